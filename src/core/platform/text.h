@@ -1,0 +1,109 @@
+#pragma once
+
+// Unicode text facilities over ICU. All strings are UTF-8. Invalid UTF-8 input is treated as if
+// each malformed byte were U+FFFD; nothing here throws on bad text.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velnor::text {
+
+bool isValidUtf8(std::string_view text);
+std::u32string toCodePoints(std::string_view text);
+std::string fromCodePoints(std::u32string_view codePoints);
+
+// User-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+std::vector<std::string> graphemes(std::string_view text);
+// The first `count` grapheme clusters.
+std::string prefixGraphemes(std::string_view text, std::size_t count);
+
+// Locale-independent full case mapping and folding.
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+std::string caseFolded(std::string_view text);
+
+std::string nfc(std::string_view text);
+std::string nfkc(std::string_view text);
+std::string nfd(std::string_view text);
+
+// Unicode White_Space (which includes the newlines) and the newline characters
+// (LF, VT, FF, CR, NEL, LS, PS).
+bool isWhitespace(char32_t c);
+bool isNewline(char32_t c);
+// Removes leading and trailing white space and newlines.
+std::string trimmed(std::string_view text);
+// Splits on runs of white space and newlines, dropping empty pieces.
+std::vector<std::string> splitOnWhitespace(std::string_view text);
+
+enum class Category {
+    letter,
+    mark,
+    number,
+    punctuation,
+    symbol,
+    separator,
+    control,
+    format,
+    surrogate,
+    privateUse,
+    unassigned,
+};
+Category category(char32_t c);
+bool isLetter(char32_t c);
+bool isDigit(char32_t c);  // decimal digits of any script
+bool isAlphanumeric(char32_t c);
+bool isPunctuation(char32_t c);
+bool isSymbol(char32_t c);
+bool isControl(char32_t c);
+bool isEmojiPresentation(char32_t c);
+
+// Case- and diacritic-insensitive containment with the root locale's rules ("Cafe" is found in
+// "the CAFÉ"), as a search field expects. An empty needle is contained in nothing.
+bool localizedContains(std::string_view haystack, std::string_view needle);
+// Case- and diacritic-insensitive ordering for lists people read: negative, zero or positive.
+int localizedCompare(std::string_view a, std::string_view b);
+
+// A compiled ICU regular expression, safe to share between threads.
+class Regex {
+public:
+    enum Flags : unsigned { none = 0, caseInsensitive = 1, multiline = 2, dotAll = 4 };
+
+    // For patterns written in the program: a pattern that fails to compile is a programming
+    // error and terminates the process with a message naming it.
+    static Regex compileOrDie(std::string_view pattern, unsigned flags = none);
+    // For patterns that come from data: nothing when the pattern does not compile.
+    static std::optional<Regex> compile(std::string_view pattern, unsigned flags = none);
+
+    struct Match {
+        std::size_t offset = 0;  // byte offset into the searched UTF-8 text
+        std::size_t length = 0;  // byte length
+        std::vector<std::optional<std::string>> groups;  // capture groups 1...n
+    };
+
+    bool matches(std::string_view text) const;        // the whole text matches
+    bool search(std::string_view text) const;         // some part of the text matches
+    std::optional<Match> firstMatch(std::string_view text) const;
+    std::vector<Match> allMatches(std::string_view text) const;
+    // Replaces every match; `replacement` uses ICU's "$1" group syntax.
+    std::string replaceAll(std::string_view text, std::string_view replacement) const;
+
+    const std::string& pattern() const;
+
+    Regex(const Regex&);
+    Regex& operator=(const Regex&);
+    Regex(Regex&&) noexcept;
+    Regex& operator=(Regex&&) noexcept;
+    ~Regex();
+
+private:
+    struct Impl;
+    explicit Regex(std::shared_ptr<const Impl> impl);
+    std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace velnor::text
