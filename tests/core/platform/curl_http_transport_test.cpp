@@ -293,6 +293,10 @@ TEST_F(CurlHttpTransportTest, AStopEndsTheTransferAtOnce) {
     EXPECT_LT(bodyTime, 100ms);
     EXPECT_THROW(std::rethrow_exception(bodyFailure), CancelledError);
 
+    // An abandoned transfer leaves the transport fit for the next request.
+    server.on("GET", "/ok", FixtureResponse::text(200, "fine"));
+    EXPECT_EQ(transport.send(get("/ok"), {}).body, "fine");
+
     std::stop_source already;
     already.request_stop();
     const auto before = server.requestCount();
