@@ -1,6 +1,9 @@
 #include "tests/support/fixture_http_server.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <map>
@@ -127,10 +130,43 @@ Json RecordedRequest::json() const { return Json::parse(body); }
 
 // ---- FixtureHttpServer ------------------------------------------------------------------------
 
+namespace {
+
+// A TLS server with a self-signed certificate for 127.0.0.1, made on the spot.
+std::unique_ptr<httplib::Server> makeUntrustedTlsServer() {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
+    if (!key || !cert) throw std::runtime_error("could not make a test certificate");
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    char altName[] = "IP:127.0.0.1";
+    if (X509_EXTENSION* ext =
+            X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, altName)) {
+        X509_add_ext(cert.get(), ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
+        throw std::runtime_error("could not sign a test certificate");
+    auto server = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
+    if (!server->is_valid()) throw std::runtime_error("could not start a TLS test server");
+    return server;
+}
+
+}  // namespace
+
 struct FixtureHttpServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
+    bool tls = false;
 
     mutable std::mutex mutex;
     mutable std::condition_variable received;
@@ -236,8 +272,10 @@ struct FixtureHttpServer::Impl {
     }
 };
 
-FixtureHttpServer::FixtureHttpServer() : impl_(std::make_unique<Impl>()) {
-    auto& server = impl_->server;
+FixtureHttpServer::FixtureHttpServer(Scheme scheme) : impl_(std::make_unique<Impl>()) {
+    impl_->tls = scheme == Scheme::httpsUntrusted;
+    impl_->server = impl_->tls ? makeUntrustedTlsServer() : std::make_unique<httplib::Server>();
+    auto& server = *impl_->server;
     // Enough workers that kept-alive connections and held answers never starve a test.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_keep_alive_max_count(1000);
@@ -256,7 +294,7 @@ FixtureHttpServer::FixtureHttpServer() : impl_(std::make_unique<Impl>()) {
     impl_->port = server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) throw std::runtime_error("the fixture server could not bind a port");
     // The socket already listens; connections wait in its backlog until the loop accepts them.
-    impl_->thread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
+    impl_->thread = std::thread([impl = impl_.get()] { impl->server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost, so wait for the loop (microseconds).
     while (!server.is_running()) std::this_thread::yield();
 }
@@ -272,14 +310,14 @@ void FixtureHttpServer::stop() {
         gates = impl_->gates;
     }
     for (const auto& gate : gates) gate->shut();
-    impl_->server.stop();
+    impl_->server->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 int FixtureHttpServer::port() const { return impl_->port; }
 
 std::string FixtureHttpServer::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port);
+    return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
 }
 
 std::string FixtureHttpServer::url(std::string_view pathAndQuery) const {

@@ -112,8 +112,15 @@ class FixtureHttpServer {
 public:
     using Handler = std::function<FixtureResponse(const RecordedRequest&)>;
 
+    enum class Scheme {
+        http,
+        // TLS with a freshly made self-signed certificate that no client trusts: for checking
+        // that clients verify certificates.
+        httpsUntrusted,
+    };
+
     // Listens on 127.0.0.1 on a free port at once.
-    FixtureHttpServer();
+    explicit FixtureHttpServer(Scheme scheme = Scheme::http);
     // Shuts every gate in use and stops.
     ~FixtureHttpServer();
 
@@ -121,7 +128,7 @@ public:
     FixtureHttpServer& operator=(const FixtureHttpServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" (https for a TLS server)
     std::string baseUrl() const;
     // baseUrl() + pathAndQuery
     std::string url(std::string_view pathAndQuery) const;

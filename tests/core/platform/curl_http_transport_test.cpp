@@ -371,6 +371,15 @@ TEST_F(CurlHttpTransportTest, RejectsBadRequestsBeforeSendingAnything) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(CurlHttpTransportTest, RefusesACertificateItCannotVerify) {
+    FixtureHttpServer untrusted(FixtureHttpServer::Scheme::httpsUntrusted);
+    untrusted.on("GET", "/", FixtureResponse::text(200, "should not be read"));
+    HttpRequest request;
+    request.url = untrusted.url("/");
+    EXPECT_EQ(errorKindOf([&] { transport.send(request, {}); }), HttpErrorKind::tls);
+    EXPECT_EQ(untrusted.requestCount(), 0u);
+}
+
 TEST_F(CurlHttpTransportTest, FailuresNeverRevealTheUrlOrHeaders) {
     const int closedPort = [] {
         FixtureHttpServer gone;
