@@ -16,8 +16,10 @@ std::string sampleStream(std::string_view terminator) {
     for (int i = 0; text.size() < 8 * 1024 * 1024; ++i) {
         text += "event: content_block_delta";
         text += terminator;
-        text += "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\","
-                "\"text\":\"token number ";
+        text +=
+            "data: "
+            "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\","
+            "\"text\":\"token number ";
         text += std::to_string(i);
         text += " of a long streamed answer\"}}";
         text += terminator;
@@ -40,16 +42,25 @@ void frameAll(benchmark::State& state, LineFraming framing, std::string_view ter
             }
         }
         framer.finish();
-        while (framer.next()) ++lines;
+        while (framer.next())
+            ++lines;
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_FrameLf(benchmark::State& state) { frameAll(state, LineFraming::lf, "\n"); }
-void BM_FrameCrLf(benchmark::State& state) { frameAll(state, LineFraming::crlf, "\r\n"); }
-void BM_FrameAnyOnCrLf(benchmark::State& state) { frameAll(state, LineFraming::any, "\r\n"); }
-void BM_FrameAnyOnLf(benchmark::State& state) { frameAll(state, LineFraming::any, "\n"); }
+void BM_FrameLf(benchmark::State& state) {
+    frameAll(state, LineFraming::lf, "\n");
+}
+void BM_FrameCrLf(benchmark::State& state) {
+    frameAll(state, LineFraming::crlf, "\r\n");
+}
+void BM_FrameAnyOnCrLf(benchmark::State& state) {
+    frameAll(state, LineFraming::any, "\r\n");
+}
+void BM_FrameAnyOnLf(benchmark::State& state) {
+    frameAll(state, LineFraming::any, "\n");
+}
 
 BENCHMARK(BM_FrameLf);
 BENCHMARK(BM_FrameCrLf);

@@ -18,7 +18,8 @@ std::string normalisedForAny(std::string_view input) {
     for (std::size_t i = 0; i < input.size(); ++i) {
         if (input[i] == '\r') {
             out += '\n';
-            if (i + 1 < input.size() && input[i + 1] == '\n') ++i;
+            if (i + 1 < input.size() && input[i + 1] == '\n')
+                ++i;
         } else {
             out += input[i];
         }
@@ -28,9 +29,12 @@ std::string normalisedForAny(std::string_view input) {
 
 std::string_view terminatorOf(LineFraming framing) {
     switch (framing) {
-        case LineFraming::cr: return "\r";
-        case LineFraming::crlf: return "\r\n";
-        default: return "\n";
+        case LineFraming::cr:
+            return "\r";
+        case LineFraming::crlf:
+            return "\r\n";
+        default:
+            return "\n";
     }
 }
 
@@ -63,10 +67,12 @@ Outcome run(LineFraming framing, std::string_view input, std::uint8_t pattern, s
             const std::size_t size = 1 + (pattern * (round + 1)) % 23;
             framer.feed(input.substr(offset, size));
             offset += std::min(size, input.size() - offset);
-            while (auto line = framer.next()) outcome.lines.emplace_back(*line);
+            while (auto line = framer.next())
+                outcome.lines.emplace_back(*line);
         }
         framer.finish();
-        while (auto line = framer.next()) outcome.lines.emplace_back(*line);
+        while (auto line = framer.next())
+            outcome.lines.emplace_back(*line);
     } catch (const velnor::LineTooLongError&) {
         outcome.tooLong = true;
     }
@@ -76,7 +82,8 @@ Outcome run(LineFraming framing, std::string_view input, std::uint8_t pattern, s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3) return 0;
+    if (size < 3)
+        return 0;
     const auto framing = static_cast<LineFraming>(data[0] % 4);
     const std::uint8_t pattern = data[1];
     const std::size_t smallLimit = data[2] % 32;
@@ -88,20 +95,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto expected = referenceLines(text, terminator);
 
     const Outcome unlimited = run(framing, input, pattern, LineFramer::kDefaultMaxLineLength);
-    if (unlimited.tooLong || unlimited.lines != expected) __builtin_trap();
+    if (unlimited.tooLong || unlimited.lines != expected)
+        __builtin_trap();
 
     std::string joined;
     for (std::size_t i = 0; i < unlimited.lines.size(); ++i) {
-        if (i > 0) joined += terminator;
+        if (i > 0)
+            joined += terminator;
         joined += unlimited.lines[i];
     }
-    if (text.ends_with(terminator)) joined += terminator;
-    if (joined != text) __builtin_trap();
+    if (text.ends_with(terminator))
+        joined += terminator;
+    if (joined != text)
+        __builtin_trap();
 
     bool anyTooLong = false;
-    for (const auto& line : expected) anyTooLong = anyTooLong || line.size() > smallLimit;
+    for (const auto& line : expected)
+        anyTooLong = anyTooLong || line.size() > smallLimit;
     const Outcome limited = run(framing, input, pattern, smallLimit);
-    if (limited.tooLong != anyTooLong) __builtin_trap();
-    if (!limited.tooLong && limited.lines != expected) __builtin_trap();
+    if (limited.tooLong != anyTooLong)
+        __builtin_trap();
+    if (!limited.tooLong && limited.lines != expected)
+        __builtin_trap();
     return 0;
 }

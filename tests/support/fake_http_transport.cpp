@@ -8,34 +8,37 @@ namespace velnor {
 namespace {
 
 class FakeHttpStream final : public HttpStream {
-public:
+  public:
     FakeHttpStream(FakeHttpReply reply, std::size_t maxBytes, std::stop_token stop)
         : reply_(std::move(reply)), maxBytes_(maxBytes), stop_(std::move(stop)) {}
 
     int status() const override { return reply_.status; }
     const HttpHeaders& headers() const override { return reply_.headers; }
 
-protected:
+  protected:
     std::size_t readBody(char* into, std::size_t capacity) override {
-        if (stop_.stop_requested()) throw CancelledError();
+        if (stop_.stop_requested())
+            throw CancelledError();
         while (chunk_ < reply_.chunks.size() && offset_ == reply_.chunks[chunk_].size()) {
             ++chunk_;
             offset_ = 0;
         }
         if (chunk_ == reply_.chunks.size()) {
-            if (reply_.failureAfterBody) std::rethrow_exception(reply_.failureAfterBody);
+            if (reply_.failureAfterBody)
+                std::rethrow_exception(reply_.failureAfterBody);
             return 0;
         }
         const std::string& chunk = reply_.chunks[chunk_];
         const std::size_t n = std::min(capacity, chunk.size() - offset_);
-        if (delivered_ + n > maxBytes_) throw HttpError(HttpErrorKind::tooLarge, "size cap");
+        if (delivered_ + n > maxBytes_)
+            throw HttpError(HttpErrorKind::tooLarge, "size cap");
         std::memcpy(into, chunk.data() + offset_, n);
         offset_ += n;
         delivered_ += n;
         return n;
     }
 
-private:
+  private:
     FakeHttpReply reply_;
     std::size_t maxBytes_;
     std::stop_token stop_;
@@ -53,7 +56,8 @@ FakeHttpReply FakeHttpReply::json(int status, const Json& body) {
 FakeHttpReply FakeHttpReply::text(int status, std::string body) {
     FakeHttpReply reply;
     reply.status = status;
-    if (!body.empty()) reply.chunks.push_back(std::move(body));
+    if (!body.empty())
+        reply.chunks.push_back(std::move(body));
     return reply;
 }
 
@@ -76,8 +80,8 @@ FakeHttpReply& FakeHttpReply::withHeader(std::string name, std::string value) {
 }
 
 FakeHttpReply& FakeHttpReply::cutAtEnd() {
-    failureAfterBody = std::make_exception_ptr(
-        HttpError(HttpErrorKind::connectionLost, "fake cut"));
+    failureAfterBody =
+        std::make_exception_ptr(HttpError(HttpErrorKind::connectionLost, "fake cut"));
     return *this;
 }
 
@@ -98,7 +102,8 @@ std::size_t FakeHttpTransport::requestCount() const {
 
 std::unique_ptr<HttpStream> FakeHttpTransport::open(const HttpRequest& request,
                                                     std::stop_token stop) {
-    if (stop.stop_requested()) throw CancelledError();
+    if (stop.stop_requested())
+        throw CancelledError();
     FakeHttpReply reply;
     Responder responder;
     {
@@ -111,8 +116,10 @@ std::unique_ptr<HttpStream> FakeHttpTransport::open(const HttpRequest& request,
         else
             reply = FakeHttpReply::json(404, {{"error", "no reply"}});
     }
-    if (responder) reply = responder(request);
-    if (reply.failure) std::rethrow_exception(reply.failure);
+    if (responder)
+        reply = responder(request);
+    if (reply.failure)
+        std::rethrow_exception(reply.failure);
     return std::make_unique<FakeHttpStream>(std::move(reply), request.maxResponseBytes,
                                             std::move(stop));
 }

@@ -21,8 +21,8 @@ namespace velnor {
 struct FakeHttpReply {
     int status = 200;
     HttpHeaders headers;
-    std::vector<std::string> chunks;  // the body, in the pieces a reader receives
-    std::exception_ptr failure;       // thrown instead of answering
+    std::vector<std::string> chunks;      // the body, in the pieces a reader receives
+    std::exception_ptr failure;           // thrown instead of answering
     std::exception_ptr failureAfterBody;  // thrown by the read that would end the body
 
     static FakeHttpReply json(int status, const Json& body);
@@ -36,7 +36,7 @@ struct FakeHttpReply {
 };
 
 class FakeHttpTransport final : public HttpTransport {
-public:
+  public:
     using Responder = std::function<FakeHttpReply(const HttpRequest&)>;
 
     // Without a responder and with nothing queued, every request gets 404.
@@ -51,7 +51,7 @@ public:
 
     std::unique_ptr<HttpStream> open(const HttpRequest& request, std::stop_token stop) override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     Responder responder_;
     std::vector<FakeHttpReply> queue_;

@@ -43,9 +43,12 @@ bool FixtureGate::pass(std::chrono::milliseconds limit) {
     std::unique_lock guard(mutex_);
     ++arrivals_;
     changed_.notify_all();
-    const bool woke = changed_.wait_for(guard, limit, [&] { return shut_ || open_ || permits_ > 0; });
-    if (!woke || shut_) return false;
-    if (!open_) --permits_;
+    const bool woke =
+        changed_.wait_for(guard, limit, [&] { return shut_ || open_ || permits_ > 0; });
+    if (!woke || shut_)
+        return false;
+    if (!open_)
+        --permits_;
     return true;
 }
 
@@ -72,7 +75,9 @@ FixtureResponse FixtureResponse::text(int status, std::string body, std::string 
     return response;
 }
 
-FixtureResponse FixtureResponse::empty(int status) { return text(status, ""); }
+FixtureResponse FixtureResponse::empty(int status) {
+    return text(status, "");
+}
 
 FixtureResponse FixtureResponse::redirect(int status, std::string location) {
     FixtureResponse response = empty(status);
@@ -89,7 +94,8 @@ FixtureResponse FixtureResponse::stream(std::vector<std::string> chunks, std::st
 
 FixtureResponse FixtureResponse::sse(const std::vector<std::string>& payloads) {
     std::vector<std::string> chunks;
-    for (const auto& payload : payloads) chunks.push_back("data: " + payload + "\n\n");
+    for (const auto& payload : payloads)
+        chunks.push_back("data: " + payload + "\n\n");
     return stream(std::move(chunks));
 }
 
@@ -122,11 +128,14 @@ FixtureResponse& FixtureResponse::withDeclaredLength() {
 
 std::optional<std::string> RecordedRequest::queryValue(std::string_view name) const {
     for (const auto& [n, v] : queryItems)
-        if (n == name) return v;
+        if (n == name)
+            return v;
     return std::nullopt;
 }
 
-Json RecordedRequest::json() const { return Json::parse(body); }
+Json RecordedRequest::json() const {
+    return Json::parse(body);
+}
 
 // ---- FixtureHttpServer ------------------------------------------------------------------------
 
@@ -137,7 +146,8 @@ std::unique_ptr<httplib::Server> makeUntrustedTlsServer() {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
-    if (!key || !cert) throw std::runtime_error("could not make a test certificate");
+    if (!key || !cert)
+        throw std::runtime_error("could not make a test certificate");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
@@ -156,7 +166,8 @@ std::unique_ptr<httplib::Server> makeUntrustedTlsServer() {
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
         throw std::runtime_error("could not sign a test certificate");
     auto server = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
-    if (!server->is_valid()) throw std::runtime_error("could not start a TLS test server");
+    if (!server->is_valid())
+        throw std::runtime_error("could not start a TLS test server");
     return server;
 }
 
@@ -186,13 +197,15 @@ struct FixtureHttpServer::Impl {
         }
         received.notify_all();
 
-        FixtureResponse answer = handler ? handler(record)
-                                         : FixtureResponse::json(404, {{"error", "no route"}});
+        FixtureResponse answer =
+            handler ? handler(record) : FixtureResponse::json(404, {{"error", "no route"}});
         {
             std::lock_guard guard(mutex);
             for (const auto& gate : {answer.headGate, answer.chunkGate}) {
-                if (!gate) continue;
-                if (stopped) gate->shut();
+                if (!gate)
+                    continue;
+                if (stopped)
+                    gate->shut();
                 gates.push_back(gate);
             }
         }
@@ -211,11 +224,13 @@ struct FixtureHttpServer::Impl {
         record.path = request.path;
         if (const auto q = request.target.find('?'); q != std::string::npos)
             record.query = request.target.substr(q + 1);
-        for (const auto& [name, value] : request.params) record.queryItems.emplace_back(name, value);
+        for (const auto& [name, value] : request.params)
+            record.queryItems.emplace_back(name, value);
         static const std::set<std::string> synthetic = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR",
                                                         "LOCAL_PORT"};
         for (const auto& [name, value] : request.headers)
-            if (!synthetic.contains(name)) record.headers.add(name, value);
+            if (!synthetic.contains(name))
+                record.headers.add(name, value);
         record.body = request.body;
         record.remotePort = request.remote_port;
         return record;
@@ -244,24 +259,28 @@ struct FixtureHttpServer::Impl {
         };
         auto progress = std::make_shared<Progress>();
         for (auto& chunk : *answer.chunks)
-            if (!chunk.empty()) progress->chunks.push_back(std::move(chunk));
+            if (!chunk.empty())
+                progress->chunks.push_back(std::move(chunk));
         progress->gate = answer.chunkGate;
         progress->cutAfter = answer.cutAfter;
 
         // Writes the next chunk; false closes the connection mid-body.
         auto step = [progress](httplib::DataSink& sink) {
-            if (progress->cutAfter && progress->next >= *progress->cutAfter) return false;
+            if (progress->cutAfter && progress->next >= *progress->cutAfter)
+                return false;
             if (progress->next == progress->chunks.size()) {
                 sink.done();
                 return true;
             }
-            if (progress->gate && !progress->gate->pass()) return false;
+            if (progress->gate && !progress->gate->pass())
+                return false;
             const std::string& chunk = progress->chunks[progress->next++];
             return sink.write(chunk.data(), chunk.size());
         };
         if (answer.declaresLength) {
             std::size_t total = 0;
-            for (const auto& chunk : progress->chunks) total += chunk.size();
+            for (const auto& chunk : progress->chunks)
+                total += chunk.size();
             response.set_content_provider(
                 total, contentType,
                 [step](std::size_t, std::size_t, httplib::DataSink& sink) { return step(sink); });
@@ -292,29 +311,38 @@ FixtureHttpServer::FixtureHttpServer(Scheme scheme) : impl_(std::make_unique<Imp
     server.Delete(".*", handler);
     server.Options(".*", handler);
     impl_->port = server.bind_to_any_port("127.0.0.1");
-    if (impl_->port <= 0) throw std::runtime_error("the fixture server could not bind a port");
+    if (impl_->port <= 0)
+        throw std::runtime_error("the fixture server could not bind a port");
     // The socket already listens; connections wait in its backlog until the loop accepts them.
     impl_->thread = std::thread([impl = impl_.get()] { impl->server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost, so wait for the loop (microseconds).
-    while (!server.is_running()) std::this_thread::yield();
+    while (!server.is_running())
+        std::this_thread::yield();
 }
 
-FixtureHttpServer::~FixtureHttpServer() { stop(); }
+FixtureHttpServer::~FixtureHttpServer() {
+    stop();
+}
 
 void FixtureHttpServer::stop() {
     std::vector<std::shared_ptr<FixtureGate>> gates;
     {
         std::lock_guard guard(impl_->mutex);
-        if (impl_->stopped) return;
+        if (impl_->stopped)
+            return;
         impl_->stopped = true;
         gates = impl_->gates;
     }
-    for (const auto& gate : gates) gate->shut();
+    for (const auto& gate : gates)
+        gate->shut();
     impl_->server->stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
 }
 
-int FixtureHttpServer::port() const { return impl_->port; }
+int FixtureHttpServer::port() const {
+    return impl_->port;
+}
 
 std::string FixtureHttpServer::baseUrl() const {
     return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
@@ -336,7 +364,8 @@ void FixtureHttpServer::on(std::string method, std::string path, FixtureResponse
 
 void FixtureHttpServer::onSequence(std::string method, std::string path,
                                    std::vector<FixtureResponse> responses) {
-    if (responses.empty()) throw std::invalid_argument("onSequence needs at least one response");
+    if (responses.empty())
+        throw std::invalid_argument("onSequence needs at least one response");
     struct Cursor {
         std::mutex mutex;
         std::vector<FixtureResponse> responses;
@@ -363,7 +392,8 @@ std::size_t FixtureHttpServer::requestCount() const {
 
 RecordedRequest FixtureHttpServer::lastRequest() const {
     std::lock_guard guard(impl_->mutex);
-    if (impl_->recorded.empty()) throw std::logic_error("the fixture server received no request");
+    if (impl_->recorded.empty())
+        throw std::logic_error("the fixture server received no request");
     return impl_->recorded.back();
 }
 
@@ -375,7 +405,8 @@ bool FixtureHttpServer::waitForRequests(std::size_t count, std::chrono::millisec
 std::size_t FixtureHttpServer::connectionCount() const {
     std::lock_guard guard(impl_->mutex);
     std::set<int> ports;
-    for (const auto& request : impl_->recorded) ports.insert(request.remotePort);
+    for (const auto& request : impl_->recorded)
+        ports.insert(request.remotePort);
     return ports.size();
 }
 

@@ -33,7 +33,7 @@ namespace velnor {
 // A turnstile between the test and a server thread. The server calls `pass` before each step it
 // was told to hold (sending the head or a chunk); the test lets steps through with `release`.
 class FixtureGate {
-public:
+  public:
     static constexpr std::chrono::milliseconds kDefaultWait{10'000};
 
     // Lets `count` more steps through.
@@ -48,7 +48,7 @@ public:
     // Test side: waits until `count` steps in total have arrived at the gate (passed or waiting).
     bool waitForArrivals(std::size_t count, std::chrono::milliseconds limit = kDefaultWait);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t permits_ = 0;
@@ -96,7 +96,7 @@ struct FixtureResponse {
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string query;  // the raw query, without "?"
+    std::string query;                                            // the raw query, without "?"
     std::vector<std::pair<std::string, std::string>> queryItems;  // decoded, in order
     HttpHeaders headers;
     std::string body;
@@ -109,7 +109,7 @@ struct RecordedRequest {
 };
 
 class FixtureHttpServer {
-public:
+  public:
     using Handler = std::function<FixtureResponse(const RecordedRequest&)>;
 
     enum class Scheme {
@@ -153,7 +153,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -28,7 +28,8 @@ void ensureCurlInitialised() {
 }
 
 bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
     return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
 }
 
@@ -42,9 +43,10 @@ bool isSafeHeaderValue(std::string_view s) {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                          s.back() == '\n'))
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
@@ -103,7 +105,8 @@ struct Slot {
     CURL* easy = nullptr;
 
     Slot() : multi(curl_multi_init()), easy(curl_easy_init()) {
-        if (!multi || !easy) throw HttpError(HttpErrorKind::other, "libcurl could not start");
+        if (!multi || !easy)
+            throw HttpError(HttpErrorKind::other, "libcurl could not start");
         curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4L);
     }
     ~Slot() {
@@ -120,7 +123,8 @@ struct CurlHttpTransport::Pool {
     explicit Pool(Options options) : options(options) {
         ensureCurlInitialised();
         share = curl_share_init();
-        if (!share) throw HttpError(HttpErrorKind::other, "libcurl could not start");
+        if (!share)
+            throw HttpError(HttpErrorKind::other, "libcurl could not start");
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
         curl_share_setopt(share, CURLSHOPT_USERDATA, this);
@@ -147,7 +151,8 @@ struct CurlHttpTransport::Pool {
 
     void giveBack(std::unique_ptr<Slot> slot) {
         std::unique_lock guard(mutex);
-        if (idle.size() < options.maxIdleSlots) idle.push_back(std::move(slot));
+        if (idle.size() < options.maxIdleSlots)
+            idle.push_back(std::move(slot));
         guard.unlock();
         // A surplus slot (and its connections) is dropped outside the lock.
     }
@@ -171,7 +176,7 @@ struct CurlHttpTransport::Pool {
 namespace {
 
 class CurlHttpStream final : public HttpStream {
-public:
+  public:
     CurlHttpStream(std::shared_ptr<CurlHttpTransport::Pool> pool, const HttpRequest& request,
                    std::stop_token stop)
         : pool_(std::move(pool)),
@@ -189,7 +194,8 @@ public:
                 throw HttpError(HttpErrorKind::invalidRequest,
                                 "a header value holds a line break or NUL");
         }
-        if (stop_.stop_requested()) throw CancelledError();
+        if (stop_.stop_requested())
+            throw CancelledError();
 
         slot_ = pool_->take();
         configure(request);
@@ -204,7 +210,8 @@ public:
     ~CurlHttpStream() override {
         wake_.reset();  // waits for a stop callback that is running right now
         if (slot_) {
-            if (added_) curl_multi_remove_handle(slot_->multi, slot_->easy);
+            if (added_)
+                curl_multi_remove_handle(slot_->multi, slot_->easy);
             // Drop every pointer into this object before the slot serves someone else.
             curl_easy_reset(slot_->easy);
             pool_->giveBack(std::move(slot_));
@@ -216,10 +223,12 @@ public:
         pump([this] { return headersDone_; });
         if (!headersDone_) {
             // An answer that ended without a blank line after its head still counts.
-            if (!done_ || result_ != CURLE_OK || cancelled_) throwFailure();
+            if (!done_ || result_ != CURLE_OK || cancelled_)
+                throwFailure();
             headersDone_ = true;
         }
-        for (auto& [name, value] : fields_) headers_.add(std::move(name), std::move(value));
+        for (auto& [name, value] : fields_)
+            headers_.add(std::move(name), std::move(value));
         fields_.clear();
         status_ = parsedStatus_;
         long code = 0;
@@ -230,16 +239,18 @@ public:
     int status() const override { return status_; }
     const HttpHeaders& headers() const override { return headers_; }
 
-protected:
+  protected:
     std::size_t readBody(char* into, std::size_t capacity) override {
         if (offset_ == buffer_.size()) {
             buffer_.clear();
             offset_ = 0;
-            if (paused_) {
+            if (paused_ && added_) {
                 paused_ = false;
+                // May hand over the held bytes right away, through onBody.
                 curl_easy_pause(slot_->easy, CURLPAUSE_CONT);
             }
-            if (buffer_.empty()) pump([this] { return !buffer_.empty(); });
+            if (buffer_.empty())
+                pump([this] { return !buffer_.empty(); });
         }
         if (offset_ < buffer_.size()) {
             const std::size_t n = std::min(capacity, buffer_.size() - offset_);
@@ -247,11 +258,12 @@ protected:
             offset_ += n;
             return n;
         }
-        if (result_ != CURLE_OK || cancelled_) throwFailure();
+        if (result_ != CURLE_OK || cancelled_)
+            throwFailure();
         return 0;
     }
 
-private:
+  private:
     struct Wake {
         CURLM* multi;
         void operator()() const noexcept { curl_multi_wakeup(multi); }
@@ -282,7 +294,8 @@ private:
         } else if (method == "GET" && !sendsBody) {
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else {
-            if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method != "POST")
+                curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
         if (sendsBody && method != "HEAD") {
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
@@ -291,16 +304,20 @@ private:
 
         auto append = [&](const std::string& line) {
             curl_slist* head = curl_slist_append(headerList_.get(), line.c_str());
-            if (!head) throw HttpError(HttpErrorKind::other, "out of memory");
-            if (!headerList_) headerList_.reset(head);
+            if (!head)
+                throw HttpError(HttpErrorKind::other, "out of memory");
+            if (!headerList_)
+                headerList_.reset(head);
         };
         for (const auto& [name, value] : request.headers)
             // "Name;" is libcurl's way of sending a header with an empty value.
             append(value.empty() ? name + ";" : name + ": " + value);
         // libcurl would otherwise invent these: a form content type for every body, and a
         // 100-continue round trip for larger ones.
-        if (sendsBody && !request.headers.contains("Content-Type")) append("Content-Type:");
-        if (!request.headers.contains("Expect")) append("Expect:");
+        if (sendsBody && !request.headers.contains("Content-Type"))
+            append("Content-Type:");
+        if (!request.headers.contains("Expect"))
+            append("Expect:");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_.get());
 
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlHttpStream::onHeader);
@@ -318,8 +335,10 @@ private:
     void pump(Ready ready) {
         lastProgress_ = SteadyClock::now();
         for (;;) {
-            if (ready() || done_) return;
-            if (stop_.stop_requested()) abandon(/*cancelled=*/true);
+            if (ready() || done_)
+                return;
+            if (stop_.stop_requested())
+                abandon(/*cancelled=*/true);
             int running = 0;
             if (const CURLMcode mc = curl_multi_perform(slot_->multi, &running); mc != CURLM_OK) {
                 finishWith(CURLE_RECV_ERROR);
@@ -327,14 +346,17 @@ private:
             }
             int queued = 0;
             while (CURLMsg* message = curl_multi_info_read(slot_->multi, &queued))
-                if (message->msg == CURLMSG_DONE) finishWith(message->data.result);
-            if (ready() || done_) return;
-            if (stop_.stop_requested()) abandon(true);
+                if (message->msg == CURLMSG_DONE)
+                    finishWith(message->data.result);
+            if (ready() || done_)
+                return;
+            if (stop_.stop_requested())
+                abandon(true);
             const auto idle = SteadyClock::now() - lastProgress_;
-            if (idle >= timeout_) abandon(false);
+            if (idle >= timeout_)
+                abandon(false);
             const auto wait = std::min<SteadyClock::duration>(timeout_ - idle, kMaxPollWait);
-            const auto waitMs =
-                std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+            const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
             curl_multi_poll(slot_->multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
         }
     }
@@ -355,9 +377,12 @@ private:
     }
 
     [[noreturn]] void throwFailure() const {
-        if (cancelled_) throw CancelledError();
-        if (tooLarge_) throw HttpError(HttpErrorKind::tooLarge, "the body exceeded the size cap");
-        if (result_ == CURLE_OK) throw HttpError(HttpErrorKind::connectionLost, "no answer");
+        if (cancelled_)
+            throw CancelledError();
+        if (tooLarge_)
+            throw HttpError(HttpErrorKind::tooLarge, "the body exceeded the size cap");
+        if (result_ == CURLE_OK)
+            throw HttpError(HttpErrorKind::connectionLost, "no answer");
         throw HttpError(kindOf(result_), curl_easy_strerror(result_));
     }
 
@@ -370,7 +395,8 @@ private:
 
     void headerLine(std::string_view line) {
         lastProgress_ = SteadyClock::now();
-        if (headersDone_) return;  // trailers
+        if (headersDone_)
+            return;  // trailers
         if (line.starts_with("HTTP/")) {
             // A new answer begins: an interim 1xx or the next hop of a redirect.
             fields_.clear();
@@ -386,7 +412,8 @@ private:
         const std::string_view content = trimmed(line);
         if (content.empty()) {
             const int code = parsedStatus_;
-            if (code >= 100 && code <= 199) return;
+            if (code >= 100 && code <= 199)
+                return;
             // libcurl goes on to the next hop; its answer is the one the caller gets.
             if (followRedirects_ && code >= 300 && code <= 399 && code != 304 &&
                 std::any_of(fields_.begin(), fields_.end(), [](const auto& f) {
@@ -403,7 +430,8 @@ private:
             return;
         }
         const auto colon = content.find(':');
-        if (colon == std::string_view::npos) return;
+        if (colon == std::string_view::npos)
+            return;
         fields_.emplace_back(std::string(trimmed(content.substr(0, colon))),
                              std::string(trimmed(content.substr(colon + 1))));
     }
@@ -481,8 +509,7 @@ private:
 
 CurlHttpTransport::CurlHttpTransport() : CurlHttpTransport(Options{}) {}
 
-CurlHttpTransport::CurlHttpTransport(Options options)
-    : pool_(std::make_shared<Pool>(options)) {}
+CurlHttpTransport::CurlHttpTransport(Options options) : pool_(std::make_shared<Pool>(options)) {}
 
 CurlHttpTransport::~CurlHttpTransport() = default;
 

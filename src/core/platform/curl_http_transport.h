@@ -21,7 +21,7 @@ namespace velnor {
 // - A stream keeps at most about `streamBufferBytes` unread: once the reader falls behind, the
 //   transfer pauses until it catches up.
 class CurlHttpTransport final : public HttpTransport {
-public:
+  public:
     struct Options {
         // Idle connection slots kept for reuse; more concurrent transfers get fresh ones.
         std::size_t maxIdleSlots = 8;
@@ -39,7 +39,7 @@ public:
 
     struct Pool;
 
-private:
+  private:
     std::shared_ptr<Pool> pool_;
 };
 

@@ -9,19 +9,30 @@ namespace velnor {
 
 namespace {
 
-char asciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char asciiLower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 std::string_view messageFor(HttpErrorKind kind) {
     switch (kind) {
-        case HttpErrorKind::invalidUrl: return "The address is not valid.";
-        case HttpErrorKind::invalidRequest: return "The request could not be sent.";
-        case HttpErrorKind::cannotConnect: return "The server could not be reached.";
-        case HttpErrorKind::tls: return "A secure connection to the server could not be made.";
-        case HttpErrorKind::timedOut: return "The server did not respond in time.";
-        case HttpErrorKind::tooLarge: return "The server's answer was too large.";
-        case HttpErrorKind::tooManyRedirects: return "The server redirected too many times.";
-        case HttpErrorKind::connectionLost: return "The connection to the server was lost.";
-        case HttpErrorKind::other: break;
+        case HttpErrorKind::invalidUrl:
+            return "The address is not valid.";
+        case HttpErrorKind::invalidRequest:
+            return "The request could not be sent.";
+        case HttpErrorKind::cannotConnect:
+            return "The server could not be reached.";
+        case HttpErrorKind::tls:
+            return "A secure connection to the server could not be made.";
+        case HttpErrorKind::timedOut:
+            return "The server did not respond in time.";
+        case HttpErrorKind::tooLarge:
+            return "The server's answer was too large.";
+        case HttpErrorKind::tooManyRedirects:
+            return "The server redirected too many times.";
+        case HttpErrorKind::connectionLost:
+            return "The connection to the server was lost.";
+        case HttpErrorKind::other:
+            break;
     }
     return "The request failed.";
 }
@@ -29,9 +40,9 @@ std::string_view messageFor(HttpErrorKind kind) {
 }  // namespace
 
 bool HttpHeaders::namesEqual(std::string_view a, std::string_view b) noexcept {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 void HttpHeaders::add(std::string name, std::string value) {
@@ -49,14 +60,16 @@ void HttpHeaders::remove(std::string_view name) {
 
 std::optional<std::string> HttpHeaders::value(std::string_view name) const {
     for (const auto& [n, v] : fields_)
-        if (namesEqual(n, name)) return v;
+        if (namesEqual(n, name))
+            return v;
     return std::nullopt;
 }
 
 std::vector<std::string> HttpHeaders::values(std::string_view name) const {
     std::vector<std::string> out;
     for (const auto& [n, v] : fields_)
-        if (namesEqual(n, name)) out.push_back(v);
+        if (namesEqual(n, name))
+            out.push_back(v);
     return out;
 }
 
@@ -66,7 +79,8 @@ HttpError::HttpError(HttpErrorKind kind, std::string detail)
       detail_(std::move(detail)) {}
 
 std::size_t HttpStream::readSome(std::span<char> into) {
-    if (into.empty()) return 0;
+    if (into.empty())
+        return 0;
     if (framer_ && framer_->bufferedSize() > 0) {
         pending_.erase(0, pendingOffset_);
         pendingOffset_ = 0;
@@ -78,9 +92,11 @@ std::size_t HttpStream::readSome(std::span<char> into) {
         pendingOffset_ += n;
         return n;
     }
-    if (ended_) return 0;
+    if (ended_)
+        return 0;
     const std::size_t n = readBody(into.data(), into.size());
-    if (n == 0) ended_ = true;
+    if (n == 0)
+        ended_ = true;
     return n;
 }
 
@@ -96,8 +112,10 @@ std::optional<std::string> HttpStream::readLine(LineFraming framing) {
     pendingOffset_ = 0;
     char chunk[16 * 1024];
     for (;;) {
-        if (auto line = framer_->next()) return std::string(*line);
-        if (ended_) return std::nullopt;
+        if (auto line = framer_->next())
+            return std::string(*line);
+        if (ended_)
+            return std::nullopt;
         const std::size_t n = readBody(chunk, sizeof chunk);
         if (n == 0) {
             ended_ = true;
@@ -110,13 +128,15 @@ std::optional<std::string> HttpStream::readLine(LineFraming framing) {
 
 void HttpStream::setMaxLineLength(std::size_t maxLineLength) {
     maxLineLength_ = maxLineLength;
-    if (framer_) framer_->setMaxLineLength(maxLineLength);
+    if (framer_)
+        framer_->setMaxLineLength(maxLineLength);
 }
 
 std::string HttpStream::readAll() {
     std::string out;
     char chunk[16 * 1024];
-    while (const std::size_t n = readSome(chunk)) out.append(chunk, n);
+    while (const std::size_t n = readSome(chunk))
+        out.append(chunk, n);
     return out;
 }
 

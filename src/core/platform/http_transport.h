@@ -25,7 +25,7 @@ namespace velnor {
 // Header fields in the order they were added or received. Names keep their spelling but compare
 // without regard to ASCII case, as HTTP wants.
 class HttpHeaders {
-public:
+  public:
     using Field = std::pair<std::string, std::string>;
 
     HttpHeaders() = default;
@@ -53,7 +53,7 @@ public:
 
     static bool namesEqual(std::string_view a, std::string_view b) noexcept;
 
-private:
+  private:
     std::vector<Field> fields_;
 };
 
@@ -116,14 +116,14 @@ constexpr auto enumNames(HttpErrorKind) {
 // other blocking call. Neither the message nor the detail ever holds a URL or a header value: URLs
 // and headers carry tokens.
 class HttpError : public Error {
-public:
+  public:
     explicit HttpError(HttpErrorKind kind, std::string detail = {});
 
     HttpErrorKind kind() const noexcept { return kind_; }
     // The transport's own wording of the cause, for logs and tests.
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     HttpErrorKind kind_;
     std::string detail_;
 };
@@ -133,7 +133,7 @@ private:
 // throw HttpError: a connection cut before the body is complete is `connectionLost`, never a
 // normal end. Destroying the stream abandons the transfer.
 class HttpStream {
-public:
+  public:
     virtual ~HttpStream() = default;
 
     virtual int status() const = 0;
@@ -149,11 +149,11 @@ public:
     // The rest of the body.
     std::string readAll();
 
-protected:
+  protected:
     // Implementations deliver the raw body here: up to `capacity` bytes, 0 at the end.
     virtual std::size_t readBody(char* into, std::size_t capacity) = 0;
 
-private:
+  private:
     std::optional<LineFramer> framer_;
     std::size_t maxLineLength_ = LineFramer::kDefaultMaxLineLength;
     std::string pending_;  // bytes the line reader had buffered when the caller turned to bytes
@@ -162,15 +162,14 @@ private:
 };
 
 class HttpTransport {
-public:
+  public:
     virtual ~HttpTransport() = default;
 
     // The whole answer. Throws HttpError or CancelledError.
     virtual HttpResponse send(const HttpRequest& request, std::stop_token stop);
     // Returns as soon as the status and headers are in; the body is read from the stream. Throws
     // HttpError or CancelledError.
-    virtual std::unique_ptr<HttpStream> open(const HttpRequest& request,
-                                             std::stop_token stop) = 0;
+    virtual std::unique_ptr<HttpStream> open(const HttpRequest& request, std::stop_token stop) = 0;
 };
 
 }  // namespace velnor

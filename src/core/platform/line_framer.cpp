@@ -8,14 +8,16 @@ LineFramer::LineFramer(LineFraming framing, std::size_t maxLineLength)
     : framing_(framing), maxLineLength_(maxLineLength) {}
 
 void LineFramer::setFraming(LineFraming framing) {
-    if (framing == framing_) return;
+    if (framing == framing_)
+        return;
     framing_ = framing;
     scan_ = start_;
     skipLeadingLf_ = false;
 }
 
 void LineFramer::feed(std::string_view bytes) {
-    if (bytes.empty()) return;
+    if (bytes.empty())
+        return;
     // Drop what was already handed out, but only once it outweighs the rest, so a long line that
     // arrives in many small chunks is not moved again and again.
     if (start_ > 0 && start_ >= buffer_.size() - start_) {
@@ -42,9 +44,11 @@ std::optional<std::pair<std::size_t, std::size_t>> LineFramer::findTerminator() 
         case LineFraming::crlf: {
             while (from < size) {
                 const void* hit = std::memchr(data + from, '\n', size - from);
-                if (!hit) break;
+                if (!hit)
+                    break;
                 const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-                if (lf > start_ && data[lf - 1] == '\r') return std::pair{lf - 1, std::size_t{2}};
+                if (lf > start_ && data[lf - 1] == '\r')
+                    return std::pair{lf - 1, std::size_t{2}};
                 from = lf + 1;
             }
             break;
@@ -52,9 +56,11 @@ std::optional<std::pair<std::size_t, std::size_t>> LineFramer::findTerminator() 
         case LineFraming::any: {
             for (std::size_t i = from; i < size; ++i) {
                 const char c = data[i];
-                if (c == '\n') return std::pair{i, std::size_t{1}};
+                if (c == '\n')
+                    return std::pair{i, std::size_t{1}};
                 if (c == '\r') {
-                    if (i + 1 < size) return std::pair{i, data[i + 1] == '\n' ? 2u : 1u};
+                    if (i + 1 < size)
+                        return std::pair{i, data[i + 1] == '\n' ? 2u : 1u};
                     return std::pair{i, std::size_t{1}};
                 }
             }
@@ -68,11 +74,13 @@ std::optional<std::pair<std::size_t, std::size_t>> LineFramer::findTerminator() 
 std::optional<std::string_view> LineFramer::next() {
     if (skipLeadingLf_ && start_ < buffer_.size()) {
         skipLeadingLf_ = false;
-        if (buffer_[start_] == '\n') ++start_;
+        if (buffer_[start_] == '\n')
+            ++start_;
     }
     if (const auto found = findTerminator()) {
         const auto [at, length] = *found;
-        if (at - start_ > maxLineLength_) throw LineTooLongError(maxLineLength_);
+        if (at - start_ > maxLineLength_)
+            throw LineTooLongError(maxLineLength_);
         const std::string_view line(buffer_.data() + start_, at - start_);
         start_ = at + length;
         scan_ = start_;
@@ -86,7 +94,8 @@ std::optional<std::string_view> LineFramer::next() {
     // In CR LF framing a trailing CR is probably half a terminator, not part of the line.
     if (!finished_ && framing_ == LineFraming::crlf && pending > 0 && buffer_.back() == '\r')
         --pending;
-    if (pending > maxLineLength_) throw LineTooLongError(maxLineLength_);
+    if (pending > maxLineLength_)
+        throw LineTooLongError(maxLineLength_);
     if (finished_ && start_ < buffer_.size()) {
         const std::string_view tail(buffer_.data() + start_, buffer_.size() - start_);
         start_ = scan_ = buffer_.size();
@@ -96,7 +105,8 @@ std::optional<std::string_view> LineFramer::next() {
 }
 
 std::string LineFramer::takeBuffered() {
-    if (skipLeadingLf_ && start_ < buffer_.size() && buffer_[start_] == '\n') ++start_;
+    if (skipLeadingLf_ && start_ < buffer_.size() && buffer_[start_] == '\n')
+        ++start_;
     skipLeadingLf_ = false;
     std::string rest = buffer_.substr(start_);
     buffer_.clear();

@@ -27,12 +27,12 @@ constexpr auto enumNames(LineFraming) {
 // A line (or an unterminated tail) grew past the framer's limit: the peer is not sending the
 // line-based data it should, and buffering more would only exhaust memory.
 class LineTooLongError : public Error {
-public:
+  public:
     explicit LineTooLongError(std::size_t limit)
         : Error("lineTooLong", "The server sent a line that is too long."), limit_(limit) {}
     std::size_t limit() const noexcept { return limit_; }
 
-private:
+  private:
     std::size_t limit_;
 };
 
@@ -47,7 +47,7 @@ private:
 // A terminator split across chunks (CR | LF) is recognised whole. Views returned by `next` stay
 // valid until the following `feed`, `finish` or `takeBuffered`.
 class LineFramer {
-public:
+  public:
     static constexpr std::size_t kDefaultMaxLineLength = 1024 * 1024;
 
     explicit LineFramer(LineFraming framing = LineFraming::lf,
@@ -72,7 +72,7 @@ public:
     std::string takeBuffered();
     std::size_t bufferedSize() const noexcept { return buffer_.size() - start_; }
 
-private:
+  private:
     // Position of the terminator ending the line that begins at start_, and its length.
     std::optional<std::pair<std::size_t, std::size_t>> findTerminator();
 
@@ -81,7 +81,8 @@ private:
     std::string buffer_;
     std::size_t start_ = 0;  // first byte not yet returned
     std::size_t scan_ = 0;   // bytes before this hold no terminator for the current line
-    bool skipLeadingLf_ = false;  // `any`: a CR ended the last chunk; a LF right after belongs to it
+    bool skipLeadingLf_ =
+        false;  // `any`: a CR ended the last chunk; a LF right after belongs to it
     bool finished_ = false;
 };
 

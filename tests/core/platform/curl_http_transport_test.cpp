@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
 class CurlHttpTransportTest : public testing::Test {
-protected:
+  protected:
     HttpRequest get(std::string_view pathAndQuery) {
         HttpRequest request;
         request.url = server.url(pathAndQuery);
@@ -118,7 +118,8 @@ TEST_F(CurlHttpTransportTest, SendsEachMethodWithItsBody) {
         HttpRequest request = get("/r");
         request.method = c.method;
         request.body = c.body;
-        if (!c.body.empty()) request.headers.add("Content-Type", "application/json");
+        if (!c.body.empty())
+            request.headers.add("Content-Type", "application/json");
         const HttpResponse response = transport.send(request, {});
         EXPECT_EQ(response.body, c.answer) << c.method;
         const RecordedRequest seen = server.lastRequest();
@@ -210,7 +211,8 @@ TEST_F(CurlHttpTransportTest, StreamsLinesInEachFramingAcrossChunkBoundaries) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {LineFraming::lf, {"event: a\nda", "ta: {\"x\"", ":1}\n\n", "data: end"},
+        {LineFraming::lf,
+         {"event: a\nda", "ta: {\"x\"", ":1}\n\n", "data: end"},
          {"event: a", "data: {\"x\":1}", "", "data: end"}},
         {LineFraming::crlf, {"one\r", "\ntw", "o\r\n\r", "\n"}, {"one", "two", ""}},
         {LineFraming::cr, {"one\rtw", "o\r"}, {"one", "two"}},
@@ -220,7 +222,8 @@ TEST_F(CurlHttpTransportTest, StreamsLinesInEachFramingAcrossChunkBoundaries) {
         server.on("GET", "/stream", FixtureResponse::stream(c.chunks));
         auto stream = transport.open(get("/stream"), {});
         std::vector<std::string> lines;
-        while (auto line = stream->readLine(c.framing)) lines.push_back(*line);
+        while (auto line = stream->readLine(c.framing))
+            lines.push_back(*line);
         EXPECT_EQ(lines, c.lines) << enumName(c.framing);
     }
 }
@@ -228,7 +231,9 @@ TEST_F(CurlHttpTransportTest, StreamsLinesInEachFramingAcrossChunkBoundaries) {
 TEST_F(CurlHttpTransportTest, OpensOnTheHeadAndDeliversEachChunkAsItArrives) {
     auto gate = std::make_shared<FixtureGate>();
     server.on("POST", "/v1/responses",
-              FixtureResponse::sse({"{\"n\":1}", "{\"n\":2}"}).withHeader("X-Stream", "yes").gatedBy(gate));
+              FixtureResponse::sse({"{\"n\":1}", "{\"n\":2}"})
+                  .withHeader("X-Stream", "yes")
+                  .gatedBy(gate));
     HttpRequest request = get("/v1/responses");
     request.method = "POST";
 
@@ -258,7 +263,8 @@ TEST_F(CurlHttpTransportTest, ACutConnectionIsAnErrorNotAnEnd) {
         std::vector<std::string> lines;
         const HttpErrorKind kind = errorKindOf([&] {
             while (auto line = stream->readLine())
-                if (!line->empty()) lines.push_back(*line);
+                if (!line->empty())
+                    lines.push_back(*line);
         });
         EXPECT_EQ(kind, HttpErrorKind::connectionLost) << path;
         // What arrived before the cut was delivered.
@@ -272,9 +278,9 @@ TEST_F(CurlHttpTransportTest, ACutConnectionIsAnErrorNotAnEnd) {
 TEST_F(CurlHttpTransportTest, AStopEndsTheTransferAtOnce) {
     auto held = std::make_shared<FixtureGate>();
     server.on("GET", "/head", FixtureResponse::text(200, "never").headHeldBy(held));
-    auto [headTime, headFailure] = stopWhileBlocked(
-        [&](std::stop_token stop) { transport.send(get("/head"), stop); },
-        [&] { return server.waitForRequests(1); });
+    auto [headTime, headFailure] =
+        stopWhileBlocked([&](std::stop_token stop) { transport.send(get("/head"), stop); },
+                         [&] { return server.waitForRequests(1); });
     EXPECT_LT(headTime, 100ms);
     EXPECT_THROW(std::rethrow_exception(headFailure), CancelledError);
 
@@ -307,7 +313,8 @@ TEST_F(CurlHttpTransportTest, AStopEndsTheTransferAtOnce) {
 TEST_F(CurlHttpTransportTest, ReusesOneConnectionForSequentialRequests) {
     server.on("GET", "/a", FixtureResponse::json(200, {{"n", 1}}));
     server.on("GET", "/s", FixtureResponse::sse({"1", "2"}));
-    for (int i = 0; i < 3; ++i) transport.send(get("/a"), {});
+    for (int i = 0; i < 3; ++i)
+        transport.send(get("/a"), {});
     transport.open(get("/s"), {})->readAll();
     transport.send(get("/a"), {});
     EXPECT_EQ(server.requestCount(), 5u);
@@ -328,11 +335,13 @@ TEST_F(CurlHttpTransportTest, ServesManyThreadsAtOnce) {
                 HttpRequest request = get("/echo");
                 request.method = "POST";
                 request.body = std::to_string(t) + ":" + std::to_string(i);
-                if (transport.send(request, {}).body == request.body) ++correct;
+                if (transport.send(request, {}).body == request.body)
+                    ++correct;
             }
         });
     }
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+        worker.join();
     EXPECT_EQ(correct.load(), kThreads * kRequests);
     EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(kThreads * kRequests));
     EXPECT_LE(server.connectionCount(), static_cast<std::size_t>(kThreads) * 2);
@@ -341,7 +350,8 @@ TEST_F(CurlHttpTransportTest, ServesManyThreadsAtOnce) {
 TEST_F(CurlHttpTransportTest, ALargeBodyFlowsThroughASmallStreamBuffer) {
     CurlHttpTransport small({.maxIdleSlots = 1, .streamBufferBytes = 1024});
     std::string big;
-    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "line " + std::to_string(i) + "\n";
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i)
+        big += "line " + std::to_string(i) + "\n";
     server.on("GET", "/big", FixtureResponse::text(200, big));
     auto stream = small.open(get("/big"), {});
     const auto first = stream->readLine();

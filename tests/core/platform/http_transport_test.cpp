@@ -56,7 +56,8 @@ TEST(HttpStream, ReportsACutAfterTheLinesThatArrived) {
 TEST(HttpTransport, SendCollectsTheWholeAnswer) {
     FakeHttpTransport transport;
     transport.enqueue(FakeHttpReply::failing(HttpErrorKind::cannotConnect));
-    transport.enqueue(FakeHttpReply::json(429, {{"error", "slow down"}}).withHeader("Retry-After", "2"));
+    transport.enqueue(
+        FakeHttpReply::json(429, {{"error", "slow down"}}).withHeader("Retry-After", "2"));
     EXPECT_THROW(transport.send({.url = "http://fake/a"}, {}), HttpError);
     const HttpResponse response = transport.send({.url = "http://fake/b"}, {});
     EXPECT_EQ(response.status, 429);

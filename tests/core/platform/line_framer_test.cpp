@@ -15,10 +15,12 @@ std::vector<std::string> frame(LineFraming framing, const std::vector<std::strin
     std::vector<std::string> lines;
     for (const auto& chunk : chunks) {
         framer.feed(chunk);
-        while (auto line = framer.next()) lines.emplace_back(*line);
+        while (auto line = framer.next())
+            lines.emplace_back(*line);
     }
     framer.finish();
-    while (auto line = framer.next()) lines.emplace_back(*line);
+    while (auto line = framer.next())
+        lines.emplace_back(*line);
     return lines;
 }
 
@@ -46,7 +48,8 @@ TEST(LineFramer, SplitsTheSameWhereverTheChunksBreak) {
             EXPECT_EQ(frame(c.framing, {c.input.substr(0, cut), c.input.substr(cut)}), c.lines)
                 << name << " cut at " << cut;
         std::vector<std::string> bytes;
-        for (char ch : c.input) bytes.emplace_back(1, ch);
+        for (char ch : c.input)
+            bytes.emplace_back(1, ch);
         EXPECT_EQ(frame(c.framing, bytes), c.lines) << name << " byte by byte";
     }
 }
@@ -65,7 +68,8 @@ TEST(LineFramer, HoldsAnUnterminatedLineUntilItEndsOrTheStreamDoes) {
 }
 
 TEST(LineFramer, RefusesLinesPastTheLimitEvenBeforeTheyEnd) {
-    EXPECT_EQ(frame(LineFraming::lf, {"1234\n12345\n"}, 5), (std::vector<std::string>{"1234", "12345"}));
+    EXPECT_EQ(frame(LineFraming::lf, {"1234\n12345\n"}, 5),
+              (std::vector<std::string>{"1234", "12345"}));
     EXPECT_THROW(frame(LineFraming::lf, {"123456\n"}, 5), LineTooLongError);
     // A peer that never sends a terminator cannot make the framer buffer without bound.
     LineFramer framer(LineFraming::lf, 5);
