@@ -135,6 +135,7 @@ class FixtureHttpServer {
 
     // Routes by method and exact path (the query is not part of the match). A later route for the
     // same method and path replaces the earlier one. Unrouted requests get 404 (and are recorded).
+    // Methods: GET (which also answers HEAD), POST, PUT, PATCH, DELETE and OPTIONS.
     void on(std::string method, std::string path, Handler handler);
     void on(std::string method, std::string path, FixtureResponse response);
     // Answers in this order; the last one repeats.
