@@ -43,11 +43,12 @@ class PropertyListDict {
 
     const PropertyListValue* find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != nullptr; }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    // Defined out of line: entries hold values, which are incomplete here.
+    std::size_t size() const;
+    bool empty() const;
     const std::vector<Entry>& entries() const { return entries_; }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     // Typed look-ups: nothing when the key is absent or holds another type.
     const std::string* string(std::string_view key) const;
@@ -155,6 +156,19 @@ constexpr auto enumNames(PropertyListError::Reason) {
                       std::pair{R::missingValue, "missingValue"},
                       std::pair{R::invalidValue, "invalidValue"},
                       std::pair{R::tooDeep, "tooDeep"}};
+}
+
+inline std::size_t PropertyListDict::size() const {
+    return entries_.size();
+}
+inline bool PropertyListDict::empty() const {
+    return entries_.empty();
+}
+inline std::vector<PropertyListDict::Entry>::const_iterator PropertyListDict::begin() const {
+    return entries_.begin();
+}
+inline std::vector<PropertyListDict::Entry>::const_iterator PropertyListDict::end() const {
+    return entries_.end();
 }
 
 // Reads an XML property list of at most `maximumBytes` bytes (a larger input is refused before it
