@@ -239,7 +239,13 @@ std::string fromCodePoints(std::u32string_view codePoints) {
 std::size_t graphemeCount(std::string_view s) {
     if (isPrintableAscii(s))
         return s.size();
-    return graphemeBoundaries(s).size() - 1;
+    const icu::UnicodeString u = unicode(s);
+    icu::BreakIterator& breaks = characterBreaks();
+    breaks.setText(u);
+    std::size_t count = 0;
+    for (std::int32_t b = breaks.next(); b != icu::BreakIterator::DONE; b = breaks.next())
+        ++count;
+    return count;
 }
 
 std::vector<std::string> graphemes(std::string_view s) {
