@@ -444,17 +444,25 @@ struct Regex::Impl {
     std::string pattern;
     std::unique_ptr<icu::RegexPattern> compiled;
 
-    // ICU patterns are thread-safe; matchers are not, so every call makes its own.
-    std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& input) const {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(compiled->matcher(input, status));
-        if (U_FAILURE(status))
-            return nullptr;
-        return m;
-    }
+    std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& input) const;
 };
 
 namespace {
+
+[[noreturn]] void engineGaveUp(const std::string& pattern, UErrorCode status) {
+    throw RegexLimitError("/" + pattern + "/: " + u_errorName(status));
+}
+
+// ICU patterns are thread-safe; matchers are not, so every call makes its own.
+std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& compiled,
+                                               const std::string& pattern,
+                                               const icu::UnicodeString& input) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(compiled.matcher(input, status));
+    if (U_FAILURE(status) || !m)
+        engineGaveUp(pattern, status);
+    return m;
+}
 
 struct CompileOutcome {
     std::unique_ptr<icu::RegexPattern> compiled;
@@ -483,6 +491,10 @@ CompileOutcome compilePattern(std::string_view pattern, unsigned flags) {
 }
 
 }  // namespace
+
+std::unique_ptr<icu::RegexMatcher> Regex::Impl::matcher(const icu::UnicodeString& input) const {
+    return makeMatcher(*compiled, pattern, input);
+}
 
 Regex::Regex(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 Regex::Regex(const Regex&) = default;
@@ -518,34 +530,40 @@ const std::string& Regex::pattern() const {
 
 bool Regex::matches(std::string_view text) const {
     const icu::UnicodeString input = unicode(text);
-    auto m = impl_->matcher(input);
-    if (!m)
-        return false;
+    const auto m = impl_->matcher(input);
     UErrorCode status = U_ZERO_ERROR;
     const bool result = m->matches(status);
-    return U_SUCCESS(status) && result;
+    if (U_FAILURE(status))
+        engineGaveUp(impl_->pattern, status);
+    return result;
 }
 
 bool Regex::search(std::string_view text) const {
     const icu::UnicodeString input = unicode(text);
-    auto m = impl_->matcher(input);
-    if (!m)
-        return false;
-    return m->find();
+    const auto m = impl_->matcher(input);
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = m->find(0, status);
+    if (U_FAILURE(status))
+        engineGaveUp(impl_->pattern, status);
+    return found;
 }
 
 namespace {
 
-std::vector<Regex::Match> collectMatches(const icu::RegexPattern& pattern, std::string_view text,
+std::vector<Regex::Match> collectMatches(const icu::RegexPattern& compiled,
+                                         const std::string& pattern, std::string_view text,
                                          std::size_t limit) {
     std::vector<Regex::Match> out;
     const Utf16 input = toUtf16(text, true);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(input.text, status));
-    if (U_FAILURE(status))
-        return out;
+    const auto m = makeMatcher(compiled, pattern, input.text);
     const std::int32_t groupCount = m->groupCount();
-    while (out.size() < limit && m->find(status) && U_SUCCESS(status)) {
+    UErrorCode status = U_ZERO_ERROR;
+    while (out.size() < limit) {
+        const bool found = m->find(status);
+        if (U_FAILURE(status))
+            engineGaveUp(pattern, status);
+        if (!found)
+            break;
         Regex::Match match;
         const std::size_t begin = input.byteOffset(m->start(status));
         const std::size_t end = input.byteOffset(m->end(status));
@@ -555,7 +573,7 @@ std::vector<Regex::Match> collectMatches(const icu::RegexPattern& pattern, std::
         for (std::int32_t g = 1; g <= groupCount; ++g) {
             const std::int32_t gs = m->start(g, status);
             const std::int32_t ge = m->end(g, status);
-            if (U_FAILURE(status) || gs < 0) {
+            if (gs < 0) {
                 match.groups.emplace_back(std::nullopt);
                 continue;
             }
@@ -563,7 +581,7 @@ std::vector<Regex::Match> collectMatches(const icu::RegexPattern& pattern, std::
             match.groups.emplace_back(std::string(text.substr(b, input.byteOffset(ge) - b)));
         }
         if (U_FAILURE(status))
-            break;
+            engineGaveUp(pattern, status);
         out.push_back(std::move(match));
     }
     return out;
@@ -572,28 +590,38 @@ std::vector<Regex::Match> collectMatches(const icu::RegexPattern& pattern, std::
 }  // namespace
 
 std::optional<Regex::Match> Regex::firstMatch(std::string_view text) const {
-    auto found = collectMatches(*impl_->compiled, text, 1);
+    auto found = collectMatches(*impl_->compiled, impl_->pattern, text, 1);
     if (found.empty())
         return std::nullopt;
     return std::move(found.front());
 }
 
 std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
-    return collectMatches(*impl_->compiled, text, static_cast<std::size_t>(-1));
+    return collectMatches(*impl_->compiled, impl_->pattern, text, static_cast<std::size_t>(-1));
 }
 
 std::string Regex::replaceAll(std::string_view text, std::string_view replacement) const {
     const icu::UnicodeString input = unicode(text);
-    auto m = impl_->matcher(input);
-    if (!m)
-        return sanitized(text);
+    const icu::UnicodeString replacementText = unicode(replacement);
+    const auto m = impl_->matcher(input);
+    // ICU's own replaceAll drops an engine failure and hands back the text unreplaced, so the
+    // loop is spelled out to see every status.
+    icu::UnicodeString result;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString result = m->replaceAll(unicode(replacement), status);
-    if (U_FAILURE(status)) {
-        throw std::invalid_argument("Regex replacement '" + std::string(replacement) +
-                                    "' is not usable with /" + impl_->pattern +
-                                    "/: " + u_errorName(status));
+    while (true) {
+        const bool found = m->find(status);
+        if (U_FAILURE(status))
+            engineGaveUp(impl_->pattern, status);
+        if (!found)
+            break;
+        m->appendReplacement(result, replacementText, status);
+        if (U_FAILURE(status)) {
+            throw std::invalid_argument("Regex replacement '" + std::string(replacement) +
+                                        "' is not usable with /" + impl_->pattern +
+                                        "/: " + u_errorName(status));
+        }
     }
+    m->appendTail(result);
     return utf8(result);
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/error.h"
+
 namespace velnor::text {
 
 bool isValidUtf8(std::string_view text);
@@ -71,7 +73,21 @@ bool localizedContains(std::string_view haystack, std::string_view needle);
 // value ("item 2" before "item 10"): negative, zero or positive.
 int localizedCompare(std::string_view a, std::string_view b);
 
-// A compiled ICU regular expression, safe to share between threads.
+// The regular-expression engine gave up on a text (its backtracking stack ran out). Thrown rather
+// than answering "no match", so a scan for secrets never passes a text it could not search.
+class RegexLimitError : public Error {
+  public:
+    explicit RegexLimitError(std::string detail)
+        : Error("matchLimitExceeded", "The text is too complex to search."),
+          detail_(std::move(detail)) {}
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    std::string detail_;
+};
+
+// A compiled ICU regular expression, safe to share between threads. The matching functions throw
+// RegexLimitError when the engine gives up.
 class Regex {
   public:
     enum Flags : unsigned { none = 0, caseInsensitive = 1, multiline = 2, dotAll = 4 };

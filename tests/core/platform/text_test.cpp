@@ -287,6 +287,24 @@ TEST(RegexDeathTest, CompileOrDieNamesThePatternAndTheError) {
     EXPECT_DEATH((void)Regex::compileOrDie("(unclosed"), "\\(unclosed.*U_REGEX_MISMATCHED_PAREN");
 }
 
+TEST(Regex, EngineLimitIsAnErrorNotAMiss) {
+    // A capture inside a long repetition exhausts the backtracking stack.
+    const Regex r = Regex::compileOrDie("(?:(a)|b)*c");
+    const std::string text(1'000'000, 'a');
+    EXPECT_THROW((void)r.search(text), RegexLimitError);
+    EXPECT_THROW((void)r.matches(text), RegexLimitError);
+    EXPECT_THROW((void)r.firstMatch(text), RegexLimitError);
+    EXPECT_THROW((void)r.allMatches(text), RegexLimitError);
+    try {
+        (void)r.replaceAll(text, "x");
+        FAIL() << "expected RegexLimitError";
+    } catch (const RegexLimitError& e) {
+        EXPECT_EQ(e.code(), "matchLimitExceeded");
+        EXPECT_NE(e.detail().find("U_REGEX_STACK_OVERFLOW"), std::string::npos);
+    }
+    EXPECT_TRUE(r.matches("abac"));
+}
+
 TEST(Regex, SharedBetweenThreads) {
     const Regex r = Regex::compileOrDie(R"((\d+)-(\d+))");
     Regex copy = r;  // copies share the compiled pattern
