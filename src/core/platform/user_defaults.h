@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/foundation/error.h"
+#include "core/platform/bytes.h"
+#include "core/platform/json_support.h"
+
+namespace velnor {
+
+enum class UserDefaultsErrorKind {
+    // The suite's file exists but could not be read; writing is refused so it is not overwritten.
+    unreadable,
+    // The change could not be saved to disk. It stays in effect for this run.
+    writeFailed,
+    // The value cannot be stored as JSON (a string that is not UTF-8).
+    invalidValue,
+};
+
+constexpr auto enumNames(UserDefaultsErrorKind) {
+    return std::array{
+        std::pair{UserDefaultsErrorKind::unreadable, "unreadable"},
+        std::pair{UserDefaultsErrorKind::writeFailed, "writeFailed"},
+        std::pair{UserDefaultsErrorKind::invalidValue, "invalidValue"},
+    };
+}
+
+class UserDefaultsError : public Error {
+public:
+    UserDefaultsError(UserDefaultsErrorKind kind, std::string detail);
+    UserDefaultsErrorKind kind() const noexcept { return kind_; }
+    const std::string& detail() const noexcept { return detail_; }
+
+private:
+    UserDefaultsErrorKind kind_;
+    std::string detail_;
+};
+
+// A suite of small preferences: keys to JSON values. Safe to share between threads.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    virtual std::optional<Json> value(std::string_view key) const = 0;
+    // Stores `value` under `key`; a null value removes the key. Throws UserDefaultsError.
+    virtual void setValue(std::string_view key, Json value) = 0;
+    // Removing an absent key does nothing. Throws UserDefaultsError.
+    virtual void removeValue(std::string_view key) = 0;
+
+    // Typed reads: nullopt when the key is absent or holds a value of another type.
+    std::optional<std::string> string(std::string_view key) const;
+    std::optional<bool> boolean(std::string_view key) const;
+    std::optional<std::int64_t> integer(std::string_view key) const;
+    // Data is stored as standard Base64 text.
+    std::optional<Bytes> data(std::string_view key) const;
+
+    void setString(std::string_view key, std::string_view value) { setValue(key, Json(value)); }
+    void setBoolean(std::string_view key, bool value) { setValue(key, Json(value)); }
+    void setInteger(std::string_view key, std::int64_t value) { setValue(key, Json(value)); }
+    void setData(std::string_view key, ByteView value);
+};
+
+class InMemoryUserDefaults final : public UserDefaults {
+public:
+    std::optional<Json> value(std::string_view key) const override;
+    void setValue(std::string_view key, Json value) override;
+    void removeValue(std::string_view key) override;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Json, std::less<>> values_;
+};
+
+// One suite kept as a JSON object in "<folder>/<suite>.json" (folder mode 0700, file mode 0600).
+//
+// The file is read once, at construction. Every change rewrites it atomically (see
+// writeFileAtomically), so a crash leaves the old or the new file, never a torn one. A file that
+// is not a JSON object is moved aside to "<suite>.corrupt-<n>.json", reported through
+// `loadIssue()` and the log, and the suite starts empty; it is never silently overwritten. A file
+// that cannot be read at all is left alone and the suite refuses writes (UserDefaultsError
+// unreadable) rather than replace it.
+//
+// Reads never touch the disk. Writers serialise on their own lock while writing, so readers never
+// wait for the disk, and the last change always wins on disk.
+class JsonFileUserDefaults final : public UserDefaults {
+public:
+    struct LoadIssue {
+        enum class Kind { corrupt, unreadable };
+        Kind kind;
+        std::string detail;
+        // Where a corrupt file was kept; nullopt if it could not be moved.
+        std::optional<std::filesystem::path> preservedAt;
+    };
+
+    // `suiteName` is a plain file name: letters, digits, '.', '_' and '-', not starting with '.'
+    // (anything else is std::invalid_argument: suite names are constants, not input).
+    JsonFileUserDefaults(std::filesystem::path folder, std::string suiteName);
+
+    std::optional<Json> value(std::string_view key) const override;
+    void setValue(std::string_view key, Json value) override;
+    void removeValue(std::string_view key) override;
+
+    const std::filesystem::path& filePath() const { return file_; }
+    std::optional<LoadIssue> loadIssue() const;
+
+private:
+    void load();
+    // Applies `change` to the map and writes the result. Requires no lock held.
+    template <typename Change>
+    void update(Change&& change);
+
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+
+    mutable std::mutex mutex_;  // guards everything below except writtenVersion_
+    std::map<std::string, Json, std::less<>> values_;
+    std::optional<LoadIssue> loadIssue_;
+    bool writesRefused_ = false;
+    std::uint64_t version_ = 0;
+    bool unsavedChanges_ = false;  // the last write failed; the map is ahead of the file
+
+    std::mutex writeMutex_;  // held across the disk write; guards writtenVersion_
+    std::uint64_t writtenVersion_ = 0;
+};
+
+}  // namespace velnor
