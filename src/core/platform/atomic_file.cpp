@@ -113,7 +113,8 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
 std::optional<std::string> readFileIfPresent(const fs::path& file) {
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
+        // ENOTDIR: a component of the path is a file, so this file cannot exist either.
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw FileError(FileErrorKind::read, file, reason("open", errno));
     }
     std::string contents;
