@@ -82,7 +82,11 @@ void createPrivateDirectories(const fs::path& folder) {
 
 void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::string temporary = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    // Built by appending: GCC 12 at -O3 misreports `"." + string` as an overflow.
+    std::string temporaryName = ".";
+    temporaryName += file.filename().string();
+    temporaryName += ".tmp-XXXXXX";
+    std::string temporary = (folder / temporaryName).string();
     Descriptor fd(::mkstemp(temporary.data()));
     if (fd.get() < 0) throw FileError(FileErrorKind::write, file, reason("create temporary", errno));
 
