@@ -17,8 +17,9 @@ constexpr std::size_t payloadSize = 1 << 20;
 struct Fixture {
     SymmetricKey key = SymmetricKey::random();
     AesGcmNonce nonce = secureRandomArray<aes_gcm::nonceSize>();
-    Bytes aad = toBytes("v2|0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef|"
-                        "e621e1f8-c36c-495a-93fc-0c247a3e6e5f|state|k1");
+    Bytes aad = toBytes(
+        "v2|0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef|"
+        "e621e1f8-c36c-495a-93fc-0c247a3e6e5f|state|k1");
     Bytes plaintext = secureRandomBytes(payloadSize);
     Bytes box = Bytes(payloadSize + aes_gcm::overhead);
     Bytes opened = Bytes(payloadSize);
@@ -31,7 +32,8 @@ Fixture& fixture() {
 }
 
 void require(bool ok) {
-    if (!ok) std::abort();
+    if (!ok)
+        std::abort();
 }
 
 // Direct EVP: one context and one fetched cipher for the whole run, set up once and re-keyed per

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Round trip: sealing the input opens back to it.
     const velnor::Bytes box = velnor::aesGcmSeal(input, key, aad);
-    if (velnor::aesGcmOpen(box, key, aad) != velnor::Bytes(input.begin(), input.end())) __builtin_trap();
+    if (velnor::aesGcmOpen(box, key, aad) != velnor::Bytes(input.begin(), input.end()))
+        __builtin_trap();
     return 0;
 }

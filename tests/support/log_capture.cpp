@@ -5,7 +5,8 @@ namespace velnor::testing {
 LogCapture::LogCapture() : previousLevel_(log::minimumLevel()) {
     previousSink_ = log::setSink([this](const log::Record& record) {
         std::lock_guard lock(mutex_);
-        entries_.push_back({record.level, std::string(record.category), std::string(record.message)});
+        entries_.push_back(
+            {record.level, std::string(record.category), std::string(record.message)});
     });
     log::setMinimumLevel(log::Level::debug);
 }
@@ -24,7 +25,8 @@ std::string LogCapture::text() const {
     std::lock_guard lock(mutex_);
     std::string out;
     for (const auto& e : entries_) {
-        if (!out.empty()) out += '\n';
+        if (!out.empty())
+            out += '\n';
         out += e.message;
     }
     return out;

@@ -10,7 +10,7 @@ namespace velnor::testing {
 
 // Captures every log record (debug included) while alive; restores the previous sink and level.
 class LogCapture {
-public:
+  public:
     struct Entry {
         log::Level level;
         std::string category;
@@ -26,7 +26,7 @@ public:
     // Every captured message joined with newlines, for substring checks.
     std::string text() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     log::Sink previousSink_;

@@ -14,7 +14,8 @@ namespace {
 
 const EVP_CIPHER* aes256Gcm() {
     static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
-    if (cipher == nullptr) openssl::fail("fetch AES-256-GCM");
+    if (cipher == nullptr)
+        openssl::fail("fetch AES-256-GCM");
     return cipher;
 }
 
@@ -29,10 +30,11 @@ EVP_CIPHER_CTX* threadContext(bool encrypting) {
     openssl::CipherCtx& slot = encrypting ? contexts.seal : contexts.open;
     if (!slot) {
         slot.reset(EVP_CIPHER_CTX_new());
-        if (!slot) openssl::fail("allocate cipher context");
-        const int ok = encrypting
-                           ? EVP_EncryptInit_ex2(slot.get(), aes256Gcm(), nullptr, nullptr, nullptr)
-                           : EVP_DecryptInit_ex2(slot.get(), aes256Gcm(), nullptr, nullptr, nullptr);
+        if (!slot)
+            openssl::fail("allocate cipher context");
+        const int ok =
+            encrypting ? EVP_EncryptInit_ex2(slot.get(), aes256Gcm(), nullptr, nullptr, nullptr)
+                       : EVP_DecryptInit_ex2(slot.get(), aes256Gcm(), nullptr, nullptr, nullptr);
         if (ok != 1) {
             slot.reset();
             openssl::fail("cipher init");
@@ -104,13 +106,13 @@ Bytes aesGcmSeal(ByteView plaintext, const SymmetricKey& key, ByteView associate
     return aesGcmSeal(plaintext, key, associatedData, secureRandomArray<aes_gcm::nonceSize>());
 }
 
-std::size_t aesGcmOpenInto(std::span<std::uint8_t> plaintext, ByteView box,
-                           const SymmetricKey& key, ByteView associatedData) {
+std::size_t aesGcmOpenInto(std::span<std::uint8_t> plaintext, ByteView box, const SymmetricKey& key,
+                           ByteView associatedData) {
     requireKey(key);
     if (box.size() < aes_gcm::overhead)
-        throw CryptoError(CryptoErrorKind::incorrectParameterSize,
-                          "sealed box is shorter than nonce and tag (" +
-                              std::to_string(box.size()) + " bytes)");
+        throw CryptoError(
+            CryptoErrorKind::incorrectParameterSize,
+            "sealed box is shorter than nonce and tag (" + std::to_string(box.size()) + " bytes)");
     const std::size_t length = box.size() - aes_gcm::overhead;
     if (plaintext.size() < length)
         throw CryptoError(CryptoErrorKind::incorrectParameterSize, "plaintext buffer too small");
@@ -138,7 +140,8 @@ std::size_t aesGcmOpenInto(std::span<std::uint8_t> plaintext, ByteView box,
     int finalLength = 0;
     if (EVP_DecryptFinal_ex(ctx, plaintext.data() + length, &finalLength) != 1) {
         // The plaintext was written before the tag could be checked: never let it out.
-        if (length > 0) OPENSSL_cleanse(plaintext.data(), length);
+        if (length > 0)
+            OPENSSL_cleanse(plaintext.data(), length);
         ERR_clear_error();
         throw CryptoError(CryptoErrorKind::authenticationFailure, "authentication tag mismatch");
     }

@@ -39,7 +39,7 @@ void aesGcmSealInto(std::span<std::uint8_t> box, ByteView plaintext, const Symme
 Bytes aesGcmOpen(ByteView box, const SymmetricKey& key, ByteView associatedData = {});
 // Opens into `plaintext`, which must hold at least box.size() - overhead bytes and must not
 // overlap `box`. Returns the plaintext length. On failure the output is wiped before throwing.
-std::size_t aesGcmOpenInto(std::span<std::uint8_t> plaintext, ByteView box,
-                           const SymmetricKey& key, ByteView associatedData = {});
+std::size_t aesGcmOpenInto(std::span<std::uint8_t> plaintext, ByteView box, const SymmetricKey& key,
+                           ByteView associatedData = {});
 
 }  // namespace velnor

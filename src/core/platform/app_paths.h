@@ -10,7 +10,7 @@ namespace velnor {
 // Where the application keeps its files. Both folders are injected so tests use a temporary
 // folder; `fromEnvironment` gives the real ones. Nothing is created until asked.
 class AppPaths {
-public:
+  public:
     // Reads an environment variable; nullopt when unset.
     using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 
@@ -31,7 +31,7 @@ public:
     std::filesystem::path ensureApplicationSupportFolder() const;
     std::filesystem::path ensureConfigFolder() const;
 
-private:
+  private:
     std::filesystem::path applicationSupport_;
     std::filesystem::path config_;
 };

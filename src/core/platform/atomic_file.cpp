@@ -37,10 +37,11 @@ const char* userMessageFor(FileErrorKind kind) {
 
 // Closes a descriptor on every path out of a function.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -52,7 +53,7 @@ public:
         return result;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -65,15 +66,19 @@ FileError::FileError(FileErrorKind kind, fs::path path, std::string detail)
       detail_(std::move(detail)) {}
 
 void createPrivateDirectories(const fs::path& folder) {
-    if (folder.empty()) throw FileError(FileErrorKind::directoryCreation, folder, "empty path");
+    if (folder.empty())
+        throw FileError(FileErrorKind::directoryCreation, folder, "empty path");
     fs::path current;
     for (const auto& part : folder.lexically_normal()) {
         current /= part;
-        if (part.empty() || part == "/") continue;
-        if (::mkdir(current.c_str(), 0700) == 0) continue;
+        if (part.empty() || part == "/")
+            continue;
+        if (::mkdir(current.c_str(), 0700) == 0)
+            continue;
         const int error = errno;
         struct stat info {};
-        if (error == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        if (error == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
         throw FileError(FileErrorKind::directoryCreation, current,
                         reason(error == EEXIST ? "exists and is not a folder" : "mkdir",
                                error == EEXIST ? ENOTDIR : error));
@@ -88,25 +93,31 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
     temporaryName += ".tmp-XXXXXX";
     std::string temporary = (folder / temporaryName).string();
     Descriptor fd(::mkstemp(temporary.data()));
-    if (fd.get() < 0) throw FileError(FileErrorKind::write, file, reason("create temporary", errno));
+    if (fd.get() < 0)
+        throw FileError(FileErrorKind::write, file, reason("create temporary", errno));
 
     auto fail = [&](FileErrorKind kind, const char* step, int error) {
         ::unlink(temporary.c_str());
         throw FileError(kind, file, reason(step, error));
     };
-    if (::fchmod(fd.get(), mode) != 0) fail(FileErrorKind::write, "chmod", errno);
+    if (::fchmod(fd.get(), mode) != 0)
+        fail(FileErrorKind::write, "chmod", errno);
     std::size_t written = 0;
     while (written < contents.size()) {
         const ssize_t n = ::write(fd.get(), contents.data() + written, contents.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail(FileErrorKind::write, "write", errno);
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) fail(FileErrorKind::write, "fsync", errno);
-    if (fd.close() != 0) fail(FileErrorKind::write, "close", errno);
-    if (::rename(temporary.c_str(), file.c_str()) != 0) fail(FileErrorKind::rename, "rename", errno);
+    if (::fsync(fd.get()) != 0)
+        fail(FileErrorKind::write, "fsync", errno);
+    if (fd.close() != 0)
+        fail(FileErrorKind::write, "close", errno);
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        fail(FileErrorKind::rename, "rename", errno);
 
     // The rename is durable only once the folder's entry is on disk.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -118,16 +129,19 @@ std::optional<std::string> readFileIfPresent(const fs::path& file) {
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         // ENOTDIR: a component of the path is a file, so this file cannot exist either.
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
         throw FileError(FileErrorKind::read, file, reason("open", errno));
     }
     std::string contents;
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw FileError(FileErrorKind::read, file, reason("read", errno));
         }
         contents.append(buffer, static_cast<std::size_t>(n));
@@ -145,7 +159,8 @@ fs::path moveAside(const fs::path& file, std::string_view label) {
         // renameat2 with RENAME_NOREPLACE: never replace an earlier file kept aside.
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
             return target;
-        if (errno != EEXIST) throw FileError(FileErrorKind::rename, file, reason("rename", errno));
+        if (errno != EEXIST)
+            throw FileError(FileErrorKind::rename, file, reason("rename", errno));
     }
     throw FileError(FileErrorKind::rename, file, "no free name to move the file aside");
 }

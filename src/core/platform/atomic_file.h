@@ -27,14 +27,14 @@ constexpr auto enumNames(FileErrorKind) {
 }
 
 class FileError : public Error {
-public:
+  public:
     FileError(FileErrorKind kind, std::filesystem::path path, std::string detail);
     FileErrorKind kind() const noexcept { return kind_; }
     const std::filesystem::path& path() const noexcept { return path_; }
     // The failed step and the system's reason, for logs and tests.
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     FileErrorKind kind_;
     std::filesystem::path path_;
     std::string detail_;

@@ -30,14 +30,14 @@ constexpr auto enumNames(CryptoErrorKind) {
 }
 
 class CryptoError : public Error {
-public:
+  public:
     CryptoError(CryptoErrorKind kind, std::string detail);
 
     CryptoErrorKind kind() const noexcept { return kind_; }
     // What failed, for logs and tests; never holds key material or plaintext.
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     CryptoErrorKind kind_;
     std::string detail_;
 };

@@ -23,20 +23,20 @@ using Ed25519Signature = std::array<std::uint8_t, 64>;
 // ---- X25519 key agreement (RFC 7748) -----------------------------------------------------------
 
 class X25519PublicKey {
-public:
+  public:
     // Any 32 bytes are a public key on the wire; other lengths are incorrectParameterSize.
     static X25519PublicKey fromRaw(ByteView raw);
     const Curve25519RawKey& raw() const noexcept { return raw_; }
     bool operator==(const X25519PublicKey& other) const noexcept { return raw_ == other.raw_; }
 
-private:
+  private:
     explicit X25519PublicKey(const Curve25519RawKey& raw) : raw_(raw) {}
     friend class X25519PrivateKey;
     Curve25519RawKey raw_;
 };
 
 class X25519PrivateKey {
-public:
+  public:
     static X25519PrivateKey generate();
     // The 32 raw scalar bytes; other lengths are incorrectParameterSize.
     static X25519PrivateKey fromRaw(ByteView raw);
@@ -47,7 +47,7 @@ public:
     // is invalidKey: such a secret would be known to anyone.
     SecretBytes sharedSecret(const X25519PublicKey& peer) const;
 
-private:
+  private:
     explicit X25519PrivateKey(curve25519_detail::KeyHandle key) : key_(std::move(key)) {}
     curve25519_detail::KeyHandle key_;
 };
@@ -55,7 +55,7 @@ private:
 // ---- Ed25519 signatures (RFC 8032) -------------------------------------------------------------
 
 class Ed25519PublicKey {
-public:
+  public:
     // 32 bytes; other lengths are incorrectParameterSize. Bytes that do not decode to a curve
     // point are not rejected here: no signature verifies under them.
     static Ed25519PublicKey fromRaw(ByteView raw);
@@ -64,7 +64,7 @@ public:
     bool isValidSignature(ByteView signature, ByteView message) const;
     bool operator==(const Ed25519PublicKey& other) const noexcept { return raw_ == other.raw_; }
 
-private:
+  private:
     Ed25519PublicKey(curve25519_detail::KeyHandle key, const Curve25519RawKey& raw)
         : key_(std::move(key)), raw_(raw) {}
     friend class Ed25519PrivateKey;
@@ -73,7 +73,7 @@ private:
 };
 
 class Ed25519PrivateKey {
-public:
+  public:
     static Ed25519PrivateKey generate();
     // The 32-byte seed of RFC 8032; other lengths are incorrectParameterSize.
     static Ed25519PrivateKey fromSeed(ByteView seed);
@@ -82,7 +82,7 @@ public:
     SecretBytes seed() const;
     Ed25519Signature sign(ByteView message) const;
 
-private:
+  private:
     explicit Ed25519PrivateKey(curve25519_detail::KeyHandle key) : key_(std::move(key)) {}
     curve25519_detail::KeyHandle key_;
 };

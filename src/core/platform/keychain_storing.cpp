@@ -26,7 +26,8 @@ KeychainError::KeychainError(KeychainErrorKind kind, std::string detail)
 std::optional<std::string> KeychainStoring::readString(std::string_view service,
                                                        std::string_view account) const {
     auto data = read(service, account);
-    if (!data) return std::nullopt;
+    if (!data)
+        return std::nullopt;
     return toString(data->bytes());
 }
 
@@ -50,7 +51,8 @@ std::optional<SecretBytes> InMemoryKeychainStore::read(std::string_view service,
     std::lock_guard lock(mutex_);
     enter(KeychainOperation::read);
     const auto it = items_.find(KeyView{service, account});
-    if (it == items_.end()) return std::nullopt;
+    if (it == items_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -65,7 +67,8 @@ void InMemoryKeychainStore::remove(std::string_view service, std::string_view ac
     std::lock_guard lock(mutex_);
     enter(KeychainOperation::remove);
     const auto it = items_.find(KeyView{service, account});
-    if (it != items_.end()) items_.erase(it);
+    if (it != items_.end())
+        items_.erase(it);
 }
 
 void InMemoryKeychainStore::failNext(KeychainOperation operation, KeychainErrorKind kind,

@@ -33,13 +33,13 @@ constexpr auto enumNames(KeychainErrorKind) {
 }
 
 class KeychainError : public Error {
-public:
+  public:
     KeychainError(KeychainErrorKind kind, std::string detail);
     KeychainErrorKind kind() const noexcept { return kind_; }
     // For logs and tests; never holds item data.
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     KeychainErrorKind kind_;
     std::string detail_;
 };
@@ -62,7 +62,7 @@ constexpr auto enumNames(KeychainOperation) {
 // creates a key when none exists must create it only on nullopt, never on an error, or an
 // unreadable keychain would replace a key that still exists.
 class KeychainStoring {
-public:
+  public:
     virtual ~KeychainStoring() = default;
 
     virtual std::optional<SecretBytes> read(std::string_view service,
@@ -86,7 +86,7 @@ public:
 // Tests can make operations fail (`failNext`, `setUnavailable`) to show how callers behave when
 // the keychain cannot be read or written, and can observe how often each operation ran.
 class InMemoryKeychainStore final : public KeychainStoring {
-public:
+  public:
     std::optional<SecretBytes> read(std::string_view service,
                                     std::string_view account) const override;
     void write(std::string_view service, std::string_view account, ByteView data) override;
@@ -103,7 +103,7 @@ public:
     // Calls of `operation` so far, failed ones included.
     int callCount(KeychainOperation operation) const;
 
-private:
+  private:
     using Key = std::pair<std::string, std::string>;
     using KeyView = std::pair<std::string_view, std::string_view>;
     struct KeyLess {

@@ -65,14 +65,21 @@ Sink setSink(Sink sink) {
     return previous ? *previous : Sink{};
 }
 
-void setMinimumLevel(Level level) { minimum.store(level, std::memory_order_relaxed); }
+void setMinimumLevel(Level level) {
+    minimum.store(level, std::memory_order_relaxed);
+}
 
-Level minimumLevel() { return minimum.load(std::memory_order_relaxed); }
+Level minimumLevel() {
+    return minimum.load(std::memory_order_relaxed);
+}
 
-bool isEnabled(Level level) { return level >= minimumLevel(); }
+bool isEnabled(Level level) {
+    return level >= minimumLevel();
+}
 
 void write(Level level, std::string_view category, std::string_view message) {
-    if (!isEnabled(level)) return;
+    if (!isEnabled(level))
+        return;
     std::shared_ptr<const Sink> sink;
     {
         std::lock_guard lock(slot().mutex);

@@ -55,7 +55,8 @@ void write(Level level, std::string_view category, std::string_view message);
 template <typename... Args>
 void emit(Level level, std::string_view category, fmt::format_string<Args...> format,
           Args&&... args) {
-    if (!isEnabled(level)) return;
+    if (!isEnabled(level))
+        return;
     write(level, category, fmt::format(format, std::forward<Args>(args)...));
 }
 

@@ -45,10 +45,13 @@ using MacCtx = std::unique_ptr<EVP_MAC_CTX, Free>;
     throw CryptoError(kind, detail);
 }
 
-[[noreturn]] inline void fail(const std::string& step) { fail(CryptoErrorKind::internalFailure, step); }
+[[noreturn]] inline void fail(const std::string& step) {
+    fail(CryptoErrorKind::internalFailure, step);
+}
 
 inline void check(int result, const char* step) {
-    if (result != 1) fail(step);
+    if (result != 1)
+        fail(step);
 }
 
 }  // namespace velnor::openssl

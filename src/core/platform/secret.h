@@ -17,7 +17,7 @@ namespace velnor {
 // a keychain write). There is deliberately no JSON conversion: encoders reveal explicitly.
 template <typename T>
 class Secret {
-public:
+  public:
     Secret() = default;
     explicit Secret(T value) : value_(std::move(value)) {}
 
@@ -26,7 +26,7 @@ public:
 
     bool operator==(const Secret&) const = default;
 
-private:
+  private:
     T value_{};
 };
 

@@ -15,19 +15,22 @@ namespace {
 // Fetched once: implicit fetches on every call are a known OpenSSL 3 slowdown.
 const EVP_MD* sha256Algorithm() {
     static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    if (md == nullptr) openssl::fail("fetch SHA256");
+    if (md == nullptr)
+        openssl::fail("fetch SHA256");
     return md;
 }
 
 EVP_MAC* hmacAlgorithm() {
     static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    if (mac == nullptr) openssl::fail("fetch HMAC");
+    if (mac == nullptr)
+        openssl::fail("fetch HMAC");
     return mac;
 }
 
 EVP_KDF* hkdfAlgorithm() {
     static EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
-    if (kdf == nullptr) openssl::fail("fetch HKDF");
+    if (kdf == nullptr)
+        openssl::fail("fetch HKDF");
     return kdf;
 }
 
@@ -47,18 +50,22 @@ constexpr std::size_t maxHkdfOutput = 255 * hashLength;
 struct Sha256::State {
     openssl::MdCtx ctx{EVP_MD_CTX_new()};
     void reset() {
-        if (!ctx) openssl::fail("allocate digest context");
+        if (!ctx)
+            openssl::fail("allocate digest context");
         openssl::check(EVP_DigestInit_ex2(ctx.get(), sha256Algorithm(), nullptr), "SHA256 init");
     }
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) { state_->reset(); }
+Sha256::Sha256() : state_(std::make_unique<State>()) {
+    state_->reset();
+}
 Sha256::~Sha256() = default;
 Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 void Sha256::update(ByteView data) {
-    if (data.empty()) return;
+    if (data.empty())
+        return;
     openssl::check(EVP_DigestUpdate(state_->ctx.get(), data.data(), data.size()), "SHA256 update");
 }
 
@@ -83,7 +90,8 @@ Sha256Digest sha256(ByteView data) {
 
 Sha256Digest hmacSha256(ByteView key, ByteView message) {
     openssl::MacCtx ctx{EVP_MAC_CTX_new(hmacAlgorithm())};
-    if (!ctx) openssl::fail("allocate HMAC context");
+    if (!ctx)
+        openssl::fail("allocate HMAC context");
     char digestName[] = "SHA256";
     const OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
@@ -95,7 +103,8 @@ Sha256Digest hmacSha256(ByteView key, ByteView message) {
     Sha256Digest mac{};
     std::size_t length = 0;
     openssl::check(EVP_MAC_final(ctx.get(), mac.data(), &length, mac.size()), "HMAC final");
-    if (length != mac.size()) openssl::fail("HMAC length");
+    if (length != mac.size())
+        openssl::fail("HMAC length");
     return mac;
 }
 
@@ -105,7 +114,8 @@ namespace {
 
 SecretBytes runHkdf(int mode, ByteView key, ByteView info, std::size_t outLength) {
     openssl::KdfCtx ctx{EVP_KDF_CTX_new(hkdfAlgorithm())};
-    if (!ctx) openssl::fail("allocate HKDF context");
+    if (!ctx)
+        openssl::fail("allocate HKDF context");
     char digestName[] = "SHA256";
     OSSL_PARAM params[5];
     std::size_t n = 0;
@@ -143,8 +153,8 @@ SymmetricKey hkdfSha256Expand(const SymmetricKey& pseudorandomKey, ByteView info
     if (pseudorandomKey.size() < hashLength)
         throw CryptoError(CryptoErrorKind::incorrectParameterSize,
                           "HKDF pseudorandom key must be at least 32 bytes");
-    return SymmetricKey(runHkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, pseudorandomKey.bytes(), info,
-                                outputByteCount));
+    return SymmetricKey(
+        runHkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, pseudorandomKey.bytes(), info, outputByteCount));
 }
 
 SymmetricKey hkdfSha256(ByteView inputKeyMaterial, ByteView salt, ByteView info,

@@ -17,7 +17,7 @@ Sha256Digest sha256(ByteView data);
 
 // Incremental SHA-256 for data that arrives in pieces. After `finish` the hasher starts over.
 class Sha256 {
-public:
+  public:
     Sha256();
     ~Sha256();
     Sha256(Sha256&&) noexcept;
@@ -26,7 +26,7 @@ public:
     void update(ByteView data);
     Sha256Digest finish();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -17,7 +17,9 @@ SecretBytes::SecretBytes(ByteView bytes)
 SecretBytes::SecretBytes(std::size_t count)
     : data_(count == 0 ? nullptr : new std::uint8_t[count]()), size_(count) {}
 
-SecretBytes::~SecretBytes() { wipe(); }
+SecretBytes::~SecretBytes() {
+    wipe();
+}
 
 SecretBytes::SecretBytes(const SecretBytes& other) : SecretBytes(other.bytes()) {}
 
@@ -42,7 +44,8 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 }
 
 void SecretBytes::wipe() noexcept {
-    if (data_) OPENSSL_cleanse(data_.get(), size_);
+    if (data_)
+        OPENSSL_cleanse(data_.get(), size_);
     data_.reset();
     size_ = 0;
 }
@@ -58,8 +61,10 @@ SymmetricKey SymmetricKey::random(std::size_t byteCount) {
 }
 
 bool constantTimeEquals(ByteView a, ByteView b) noexcept {
-    if (a.size() != b.size()) return false;
-    if (a.empty()) return true;
+    if (a.size() != b.size())
+        return false;
+    if (a.empty())
+        return true;
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 

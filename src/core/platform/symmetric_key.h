@@ -12,7 +12,7 @@ namespace velnor {
 // destroyed or overwritten, so key material does not linger in freed heap memory.
 // Deliberately not formattable or streamable: secrets never reach logs by accident.
 class SecretBytes {
-public:
+  public:
     SecretBytes() = default;
     explicit SecretBytes(ByteView bytes);
     explicit SecretBytes(std::size_t count);  // zero-filled
@@ -31,7 +31,7 @@ public:
     // Constant-time comparison, so equality checks reveal nothing about where bytes differ.
     bool operator==(const SecretBytes& other) const noexcept;
 
-private:
+  private:
     void wipe() noexcept;
 
     std::unique_ptr<std::uint8_t[]> data_;
@@ -40,7 +40,7 @@ private:
 
 // A symmetric key of any length (AES-256-GCM wants 32 bytes; HMAC takes any length).
 class SymmetricKey {
-public:
+  public:
     static constexpr std::size_t bits256 = 32;
 
     explicit SymmetricKey(ByteView bytes) : secret_(bytes) {}
@@ -55,7 +55,7 @@ public:
 
     bool operator==(const SymmetricKey& other) const noexcept = default;
 
-private:
+  private:
     SecretBytes secret_;
 };
 

@@ -26,11 +26,13 @@ const char* userMessageFor(UserDefaultsErrorKind kind) {
 }
 
 bool isValidSuiteName(std::string_view name) {
-    if (name.empty() || name.front() == '.' || name.size() > 200) return false;
+    if (name.empty() || name.front() == '.' || name.size() > 200)
+        return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-';
-        if (!ok) return false;
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -56,32 +58,37 @@ UserDefaultsError::UserDefaultsError(UserDefaultsErrorKind kind, std::string det
 
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
     auto v = value(key);
-    if (!v || !v->is_string()) return std::nullopt;
+    if (!v || !v->is_string())
+        return std::nullopt;
     return v->get<std::string>();
 }
 
 std::optional<bool> UserDefaults::boolean(std::string_view key) const {
     auto v = value(key);
-    if (!v || !v->is_boolean()) return std::nullopt;
+    if (!v || !v->is_boolean())
+        return std::nullopt;
     return v->get<bool>();
 }
 
 std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
     auto v = value(key);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return std::nullopt;
         return static_cast<std::int64_t>(u);
     }
-    if (v->is_number_integer()) return v->get<std::int64_t>();
+    if (v->is_number_integer())
+        return v->get<std::int64_t>();
     return std::nullopt;
 }
 
 std::optional<Bytes> UserDefaults::data(std::string_view key) const {
     auto text = string(key);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return base64Decode(*text);
 }
 
@@ -94,12 +101,14 @@ void UserDefaults::setData(std::string_view key, ByteView value) {
 std::optional<Json> InMemoryUserDefaults::value(std::string_view key) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
 void InMemoryUserDefaults::setValue(std::string_view key, Json value) {
-    if (value.is_null()) return removeValue(key);
+    if (value.is_null())
+        return removeValue(key);
     requireSerialisable(value);
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), std::move(value));
@@ -108,7 +117,8 @@ void InMemoryUserDefaults::setValue(std::string_view key, Json value) {
 void InMemoryUserDefaults::removeValue(std::string_view key) {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it != values_.end())
+        values_.erase(it);
 }
 
 // ---- JSON file --------------------------------------------------------------------------------
@@ -132,13 +142,15 @@ void JsonFileUserDefaults::load() {
                    file_.string(), e.detail());
         return;
     }
-    if (!text) return;
+    if (!text)
+        return;
 
     std::string problem;
     try {
         Json parsed = parseJson(*text);
         if (parsed.is_object()) {
-            for (auto& [key, v] : parsed.items()) values_.emplace(key, std::move(v));
+            for (auto& [key, v] : parsed.items())
+                values_.emplace(key, std::move(v));
             return;
         }
         problem = "top level is not an object";
@@ -168,7 +180,8 @@ std::optional<JsonFileUserDefaults::LoadIssue> JsonFileUserDefaults::loadIssue()
 std::optional<Json> JsonFileUserDefaults::value(std::string_view key) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -182,16 +195,19 @@ void JsonFileUserDefaults::update(Change&& change) {
             throw UserDefaultsError(UserDefaultsErrorKind::unreadable,
                                     "settings file could not be read; refusing to replace it");
         // An unchanged suite needs no write, unless an earlier write failed and is still owed.
-        if (!change(values_) && !unsavedChanges_) return;
+        if (!change(values_) && !unsavedChanges_)
+            return;
         Json object = Json::object();
-        for (const auto& [key, v] : values_) object[key] = v;
+        for (const auto& [key, v] : values_)
+            object[key] = v;
         contents = object.dump(2) + "\n";
         version = ++version_;
     }
 
     std::lock_guard writeLock(writeMutex_);
     // A later change already reached the disk with everything this one holds.
-    if (version <= writtenVersion_) return;
+    if (version <= writtenVersion_)
+        return;
     try {
         createPrivateDirectories(folder_);
         writeFileAtomically(file_, asBytes(contents), 0600);
@@ -202,15 +218,18 @@ void JsonFileUserDefaults::update(Change&& change) {
     }
     writtenVersion_ = version;
     std::lock_guard lock(mutex_);
-    if (version == version_) unsavedChanges_ = false;
+    if (version == version_)
+        unsavedChanges_ = false;
 }
 
 void JsonFileUserDefaults::setValue(std::string_view key, Json value) {
-    if (value.is_null()) return removeValue(key);
+    if (value.is_null())
+        return removeValue(key);
     requireSerialisable(value);
     update([&](auto& values) {
         const auto it = values.find(key);
-        if (it != values.end() && it->second == value) return false;
+        if (it != values.end() && it->second == value)
+            return false;
         values.insert_or_assign(std::string(key), std::move(value));
         return true;
     });
@@ -219,7 +238,8 @@ void JsonFileUserDefaults::setValue(std::string_view key, Json value) {
 void JsonFileUserDefaults::removeValue(std::string_view key) {
     update([&](auto& values) {
         const auto it = values.find(key);
-        if (it == values.end()) return false;
+        if (it == values.end())
+            return false;
         values.erase(it);
         return true;
     });

@@ -34,19 +34,19 @@ constexpr auto enumNames(UserDefaultsErrorKind) {
 }
 
 class UserDefaultsError : public Error {
-public:
+  public:
     UserDefaultsError(UserDefaultsErrorKind kind, std::string detail);
     UserDefaultsErrorKind kind() const noexcept { return kind_; }
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     UserDefaultsErrorKind kind_;
     std::string detail_;
 };
 
 // A suite of small preferences: keys to JSON values. Safe to share between threads.
 class UserDefaults {
-public:
+  public:
     virtual ~UserDefaults() = default;
 
     virtual std::optional<Json> value(std::string_view key) const = 0;
@@ -69,12 +69,12 @@ public:
 };
 
 class InMemoryUserDefaults final : public UserDefaults {
-public:
+  public:
     std::optional<Json> value(std::string_view key) const override;
     void setValue(std::string_view key, Json value) override;
     void removeValue(std::string_view key) override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, Json, std::less<>> values_;
 };
@@ -91,7 +91,7 @@ private:
 // Reads never touch the disk. Writers serialise on their own lock while writing, so readers never
 // wait for the disk, and the last change always wins on disk.
 class JsonFileUserDefaults final : public UserDefaults {
-public:
+  public:
     struct LoadIssue {
         enum class Kind { corrupt, unreadable };
         Kind kind;
@@ -111,7 +111,7 @@ public:
     const std::filesystem::path& filePath() const { return file_; }
     std::optional<LoadIssue> loadIssue() const;
 
-private:
+  private:
     void load();
     // Applies `change` to the map and writes the result. Requires no lock held.
     template <typename Change>

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 AppPaths::EnvironmentLookup environment(std::map<std::string, std::string> variables) {
     return [variables](const char* name) -> std::optional<std::string> {
         const auto it = variables.find(name);
-        if (it == variables.end()) return std::nullopt;
+        if (it == variables.end())
+            return std::nullopt;
         return it->second;
     };
 }
@@ -36,13 +37,21 @@ TEST(AppPaths, FollowsXdgVariablesWithHomeFallbacks) {
         const char* config;
     };
     const Case cases[] = {
-        {"xdg set", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}},
-         "/data/Velnor", "/cfg/velnor"},
-        {"defaults", {{"HOME", "/home/ann"}}, "/home/ann/.local/share/Velnor", "/home/ann/.config/velnor"},
+        {"xdg set",
+         {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}},
+         "/data/Velnor",
+         "/cfg/velnor"},
+        {"defaults",
+         {{"HOME", "/home/ann"}},
+         "/home/ann/.local/share/Velnor",
+         "/home/ann/.config/velnor"},
         {"empty and relative xdg ignored",
          {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "relative/cfg"}},
-         "/home/ann/.local/share/Velnor", "/home/ann/.config/velnor"},
-        {"xdg without home", {{"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}}, "/data/Velnor",
+         "/home/ann/.local/share/Velnor",
+         "/home/ann/.config/velnor"},
+        {"xdg without home",
+         {{"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}},
+         "/data/Velnor",
          "/cfg/velnor"},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,7 @@ CryptoErrorKind cryptoErrorOf(F&& f) {
 }
 
 class AesGcmFailures : public ::testing::Test {
-protected:
+  protected:
     const SymmetricKey key = SymmetricKey::random();
     const Bytes plaintext = toBytes("the workspace state, sealed");
     const Bytes aad = toBytes("v2|pseudonym|workspace|state|k1");
@@ -157,7 +157,8 @@ TEST(SecretBytes, CopiesAndMovesKeepContentsAndCompareInConstantTime) {
     EXPECT_EQ(moved, key);
 
     std::set<std::string> distinct;
-    for (int i = 0; i < 64; ++i) distinct.insert(hexEncode(SymmetricKey::random().bytes()));
+    for (int i = 0; i < 64; ++i)
+        distinct.insert(hexEncode(SymmetricKey::random().bytes()));
     EXPECT_EQ(distinct.size(), 64u);
 
     EXPECT_TRUE(constantTimeEquals(asBytes("abc"), asBytes("abc")));
@@ -170,8 +171,13 @@ TEST(SecretBytes, CopiesAndMovesKeepContentsAndCompareInConstantTime) {
 
 TEST(ByteEncoding, Rfc4648Vectors) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(base64Encode(asBytes(plain)), encoded);
@@ -203,7 +209,8 @@ TEST(ByteEncoding, Hex) {
     EXPECT_EQ(hexEncode(bytes, true), "007FABFF");
     EXPECT_EQ(hexDecode("007FabfF"), bytes);
     EXPECT_EQ(hexDecode(""), Bytes{});
-    for (const char* bad : {"0", "0g", "zz", " 00", "0x00"}) EXPECT_FALSE(hexDecode(bad)) << bad;
+    for (const char* bad : {"0", "0g", "zz", " 00", "0x00"})
+        EXPECT_FALSE(hexDecode(bad)) << bad;
 }
 
 }  // namespace

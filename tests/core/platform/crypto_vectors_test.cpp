@@ -14,17 +14,23 @@ namespace {
 
 Bytes hex(std::string_view text) {
     auto bytes = hexDecode(text);
-    if (!bytes) throw std::invalid_argument("bad hex in test: " + std::string(text));
+    if (!bytes)
+        throw std::invalid_argument("bad hex in test: " + std::string(text));
     return *bytes;
 }
 
-std::string hexOf(ByteView bytes) { return hexEncode(bytes); }
+std::string hexOf(ByteView bytes) {
+    return hexEncode(bytes);
+}
 
-Bytes repeated(std::uint8_t value, std::size_t count) { return Bytes(count, value); }
+Bytes repeated(std::uint8_t value, std::size_t count) {
+    return Bytes(count, value);
+}
 
 Bytes sequence(std::uint8_t from, std::uint8_t through) {
     Bytes out;
-    for (int b = from; b <= through; ++b) out.push_back(static_cast<std::uint8_t>(b));
+    for (int b = from; b <= through; ++b)
+        out.push_back(static_cast<std::uint8_t>(b));
     return out;
 }
 
@@ -82,14 +88,16 @@ TEST(HmacSha256, Rfc4231) {
          "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
         {"4", sequence(0x01, 0x19), repeated(0xcd, 50),
          "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
-        {"6", repeated(0xaa, 131), toBytes("Test Using Larger Than Block-Size Key - Hash Key First"),
+        {"6", repeated(0xaa, 131),
+         toBytes("Test Using Larger Than Block-Size Key - Hash Key First"),
          "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
         {"7", repeated(0xaa, 131), toBytes(longKeyData),
          "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
         // Empty key and message: the key is zero-padded, not refused.
         {"empty", {}, {}, "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
     };
-    for (const auto& c : cases) EXPECT_EQ(hexOf(hmacSha256(c.key, c.data)), c.mac) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(hexOf(hmacSha256(c.key, c.data)), c.mac) << c.name;
 }
 
 // ---- HKDF-SHA256: RFC 5869 ---------------------------------------------------------------------
@@ -108,10 +116,15 @@ TEST(HkdfSha256, Rfc5869) {
          "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
         {"2", sequence(0x00, 0x4f), sequence(0x60, 0xaf), sequence(0xb0, 0xff), 82,
          "06a6b88c5853361a06104c9ceb35b45cef760014904671014a193f40c15fc244",
-         "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e"
+         "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65"
+         "e"
          "590e09da3275600c2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
         // No salt and no info.
-        {"3", repeated(0x0b, 22), {}, {}, 42,
+        {"3",
+         repeated(0x0b, 22),
+         {},
+         {},
+         42,
          "19ef24a32c717b167f33a91d6f648bdf96596776afdb6377ac434c1c293ccb04",
          "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
     };
@@ -228,7 +241,8 @@ TEST(X25519, Rfc7748DiffieHellman) {
               "77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
 }
 
-// ---- Ed25519: RFC 8032 section 7.1 tests 1-3 -----------------------------------------------------
+// ---- Ed25519: RFC 8032 section 7.1 tests 1-3
+// -----------------------------------------------------
 
 TEST(Ed25519, Rfc8032SignAndVerify) {
     struct Case {

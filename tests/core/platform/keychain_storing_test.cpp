@@ -73,9 +73,12 @@ TEST(InMemoryKeychainStore, InjectedFailuresAreTypedAndDistinctFromAbsence) {
     keychain.setUnavailable(true);
     for (auto op : {KeychainOperation::read, KeychainOperation::write, KeychainOperation::remove}) {
         try {
-            if (op == KeychainOperation::read) keychain.read("svc", "absent");
-            if (op == KeychainOperation::write) keychain.writeString("svc", "absent", "v");
-            if (op == KeychainOperation::remove) keychain.remove("svc", "absent");
+            if (op == KeychainOperation::read)
+                keychain.read("svc", "absent");
+            if (op == KeychainOperation::write)
+                keychain.writeString("svc", "absent", "v");
+            if (op == KeychainOperation::remove)
+                keychain.remove("svc", "absent");
             ADD_FAILURE() << enumName(op);
         } catch (const KeychainError& e) {
             EXPECT_EQ(e.kind(), KeychainErrorKind::unavailable);
@@ -97,7 +100,8 @@ TEST(InMemoryKeychainStore, SharedBetweenThreads) {
                 const std::string account = std::to_string(t) + "." + std::to_string(i % 10);
                 keychain.writeString("svc", account, std::to_string(i));
                 keychain.read("svc", account);
-                if (i % 3 == 0) keychain.remove("svc", account);
+                if (i % 3 == 0)
+                    keychain.remove("svc", account);
             }
         });
     }
