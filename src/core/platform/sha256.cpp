@@ -108,6 +108,11 @@ Sha256Digest hmacSha256(ByteView key, ByteView message) {
     return mac;
 }
 
+bool isValidHmacSha256(ByteView key, ByteView message, ByteView code) {
+    const Sha256Digest expected = hmacSha256(key, message);
+    return constantTimeEquals(expected, code);
+}
+
 // ---- HKDF -------------------------------------------------------------------------------------
 
 namespace {

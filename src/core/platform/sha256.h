@@ -36,6 +36,8 @@ Sha256Digest hmacSha256(ByteView key, ByteView message);
 inline Sha256Digest hmacSha256(const SymmetricKey& key, ByteView message) {
     return hmacSha256(key.bytes(), message);
 }
+// Checks a received code in constant time; a code of another length is simply invalid.
+bool isValidHmacSha256(ByteView key, ByteView message, ByteView code);
 
 // HKDF-SHA256 (RFC 5869). An empty salt means HashLen zero bytes, as the RFC specifies.
 SymmetricKey hkdfSha256Extract(ByteView salt, ByteView inputKeyMaterial);

@@ -96,8 +96,15 @@ TEST(HmacSha256, Rfc4231) {
         // Empty key and message: the key is zero-padded, not refused.
         {"empty", {}, {}, "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(hexOf(hmacSha256(c.key, c.data)), c.mac) << c.name;
+        Bytes code = hex(c.mac);
+        EXPECT_TRUE(isValidHmacSha256(c.key, c.data, code)) << c.name;
+        code.back() ^= 1;
+        EXPECT_FALSE(isValidHmacSha256(c.key, c.data, code)) << c.name;
+        code.pop_back();
+        EXPECT_FALSE(isValidHmacSha256(c.key, c.data, code)) << c.name;
+    }
 }
 
 // ---- HKDF-SHA256: RFC 5869 ---------------------------------------------------------------------
