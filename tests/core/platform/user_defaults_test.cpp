@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/platform/atomic_file.h"
-#include "core/platform/user_defaults.h"
+#include "core/platform/json_file_user_defaults.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 

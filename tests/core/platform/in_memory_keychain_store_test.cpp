@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/platform/json_support.h"
-#include "core/platform/keychain_storing.h"
+#include "core/platform/in_memory_keychain_store.h"
 
 namespace velnor {
 namespace {
