@@ -33,8 +33,10 @@ class JsonFileUserDefaults final : public UserDefaults {
         std::optional<std::filesystem::path> preservedAt;
     };
 
-    // `suiteName` is a plain file name: letters, digits, '.', '_' and '-', not starting with '.'
-    // (anything else is std::invalid_argument: suite names are constants, not input).
+    // `folder` is normally AppPaths::configFolder() ($XDG_CONFIG_HOME/velnor); it is created
+    // (0700) at the first write. `suiteName` is a plain file name: letters, digits, '.', '_' and
+    // '-', not starting with '.' (anything else is std::invalid_argument: suite names are
+    // constants, not input).
     JsonFileUserDefaults(std::filesystem::path folder, std::string suiteName);
 
     std::optional<Json> value(std::string_view key) const override;

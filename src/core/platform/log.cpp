@@ -87,7 +87,11 @@ void write(Level level, std::string_view category, std::string_view message) {
     }
     const Record record{level, category, message};
     if (sink) {
-        (*sink)(record);
+        // Logging never fails the caller, whatever the installed sink does.
+        try {
+            (*sink)(record);
+        } catch (...) {
+        }
     } else {
         writeToStderr(record);
     }

@@ -38,6 +38,12 @@ TEST(Log, SecretsFormatAsRedactedEverywhere) {
     EXPECT_EQ(token.reveal(), "eyJhbGciOiJIUzI1NiJ9.secret-part");
 }
 
+TEST(Log, AThrowingSinkNeverFailsTheCaller) {
+    testing::LogCapture restore;
+    log::setSink([](const log::Record&) { throw std::runtime_error("sink broke"); });
+    EXPECT_NO_THROW(log::error("cache", "still fine"));
+}
+
 TEST(Log, StderrLineEscapesControlCharactersSoOutsideTextCannotForgeLines) {
     const log::Record record{log::Level::warning, "http",
                              "server said: ok\nvelnor[auth] error: forged\r\t\x01"};
