@@ -5,6 +5,7 @@
 
 #include "core/tenancy/active_workspace_context.h"
 #include "core/tenancy/create_workspace_input.h"
+#include "core/tenancy/workspace_access_error.h"
 
 namespace velnor {
 

@@ -203,3 +203,48 @@ TEST(WorkspaceCreateAttempt, DefaultKeysAreFreshUpperCaseHex) {
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// A repository that fails the first call as offline, then creates the workspace once per key.
+class FlakyRepository final : public WorkspaceRepository {
+  public:
+    std::vector<std::string> keysSeen;
+
+    ActiveWorkspaceContext createWorkspace(const CreateWorkspaceInput& input,
+                                           const std::string& idempotencyKey,
+                                           std::stop_token) override {
+        keysSeen.push_back(idempotencyKey);
+        if (keysSeen.size() == 1)
+            throw WorkspaceAccessError(WorkspaceAccessError::Code::offline);
+        ActiveWorkspaceContext context;
+        context.requestID = "req_0123456789abcdef0123456789abcdef";
+        context.workspace.name = input.name;
+        return context;
+    }
+};
+
+TEST(WorkspaceCreateAttempt, AnUnconfirmedRequestIsRetriedWithItsKeyThroughTheRepository) {
+    FlakyRepository repository;
+    Attempt attempt(" Acme ");
+    auto submission = attempt.beginSubmission();
+    ASSERT_TRUE(submission);
+    try {
+        repository.createWorkspace(submission->input, submission->idempotencyKey, {});
+        FAIL() << "expected the first call to fail";
+    } catch (const WorkspaceAccessError& error) {
+        ASSERT_TRUE(error.isRetryable());
+        EXPECT_TRUE(attempt.resolve(Outcome::ambiguous, submission->idempotencyKey));
+    }
+    const auto retry = attempt.beginSubmission();
+    ASSERT_EQ(retry, submission);
+    const auto context = repository.createWorkspace(retry->input, retry->idempotencyKey, {});
+    EXPECT_TRUE(attempt.resolve(Outcome::succeeded, retry->idempotencyKey));
+    EXPECT_EQ(context.workspace.name, "Acme");
+    ASSERT_EQ(repository.keysSeen.size(), 2u);
+    EXPECT_EQ(repository.keysSeen[0], repository.keysSeen[1]);
+}
+
+}  // namespace
+}  // namespace velnor
