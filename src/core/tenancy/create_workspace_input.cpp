@@ -30,8 +30,7 @@ bool CreateWorkspaceInput::isNameValid() const {
 }
 
 bool CreateWorkspaceInput::isValidName(const std::string& trimmedName) {
-    const auto length = text::graphemeCount(trimmedName);
-    return length >= kMinimumNameLength && length <= kMaximumNameLength;
+    return nameRange.contains(text::graphemeCount(trimmedName));
 }
 
 void to_json(Json& j, const WorkspaceAppearance& value) {

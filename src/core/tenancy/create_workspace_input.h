@@ -22,9 +22,15 @@ struct CreateWorkspaceInput {
     std::string name;
     std::optional<WorkspaceAppearance> appearance;
 
-    // Limits in user-perceived characters of the trimmed name.
-    static constexpr std::size_t kMinimumNameLength = 1;
-    static constexpr std::size_t kMaximumNameLength = 80;
+    struct LengthRange {
+        std::size_t lowerBound;
+        std::size_t upperBound;
+        constexpr bool contains(std::size_t length) const {
+            return length >= lowerBound && length <= upperBound;
+        }
+    };
+    // Limits, closed, in user-perceived characters of the trimmed name.
+    static constexpr LengthRange nameRange{1, 80};
 
     // `name` without white space and line breaks at either end.
     std::string trimmedName() const;
