@@ -145,7 +145,8 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     const std::string_view rest = trimmed(text.substr(markerAt + markerLength));
 
     // 4. The last " <channel phrase>" in the rest ends the agents text.
-    const std::string phrase = " " + std::string(channelPhrase(action));
+    std::string phrase(1, ' ');
+    phrase += channelPhrase(action);
     const auto phraseAt = folded(rest).rfind(phrase);
     if (phraseAt == std::string::npos) return std::nullopt;
     const std::string_view agentsText = trimmed(rest.substr(0, phraseAt));
