@@ -61,11 +61,11 @@ std::vector<WorkspaceMessage> makeMessages(std::size_t count) {
 
 constexpr std::size_t kCount = 10'000;
 
+// The stored form: records straight to JSON text and back.
 void BM_EncodeMessagesToText(benchmark::State& state) {
     const auto messages = makeMessages(kCount);
     for (auto _ : state) {
-        const Json document = messages;
-        std::string text = document.dump();
+        std::string text = encodeWorkspaceMessages(messages);
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
@@ -73,34 +73,35 @@ void BM_EncodeMessagesToText(benchmark::State& state) {
 BENCHMARK(BM_EncodeMessagesToText)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeMessagesFromText(benchmark::State& state) {
-    const std::string text = Json(makeMessages(kCount)).dump();
+    const std::string text = encodeWorkspaceMessages(makeMessages(kCount));
     state.counters["bytes"] = static_cast<double>(text.size());
     for (auto _ : state) {
-        auto decoded = parseJson(text).get<std::vector<WorkspaceMessage>>();
+        auto decoded = decodeWorkspaceMessages(text);
         benchmark::DoNotOptimize(decoded);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
 }
 BENCHMARK(BM_DecodeMessagesFromText)->Unit(benchmark::kMillisecond);
 
-// The record conversions alone, without the text layer.
-void BM_EncodeMessagesToDocument(benchmark::State& state) {
+// For comparison: the same through a general JSON document, the path of records embedded in
+// larger documents.
+void BM_EncodeMessagesThroughDocument(benchmark::State& state) {
     const auto messages = makeMessages(kCount);
     for (auto _ : state) {
-        Json document = messages;
-        benchmark::DoNotOptimize(document);
+        std::string text = Json(messages).dump();
+        benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_EncodeMessagesToDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeMessagesThroughDocument)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeMessagesFromDocument(benchmark::State& state) {
-    const Json document = makeMessages(kCount);
+void BM_DecodeMessagesThroughDocument(benchmark::State& state) {
+    const std::string text = encodeWorkspaceMessages(makeMessages(kCount));
     for (auto _ : state) {
-        auto decoded = document.get<std::vector<WorkspaceMessage>>();
+        auto decoded = parseJson(text).get<std::vector<WorkspaceMessage>>();
         benchmark::DoNotOptimize(decoded);
     }
 }
-BENCHMARK(BM_DecodeMessagesFromDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMessagesThroughDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velnor

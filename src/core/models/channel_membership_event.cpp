@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/models/model_json.h"
+
 namespace velnor {
 namespace {
 
@@ -206,18 +208,36 @@ std::size_t ChannelMembershipEvent::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const ChannelMembershipEvent& e) {
-    j = Json::object();
-    j["action"] = e.action;
-    j["actor"] = e.actor;
-    j["agents"] = e.agents;
+namespace {
+
+template <typename Sink>
+void encodeFields(Sink& s, const ChannelMembershipEvent& m) {
+    s.field("action", m.action);
+    s.field("actor", m.actor);
+    s.field("agents", m.agents);
 }
 
-void from_json(const Json& j, ChannelMembershipEvent& e) {
+template <typename Value>
+void decodeFields(const Value& j, ChannelMembershipEvent& m) {
     requireObject(j, "membership event");
-    e.action = required<ChannelMembershipEvent::Action>(j, "action");
-    e.actor = required<WorkspaceMember>(j, "actor");
-    e.agents = required<std::vector<WorkspaceMember>>(j, "agents");
+    m.action = required<ChannelMembershipEvent::Action>(j, "action");
+    m.actor = required<WorkspaceMember>(j, "actor");
+    m.agents = required<std::vector<WorkspaceMember>>(j, "agents");
 }
+
+}  // namespace
+
+void to_json(Json& j, const ChannelMembershipEvent& value) {
+    model_json::DomSink sink(j);
+    encodeFields(sink, value);
+}
+
+void from_json(const Json& j, ChannelMembershipEvent& value) { decodeFields(j, value); }
+
+void writeJson(JsonWriter& w, const ChannelMembershipEvent& value) {
+    model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
+}
+
+void decodeJsonValue(const JsonValue& j, ChannelMembershipEvent& value) { decodeFields(j, value); }
 
 }  // namespace velnor

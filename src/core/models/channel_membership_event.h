@@ -9,7 +9,9 @@
 
 #include "core/foundation/hashing.h"
 #include "core/models/workspace_member.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 
 namespace velnor {
 
@@ -45,5 +47,8 @@ constexpr auto enumNames(ChannelMembershipEvent::Action) {
 
 void to_json(Json& j, const ChannelMembershipEvent& event);
 void from_json(const Json& j, ChannelMembershipEvent& event);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const ChannelMembershipEvent& event);
+void decodeJsonValue(const JsonValue& j, ChannelMembershipEvent& event);
 
 }  // namespace velnor

@@ -1,5 +1,7 @@
 #include "core/models/message_mention.h"
 
+#include "core/models/model_json.h"
+
 namespace velnor {
 
 std::size_t MessageMention::hashValue() const {
@@ -8,16 +10,34 @@ std::size_t MessageMention::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const MessageMention& m) {
-    j = Json::object();
-    j["memberID"] = m.memberID;
-    j["name"] = m.name;
+namespace {
+
+template <typename Sink>
+void encodeFields(Sink& s, const MessageMention& m) {
+    s.field("memberID", m.memberID);
+    s.field("name", m.name);
 }
 
-void from_json(const Json& j, MessageMention& m) {
+template <typename Value>
+void decodeFields(const Value& j, MessageMention& m) {
     requireObject(j, "mention");
     m.memberID = required<Uuid>(j, "memberID");
     m.name = required<std::string>(j, "name");
 }
+
+}  // namespace
+
+void to_json(Json& j, const MessageMention& value) {
+    model_json::DomSink sink(j);
+    encodeFields(sink, value);
+}
+
+void from_json(const Json& j, MessageMention& value) { decodeFields(j, value); }
+
+void writeJson(JsonWriter& w, const MessageMention& value) {
+    model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
+}
+
+void decodeJsonValue(const JsonValue& j, MessageMention& value) { decodeFields(j, value); }
 
 }  // namespace velnor

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
@@ -22,5 +24,8 @@ struct MessageMention {
 
 void to_json(Json& j, const MessageMention& mention);
 void from_json(const Json& j, MessageMention& mention);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const MessageMention& mention);
+void decodeJsonValue(const JsonValue& j, MessageMention& mention);
 
 }  // namespace velnor

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 
 namespace velnor {
 
@@ -18,5 +20,8 @@ struct MessageReaction {
 
 void to_json(Json& j, const MessageReaction& reaction);
 void from_json(const Json& j, MessageReaction& reaction);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const MessageReaction& reaction);
+void decodeJsonValue(const JsonValue& j, MessageReaction& reaction);
 
 }  // namespace velnor

@@ -219,25 +219,43 @@ std::size_t WorkspaceAttachment::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const WorkspaceAttachment& a) {
-    j = Json::object();
-    j["id"] = a.id;
-    j["url"] = a.url;
-    j["name"] = a.name;
-    j["kind"] = a.kind;
-    putOptional(j, "byteCount", a.byteCount);
-    model_json::putDate(j, "addedAt", a.addedAt);
+namespace {
+
+template <typename Sink>
+void encodeFields(Sink& s, const WorkspaceAttachment& m) {
+    s.field("id", m.id);
+    s.field("url", m.url);
+    s.field("name", m.name);
+    s.field("kind", m.kind);
+    s.optionalField("byteCount", m.byteCount);
+    s.date("addedAt", m.addedAt);
 }
 
-void from_json(const Json& j, WorkspaceAttachment& a) {
+template <typename Value>
+void decodeFields(const Value& j, WorkspaceAttachment& m) {
     requireObject(j, "attachment");
-    a.id = required<Uuid>(j, "id");
-    a.url = required<std::string>(j, "url");
-    if (!url_text::isValid(a.url)) throw DecodingError("url: not a URL");
-    a.name = required<std::string>(j, "name");
-    a.kind = required<WorkspaceAttachment::Kind>(j, "kind");
-    a.byteCount = optional<std::int64_t>(j, "byteCount");
-    a.addedAt = requiredMillisDate(j, "addedAt");
+    m.id = required<Uuid>(j, "id");
+    m.url = required<std::string>(j, "url");
+    if (!url_text::isValid(m.url)) throw DecodingError("url: not a URL");
+    m.name = required<std::string>(j, "name");
+    m.kind = required<WorkspaceAttachment::Kind>(j, "kind");
+    m.byteCount = optional<std::int64_t>(j, "byteCount");
+    m.addedAt = requiredMillisDate(j, "addedAt");
 }
+
+}  // namespace
+
+void to_json(Json& j, const WorkspaceAttachment& value) {
+    model_json::DomSink sink(j);
+    encodeFields(sink, value);
+}
+
+void from_json(const Json& j, WorkspaceAttachment& value) { decodeFields(j, value); }
+
+void writeJson(JsonWriter& w, const WorkspaceAttachment& value) {
+    model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
+}
+
+void decodeJsonValue(const JsonValue& j, WorkspaceAttachment& value) { decodeFields(j, value); }
 
 }  // namespace velnor

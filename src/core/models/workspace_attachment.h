@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 #include "core/platform/timestamp.h"
 #include "core/platform/uuid.h"
 
@@ -51,6 +53,9 @@ constexpr auto enumNames(WorkspaceAttachment::Kind) {
 
 void to_json(Json& j, const WorkspaceAttachment& attachment);
 void from_json(const Json& j, WorkspaceAttachment& attachment);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const WorkspaceAttachment& attachment);
+void decodeJsonValue(const JsonValue& j, WorkspaceAttachment& attachment);
 
 namespace url_text {
 // True when `text` is a URL reference by the characters RFC 3986 allows (percent escapes well

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 
 namespace velnor {
 
@@ -30,5 +32,8 @@ constexpr auto enumNames(WorkspaceAuthorization::Status) {
 
 void to_json(Json& j, const WorkspaceAuthorization& authorization);
 void from_json(const Json& j, WorkspaceAuthorization& authorization);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const WorkspaceAuthorization& authorization);
+void decodeJsonValue(const JsonValue& j, WorkspaceAuthorization& authorization);
 
 }  // namespace velnor

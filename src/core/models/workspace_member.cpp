@@ -1,5 +1,7 @@
 #include "core/models/workspace_member.h"
 
+#include "core/models/model_json.h"
+
 namespace velnor {
 
 std::size_t WorkspaceMember::hashValue() const {
@@ -14,18 +16,21 @@ std::size_t WorkspaceMember::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const WorkspaceMember& m) {
-    j = Json::object();
-    j["id"] = m.id;
-    j["name"] = m.name;
-    j["role"] = m.role;
-    j["avatarStyle"] = m.avatarStyle;
-    j["presence"] = m.presence;
-    j["isAgent"] = m.isAgent;
-    putOptional(j, "avatarURL", m.avatarURL);
+namespace {
+
+template <typename Sink>
+void encodeFields(Sink& s, const WorkspaceMember& m) {
+    s.field("id", m.id);
+    s.field("name", m.name);
+    s.field("role", m.role);
+    s.field("avatarStyle", m.avatarStyle);
+    s.field("presence", m.presence);
+    s.field("isAgent", m.isAgent);
+    s.optionalField("avatarURL", m.avatarURL);
 }
 
-void from_json(const Json& j, WorkspaceMember& m) {
+template <typename Value>
+void decodeFields(const Value& j, WorkspaceMember& m) {
     requireObject(j, "member");
     m.id = required<Uuid>(j, "id");
     m.name = required<std::string>(j, "name");
@@ -35,5 +40,20 @@ void from_json(const Json& j, WorkspaceMember& m) {
     m.isAgent = required<bool>(j, "isAgent");
     m.avatarURL = optional<std::string>(j, "avatarURL");
 }
+
+}  // namespace
+
+void to_json(Json& j, const WorkspaceMember& value) {
+    model_json::DomSink sink(j);
+    encodeFields(sink, value);
+}
+
+void from_json(const Json& j, WorkspaceMember& value) { decodeFields(j, value); }
+
+void writeJson(JsonWriter& w, const WorkspaceMember& value) {
+    model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
+}
+
+void decodeJsonValue(const JsonValue& j, WorkspaceMember& value) { decodeFields(j, value); }
 
 }  // namespace velnor

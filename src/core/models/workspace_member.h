@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
@@ -44,5 +46,8 @@ constexpr auto enumNames(WorkspaceMember::Presence) {
 
 void to_json(Json& j, const WorkspaceMember& member);
 void from_json(const Json& j, WorkspaceMember& member);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const WorkspaceMember& member);
+void decodeJsonValue(const JsonValue& j, WorkspaceMember& member);
 
 }  // namespace velnor

@@ -24,26 +24,29 @@ std::size_t WorkspaceMessage::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const WorkspaceMessage& m) {
-    j = Json::object();
-    j["id"] = m.id;
-    j["channelID"] = m.channelID;
-    putOptional(j, "author", m.author);
-    j["text"] = m.text;
-    model_json::putDate(j, "timestamp", m.timestamp);
-    j["kind"] = m.kind;
-    j["attachments"] = m.attachments;
-    putOptional(j, "workedDuration", m.workedDuration);
-    putOptional(j, "authorization", m.authorization);
-    j["isSeeded"] = m.isSeeded;
-    putOptional(j, "isStructured", m.isStructured);
-    putOptional(j, "reactions", m.reactions);
-    putOptional(j, "isRenameEvent", m.isRenameEvent);
-    putOptional(j, "mentions", m.mentions);
-    putOptional(j, "channelMembershipEvent", m.channelMembershipEvent);
+namespace {
+
+template <typename Sink>
+void encodeFields(Sink& s, const WorkspaceMessage& m) {
+    s.field("id", m.id);
+    s.field("channelID", m.channelID);
+    s.optionalField("author", m.author);
+    s.field("text", m.text);
+    s.date("timestamp", m.timestamp);
+    s.field("kind", m.kind);
+    s.field("attachments", m.attachments);
+    s.optionalField("workedDuration", m.workedDuration);
+    s.optionalField("authorization", m.authorization);
+    s.field("isSeeded", m.isSeeded);
+    s.optionalField("isStructured", m.isStructured);
+    s.optionalField("reactions", m.reactions);
+    s.optionalField("isRenameEvent", m.isRenameEvent);
+    s.optionalField("mentions", m.mentions);
+    s.optionalField("channelMembershipEvent", m.channelMembershipEvent);
 }
 
-void from_json(const Json& j, WorkspaceMessage& m) {
+template <typename Value>
+void decodeFields(const Value& j, WorkspaceMessage& m) {
     requireObject(j, "message");
     m.id = required<Uuid>(j, "id");
     m.channelID = required<Uuid>(j, "channelID");
@@ -60,6 +63,36 @@ void from_json(const Json& j, WorkspaceMessage& m) {
     m.isRenameEvent = optional<bool>(j, "isRenameEvent");
     m.mentions = optional<std::vector<MessageMention>>(j, "mentions");
     m.channelMembershipEvent = optional<ChannelMembershipEvent>(j, "channelMembershipEvent");
+}
+
+}  // namespace
+
+void to_json(Json& j, const WorkspaceMessage& value) {
+    model_json::DomSink sink(j);
+    encodeFields(sink, value);
+}
+
+void from_json(const Json& j, WorkspaceMessage& value) { decodeFields(j, value); }
+
+void writeJson(JsonWriter& w, const WorkspaceMessage& value) {
+    model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
+}
+
+void decodeJsonValue(const JsonValue& j, WorkspaceMessage& value) { decodeFields(j, value); }
+
+std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& messages) {
+    std::string out;
+    out.reserve(messages.size() * 512);
+    JsonWriter w(out);
+    model_json::writeValue(w, messages);
+    return out;
+}
+
+std::vector<WorkspaceMessage> decodeWorkspaceMessages(std::string_view text) {
+    const JsonDocument document = JsonDocument::parse(text);
+    std::vector<WorkspaceMessage> messages;
+    decodeJsonValue(document.root(), messages);
+    return messages;
 }
 
 }  // namespace velnor

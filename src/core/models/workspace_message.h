@@ -13,7 +13,9 @@
 #include "core/models/workspace_attachment.h"
 #include "core/models/workspace_authorization.h"
 #include "core/models/workspace_member.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
+#include "core/platform/json_writer.h"
 #include "core/platform/timestamp.h"
 #include "core/platform/uuid.h"
 
@@ -53,5 +55,14 @@ constexpr auto enumNames(WorkspaceMessage::Kind) {
 
 void to_json(Json& j, const WorkspaceMessage& message);
 void from_json(const Json& j, WorkspaceMessage& message);
+// The same forms straight to and from text, for long lists.
+void writeJson(JsonWriter& w, const WorkspaceMessage& message);
+void decodeJsonValue(const JsonValue& j, WorkspaceMessage& message);
+
+// A list of messages as one JSON array, the form of the stored "userMessages" entry and of
+// channel snapshots, written and read directly as text. Decoding is as strict as for one
+// message: any bad message fails the whole list with a DecodingError.
+std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& messages);
+std::vector<WorkspaceMessage> decodeWorkspaceMessages(std::string_view text);
 
 }  // namespace velnor

@@ -138,7 +138,32 @@ TEST(WorkspaceMessage, MalformedDocumentsFailNamingTheKey) {
                   "avatarStyle":"blue","presence":"online","isAgent":false},"agents":[{}]})"),
          "channelMembershipEvent: agents"},
     };
-    for (const auto& c : cases) expectDecodingFails<WorkspaceMessage>(c);
+    for (const auto& c : cases) {
+        expectDecodingFails<WorkspaceMessage>(c);
+        // The direct text path reports the same key.
+        SCOPED_TRACE(c.what);
+        try {
+            (void)decodeWorkspaceMessages("[" + c.json + "]");
+            ADD_FAILURE() << "text path decoded " << c.json;
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.detail().rfind(c.key, 0), 0u) << e.detail();
+        }
+    }
+}
+
+TEST(WorkspaceMessage, TextPathWritesAndReadsTheSameDocument) {
+    auto odd = parseJson(kMinimal).get<WorkspaceMessage>();
+    odd.text = "quote \" backslash \\ tab \t nul " + std::string(1, '\0') + " é 🚀";
+    odd.reactions = std::vector<MessageReaction>{};
+    const std::vector<WorkspaceMessage> messages{fullMessage(), odd,
+                                                 parseJson(kMinimal).get<WorkspaceMessage>()};
+    const std::string text = encodeWorkspaceMessages(messages);
+    EXPECT_EQ(parseJson(text), Json(messages));
+    EXPECT_EQ(decodeWorkspaceMessages(text), messages);
+    EXPECT_EQ(decodeWorkspaceMessages(Json(messages).dump()), messages);
+    EXPECT_TRUE(decodeWorkspaceMessages("[]").empty());
+    EXPECT_THROW((void)decodeWorkspaceMessages("{}"), DecodingError);
+    EXPECT_THROW((void)decodeWorkspaceMessages("[" + std::string(kMinimal) + ","), DecodingError);
 }
 
 TEST(WorkspaceMessage, OneBadMessageFailsTheWholeList) {
