@@ -16,10 +16,10 @@ std::vector<WorkspaceMessage> makeMessages(std::size_t count) {
     std::vector<WorkspaceMember> cast;
     for (const char* name : {"Ada Lovelace", "Lin Park", "Scout", "Atlas", "Nova"}) {
         const bool isAgent = name[0] != 'A' || std::string(name) == "Atlas";
-        cast.push_back({Uuid::random(), name, isAgent ? "Research agent" : "Product lead",
-                        WorkspaceMember::AvatarStyle::coral, WorkspaceMember::Presence::online,
-                        isAgent, isAgent ? std::nullopt
-                                         : std::optional<std::string>("https://img.example/a.png")});
+        cast.push_back(
+            {Uuid::random(), name, isAgent ? "Research agent" : "Product lead",
+             WorkspaceMember::AvatarStyle::coral, WorkspaceMember::Presence::online, isAgent,
+             isAgent ? std::nullopt : std::optional<std::string>("https://img.example/a.png")});
     }
     const Uuid channel = Uuid::random();
     std::vector<WorkspaceMessage> messages;
@@ -43,7 +43,8 @@ std::vector<WorkspaceMessage> makeMessages(std::size_t count) {
             m.mentions = std::vector<MessageMention>{{cast[0].id, cast[0].name}};
             m.text = "@" + cast[0].name + " " + m.text;
         }
-        if (i % 5 == 0) m.reactions = std::vector<MessageReaction>{{"👍", "Ada and Lin"}, {"🎉", "Nova"}};
+        if (i % 5 == 0)
+            m.reactions = std::vector<MessageReaction>{{"👍", "Ada and Lin"}, {"🎉", "Nova"}};
         if (i % 10 == 0)
             m.attachments.push_back({Uuid::random(), "file:///home/ada/Documents/launch%20plan.pdf",
                                      "launch plan.pdf", WorkspaceAttachment::Kind::file, 482133,

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto messages = velnor::decodeWorkspaceMessages(text);
         // Whatever loads writes back and loads again unchanged, by both paths.
         const std::string written = velnor::encodeWorkspaceMessages(messages);
-        if (velnor::decodeWorkspaceMessages(written) != messages) __builtin_trap();
+        if (velnor::decodeWorkspaceMessages(written) != messages)
+            __builtin_trap();
         if (velnor::parseJson(written).get<std::vector<velnor::WorkspaceMessage>>() != messages)
             __builtin_trap();
     } catch (const velnor::DecodingError&) {

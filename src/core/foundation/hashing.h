@@ -26,7 +26,7 @@ concept SelfHashing = requires(const T& value) {
 };
 
 class Hasher {
-public:
+  public:
     template <typename T>
     Hasher& combine(const T& value) {
         if constexpr (SelfHashing<T>) {
@@ -48,20 +48,22 @@ public:
     template <typename T>
     Hasher& combine(const std::optional<T>& value) {
         mix(value ? 1u : 0u);
-        if (value) combine(*value);
+        if (value)
+            combine(*value);
         return *this;
     }
 
     template <typename T>
     Hasher& combine(const std::vector<T>& values) {
         mix(values.size());
-        for (const auto& v : values) combine(v);
+        for (const auto& v : values)
+            combine(v);
         return *this;
     }
 
     std::size_t value() const { return state_; }
 
-private:
+  private:
     void mix(std::size_t h) {
         // boost::hash_combine's mixing step, widened for 64 bits.
         state_ ^= h + 0x9e3779b97f4a7c15ULL + (state_ << 12) + (state_ >> 4);
@@ -73,7 +75,7 @@ private:
 }  // namespace velnor
 
 template <typename T>
-    requires velnor::SelfHashing<T>
+requires velnor::SelfHashing<T>
 struct std::hash<T> {
     std::size_t operator()(const T& value) const noexcept { return value.hashValue(); }
 };

@@ -44,16 +44,36 @@ void write(J& j, const ConnectorGrant& v) {
 
 }  // namespace
 
-void to_json(Json& j, const WorkspaceSession& v) { write(j, v); }
-void to_json(OrderedJson& j, const WorkspaceSession& v) { write(j, v); }
-void to_json(Json& j, const RealtimeEvent& v) { write(j, v); }
-void to_json(OrderedJson& j, const RealtimeEvent& v) { write(j, v); }
-void to_json(Json& j, const AgentRunRequest& v) { write(j, v); }
-void to_json(OrderedJson& j, const AgentRunRequest& v) { write(j, v); }
-void to_json(Json& j, const AgentRunEvent& v) { write(j, v); }
-void to_json(OrderedJson& j, const AgentRunEvent& v) { write(j, v); }
-void to_json(Json& j, const ConnectorGrant& v) { write(j, v); }
-void to_json(OrderedJson& j, const ConnectorGrant& v) { write(j, v); }
+void to_json(Json& j, const WorkspaceSession& v) {
+    write(j, v);
+}
+void to_json(OrderedJson& j, const WorkspaceSession& v) {
+    write(j, v);
+}
+void to_json(Json& j, const RealtimeEvent& v) {
+    write(j, v);
+}
+void to_json(OrderedJson& j, const RealtimeEvent& v) {
+    write(j, v);
+}
+void to_json(Json& j, const AgentRunRequest& v) {
+    write(j, v);
+}
+void to_json(OrderedJson& j, const AgentRunRequest& v) {
+    write(j, v);
+}
+void to_json(Json& j, const AgentRunEvent& v) {
+    write(j, v);
+}
+void to_json(OrderedJson& j, const AgentRunEvent& v) {
+    write(j, v);
+}
+void to_json(Json& j, const ConnectorGrant& v) {
+    write(j, v);
+}
+void to_json(OrderedJson& j, const ConnectorGrant& v) {
+    write(j, v);
+}
 
 void from_json(const Json& j, WorkspaceSession& v) {
     requireObject(j, "session");
@@ -88,9 +108,9 @@ void from_json(const Json& j, ConnectorGrant& v) {
 }
 
 const WorkspaceSession& DemoAuthClient::fixtureSession() {
-    static const WorkspaceSession session{
-        Uuid::fromLiteral("7F91FF62-818A-4DC0-B9A9-BFD572C8D810"),
-        Uuid::fromLiteral("B488E238-5231-4B3B-8EA0-D5A2F9205F4F"), "You", "you@demo.velnor.local"};
+    static const WorkspaceSession session{Uuid::fromLiteral("7F91FF62-818A-4DC0-B9A9-BFD572C8D810"),
+                                          Uuid::fromLiteral("B488E238-5231-4B3B-8EA0-D5A2F9205F4F"),
+                                          "You", "you@demo.velnor.local"};
     return session;
 }
 
@@ -101,7 +121,8 @@ std::vector<RealtimeEvent> DeterministicRealtimeClient::scriptedEvents(std::stop
             {3, RealtimeEvent::Kind::reconnected, channel}};
 }
 
-std::vector<AgentRunEvent> ScriptedAgentRuntimeClient::run(const AgentRunRequest&, std::stop_token) {
+std::vector<AgentRunEvent> ScriptedAgentRuntimeClient::run(const AgentRunRequest&,
+                                                           std::stop_token) {
     return {{1, AgentRunEvent::Kind::accepted, "Run accepted"},
             {2, AgentRunEvent::Kind::toolStarted, "Reading local demo context"},
             {3, AgentRunEvent::Kind::toolCompleted, "Demo context ready"},

@@ -56,10 +56,9 @@ struct ConnectorGrant {
 
 constexpr auto enumNames(RealtimeEvent::Kind) {
     using K = RealtimeEvent::Kind;
-    return std::array{std::pair{K::connected, "connected"},
-                      std::pair{K::messageCreated, "messageCreated"},
-                      std::pair{K::disconnected, "disconnected"},
-                      std::pair{K::reconnected, "reconnected"}};
+    return std::array{
+        std::pair{K::connected, "connected"}, std::pair{K::messageCreated, "messageCreated"},
+        std::pair{K::disconnected, "disconnected"}, std::pair{K::reconnected, "reconnected"}};
 }
 constexpr auto enumNames(AgentRunEvent::Kind) {
     using K = AgentRunEvent::Kind;
@@ -92,51 +91,52 @@ void from_json(const Json& j, ConnectorGrant& value);
 
 // The seams. Blocking; call them from a worker.
 class AuthClient {
-public:
+  public:
     virtual ~AuthClient() = default;
     virtual WorkspaceSession restoreSession(std::stop_token stop) = 0;
 };
 
 class RealtimeClient {
-public:
+  public:
     virtual ~RealtimeClient() = default;
     // In stream order; cannot fail.
     virtual std::vector<RealtimeEvent> scriptedEvents(std::stop_token stop) = 0;
 };
 
 class AgentRuntimeClient {
-public:
+  public:
     virtual ~AgentRuntimeClient() = default;
     // In run order.
-    virtual std::vector<AgentRunEvent> run(const AgentRunRequest& request, std::stop_token stop) = 0;
+    virtual std::vector<AgentRunEvent> run(const AgentRunRequest& request,
+                                           std::stop_token stop) = 0;
 };
 
 class ConnectorClient {
-public:
+  public:
     virtual ~ConnectorClient() = default;
     virtual std::vector<ConnectorGrant> grants(std::stop_token stop) = 0;
 };
 
 // Fixtures: fixed answers, no input or output, never fail or wait.
 class DemoAuthClient final : public AuthClient {
-public:
+  public:
     static const WorkspaceSession& fixtureSession();
     WorkspaceSession restoreSession(std::stop_token) override { return fixtureSession(); }
 };
 
 // Connected, disconnected and reconnected on the golden-scene channel; no message events.
 class DeterministicRealtimeClient final : public RealtimeClient {
-public:
+  public:
     std::vector<RealtimeEvent> scriptedEvents(std::stop_token) override;
 };
 
 class ScriptedAgentRuntimeClient final : public AgentRuntimeClient {
-public:
+  public:
     std::vector<AgentRunEvent> run(const AgentRunRequest& request, std::stop_token) override;
 };
 
 class FakeConnectorClient final : public ConnectorClient {
-public:
+  public:
     std::vector<ConnectorGrant> grants(std::stop_token) override;
 };
 

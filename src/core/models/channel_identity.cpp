@@ -9,7 +9,8 @@ const ChannelIdentityFreshnessPolicy& ChannelIdentityFreshnessPolicy::app() {
 
 ChannelIdentityFreshness ChannelIdentityFreshnessPolicy::classify(
     const WorkspaceChannel::IdentityRecord& record) const {
-    if (!record.verifiedAt) return ChannelIdentityFreshness::unknown;
+    if (!record.verifiedAt)
+        return ChannelIdentityFreshness::unknown;
     if (!record.sourceRawValue || !enumFromName<ChannelIdentitySource>(*record.sourceRawValue))
         return ChannelIdentityFreshness::unknown;
     return ChannelIdentityFreshness::current;

@@ -30,15 +30,20 @@ constexpr auto enumNames(ChannelIdentitySource) {
                       std::pair{S::serverProjection, "serverProjection"}};
 }
 
-enum class ChannelSystemIdentity { channel, publicChannel, privateChannel, announcement, taskBoard };
+enum class ChannelSystemIdentity {
+    channel,
+    publicChannel,
+    privateChannel,
+    announcement,
+    taskBoard
+};
 
 constexpr auto enumNames(ChannelSystemIdentity) {
     using K = ChannelSystemIdentity;
-    return std::array{std::pair{K::channel, "channel"},
-                      std::pair{K::publicChannel, "publicChannel"},
-                      std::pair{K::privateChannel, "privateChannel"},
-                      std::pair{K::announcement, "announcement"},
-                      std::pair{K::taskBoard, "taskBoard"}};
+    return std::array{
+        std::pair{K::channel, "channel"}, std::pair{K::publicChannel, "publicChannel"},
+        std::pair{K::privateChannel, "privateChannel"}, std::pair{K::announcement, "announcement"},
+        std::pair{K::taskBoard, "taskBoard"}};
 }
 
 enum class ChannelIdentityFreshness { current, unknown };

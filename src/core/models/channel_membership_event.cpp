@@ -10,40 +10,50 @@ namespace {
 // Letter case is ignored by folding ASCII letters. The markers, phrases and separators the parser
 // looks for are ASCII, and no other character folds onto their letters, so searching for them
 // this way finds exactly what a full Unicode case-insensitive search would.
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string folded(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = foldAscii(c);
+    for (char& c : out)
+        c = foldAscii(c);
     return out;
 }
 
 // Byte length of the white space or line break that starts (or, with `atEnd`, ends) `text`; 0
 // when there is none. Covers Unicode White_Space.
 std::size_t whitespaceLength(std::string_view text, bool atEnd) {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     const auto at = [&](std::size_t n) -> std::string_view {
-        if (text.size() < n) return {};
+        if (text.size() < n)
+            return {};
         return atEnd ? text.substr(text.size() - n) : text.substr(0, n);
     };
     const char c = atEnd ? text.back() : text.front();
-    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+    if (c == ' ' || (c >= '\t' && c <= '\r'))
+        return 1;
     static constexpr std::string_view kTwoByte[] = {"\xC2\x85", "\xC2\xA0"};
     for (auto s : kTwoByte)
-        if (at(2) == s) return 2;
+        if (at(2) == s)
+            return 2;
     static constexpr std::string_view kThreeByte[] = {
         "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
         "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
         "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
         "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (auto s : kThreeByte)
-        if (at(3) == s) return 3;
+        if (at(3) == s)
+            return 3;
     return 0;
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (auto n = whitespaceLength(text, false)) text.remove_prefix(n);
-    while (auto n = whitespaceLength(text, true)) text.remove_suffix(n);
+    while (auto n = whitespaceLength(text, false))
+        text.remove_prefix(n);
+    while (auto n = whitespaceLength(text, true))
+        text.remove_suffix(n);
     return text;
 }
 
@@ -71,15 +81,13 @@ std::string joinSeparatorsToCommas(std::string_view text) {
 bool isWholeListItem(std::string_view text, std::size_t start, std::size_t end) {
     const std::string_view before = text.substr(0, start);
     const std::string_view left = trimmed(before);
-    const bool leftBounded =
-        left.empty() || left.ends_with(',') ||
-        (left.size() < before.size() && left.ends_with(" and"));
+    const bool leftBounded = left.empty() || left.ends_with(',') ||
+                             (left.size() < before.size() && left.ends_with(" and"));
     const std::string_view after = text.substr(end);
     const std::string_view right = trimmed(after);
-    const bool rightBounded =
-        right.empty() || right.starts_with(',') ||
-        (right.size() < after.size() && right.starts_with("and") &&
-         (right.size() == 3 || whitespaceLength(right.substr(3), false) > 0));
+    const bool rightBounded = right.empty() || right.starts_with(',') ||
+                              (right.size() < after.size() && right.starts_with("and") &&
+                               (right.size() == 3 || whitespaceLength(right.substr(3), false) > 0));
     return leftBounded && rightBounded;
 }
 
@@ -139,7 +147,8 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
         action = Action::removed;
         markerAt = foldedText.find(" removed ");
         markerLength = 9;
-        if (markerAt == std::string::npos) return std::nullopt;
+        if (markerAt == std::string::npos)
+            return std::nullopt;
     }
 
     // 2-3. Actor before the marker, the rest after it.
@@ -150,17 +159,20 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     std::string phrase(1, ' ');
     phrase += channelPhrase(action);
     const auto phraseAt = folded(rest).rfind(phrase);
-    if (phraseAt == std::string::npos) return std::nullopt;
+    if (phraseAt == std::string::npos)
+        return std::nullopt;
     const std::string_view agentsText = trimmed(rest.substr(0, phraseAt));
 
     // 5.
-    if (actorName.empty() || agentsText.empty()) return std::nullopt;
+    if (actorName.empty() || agentsText.empty())
+        return std::nullopt;
 
     // 6. The actor: the first known member of that name, else a new person.
     const std::string foldedActor = folded(actorName);
     WorkspaceMember actor;
-    const auto known = std::find_if(knownMembers.begin(), knownMembers.end(),
-                                    [&](const WorkspaceMember& m) { return folded(m.name) == foldedActor; });
+    const auto known =
+        std::find_if(knownMembers.begin(), knownMembers.end(),
+                     [&](const WorkspaceMember& m) { return folded(m.name) == foldedActor; });
     actor = known != knownMembers.end() ? *known : newMember(std::string(actorName), false);
 
     // 7. Known agents, each found as a whole item of the name list (a name inside a longer name
@@ -168,7 +180,8 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     const std::string foldedAgents = folded(agentsText);
     std::vector<std::pair<std::size_t, const WorkspaceMember*>> found;
     for (const auto& member : knownMembers) {
-        if (!member.isAgent || member.name.empty()) continue;
+        if (!member.isAgent || member.name.empty())
+            continue;
         const std::string needle = folded(member.name);
         for (auto at = foldedAgents.find(needle); at != std::string::npos;
              at = foldedAgents.find(needle, at + 1)) {
@@ -181,12 +194,15 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<WorkspaceMember> agents;
-    for (const auto& [position, member] : found) {
+    for (const auto& entry : found) {
+        const WorkspaceMember& member = *entry.second;
         const bool seen = std::any_of(agents.begin(), agents.end(),
-                                      [&](const WorkspaceMember& m) { return m.id == member->id; });
-        if (!seen) agents.push_back(*member);
+                                      [&](const WorkspaceMember& m) { return m.id == member.id; });
+        if (!seen)
+            agents.push_back(member);
     }
-    if (!agents.empty()) return ChannelMembershipEvent{action, std::move(actor), std::move(agents)};
+    if (!agents.empty())
+        return ChannelMembershipEvent{action, std::move(actor), std::move(agents)};
 
     // 8. No known agent: every listed name becomes a new agent.
     const std::string commaSeparated = joinSeparatorsToCommas(agentsText);
@@ -194,11 +210,14 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     while (true) {
         const auto comma = remaining.find(',');
         const std::string_view piece = trimmed(remaining.substr(0, comma));
-        if (!piece.empty()) agents.push_back(newMember(std::string(piece), true));
-        if (comma == std::string_view::npos) break;
+        if (!piece.empty())
+            agents.push_back(newMember(std::string(piece), true));
+        if (comma == std::string_view::npos)
+            break;
         remaining.remove_prefix(comma + 1);
     }
-    if (agents.empty()) return std::nullopt;
+    if (agents.empty())
+        return std::nullopt;
     return ChannelMembershipEvent{action, std::move(actor), std::move(agents)};
 }
 
@@ -232,12 +251,16 @@ void to_json(Json& j, const ChannelMembershipEvent& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, ChannelMembershipEvent& value) { decodeFields(j, value); }
+void from_json(const Json& j, ChannelMembershipEvent& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const ChannelMembershipEvent& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, ChannelMembershipEvent& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, ChannelMembershipEvent& value) {
+    decodeFields(j, value);
+}
 
 }  // namespace velnor

@@ -32,12 +32,16 @@ void to_json(Json& j, const MessageMention& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, MessageMention& value) { decodeFields(j, value); }
+void from_json(const Json& j, MessageMention& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const MessageMention& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, MessageMention& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, MessageMention& value) {
+    decodeFields(j, value);
+}
 
 }  // namespace velnor

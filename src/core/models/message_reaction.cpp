@@ -32,12 +32,16 @@ void to_json(Json& j, const MessageReaction& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, MessageReaction& value) { decodeFields(j, value); }
+void from_json(const Json& j, MessageReaction& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const MessageReaction& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, MessageReaction& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, MessageReaction& value) {
+    decodeFields(j, value);
+}
 
 }  // namespace velnor

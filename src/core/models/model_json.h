@@ -25,21 +25,29 @@ inline void putDate(Json& j, std::string_view key, Timestamp t) {
 }
 
 inline void putOptionalDate(Json& j, std::string_view key, const std::optional<Timestamp>& t) {
-    if (t) putDate(j, key, *t);
+    if (t)
+        putDate(j, key, *t);
 }
 
 // ---- text -------------------------------------------------------------------------------------
 
-inline void writeValue(JsonWriter& w, const std::string& v) { w.string(v); }
-inline void writeValue(JsonWriter& w, bool v) { w.boolean(v); }
-inline void writeValue(JsonWriter& w, std::int64_t v) { w.integer(v); }
+inline void writeValue(JsonWriter& w, const std::string& v) {
+    w.string(v);
+}
+inline void writeValue(JsonWriter& w, bool v) {
+    w.boolean(v);
+}
+inline void writeValue(JsonWriter& w, std::int64_t v) {
+    w.integer(v);
+}
 inline void writeValue(JsonWriter& w, const Uuid& v) {
     // Upper-case canonical text, formatted in place to spare an allocation per identifier.
     static constexpr char kHex[] = "0123456789ABCDEF";
     char text[36];
     std::size_t at = 0;
     for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[at++] = '-';
         text[at++] = kHex[v.bytes()[i] >> 4];
         text[at++] = kHex[v.bytes()[i] & 0xF];
     }
@@ -50,19 +58,20 @@ void writeValue(JsonWriter& w, E v) {
     w.string(enumName(v));
 }
 template <typename Record>
-    requires std::is_class_v<Record>
+requires std::is_class_v<Record>
 void writeValue(JsonWriter& w, const Record& v) {
     writeJson(w, v);  // the record's own writer, found by argument-dependent lookup
 }
 template <typename T>
 void writeValue(JsonWriter& w, const std::vector<T>& values) {
     w.beginArray();
-    for (const auto& v : values) writeValue(w, v);
+    for (const auto& v : values)
+        writeValue(w, v);
     w.endArray();
 }
 
 class TextSink {
-public:
+  public:
     explicit TextSink(JsonWriter& w) : w_(w) {}
     template <typename T>
     void field(std::string_view key, const T& v) {
@@ -71,21 +80,22 @@ public:
     }
     template <typename T>
     void optionalField(std::string_view key, const std::optional<T>& v) {
-        if (v) field(key, *v);
+        if (v)
+            field(key, *v);
     }
     void date(std::string_view key, Timestamp t) {
         w_.key(key);
         w_.integer(millisSinceEpoch(t));
     }
 
-private:
+  private:
     JsonWriter& w_;
 };
 
 // ---- document ---------------------------------------------------------------------------------
 
 class DomSink {
-public:
+  public:
     explicit DomSink(Json& j) : j_(j) { j_ = Json::object(); }
     template <typename T>
     void field(std::string_view key, const T& v) {
@@ -93,11 +103,12 @@ public:
     }
     template <typename T>
     void optionalField(std::string_view key, const std::optional<T>& v) {
-        if (v) field(key, *v);
+        if (v)
+            field(key, *v);
     }
     void date(std::string_view key, Timestamp t) { putDate(j_, key, t); }
 
-private:
+  private:
     Json& j_;
 };
 

@@ -13,10 +13,9 @@ namespace velnor {
 enum class SidebarFilter { all, recent, unread, archived };
 
 constexpr auto enumNames(SidebarFilter) {
-    return std::array{std::pair{SidebarFilter::all, "all"},
-                      std::pair{SidebarFilter::recent, "recent"},
-                      std::pair{SidebarFilter::unread, "unread"},
-                      std::pair{SidebarFilter::archived, "archived"}};
+    return std::array{
+        std::pair{SidebarFilter::all, "all"}, std::pair{SidebarFilter::recent, "recent"},
+        std::pair{SidebarFilter::unread, "unread"}, std::pair{SidebarFilter::archived, "archived"}};
 }
 
 inline constexpr std::array kAllSidebarFilters{SidebarFilter::all, SidebarFilter::recent,

@@ -10,15 +10,24 @@ namespace velnor {
 namespace url_text {
 namespace {
 
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 int hexValue(char c) {
-    if (isAsciiDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (isAsciiDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 struct Parts {
     std::string_view scheme;     // without ":"; empty for a relative reference
@@ -39,8 +48,8 @@ Parts split(std::string_view text) {
     if (colon != std::string_view::npos && colon > 0 && isAsciiAlpha(text[0])) {
         bool schemeChars = true;
         for (char c : text.substr(0, colon))
-            schemeChars = schemeChars && (isAsciiAlpha(c) || isAsciiDigit(c) || c == '+' ||
-                                          c == '-' || c == '.');
+            schemeChars = schemeChars &&
+                          (isAsciiAlpha(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.');
         if (schemeChars) {
             parts.scheme = text.substr(0, colon);
             text = text.substr(colon + 1);
@@ -58,9 +67,11 @@ Parts split(std::string_view text) {
 }
 
 bool isFileScheme(std::string_view scheme) {
-    if (scheme.size() != 4) return false;
+    if (scheme.size() != 4)
+        return false;
     for (std::size_t i = 0; i < 4; ++i)
-        if (asciiLower(scheme[i]) != "file"[i]) return false;
+        if (asciiLower(scheme[i]) != "file"[i])
+            return false;
     return true;
 }
 
@@ -87,13 +98,15 @@ std::string removeDotSegments(std::string_view path) {
     std::size_t start = absolute ? 1 : 0;
     while (start <= path.size()) {
         auto end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
+        if (end == std::string_view::npos)
+            end = path.size();
         const auto segment = path.substr(start, end - start);
         const bool last = end == path.size();
         if (segment == ".") {
             trailingSlash = last;
         } else if (segment == "..") {
-            if (!kept.empty()) kept.pop_back();
+            if (!kept.empty())
+                kept.pop_back();
             trailingSlash = last;
         } else {
             kept.push_back(segment);
@@ -103,17 +116,20 @@ std::string removeDotSegments(std::string_view path) {
     }
     std::string out = absolute ? "/" : "";
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (i > 0) out += '/';
+        if (i > 0)
+            out += '/';
         out += kept[i];
     }
-    if (trailingSlash && !out.empty() && out.back() != '/') out += '/';
+    if (trailingSlash && !out.empty() && out.back() != '/')
+        out += '/';
     return out;
 }
 
 }  // namespace
 
 bool isValid(std::string_view text) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -131,7 +147,8 @@ bool isValid(std::string_view text) {
 
 std::string standardized(std::string_view text) {
     const Parts parts = split(text);
-    if (!isFileScheme(parts.scheme)) return std::string(text);
+    if (!isFileScheme(parts.scheme))
+        return std::string(text);
     std::string out(parts.scheme);
     out += ':';
     if (parts.hasAuthority) {
@@ -145,14 +162,17 @@ std::string standardized(std::string_view text) {
 
 std::optional<std::string> filePath(std::string_view text) {
     const Parts parts = split(text);
-    if (!isFileScheme(parts.scheme) || parts.path.empty()) return std::nullopt;
+    if (!isFileScheme(parts.scheme) || parts.path.empty())
+        return std::nullopt;
     return percentDecoded(parts.path);
 }
 
 std::string lastPathComponent(std::string_view text) {
     std::string_view path = split(text).path;
-    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-    if (path == "/") return "/";
+    while (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    if (path == "/")
+        return "/";
     const auto slash = path.rfind('/');
     return percentDecoded(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
@@ -173,7 +193,8 @@ WorkspaceAttachment WorkspaceAttachment::make(Uuid id, std::string url,
         struct stat info {};
         if (::stat(path->c_str(), &info) == 0) {
             isDirectory = S_ISDIR(info.st_mode);
-            if (S_ISREG(info.st_mode)) fileSize = static_cast<std::int64_t>(info.st_size);
+            if (S_ISREG(info.st_mode))
+                fileSize = static_cast<std::int64_t>(info.st_size);
         }
     }
 
@@ -191,25 +212,34 @@ std::string WorkspaceAttachment::fileExtension() const {
     const std::string last = url_text::lastPathComponent(url);
     const auto dot = last.rfind('.');
     // A leading dot names a hidden file, not an extension.
-    if (dot == std::string::npos || dot == 0) return {};
+    if (dot == std::string::npos || dot == 0)
+        return {};
     std::string extension = last.substr(dot + 1);
-    for (char& c : extension) c = url_text::asciiLower(c);
+    for (char& c : extension)
+        c = url_text::asciiLower(c);
     return extension;
 }
 
 std::string WorkspaceAttachment::systemImageName() const {
-    if (kind == Kind::folder) return "folder.fill";
+    if (kind == Kind::folder)
+        return "folder.fill";
     const std::string ext = fileExtension();
     auto oneOf = [&ext](std::initializer_list<std::string_view> list) {
         for (auto e : list)
-            if (ext == e) return true;
+            if (ext == e)
+                return true;
         return false;
     };
-    if (oneOf({"png", "jpg", "jpeg", "heic", "gif", "webp"})) return "photo";
-    if (oneOf({"pdf"})) return "doc.richtext.fill";
-    if (oneOf({"mov", "mp4", "m4v"})) return "film.fill";
-    if (oneOf({"mp3", "wav", "m4a"})) return "waveform";
-    if (oneOf({"zip", "gz", "tar"})) return "archivebox.fill";
+    if (oneOf({"png", "jpg", "jpeg", "heic", "gif", "webp"}))
+        return "photo";
+    if (oneOf({"pdf"}))
+        return "doc.richtext.fill";
+    if (oneOf({"mov", "mp4", "m4v"}))
+        return "film.fill";
+    if (oneOf({"mp3", "wav", "m4a"}))
+        return "waveform";
+    if (oneOf({"zip", "gz", "tar"}))
+        return "archivebox.fill";
     return "doc.fill";
 }
 
@@ -236,7 +266,8 @@ void decodeFields(const Value& j, WorkspaceAttachment& m) {
     requireObject(j, "attachment");
     m.id = required<Uuid>(j, "id");
     m.url = required<std::string>(j, "url");
-    if (!url_text::isValid(m.url)) throw DecodingError("url: not a URL");
+    if (!url_text::isValid(m.url))
+        throw DecodingError("url: not a URL");
     m.name = required<std::string>(j, "name");
     m.kind = required<WorkspaceAttachment::Kind>(j, "kind");
     m.byteCount = optional<std::int64_t>(j, "byteCount");
@@ -250,12 +281,16 @@ void to_json(Json& j, const WorkspaceAttachment& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, WorkspaceAttachment& value) { decodeFields(j, value); }
+void from_json(const Json& j, WorkspaceAttachment& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const WorkspaceAttachment& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, WorkspaceAttachment& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, WorkspaceAttachment& value) {
+    decodeFields(j, value);
+}
 
 }  // namespace velnor

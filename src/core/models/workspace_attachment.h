@@ -31,11 +31,9 @@ struct WorkspaceAttachment {
     // and ".." segments removed) and the file system is asked once whether it is a directory and
     // how large it is; what the caller gives wins over what the file system says. Never fails: an
     // unreadable path only leaves name, kind and size to their fallbacks.
-    static WorkspaceAttachment make(Uuid id, std::string url,
-                                    std::optional<std::string> name = std::nullopt,
-                                    std::optional<Kind> kind = std::nullopt,
-                                    std::optional<std::int64_t> byteCount = std::nullopt,
-                                    Timestamp addedAt = {});
+    static WorkspaceAttachment make(Uuid id, std::string url, std::optional<std::string> name,
+                                    std::optional<Kind> kind, std::optional<std::int64_t> byteCount,
+                                    Timestamp addedAt);
 
     // The last path extension of `url`, lower-cased; empty when there is none.
     std::string fileExtension() const;

@@ -6,7 +6,11 @@ namespace velnor {
 
 std::size_t WorkspaceAuthorization::hashValue() const {
     Hasher h;
-    h.combine(provider).combine(agentName).combine(explanation).combine(resourceName).combine(status);
+    h.combine(provider)
+        .combine(agentName)
+        .combine(explanation)
+        .combine(resourceName)
+        .combine(status);
     return h.value();
 }
 
@@ -38,12 +42,16 @@ void to_json(Json& j, const WorkspaceAuthorization& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, WorkspaceAuthorization& value) { decodeFields(j, value); }
+void from_json(const Json& j, WorkspaceAuthorization& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const WorkspaceAuthorization& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, WorkspaceAuthorization& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, WorkspaceAuthorization& value) {
+    decodeFields(j, value);
+}
 
 }  // namespace velnor

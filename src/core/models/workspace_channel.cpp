@@ -27,7 +27,9 @@ WorkspaceChannel::WorkspaceChannel(Uuid id, std::string name, Kind kind, Timesta
       spaceID(spaceID),
       identity(std::move(identity)) {}
 
-Uuid WorkspaceChannel::resolvedSpaceID() const { return spaceID.value_or(WorkspaceSpace::defaultID()); }
+Uuid WorkspaceChannel::resolvedSpaceID() const {
+    return spaceID.value_or(WorkspaceSpace::defaultID());
+}
 
 const Uuid& WorkspaceChannel::productDeliveryPodID() {
     static const Uuid id = Uuid::fromLiteral("9D0CB667-C4B8-4B2C-BCA0-38E4D178DB2C");

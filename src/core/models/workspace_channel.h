@@ -73,7 +73,8 @@ struct WorkspaceChannel {
 
 constexpr auto enumNames(WorkspaceChannel::Kind) {
     using K = WorkspaceChannel::Kind;
-    return std::array{std::pair{K::channel, "channel"}, std::pair{K::directMessage, "directMessage"}};
+    return std::array{std::pair{K::channel, "channel"},
+                      std::pair{K::directMessage, "directMessage"}};
 }
 
 void to_json(Json& j, const WorkspaceChannel::IdentityRecord& record);

@@ -48,12 +48,16 @@ void to_json(Json& j, const WorkspaceMember& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, WorkspaceMember& value) { decodeFields(j, value); }
+void from_json(const Json& j, WorkspaceMember& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const WorkspaceMember& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, WorkspaceMember& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, WorkspaceMember& value) {
+    decodeFields(j, value);
+}
 
 }  // namespace velnor

@@ -32,10 +32,14 @@ struct WorkspaceMember {
 
 constexpr auto enumNames(WorkspaceMember::AvatarStyle) {
     using S = WorkspaceMember::AvatarStyle;
-    return std::array{std::pair{S::orange, "orange"},           std::pair{S::blue, "blue"},
-                      std::pair{S::pink, "pink"},               std::pair{S::yellow, "yellow"},
-                      std::pair{S::coral, "coral"},             std::pair{S::teku, "teku"},
-                      std::pair{S::currentUser, "currentUser"}, std::pair{S::neutral, "neutral"}};
+    return std::array{std::pair{S::orange, "orange"},
+                      std::pair{S::blue, "blue"},
+                      std::pair{S::pink, "pink"},
+                      std::pair{S::yellow, "yellow"},
+                      std::pair{S::coral, "coral"},
+                      std::pair{S::teku, "teku"},
+                      std::pair{S::currentUser, "currentUser"},
+                      std::pair{S::neutral, "neutral"}};
 }
 
 constexpr auto enumNames(WorkspaceMember::Presence) {

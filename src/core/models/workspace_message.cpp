@@ -72,13 +72,17 @@ void to_json(Json& j, const WorkspaceMessage& value) {
     encodeFields(sink, value);
 }
 
-void from_json(const Json& j, WorkspaceMessage& value) { decodeFields(j, value); }
+void from_json(const Json& j, WorkspaceMessage& value) {
+    decodeFields(j, value);
+}
 
 void writeJson(JsonWriter& w, const WorkspaceMessage& value) {
     model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
 }
 
-void decodeJsonValue(const JsonValue& j, WorkspaceMessage& value) { decodeFields(j, value); }
+void decodeJsonValue(const JsonValue& j, WorkspaceMessage& value) {
+    decodeFields(j, value);
+}
 
 std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& messages) {
     std::string out;

@@ -12,10 +12,9 @@ namespace velnor {
 enum class WorkspaceTab { channel, files, calendar, signals };
 
 constexpr auto enumNames(WorkspaceTab) {
-    return std::array{std::pair{WorkspaceTab::channel, "channel"},
-                      std::pair{WorkspaceTab::files, "files"},
-                      std::pair{WorkspaceTab::calendar, "calendar"},
-                      std::pair{WorkspaceTab::signals, "signals"}};
+    return std::array{
+        std::pair{WorkspaceTab::channel, "channel"}, std::pair{WorkspaceTab::files, "files"},
+        std::pair{WorkspaceTab::calendar, "calendar"}, std::pair{WorkspaceTab::signals, "signals"}};
 }
 
 inline constexpr std::array kAllWorkspaceTabs{WorkspaceTab::channel, WorkspaceTab::files,

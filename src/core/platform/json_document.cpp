@@ -17,9 +17,12 @@ constexpr int kMaxDepth = 512;
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -43,7 +46,7 @@ void appendUtf8(char*& out, std::uint32_t cp) {
 }  // namespace
 
 class JsonParser {
-public:
+  public:
     JsonParser(std::string_view text, JsonDocument& doc) : text_(text), doc_(doc) {}
 
     void run() {
@@ -51,17 +54,19 @@ public:
         skipWhitespace();
         value(0);
         skipWhitespace();
-        if (pos_ != text_.size()) fail("unexpected text after the document", pos_);
+        if (pos_ != text_.size())
+            fail("unexpected text after the document", pos_);
     }
 
-private:
+  private:
     using Type = JsonValue::Type;
     using Node = JsonDocument::Node;
 
     void skipWhitespace() {
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+                return;
             ++pos_;
         }
     }
@@ -81,24 +86,32 @@ private:
     }
 
     void value(int depth) {
-        if (pos_ >= text_.size()) fail("unexpected end", pos_);
+        if (pos_ >= text_.size())
+            fail("unexpected end", pos_);
         switch (text_[pos_]) {
-            case '{': return object(depth + 1);
-            case '[': return array(depth + 1);
+            case '{':
+                return object(depth + 1);
+            case '[':
+                return array(depth + 1);
             case '"': {
                 const auto index = push(Type::string);
                 doc_.nodes_[index].text = string();
                 return finish(index);
             }
-            case 't': return literal("true", Type::boolean, true);
-            case 'f': return literal("false", Type::boolean, false);
-            case 'n': return literal("null", Type::null, false);
-            default: return number();
+            case 't':
+                return literal("true", Type::boolean, true);
+            case 'f':
+                return literal("false", Type::boolean, false);
+            case 'n':
+                return literal("null", Type::null, false);
+            default:
+                return number();
         }
     }
 
     void literal(std::string_view word, Type type, bool flag) {
-        if (text_.substr(pos_, word.size()) != word) fail("unexpected character", pos_);
+        if (text_.substr(pos_, word.size()) != word)
+            fail("unexpected character", pos_);
         pos_ += word.size();
         const auto index = push(type);
         doc_.nodes_[index].boolean = flag;
@@ -106,7 +119,8 @@ private:
     }
 
     void object(int depth) {
-        if (depth > kMaxDepth) fail("nesting too deep", pos_);
+        if (depth > kMaxDepth)
+            fail("nesting too deep", pos_);
         const auto index = push(Type::object);
         ++pos_;
         skipWhitespace();
@@ -116,10 +130,12 @@ private:
         } else {
             while (true) {
                 skipWhitespace();
-                if (peek() != '"') fail("expected a member name", pos_);
+                if (peek() != '"')
+                    fail("expected a member name", pos_);
                 const std::string_view key = string();
                 skipWhitespace();
-                if (peek() != ':') fail("expected ':'", pos_);
+                if (peek() != ':')
+                    fail("expected ':'", pos_);
                 ++pos_;
                 skipWhitespace();
                 const auto member = static_cast<std::uint32_t>(doc_.nodes_.size());
@@ -143,7 +159,8 @@ private:
     }
 
     void array(int depth) {
-        if (depth > kMaxDepth) fail("nesting too deep", pos_);
+        if (depth > kMaxDepth)
+            fail("nesting too deep", pos_);
         const auto index = push(Type::array);
         ++pos_;
         skipWhitespace();
@@ -181,28 +198,35 @@ private:
             length = 2;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
-            if (lead == 0xE0) min2 = 0xA0;
-            if (lead == 0xED) max2 = 0x9F;
+            if (lead == 0xE0)
+                min2 = 0xA0;
+            if (lead == 0xED)
+                max2 = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
-            if (lead == 0xF0) min2 = 0x90;
-            if (lead == 0xF4) max2 = 0x8F;
+            if (lead == 0xF0)
+                min2 = 0x90;
+            if (lead == 0xF4)
+                max2 = 0x8F;
         } else {
             fail("invalid UTF-8", pos_);
         }
         if (pos_ + length > text_.size() || byte(pos_ + 1) < min2 || byte(pos_ + 1) > max2)
             fail("invalid UTF-8", pos_);
         for (std::size_t k = 2; k < length; ++k)
-            if (byte(pos_ + k) < 0x80 || byte(pos_ + k) > 0xBF) fail("invalid UTF-8", pos_);
+            if (byte(pos_ + k) < 0x80 || byte(pos_ + k) > 0xBF)
+                fail("invalid UTF-8", pos_);
         pos_ += length;
     }
 
     std::uint32_t hex4() {
-        if (pos_ + 4 > text_.size()) fail("short \\u escape", pos_);
+        if (pos_ + 4 > text_.size())
+            fail("short \\u escape", pos_);
         std::uint32_t value = 0;
         for (int k = 0; k < 4; ++k) {
             const int digit = hexDigit(text_[pos_ + k]);
-            if (digit < 0) fail("malformed \\u escape", pos_);
+            if (digit < 0)
+                fail("malformed \\u escape", pos_);
             value = value * 16 + static_cast<std::uint32_t>(digit);
         }
         pos_ += 4;
@@ -216,15 +240,19 @@ private:
         // Fast scan for the common case: no escapes.
         while (pos_ < text_.size()) {
             const auto c = static_cast<unsigned char>(text_[pos_]);
-            if (c == '"') return text_.substr(start, pos_++ - start);
-            if (c == '\\') break;
-            if (c < 0x20) fail("control character in string", pos_);
+            if (c == '"')
+                return text_.substr(start, pos_++ - start);
+            if (c == '\\')
+                break;
+            if (c < 0x20)
+                fail("control character in string", pos_);
             if (c >= 0x80)
                 utf8Sequence();
             else
                 ++pos_;
         }
-        if (pos_ >= text_.size()) fail("unterminated string", start);
+        if (pos_ >= text_.size())
+            fail("unterminated string", start);
 
         // Slow path: copy what came so far and unescape the rest into the buffer, which is sized
         // to the whole text, since unescaping never makes a string longer.
@@ -237,13 +265,15 @@ private:
         std::memcpy(out, text_.data() + start, pos_ - start);
         out += pos_ - start;
         while (true) {
-            if (pos_ >= text_.size()) fail("unterminated string", start);
+            if (pos_ >= text_.size())
+                fail("unterminated string", start);
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"') {
                 ++pos_;
                 break;
             }
-            if (c < 0x20) fail("control character in string", pos_);
+            if (c < 0x20)
+                fail("control character in string", pos_);
             if (c >= 0x80) {
                 const std::size_t from = pos_;
                 utf8Sequence();
@@ -257,31 +287,52 @@ private:
                 continue;
             }
             ++pos_;
-            if (pos_ >= text_.size()) fail("unterminated escape", pos_);
+            if (pos_ >= text_.size())
+                fail("unterminated escape", pos_);
             const char e = text_[pos_++];
             switch (e) {
-                case '"': *out++ = '"'; break;
-                case '\\': *out++ = '\\'; break;
-                case '/': *out++ = '/'; break;
-                case 'b': *out++ = '\b'; break;
-                case 'f': *out++ = '\f'; break;
-                case 'n': *out++ = '\n'; break;
-                case 'r': *out++ = '\r'; break;
-                case 't': *out++ = '\t'; break;
+                case '"':
+                    *out++ = '"';
+                    break;
+                case '\\':
+                    *out++ = '\\';
+                    break;
+                case '/':
+                    *out++ = '/';
+                    break;
+                case 'b':
+                    *out++ = '\b';
+                    break;
+                case 'f':
+                    *out++ = '\f';
+                    break;
+                case 'n':
+                    *out++ = '\n';
+                    break;
+                case 'r':
+                    *out++ = '\r';
+                    break;
+                case 't':
+                    *out++ = '\t';
+                    break;
                 case 'u': {
                     std::uint32_t cp = hex4();
-                    if (cp >= 0xDC00 && cp <= 0xDFFF) fail("lone low surrogate", pos_);
+                    if (cp >= 0xDC00 && cp <= 0xDFFF)
+                        fail("lone low surrogate", pos_);
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        if (text_.substr(pos_, 2) != "\\u") fail("lone high surrogate", pos_);
+                        if (text_.substr(pos_, 2) != "\\u")
+                            fail("lone high surrogate", pos_);
                         pos_ += 2;
                         const std::uint32_t low = hex4();
-                        if (low < 0xDC00 || low > 0xDFFF) fail("bad surrogate pair", pos_);
+                        if (low < 0xDC00 || low > 0xDFFF)
+                            fail("bad surrogate pair", pos_);
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
                     appendUtf8(out, cp);
                     break;
                 }
-                default: fail("unknown escape", pos_ - 1);
+                default:
+                    fail("unknown escape", pos_ - 1);
             }
         }
         unescapedUsed_ += static_cast<std::size_t>(out - begin);
@@ -291,26 +342,33 @@ private:
     void number() {
         const std::size_t start = pos_;
         bool isInteger = true;
-        if (peek() == '-') ++pos_;
+        if (peek() == '-')
+            ++pos_;
         if (peek() == '0') {
             ++pos_;
         } else if (peek() >= '1' && peek() <= '9') {
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+            while (peek() >= '0' && peek() <= '9')
+                ++pos_;
         } else {
             fail("unexpected character", start);
         }
         if (peek() == '.') {
             isInteger = false;
             ++pos_;
-            if (!(peek() >= '0' && peek() <= '9')) fail("malformed number", pos_);
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+            if (!(peek() >= '0' && peek() <= '9'))
+                fail("malformed number", pos_);
+            while (peek() >= '0' && peek() <= '9')
+                ++pos_;
         }
         if (peek() == 'e' || peek() == 'E') {
             isInteger = false;
             ++pos_;
-            if (peek() == '+' || peek() == '-') ++pos_;
-            if (!(peek() >= '0' && peek() <= '9')) fail("malformed number", pos_);
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+            if (peek() == '+' || peek() == '-')
+                ++pos_;
+            if (!(peek() >= '0' && peek() <= '9'))
+                fail("malformed number", pos_);
+            while (peek() >= '0' && peek() <= '9')
+                ++pos_;
         }
         const char* first = text_.data() + start;
         const char* last = text_.data() + pos_;
@@ -344,44 +402,62 @@ JsonDocument JsonDocument::parse(std::string_view text) {
     return doc;
 }
 
-JsonValue::Type JsonValue::type() const { return doc_->nodes_[index_].type; }
+JsonValue::Type JsonValue::type() const {
+    return doc_->nodes_[index_].type;
+}
 
-bool JsonValue::boolValue() const { return doc_->nodes_[index_].boolean; }
-std::int64_t JsonValue::integerValue() const { return doc_->nodes_[index_].integer; }
+bool JsonValue::boolValue() const {
+    return doc_->nodes_[index_].boolean;
+}
+std::int64_t JsonValue::integerValue() const {
+    return doc_->nodes_[index_].integer;
+}
 double JsonValue::numberValue() const {
     const auto& node = doc_->nodes_[index_];
     return node.type == Type::integer ? static_cast<double>(node.integer) : node.floating;
 }
-std::string_view JsonValue::stringValue() const { return doc_->nodes_[index_].text; }
+std::string_view JsonValue::stringValue() const {
+    return doc_->nodes_[index_].text;
+}
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
     const auto& node = doc_->nodes_[index_];
-    if (node.type != Type::object) return std::nullopt;
+    if (node.type != Type::object)
+        return std::nullopt;
     std::optional<JsonValue> found;
     for (std::uint32_t i = index_ + 1; i < node.end; i = doc_->nodes_[i].end)
-        if (doc_->nodes_[i].key == key) found = JsonValue(doc_, i);
+        if (doc_->nodes_[i].key == key)
+            found = JsonValue(doc_, i);
     return found;
 }
 
-std::size_t JsonValue::size() const { return doc_->nodes_[index_].count; }
+std::size_t JsonValue::size() const {
+    return doc_->nodes_[index_].count;
+}
 
 JsonValue::Iterator& JsonValue::Iterator::operator++() {
     index_ = doc_->nodes_[index_].end;
     return *this;
 }
 
-JsonValue::Iterator JsonValue::begin() const { return Iterator(doc_, index_ + 1); }
-JsonValue::Iterator JsonValue::end() const { return Iterator(doc_, doc_->nodes_[index_].end); }
+JsonValue::Iterator JsonValue::begin() const {
+    return Iterator(doc_, index_ + 1);
+}
+JsonValue::Iterator JsonValue::end() const {
+    return Iterator(doc_, doc_->nodes_[index_].end);
+}
 
 // ---- field helpers ---------------------------------------------------------------------------
 
 void decodeJsonValue(const JsonValue& v, bool& out) {
-    if (v.type() != JsonValue::Type::boolean) throw DecodingError("expected a boolean");
+    if (v.type() != JsonValue::Type::boolean)
+        throw DecodingError("expected a boolean");
     out = v.boolValue();
 }
 
 void decodeJsonValue(const JsonValue& v, std::int64_t& out) {
-    if (v.type() != JsonValue::Type::integer) throw DecodingError("expected an integer");
+    if (v.type() != JsonValue::Type::integer)
+        throw DecodingError("expected an integer");
     out = v.integerValue();
 }
 
@@ -392,32 +468,39 @@ void decodeJsonValue(const JsonValue& v, double& out) {
 }
 
 void decodeJsonValue(const JsonValue& v, std::string& out) {
-    if (!v.isString()) throw DecodingError("expected a string");
+    if (!v.isString())
+        throw DecodingError("expected a string");
     out.assign(v.stringValue());
 }
 
 void decodeJsonValue(const JsonValue& v, Uuid& out) {
-    if (!v.isString()) throw DecodingError("expected a UUID string");
+    if (!v.isString())
+        throw DecodingError("expected a UUID string");
     auto parsed = Uuid::parse(v.stringValue());
-    if (!parsed) throw DecodingError("malformed UUID");
+    if (!parsed)
+        throw DecodingError("malformed UUID");
     out = *parsed;
 }
 
 const JsonValue& requireObject(const JsonValue& j, std::string_view what) {
-    if (!j.isObject()) throw DecodingError(std::string(what) + ": expected an object");
+    if (!j.isObject())
+        throw DecodingError(std::string(what) + ": expected an object");
     return j;
 }
 
 JsonValue requiredValue(const JsonValue& j, std::string_view key) {
-    if (!j.isObject()) throw DecodingError(std::string(key) + ": enclosing value is not an object");
+    if (!j.isObject())
+        throw DecodingError(std::string(key) + ": enclosing value is not an object");
     auto found = j.find(key);
-    if (!found || found->isNull()) throw DecodingError(std::string(key) + ": missing");
+    if (!found || found->isNull())
+        throw DecodingError(std::string(key) + ": missing");
     return *found;
 }
 
 namespace {
 Timestamp millisDate(const JsonValue& v, std::string_view key) {
-    if (v.type() == JsonValue::Type::integer) return timestampFromMillis(v.integerValue());
+    if (v.type() == JsonValue::Type::integer)
+        return timestampFromMillis(v.integerValue());
     if (v.type() == JsonValue::Type::floating) {
         const double d = v.numberValue();
         if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0)
@@ -433,9 +516,11 @@ Timestamp requiredMillisDate(const JsonValue& j, std::string_view key) {
 }
 
 std::optional<Timestamp> optionalMillisDate(const JsonValue& j, std::string_view key) {
-    if (!j.isObject()) throw DecodingError(std::string(key) + ": enclosing value is not an object");
+    if (!j.isObject())
+        throw DecodingError(std::string(key) + ": enclosing value is not an object");
     auto found = j.find(key);
-    if (!found || found->isNull()) return std::nullopt;
+    if (!found || found->isNull())
+        return std::nullopt;
     return millisDate(*found, key);
 }
 

@@ -24,7 +24,7 @@ namespace velnor {
 class JsonDocument;
 
 class JsonValue {
-public:
+  public:
     enum class Type : std::uint8_t { null, boolean, integer, floating, string, array, object };
 
     Type type() const;
@@ -44,12 +44,12 @@ public:
     std::size_t size() const;
 
     class Iterator {
-    public:
+      public:
         JsonValue operator*() const { return JsonValue(doc_, index_); }
         Iterator& operator++();
         bool operator==(const Iterator&) const = default;
 
-    private:
+      private:
         friend class JsonValue;
         Iterator(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
         const JsonDocument* doc_;
@@ -59,7 +59,7 @@ public:
     Iterator begin() const;
     Iterator end() const;
 
-private:
+  private:
     friend class JsonDocument;
     JsonValue(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
     const JsonDocument* doc_;
@@ -67,7 +67,7 @@ private:
 };
 
 class JsonDocument {
-public:
+  public:
     static JsonDocument parse(std::string_view text);
 
     JsonValue root() const { return JsonValue(this, 0); }
@@ -78,7 +78,7 @@ public:
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
-private:
+  private:
     friend class JsonValue;
     friend class JsonParser;
     struct Node {
@@ -110,7 +110,8 @@ void decodeJsonValue(const JsonValue& v, Uuid& out);
 
 template <NamedEnum E>
 void decodeJsonValue(const JsonValue& v, E& out) {
-    if (!v.isString()) throw DecodingError("expected an enumeration name");
+    if (!v.isString())
+        throw DecodingError("expected an enumeration name");
     auto parsed = enumFromName<E>(v.stringValue());
     if (!parsed)
         throw DecodingError("unknown enumeration case '" + std::string(v.stringValue()) + "'");
@@ -119,10 +120,12 @@ void decodeJsonValue(const JsonValue& v, E& out) {
 
 template <typename T>
 void decodeJsonValue(const JsonValue& v, std::vector<T>& out) {
-    if (!v.isArray()) throw DecodingError("expected an array");
+    if (!v.isArray())
+        throw DecodingError("expected an array");
     out.clear();
     out.reserve(v.size());
-    for (const JsonValue element : v) decodeJsonValue(element, out.emplace_back());
+    for (const JsonValue element : v)
+        decodeJsonValue(element, out.emplace_back());
 }
 
 namespace json_detail {
@@ -148,9 +151,11 @@ T required(const JsonValue& j, std::string_view key) {
 
 template <typename T>
 std::optional<T> optional(const JsonValue& j, std::string_view key) {
-    if (!j.isObject()) throw DecodingError(std::string(key) + ": enclosing value is not an object");
+    if (!j.isObject())
+        throw DecodingError(std::string(key) + ": enclosing value is not an object");
     auto found = j.find(key);
-    if (!found || found->isNull()) return std::nullopt;
+    if (!found || found->isNull())
+        return std::nullopt;
     return json_detail::convert<T>(*found, key);
 }
 

@@ -12,7 +12,7 @@
 namespace velnor {
 
 class JsonWriter {
-public:
+  public:
     explicit JsonWriter(std::string& out) : out_(out) {}
 
     void beginObject();
@@ -26,7 +26,7 @@ public:
     void boolean(bool value);
     void null();
 
-private:
+  private:
     void separate();
     void escaped(std::string_view value);
 

@@ -3,9 +3,12 @@
 namespace velnor {
 
 const PlatformServices& PlatformServices::noop() {
-    static const PlatformServices services{
-        std::make_shared<NoopURLOpener>(), std::make_shared<NoopPasteboard>(), nullptr,
-        std::make_shared<NoopToolApproval>(), std::nullopt, nullptr};
+    static const PlatformServices services{std::make_shared<NoopURLOpener>(),
+                                           std::make_shared<NoopPasteboard>(),
+                                           nullptr,
+                                           std::make_shared<NoopToolApproval>(),
+                                           std::nullopt,
+                                           nullptr};
     return services;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the core needs of the desktop, as small seams gathered in one bundle. The application
-// builds the desktop bundle once at launch; whoever has none injected uses `PlatformServices::noop()`,
-// whose parts do nothing and answer no.
+// builds the desktop bundle once at launch; whoever has none injected uses
+// `PlatformServices::noop()`, whose parts do nothing and answer no.
 //
 // URLs travel as their absolute text.
 
@@ -16,14 +16,14 @@
 namespace velnor {
 
 class URLOpening {
-public:
+  public:
     virtual ~URLOpening() = default;
     // Opens the URL with the system; true when it was opened.
     virtual bool open(const std::string& url) = 0;
 };
 
 class PasteboardAccessing {
-public:
+  public:
     virtual ~PasteboardAccessing() = default;
     // Replaces the pasteboard's contents with `text` as plain text; true on success.
     virtual bool copy(const std::string& text) = 0;
@@ -34,7 +34,7 @@ public:
 // Blocking: implementations show their panels on the main thread and wait for the answer, so
 // call these from a worker.
 class FilePicking {
-public:
+  public:
     virtual ~FilePicking() = default;
     // Files the user chose to attach; empty when the user cancels.
     virtual std::vector<std::string> chooseAttachments(bool allowsMultipleSelection,
@@ -45,7 +45,7 @@ public:
 
 // Blocking, like FilePicking.
 class ToolApprovalPresenting {
-public:
+  public:
     virtual ~ToolApprovalPresenting() = default;
     // Whether the agent may run the tool `name` with `arguments`; true to allow.
     virtual bool confirmAgentTool(const std::string& name, const std::string& arguments,
@@ -53,7 +53,7 @@ public:
 };
 
 class AppUpdating {
-public:
+  public:
     virtual ~AppUpdating() = default;
     virtual bool isSupported() const = 0;
     // Starts a user-visible check for updates and returns at once.
@@ -63,24 +63,23 @@ public:
 // Runs a web authentication session: opens `url` and calls `completion` (on the main thread)
 // with the callback URL of scheme `callbackScheme` that ended it, or nothing.
 using WebAuthCompletion = std::function<void(std::optional<std::string> callbackURL)>;
-using WebAuthSession = std::function<void(const std::string& url,
-                                          const std::string& callbackScheme,
+using WebAuthSession = std::function<void(const std::string& url, const std::string& callbackScheme,
                                           WebAuthCompletion completion)>;
 
 class NoopURLOpener final : public URLOpening {
-public:
+  public:
     bool open(const std::string&) override { return false; }
 };
 
 class NoopPasteboard final : public PasteboardAccessing {
-public:
+  public:
     bool copy(const std::string&) override { return false; }
     std::optional<std::string> read() override { return std::nullopt; }
 };
 
 // Refuses every tool call.
 class NoopToolApproval final : public ToolApprovalPresenting {
-public:
+  public:
     bool confirmAgentTool(const std::string&, const std::string&, std::stop_token) override {
         return false;
     }

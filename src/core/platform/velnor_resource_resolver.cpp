@@ -10,7 +10,8 @@ std::optional<std::filesystem::path> existingFile(const std::filesystem::path& f
                                                   const std::string& fileName) {
     std::error_code ec;
     const auto candidate = folder / fileName;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    if (std::filesystem::is_regular_file(candidate, ec))
+        return candidate;
     return std::nullopt;
 }
 
@@ -19,7 +20,8 @@ std::optional<std::filesystem::path> applicationResourcesDirectory() {
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const auto installed = executable.parent_path().parent_path() / "share/velnor/resources";
-        if (std::filesystem::is_directory(installed, ec)) return installed;
+        if (std::filesystem::is_directory(installed, ec))
+            return installed;
     }
     return std::filesystem::path(VELNOR_RESOURCES_DIR);
 }
@@ -37,13 +39,15 @@ const VelnorResourceResolver& VelnorResourceResolver::application() {
 
 std::optional<std::filesystem::path> VelnorResourceResolver::url(
     std::string_view forResource, std::string_view withExtension) const {
-    if (!resourcesDirectory_ || forResource.empty()) return std::nullopt;
+    if (!resourcesDirectory_ || forResource.empty())
+        return std::nullopt;
     std::string fileName(forResource);
     if (!withExtension.empty()) {
         fileName += '.';
         fileName += withExtension;
     }
-    if (auto nested = existingFile(*resourcesDirectory_ / nestedBundleName, fileName)) return nested;
+    if (auto nested = existingFile(*resourcesDirectory_ / nestedBundleName, fileName))
+        return nested;
     return existingFile(*resourcesDirectory_, fileName);
 }
 

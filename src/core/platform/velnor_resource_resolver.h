@@ -9,7 +9,7 @@ namespace velnor {
 // Finds a named resource file of the application: first in the workspace module's own resource
 // folder inside the resources folder, then in the resources folder itself.
 class VelnorResourceResolver {
-public:
+  public:
     // The folder of the workspace module's resources inside the resources folder.
     static constexpr std::string_view nestedBundleName = "VelnorWorkspace_VelnorWorkspace.bundle";
 
@@ -29,7 +29,7 @@ public:
         return resourcesDirectory_;
     }
 
-private:
+  private:
     std::optional<std::filesystem::path> resourcesDirectory_;
 };
 

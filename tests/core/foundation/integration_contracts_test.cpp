@@ -48,15 +48,17 @@ TEST(IntegrationFixtures, AnswerTheSameFixedValuesEveryTime) {
 TEST(IntegrationRecords, JsonRoundTripsInDeclarationOrderAndFailsStrictly) {
     const auto& session = DemoAuthClient::fixtureSession();
     EXPECT_EQ(roundTripped(session), session);
-    EXPECT_EQ(OrderedJson(session).dump(),
-              R"({"userID":"7F91FF62-818A-4DC0-B9A9-BFD572C8D810","workspaceID":"B488E238-5231-4B3B-8EA0-D5A2F9205F4F","displayName":"You","email":"you@demo.velnor.local"})");
+    EXPECT_EQ(
+        OrderedJson(session).dump(),
+        R"({"userID":"7F91FF62-818A-4DC0-B9A9-BFD572C8D810","workspaceID":"B488E238-5231-4B3B-8EA0-D5A2F9205F4F","displayName":"You","email":"you@demo.velnor.local"})");
     const RealtimeEvent event{7, RealtimeEvent::Kind::messageCreated, Uuid::random()};
     EXPECT_EQ(roundTripped(event), event);
     const AgentRunRequest request{Uuid::random(), Uuid::random(), "Summarise"};
     EXPECT_EQ(roundTripped(request), request);
     const AgentRunEvent step{2, AgentRunEvent::Kind::toolCompleted, "Done"};
     EXPECT_EQ(roundTripped(step), step);
-    const ConnectorGrant grant{"GitHub", "velnor/demo", ConnectorGrant::Status::requiresAuthorization};
+    const ConnectorGrant grant{"GitHub", "velnor/demo",
+                               ConnectorGrant::Status::requiresAuthorization};
     EXPECT_EQ(roundTripped(grant), grant);
 
     testing::expectDecodingFails<WorkspaceSession>(

@@ -11,22 +11,33 @@ namespace {
 using Action = ChannelMembershipEvent::Action;
 
 WorkspaceMember person(std::string name) {
-    return {Uuid::random(), std::move(name), "Lead", WorkspaceMember::AvatarStyle::orange,
-            WorkspaceMember::Presence::online, false, std::nullopt};
+    return {Uuid::random(),
+            std::move(name),
+            "Lead",
+            WorkspaceMember::AvatarStyle::orange,
+            WorkspaceMember::Presence::online,
+            false,
+            std::nullopt};
 }
 WorkspaceMember agent(std::string name) {
-    return {Uuid::random(), std::move(name), "Research", WorkspaceMember::AvatarStyle::neutral,
-            WorkspaceMember::Presence::working, true, std::nullopt};
+    return {Uuid::random(),
+            std::move(name),
+            "Research",
+            WorkspaceMember::AvatarStyle::neutral,
+            WorkspaceMember::Presence::working,
+            true,
+            std::nullopt};
 }
 
 std::vector<std::string> names(const std::vector<WorkspaceMember>& members) {
     std::vector<std::string> out;
-    for (const auto& m : members) out.push_back(m.name);
+    for (const auto& m : members)
+        out.push_back(m.name);
     return out;
 }
 
 class MembershipParsing : public ::testing::Test {
-protected:
+  protected:
     WorkspaceMember ada = person("Ada");
     WorkspaceMember scout = agent("Scout");
     WorkspaceMember atlas = agent("Atlas");
@@ -45,12 +56,15 @@ TEST(ChannelMembershipEvent, RendersNameListsAndPhrases) {
         {Action::added, {}, "Ada added  to the channel"},
         {Action::added, {"Scout"}, "Ada added Scout to the channel"},
         {Action::removed, {"Scout", "Atlas"}, "Ada removed Scout and Atlas from the channel"},
-        {Action::added, {"Scout", "Atlas", "Nova"}, "Ada added Scout, Atlas, and Nova to the channel"},
+        {Action::added,
+         {"Scout", "Atlas", "Nova"},
+         "Ada added Scout, Atlas, and Nova to the channel"},
         {Action::added, {"A", "B", "C", "D"}, "Ada added A, B, C, and D to the channel"},
     };
     for (const auto& c : cases) {
         ChannelMembershipEvent event{c.action, actor, {}};
-        for (const auto& n : c.agents) event.agents.push_back(agent(n));
+        for (const auto& n : c.agents)
+            event.agents.push_back(agent(n));
         EXPECT_EQ(event.text(), c.text);
     }
 }
@@ -71,13 +85,13 @@ TEST_F(MembershipParsing, ReadsBackItsOwnTextWithKnownMembers) {
 TEST_F(MembershipParsing, TextsWithoutTheFormGiveNoEvent) {
     for (const char* text : {
              "Ada renamed the channel to Design",
-             "added Scout to the channel",              // marker at the very start
-             "   added Scout to the channel",           // only blanks before the marker
-             "Ada added Scout from the channel",        // phrase does not fit the action
+             "added Scout to the channel",        // marker at the very start
+             "   added Scout to the channel",     // only blanks before the marker
+             "Ada added Scout from the channel",  // phrase does not fit the action
              "Ada removed Scout to the channel",
-             "Ada added to the channel",                // nothing between marker and phrase
+             "Ada added to the channel",  // nothing between marker and phrase
              "Ada added   to the channel",
-             "Ada added Scout",                         // no phrase
+             "Ada added Scout",  // no phrase
          }) {
         EXPECT_EQ(ChannelMembershipEvent::inferred(text, known), std::nullopt) << text;
     }
@@ -91,7 +105,8 @@ TEST_F(MembershipParsing, CaseIsIgnoredAndTrailingTextDropped) {
     EXPECT_EQ(event->agents, std::vector{scout});
 
     // " added " wins even when it stands after " removed ".
-    const auto both = ChannelMembershipEvent::inferred("Ada removed Nova and added Scout to the channel", known);
+    const auto both =
+        ChannelMembershipEvent::inferred("Ada removed Nova and added Scout to the channel", known);
     ASSERT_TRUE(both);
     EXPECT_EQ(both->action, Action::added);
     EXPECT_EQ(both->actor.name, "Ada removed Nova and");
@@ -121,12 +136,14 @@ TEST_F(MembershipParsing, KnownAgentsMatchOnlyAsWholeListItems) {
 
 TEST_F(MembershipParsing, KnownAndUnknownNames) {
     // One known, one unknown: only the known one is kept.
-    const auto mixed = ChannelMembershipEvent::inferred("Ada added Scout and Zed to the channel", known);
+    const auto mixed =
+        ChannelMembershipEvent::inferred("Ada added Scout and Zed to the channel", known);
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->agents, std::vector{scout});
 
     // None known: every listed name becomes a new agent, in text order.
-    const auto fresh = ChannelMembershipEvent::inferred("Bea added Ix, Yo, and Zed to the channel", known);
+    const auto fresh =
+        ChannelMembershipEvent::inferred("Bea added Ix, Yo, and Zed to the channel", known);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(names(fresh->agents), (std::vector<std::string>{"Ix", "Yo", "Zed"}));
     for (const auto& a : fresh->agents) {
@@ -141,18 +158,21 @@ TEST_F(MembershipParsing, KnownAndUnknownNames) {
     EXPECT_FALSE(fresh->actor.isAgent);
     EXPECT_EQ(fresh->actor.role, "");
 
-    const auto two = ChannelMembershipEvent::inferred("Bea removed Ix AND Yo from the channel", known);
+    const auto two =
+        ChannelMembershipEvent::inferred("Bea removed Ix AND Yo from the channel", known);
     ASSERT_TRUE(two);
     EXPECT_EQ(names(two->agents), (std::vector<std::string>{"Ix", "Yo"}));
     // A name given twice yields two members; fresh identifiers make repeated parses unequal.
-    const auto twice = ChannelMembershipEvent::inferred("Bea added Ix and Ix to the channel", known);
+    const auto twice =
+        ChannelMembershipEvent::inferred("Bea added Ix and Ix to the channel", known);
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->agents.size(), 2u);
     EXPECT_NE(twice->agents[0].id, twice->agents[1].id);
     EXPECT_NE(ChannelMembershipEvent::inferred("Bea added Ix to the channel", known),
               ChannelMembershipEvent::inferred("Bea added Ix to the channel", known));
     // Only separators between names: nothing remains.
-    EXPECT_EQ(ChannelMembershipEvent::inferred("Bea added , , to the channel", known), std::nullopt);
+    EXPECT_EQ(ChannelMembershipEvent::inferred("Bea added , , to the channel", known),
+              std::nullopt);
 }
 
 TEST_F(MembershipParsing, AnEmptyKnownNameMatchesNothing) {
@@ -165,7 +185,8 @@ TEST_F(MembershipParsing, AnEmptyKnownNameMatchesNothing) {
 
 TEST_F(MembershipParsing, DuplicateKnownEntriesKeepTheFirst) {
     const std::vector<WorkspaceMember> roster{ada, scout, scout, atlas};
-    const auto event = ChannelMembershipEvent::inferred("Ada added Atlas and Scout to the channel", roster);
+    const auto event =
+        ChannelMembershipEvent::inferred("Ada added Atlas and Scout to the channel", roster);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->agents, (std::vector{atlas, scout}));
 }
@@ -177,9 +198,14 @@ TEST(MessageMentionAndReaction, TokensAndJson) {
     const MessageReaction reaction{"🎉", "Ada, Lin and 3 others"};
     EXPECT_EQ(testing::roundTripped(reaction), reaction);
 
-    testing::expectDecodingFails<MessageMention>({"no name", R"({"memberID":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01"})", "name"});
-    testing::expectDecodingFails<MessageReaction>({"names not text", R"({"emoji":"x","names":["a"]})", "names"});
-    testing::expectDecodingFails<ChannelMembershipEvent>({"no agents", R"({"action":"added","actor":{"id":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01","name":"A","role":"","avatarStyle":"blue","presence":"online","isAgent":false}})", "agents"});
+    testing::expectDecodingFails<MessageMention>(
+        {"no name", R"({"memberID":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01"})", "name"});
+    testing::expectDecodingFails<MessageReaction>(
+        {"names not text", R"({"emoji":"x","names":["a"]})", "names"});
+    testing::expectDecodingFails<ChannelMembershipEvent>(
+        {"no agents",
+         R"({"action":"added","actor":{"id":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01","name":"A","role":"","avatarStyle":"blue","presence":"online","isAgent":false}})",
+         "agents"});
 }
 
 }  // namespace

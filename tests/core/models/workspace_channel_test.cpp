@@ -29,7 +29,8 @@ std::string channelWith(const std::string& replacement) {
     // names no value), e.g. "\"kind\":\"Channel\"".
     Json j = parseJson(kMinimalChannel);
     const Json patch = parseJson("{" + replacement + "}");
-    for (auto& [key, value] : patch.items()) j[key] = value;
+    for (auto& [key, value] : patch.items())
+        j[key] = value;
     return j.dump();
 }
 
@@ -40,12 +41,17 @@ std::string channelWithout(const std::string& key) {
 }
 
 WorkspaceChannel fullChannel() {
-    WorkspaceChannel::IdentityRecord identity{
-        "🚀", "rocket", kOtherID, std::nullopt, "privateChannel", "serverProjection",
-        timestampFromMillis(1700000000123), "42"};
+    WorkspaceChannel::IdentityRecord identity{"🚀",
+                                              "rocket",
+                                              kOtherID,
+                                              std::nullopt,
+                                              "privateChannel",
+                                              "serverProjection",
+                                              timestampFromMillis(1700000000123),
+                                              "42"};
     return WorkspaceChannel(kChannelID, "design", WorkspaceChannel::Kind::directMessage,
-                            timestampFromMillis(1), timestampFromMillis(2), 5, 2, true, false,
-                            true, kOtherID, kOtherID, identity);
+                            timestampFromMillis(1), timestampFromMillis(2), 5, 2, true, false, true,
+                            kOtherID, kOtherID, identity);
 }
 
 TEST(WorkspaceChannel, LoadsTheEightKeysOfEarlierVersionsWithTheRestAbsent) {
@@ -116,7 +122,8 @@ TEST(WorkspaceChannel, MalformedDocumentsFailNamingTheFirstBadKey) {
         {"bad identity date", channelWith(R"("identity":{"verifiedAt":"now"})"),
          "identity: verifiedAt"},
     };
-    for (const auto& c : cases) expectDecodingFails<WorkspaceChannel>(c);
+    for (const auto& c : cases)
+        expectDecodingFails<WorkspaceChannel>(c);
 }
 
 TEST(WorkspaceChannelIdentity, EmptyRecordRoundTripsAsEmptyObjectAndAnySourceLoads) {
@@ -177,25 +184,33 @@ TEST(WorkspaceSpace, DefaultSpaceAndJson) {
     EXPECT_EQ(space, WorkspaceSpace::makeDefault(t));
     EXPECT_NE(space, WorkspaceSpace::makeDefault(t + std::chrono::milliseconds(1)));
 
-    EXPECT_EQ(Json(space).dump(),
-              R"({"createdAt":1700000000000,"id":"00000000-0000-4000-8000-00000000ABCD","name":"My workspace"})");
+    EXPECT_EQ(
+        Json(space).dump(),
+        R"({"createdAt":1700000000000,"id":"00000000-0000-4000-8000-00000000ABCD","name":"My workspace"})");
     WorkspaceSpace templated{kOtherID, "Sales", "sales-pipeline", t};
     EXPECT_EQ(roundTripped(templated), templated);
 
-    expectDecodingFails<WorkspaceSpace>({"missing createdAt", R"({"id":"00000000-0000-4000-8000-00000000ABCD","name":"x"})", "createdAt"});
-    expectDecodingFails<WorkspaceSpace>({"templateID as number", R"({"id":"00000000-0000-4000-8000-00000000ABCD","name":"x","templateID":3,"createdAt":0})", "templateID"});
+    expectDecodingFails<WorkspaceSpace>(
+        {"missing createdAt", R"({"id":"00000000-0000-4000-8000-00000000ABCD","name":"x"})",
+         "createdAt"});
+    expectDecodingFails<WorkspaceSpace>(
+        {"templateID as number",
+         R"({"id":"00000000-0000-4000-8000-00000000ABCD","name":"x","templateID":3,"createdAt":0})",
+         "templateID"});
 }
 
 TEST(WorkspaceTabAndSidebarFilter, CasesTitlesAndStrictNames) {
     std::vector<std::string> tabTitles;
-    for (auto tab : kAllWorkspaceTabs) tabTitles.push_back(title(tab));
+    for (auto tab : kAllWorkspaceTabs)
+        tabTitles.push_back(title(tab));
     EXPECT_EQ(tabTitles, (std::vector<std::string>{"Channel", "Files", "Calendar", "Signals"}));
     EXPECT_EQ(Json("files").get<WorkspaceTab>(), WorkspaceTab::files);
     EXPECT_THROW((void)Json("Files").get<WorkspaceTab>(), DecodingError);
     EXPECT_EQ(Json(WorkspaceTab::signals), "signals");
 
     std::vector<std::string> filterTitles;
-    for (auto filter : kAllSidebarFilters) filterTitles.push_back(title(filter));
+    for (auto filter : kAllSidebarFilters)
+        filterTitles.push_back(title(filter));
     EXPECT_EQ(filterTitles, (std::vector<std::string>{"All", "Recent", "Unread", "Archived"}));
     for (auto filter : kAllSidebarFilters)
         EXPECT_EQ(showsArchivedChannels(filter), filter == SidebarFilter::archived);

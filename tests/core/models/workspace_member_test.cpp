@@ -25,8 +25,10 @@ const char* kAuthorization = R"({"provider":"Gmail","agentName":"Scout","explana
 std::string patched(const char* base, const std::string& patch, const char* drop = nullptr) {
     Json j = parseJson(base);
     const Json changes = parseJson("{" + patch + "}");
-    for (auto& [key, value] : changes.items()) j[key] = value;
-    if (drop) j.erase(drop);
+    for (auto& [key, value] : changes.items())
+        j[key] = value;
+    if (drop)
+        j.erase(drop);
     return j.dump();
 }
 
@@ -58,7 +60,8 @@ TEST(WorkspaceMember, MalformedDocumentsFail) {
         {"isAgent as text", patched(kMember, R"("isAgent":"false")"), "isAgent"},
         {"avatarURL as number", patched(kMember, R"("avatarURL":1)"), "avatarURL"},
     };
-    for (const auto& c : cases) expectDecodingFails<WorkspaceMember>(c);
+    for (const auto& c : cases)
+        expectDecodingFails<WorkspaceMember>(c);
 }
 
 TEST(WorkspaceAuthorization, RoundTripsAndFailsOnMissingOrMiscasedFields) {
@@ -72,8 +75,12 @@ TEST(WorkspaceAuthorization, RoundTripsAndFailsOnMissingOrMiscasedFields) {
 }
 
 class WorkspaceAttachmentFiles : public ::testing::Test {
-protected:
+  protected:
     std::string fileUrl(const std::filesystem::path& p) { return "file://" + p.string(); }
+    // Name, kind and size left to the file system.
+    WorkspaceAttachment derived(const std::string& url) {
+        return WorkspaceAttachment::make(id, url, std::nullopt, std::nullopt, std::nullopt, added);
+    }
     void write(const std::filesystem::path& p, std::size_t bytes) {
         std::ofstream(p) << std::string(bytes, 'x');
     }
@@ -85,7 +92,7 @@ protected:
 TEST_F(WorkspaceAttachmentFiles, StandardisesTheUrlAndAsksTheFileSystem) {
     std::filesystem::create_directory(dir / "docs");
     write(dir / "Report.PDF", 1234);
-    const auto a = WorkspaceAttachment::make(id, fileUrl(dir / "docs/../Report.PDF"));
+    const auto a = derived(fileUrl(dir / "docs/../Report.PDF"));
     EXPECT_EQ(a.url, fileUrl(dir / "Report.PDF"));
     EXPECT_EQ(a.name, "Report.PDF");
     EXPECT_EQ(a.fileExtension(), "pdf");
@@ -94,7 +101,7 @@ TEST_F(WorkspaceAttachmentFiles, StandardisesTheUrlAndAsksTheFileSystem) {
     EXPECT_EQ(a.byteCount, 1234);
 
     // A single-dot segment goes too; a missing file has no size.
-    const auto missing = WorkspaceAttachment::make(id, fileUrl(dir / "./gone.txt"));
+    const auto missing = derived(fileUrl(dir / "./gone.txt"));
     EXPECT_EQ(missing.url, fileUrl(dir / "gone.txt"));
     EXPECT_EQ(missing.kind, WorkspaceAttachment::Kind::file);
     EXPECT_EQ(missing.byteCount, std::nullopt);
@@ -110,31 +117,31 @@ TEST_F(WorkspaceAttachmentFiles, StandardisesTheUrlAndAsksTheFileSystem) {
 
 TEST_F(WorkspaceAttachmentFiles, AFolderHasNoSizeAndTheFolderSymbolWhateverItsName) {
     std::filesystem::create_directory(dir / "shots.png");
-    const auto folder = WorkspaceAttachment::make(id, fileUrl(dir / "shots.png"));
+    const auto folder = derived(fileUrl(dir / "shots.png"));
     EXPECT_EQ(folder.kind, WorkspaceAttachment::Kind::folder);
     EXPECT_EQ(folder.byteCount, std::nullopt);
     EXPECT_EQ(folder.name, "shots.png");
     EXPECT_EQ(folder.systemImageName(), "folder.fill");
-    EXPECT_EQ(WorkspaceAttachment::make(id, fileUrl(dir / "shots.png") + "/").name, "shots.png");
+    EXPECT_EQ(derived(fileUrl(dir / "shots.png") + "/").name, "shots.png");
 }
 
 TEST_F(WorkspaceAttachmentFiles, PercentEscapesReachTheFileSystemDecoded) {
     write(dir / "my notes.txt", 7);
-    const auto a = WorkspaceAttachment::make(id, fileUrl(dir.path()) + "/my%20notes.txt");
+    const auto a = derived(fileUrl(dir.path()) + "/my%20notes.txt");
     EXPECT_EQ(a.name, "my notes.txt");
     EXPECT_EQ(a.byteCount, 7);
 }
 
 TEST(WorkspaceAttachment, SymbolsByExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"file:///a/readme", "doc.fill"},          {"file:///a/IMG.JPEG", "photo"},
-        {"file:///a/x.webp", "photo"},             {"file:///a/b.tar.gz", "archivebox.fill"},
-        {"file:///a/b.tar", "archivebox.fill"},    {"file:///a/clip.M4V", "film.fill"},
-        {"file:///a/song.wav", "waveform"},        {"file:///a/.hidden", "doc.fill"},
-        {"file:///a/notes.txt", "doc.fill"},       {"https://h.example/p.png?x=1", "photo"},
+        {"file:///a/readme", "doc.fill"},       {"file:///a/IMG.JPEG", "photo"},
+        {"file:///a/x.webp", "photo"},          {"file:///a/b.tar.gz", "archivebox.fill"},
+        {"file:///a/b.tar", "archivebox.fill"}, {"file:///a/clip.M4V", "film.fill"},
+        {"file:///a/song.wav", "waveform"},     {"file:///a/.hidden", "doc.fill"},
+        {"file:///a/notes.txt", "doc.fill"},    {"https://h.example/p.png?x=1", "photo"},
     };
     for (const auto& [url, symbol] : cases) {
-        const WorkspaceAttachment a{Uuid(), url, "n", WorkspaceAttachment::Kind::file,
+        const WorkspaceAttachment a{Uuid(),       url, "n", WorkspaceAttachment::Kind::file,
                                     std::nullopt, {}};
         EXPECT_EQ(a.systemImageName(), symbol) << url;
     }
@@ -160,7 +167,8 @@ TEST(WorkspaceAttachment, JsonKeepsWhatWasStoredAndFailsOnBadInput) {
         {"unknown kind", patched(kAttachment, R"("kind":"link")"), "kind"},
         {"byteCount as text", patched(kAttachment, R"("byteCount":"12")"), "byteCount"},
     };
-    for (const auto& c : cases) expectDecodingFails<WorkspaceAttachment>(c);
+    for (const auto& c : cases)
+        expectDecodingFails<WorkspaceAttachment>(c);
 }
 
 }  // namespace

@@ -17,14 +17,20 @@ const char* kMinimal = R"({"id":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01",
 std::string patched(const std::string& patch, const char* drop = nullptr) {
     Json j = parseJson(kMinimal);
     const Json changes = parseJson("{" + patch + "}");
-    for (auto& [key, value] : changes.items()) j[key] = value;
-    if (drop) j.erase(drop);
+    for (auto& [key, value] : changes.items())
+        j[key] = value;
+    if (drop)
+        j.erase(drop);
     return j.dump();
 }
 
 WorkspaceMember member(const char* name, bool isAgent) {
-    return {Uuid::random(), name, isAgent ? "Agent" : "Lead",
-            WorkspaceMember::AvatarStyle::blue, WorkspaceMember::Presence::working, isAgent,
+    return {Uuid::random(),
+            name,
+            isAgent ? "Agent" : "Lead",
+            WorkspaceMember::AvatarStyle::blue,
+            WorkspaceMember::Presence::working,
+            isAgent,
             std::nullopt};
 }
 
@@ -42,14 +48,15 @@ WorkspaceMessage fullMessage() {
                                          WorkspaceAttachment::Kind::file, 2048,
                                          timestampFromMillis(5)}};
     m.workedDuration = "Worked for 12 seconds";
-    m.authorization = WorkspaceAuthorization{"Google Drive", "Scout", "To file the plan",
-                                             "Product", WorkspaceAuthorization::Status::authorized};
+    m.authorization = WorkspaceAuthorization{"Google Drive", "Scout", "To file the plan", "Product",
+                                             WorkspaceAuthorization::Status::authorized};
     m.isSeeded = false;
     m.isStructured = true;
     m.reactions = std::vector<MessageReaction>{{"👍", "Ada and Lin"}};
     m.isRenameEvent = false;
     m.mentions = std::vector<MessageMention>{{ada.id, "Ada"}};
-    m.channelMembershipEvent = ChannelMembershipEvent{ChannelMembershipEvent::Action::added, ada, {scout}};
+    m.channelMembershipEvent =
+        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, ada, {scout}};
     return m;
 }
 
@@ -132,8 +139,7 @@ TEST(WorkspaceMessage, MalformedDocumentsFailNamingTheKey) {
         {"event with unknown action",
          patched(R"("channelMembershipEvent":{"action":"Added","actor":{},"agents":[]})"),
          "channelMembershipEvent: action"},
-        {"event with a bad agent",
-         patched(R"("channelMembershipEvent":{"action":"removed","actor":{
+        {"event with a bad agent", patched(R"("channelMembershipEvent":{"action":"removed","actor":{
                   "id":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01","name":"A","role":"",
                   "avatarStyle":"blue","presence":"online","isAgent":false},"agents":[{}]})"),
          "channelMembershipEvent: agents"},

@@ -24,20 +24,49 @@ TEST(JsonDocument, ReadsValuesStrictly) {
 
     const auto list = JsonDocument::parse("[1,-2,3.5,1e2,true,null]");
     std::vector<JsonValue::Type> types;
-    for (const JsonValue v : list.root()) types.push_back(v.type());
+    for (const JsonValue v : list.root())
+        types.push_back(v.type());
     using T = JsonValue::Type;
-    EXPECT_EQ(types, (std::vector{T::integer, T::integer, T::floating, T::floating, T::boolean, T::null}));
+    EXPECT_EQ(types,
+              (std::vector{T::integer, T::integer, T::floating, T::floating, T::boolean, T::null}));
 }
 
 TEST(JsonDocument, RejectsEverythingThatIsNotJson) {
     const std::string deep = std::string(600, '[') + std::string(600, ']');
     const std::string cases[] = {
-        "", " ", "[1,]", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "NaN", "[Infinity]",
-        "// c\n[]", "[1] x", "{\"a\" 1}", "{a:1}", "['a']", "\"tab\there\"", "\"\\x\"",
-        "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\\u12\"", "\"open",
-        "\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xFF\"", "tru", "nul", deep,
+        "",
+        " ",
+        "[1,]",
+        "{\"a\":1,}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[-]",
+        "[1e]",
+        "NaN",
+        "[Infinity]",
+        "// c\n[]",
+        "[1] x",
+        "{\"a\" 1}",
+        "{a:1}",
+        "['a']",
+        "\"tab\there\"",
+        "\"\\x\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\\ud800\\u0041\"",
+        "\"\\u12\"",
+        "\"open",
+        "\"\xC3\"",
+        "\"\xC0\xAF\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xFF\"",
+        "tru",
+        "nul",
+        deep,
     };
-    for (const auto& text : cases) EXPECT_THROW((void)JsonDocument::parse(text), DecodingError) << text;
+    for (const auto& text : cases)
+        EXPECT_THROW((void)JsonDocument::parse(text), DecodingError) << text;
     const std::string shallow = std::string(500, '[') + std::string(500, ']');
     EXPECT_NO_THROW((void)JsonDocument::parse(shallow));
 }
@@ -63,7 +92,8 @@ TEST(JsonWriter, EscapesAndAlwaysWritesValidJson) {
                                " é \xEF\xBF\xBD end \xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(parsed["n"], std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(parsed["list"], Json::parse("[true,null,{}]"));
-    EXPECT_EQ(JsonDocument::parse(out).root().find("s")->stringValue(), parsed["s"].get<std::string>());
+    EXPECT_EQ(JsonDocument::parse(out).root().find("s")->stringValue(),
+              parsed["s"].get<std::string>());
 }
 
 }  // namespace

@@ -19,12 +19,13 @@ TEST(PlatformServices, NoopBundleDoesNothingAndAnswersNo) {
     EXPECT_FALSE(services.webAuth.has_value());
     EXPECT_EQ(services.updater, nullptr);
     std::stop_source stop;
-    EXPECT_FALSE(services.toolApproval->confirmAgentTool("create_schedule", "{}", stop.get_token()));
+    EXPECT_FALSE(
+        services.toolApproval->confirmAgentTool("create_schedule", "{}", stop.get_token()));
     EXPECT_EQ(&PlatformServices::noop(), &services);
 }
 
 class ResourceResolver : public ::testing::Test {
-protected:
+  protected:
     void put(const std::filesystem::path& p, const std::string& text) {
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p) << text;
