@@ -3,22 +3,28 @@
 #include <algorithm>
 
 #include "core/models/model_json.h"
+#include "core/platform/text.h"
 
 namespace velnor {
 namespace {
 
-// Letter case is ignored by folding ASCII letters. The markers, phrases and separators the parser
-// looks for are ASCII, and no other character folds onto their letters, so searching for them
-// this way finds exactly what a full Unicode case-insensitive search would.
+// The markers, phrases and separators the parser looks for are ASCII, and no other character
+// folds onto their letters, so folding ASCII letters finds them exactly as a full Unicode
+// case-insensitive search would, while keeping byte positions in the original text.
 char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string folded(std::string_view text) {
+std::string asciiFolded(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         c = foldAscii(c);
     return out;
+}
+
+// Names compare and search by full Unicode case folding, without locale.
+std::string nameFolded(std::string_view text) {
+    return text::caseFolded(text);
 }
 
 // Byte length of the white space or line break that starts (or, with `atEnd`, ends) `text`; 0
@@ -62,7 +68,7 @@ std::string joinSeparatorsToCommas(std::string_view text) {
     std::string out(text);
     for (std::string_view separator : {std::string_view(", and "), std::string_view(" and ")}) {
         std::string next;
-        const std::string haystack = folded(out);
+        const std::string haystack = asciiFolded(out);
         std::size_t from = 0;
         for (auto at = haystack.find(separator); at != std::string::npos;
              at = haystack.find(separator, from)) {
@@ -137,7 +143,7 @@ std::string ChannelMembershipEvent::text() const {
 
 std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     std::string_view text, const std::vector<WorkspaceMember>& knownMembers) {
-    const std::string foldedText = folded(text);
+    const std::string foldedText = asciiFolded(text);
 
     // 1. The marker: " added " anywhere wins over " removed ".
     Action action = Action::added;
@@ -158,7 +164,7 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     // 4. The last " <channel phrase>" in the rest ends the agents text.
     std::string phrase(1, ' ');
     phrase += channelPhrase(action);
-    const auto phraseAt = folded(rest).rfind(phrase);
+    const auto phraseAt = asciiFolded(rest).rfind(phrase);
     if (phraseAt == std::string::npos)
         return std::nullopt;
     const std::string_view agentsText = trimmed(rest.substr(0, phraseAt));
@@ -168,21 +174,21 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
         return std::nullopt;
 
     // 6. The actor: the first known member of that name, else a new person.
-    const std::string foldedActor = folded(actorName);
+    const std::string foldedActor = nameFolded(actorName);
     WorkspaceMember actor;
     const auto known =
         std::find_if(knownMembers.begin(), knownMembers.end(),
-                     [&](const WorkspaceMember& m) { return folded(m.name) == foldedActor; });
+                     [&](const WorkspaceMember& m) { return nameFolded(m.name) == foldedActor; });
     actor = known != knownMembers.end() ? *known : newMember(std::string(actorName), false);
 
     // 7. Known agents, each found as a whole item of the name list (a name inside a longer name
     // is not a match), ordered by where they stand; the first occurrence of an identity wins.
-    const std::string foldedAgents = folded(agentsText);
+    const std::string foldedAgents = nameFolded(agentsText);
     std::vector<std::pair<std::size_t, const WorkspaceMember*>> found;
     for (const auto& member : knownMembers) {
         if (!member.isAgent || member.name.empty())
             continue;
-        const std::string needle = folded(member.name);
+        const std::string needle = nameFolded(member.name);
         for (auto at = foldedAgents.find(needle); at != std::string::npos;
              at = foldedAgents.find(needle, at + 1)) {
             if (isWholeListItem(foldedAgents, at, at + needle.size())) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/platform/resource_bundle.h"
+
 namespace velnor {
 namespace {
 
@@ -15,15 +17,9 @@ std::optional<std::filesystem::path> existingFile(const std::filesystem::path& f
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> applicationResourcesDirectory() {
-    std::error_code ec;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto installed = executable.parent_path().parent_path() / "share/velnor/resources";
-        if (std::filesystem::is_directory(installed, ec))
-            return installed;
-    }
-    return std::filesystem::path(VELNOR_RESOURCES_DIR);
+// A resource is named by a plain file name: no path separators, never "." or "..".
+bool isPlainName(std::string_view name) {
+    return name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
 }  // namespace
@@ -33,13 +29,15 @@ VelnorResourceResolver::VelnorResourceResolver(
     : resourcesDirectory_(std::move(resourcesDirectory)) {}
 
 const VelnorResourceResolver& VelnorResourceResolver::application() {
-    static const VelnorResourceResolver resolver(applicationResourcesDirectory());
+    static const VelnorResourceResolver resolver(
+        ResourceBundle::application().resourcesDirectory());
     return resolver;
 }
 
 std::optional<std::filesystem::path> VelnorResourceResolver::url(
     std::string_view forResource, std::string_view withExtension) const {
-    if (!resourcesDirectory_ || forResource.empty())
+    if (!resourcesDirectory_ || forResource.empty() || !isPlainName(forResource) ||
+        !isPlainName(withExtension))
         return std::nullopt;
     std::string fileName(forResource);
     if (!withExtension.empty()) {

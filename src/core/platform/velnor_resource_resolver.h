@@ -16,12 +16,12 @@ class VelnorResourceResolver {
     // Resolves in `resourcesDirectory`; with none, every lookup gives nothing.
     explicit VelnorResourceResolver(std::optional<std::filesystem::path> resourcesDirectory);
 
-    // The running application's resources: the installed "share/velnor/resources" beside the
-    // executable's folder when it exists, else the source tree's resources folder (development).
+    // The running application's resources: the folder of `ResourceBundle::application()`.
     static const VelnorResourceResolver& application();
 
     // The file "<name>.<extension>" (just "<name>" for an empty extension), nested copy first;
-    // nothing when neither place has it.
+    // nothing when neither place has it, or when the name or extension holds a path separator or
+    // is "." or "..".
     std::optional<std::filesystem::path> url(std::string_view forResource,
                                              std::string_view withExtension) const;
 

@@ -104,6 +104,16 @@ TEST_F(MembershipParsing, CaseIsIgnoredAndTrailingTextDropped) {
     EXPECT_EQ(event->actor, ada);
     EXPECT_EQ(event->agents, std::vector{scout});
 
+    // Letter case beyond ASCII is ignored too; diacritics are not.
+    const auto asa = person("Åsa");
+    const auto elodie = agent("Élodie");
+    const std::vector<WorkspaceMember> nordic{asa, elodie, agent("Elodie")};
+    const auto accented =
+        ChannelMembershipEvent::inferred("ÅSA removed ÉLODIE from the channel", nordic);
+    ASSERT_TRUE(accented);
+    EXPECT_EQ(accented->actor, asa);
+    EXPECT_EQ(accented->agents, std::vector{elodie});
+
     // " added " wins even when it stands after " removed ".
     const auto both =
         ChannelMembershipEvent::inferred("Ada removed Nova and added Scout to the channel", known);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/platform_services.h"
+#include "core/platform/resource_bundle.h"
 #include "core/platform/velnor_resource_resolver.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,10 +60,22 @@ TEST_F(ResourceResolver, WorksWithoutANestedFolderOrAnyFolder) {
     EXPECT_EQ(VelnorResourceResolver(dir / "nowhere").url("brand", "svg"), std::nullopt);
 }
 
-TEST(ResourceResolverApplication, DevelopmentBuildsUseTheSourceTreeResources) {
+TEST_F(ResourceResolver, NamesThatWouldLeaveTheFolderResolveToNothing) {
+    put(dir / "secret.txt", "outside");
+    put(dir / "res" / "inside.txt", "inside");
+    const VelnorResourceResolver resolver(dir / "res");
+    EXPECT_TRUE(resolver.url("inside", "txt"));
+    EXPECT_EQ(resolver.url("../secret", "txt"), std::nullopt);
+    EXPECT_EQ(resolver.url("inside", "txt/../../secret.txt"), std::nullopt);
+    EXPECT_EQ(resolver.url("..", ""), std::nullopt);
+}
+
+TEST(ResourceResolverApplication, UsesTheApplicationResourceFolder) {
     const auto& app = VelnorResourceResolver::application();
     ASSERT_TRUE(app.resourcesDirectory());
-    EXPECT_EQ(*app.resourcesDirectory(), std::filesystem::path(VELNOR_RESOURCES_DIR));
+    EXPECT_EQ(*app.resourcesDirectory(), ResourceBundle::application().resourcesDirectory());
+    EXPECT_EQ(app.url("Info", "plist"),
+              ResourceBundle::application().pathForResource("Info", "plist"));
 }
 
 }  // namespace
