@@ -22,19 +22,17 @@ ManualMainExecutor::~ManualMainExecutor() {
 }
 
 void ManualMainExecutor::post(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(job));
-    }
+    // Notified under the lock: once a test sees the job queued it may destroy the executor, so
+    // nothing here may touch it after the lock is released.
+    std::lock_guard lock(mutex_);
+    ready_.push_back(std::move(job));
     posted_.notify_all();
 }
 
 void ManualMainExecutor::postAfter(std::chrono::milliseconds delay, Job job) {
     const auto due = clock_.monotonicNow() + std::max(delay, std::chrono::milliseconds::zero());
-    {
-        std::lock_guard lock(mutex_);
-        delayed_.emplace(std::pair{due, nextSequence_++}, std::move(job));
-    }
+    std::lock_guard lock(mutex_);
+    delayed_.emplace(std::pair{due, nextSequence_++}, std::move(job));
     posted_.notify_all();
 }
 

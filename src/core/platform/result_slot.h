@@ -25,9 +25,14 @@ public:
 
     void setError(std::exception_ptr error) { state_.template emplace<2>(std::move(error)); }
 
-    // Moves the value out or rethrows the exception.
+    // Moves the value out, or moves the exception out and rethrows it. The taker then holds the
+    // only reference to the exception, so it is freed on the taker's thread (ThreadSanitizer
+    // cannot see the uninstrumented reference count of std::exception_ptr).
     T take() {
-        if (auto* error = std::get_if<2>(&state_)) std::rethrow_exception(*error);
+        if (auto* error = std::get_if<2>(&state_)) {
+            std::exception_ptr taken = std::move(*error);
+            std::rethrow_exception(taken);
+        }
         return std::move(std::get<1>(state_));
     }
 
@@ -59,7 +64,10 @@ public:
     void setError(std::exception_ptr error) { error_ = std::move(error); }
 
     void take() {
-        if (error_) std::rethrow_exception(error_);
+        if (error_) {
+            std::exception_ptr taken = std::move(error_);
+            std::rethrow_exception(taken);
+        }
     }
     void copy() const {
         if (error_) std::rethrow_exception(error_);

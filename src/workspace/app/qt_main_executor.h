@@ -2,9 +2,13 @@
 
 #include <QObject>
 #include <QThread>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "core/platform/main_executor.h"
+
+class QSocketNotifier;
 
 namespace velnor {
 
@@ -12,6 +16,11 @@ namespace velnor {
 // it (the GUI thread). post() and postAfter() may be called from any thread, Qt-created or not.
 // Jobs still queued when it is destroyed are dropped; workers waiting in run() then get
 // CancelledError.
+//
+// Jobs travel through a queue of our own under a std::mutex, and only a wake-up crosses into Qt:
+// an eventfd watched by a QSocketNotifier on the GUI thread. Posting order is kept exactly, and
+// nothing allocated on a worker is ever freed by Qt on the GUI thread, so ThreadSanitizer sees
+// every hand-over (Qt's own cross-thread event queue is invisible to it).
 class QtMainExecutor final : public MainExecutor {
 public:
     // Create it on the GUI thread, after the QGuiApplication.
@@ -25,12 +34,17 @@ public:
     bool isCurrent() const override;
 
 private:
+    void drain();
     void startTimer(std::chrono::milliseconds delay, Job job);
 
-    // Lives on the GUI thread; queued jobs are events addressed to it, so destroying it discards
-    // them.
-    std::unique_ptr<QObject> context_;
     QThread* mainThread_;
+    int wakeFd_;
+    std::mutex mutex_;
+    std::deque<Job> jobs_;
+    bool wakePending_ = false;
+    // Context of the delayed jobs' timers: destroying it cancels them.
+    std::unique_ptr<QObject> timerContext_;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
 };
 
 }  // namespace velnor
