@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -11,13 +12,22 @@ namespace velnor::detail {
 // SharedTask and MainExecutor::run so `void` and value results take one path.
 template <typename T>
 class ResultSlot {
+    struct Done {};   // the value of a void result
+    struct Taken {};  // take() has moved the outcome out
+    using Value = std::conditional_t<std::is_void_v<T>, Done, T>;
+
 public:
     bool isSet() const { return state_.index() != 0; }
 
     template <typename F>
     void capture(F&& fn) noexcept {
         try {
-            state_.template emplace<1>(std::forward<F>(fn)());
+            if constexpr (std::is_void_v<T>) {
+                std::forward<F>(fn)();
+                state_.template emplace<1>();
+            } else {
+                state_.template emplace<1>(std::forward<F>(fn)());
+            }
         } catch (...) {
             state_.template emplace<2>(std::current_exception());
         }
@@ -25,57 +35,25 @@ public:
 
     void setError(std::exception_ptr error) { state_.template emplace<2>(std::move(error)); }
 
-    // Moves the value out, or moves the exception out and rethrows it. The taker then holds the
-    // only reference to the exception, so it is freed on the taker's thread (ThreadSanitizer
-    // cannot see the uninstrumented reference count of std::exception_ptr).
+    // Moves the value out, or moves the exception out and rethrows it; once only. The taker holds
+    // the only reference to the exception, so it is freed on the taker's thread
+    // (ThreadSanitizer cannot see the uninstrumented reference count of std::exception_ptr).
     T take() {
-        if (auto* error = std::get_if<2>(&state_)) {
-            std::exception_ptr taken = std::move(*error);
-            std::rethrow_exception(taken);
-        }
-        return std::move(std::get<1>(state_));
+        auto outcome = std::exchange(state_, Taken{});
+        if (auto* error = std::get_if<2>(&outcome)) std::rethrow_exception(std::move(*error));
+        if (outcome.index() != 1) throw std::logic_error("the result was already taken");
+        if constexpr (!std::is_void_v<T>) return std::move(std::get<1>(outcome));
     }
 
     // Copies the value out or rethrows the exception; the slot keeps its outcome.
     T copy() const {
         if (auto* error = std::get_if<2>(&state_)) std::rethrow_exception(*error);
-        return std::get<1>(state_);
+        if (state_.index() != 1) throw std::logic_error("the result was already taken");
+        if constexpr (!std::is_void_v<T>) return std::get<1>(state_);
     }
 
 private:
-    std::variant<std::monostate, T, std::exception_ptr> state_;
-};
-
-template <>
-class ResultSlot<void> {
-public:
-    bool isSet() const { return done_ || error_; }
-
-    template <typename F>
-    void capture(F&& fn) noexcept {
-        try {
-            std::forward<F>(fn)();
-            done_ = true;
-        } catch (...) {
-            error_ = std::current_exception();
-        }
-    }
-
-    void setError(std::exception_ptr error) { error_ = std::move(error); }
-
-    void take() {
-        if (error_) {
-            std::exception_ptr taken = std::move(error_);
-            std::rethrow_exception(taken);
-        }
-    }
-    void copy() const {
-        if (error_) std::rethrow_exception(error_);
-    }
-
-private:
-    bool done_ = false;
-    std::exception_ptr error_;
+    std::variant<std::monostate, Value, std::exception_ptr, Taken> state_;
 };
 
 }  // namespace velnor::detail

@@ -24,6 +24,7 @@ TEST(Task, ReturnsTheResultOrRethrowsOnGet) {
 
     Task<int> failing([](std::stop_token) -> int { throw std::runtime_error("boom"); });
     EXPECT_THROW(failing.get(), std::runtime_error);
+    EXPECT_THROW(failing.get(), std::logic_error);  // the outcome was handed over once
 
     Task voidTask([](std::stop_token) {});  // deduces Task<void>
     voidTask.wait();
