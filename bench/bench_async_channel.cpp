@@ -19,12 +19,14 @@ void BM_ChannelStreamOfChunks(benchmark::State& state) {
         auto channel = velnor::AsyncChannel<std::string>::start(
             [](velnor::ChannelSender<std::string>& out) {
                 for (int i = 0; i < kChunks; ++i) {
-                    if (!out.push(std::string(24, 'x'))) return;
+                    if (!out.push(std::string(24, 'x')))
+                        return;
                 }
             },
             capacity);
         std::size_t bytes = 0;
-        while (auto chunk = channel.next()) bytes += chunk->size();
+        while (auto chunk = channel.next())
+            bytes += chunk->size();
         benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * kChunks);
@@ -37,7 +39,8 @@ void BM_WorkerHopOntoMainThread(benchmark::State& state) {
     for (auto _ : state) {
         std::atomic<bool> done{false};
         std::jthread worker([&] {
-            for (int i = 0; i < kHops; ++i) benchmark::DoNotOptimize(executor.run([i] { return i; }));
+            for (int i = 0; i < kHops; ++i)
+                benchmark::DoNotOptimize(executor.run([i] { return i; }));
             done = true;
         });
         executor.runUntil([&] { return done.load(); });

@@ -25,7 +25,8 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10'000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.hasExpired(timeoutMs)) return false;
+        if (timer.hasExpired(timeoutMs))
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::yield();
     }
@@ -82,9 +83,8 @@ TEST(QtMainExecutor, PostAfterWaitsItsDelayFromEitherThread) {
         delayedAt = timer.elapsed();
     });
     executor.post([&] { trace += "immediate,"; });
-    std::jthread worker([&] {
-        executor.postAfter(30ms, [&] { workerDelayedAt = timer.elapsed(); });
-    });
+    std::jthread worker(
+        [&] { executor.postAfter(30ms, [&] { workerDelayedAt = timer.elapsed(); }); });
     worker.join();
     ASSERT_TRUE(spinUntil([&] { return delayedAt >= 0 && workerDelayedAt >= 0; }));
     EXPECT_EQ(trace, "immediate,delayed");
@@ -106,7 +106,8 @@ TEST(QtMainExecutor, DestroyingItDropsQueuedJobsUnrun) {
     EXPECT_TRUE(watch.expired());
     QElapsedTimer timer;
     timer.start();
-    while (!timer.hasExpired(20)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!timer.hasExpired(20))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_FALSE(ran);
 }
 

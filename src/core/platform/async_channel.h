@@ -19,7 +19,7 @@ namespace velnor {
 // Thrown by AsyncChannel::next when the producer went away without finishing: a stream cut short
 // must never read as a complete one.
 class ChannelInterruptedError : public Error {
-public:
+  public:
     ChannelInterruptedError()
         : Error("streamInterrupted", "The stream ended before it was complete.") {}
 };
@@ -49,7 +49,7 @@ class AsyncChannel;
 // with ChannelInterruptedError.
 template <typename T>
 class ChannelSender {
-public:
+  public:
     ChannelSender() = default;
     ChannelSender(ChannelSender&&) noexcept = default;
     ChannelSender& operator=(ChannelSender&& other) noexcept {
@@ -66,10 +66,10 @@ public:
     bool push(T value) {
         std::unique_lock lock(state_->mutex);
         state_->changed.wait(lock, [&] {
-            return state_->cancelled || state_->finished ||
-                   state_->items.size() < state_->capacity;
+            return state_->cancelled || state_->finished || state_->items.size() < state_->capacity;
         });
-        if (state_->cancelled || state_->finished) return false;
+        if (state_->cancelled || state_->finished)
+            return false;
         state_->items.push_back(std::move(value));
         lock.unlock();
         state_->changed.notify_all();
@@ -88,7 +88,7 @@ public:
     std::stop_token stopToken() const { return state_->stop.get_token(); }
     bool isCancelled() const { return state_->stop.stop_requested(); }
 
-private:
+  private:
     friend class AsyncChannel<T>;
     explicit ChannelSender(std::shared_ptr<detail::ChannelState<T>> state)
         : state_(std::move(state)) {}
@@ -96,7 +96,8 @@ private:
     void end(std::exception_ptr error) {
         {
             std::lock_guard lock(state_->mutex);
-            if (state_->finished) return;
+            if (state_->finished)
+                return;
             state_->finished = true;
             state_->error = std::move(error);
         }
@@ -104,7 +105,8 @@ private:
     }
 
     void interrupt() noexcept {
-        if (!state_) return;
+        if (!state_)
+            return;
         try {
             end(std::make_exception_ptr(ChannelInterruptedError()));
         } catch (...) {
@@ -128,7 +130,7 @@ private:
 // a transfer on a slow reader.
 template <typename T>
 class AsyncChannel {
-public:
+  public:
     static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
 
     // A channel and its producer's end, for producers driven by callbacks.
@@ -176,8 +178,10 @@ public:
         const bool ready = state_->changed.wait(lock, stop, [&] {
             return state_->cancelled || state_->finished || !state_->items.empty();
         });
-        if (!ready) throw CancelledError();
-        if (state_->cancelled) return std::nullopt;
+        if (!ready)
+            throw CancelledError();
+        if (state_->cancelled)
+            return std::nullopt;
         if (!state_->items.empty()) {
             std::optional<T> value(std::move(state_->items.front()));
             state_->items.pop_front();
@@ -185,14 +189,16 @@ public:
             state_->changed.notify_all();  // room for a blocked producer
             return value;
         }
-        if (state_->error) std::rethrow_exception(state_->error);
+        if (state_->error)
+            std::rethrow_exception(state_->error);
         return std::nullopt;
     }
 
     // Stops consuming: drops what is buffered, requests the producer's stop token and makes its
     // push() return false. Idempotent.
     void cancel() noexcept {
-        if (!state_) return;
+        if (!state_)
+            return;
         // First, and outside the lock: stop callbacks run here and may reach back into the
         // channel. A producer refused by push() thus always finds its token requested.
         state_->stop.request_stop();
@@ -207,7 +213,7 @@ public:
         state_->changed.notify_all();
     }
 
-private:
+  private:
     explicit AsyncChannel(std::shared_ptr<detail::ChannelState<T>> state)
         : state_(std::move(state)) {}
 

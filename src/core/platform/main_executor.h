@@ -29,28 +29,31 @@ struct MainCall {
 // answered with CancelledError instead of waiting forever.
 template <typename R, typename F>
 class MainCallJob {
-public:
-    MainCallJob(std::shared_ptr<MainCall<R>> call, F fn) : call_(std::move(call)), fn_(std::move(fn)) {}
+  public:
+    MainCallJob(std::shared_ptr<MainCall<R>> call, F fn)
+        : call_(std::move(call)), fn_(std::move(fn)) {}
     MainCallJob(const MainCallJob&) = delete;
     MainCallJob& operator=(const MainCallJob&) = delete;
     ~MainCallJob() {
-        if (!ran_) complete([](ResultSlot<R>& slot) {
-            slot.setError(std::make_exception_ptr(CancelledError()));
-        });
+        if (!ran_)
+            complete([](ResultSlot<R>& slot) {
+                slot.setError(std::make_exception_ptr(CancelledError()));
+            });
     }
 
     void operator()() {
         ran_ = true;
         {
             std::lock_guard lock(call_->mutex);
-            if (call_->abandoned) return;
+            if (call_->abandoned)
+                return;
         }
         ResultSlot<R> outcome;
         outcome.capture(fn_);
         complete([&](ResultSlot<R>& slot) { slot = std::move(outcome); });
     }
 
-private:
+  private:
     template <typename Fill>
     void complete(Fill&& fill) {
         {
@@ -71,7 +74,7 @@ private:
 // loop; tests use ManualMainExecutor with virtual time. post and postAfter may be called from any
 // thread.
 class MainExecutor {
-public:
+  public:
     using Job = std::function<void()>;
 
     virtual ~MainExecutor() = default;
@@ -93,10 +96,13 @@ public:
     template <typename F>
     auto run(std::stop_token stop, F&& fn) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
-        if (stop.stop_requested()) throw CancelledError();
-        if (isCurrent()) return fn();
+        if (stop.stop_requested())
+            throw CancelledError();
+        if (isCurrent())
+            return fn();
         auto call = std::make_shared<detail::MainCall<R>>();
-        auto job = std::make_shared<detail::MainCallJob<R, std::decay_t<F>>>(call, std::forward<F>(fn));
+        auto job =
+            std::make_shared<detail::MainCallJob<R, std::decay_t<F>>>(call, std::forward<F>(fn));
         post([job] { (*job)(); });
         job.reset();
         std::unique_lock lock(call->mutex);

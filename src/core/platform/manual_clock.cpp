@@ -19,21 +19,24 @@ Clock::Instant ManualClock::monotonicNow() const {
 }
 
 void ManualClock::sleep(std::chrono::milliseconds duration, std::stop_token stop) {
-    if (stop.stop_requested()) throw CancelledError();
-    if (duration <= std::chrono::milliseconds::zero()) return;
+    if (stop.stop_requested())
+        throw CancelledError();
+    if (duration <= std::chrono::milliseconds::zero())
+        return;
     std::unique_lock lock(mutex_);
     const Instant deadline = monotonicNow_ + duration;
     ++sleepers_;
     changed_.notify_all();  // wakes waitForSleepers
-    const bool reached =
-        changed_.wait(lock, stop, [&] { return monotonicNow_ >= deadline; });
+    const bool reached = changed_.wait(lock, stop, [&] { return monotonicNow_ >= deadline; });
     --sleepers_;
     changed_.notify_all();
-    if (!reached) throw CancelledError();
+    if (!reached)
+        throw CancelledError();
 }
 
 void ManualClock::advance(std::chrono::milliseconds duration) {
-    if (duration <= std::chrono::milliseconds::zero()) return;
+    if (duration <= std::chrono::milliseconds::zero())
+        return;
     {
         std::lock_guard lock(mutex_);
         monotonicNow_ += duration;
@@ -45,7 +48,8 @@ void ManualClock::advance(std::chrono::milliseconds duration) {
 void ManualClock::advanceTo(Instant instant) {
     {
         std::lock_guard lock(mutex_);
-        if (instant <= monotonicNow_) return;
+        if (instant <= monotonicNow_)
+            return;
         const auto step = std::chrono::ceil<std::chrono::milliseconds>(instant - monotonicNow_);
         monotonicNow_ += step;
         wallNow_ += step;
@@ -69,14 +73,17 @@ bool ManualClock::waitForSleepers(std::size_t count, std::chrono::milliseconds t
 }
 
 void SystemSleeper::sleep(std::chrono::milliseconds duration, std::stop_token stop) {
-    if (stop.stop_requested()) throw CancelledError();
-    if (duration <= std::chrono::milliseconds::zero()) return;
+    if (stop.stop_requested())
+        throw CancelledError();
+    if (duration <= std::chrono::milliseconds::zero())
+        return;
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
     // Only a stop request notifies `wake`, so the wait ends by timeout or by stop.
     wake.wait_for(lock, stop, duration, [] { return false; });
-    if (stop.stop_requested()) throw CancelledError();
+    if (stop.stop_requested())
+        throw CancelledError();
 }
 
 SystemSleeper& SystemSleeper::shared() {

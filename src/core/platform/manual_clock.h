@@ -14,7 +14,7 @@ namespace velnor {
 // sleepers block until it passes their deadline or their stop token is requested. Shared with
 // ManualMainExecutor so delayed jobs and sleeping workers see the same time. Thread-safe.
 class ManualClock final : public Clock, public Sleeper {
-public:
+  public:
     // The wall clock starts at a fixed, recognisable instant (2023-11-14T22:13:20Z).
     explicit ManualClock(Timestamp start = timestampFromMillis(1'700'000'000'000));
 
@@ -40,7 +40,7 @@ public:
     bool waitForSleepers(std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     mutable std::condition_variable_any changed_;
     Timestamp wallNow_;
@@ -50,7 +50,7 @@ private:
 
 // The real Sleeper: waits on a condition variable, so a stop request ends the wait at once.
 class SystemSleeper final : public Sleeper {
-public:
+  public:
     void sleep(std::chrono::milliseconds duration, std::stop_token stop) override;
 
     static SystemSleeper& shared();

@@ -36,7 +36,9 @@ void ManualMainExecutor::postAfter(std::chrono::milliseconds delay, Job job) {
     posted_.notify_all();
 }
 
-bool ManualMainExecutor::isCurrent() const { return std::this_thread::get_id() == mainThread_; }
+bool ManualMainExecutor::isCurrent() const {
+    return std::this_thread::get_id() == mainThread_;
+}
 
 void ManualMainExecutor::assertDriver() const {
     assert(isCurrent() && "a ManualMainExecutor is driven only by the thread that created it");
@@ -74,13 +76,15 @@ std::size_t ManualMainExecutor::runUntilIdle() {
 
 std::size_t ManualMainExecutor::advance(std::chrono::milliseconds duration) {
     assertDriver();
-    const auto target = clock_.monotonicNow() + std::max(duration, std::chrono::milliseconds::zero());
+    const auto target =
+        clock_.monotonicNow() + std::max(duration, std::chrono::milliseconds::zero());
     std::size_t count = runUntilIdle();
     for (;;) {
         Clock::Instant nextDue;
         {
             std::lock_guard lock(mutex_);
-            if (delayed_.empty() || delayed_.begin()->first.first > target) break;
+            if (delayed_.empty() || delayed_.begin()->first.first > target)
+                break;
             nextDue = delayed_.begin()->first.first;
         }
         clock_.advanceTo(nextDue);
@@ -96,8 +100,10 @@ bool ManualMainExecutor::runUntil(const std::function<bool()>& done,
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         runUntilIdle();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         // A worker may make `done()` true without posting (it just finishes), so the wait is cut
         // into short slices that re-check it.
         const auto now = clock_.monotonicNow();
@@ -114,7 +120,8 @@ std::size_t ManualMainExecutor::pendingCount() const {
     return ready_.size() + delayed_.size();
 }
 
-bool ManualMainExecutor::waitForPending(std::size_t count, std::chrono::milliseconds timeout) const {
+bool ManualMainExecutor::waitForPending(std::size_t count,
+                                        std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return posted_.wait_for(lock, timeout,
                             [&] { return ready_.size() + delayed_.size() >= count; });

@@ -24,7 +24,7 @@ namespace velnor {
 // Jobs that throw propagate out of the call that drives them, so a faulty job fails its test.
 // Destroying the executor drops unrun jobs; workers waiting in run() get CancelledError.
 class ManualMainExecutor final : public MainExecutor {
-public:
+  public:
     // Uses a clock of its own.
     ManualMainExecutor();
     // Shares virtual time with `clock`, which must outlive the executor.
@@ -60,7 +60,7 @@ public:
     bool waitForPending(std::size_t count,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-private:
+  private:
     // Takes the next job to run now: the oldest queued one, else the earliest due delayed one.
     bool takeNextJob(Job& job);
     void assertDriver() const;

@@ -15,10 +15,11 @@ namespace velnor {
 // Keeps one observation alive; releasing it (destruction, reset() or assignment) unsubscribes.
 // Safe to release inside the callback it guards, and after the Observable is gone. Move-only.
 class ObservationToken {
-public:
+  public:
     ObservationToken() = default;
     explicit ObservationToken(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    ObservationToken(ObservationToken&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
+    ObservationToken(ObservationToken&& other) noexcept
+        : cancel_(std::exchange(other.cancel_, {})) {}
     ObservationToken& operator=(ObservationToken&& other) noexcept {
         if (this != &other) {
             reset();
@@ -31,11 +32,12 @@ public:
     ~ObservationToken() { reset(); }
 
     void reset() {
-        if (auto cancel = std::exchange(cancel_, {})) cancel();
+        if (auto cancel = std::exchange(cancel_, {}))
+            cancel();
     }
     bool isActive() const { return static_cast<bool>(cancel_); }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
@@ -45,7 +47,7 @@ private:
 // first hears the next one, and an observer removed during a notification is not called again.
 template <typename Aspect>
 class Observable {
-public:
+  public:
     using Callback = std::function<void(Aspect)>;
 
     Observable() = default;
@@ -59,17 +61,19 @@ public:
         registry_->observers.push_back(
             std::make_shared<Observer>(Observer{id, std::move(callback), true}));
         return ObservationToken([weak = std::weak_ptr<Registry>(registry_), id] {
-            if (auto registry = weak.lock()) registry->remove(id);
+            if (auto registry = weak.lock())
+                registry->remove(id);
         });
     }
 
     // Calls `callback` only for the listed aspects.
     [[nodiscard]] ObservationToken observe(std::initializer_list<Aspect> aspects,
                                            std::function<void()> callback) {
-        return observe([wanted = std::vector<Aspect>(aspects), callback = std::move(callback)](
-                           Aspect aspect) {
-            if (std::find(wanted.begin(), wanted.end(), aspect) != wanted.end()) callback();
-        });
+        return observe(
+            [wanted = std::vector<Aspect>(aspects), callback = std::move(callback)](Aspect aspect) {
+                if (std::find(wanted.begin(), wanted.end(), aspect) != wanted.end())
+                    callback();
+            });
     }
 
     // Announces an in-place change of `aspect`.
@@ -79,7 +83,8 @@ public:
         const auto registry = registry_;
         const auto observers = registry->observers;
         for (const auto& observer : observers) {
-            if (observer->active) observer->callback(aspect);
+            if (observer->active)
+                observer->callback(aspect);
         }
     }
 
@@ -88,7 +93,8 @@ public:
     template <typename Field, typename Value>
     bool set(Field& field, Value&& value, Aspect aspect) {
         VELNOR_ASSERT_ON_THREAD(registry_->thread);
-        if (field == value) return false;
+        if (field == value)
+            return false;
         field = std::forward<Value>(value);
         notify(aspect);
         return true;
@@ -96,7 +102,7 @@ public:
 
     std::size_t observerCount() const { return registry_->observers.size(); }
 
-private:
+  private:
     struct Observer {
         std::uint64_t id;
         Callback callback;
@@ -111,7 +117,8 @@ private:
             VELNOR_ASSERT_ON_THREAD(thread);
             auto it = std::find_if(observers.begin(), observers.end(),
                                    [&](const auto& observer) { return observer->id == id; });
-            if (it == observers.end()) return;
+            if (it == observers.end())
+                return;
             (*it)->active = false;
             observers.erase(it);
         }

@@ -16,7 +16,7 @@ class ResultSlot {
     struct Taken {};  // take() has moved the outcome out
     using Value = std::conditional_t<std::is_void_v<T>, Done, T>;
 
-public:
+  public:
     bool isSet() const { return state_.index() != 0; }
 
     template <typename F>
@@ -40,19 +40,25 @@ public:
     // (ThreadSanitizer cannot see the uninstrumented reference count of std::exception_ptr).
     T take() {
         auto outcome = std::exchange(state_, Taken{});
-        if (auto* error = std::get_if<2>(&outcome)) std::rethrow_exception(std::move(*error));
-        if (outcome.index() != 1) throw std::logic_error("the result was already taken");
-        if constexpr (!std::is_void_v<T>) return std::move(std::get<1>(outcome));
+        if (auto* error = std::get_if<2>(&outcome))
+            std::rethrow_exception(std::move(*error));
+        if (outcome.index() != 1)
+            throw std::logic_error("the result was already taken");
+        if constexpr (!std::is_void_v<T>)
+            return std::move(std::get<1>(outcome));
     }
 
     // Copies the value out or rethrows the exception; the slot keeps its outcome.
     T copy() const {
-        if (auto* error = std::get_if<2>(&state_)) std::rethrow_exception(*error);
-        if (state_.index() != 1) throw std::logic_error("the result was already taken");
-        if constexpr (!std::is_void_v<T>) return std::get<1>(state_);
+        if (auto* error = std::get_if<2>(&state_))
+            std::rethrow_exception(*error);
+        if (state_.index() != 1)
+            throw std::logic_error("the result was already taken");
+        if constexpr (!std::is_void_v<T>)
+            return std::get<1>(state_);
     }
 
-private:
+  private:
     std::variant<std::monostate, Value, std::exception_ptr, Taken> state_;
 };
 

@@ -18,12 +18,12 @@ namespace velnor {
 // without cancelling the work for the others.
 template <typename T>
 class SharedTask {
-public:
+  public:
     SharedTask() = default;
 
     template <typename F>
-        requires std::is_invocable_r_v<T, std::decay_t<F>&, std::stop_token>
-    explicit SharedTask(F&& fn)
+    requires std::is_invocable_r_v < T, std::decay_t<F>
+    &, std::stop_token > explicit SharedTask(F&& fn)
         : core_(std::make_shared<detail::TaskCore<T>>(std::forward<F>(fn))) {}
 
     bool isValid() const { return core_ != nullptr; }
@@ -41,7 +41,7 @@ public:
     // True when both handles join the same work.
     bool operator==(const SharedTask& other) const { return core_ == other.core_; }
 
-private:
+  private:
     std::shared_ptr<detail::TaskCore<T>> core_;
 };
 
@@ -52,7 +52,7 @@ SharedTask(F) -> SharedTask<std::invoke_result_t<F&, std::stop_token>>;
 // starts it when none is (the first run, or the previous one has finished). Thread-safe.
 template <typename T>
 class SingleFlight {
-public:
+  public:
     template <typename F>
     SharedTask<T> join(F&& fn) {
         SharedTask<T> previous;  // released after the lock: dropping it may join its worker
@@ -70,10 +70,11 @@ public:
             std::lock_guard lock(mutex_);
             previous = std::exchange(current_, SharedTask<T>());
         }
-        if (previous.isValid()) previous.cancel();
+        if (previous.isValid())
+            previous.cancel();
     }
 
-private:
+  private:
     std::mutex mutex_;
     SharedTask<T> current_;
 };

@@ -18,25 +18,25 @@ namespace detail {
 // A callable running on its own worker, and the outcome it left.
 template <typename T>
 class TaskCore {
-public:
+  public:
     template <typename F>
     explicit TaskCore(F&& fn) : state_(std::make_shared<State>()) {
-        worker_ = WorkerThread([state = state_, fn = std::forward<F>(fn)](
-                                   std::stop_token stop) mutable {
-            ResultSlot<T> outcome;
-            {
-                // The callable and its captures are gone before anyone sees the task finished,
-                // so a waiter never races their destruction.
-                auto body = std::move(fn);
-                outcome.capture([&]() -> T { return body(stop); });
-            }
-            {
-                std::lock_guard lock(state->mutex);
-                state->outcome = std::move(outcome);
-                state->finished = true;
-            }
-            state->changed.notify_all();
-        });
+        worker_ =
+            WorkerThread([state = state_, fn = std::forward<F>(fn)](std::stop_token stop) mutable {
+                ResultSlot<T> outcome;
+                {
+                    // The callable and its captures are gone before anyone sees the task finished,
+                    // so a waiter never races their destruction.
+                    auto body = std::move(fn);
+                    outcome.capture([&]() -> T { return body(stop); });
+                }
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->outcome = std::move(outcome);
+                    state->finished = true;
+                }
+                state->changed.notify_all();
+            });
     }
 
     void cancel() noexcept { worker_.requestStop(); }
@@ -82,7 +82,7 @@ public:
         return state_->outcome.copy();
     }
 
-private:
+  private:
     struct State {
         std::mutex mutex;
         std::condition_variable_any changed;
@@ -103,12 +103,13 @@ private:
 // Move-only; an empty (default-constructed or moved-from) Task may only be assigned or destroyed.
 template <typename T>
 class Task {
-public:
+  public:
     Task() = default;
 
     template <typename F>
-        requires std::is_invocable_r_v<T, std::decay_t<F>&, std::stop_token>
-    explicit Task(F&& fn) : core_(std::make_unique<detail::TaskCore<T>>(std::forward<F>(fn))) {}
+    requires std::is_invocable_r_v < T, std::decay_t<F>
+    &, std::stop_token > explicit Task(F&& fn)
+        : core_(std::make_unique<detail::TaskCore<T>>(std::forward<F>(fn))) {}
 
     bool isValid() const { return core_ != nullptr; }
 
@@ -124,7 +125,7 @@ public:
     T get() { return core_->take(); }
     T get(std::stop_token stop) { return core_->take(std::move(stop)); }
 
-private:
+  private:
     std::unique_ptr<detail::TaskCore<T>> core_;
 };
 

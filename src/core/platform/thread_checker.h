@@ -9,12 +9,12 @@ namespace velnor {
 // can assert that every call arrives there. The check costs one id comparison; the assertion is
 // compiled only into debug builds.
 class ThreadChecker {
-public:
+  public:
     ThreadChecker() = default;
 
     bool isCurrent() const { return owner_ == std::this_thread::get_id(); }
 
-private:
+  private:
     std::thread::id owner_ = std::this_thread::get_id();
 };
 

@@ -10,7 +10,7 @@ namespace velnor::detail {
 // drops on the worker, joining would be a self-join, so the thread is detached instead. Its
 // closure keeps alive whatever it still needs.
 class WorkerThread {
-public:
+  public:
     WorkerThread() = default;
 
     template <typename F>
@@ -29,9 +29,10 @@ public:
     bool requestStop() noexcept { return thread_.request_stop(); }
     std::stop_token stopToken() const noexcept { return thread_.get_stop_token(); }
 
-private:
+  private:
     void stopAndJoin() noexcept {
-        if (!thread_.joinable()) return;
+        if (!thread_.joinable())
+            return;
         thread_.request_stop();
         if (thread_.get_id() == std::this_thread::get_id()) {
             thread_.detach();

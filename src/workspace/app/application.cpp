@@ -18,7 +18,9 @@ Application::Application(int& argc, char** argv)
 
 Application::~Application() = default;
 
-MainExecutor& Application::mainExecutor() { return *mainExecutor_; }
+MainExecutor& Application::mainExecutor() {
+    return *mainExecutor_;
+}
 
 int Application::exec() {
     engine_ = std::make_unique<QQmlApplicationEngine>();

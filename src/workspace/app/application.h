@@ -14,7 +14,7 @@ class QtMainExecutor;
 // The desktop application: owns the Qt application object, the main executor every store and
 // view model is given, and the QML engine. One per process, created on the main thread.
 class Application {
-public:
+  public:
     Application(int& argc, char** argv);
     ~Application();
     Application(const Application&) = delete;
@@ -25,7 +25,7 @@ public:
 
     MainExecutor& mainExecutor();
 
-private:
+  private:
     // Declaration order is teardown order in reverse: the engine (and every view) goes first,
     // then the executor, then the Qt application.
     std::unique_ptr<QGuiApplication> app_;

@@ -33,7 +33,8 @@ void runGuarded(const MainExecutor::Job& job) {
 
 int makeWakeFd() {
     const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
     return fd;
 }
 
@@ -103,6 +104,8 @@ void QtMainExecutor::startTimer(std::chrono::milliseconds delay, Job job) {
                        timerContext_.get(), [job = std::move(job)] { runGuarded(job); });
 }
 
-bool QtMainExecutor::isCurrent() const { return QThread::currentThread() == mainThread_; }
+bool QtMainExecutor::isCurrent() const {
+    return QThread::currentThread() == mainThread_;
+}
 
 }  // namespace velnor

@@ -22,7 +22,7 @@ namespace velnor {
 // nothing allocated on a worker is ever freed by Qt on the GUI thread, so ThreadSanitizer sees
 // every hand-over (Qt's own cross-thread event queue is invisible to it).
 class QtMainExecutor final : public MainExecutor {
-public:
+  public:
     // Create it on the GUI thread, after the QGuiApplication.
     QtMainExecutor();
     ~QtMainExecutor() override;
@@ -33,7 +33,7 @@ public:
     void postAfter(std::chrono::milliseconds delay, Job job) override;
     bool isCurrent() const override;
 
-private:
+  private:
     void drain();
     void startTimer(std::chrono::milliseconds delay, Job job);
 

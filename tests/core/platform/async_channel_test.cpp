@@ -18,17 +18,20 @@ namespace {
 template <typename T>
 std::vector<T> drain(AsyncChannel<T>& channel) {
     std::vector<T> values;
-    while (auto value = channel.next()) values.push_back(std::move(*value));
+    while (auto value = channel.next())
+        values.push_back(std::move(*value));
     return values;
 }
 
 TEST(AsyncChannel, DeliversEveryValueInOrderThenTheEnd) {
     auto channel = AsyncChannel<int>::start([](ChannelSender<int>& out) {
-        for (int i = 0; i < 100; ++i) out.push(i);
+        for (int i = 0; i < 100; ++i)
+            out.push(i);
     });
     const auto values = drain(channel);
     ASSERT_EQ(values.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(values[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(values[i], i);
     EXPECT_EQ(channel.next(), std::nullopt);  // the end stays the end
 }
 

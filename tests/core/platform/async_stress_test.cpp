@@ -30,10 +30,12 @@ TEST(AsyncStress, ManyWorkersHopOntoTheMainThreadConcurrently) {
         workers.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
                 const int seen = executor.run([&] {
-                    if (!executor.isCurrent()) ++wrongThread;
+                    if (!executor.isCurrent())
+                        ++wrongThread;
                     return ++mainOnlyCounter;
                 });
-                if (seen <= 0) ++wrongThread;
+                if (seen <= 0)
+                    ++wrongThread;
             }
             ++finished;
         });
@@ -57,7 +59,8 @@ TEST(AsyncStress, TasksStartedCancelledAndReleasedInQuickSuccession) {
             ++completed;
             return 1;
         });
-        if (round % 3 == 0) task.cancel();
+        if (round % 3 == 0)
+            task.cancel();
         if (round % 2 == 0) {
             try {
                 EXPECT_EQ(task.get(), 1);
@@ -79,11 +82,13 @@ TEST(AsyncStress, ManyCallersJoinSingleFlightsWhileTheyStartAndFinish) {
                 auto task = flight.join([&](std::stop_token) { return ++runs; });
                 try {
                     const int run = task.get();
-                    if (run < 1 || run > runs.load()) ++badResults;
+                    if (run < 1 || run > runs.load())
+                        ++badResults;
                 } catch (const CancelledError&) {
                     // a concurrent cancel() below
                 }
-                if (c == 0 && i % 10 == 0) flight.cancel();
+                if (c == 0 && i % 10 == 0)
+                    flight.cancel();
             }
         });
     }
@@ -98,7 +103,8 @@ TEST(AsyncStress, BoundedChannelCarriesALongStreamIntact) {
     auto channel = AsyncChannel<int>::start(
         [](ChannelSender<int>& out) {
             for (int i = 0; i < kCount; ++i) {
-                if (!out.push(i)) return;
+                if (!out.push(i))
+                    return;
             }
         },
         16);
@@ -123,7 +129,8 @@ TEST(AsyncStress, ConsumersCancellingMidStreamNeverStrandAProducer) {
                         ++producersEnded;
                     },
                     round % 2 == 0 ? 4 : AsyncChannel<int>::unbounded);
-                for (int read = 0; read < c + round; ++read) ASSERT_TRUE(channel.next());
+                for (int read = 0; read < c + round; ++read)
+                    ASSERT_TRUE(channel.next());
                 // Releasing the channel cancels and joins its producer.
             }
         });
@@ -143,7 +150,8 @@ TEST(AsyncStress, ManySleepersOnOneManualClock) {
         });
     }
     ASSERT_TRUE(clock.waitForSleepers(kThreads));
-    for (int step = 0; step < kThreads; ++step) clock.advance(10ms);
+    for (int step = 0; step < kThreads; ++step)
+        clock.advance(10ms);
     sleepers.clear();
     EXPECT_EQ(woken.load(), kThreads);
 }

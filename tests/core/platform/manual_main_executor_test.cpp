@@ -36,7 +36,10 @@ TEST(ManualMainExecutor, AdvanceRunsDelayedJobsInDueOrderAtTheirVirtualTime) {
     const auto start = clock.monotonicNow();
     std::vector<std::pair<std::string, std::chrono::milliseconds>> seen;
     auto record = [&](std::string name) {
-        return [&, name] { seen.emplace_back(name, std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonicNow() - start)); };
+        return [&, name] {
+            seen.emplace_back(name, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        clock.monotonicNow() - start));
+        };
     };
     executor.postAfter(300ms, record("late"));
     executor.postAfter(100ms, record("first"));

@@ -19,27 +19,29 @@ enum class CounterAspect { value };
 
 class CounterStore : public Observable<CounterAspect>,
                      public std::enable_shared_from_this<CounterStore> {
-public:
-    CounterStore(MainExecutor& executor, Sleeper& sleeper) : executor_(executor), sleeper_(sleeper) {}
+  public:
+    CounterStore(MainExecutor& executor, Sleeper& sleeper)
+        : executor_(executor), sleeper_(sleeper) {}
 
     // Loads `target` after `latency`; a newer refresh supersedes an older one.
     void refresh(int target, std::chrono::milliseconds latency) {
         const auto generation = ++generation_;
-        refreshTask_ = Task<void>([weak = weak_from_this(), &executor = executor_,
-                                   &sleeper = sleeper_, generation, target,
-                                   latency](std::stop_token stop) {
-            sleeper.sleep(latency, stop);  // the "network"
-            executor.post([weak, generation, target] {
-                auto self = weak.lock();
-                if (!self || self->generation_ != generation) return;  // gone or stale
-                self->set(self->value_, target, CounterAspect::value);
+        refreshTask_ =
+            Task<void>([weak = weak_from_this(), &executor = executor_, &sleeper = sleeper_,
+                        generation, target, latency](std::stop_token stop) {
+                sleeper.sleep(latency, stop);  // the "network"
+                executor.post([weak, generation, target] {
+                    auto self = weak.lock();
+                    if (!self || self->generation_ != generation)
+                        return;  // gone or stale
+                    self->set(self->value_, target, CounterAspect::value);
+                });
             });
-        });
     }
 
     int value() const { return value_; }
 
-private:
+  private:
     MainExecutor& executor_;
     Sleeper& sleeper_;
     int value_ = 0;

@@ -49,9 +49,8 @@ TEST(Task, DestructionStopsAndJoinsTheWorker) {
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
     {
-        Task<void> task([&, captured = std::move(captured)](std::stop_token stop) {
-            clock.sleep(1h, stop);
-        });
+        Task<void> task(
+            [&, captured = std::move(captured)](std::stop_token stop) { clock.sleep(1h, stop); });
         ASSERT_TRUE(clock.waitForSleepers(1));
     }
     EXPECT_EQ(clock.sleeperCount(), 0u);
@@ -116,7 +115,8 @@ TEST(Task, ReleasedOnItsOwnWorkerDoesNotDeadlock) {
     store.reset();
     ASSERT_TRUE(clock.waitForSleepers(1));
     clock.advance(1h);
-    while (!weak.expired()) std::this_thread::yield();
+    while (!weak.expired())
+        std::this_thread::yield();
     EXPECT_TRUE(finished);
 }
 
@@ -145,7 +145,8 @@ TEST(SharedTask, EveryCopySeesTheSameResultOrError) {
     EXPECT_EQ(runs.load(), 1);
     EXPECT_TRUE(copy == task);
 
-    SharedTask<int> failing([](std::stop_token) -> int { throw std::runtime_error("refresh failed"); });
+    SharedTask<int> failing(
+        [](std::stop_token) -> int { throw std::runtime_error("refresh failed"); });
     SharedTask<int> other = failing;
     EXPECT_THROW(failing.get(), std::runtime_error);
     EXPECT_THROW(other.get(), std::runtime_error);
