@@ -103,8 +103,9 @@ class MainExecutor {
         auto call = std::make_shared<detail::MainCall<R>>();
         auto job =
             std::make_shared<detail::MainCallJob<R, std::decay_t<F>>>(call, std::forward<F>(fn));
-        post([job] { (*job)(); });
-        job.reset();
+        // The queue holds the only reference: `fn` and its captures are released on the main
+        // thread, where they belong, or answered with CancelledError if dropped unrun.
+        post([job = std::move(job)] { (*job)(); });
         std::unique_lock lock(call->mutex);
         if (!call->changed.wait(lock, stop, [&] { return call->result.isSet(); })) {
             call->abandoned = true;
