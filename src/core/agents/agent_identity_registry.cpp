@@ -23,7 +23,7 @@ AgentIdentityRegistry::AgentIdentityRegistry(std::vector<AgentIdentity> identiti
         for (const auto& id : identity.resolvableIDs()) byID_.emplace(id, i);
         for (const auto& name : velnor::addressableNames(identity))
             byLoweredName_.emplace(text::lowercased(name), i);
-        byDepartment_[identity.department].push_back(i);
+        byDepartment_[identity.department].push_back(identity);
     }
 }
 
@@ -37,12 +37,10 @@ const AgentIdentity* AgentIdentityRegistry::identity(std::string_view name) cons
     return it == byLoweredName_.end() ? nullptr : &identities_[it->second];
 }
 
-std::vector<AgentIdentity> AgentIdentityRegistry::identities(std::string_view department) const {
-    std::vector<AgentIdentity> out;
-    const auto it = byDepartment_.find(std::string(department));
-    if (it == byDepartment_.end()) return out;
-    for (auto i : it->second) out.push_back(identities_[i]);
-    return out;
+const std::vector<AgentIdentity>& AgentIdentityRegistry::identities(std::string_view department) const {
+    static const std::vector<AgentIdentity> none;
+    const auto it = byDepartment_.find(department);
+    return it == byDepartment_.end() ? none : it->second;
 }
 
 std::vector<std::string> AgentIdentityRegistry::departments() const {

@@ -25,7 +25,8 @@ public:
     const AgentIdentity* identity(const Uuid& id) const;
     // Trimmed and lower-cased, then matched against every addressable name.
     const AgentIdentity* identity(std::string_view name) const;
-    std::vector<AgentIdentity> identities(std::string_view department) const;
+    // Exact, case-sensitive department name; empty for an unknown one.
+    const std::vector<AgentIdentity>& identities(std::string_view department) const;
     // Department names in code-point order.
     std::vector<std::string> departments() const;
     const AgentIdentity* coordinator() const;
@@ -38,7 +39,7 @@ private:
     // Indexes hold positions into identities_, so copies of the registry stay valid.
     std::unordered_map<Uuid, std::size_t> byID_;
     std::unordered_map<std::string, std::size_t> byLoweredName_;
-    std::map<std::string, std::vector<std::size_t>> byDepartment_;
+    std::map<std::string, std::vector<AgentIdentity>, std::less<>> byDepartment_;
 };
 
 // The display name, then the roster name unless the two differ only in letter case.
