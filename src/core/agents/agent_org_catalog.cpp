@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/platform/json_support.h"
+#include "core/platform/resource_bundle.h"
 
 namespace velnor {
 
@@ -226,7 +227,7 @@ const AgentOrgMember& AgentOrgRoster::member(const Position& p) const {
 // ---- catalogue ----------------------------------------------------------------------------
 
 std::filesystem::path AgentOrgCatalog::defaultRosterPath() {
-    return std::filesystem::path(VELNOR_RESOURCES_DIR) / "agents" / "roster.json";
+    return ResourceBundle::application().resourcesDirectory() / "agents" / "roster.json";
 }
 
 AgentOrgRoster AgentOrgCatalog::loadOrDie(const std::filesystem::path& path) {

@@ -4,6 +4,9 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
+#include "core/agents/agent_org_catalog.h"
+#include "core/agents/agent_secret_scanner.h"
+
 namespace velnor {
 
 int runApplication(int argc, char* argv[]) {
@@ -11,6 +14,11 @@ int runApplication(int argc, char* argv[]) {
     app.setApplicationName(QStringLiteral("Velnor"));
     app.setOrganizationName(QStringLiteral("Velnor"));
     app.setDesktopFileName(QStringLiteral("velnor"));
+
+    // Shipped agent data and credential patterns are checked now, so a broken build stops at
+    // launch instead of at the first conversation that needs them.
+    AgentOrgCatalog::roster();
+    AgentSecretScanner::patterns();
 
     QQmlApplicationEngine engine;
     QObject::connect(
