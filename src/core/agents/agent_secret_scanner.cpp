@@ -34,14 +34,27 @@ const std::vector<AgentSecretScanner::Entry>& AgentSecretScanner::patterns() {
 
 std::optional<std::string> AgentSecretScanner::firstMatch(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    for (const auto& entry : patterns())
-        if (entry.regex.search(text)) return entry.label;
+    for (const auto& entry : patterns()) {
+        try {
+            if (entry.regex.search(text)) return entry.label;
+        } catch (const text::RegexLimitError&) {
+            // A text the engine could not search is never passed as clean.
+            return entry.label;
+        }
+    }
     return std::nullopt;
 }
 
 std::string AgentSecretScanner::redacted(std::string_view text) {
     std::string out(text);
-    for (const auto& entry : patterns()) out = entry.regex.replaceAll(out, "[redacted]");
+    for (const auto& entry : patterns()) {
+        try {
+            out = entry.regex.replaceAll(out, "[redacted]");
+        } catch (const text::RegexLimitError&) {
+            // What could not be searched cannot be shown.
+            return "[redacted]";
+        }
+    }
     return out;
 }
 
