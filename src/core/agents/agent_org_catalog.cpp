@@ -270,6 +270,26 @@ std::vector<AgentOrgMember> AgentOrgCatalog::allMembers() {
     return out;
 }
 
+WorkspaceMember AgentOrgCatalog::workspaceMember(const AgentOrgMember& member) {
+    WorkspaceMember out;
+    out.id = memberID(member.name);
+    out.name = member.name;
+    out.role = member.role;
+    out.avatarStyle = WorkspaceMember::AvatarStyle::neutral;
+    out.presence = member.presence;
+    out.isAgent = true;
+    out.avatarURL = std::nullopt;
+    return out;
+}
+
+std::vector<WorkspaceMember> AgentOrgCatalog::members() {
+    std::vector<WorkspaceMember> out;
+    out.reserve(roster().memberCount());
+    for (const auto& dep : departments())
+        for (const auto& m : dep.allMembers()) out.push_back(workspaceMember(m));
+    return out;
+}
+
 const AgentOrgDepartment* AgentOrgCatalog::department(std::string_view agentName) {
     const auto pos = roster().position(agentName);
     return pos ? &departments()[pos->department] : nullptr;

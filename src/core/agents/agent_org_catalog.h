@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "core/foundation/error.h"
+#include "core/models/workspace_member.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
 
-// Presence of an agent; the same cases, in the same order, as a workspace member's presence.
-enum class AgentPresence { online, working, away, offline };
-constexpr auto enumNames(AgentPresence) {
-    return std::array{std::pair{AgentPresence::online, "online"},
-                      std::pair{AgentPresence::working, "working"},
-                      std::pair{AgentPresence::away, "away"},
-                      std::pair{AgentPresence::offline, "offline"}};
-}
+// A roster agent's presence is a workspace member's presence.
+using AgentPresence = WorkspaceMember::Presence;
 
 // Families of the generated avatar, in the order the curated avatar counts them.
 enum class AvatarFamily { silk, flare, jade, bloom, void_, nova };
@@ -118,6 +113,10 @@ public:
     static const std::vector<AgentOrgDepartment>& departments();
     // Every agent in roster order.
     static std::vector<AgentOrgMember> allMembers();
+    // Every agent in roster order as the workspace member that stands for it.
+    static std::vector<WorkspaceMember> members();
+    // Stable id from the name, neutral avatar, the roster presence, an agent, no avatar URL.
+    static WorkspaceMember workspaceMember(const AgentOrgMember& member);
     static const AgentOrgDepartment* department(std::string_view agentName);
     // The lead of the agent's department; none for a lead or an unknown name.
     static const AgentOrgMember* manager(std::string_view agentName);

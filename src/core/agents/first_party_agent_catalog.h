@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/models/agent_installation.h"
+#include "core/models/workspace_member.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
@@ -38,6 +39,7 @@ public:
     static FirstPartyCatalogResolution resolve(const Uuid& runtimeAgentID);
     static FirstPartyCatalogResolution resolve(const CatalogAgentKey& agentKey);
     // A workspace member: only agent members resolve.
+    static FirstPartyCatalogResolution resolve(const WorkspaceMember& member) { return resolveMember(member); }
     template <typename Member>
     static FirstPartyCatalogResolution resolveMember(const Member& member) {
         if (!member.isAgent) return {};

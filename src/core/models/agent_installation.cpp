@@ -186,8 +186,7 @@ const std::set<std::string>& AgentInstallationRecord::optionalFields() {
 }
 
 std::string AgentInstallationRecord::description() const {
-    return "AgentInstallation(id: " + id.lowercaseString() + ", workspace: " +
-           workspaceID.lowercaseString() + ")";
+    return "AgentInstallation(id: " + id.description() + ", workspace: " + workspaceID.description() + ")";
 }
 
 namespace decoding {
@@ -305,11 +304,11 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
     const auto tenantID = [&](const char* key) {
         const Json& value = requiredValue(j, key);
         const auto parsed = value.is_string() ? Uuid::parse(value.get_ref<const std::string&>()) : std::nullopt;
-        if (!parsed) throw DecodingError("Expected a UUID string for a tenant identifier.");
+        if (!parsed) throw DecodingError(std::string(kTenantIDDecodingMessage));
         return *parsed;
     };
-    const Uuid id = tenantID("installation_id");
-    const Uuid workspaceID = tenantID("workspace_id");
+    const AgentInstallationID id(tenantID("installation_id"));
+    const TenantID<WorkspaceScope> workspaceID(tenantID("workspace_id"));
     auto agentKey = typed<CatalogAgentKey>(j, "agent_key");
     auto manifestVersion = typed<AgentManifestVersion>(j, "manifest_version");
     const auto lifecycle = typed<AgentInstallationLifecycle>(j, "lifecycle");

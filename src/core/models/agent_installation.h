@@ -16,8 +16,12 @@
 #include "core/platform/json_support.h"
 #include "core/platform/timestamp.h"
 #include "core/platform/uuid.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
+
+struct AgentInstallationScope;  // one agent installed in one workspace
+using AgentInstallationID = TenantID<AgentInstallationScope>;
 
 // "velnor.first_party.qa": two or more dotted segments of lower-case ASCII, digits and "_".
 class CatalogAgentKey {
@@ -118,8 +122,8 @@ struct CatalogAgentVersionRecord {
 };
 
 struct AgentInstallationRecord {
-    Uuid id;           // the installation's tenant identifier
-    Uuid workspaceID;  // the workspace's tenant identifier
+    AgentInstallationID id;
+    TenantID<WorkspaceScope> workspaceID;
     CatalogAgentKey agentKey;
     AgentManifestVersion manifestVersion;
     AgentInstallationLifecycle lifecycle;

@@ -174,3 +174,45 @@ TEST(ChiefOfStaffPersona, OverlayAndGreetingTexts) {
 
 }  // namespace
 }  // namespace velnor
+
+#include "core/agents/agent_org_catalog.h"
+#include "core/models/message_mention.h"
+#include "core/models/workspace_message.h"
+
+namespace velnor {
+namespace {
+
+// The same operations over the workspace's own records and the roster's members.
+TEST(ChiefOfStaffIdentity, WorksOnWorkspaceRecords) {
+    const auto roster = AgentOrgCatalog::members();
+    ASSERT_EQ(roster.size(), 363u);
+    EXPECT_EQ(roster[0].name, "Oskel");
+    EXPECT_EQ(roster[0].id, AgentOrgCatalog::stableUUID("agent-org:Oskel"));
+    EXPECT_EQ(roster[0].presence, WorkspaceMember::Presence::working);
+    EXPECT_EQ(roster[0].avatarStyle, WorkspaceMember::AvatarStyle::neutral);
+    EXPECT_TRUE(roster[0].isAgent);
+    EXPECT_FALSE(roster[0].avatarURL);
+
+    WorkspaceMember person;
+    person.id = Uuid::random();
+    person.name = "Pat";
+    const std::optional<std::vector<MessageMention>> mentions{{{person.id, "Pat"}, {roster[5].id, roster[5].name}}};
+    auto members = roster;
+    members.push_back(person);
+    EXPECT_EQ(ChiefOfStaffIdentity::mentionedAgent(mentions, members), roster[5]);
+
+    const auto ada = std::get<ChiefOfStaffIdentity>(ChiefOfStaffIdentity().renaming("Ada", t0));
+    WorkspaceMember coordinator;
+    coordinator.id = ChiefOfStaffIdentity::stableID();
+    coordinator.name = "Soline";
+    coordinator.isAgent = true;
+    WorkspaceMessage message;
+    message.author = coordinator;
+    EXPECT_EQ(ada.resolved(message).author->name, "Ada");
+    EXPECT_EQ(ada.builtInKind(coordinator), AgentKind::velnor);
+    EXPECT_EQ(ada.mentionMatch(std::optional<std::vector<MessageMention>>{{{Uuid::random(), "@Soline"}}}, t0)->kind,
+              ChiefOfStaffIdentity::MentionMatchKind::alias);
+}
+
+}  // namespace
+}  // namespace velnor

@@ -69,7 +69,7 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
     if (bearer.empty()) throw AgentBulkInstallError(K::unauthenticated);
 
     const std::string idempotencyKey = requestIDProvider_().lowercaseString();
-    const std::string workspace = config_.workspaceID.lowercaseString();
+    const std::string workspace = config_.workspaceID.description();
 
     AgentBulkInstallRequest request;
     request.url = joinedURL(config_.baseURL, endpointPath);

@@ -50,7 +50,7 @@ bool InferenceRelayConfig::isAcceptableOverrideURL(const std::string& url) {
 }
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
-    const std::optional<Uuid>& workspaceID, AccessTokenProvider accessTokenProvider,
+    const std::optional<TenantID<WorkspaceScope>>& workspaceID, AccessTokenProvider accessTokenProvider,
     const std::map<std::string, std::string>& environment, const std::optional<std::string>& configuredRelayURL,
     bool developmentOrTestMode) {
     if (!workspaceID || !accessTokenProvider) return std::nullopt;

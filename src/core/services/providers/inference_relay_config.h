@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string>
 
-#include "core/platform/uuid.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
@@ -19,14 +19,14 @@ struct InferenceRelayConfig {
     static constexpr const char* environmentKey = "VELNOR_INFERENCE_RELAY_URL";
 
     std::string baseURL;
-    Uuid workspaceID;
+    TenantID<WorkspaceScope> workspaceID;
     AccessTokenProvider accessTokenProvider;
 
     // The relay URL comes from the build's configured value. The environment override is a
     // developer convenience: it is honoured only when `developmentOrTestMode` is set, and only
     // for an https URL or plain http to a loopback host, so a stray variable on a user's machine
     // can never send access tokens elsewhere. Nothing without a URL, workspace or provider.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<Uuid>& workspaceID,
+    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
                                                        AccessTokenProvider accessTokenProvider,
                                                        const std::map<std::string, std::string>& environment,
                                                        const std::optional<std::string>& configuredRelayURL,

@@ -10,7 +10,7 @@ namespace {
 
 using K = AgentBulkInstallErrorKind;
 
-const Uuid workspace = Uuid::fromLiteral("0F8E7D6C-5B4A-4938-8271-605F4E3D2C1B");
+const TenantID<WorkspaceScope> workspace(Uuid::fromLiteral("0F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"));
 const Uuid requestID = Uuid::fromLiteral("6A2F7C1E-8B4D-4E5F-9A0B-1C2D3E4F5A6B");
 const std::string key = "6a2f7c1e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
 
