@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform/iso8601.h"
+#include "core/platform/text.h"
 
 namespace velnor {
 
@@ -33,12 +34,8 @@ bool isIdentifierChar(char c) { return isAsciiAlnum(c) || c == '-'; }
 
 bool isBlankAscii(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool isBlank(std::string_view s) {
-    // Checked on bytes: every non-ASCII byte counts as content, which keeps a name made of
-    // other scripts' letters from reading as empty. Unicode-only white space is rare enough in
-    // rows written by our own backend that we accept it as content.
-    return std::all_of(s.begin(), s.end(), isBlankAscii);
-}
+// Nothing left after trimming Unicode white space and line breaks.
+bool isBlank(std::string_view s) { return text::trimmed(s).empty(); }
 
 const std::string& asString(const Json& value, std::string_view key) {
     if (!value.is_string()) throw DecodingError(std::string(key) + ": expected a string");

@@ -104,6 +104,7 @@ TEST(AgentInstallationRecord, RefusesRowsWithTheContractsDescriptions) {
         {[](Json& j) { j["workspace_id"] = "nope"; }, "Expected a UUID string for a tenant identifier."},
         {[](Json& j) { j["configuration_ciphertext_ref"] = "  "; },
          "configuration_ciphertext_ref must not be empty when present."},
+        {[](Json& j) { j["accessible_label"] = "\u2003\n"; }, "accessible_label must not be empty."},
     };
     for (const auto& c : cases) {
         auto row = validRow();
