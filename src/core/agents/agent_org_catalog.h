@@ -60,18 +60,19 @@ struct AgentOrgDepartment {
 // The roster resource does not hold what the organisation promises (wrong counts, a bad name or
 // charter, an unknown grant or alias target). `detail` names the entry at fault.
 class AgentRosterError : public Error {
-public:
+  public:
     explicit AgentRosterError(std::string detail)
-        : Error("invalidRoster", "The agent roster could not be read."), detail_(std::move(detail)) {}
+        : Error("invalidRoster", "The agent roster could not be read."),
+          detail_(std::move(detail)) {}
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     std::string detail_;
 };
 
 // One parsed and validated roster with its indexes.
 class AgentOrgRoster {
-public:
+  public:
     // Reads the roster document; throws AgentRosterError (or DecodingError for malformed JSON)
     // when any rule of the organisation is broken.
     static AgentOrgRoster parse(std::string_view json);
@@ -91,7 +92,7 @@ public:
     const AgentOrgMember& member(const Position& p) const;
     std::size_t memberCount() const { return index_.size(); }
 
-private:
+  private:
     std::vector<AgentOrgDepartment> departments_;
     std::unordered_map<std::string, std::string> aliases_;
     std::unordered_map<std::string, Position> index_;
@@ -100,7 +101,7 @@ private:
 // Read-only lookups over the shipped roster. The roster is the same in every environment and
 // data mode, so nothing here takes one.
 class AgentOrgCatalog {
-public:
+  public:
     static constexpr std::string_view memberIDPrefix = "agent-org:";
 
     // The shipped roster, read and validated on first use (the application calls it at start-up).

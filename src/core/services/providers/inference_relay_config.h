@@ -26,11 +26,11 @@ struct InferenceRelayConfig {
     // developer convenience: it is honoured only when `developmentOrTestMode` is set, and only
     // for an https URL or plain http to a loopback host, so a stray variable on a user's machine
     // can never send access tokens elsewhere. Nothing without a URL, workspace or provider.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-                                                       AccessTokenProvider accessTokenProvider,
-                                                       const std::map<std::string, std::string>& environment,
-                                                       const std::optional<std::string>& configuredRelayURL,
-                                                       bool developmentOrTestMode);
+    static std::optional<InferenceRelayConfig> resolve(
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+        AccessTokenProvider accessTokenProvider,
+        const std::map<std::string, std::string>& environment,
+        const std::optional<std::string>& configuredRelayURL, bool developmentOrTestMode);
     // https, or http to localhost / 127.0.0.0/8 / [::1].
     static bool isAcceptableOverrideURL(const std::string& url);
 };

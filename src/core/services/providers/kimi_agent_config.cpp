@@ -9,15 +9,18 @@ namespace {
 std::string trimmedHorizontal(const std::string& s) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 }  // namespace
 
 KimiAgentConfig KimiAgentConfig::resolve() {
     return resolve([](const std::string& key) -> std::optional<std::string> {
-        if (const char* v = std::getenv(key.c_str())) return std::string(v);
+        if (const char* v = std::getenv(key.c_str()))
+            return std::string(v);
         return std::nullopt;
     });
 }
@@ -30,13 +33,15 @@ KimiAgentConfig KimiAgentConfig::resolve(const Environment& environment) {
         config.reasoningEffort = trimmedHorizontal(*v);
     if (auto v = environment("MOONSHOT_BASE_URL")) {
         const auto url = trimmedHorizontal(*v);
-        if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0) config.baseURL = url;
+        if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0)
+            config.baseURL = url;
     }
     if (auto v = environment("MOONSHOT_MAX_TOKENS"); v && !v->empty()) {
         const char* begin = v->data() + (v->front() == '+' ? 1 : 0);
         std::int64_t parsed = 0;
         const auto [end, ec] = std::from_chars(begin, v->data() + v->size(), parsed);
-        if (ec == std::errc() && end == v->data() + v->size() && begin != end) config.maxTokens = parsed;
+        if (ec == std::errc() && end == v->data() + v->size() && begin != end)
+            config.maxTokens = parsed;
     }
     return config;
 }
