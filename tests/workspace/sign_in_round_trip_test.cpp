@@ -18,8 +18,13 @@ namespace {
 using P = AuthPhase::Kind;
 
 Json tokenAnswer(const std::string& tag) {
-    return {{"access_token", "access-" + tag}, {"refresh_token", "refresh-" + tag}, {"expires_in", 3600},
-            {"user", {{"id", "user-1"}, {"email", "ada@example.com"}, {"user_metadata", {{"full_name", "Ada"}}}}}};
+    return {{"access_token", "access-" + tag},
+            {"refresh_token", "refresh-" + tag},
+            {"expires_in", 3600},
+            {"user",
+             {{"id", "user-1"},
+              {"email", "ada@example.com"},
+              {"user_metadata", {{"full_name", "Ada"}}}}}};
 }
 
 struct RoundTrip : ::testing::Test {
@@ -37,15 +42,16 @@ struct RoundTrip : ::testing::Test {
             return FixtureResponse::json(200, tokenAnswer(pkce ? "1" : "2"));
         });
         server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
-        store = AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                                   .keychain = keychain,
-                                   .http = std::make_shared<CurlHttpTransport>(),
-                                   .openURL = [this](const std::string& url) { opened.push_back(url); },
-                                   .webAuth = nullptr,
-                                   .transportOverride = nullptr,
-                                   .executor = &executor,
-                                   .clock = &executor.clock(),
-                                   .sleeper = &executor.clock()});
+        store =
+            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
+                               .keychain = keychain,
+                               .http = std::make_shared<CurlHttpTransport>(),
+                               .openURL = [this](const std::string& url) { opened.push_back(url); },
+                               .webAuth = nullptr,
+                               .transportOverride = nullptr,
+                               .executor = &executor,
+                               .clock = &executor.clock(),
+                               .sleeper = &executor.clock()});
     }
 
     bool settle(P kind) {

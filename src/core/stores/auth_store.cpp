@@ -14,7 +14,9 @@ namespace {
 namespace messages = auth_store_messages;
 
 std::string trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back()))
@@ -74,23 +76,25 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     if (const auto* ready = std::get_if<ValidatedAuthConfiguration>(&result)) {
         configuration_ = *ready;
         configurationError_.reset();
-        client_ = std::make_shared<SupabaseAuthClient>(ready->supabaseConfig(), deps_.http, *deps_.clock);
+        client_ =
+            std::make_shared<SupabaseAuthClient>(ready->supabaseConfig(), deps_.http, *deps_.clock);
         std::shared_ptr<AuthTokenTransport> transport = deps_.transportOverride;
         if (!transport)
             transport = client_;
         sessionController_ = AuthSessionController::create(AuthSessionVault(deps_.keychain, *ready),
-                                                            transport, *deps_.clock, *deps_.sleeper);
+                                                           transport, *deps_.clock, *deps_.sleeper);
         transactionStore_.emplace(deps_.keychain, ready->keychainService(), ready->projectRef,
                                   ready->callbackURL());
         setPhase(AuthPhase::signingIn());
-        startBackground([weak = weak_from_this(), controller = sessionController_, epoch = authEpoch_,
-                         executor = deps_.executor](std::stop_token stop) {
+        startBackground([weak = weak_from_this(), controller = sessionController_,
+                         epoch = authEpoch_, executor = deps_.executor](std::stop_token stop) {
             const AuthSessionState state = controller->restore(stop);
             executor->post([weak, controller, epoch, state] {
                 auto self = weak.lock();
                 if (!self || self->sessionController_ != controller || self->authEpoch_ != epoch)
                     return;
-                self->setPhase(state.identity ? AuthPhase::signedIn(*state.identity) : AuthPhase::signedOut());
+                self->setPhase(state.identity ? AuthPhase::signedIn(*state.identity)
+                                              : AuthPhase::signedOut());
             });
         });
         return;
@@ -133,18 +137,19 @@ void AuthStore::continueWithGoogle() {
     startWatchdog();
     if (deps_.webAuth) {
         log::info("auth", "sign-in: presenting the in-app authorization session");
-        deps_.webAuth(*url, callbackScheme, [weak = weak_from_this()](std::optional<std::string> callback) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (callback) {
-                self->handleCallback(*callback);
-                return;
-            }
-            log::error("auth", "sign-in: authorization session closed without a callback");
-            self->cancelWatchdog();
-            self->failIfSigningIn(messages::cancelled);
-        });
+        deps_.webAuth(
+            *url, callbackScheme, [weak = weak_from_this()](std::optional<std::string> callback) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (callback) {
+                    self->handleCallback(*callback);
+                    return;
+                }
+                log::error("auth", "sign-in: authorization session closed without a callback");
+                self->cancelWatchdog();
+                self->failIfSigningIn(messages::cancelled);
+            });
     } else {
         log::info("auth", "sign-in: opening the default browser for Google authorization");
         deps_.openURL(*url);
@@ -166,7 +171,8 @@ void AuthStore::startWatchdog() {
             return;
         if (self->phase_.kind != AuthPhase::Kind::signingIn)
             return;
-        log::error("auth", "sign-in: no callback within the timeout; giving the gate back to the user");
+        log::error("auth",
+                   "sign-in: no callback within the timeout; giving the gate back to the user");
         self->setBrowserFlowActive(false);
         self->setPhase(AuthPhase::failed(std::string(messages::timedOut)));
     });
@@ -190,11 +196,14 @@ void AuthStore::handleCallback(const std::string& url) {
         failIfSigningIn(messages::foreignLink);
         return;
     }
-    const std::string& state = std::visit([](const auto& p) -> const std::string& { return p.state; }, *payload);
+    const std::string& state =
+        std::visit([](const auto& p) -> const std::string& { return p.state; }, *payload);
     const auto outcome = transactionStore_->consume(state, deps_.clock->now());
     const auto* transaction = std::get_if<OAuthTransaction>(&outcome);
     if (!transaction) {
-        log::error("auth", "sign-in: state did not match a live transaction (replay, expiry, or a second attempt)");
+        log::error("auth",
+                   "sign-in: state did not match a live transaction (replay, expiry, or a second "
+                   "attempt)");
         failIfSigningIn(messages::expired);
         return;
     }
@@ -206,7 +215,8 @@ void AuthStore::handleCallback(const std::string& url) {
     }
     const SecretString code(std::get<AuthorizationCodePayload>(*payload).code);
     startBackground([weak = weak_from_this(), controller = sessionController_, epoch = authEpoch_,
-                     executor = deps_.executor, code, verifier = transaction->codeVerifier](std::stop_token stop) {
+                     executor = deps_.executor, code,
+                     verifier = transaction->codeVerifier](std::stop_token stop) {
         std::optional<SignedInIdentity> identity;
         std::string errorCode;
         int status = 0;
@@ -230,7 +240,8 @@ void AuthStore::handleCallback(const std::string& url) {
                 self->setPhase(AuthPhase::signedIn(*identity));
             } else {
                 // The category and status only: an error's text can quote answer bytes.
-                log::error("auth", "sign-in: code exchange failed: {} (HTTP status {})", errorCode, status);
+                log::error("auth", "sign-in: code exchange failed: {} (HTTP status {})", errorCode,
+                           status);
                 self->setPhase(AuthPhase::failed(std::string(messages::exchangeFailed)));
             }
         });
@@ -240,7 +251,8 @@ void AuthStore::handleCallback(const std::string& url) {
 void AuthStore::signOut() {
     ++authEpoch_;
     if (auto controller = sessionController_) {
-        startBackground([controller](std::stop_token stop) { controller->signOut(signOutTimeout, stop); });
+        startBackground(
+            [controller](std::stop_token stop) { controller->signOut(signOutTimeout, stop); });
     }
     if (transactionStore_)
         transactionStore_->clear();

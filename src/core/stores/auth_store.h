@@ -46,20 +46,30 @@ struct AuthPhase {
 
     static AuthPhase signedOut() { return {}; }
     static AuthPhase signingIn() { return {Kind::signingIn, std::nullopt, {}, {}}; }
-    static AuthPhase signedIn(SignedInIdentity identity) { return {Kind::signedIn, std::move(identity), {}, {}}; }
-    static AuthPhase failed(std::string message) { return {Kind::failed, std::nullopt, std::move(message), {}}; }
-    static AuthPhase blocked(std::string code) { return {Kind::blocked, std::nullopt, {}, std::move(code)}; }
+    static AuthPhase signedIn(SignedInIdentity identity) {
+        return {Kind::signedIn, std::move(identity), {}, {}};
+    }
+    static AuthPhase failed(std::string message) {
+        return {Kind::failed, std::nullopt, std::move(message), {}};
+    }
+    static AuthPhase blocked(std::string code) {
+        return {Kind::blocked, std::nullopt, {}, std::move(code)};
+    }
     bool operator==(const AuthPhase&) const = default;
 };
 
 namespace auth_store_messages {
 inline constexpr std::string_view couldNotStart = "Google sign-in couldn't start. Try again.";
-inline constexpr std::string_view misconfigured = "Sign-in is misconfigured on this build. Try again after an update.";
-inline constexpr std::string_view cancelled = "Sign-in was cancelled or didn't complete. Try again.";
+inline constexpr std::string_view misconfigured =
+    "Sign-in is misconfigured on this build. Try again after an update.";
+inline constexpr std::string_view cancelled =
+    "Sign-in was cancelled or didn't complete. Try again.";
 inline constexpr std::string_view foreignLink = "That sign-in link wasn't for Velnor. Try again.";
-inline constexpr std::string_view expired = "That sign-in attempt expired or was superseded. Try again.";
+inline constexpr std::string_view expired =
+    "That sign-in attempt expired or was superseded. Try again.";
 inline constexpr std::string_view declined = "Google declined the sign-in. Try again.";
-inline constexpr std::string_view exchangeFailed = "Couldn't finish signing in. Check your connection and try again.";
+inline constexpr std::string_view exchangeFailed =
+    "Couldn't finish signing in. Check your connection and try again.";
 inline constexpr std::string_view timedOut = "Sign-in didn't come back. Try again.";
 }  // namespace auth_store_messages
 
@@ -97,9 +107,15 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
 
     const AuthPhase& phase() const { return phase_; }
     bool isBrowserFlowActive() const { return isBrowserFlowActive_; }
-    const std::optional<ValidatedAuthConfiguration>& configuration() const { return configuration_; }
-    const std::optional<AuthConfigurationError>& configurationError() const { return configurationError_; }
-    const std::shared_ptr<AuthSessionController>& sessionController() const { return sessionController_; }
+    const std::optional<ValidatedAuthConfiguration>& configuration() const {
+        return configuration_;
+    }
+    const std::optional<AuthConfigurationError>& configurationError() const {
+        return configurationError_;
+    }
+    const std::shared_ptr<AuthSessionController>& sessionController() const {
+        return sessionController_;
+    }
     std::optional<SignedInIdentity> identity() const { return phase_.identity; }
     bool isGateRequired() const { return configuration_ && !phase_.identity; }
     std::optional<std::string> blockedSupportCode() const;

@@ -40,7 +40,8 @@ void AuthLinkDispatcher::deliver(const std::string& url) {
         log::info("auth", "links: connector callback received");
         return;
     }
-    log::info("auth", "links: ignored a link ({})", enumName(std::get<AuthCallbackRejectionReason>(route)));
+    log::info("auth", "links: ignored a link ({})",
+              enumName(std::get<AuthCallbackRejectionReason>(route)));
 }
 
 }  // namespace velnor

@@ -10,15 +10,21 @@ namespace velnor {
 namespace {
 
 const SecretSchema* schema() {
-    static const SecretSchema value = {
-        "app.velnor.GenericPassword",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema value = {"app.velnor.GenericPassword",
+                                       SECRET_SCHEMA_NONE,
+                                       {
+                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       },
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
     return &value;
 }
 
@@ -58,7 +64,8 @@ std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view ser
                                                             std::string_view account) const {
     const Attributes attributes(service, account);
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
+    SecretValue* value =
+        secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
     if (error)
         fail(error, "read");
     if (!value)
@@ -70,14 +77,17 @@ std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view ser
     return result;
 }
 
-void SecretServiceKeychainStore::write(std::string_view service, std::string_view account, ByteView data) {
+void SecretServiceKeychainStore::write(std::string_view service, std::string_view account,
+                                       ByteView data) {
     const Attributes attributes(service, account);
-    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()),
-                                          static_cast<gssize>(data.size()), "application/octet-stream");
+    SecretValue* value =
+        secret_value_new(reinterpret_cast<const gchar*>(data.data()),
+                         static_cast<gssize>(data.size()), "application/octet-stream");
     const std::string label = "Velnor: " + std::string(service) + " " + std::string(account);
     GError* error = nullptr;
-    const gboolean stored = secret_password_storev_binary_sync(
-        schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
+    const gboolean stored =
+        secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                           label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
     if (error)
         fail(error, "write");

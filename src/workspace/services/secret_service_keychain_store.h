@@ -13,7 +13,8 @@ namespace velnor {
 // back to a file.
 class SecretServiceKeychainStore final : public KeychainStoring {
   public:
-    std::optional<SecretBytes> read(std::string_view service, std::string_view account) const override;
+    std::optional<SecretBytes> read(std::string_view service,
+                                    std::string_view account) const override;
     void write(std::string_view service, std::string_view account, ByteView data) override;
     void remove(std::string_view service, std::string_view account) override;
 };

@@ -19,10 +19,12 @@ bool SignInServices::forwardToRunningInstance(const QStringList& arguments) {
 }
 
 SignInServices::SignInServices(MainExecutor& executor, const QStringList& arguments)
-    : instance_(std::make_unique<SingleInstance>()), links_(std::make_unique<AuthLinkDispatcher>()) {
+    : instance_(std::make_unique<SingleInstance>()),
+      links_(std::make_unique<AuthLinkDispatcher>()) {
     // Links are queued from the start, before the store exists.
-    QObject::connect(instance_.get(), &SingleInstance::urlReceived,
-                     [links = links_.get()](const QString& url) { links->open(url.toStdString()); });
+    QObject::connect(
+        instance_.get(), &SingleInstance::urlReceived,
+        [links = links_.get()](const QString& url) { links->open(url.toStdString()); });
     instance_->listen();
     for (const QString& url : velnorUrlsFromArguments(arguments))
         links_->open(url.toStdString());
@@ -31,10 +33,15 @@ SignInServices::SignInServices(MainExecutor& executor, const QStringList& argume
     const AuthBuildFlavor flavor = auth_build_flavor::current();
     store_ = AuthStore::create({
         .resolveConfiguration =
-            [flavor, keychain] { return auth_configuration_resolver::resolveForApplication(flavor, *keychain); },
+            [flavor, keychain] {
+                return auth_configuration_resolver::resolveForApplication(flavor, *keychain);
+            },
         .keychain = keychain,
         .http = std::make_shared<CurlHttpTransport>(),
-        .openURL = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+        .openURL =
+            [](const std::string& url) {
+                QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+            },
         .webAuth = nullptr,  // no in-app sign-in sheet on this platform: the default browser it is
         .transportOverride = nullptr,
         .executor = &executor,

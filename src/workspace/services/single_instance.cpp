@@ -1,4 +1,5 @@
-// Before any Qt header: Qt defines `emit` as a macro, and the log facade has a function of that name.
+// Before any Qt header: Qt defines `emit` as a macro, and the log facade has a function of that
+// name.
 #include "core/platform/log.h"
 
 #include "workspace/services/single_instance.h"

@@ -21,27 +21,32 @@ ValidatedAuthConfiguration config() {
 struct StoreFixture : ::testing::Test {
     ManualMainExecutor executor;
     std::shared_ptr<InMemoryKeychainStore> keychain = std::make_shared<InMemoryKeychainStore>();
-    std::shared_ptr<testing::ScriptedAuthTransport> transport = std::make_shared<testing::ScriptedAuthTransport>();
+    std::shared_ptr<testing::ScriptedAuthTransport> transport =
+        std::make_shared<testing::ScriptedAuthTransport>();
     std::vector<std::string> opened;
     AuthConfigurationResult configuration = config();
     std::shared_ptr<AuthStore> store;
 
     void create() {
-        store = AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                                   .keychain = keychain,
-                                   .http = nullptr,
-                                   .openURL = [this](const std::string& url) { opened.push_back(url); },
-                                   .webAuth = nullptr,
-                                   .transportOverride = transport,
-                                   .executor = &executor,
-                                   .clock = &executor.clock(),
-                                   .sleeper = &executor.clock()});
+        store =
+            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
+                               .keychain = keychain,
+                               .http = nullptr,
+                               .openURL = [this](const std::string& url) { opened.push_back(url); },
+                               .webAuth = nullptr,
+                               .transportOverride = transport,
+                               .executor = &executor,
+                               .clock = &executor.clock(),
+                               .sleeper = &executor.clock()});
     }
     void settle(P kind) {
-        ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; })) << int(store->phase().kind);
+        ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; }))
+            << int(store->phase().kind);
     }
     SupabaseSession session(std::chrono::seconds left, std::string tag = "1") {
-        return {SecretString("access-" + tag), SecretString("refresh-" + tag), executor.clock().now() + left,
+        return {SecretString("access-" + tag),
+                SecretString("refresh-" + tag),
+                executor.clock().now() + left,
                 {"user-1", "ada@example.com", "Ada " + tag, std::nullopt}};
     }
     // The callback the auth service would send for the last opened authorize URL.
@@ -97,7 +102,8 @@ TEST_F(StoreFixture, ApplyCancelsTheWatchdogOfTheOldAttempt) {
     settle(P::signedOut);
     store->continueWithGoogle();
     // A restore that will hang on its refresh, under a new configuration.
-    ASSERT_EQ(AuthSessionVault(keychain, config()).store(session(100s)), AuthSessionStoreOutcome::stored);
+    ASSERT_EQ(AuthSessionVault(keychain, config()).store(session(100s)),
+              AuthSessionStoreOutcome::stored);
     store->retryConfigurationResolution();
     EXPECT_FALSE(store->isBrowserFlowActive());
     ASSERT_TRUE(transport->waitForRefreshes(1));
@@ -113,7 +119,8 @@ TEST_F(StoreFixture, ExchangeFailureLogsTheCategoryNeverTheText) {
     testing::LogCapture log;
     store->continueWithGoogle();
     store->handleCallback(callbackFor());
-    transport->answerExchange([]() -> SupabaseSession { throw DecodingError("near 'tok-SECRET'"); });
+    transport->answerExchange(
+        []() -> SupabaseSession { throw DecodingError("near 'tok-SECRET'"); });
     settle(P::failed);
     EXPECT_EQ(store->phase().message, messages::exchangeFailed);
     EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
@@ -169,7 +176,8 @@ TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
     EXPECT_EQ(store->phase().kind, P::blocked);
     store->enterDemoWorkspace("  Ada \n", "");
     EXPECT_TRUE(store->isLocalDemoIdentity());
-    EXPECT_EQ(store->identity(), (SignedInIdentity{"local-demo", "ada@demo.velnor.invalid", "Ada", std::nullopt}));
+    EXPECT_EQ(store->identity(),
+              (SignedInIdentity{"local-demo", "ada@demo.velnor.invalid", "Ada", std::nullopt}));
     store->enterDemoWorkspace("Ada", " Lovelace");
     EXPECT_EQ(store->identity()->email, "ada.lovelace@demo.velnor.invalid");
     EXPECT_FALSE(store->isGateRequired());

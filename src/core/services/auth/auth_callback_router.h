@@ -61,7 +61,8 @@ struct ComposioCallback {
 };
 
 // auth(payload), rejected(reason) or composio, in that order.
-using AuthCallbackRoute = std::variant<AuthCallbackPayload, AuthCallbackRejectionReason, ComposioCallback>;
+using AuthCallbackRoute =
+    std::variant<AuthCallbackPayload, AuthCallbackRejectionReason, ComposioCallback>;
 
 namespace auth_callback_router {
 inline constexpr std::string_view scheme = "velnor";
@@ -70,8 +71,9 @@ inline constexpr std::string_view composioHost = "composio";
 inline constexpr std::string_view callbackPath = "/callback";
 // The authorization error codes of the OAuth 2.0 authorization endpoint.
 inline constexpr std::array<std::string_view, 7> recognizedProviderErrors = {
-    "access_denied",       "server_error",           "temporarily_unavailable", "invalid_request",
-    "unauthorized_client", "unsupported_response_type", "invalid_scope"};
+    "access_denied",   "server_error",        "temporarily_unavailable",
+    "invalid_request", "unauthorized_client", "unsupported_response_type",
+    "invalid_scope"};
 
 AuthCallbackRoute route(std::string_view url);
 }  // namespace auth_callback_router

@@ -41,7 +41,8 @@ AuthBuildFlavor detect(const PropertyListDict* bundleInfo, bool isDebugBuild,
     }
     if (!isDebugBuild)
         return AuthBuildFlavor::production;
-    if (environment.contains("XCTestConfigurationFilePath") || environment.contains("XCTestBundlePath"))
+    if (environment.contains("XCTestConfigurationFilePath") ||
+        environment.contains("XCTestBundlePath"))
         return AuthBuildFlavor::test;
     return AuthBuildFlavor::development;
 }
@@ -172,8 +173,8 @@ std::optional<Code> classifyPublishableKey(std::string_view key) {
     if (remainder.size() < 8)
         return Code::invalidPublishableKey;
     for (const char c : remainder) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok)
             return Code::invalidPublishableKey;
     }
@@ -222,7 +223,7 @@ AuthConfigurationResult resolveProduction(const std::optional<std::string>& reso
         return blocked(Code::unsupportedSchema);
 
     constexpr std::array<std::string_view, 9> keys = {
-        "environment",    "supabaseURL",      "projectRef",     "publishableKey", "expectedIssuer",
+        "environment",      "supabaseURL",    "projectRef",   "publishableKey", "expectedIssuer",
         "expectedAudience", "callbackScheme", "callbackHost", "callbackPath"};
     std::array<std::string, 9> values;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -301,12 +302,14 @@ AuthConfigurationResult resolve(AuthBuildFlavor flavor,
     return AuthConfigurationUnconfigured{};
 }
 
-AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor, const KeychainStoring& keychain) {
+AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor,
+                                              const KeychainStoring& keychain) {
     const ResourceBundle& bundle = ResourceBundle::application();
     std::optional<std::string> resource;
     std::optional<std::filesystem::path> configFile;
     if (flavor == AuthBuildFlavor::production) {
-        if (const auto path = bundle.pathForResource(productionResourceName, productionResourceExtension))
+        if (const auto path =
+                bundle.pathForResource(productionResourceName, productionResourceExtension))
             resource = readResource(*path);
     } else if (flavor != AuthBuildFlavor::test) {
         try {

@@ -27,7 +27,8 @@ enum class AuthBuildFlavor { production, internalQA, development, test };
 
 constexpr auto enumNames(AuthBuildFlavor) {
     using F = AuthBuildFlavor;
-    return std::array{std::pair{F::production, "production"}, std::pair{F::internalQA, "internalQA"},
+    return std::array{std::pair{F::production, "production"},
+                      std::pair{F::internalQA, "internalQA"},
                       std::pair{F::development, "development"}, std::pair{F::test, "test"}};
 }
 
@@ -132,7 +133,8 @@ inline constexpr std::string_view projectDomainSuffix = ".supabase.co";
 
 // The application's own inputs: the configuration resource and information dictionary of the
 // application bundle, the machine file in the application-support folder, the given keychain.
-AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor, const KeychainStoring& keychain);
+AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor,
+                                              const KeychainStoring& keychain);
 
 // The same decision with every input injected. The environment is accepted and never consulted:
 // no flavour takes its configuration from environment variables.

@@ -61,10 +61,9 @@ SupabaseSession sessionFromJson(const Json& j) {
 }
 
 AuthTransportError::AuthTransportError(AuthTransportErrorKind kind, int status)
-    : Error(std::string(enumName(kind)),
-            kind == AuthTransportErrorKind::network
-                ? "The sign-in service could not be reached."
-                : "The sign-in service refused the request."),
+    : Error(std::string(enumName(kind)), kind == AuthTransportErrorKind::network
+                                             ? "The sign-in service could not be reached."
+                                             : "The sign-in service refused the request."),
       kind_(kind),
       status_(status) {}
 

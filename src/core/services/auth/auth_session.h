@@ -87,7 +87,8 @@ class AuthTransportError : public Error {
     }
 
     bool operator==(const AuthTransportError& other) const {
-        return kind_ == other.kind_ && (kind_ != AuthTransportErrorKind::server || status_ == other.status_);
+        return kind_ == other.kind_ &&
+               (kind_ != AuthTransportErrorKind::server || status_ == other.status_);
     }
 
   private:

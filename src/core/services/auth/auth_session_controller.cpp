@@ -36,7 +36,10 @@ std::shared_ptr<AuthSessionController> AuthSessionController::create(
 AuthSessionController::AuthSessionController(AuthSessionVault vault,
                                              std::shared_ptr<AuthTokenTransport> transport,
                                              const Clock& clock, Sleeper& sleeper)
-    : vault_(std::move(vault)), transport_(std::move(transport)), clock_(clock), sleeper_(sleeper) {}
+    : vault_(std::move(vault)),
+      transport_(std::move(transport)),
+      clock_(clock),
+      sleeper_(sleeper) {}
 
 AuthSessionState AuthSessionController::state() const {
     std::lock_guard lock(stateMutex_);

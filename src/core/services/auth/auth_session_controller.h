@@ -60,7 +60,9 @@ struct AuthSessionState {
     std::optional<SignedInIdentity> identity;
 
     static AuthSessionState of(Kind kind) { return {kind, std::nullopt}; }
-    static AuthSessionState authenticated(SignedInIdentity id) { return {Kind::authenticated, std::move(id)}; }
+    static AuthSessionState authenticated(SignedInIdentity id) {
+        return {Kind::authenticated, std::move(id)};
+    }
     static AuthSessionState offlineAuthenticated(SignedInIdentity id) {
         return {Kind::offlineAuthenticated, std::move(id)};
     }
@@ -86,9 +88,9 @@ class AuthSessionController : public std::enable_shared_from_this<AuthSessionCon
     static constexpr std::chrono::milliseconds logoutTimeout{3'000};
 
     // `clock` and `sleeper` must outlive the controller and its background work.
-    static std::shared_ptr<AuthSessionController> create(AuthSessionVault vault,
-                                                          std::shared_ptr<AuthTokenTransport> transport,
-                                                          const Clock& clock, Sleeper& sleeper);
+    static std::shared_ptr<AuthSessionController> create(
+        AuthSessionVault vault, std::shared_ptr<AuthTokenTransport> transport, const Clock& clock,
+        Sleeper& sleeper);
 
     AuthSessionState state() const;
     std::uint64_t sessionGeneration() const;
@@ -98,8 +100,8 @@ class AuthSessionController : public std::enable_shared_from_this<AuthSessionCon
     AuthSessionState restore(std::stop_token stop);
     void markAuthorizing();
     // Throws the transport's error, or AuthSessionError (superseded, persistenceFailed).
-    SignedInIdentity completeAuthorization(const SecretString& code, const SecretString& codeVerifier,
-                                           std::stop_token stop);
+    SignedInIdentity completeAuthorization(const SecretString& code,
+                                           const SecretString& codeVerifier, std::stop_token stop);
     // Throws AuthSessionError(persistenceFailed) when the session cannot be kept.
     void adopt(const SupabaseSession& session);
 
@@ -111,7 +113,8 @@ class AuthSessionController : public std::enable_shared_from_this<AuthSessionCon
     // runs it once more.
     template <typename T>
     T performAuthorized(std::chrono::seconds minimumTTL,
-                        const std::function<T(const SecretString&)>& operation, std::stop_token stop) {
+                        const std::function<T(const SecretString&)>& operation,
+                        std::stop_token stop) {
         const SecretString token = validAccessToken(minimumTTL, stop);
         try {
             return operation(token);
@@ -131,7 +134,8 @@ class AuthSessionController : public std::enable_shared_from_this<AuthSessionCon
                           const Clock& clock, Sleeper& sleeper);
 
     SupabaseSession refreshDeduplicated(std::stop_token stop);
-    SupabaseSession commitRefreshedSession(const SupabaseSession& session, std::uint64_t generation);
+    SupabaseSession commitRefreshedSession(const SupabaseSession& session,
+                                           std::uint64_t generation);
     void handleRefreshTransportFailure(const AuthTransportError& error, std::uint64_t generation);
     // Requires operationMutex_.
     void adoptLocked(const SupabaseSession& session);

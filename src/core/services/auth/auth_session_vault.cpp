@@ -105,8 +105,8 @@ AuthSessionLoadOutcome AuthSessionVault::load(Timestamp now) const {
         return invalid("other project");
     if (record.issuer != configuration_.expectedIssuer)
         return invalid("other issuer");
-    if (record.session.refreshToken.reveal().empty() || record.session.accessToken.reveal().empty() ||
-        record.session.identity.userID.empty())
+    if (record.session.refreshToken.reveal().empty() ||
+        record.session.accessToken.reveal().empty() || record.session.identity.userID.empty())
         return invalid("incomplete session");
     if (!(record.session.expiresAt - now < maximumExpiryAhead))
         return invalid("implausible expiry");
@@ -117,9 +117,9 @@ AuthSessionStoreOutcome AuthSessionVault::store(const SupabaseSession& session) 
     using O = AuthSessionStoreOutcome;
     std::string text;
     try {
-        text = encodeAuthSessionRecord(AuthSessionRecordV2{
-            AuthSessionRecordV2::currentSchemaVersion, configuration_.projectRef,
-            configuration_.expectedIssuer, session});
+        text = encodeAuthSessionRecord(
+            AuthSessionRecordV2{AuthSessionRecordV2::currentSchemaVersion,
+                                configuration_.projectRef, configuration_.expectedIssuer, session});
     } catch (const std::exception&) {
         // nlohmann refuses to dump strings that are not UTF-8.
         removeActive();
@@ -167,7 +167,8 @@ void AuthSessionVault::completeMigration() const {
         keychain_->remove(legacyService, legacyAccount);
         keychain_->writeString(service(), migrationTombstoneAccount, "completed");
     } catch (const KeychainError& e) {
-        log::warning("auth", "vault: migration could not be marked complete ({})", enumName(e.kind()));
+        log::warning("auth", "vault: migration could not be marked complete ({})",
+                     enumName(e.kind()));
     }
 }
 
@@ -180,7 +181,8 @@ AuthSessionMigrationDecision AuthSessionVault::migrateLegacyIfNeeded(Timestamp n
         legacy = keychain_->readString(legacyService, legacyAccount);
     } catch (const KeychainError& e) {
         // An unreadable keychain proves nothing either way: try again at the next launch.
-        log::warning("auth", "vault: migration postponed, keychain unreadable ({})", enumName(e.kind()));
+        log::warning("auth", "vault: migration postponed, keychain unreadable ({})",
+                     enumName(e.kind()));
         return D::persistenceFailed;
     }
     const auto discard = [&](D decision) {
@@ -206,8 +208,8 @@ AuthSessionMigrationDecision AuthSessionVault::migrateLegacyIfNeeded(Timestamp n
     if (iss == claims->end() || !iss->is_string() ||
         iss->get<std::string>() != configuration_.expectedIssuer)
         return discard(D::discardedProjectMismatch);
-    if (const auto sub = claims->find("sub");
-        sub != claims->end() && sub->is_string() && sub->get<std::string>() != session.identity.userID)
+    if (const auto sub = claims->find("sub"); sub != claims->end() && sub->is_string() &&
+                                              sub->get<std::string>() != session.identity.userID)
         return discard(D::discardedIdentityMismatch);
     if (std::holds_alternative<AuthSessionRecordV2>(load(now)))
         return discard(D::migrated);

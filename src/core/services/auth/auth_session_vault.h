@@ -41,11 +41,18 @@ namespace jwt_claims_reader {
 std::optional<Json> payloadClaims(std::string_view jwt);
 }  // namespace jwt_claims_reader
 
-enum class AuthSessionStoreOutcome { stored, encodingFailed, recordTooLarge, writeRejected, verificationFailed };
+enum class AuthSessionStoreOutcome {
+    stored,
+    encodingFailed,
+    recordTooLarge,
+    writeRejected,
+    verificationFailed
+};
 
 constexpr auto enumNames(AuthSessionStoreOutcome) {
     using O = AuthSessionStoreOutcome;
-    return std::array{std::pair{O::stored, "stored"}, std::pair{O::encodingFailed, "encodingFailed"},
+    return std::array{std::pair{O::stored, "stored"},
+                      std::pair{O::encodingFailed, "encodingFailed"},
                       std::pair{O::recordTooLarge, "recordTooLarge"},
                       std::pair{O::writeRejected, "writeRejected"},
                       std::pair{O::verificationFailed, "verificationFailed"}};
@@ -88,7 +95,8 @@ class AuthSessionVault {
     static constexpr std::size_t maximumRecordBytes = 65536;
     static constexpr std::chrono::seconds maximumExpiryAhead{31'622'400};  // 366 days
 
-    AuthSessionVault(std::shared_ptr<KeychainStoring> keychain, ValidatedAuthConfiguration configuration);
+    AuthSessionVault(std::shared_ptr<KeychainStoring> keychain,
+                     ValidatedAuthConfiguration configuration);
 
     std::string service() const { return configuration_.keychainService(); }
     const ValidatedAuthConfiguration& configuration() const { return configuration_; }

@@ -59,10 +59,9 @@ OAuthTransaction decodeOAuthTransaction(std::string_view text) {
     return t;
 }
 
-PendingOAuthTransactionStore::PendingOAuthTransactionStore(std::shared_ptr<KeychainStoring> keychain,
-                                                           std::string service,
-                                                           std::string projectRef,
-                                                           std::string callbackURL)
+PendingOAuthTransactionStore::PendingOAuthTransactionStore(
+    std::shared_ptr<KeychainStoring> keychain, std::string service, std::string projectRef,
+    std::string callbackURL)
     : keychain_(std::move(keychain)),
       service_(std::move(service)),
       projectRef_(std::move(projectRef)),
@@ -122,7 +121,8 @@ OAuthTransactionConsumeOutcome PendingOAuthTransactionStore::consume(std::string
         return F::malformed;
     }
     if (t.schemaVersion != OAuthTransaction::schemaVersionValue || t.projectRef != projectRef_ ||
-        t.callbackURL != callbackURL_ || t.codeVerifier.reveal().empty() || t.state.reveal().empty())
+        t.callbackURL != callbackURL_ || t.codeVerifier.reveal().empty() ||
+        t.state.reveal().empty())
         return F::malformed;
     if (!(now < t.expiresAt))
         return F::expired;

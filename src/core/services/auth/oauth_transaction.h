@@ -57,7 +57,8 @@ constexpr auto enumNames(OAuthTransactionErrorKind) {
 class OAuthTransactionError : public Error {
   public:
     explicit OAuthTransactionError(OAuthTransactionErrorKind kind)
-        : Error(std::string(enumName(kind)), "Google sign-in couldn't start. Try again."), kind_(kind) {}
+        : Error(std::string(enumName(kind)), "Google sign-in couldn't start. Try again."),
+          kind_(kind) {}
     OAuthTransactionErrorKind kind() const noexcept { return kind_; }
 
   private:
@@ -69,11 +70,13 @@ enum class OAuthTransactionConsumeFailure { missing, malformed, expired, stateMi
 constexpr auto enumNames(OAuthTransactionConsumeFailure) {
     using F = OAuthTransactionConsumeFailure;
     return std::array{std::pair{F::missing, "missing"}, std::pair{F::malformed, "malformed"},
-                      std::pair{F::expired, "expired"}, std::pair{F::stateMismatch, "stateMismatch"}};
+                      std::pair{F::expired, "expired"},
+                      std::pair{F::stateMismatch, "stateMismatch"}};
 }
 
 // success(transaction) or one of the failures.
-using OAuthTransactionConsumeOutcome = std::variant<OAuthTransaction, OAuthTransactionConsumeFailure>;
+using OAuthTransactionConsumeOutcome =
+    std::variant<OAuthTransaction, OAuthTransactionConsumeFailure>;
 
 class PendingOAuthTransactionStore {
   public:

@@ -86,8 +86,10 @@ SupabaseSession SupabaseAuthClient::sessionFromTokenResponse(std::string_view bo
             start = at + 1;
         }
     }
-    session.identity.displayName =
-        fullName ? *fullName : name ? *name : localPart ? *localPart : std::string("Member");
+    session.identity.displayName = fullName    ? *fullName
+                                   : name      ? *name
+                                   : localPart ? *localPart
+                                               : std::string("Member");
     if (hasMetadata)
         session.identity.avatarURL = avatarURL ? avatarURL : picture;
     return session;
@@ -116,13 +118,15 @@ SupabaseSession SupabaseAuthClient::tokenRequest(std::string_view grantType, std
     throw AuthTransportError::server(response.status);
 }
 
-SupabaseSession SupabaseAuthClient::exchange(const SecretString& code, const SecretString& codeVerifier,
+SupabaseSession SupabaseAuthClient::exchange(const SecretString& code,
+                                             const SecretString& codeVerifier,
                                              std::stop_token stop) {
     const Json body{{"auth_code", code.reveal()}, {"code_verifier", codeVerifier.reveal()}};
     return tokenRequest("pkce", body.dump(), std::move(stop));
 }
 
-SupabaseSession SupabaseAuthClient::refresh(const SecretString& refreshToken, std::stop_token stop) {
+SupabaseSession SupabaseAuthClient::refresh(const SecretString& refreshToken,
+                                            std::stop_token stop) {
     const Json body{{"refresh_token", refreshToken.reveal()}};
     return tokenRequest("refresh_token", body.dump(), std::move(stop));
 }
@@ -131,7 +135,8 @@ void SupabaseAuthClient::logout(const SecretString& accessToken, std::stop_token
     HttpRequest request;
     request.method = "POST";
     request.url = endpoint("auth/v1/logout");
-    request.headers = {{"apikey", config_.anonKey}, {"Authorization", "Bearer " + accessToken.reveal()}};
+    request.headers = {{"apikey", config_.anonKey},
+                       {"Authorization", "Bearer " + accessToken.reveal()}};
     request.timeout = logoutTimeout;
     request.maxResponseBytes = maximumAnswerBytes;
     HttpResponse response;

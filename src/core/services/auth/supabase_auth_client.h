@@ -26,14 +26,16 @@ class SupabaseAuthClient final : public AuthTokenTransport {
     // A token answer is a few kilobytes; refuse to buffer more than this.
     static constexpr std::size_t maximumAnswerBytes = 1024 * 1024;
 
-    SupabaseAuthClient(SupabaseConfig config, std::shared_ptr<HttpTransport> http, const Clock& clock);
+    SupabaseAuthClient(SupabaseConfig config, std::shared_ptr<HttpTransport> http,
+                       const Clock& clock);
 
     // The PKCE S256 challenge: base64url (unpadded) of SHA-256 of the verifier's UTF-8 bytes.
     static std::string codeChallenge(std::string_view verifier);
 
     // provider, redirect_to (carrying the state), code_challenge, code_challenge_method, in that
     // order; nothing when no URL can be formed from the project URL.
-    std::optional<std::string> authorizeURL(const SecretString& codeVerifier, const SecretString& state) const;
+    std::optional<std::string> authorizeURL(const SecretString& codeVerifier,
+                                            const SecretString& state) const;
 
     // Token calls. A failed transfer is AuthTransportError(network); status 400 and 401 (the
     // refused grant) are invalidGrant; every other status, 408 and 429 included, is
@@ -52,7 +54,8 @@ class SupabaseAuthClient final : public AuthTokenTransport {
     const SupabaseConfig& config() const { return config_; }
 
   private:
-    SupabaseSession tokenRequest(std::string_view grantType, std::string body, std::stop_token stop);
+    SupabaseSession tokenRequest(std::string_view grantType, std::string body,
+                                 std::stop_token stop);
     std::string endpoint(std::string_view path) const;
 
     SupabaseConfig config_;

@@ -36,7 +36,8 @@ std::optional<FileValues> readFile(const std::filesystem::path& path) {
     }
 }
 
-std::optional<std::string> keychainString(const KeychainStoring& keychain, std::string_view account) {
+std::optional<std::string> keychainString(const KeychainStoring& keychain,
+                                          std::string_view account) {
     try {
         return keychain.readString(SupabaseConfig::keychainService, account);
     } catch (const KeychainError& e) {
@@ -52,7 +53,8 @@ std::optional<SupabaseConfig> SupabaseConfig::resolve(
     std::optional<FileValues> file;
     if (configFile)
         file = readFile(*configFile);
-    std::optional<std::string> url = file ? std::optional(file->url) : keychainString(keychain, urlAccount);
+    std::optional<std::string> url =
+        file ? std::optional(file->url) : keychainString(keychain, urlAccount);
     if (!url)
         return std::nullopt;
     std::optional<std::string> key =

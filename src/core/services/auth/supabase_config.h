@@ -28,8 +28,8 @@ struct SupabaseConfig {
     // (both required strings), each value falling back to its keychain item on its own. Nothing
     // when either is missing, the key is empty, or the URL is not https. Environment variables
     // never take part. Never throws: unreadable sources count as absent.
-    static std::optional<SupabaseConfig> resolve(const std::optional<std::filesystem::path>& configFile,
-                                                 const KeychainStoring& keychain);
+    static std::optional<SupabaseConfig> resolve(
+        const std::optional<std::filesystem::path>& configFile, const KeychainStoring& keychain);
 };
 
 }  // namespace velnor

@@ -107,7 +107,8 @@ TEST(AuthConfiguration, EachDefectBlocksWithItsSupportCode) {
     auto values = goodValues();
     values["expectedAudience"] = "anon";
     values["publishableKey"] = "sb_secret_x";
-    EXPECT_EQ(production(values), AuthConfigurationResult(AuthConfigurationError{Code::invalidAudience}));
+    EXPECT_EQ(production(values),
+              AuthConfigurationResult(AuthConfigurationError{Code::invalidAudience}));
 }
 
 TEST(AuthConfiguration, ResourceShapeAndSchemaAndRegistration) {
@@ -170,8 +171,9 @@ TEST(AuthBuildFlavor, Detection) {
     };
     const Environment none;
     EXPECT_EQ(flavor::detect(nullptr, false, none), F::production);
-    EXPECT_EQ(flavor::detect(&*std::make_unique<PropertyListDict>(info("development")), false, none),
-              F::production);
+    EXPECT_EQ(
+        flavor::detect(&*std::make_unique<PropertyListDict>(info("development")), false, none),
+        F::production);
     const auto test = info("test"), qa = info("internal-qa"), qa2 = info("internalQA"),
                odd = info("staging"), dev = info("development");
     EXPECT_EQ(flavor::detect(&test, false, none), F::production);
@@ -194,9 +196,9 @@ TEST(AuthConfiguration, MachineRoad) {
     write(R"({"url":"https://file.example.co"})");
     keychain.writeString("app.velnor.supabase", "supabase-url", "https://abc.proj.example.co");
     keychain.writeString("app.velnor.supabase", "supabase-anon-key", "anon");
-    auto result = resolver::resolve(AuthBuildFlavor::development, std::nullopt, nullptr,
-                                    Environment{{"SUPABASE_URL", "https://env.example.co"}}, file,
-                                    keychain);
+    auto result =
+        resolver::resolve(AuthBuildFlavor::development, std::nullopt, nullptr,
+                          Environment{{"SUPABASE_URL", "https://env.example.co"}}, file, keychain);
     ASSERT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(result));
     auto config = std::get<ValidatedAuthConfiguration>(result);
     EXPECT_EQ(config.supabaseURL, "https://abc.proj.example.co");
@@ -205,7 +207,8 @@ TEST(AuthConfiguration, MachineRoad) {
     EXPECT_EQ(config.keychainService(), "app.velnor.auth.abc");
 
     write(R"({"url":"https://file.example.co/","anonKey":"k"})");
-    result = resolver::resolve(AuthBuildFlavor::internalQA, std::nullopt, nullptr, {}, file, keychain);
+    result =
+        resolver::resolve(AuthBuildFlavor::internalQA, std::nullopt, nullptr, {}, file, keychain);
     ASSERT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(result));
     EXPECT_EQ(std::get<ValidatedAuthConfiguration>(result).expectedIssuer,
               "https://file.example.co//auth/v1");

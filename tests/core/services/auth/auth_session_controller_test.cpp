@@ -29,8 +29,10 @@ struct ControllerFixture : ::testing::Test {
         AuthSessionController::create(vault, transport, clock, clock);
 
     SupabaseSession session(std::chrono::seconds left, std::string tag = "1") {
-        return SupabaseSession{SecretString("access-" + tag), SecretString("refresh-" + tag),
-                               clock.now() + left, {"user-1", "a@b.c", "User " + tag, std::nullopt}};
+        return SupabaseSession{SecretString("access-" + tag),
+                               SecretString("refresh-" + tag),
+                               clock.now() + left,
+                               {"user-1", "a@b.c", "User " + tag, std::nullopt}};
     }
     ScriptedAuthTransport::Answer gives(SupabaseSession s) {
         return [s] { return s; };
@@ -50,7 +52,8 @@ TEST_F(ControllerFixture, ConcurrentCallersShareOneRefreshAndEachIsFilteredByIts
     controller->adopt(session(100s));
     std::vector<std::future<SecretString>> callers;
     for (int i = 0; i < 10; ++i)
-        callers.push_back(std::async(std::launch::async, [&] { return controller->validAccessToken(60s, {}); }));
+        callers.push_back(
+            std::async(std::launch::async, [&] { return controller->validAccessToken(60s, {}); }));
     ASSERT_TRUE(transport->waitForRefreshes(1));
     transport->answerRefresh(gives(session(3600s, "2")));
     for (auto& caller : callers)
@@ -63,7 +66,8 @@ TEST_F(ControllerFixture, ConcurrentCallersShareOneRefreshAndEachIsFilteredByIts
 TEST_F(ControllerFixture, RefreshWindowAndMinimumLifetime) {
     controller->adopt(session(400s));
     EXPECT_EQ(controller->validAccessToken(60s, {}).reveal(), "access-1");
-    auto waiting = std::async(std::launch::async, [&] { return controller->validAccessToken(600s, {}); });
+    auto waiting =
+        std::async(std::launch::async, [&] { return controller->validAccessToken(600s, {}); });
     ASSERT_TRUE(transport->waitForRefreshes(1));
     transport->answerRefresh(gives(session(3600s, "2")));
     EXPECT_EQ(waiting.get().reveal(), "access-2");
@@ -77,16 +81,18 @@ TEST_F(ControllerFixture, RefreshWindowAndMinimumLifetime) {
 
 TEST_F(ControllerFixture, OnlyARefusedRefreshEndsTheSession) {
     controller->adopt(session(100s));
-    for (const auto& temporary : {AuthTransportError::server(503), AuthTransportError::server(429),
-                                  AuthTransportError::server(408),
-                                  AuthTransportError(AuthTransportErrorKind::network)}) {
-        auto waiting = std::async(std::launch::async, [&] { return controller->forceRefreshedAccessToken({}); });
+    for (const auto& temporary :
+         {AuthTransportError::server(503), AuthTransportError::server(429),
+          AuthTransportError::server(408), AuthTransportError(AuthTransportErrorKind::network)}) {
+        auto waiting = std::async(std::launch::async,
+                                  [&] { return controller->forceRefreshedAccessToken({}); });
         transport->answerRefresh(fails(temporary));
         EXPECT_THROW(waiting.get(), AuthTransportError);
         EXPECT_EQ(controller->state().kind, K::authenticated);
         EXPECT_TRUE(stored()) << "a temporary outage never signs out";
     }
-    auto waiting = std::async(std::launch::async, [&] { return controller->forceRefreshedAccessToken({}); });
+    auto waiting =
+        std::async(std::launch::async, [&] { return controller->forceRefreshedAccessToken({}); });
     transport->answerRefresh(fails(AuthTransportError(AuthTransportErrorKind::invalidGrant, 400)));
     EXPECT_THROW(waiting.get(), AuthTransportError);
     EXPECT_EQ(controller->state().kind, K::revoked);
@@ -96,7 +102,8 @@ TEST_F(ControllerFixture, OnlyARefusedRefreshEndsTheSession) {
 
 TEST_F(ControllerFixture, SignOutDuringARefreshIsNeverUndone) {
     controller->adopt(session(100s));
-    auto waiting = std::async(std::launch::async, [&] { return controller->validAccessToken(60s, {}); });
+    auto waiting =
+        std::async(std::launch::async, [&] { return controller->validAccessToken(60s, {}); });
     ASSERT_TRUE(transport->waitForRefreshes(1));
     auto signingOut = std::async(std::launch::async, [&] { controller->signOut(3s, {}); });
     ASSERT_TRUE(transport->waitForLogouts(1));
@@ -111,7 +118,8 @@ TEST_F(ControllerFixture, SignOutDuringARefreshIsNeverUndone) {
 TEST_F(ControllerFixture, ALateRefreshAnswerIsSuperseded) {
     controller->adopt(session(100s));
     // The refresh has its answer but its commit waits behind a sign-out.
-    auto waiting = std::async(std::launch::async, [&] { return controller->validAccessToken(60s, {}); });
+    auto waiting =
+        std::async(std::launch::async, [&] { return controller->validAccessToken(60s, {}); });
     ASSERT_TRUE(transport->waitForRefreshes(1));
     controller->adopt(session(3600s, "new"));  // a new sign-in replaces the session meanwhile
     transport->answerRefresh(gives(session(3600s, "late")));
@@ -205,7 +213,8 @@ TEST_F(ControllerFixture, PerformAuthorizedRetriesOnceAfterUnauthorized) {
     int runs = 0;
     auto result = std::async(std::launch::async, [&] {
         return controller->performAuthorized<int>(
-            60s, [&](const SecretString&) -> int {
+            60s,
+            [&](const SecretString&) -> int {
                 ++runs;
                 throw AuthTransportError(AuthTransportErrorKind::unauthorized);
             },

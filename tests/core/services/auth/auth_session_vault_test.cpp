@@ -31,7 +31,9 @@ class MisreadingKeychain final : public KeychainStoring {
             return real;
         return SecretBytes(asBytes("different"));
     }
-    void write(std::string_view s, std::string_view a, ByteView d) override { inner.write(s, a, d); }
+    void write(std::string_view s, std::string_view a, ByteView d) override {
+        inner.write(s, a, d);
+    }
     void remove(std::string_view s, std::string_view a) override { inner.remove(s, a); }
     InMemoryKeychainStore inner;
 };
@@ -43,7 +45,9 @@ struct VaultFixture : ::testing::Test {
     std::string service = "app.velnor.auth.proj";
 
     SupabaseSession session(Timestamp expiresAt, std::string access = "access") {
-        return SupabaseSession{SecretString(access), SecretString("refresh"), expiresAt,
+        return SupabaseSession{SecretString(access),
+                               SecretString("refresh"),
+                               expiresAt,
                                {"user-1", "a@b.c", "A", std::nullopt}};
     }
     void putRecord(const AuthSessionRecordV2& record) {
@@ -56,11 +60,13 @@ TEST_F(VaultFixture, StoresAndLoadsARecord) {
     const auto s = session(now - 1h);
     EXPECT_EQ(vault.store(s), Store::stored);
     const auto loaded = vault.load(now);
-    ASSERT_TRUE(std::holds_alternative<AuthSessionRecordV2>(loaded)) << "an expired session still loads";
+    ASSERT_TRUE(std::holds_alternative<AuthSessionRecordV2>(loaded))
+        << "an expired session still loads";
     EXPECT_EQ(std::get<AuthSessionRecordV2>(loaded).session, s);
     // Dates travel as seconds since 2001.
     const auto stored = parseJson(*keychain->readString(service, "session.active.v2"));
-    EXPECT_DOUBLE_EQ(stored["session"]["expiresAt"].get<double>(), 1'700'000'000.0 - 978'307'200.0 - 3600.0);
+    EXPECT_DOUBLE_EQ(stored["session"]["expiresAt"].get<double>(),
+                     1'700'000'000.0 - 978'307'200.0 - 3600.0);
     EXPECT_FALSE(stored["session"]["identity"].contains("avatarURL"));
 }
 
@@ -86,7 +92,8 @@ TEST_F(VaultFixture, InvalidRecordsAreRemoved) {
 
 TEST_F(VaultFixture, RecordSizeLimitIsExact) {
     const AuthSessionRecordV2 base{2, "proj", config().expectedIssuer, session(now)};
-    const std::size_t overhead = encodeAuthSessionRecord(base).size() - std::string("access").size();
+    const std::size_t overhead =
+        encodeAuthSessionRecord(base).size() - std::string("access").size();
     auto sized = [&](std::size_t total) {
         auto r = base;
         r.session.accessToken = SecretString(std::string(total - overhead, 'a'));
@@ -146,12 +153,15 @@ TEST_F(VaultFixture, LegacyDiscards) {
         std::string text;
         D decision;
     };
-    const auto text = [&](std::string access) { return sessionToJson(session(now, access)).dump(); };
+    const auto text = [&](std::string access) {
+        return sessionToJson(session(now, access)).dump();
+    };
     const std::vector<Case> cases = {
         {"{}", D::discardedMalformed},
         {text("only.two"), D::discardedProjectMismatch},
         {text(jwt({{"iss", "https://other/auth/v1"}})), D::discardedProjectMismatch},
-        {text(jwt({{"iss", config().expectedIssuer}, {"sub", "user-2"}})), D::discardedIdentityMismatch},
+        {text(jwt({{"iss", config().expectedIssuer}, {"sub", "user-2"}})),
+         D::discardedIdentityMismatch},
         {text(jwt(Json::array())), D::discardedProjectMismatch},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,8 @@ using R = AuthCallbackRejectionReason;
 
 struct TransactionFixture : ::testing::Test {
     std::shared_ptr<InMemoryKeychainStore> keychain = std::make_shared<InMemoryKeychainStore>();
-    PendingOAuthTransactionStore store{keychain, "app.velnor.auth.proj", "proj", "velnor://auth/callback"};
+    PendingOAuthTransactionStore store{keychain, "app.velnor.auth.proj", "proj",
+                                       "velnor://auth/callback"};
     Timestamp now = timestampFromMillis(1'700'000'000'000);
 };
 
@@ -40,11 +41,14 @@ TEST_F(TransactionFixture, BeginsAndConsumesOnce) {
 TEST_F(TransactionFixture, OnlyTheNewestAttemptLivesAndEveryOutcomeRemovesIt) {
     const auto first = store.begin(now);
     const auto second = store.begin(now);
-    EXPECT_EQ(store.consume(first.state.reveal(), now), OAuthTransactionConsumeOutcome(F::stateMismatch));
-    EXPECT_EQ(store.consume(second.state.reveal(), now), OAuthTransactionConsumeOutcome(F::missing));
+    EXPECT_EQ(store.consume(first.state.reveal(), now),
+              OAuthTransactionConsumeOutcome(F::stateMismatch));
+    EXPECT_EQ(store.consume(second.state.reveal(), now),
+              OAuthTransactionConsumeOutcome(F::missing));
 
     const auto t = store.begin(now);
-    EXPECT_EQ(store.consume(t.state.reveal(), t.expiresAt), OAuthTransactionConsumeOutcome(F::expired));
+    EXPECT_EQ(store.consume(t.state.reveal(), t.expiresAt),
+              OAuthTransactionConsumeOutcome(F::expired));
     EXPECT_FALSE(keychain->contains("app.velnor.auth.proj", "oauth.pending.v2"));
 
     // A state that is a prefix of the real one is no match.
@@ -60,7 +64,8 @@ TEST_F(TransactionFixture, ForeignOversizedOrUndecodableRecordsAreMalformed) {
                                             std::string(16385, ' ')};
     for (const auto& text : texts) {
         keychain->writeString("app.velnor.auth.proj", "oauth.pending.v2", text);
-        EXPECT_EQ(store.consume(foreign.state.reveal(), now), OAuthTransactionConsumeOutcome(F::malformed));
+        EXPECT_EQ(store.consume(foreign.state.reveal(), now),
+                  OAuthTransactionConsumeOutcome(F::malformed));
         EXPECT_FALSE(keychain->contains("app.velnor.auth.proj", "oauth.pending.v2"));
     }
 }
@@ -104,7 +109,8 @@ TEST(AuthCallbackRouter, RoutesEveryShapeOfUrl) {
         {"velnor://auth/callback?state=S&state=T&code=C", R::duplicateState},
         {"velnor://auth/callback?state=S&code=C&error=access_denied", R::codeAndError},
         {"velnor://auth/callback?state=S&code=C&code=D", R::duplicateCode},
-        {"velnor://auth/callback?state=S&error=access_denied&error=server_error", R::duplicateError},
+        {"velnor://auth/callback?state=S&error=access_denied&error=server_error",
+         R::duplicateError},
         {"velnor://auth/callback?state=S&code=", R::missingCodeOrError},
         {"velnor://auth/callback?state=S&code=&error=access_denied", R::codeAndError},
         {"velnor://auth/callback?state=S", R::missingCodeOrError},

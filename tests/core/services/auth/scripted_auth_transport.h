@@ -17,13 +17,16 @@ class ScriptedAuthTransport final : public AuthTokenTransport {
   public:
     using Answer = std::function<SupabaseSession()>;
 
-    SupabaseSession exchange(const SecretString& code, const SecretString&, std::stop_token stop) override {
+    SupabaseSession exchange(const SecretString& code, const SecretString&,
+                             std::stop_token stop) override {
         return wait(exchanges_, code.reveal(), stop);
     }
     SupabaseSession refresh(const SecretString& token, std::stop_token stop) override {
         return wait(refreshes_, token.reveal(), stop);
     }
-    void logout(const SecretString& token, std::stop_token stop) override { wait(logouts_, token.reveal(), stop); }
+    void logout(const SecretString& token, std::stop_token stop) override {
+        wait(logouts_, token.reveal(), stop);
+    }
 
     // Answers the oldest waiting call of that kind (waiting for it to arrive).
     void answerRefresh(Answer answer) { answer_(refreshes_, std::move(answer)); }

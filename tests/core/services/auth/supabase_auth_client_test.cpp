@@ -12,14 +12,18 @@ namespace {
 using K = AuthTransportErrorKind;
 
 Json tokenAnswer(Json user = {{"id", "user-1"}, {"email", "ada@example.com"}}) {
-    return {{"access_token", "access-1"}, {"refresh_token", "refresh-1"}, {"expires_in", 3600.5},
-            {"token_type", "bearer"}, {"user", user}};
+    return {{"access_token", "access-1"},
+            {"refresh_token", "refresh-1"},
+            {"expires_in", 3600.5},
+            {"token_type", "bearer"},
+            {"user", user}};
 }
 
 struct ClientFixture : ::testing::Test {
     FixtureHttpServer server;
     ManualClock clock;
-    SupabaseAuthClient client{{server.baseUrl(), "anon-key"}, std::make_shared<CurlHttpTransport>(), clock};
+    SupabaseAuthClient client{
+        {server.baseUrl(), "anon-key"}, std::make_shared<CurlHttpTransport>(), clock};
 
     AuthTransportErrorKind refreshError(int status) {
         server.on("POST", "/auth/v1/token", FixtureResponse::json(status, {{"error", "x"}}));
@@ -36,11 +40,13 @@ struct ClientFixture : ::testing::Test {
 
 TEST_F(ClientFixture, ExchangesACodeOnTheWire) {
     server.on("POST", "/auth/v1/token", FixtureResponse::json(200, tokenAnswer()));
-    const auto session = client.exchange(SecretString("the-code"), SecretString("the-verifier"), {});
+    const auto session =
+        client.exchange(SecretString("the-code"), SecretString("the-verifier"), {});
     EXPECT_EQ(session.accessToken.reveal(), "access-1");
     EXPECT_EQ(session.refreshToken.reveal(), "refresh-1");
     EXPECT_EQ(session.expiresAt, clock.now() + std::chrono::milliseconds(3'600'500));
-    EXPECT_EQ(session.identity, (SignedInIdentity{"user-1", "ada@example.com", "ada", std::nullopt}));
+    EXPECT_EQ(session.identity,
+              (SignedInIdentity{"user-1", "ada@example.com", "ada", std::nullopt}));
 
     const auto request = server.lastRequest();
     EXPECT_EQ(request.query, "grant_type=pkce");
@@ -63,7 +69,8 @@ TEST_F(ClientFixture, OnlyARefusedGrantEndsTheSession) {
 }
 
 TEST_F(ClientFixture, MalformedAnswersAreDecodingErrorsWithoutAnswerText) {
-    server.on("POST", "/auth/v1/token", FixtureResponse::text(200, "{\"access_token\":\"SECRET-TOKEN\""));
+    server.on("POST", "/auth/v1/token",
+              FixtureResponse::text(200, "{\"access_token\":\"SECRET-TOKEN\""));
     try {
         client.exchange(SecretString("c"), SecretString("v"), {});
         FAIL();
@@ -123,10 +130,11 @@ TEST(SupabaseAuthClient, IdentityFromTheTokenAnswer) {
     };
     EXPECT_EQ(identity({{"id", "u"}}), (SignedInIdentity{"u", "", "Member", std::nullopt}));
     EXPECT_EQ(identity({{"id", "u"}, {"email", "@x.org"}}).displayName, "x.org");
-    EXPECT_EQ(identity({{"id", "u"},
-                        {"user_metadata",
-                         {{"full_name", ""}, {"name", "N"}, {"avatar_url", "A"}, {"picture", "P"}}}}),
-              (SignedInIdentity{"u", "", "", "A"}));
+    EXPECT_EQ(
+        identity({{"id", "u"},
+                  {"user_metadata",
+                   {{"full_name", ""}, {"name", "N"}, {"avatar_url", "A"}, {"picture", "P"}}}}),
+        (SignedInIdentity{"u", "", "", "A"}));
     EXPECT_EQ(identity({{"id", "u"}, {"user_metadata", {{"name", "N"}, {"picture", "P"}}}}),
               (SignedInIdentity{"u", "", "N", "P"}));
     EXPECT_EQ(identity({{"id", "u"}, {"user_metadata", Json::object()}}).avatarURL, std::nullopt);
@@ -134,7 +142,8 @@ TEST(SupabaseAuthClient, IdentityFromTheTokenAnswer) {
 
 TEST(SupabaseSession, ExpiryAndStoredForm) {
     const Timestamp now = timestampFromMillis(1'000'000);
-    SupabaseSession s{SecretString("a"), SecretString("r"), now + std::chrono::seconds(59), {"u", "e", "d"}};
+    SupabaseSession s{
+        SecretString("a"), SecretString("r"), now + std::chrono::seconds(59), {"u", "e", "d"}};
     EXPECT_TRUE(s.isExpired(now));
     s.expiresAt = now + std::chrono::seconds(61);
     EXPECT_FALSE(s.isExpired(now));
