@@ -1,0 +1,51 @@
+#include "core/services/providers/kimi_event_stream_parser.h"
+
+#include "core/services/providers/provider_json.h"
+#include "core/services/providers/provider_text.h"
+
+namespace velnor {
+
+using namespace providers;
+
+void KimiEventStreamParser::emitUsage(const nlohmann::json& object,
+                                      std::vector<AgentEvent>& events) const {
+    if (const Json* usage = objectMember(object, "usage"))
+        if (auto parsed = ChatUsage::parse(*usage)) events.push_back(AgentEventUsage{*parsed});
+}
+
+std::vector<AgentEvent> KimiEventStreamParser::ingest(std::string_view line) {
+    std::vector<AgentEvent> events;
+    if (sawDone_ || !line.starts_with("data:")) return events;
+    std::string_view payload = trimBlanks(line.substr(5));
+    if (payload.empty()) return events;
+    if (payload == "[DONE]") {
+        sawDone_ = true;
+        return events;
+    }
+    auto object = parseJsonObject(payload);
+    if (!object) return events;
+    emitUsage(*object, events);
+    const Json* choices = arrayMember(*object, "choices");
+    if (!choices || choices->empty() || !isArrayOfObjects(*choices)) return events;
+    const Json& choice = choices->front();
+    emitUsage(choice, events);
+    if (const Json* delta = objectMember(choice, "delta")) {
+        if (const auto* reasoning = nonEmptyTextMember(*delta, "reasoning_content"))
+            events.push_back(AgentEventReasoning{*reasoning});
+        if (const auto* content = nonEmptyTextMember(*delta, "content"))
+            events.push_back(AgentEventText{*content});
+        if (const Json* calls = arrayMember(*delta, "tool_calls"); calls && isArrayOfObjects(*calls))
+            assembler_.ingest(*calls);
+    }
+    if (const auto* reason = textMember(choice, "finish_reason")) finishReason_ = *reason;
+    return events;
+}
+
+std::vector<AgentEvent> KimiEventStreamParser::finish() const {
+    std::vector<AgentEvent> events;
+    for (auto& call : assembler_.finish()) events.push_back(AgentEventToolCall{std::move(call)});
+    events.push_back(AgentEventFinished{finishReason_.value_or("stop")});
+    return events;
+}
+
+}  // namespace velnor
