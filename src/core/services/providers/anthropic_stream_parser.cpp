@@ -21,8 +21,36 @@ std::string AnthropicStreamParser::normalizedArguments(std::string_view partialJ
     return std::string(trimmed);
 }
 
+// Text deltas are nearly every event of a reply: read them without building a JSON document.
+bool AnthropicStreamParser::ingestTextDelta(std::string_view payload, std::vector<Output>& items) {
+    if (!fast_.parse(payload)) return false;
+    const auto& root = fast_.root();
+    if (!fast_.textEquals(root, "type", "content_block_delta")) return false;
+    const auto* delta = fast_.member(root, "delta");
+    if (!delta || !fast_.textEquals(*delta, "type", "text_delta")) return false;
+    const auto* textNode = fast_.text(*delta, "text");
+    if (!textNode || textNode->raw.empty()) return true;  // no usable text: no items
+    std::int64_t index = 0;
+    if (const auto* indexNode = fast_.member(root, "index")) {
+        if (indexNode->kind == FastJson::Kind::integer) index = indexNode->integer;
+        else if (indexNode->kind != FastJson::Kind::string && indexNode->kind != FastJson::Kind::null &&
+                 indexNode->kind != FastJson::Kind::boolean)
+            return false;  // an array or object index: let the full reader decide
+    }
+    std::string text = FastJson::decoded(*textNode);
+    blocks_[index].text += text;
+    items.push_back(OutputText{std::move(text)});
+    return true;
+}
+
 std::vector<AnthropicStreamParser::Output> AnthropicStreamParser::ingest(std::string_view line) {
     std::vector<Output> items;
+    {
+        std::string_view payload = trimWhitespace(line);
+        if (payload.starts_with("data:")) payload = trimWhitespace(payload.substr(5));
+        if (payload.empty()) return items;
+        if (payload.front() == '{' && ingestTextDelta(payload, items)) return items;
+    }
     auto object = jsonObject(line);
     if (!object) return items;
     const std::string* type = textMember(*object, "type");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/fast_json.h"
 
 namespace velnor {
 
@@ -40,6 +41,9 @@ private:
     void record(const nlohmann::json& usage);
     std::optional<ChatUsage> mergedUsage() const;
 
+    bool ingestTextDelta(std::string_view payload, std::vector<Output>& items);
+
+    providers::FastJson fast_;
     std::map<std::int64_t, Block> blocks_;
     std::map<std::int64_t, AgentToolCall> completed_;
     std::optional<std::int64_t> inputTokens_;

@@ -12,19 +12,23 @@ using namespace providers;
 std::vector<InferenceRelayStreamDecoder::Output> InferenceRelayStreamDecoder::ingest(
     std::string_view bytes) {
     std::vector<Output> out;
-    frames_.ingest(bytes, [&](SseFrameReader::Frame&& frame) { dispatchFrame(std::move(frame), out); });
+    ingest(bytes, out);
     return out;
+}
+
+void InferenceRelayStreamDecoder::ingest(std::string_view bytes, std::vector<Output>& out) {
+    frames_.ingest(bytes, [&](const SseFrameReader::Frame& frame) { dispatchFrame(frame, out); });
 }
 
 std::vector<InferenceRelayStreamDecoder::Output> InferenceRelayStreamDecoder::finish() {
     std::vector<Output> out;
-    frames_.finish([&](SseFrameReader::Frame&& frame) { dispatchFrame(std::move(frame), out); });
+    frames_.finish([&](const SseFrameReader::Frame& frame) { dispatchFrame(frame, out); });
     record(responses_.finish(), out);
     adoptInnerState();
     return out;
 }
 
-void InferenceRelayStreamDecoder::dispatchFrame(SseFrameReader::Frame&& frame,
+void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& frame,
                                                 std::vector<Output>& out) {
     std::string_view payload = trimWhitespace(frame.data);
     if (payload.empty()) return;
@@ -35,9 +39,41 @@ void InferenceRelayStreamDecoder::dispatchFrame(SseFrameReader::Frame&& frame,
     handlePayload(payload, frame.eventName, out);
 }
 
+// Text events are nearly every frame of a reply: read them without building a JSON document.
+bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
+                                             const std::optional<std::string>& eventName,
+                                             std::vector<Output>& out) {
+    if (!fast_.parse(payload) || fast_.root().kind != FastJson::Kind::object) return false;
+    const auto& root = fast_.root();
+    const auto* typeNode = fast_.text(root, "type");
+    if (typeNode && typeNode->escaped) return false;
+    std::string_view type = typeNode ? typeNode->raw : eventName ? std::string_view(*eventName) : "";
+    if (type == "text" || type == "delta" || type == "content") {
+        const auto* text = fast_.text(root, "text");
+        if (!text) text = fast_.text(root, "delta");
+        if (text && !text->raw.empty()) {
+            std::string decoded = FastJson::decoded(*text);
+            text_ += decoded;
+            out.push_back(OutputText{std::move(decoded)});
+        }
+        return true;
+    }
+    if (type == "response.output_text.delta") {
+        const auto* delta = fast_.text(root, "delta");
+        if (delta && !delta->raw.empty())
+            record({responses_.textDelta(fast_.integer(root, "output_index").value_or(0),
+                                         FastJson::decoded(*delta))},
+                   out);
+        adoptInnerState();
+        return true;
+    }
+    return false;
+}
+
 void InferenceRelayStreamDecoder::handlePayload(std::string_view payload,
                                                 const std::optional<std::string>& eventName,
                                                 std::vector<Output>& out) {
+    if (payload.front() == '{' && handleFast(payload, eventName, out)) return;
     auto object = AnthropicStreamParser::jsonObject(payload);
     if (!object) return;
     std::string type;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/fast_json.h"
 #include "core/services/providers/openai_responses_stream_parser.h"
 #include "core/services/providers/sse_frame_reader.h"
 
@@ -24,6 +25,8 @@ public:
     using Output = StreamOutput;
 
     std::vector<Output> ingest(std::string_view bytes);
+    // The same, appending to `out`: the stream loop reuses one buffer for every chunk.
+    void ingest(std::string_view bytes, std::vector<Output>& out);
     std::vector<Output> finish();
 
     AgentMessage assistantMessage() const;
@@ -38,13 +41,17 @@ public:
     static std::string failureReason(const nlohmann::json& payload);
 
 private:
-    void dispatchFrame(providers::SseFrameReader::Frame&& frame, std::vector<Output>& out);
+    void dispatchFrame(const providers::SseFrameReader::Frame& frame, std::vector<Output>& out);
     void handlePayload(std::string_view payload, const std::optional<std::string>& eventName,
                        std::vector<Output>& out);
     void record(std::vector<Output>&& items, std::vector<Output>& out);
     void adoptInnerState();
 
+    bool handleFast(std::string_view payload, const std::optional<std::string>& eventName,
+                    std::vector<Output>& out);
+
     OpenAIResponsesStreamParser responses_;
+    providers::FastJson fast_;
     providers::SseFrameReader frames_;
     std::string text_;
     std::vector<AgentToolCall> calls_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/fast_json.h"
 #include "core/services/providers/tool_call_assembler.h"
 
 namespace velnor {
@@ -25,6 +26,9 @@ public:
 private:
     void emitUsage(const nlohmann::json& object, std::vector<AgentEvent>& events) const;
 
+    bool ingestFast(std::string_view payload, std::vector<AgentEvent>& events);
+
+    providers::FastJson fast_;
     ToolCallAssembler assembler_;
     std::optional<std::string> finishReason_;
     bool sawDone_ = false;

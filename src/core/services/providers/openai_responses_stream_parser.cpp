@@ -12,15 +12,17 @@ using namespace providers;
 std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::ingest(
     std::string_view bytes) {
     std::vector<Output> items;
-    frames_.ingest(bytes, [&](SseFrameReader::Frame&& frame) {
-        dispatchFrame(std::move(frame.data), items);
-    });
+    ingest(bytes, items);
     return items;
+}
+
+void OpenAIResponsesStreamParser::ingest(std::string_view bytes, std::vector<Output>& items) {
+    frames_.ingest(bytes, [&](const SseFrameReader::Frame& frame) { dispatchFrame(frame.data, items); });
 }
 
 std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::finish() {
     std::vector<Output> items;
-    frames_.finish([&](SseFrameReader::Frame&& frame) { dispatchFrame(std::move(frame.data), items); });
+    frames_.finish([&](const SseFrameReader::Frame& frame) { dispatchFrame(frame.data, items); });
     return items;
 }
 
@@ -31,10 +33,24 @@ std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::ha
     return items;
 }
 
-void OpenAIResponsesStreamParser::dispatchFrame(std::string&& data, std::vector<Output>& items) {
+void OpenAIResponsesStreamParser::dispatchFrame(std::string_view data, std::vector<Output>& items) {
     std::string_view payload = trimWhitespace(data);
     if (payload.empty() || payload == "[DONE]") return;
+    if (fast_.parse(payload) && fast_.textEquals(fast_.root(), "type", "response.output_text.delta")) {
+        const auto& root = fast_.root();
+        const auto* delta = fast_.text(root, "delta");
+        if (!delta || delta->raw.empty()) return;
+        items.push_back(textDelta(fast_.integer(root, "output_index").value_or(0),
+                                  FastJson::decoded(*delta)));
+        return;
+    }
     if (auto event = AnthropicStreamParser::jsonObject(payload)) handle(*event, items);
+}
+
+OpenAIResponsesStreamParser::Output OpenAIResponsesStreamParser::textDelta(std::int64_t outputIndex,
+                                                                          std::string delta) {
+    texts_[outputIndex] += delta;
+    return OutputText{std::move(delta)};
 }
 
 void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vector<Output>& items) {

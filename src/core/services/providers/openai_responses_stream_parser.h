@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/fast_json.h"
 #include "core/services/providers/sse_frame_reader.h"
 
 namespace velnor {
@@ -22,8 +23,12 @@ public:
     using Output = StreamOutput;
 
     std::vector<Output> ingest(std::string_view bytes);
+    // The same, appending to `out`: the stream loop reuses one buffer for every chunk.
+    void ingest(std::string_view bytes, std::vector<Output>& out);
     // Called once when the body has ended.
     std::vector<Output> finish();
+    // The hot event, read without a JSON document: a non-empty text delta at an output index.
+    Output textDelta(std::int64_t outputIndex, std::string delta);
     // Handles one already framed and parsed event (the relay decoder passes its events through).
     std::vector<Output> handleEvent(const nlohmann::json& event);
 
@@ -40,7 +45,7 @@ private:
         std::string arguments;
     };
 
-    void dispatchFrame(std::string&& data, std::vector<Output>& items);
+    void dispatchFrame(std::string_view data, std::vector<Output>& items);
     void handle(const nlohmann::json& event, std::vector<Output>& items);
     void complete(std::int64_t index, const std::string* authoritativeArguments,
                   std::vector<Output>& items);
@@ -54,6 +59,7 @@ public:
 
 private:
     providers::SseFrameReader frames_;
+    providers::FastJson fast_;
     std::map<std::int64_t, std::string> texts_;
     std::map<std::int64_t, PendingCall> pending_;
     std::map<std::int64_t, AgentToolCall> completed_;

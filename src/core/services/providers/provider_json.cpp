@@ -67,6 +67,9 @@ std::optional<Json> parseJsonLenient(std::string_view text) {
 }
 
 std::optional<Json> parseJsonObject(std::string_view text) {
+    // Event-name lines, markers and the like are common: refuse them before the full parser.
+    auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text[first] != '{') return std::nullopt;
     auto parsed = parseJsonLenient(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;

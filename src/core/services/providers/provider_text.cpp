@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace velnor::providers {
 namespace {
@@ -92,6 +93,14 @@ void appendUtf8Lossy(std::string& out, std::string_view bytes) {
     auto* end = p + bytes.size();
     const unsigned char* run = p;
     while (p < end) {
+        // Eight ASCII bytes at a time: the common case of vendor JSON.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p >= end) break;
         if (*p < 0x80) {
             ++p;
             continue;
@@ -140,12 +149,17 @@ std::optional<std::int64_t> parseStrictInteger(std::string_view text) {
         digits.remove_prefix(1);
     }
     if (digits.empty()) return std::nullopt;
-    for (char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
-    std::string withSign = negative ? "-" + std::string(digits) : std::string(digits);
+    // Accumulate negatively so that the most negative value still fits.
     std::int64_t value = 0;
-    auto [ptr, ec] = std::from_chars(withSign.data(), withSign.data() + withSign.size(), value);
-    if (ec != std::errc() || ptr != withSign.data() + withSign.size()) return std::nullopt;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_sub_overflow(value, c - '0', &value))
+            return std::nullopt;
+    }
+    if (!negative) {
+        if (value == INT64_MIN) return std::nullopt;
+        value = -value;
+    }
     return value;
 }
 

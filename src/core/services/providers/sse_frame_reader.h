@@ -14,11 +14,11 @@ namespace velnor::providers {
 class SseFrameReader {
 public:
     struct Frame {
-        std::string data;  // data lines joined with line feeds, not trimmed
-        std::optional<std::string> eventName;
+        std::string_view data;  // data lines joined with line feeds, not trimmed
+        const std::optional<std::string>& eventName;
     };
 
-    // Appends bytes; `onFrame(Frame&&)` runs for every frame whose blank line they complete.
+    // Appends bytes; `onFrame(const Frame&)` runs for every frame whose blank line they complete.
     template <typename F>
     void ingest(std::string_view bytes, F&& onFrame) {
         if (bytes.empty()) return;
@@ -78,13 +78,15 @@ private:
 
     template <typename F>
     void dispatch(F& onFrame) {
-        std::optional<std::string> eventName = std::move(eventName_);
-        eventName_.reset();
-        if (!hasData_) return;
-        Frame frame{std::move(data_), std::move(eventName)};
+        if (!hasData_) {
+            eventName_.reset();
+            return;
+        }
+        // The buffers are reused from frame to frame; the callback reads them before they change.
+        onFrame(Frame{data_, eventName_});
         data_.clear();
         hasData_ = false;
-        onFrame(std::move(frame));
+        eventName_.reset();
     }
 
     static void appendDecoded(std::string& out, std::string_view bytes);
