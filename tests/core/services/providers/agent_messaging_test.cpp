@@ -170,3 +170,34 @@ TEST(KimiServiceError, Descriptions) {
 
 }  // namespace
 }  // namespace velnor
+
+#include "core/platform/json_support.h"
+#include "core/services/providers/agent_provider_backend.h"
+
+namespace velnor {
+namespace {
+
+TEST(AgentProviderChoice, OrderAndSwitches) {
+    using B = AgentProviderBackend;
+    struct Case {
+        const char* value;
+        std::vector<B> order;
+    };
+    for (const auto& c : {Case{" Claude ", {B::anthropic}}, Case{"CHATGPT", {B::openai}},
+                          Case{"moonshot", {B::kimi}}, Case{"vllm\n", {B::selfhost}},
+                          Case{"foo", {B::selfhost, B::openai, B::anthropic}},
+                          Case{"", {B::selfhost, B::openai, B::anthropic}}})
+        EXPECT_EQ(AgentProviderChoice::order({{"VELNOR_MODEL_PROVIDER", c.value}}), c.order) << c.value;
+    EXPECT_EQ(AgentProviderChoice::order({}), (std::vector<B>{B::selfhost, B::openai, B::anthropic}));
+    EXPECT_EQ(enumFromName<AgentProviderBackend>("Kimi"), std::nullopt);
+
+    EXPECT_TRUE(AgentProviderChoice::fallbackSwitchedOff({{"VELNOR_AGENT_FALLBACK", " OFF "}}));
+    EXPECT_FALSE(AgentProviderChoice::fallbackSwitchedOff({{"VELNOR_AGENT_FALLBACK", "disabled"}}));
+    EXPECT_TRUE(AgentProviderChoice::kimiRungEnabled({{"VELNOR_ENABLE_KIMI_RUNG", "yes"}}));
+    EXPECT_FALSE(AgentProviderChoice::kimiRungEnabled({{"VELNOR_ENABLE_KIMI_RUNG", "2"}}));
+    EXPECT_TRUE(AgentProviderChoice::providerNamed({{"VELNOR_MODEL_PROVIDER", "foo"}}));
+    EXPECT_FALSE(AgentProviderChoice::providerNamed({{"VELNOR_MODEL_PROVIDER", "  "}}));
+}
+
+}  // namespace
+}  // namespace velnor
