@@ -1,7 +1,9 @@
 #pragma once
 
 // Unicode text facilities over ICU. All strings are UTF-8. Invalid UTF-8 input is treated as if
-// each malformed byte were U+FFFD; nothing here throws on bad text.
+// each malformed byte were U+FFFD; nothing here throws on bad text. Every string returned is valid
+// UTF-8 (malformed bytes come back as U+FFFD), except the capture groups of a Regex match, which
+// are the caller's own bytes at the match's offsets.
 
 #include <cstddef>
 #include <memory>
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/foundation/error.h"
 
 namespace velnor::text {
 
@@ -31,7 +35,7 @@ std::string nfc(std::string_view text);
 std::string nfkc(std::string_view text);
 std::string nfd(std::string_view text);
 
-// Unicode White_Space (which includes the newlines) and the newline characters
+// Unicode White_Space (which includes the newlines and U+00A0) and the newline characters
 // (LF, VT, FF, CR, NEL, LS, PS).
 bool isWhitespace(char32_t c);
 bool isNewline(char32_t c);
@@ -54,23 +58,38 @@ enum class Category {
     unassigned,
 };
 Category category(char32_t c);
-bool isLetter(char32_t c);
-bool isDigit(char32_t c);  // decimal digits of any script
-bool isAlphanumeric(char32_t c);
+bool isLetter(char32_t c);        // category L
+bool isDigit(char32_t c);         // decimal digits of any script
+bool isAlphanumeric(char32_t c);  // letters, marks and numbers (categories L, M and N)
 bool isPunctuation(char32_t c);
 bool isSymbol(char32_t c);
-bool isControl(char32_t c);
+bool isControl(char32_t c);  // category Cc
 bool isEmojiPresentation(char32_t c);
 
 // Case- and diacritic-insensitive containment with the root locale's rules ("Cafe" is found in
 // "the CAFÉ"), as a search field expects. An empty needle is contained in nothing.
 bool localizedContains(std::string_view haystack, std::string_view needle);
-// Case- and diacritic-insensitive ordering for lists people read: negative, zero or positive.
+// Case- and diacritic-insensitive ordering for lists people read, with runs of digits compared by
+// value ("item 2" before "item 10"): negative, zero or positive.
 int localizedCompare(std::string_view a, std::string_view b);
 
-// A compiled ICU regular expression, safe to share between threads.
+// The regular-expression engine gave up on a text (its backtracking stack ran out). Thrown rather
+// than answering "no match", so a scan for secrets never passes a text it could not search.
+class RegexLimitError : public Error {
+  public:
+    explicit RegexLimitError(std::string detail)
+        : Error("matchLimitExceeded", "The text is too complex to search."),
+          detail_(std::move(detail)) {}
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    std::string detail_;
+};
+
+// A compiled ICU regular expression, safe to share between threads. The matching functions throw
+// RegexLimitError when the engine gives up.
 class Regex {
-public:
+  public:
     enum Flags : unsigned { none = 0, caseInsensitive = 1, multiline = 2, dotAll = 4 };
 
     // For patterns written in the program: a pattern that fails to compile is a programming
@@ -80,16 +99,17 @@ public:
     static std::optional<Regex> compile(std::string_view pattern, unsigned flags = none);
 
     struct Match {
-        std::size_t offset = 0;  // byte offset into the searched UTF-8 text
-        std::size_t length = 0;  // byte length
+        std::size_t offset = 0;                          // byte offset into the searched UTF-8 text
+        std::size_t length = 0;                          // byte length
         std::vector<std::optional<std::string>> groups;  // capture groups 1...n
     };
 
-    bool matches(std::string_view text) const;        // the whole text matches
-    bool search(std::string_view text) const;         // some part of the text matches
+    bool matches(std::string_view text) const;  // the whole text matches
+    bool search(std::string_view text) const;   // some part of the text matches
     std::optional<Match> firstMatch(std::string_view text) const;
     std::vector<Match> allMatches(std::string_view text) const;
-    // Replaces every match; `replacement` uses ICU's "$1" group syntax.
+    // Replaces every match; `replacement` uses ICU's "$1" group syntax ("\\$" for a dollar). A
+    // replacement naming a group the pattern lacks is a programming error: std::invalid_argument.
     std::string replaceAll(std::string_view text, std::string_view replacement) const;
 
     const std::string& pattern() const;
@@ -100,7 +120,7 @@ public:
     Regex& operator=(Regex&&) noexcept;
     ~Regex();
 
-private:
+  private:
     struct Impl;
     explicit Regex(std::shared_ptr<const Impl> impl);
     std::shared_ptr<const Impl> impl_;
