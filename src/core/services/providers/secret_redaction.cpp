@@ -9,7 +9,12 @@ SecretRedactor::SecretRedactor(const std::vector<Pattern>& patterns) {
 
 std::string SecretRedactor::redact(std::string_view input) const {
     std::string out(input);
-    for (const auto& regex : regexes_) out = regex.replaceAll(out, kRedacted);
+    try {
+        for (const auto& regex : regexes_) out = regex.replaceAll(out, kRedacted);
+    } catch (const text::RegexLimitError&) {
+        // A text that could not be searched is not shown at all.
+        return std::string(kRedacted);
+    }
     return out;
 }
 
