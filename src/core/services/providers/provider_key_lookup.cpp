@@ -28,6 +28,16 @@ std::optional<std::string> ProviderKeyLookup::readPrivateKeyFile(const std::file
     return std::string(trimmed);
 }
 
+ProviderKeyLookup::KeychainReader ProviderKeyLookup::keychainReader(std::shared_ptr<const KeychainStoring> keychain) {
+    return [keychain = std::move(keychain)](std::string_view account) -> std::optional<std::string> {
+        try {
+            return keychain->readString(keychainService, account);
+        } catch (const KeychainError&) {
+            return std::nullopt;
+        }
+    };
+}
+
 std::optional<std::string> ProviderKeyLookup::key(std::string_view variable, std::string_view name) const {
     if (auto it = environment.find(std::string(variable)); it != environment.end()) {
         auto trimmed = providers::trimWhitespace(it->second);

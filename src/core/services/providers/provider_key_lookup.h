@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/platform/keychain_storing.h"
 #include "core/services/providers/agent_messaging.h"
 #include "core/services/providers/environment_policy.h"
 
@@ -29,6 +31,10 @@ struct ProviderKeyLookup {
 
     // `variable` e.g. "OPENAI_API_KEY", `name` e.g. "openai-api-key" (keychain account and file).
     std::optional<std::string> key(std::string_view variable, std::string_view name) const;
+
+    // Reads the keys from the system keychain under `keychainService`; a keychain that cannot be
+    // read gives no key.
+    static KeychainReader keychainReader(std::shared_ptr<const KeychainStoring> keychain);
 
     // The trimmed UTF-8 content of a regular file owned by this user with mode 0600, or nothing.
     static std::optional<std::string> readPrivateKeyFile(const std::filesystem::path& file);

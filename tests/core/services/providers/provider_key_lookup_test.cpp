@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/in_memory_keychain_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -36,6 +37,10 @@ TEST_F(ProviderKeyLookupTest, EnvironmentThenKeychainThenPrivateFile) {
         return std::nullopt;
     };
     EXPECT_EQ(lookup({}, true, kDevelopment, keychain).key("OPENAI_API_KEY", "openai-api-key"), "sk-keychain");
+    auto store = std::make_shared<InMemoryKeychainStore>();
+    store->writeString(ProviderKeyLookup::keychainService, "openai-api-key", "sk-stored\n");
+    EXPECT_EQ(lookup({}, false, kProduction, ProviderKeyLookup::keychainReader(store)).key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-stored");
     EXPECT_EQ(lookup({}, false, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
 }
 
