@@ -260,6 +260,20 @@ TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
         EXPECT_EQ(waits.waits(), (std::vector<std::chrono::milliseconds>{30000ms, 30000ms}));
     }
     {
+        // A server-requested wait never takes the waits of one request past its timeout.
+        ScriptedServer server({json(503, "", {{"Retry-After", "100"}})});
+        RecordingSleeper waits;
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), waits);
+        EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, KimiAgentConfig{}, {}); }),
+                  KimiServiceError::http(503, ""));
+        EXPECT_EQ(waits.waits(), std::vector<std::chrono::milliseconds>{100000ms});
+        EXPECT_EQ(server.requests().size(), 2u);
+        std::vector<AgentEvent> events;
+        EXPECT_EQ(captureError([&] { provider.produceEvents(kMessages, {}, KimiAgentConfig{}, [](AgentEvent) {}, {}); }),
+                  KimiServiceError::http(503, ""));
+        EXPECT_EQ(waits.waits().size(), 2u);
+    }
+    {
         ScriptedServer server({json(404, "model kimi-k3 not found"), json(404, "Model not found")});
         auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), sleeper);
         EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, KimiAgentConfig{}, {}); }),
