@@ -127,6 +127,7 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
     }
 
     InferenceRelayStreamDecoder decoder;
+    decoder.haltOnFailure(true);
     std::vector<StreamOutput> items;
     auto deliver = [&] {
         for (auto& item : items) {

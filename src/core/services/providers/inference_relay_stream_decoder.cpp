@@ -30,6 +30,7 @@ std::vector<InferenceRelayStreamDecoder::Output> InferenceRelayStreamDecoder::fi
 
 void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& frame,
                                                 std::vector<Output>& out) {
+    if (haltOnFailure_ && failure_) return;
     std::string_view payload = trimWhitespace(frame.data);
     if (payload.empty()) return;
     if (payload == "[DONE]") {
