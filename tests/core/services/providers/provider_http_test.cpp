@@ -350,3 +350,38 @@ TEST(SelfHostOverHttp, OneAttemptOverLoopback) {
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(InferenceRelayOverHttp, ChannelStreamsAndTheConsumerCancels) {
+    FixtureHttpServer server;
+    RecordingSleeper sleeper;
+    auto http = curl();
+    auto provider = std::make_shared<InferenceRelayProvider>(
+        InferenceRelayConfig{server.url("/functions/v1"), kWorkspace,
+                             [](std::stop_token) { return std::optional<std::string>("user-token"); }},
+        makeStreamTransport(http), sleeper);
+    auto gate = std::make_shared<FixtureGate>();
+    server.on("POST", kRelayPath,
+              FixtureResponse::sse({R"({"type":"text","text":"one"})", R"({"type":"text","text":"two"})",
+                                    R"({"type":"done"})"})
+                  .gatedBy(gate));
+    {
+        auto stream = streamCompletion(provider, {AgentMessage::user("hi")}, {}, KimiAgentConfig{});
+        gate->release();
+        EXPECT_EQ(stream.next(), std::optional<StreamOutput>(text("one")));
+        stream.cancel();
+        EXPECT_EQ(stream.next(), std::nullopt);
+    }  // releasing the stream waits for its worker, which has stopped
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    gate->open();
+    auto reply = streamReply(provider, "sys", {});
+    std::string text;
+    while (auto chunk = reply.next()) text += *chunk;
+    EXPECT_EQ(text, "onetwo");
+}
+
+}  // namespace
+}  // namespace velnor
