@@ -33,7 +33,7 @@ void BM_RelayChunkToConsumerLatency(benchmark::State& state) {
     SystemSleeper sleeper;
     auto http = std::make_shared<CurlHttpTransport>();
     auto provider = std::make_shared<InferenceRelayProvider>(
-        InferenceRelayConfig{server.url("/functions/v1"), Uuid::random(),
+        InferenceRelayConfig{server.url("/functions/v1"), TenantID<WorkspaceScope>(Uuid::random()),
                              [](std::stop_token) { return std::optional<std::string>("token"); }},
         makeStreamTransport(http), sleeper);
     auto stream = streamCompletion(provider, {AgentMessage::user("hi")}, {}, KimiAgentConfig{});

@@ -32,7 +32,7 @@ struct AgentProviderFactory {
         bool isTesting = false;
         bool allowFileFallback = false;
         EnvironmentPolicy policy;
-        std::optional<Uuid> relayWorkspaceID;
+        std::optional<TenantID<WorkspaceScope>> relayWorkspaceID;
         AccessTokenProvider relayAccessTokenProvider;
         std::shared_ptr<AgentReplyProviding> relay;
         std::optional<std::filesystem::path> applicationSupportDirectory;

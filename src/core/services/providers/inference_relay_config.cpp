@@ -10,7 +10,7 @@ std::string InferenceRelayConfig::streamEndpoint() const {
 }
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
-    const std::optional<Uuid>& workspaceID, const AccessTokenProvider& accessTokenProvider,
+    const std::optional<TenantID<WorkspaceScope>>& workspaceID, const AccessTokenProvider& accessTokenProvider,
     const Environment& environment, const std::optional<InfoDictionary>& infoDictionary,
     const EnvironmentPolicy& policy) {
     auto candidate = [](std::string_view raw) -> std::optional<std::string> {

@@ -5,7 +5,7 @@
 namespace velnor {
 namespace {
 
-const Uuid kWorkspace = Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 const AccessTokenProvider kToken = [](std::stop_token) { return std::optional<std::string>("tok"); };
 const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "dev"}, false};
 const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};

@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::RecordingSleeper;
 
-const Uuid kWorkspace = Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 
 // A transport per test, destroyed before its server so no idle keep-alive connection holds the
 // server's shutdown.
