@@ -25,8 +25,7 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
             base = candidate(it->second);
     }
     if (!base && infoDictionary) {
-        if (auto it = infoDictionary->find(std::string(infoPlistKey)); it != infoDictionary->end())
-            if (const auto* text = std::get_if<std::string>(&it->second)) base = candidate(*text);
+        if (const auto* text = infoDictionary->string(infoPlistKey)) base = candidate(*text);
     }
     if (!base || !workspaceID || !accessTokenProvider) return std::nullopt;
     return InferenceRelayConfig{*base, *workspaceID, accessTokenProvider};

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <variant>
 
+#include "core/platform/property_list.h"
 #include "core/tenancy/tenant_id.h"
 #include "core/services/providers/agent_messaging.h"
 #include "core/services/providers/environment_policy.h"
 
 namespace velnor {
 
-// A value of the application's information property list.
-using PropertyListValue = std::variant<std::string, std::int64_t, double, bool>;
-using InfoDictionary = std::map<std::string, PropertyListValue>;
+// The application's information property list.
+using InfoDictionary = PropertyListDict;
 
 // The signed-in user's current access token, or nothing; callable from any thread.
 using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;

@@ -58,7 +58,8 @@ TEST_F(AgentProviderFactoryTest, RelayWinsInEveryModeWithItsBuiltInURL) {
         auto in = inputs({{"VELNOR_MODEL_PROVIDER", "openai"}, {"OPENAI_API_KEY", "sk"}}, policy);
         in.relayWorkspaceID = TenantID<WorkspaceScope>(Uuid::random());
         in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
-        in.infoDictionary = InfoDictionary{{"VelnorInferenceRelayURL", std::string("https://relay.example")}};
+        in.infoDictionary = InfoDictionary();
+        in.infoDictionary->set("VelnorInferenceRelayURL", "https://relay.example");
         auto relay = std::dynamic_pointer_cast<InferenceRelayProvider>(AgentProviderFactory::resolve(in));
         ASSERT_TRUE(relay);
         EXPECT_EQ(relay->config().baseURL, "https://relay.example");
