@@ -94,38 +94,6 @@ Environment processEnvironment() {
     return out;
 }
 
-std::string KimiAgentConfig::chatEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "chat/completions");
-}
-
-std::string KimiAgentConfig::modelsEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "models");
-}
-
-KimiAgentConfig KimiAgentConfig::resolve(const Environment& environment) {
-    KimiAgentConfig config;
-    auto value = [&](const char* key) -> const std::string* {
-        auto it = environment.find(key);
-        return it == environment.end() ? nullptr : &it->second;
-    };
-    if (const auto* model = value("MOONSHOT_MODEL")) {
-        auto trimmed = providers::trimBlanks(*model);
-        if (!trimmed.empty()) config.model = std::string(trimmed);
-    }
-    if (const auto* effort = value("MOONSHOT_REASONING_EFFORT")) {
-        auto trimmed = providers::trimBlanks(*effort);
-        if (!trimmed.empty()) config.reasoningEffort = std::string(trimmed);
-    }
-    if (const auto* base = value("MOONSHOT_BASE_URL")) {
-        auto trimmed = providers::trimBlanks(*base);
-        if (providers::isValidUrl(trimmed)) config.baseURL = std::string(trimmed);
-    }
-    if (const auto* maxTokens = value("MOONSHOT_MAX_TOKENS")) {
-        if (auto parsed = providers::parseStrictInteger(*maxTokens)) config.maxTokens = *parsed;
-    }
-    return config;
-}
-
 std::vector<AgentMessage> replyConversation(const std::string& system,
                                             const std::vector<AgentTurn>& history) {
     std::vector<AgentMessage> messages;

@@ -9,10 +9,14 @@ std::string InferenceRelayConfig::streamEndpoint() const {
     return providers::appendingPathComponent(baseURL, "inference/stream");
 }
 
+bool InferenceRelayConfig::isAcceptableOverrideURL(const std::string& url) {
+    return providers::isCredentialSafeUrl(url);
+}
+
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
     const std::optional<TenantID<WorkspaceScope>>& workspaceID, const AccessTokenProvider& accessTokenProvider,
-    const Environment& environment, const std::optional<InfoDictionary>& infoDictionary,
-    const EnvironmentPolicy& policy) {
+    const Environment& environment, const std::optional<std::string>& configuredRelayURL,
+    bool developmentOrTestMode) {
     auto candidate = [](std::string_view raw) -> std::optional<std::string> {
         auto trimmed = providers::trimWhitespace(raw);
         // A URL the token may not travel to counts as no URL at all.
@@ -20,15 +24,23 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
         return std::string(trimmed);
     };
     std::optional<std::string> base;
-    if (policy.allowsDevelopmentOverrides()) {
+    if (developmentOrTestMode) {
         if (auto it = environment.find(std::string(environmentKey)); it != environment.end())
             base = candidate(it->second);
     }
-    if (!base && infoDictionary) {
-        if (const auto* text = infoDictionary->string(infoPlistKey)) base = candidate(*text);
-    }
+    if (!base && configuredRelayURL) base = candidate(*configuredRelayURL);
     if (!base || !workspaceID || !accessTokenProvider) return std::nullopt;
     return InferenceRelayConfig{*base, *workspaceID, accessTokenProvider};
+}
+
+std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
+    const std::optional<TenantID<WorkspaceScope>>& workspaceID, const AccessTokenProvider& accessTokenProvider,
+    const Environment& environment, const std::optional<InfoDictionary>& infoDictionary,
+    const EnvironmentPolicy& policy) {
+    std::optional<std::string> configured;
+    if (infoDictionary)
+        if (const auto* text = infoDictionary->string(infoPlistKey)) configured = *text;
+    return resolve(workspaceID, accessTokenProvider, environment, configured, policy.allowsDevelopmentOverrides());
 }
 
 }  // namespace velnor

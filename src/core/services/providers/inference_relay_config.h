@@ -24,6 +24,8 @@ using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_t
 
 // Where the inference relay is and on whose behalf it is called.
 struct InferenceRelayConfig {
+    using AccessTokenProvider = velnor::AccessTokenProvider;
+
     static constexpr std::string_view workspaceHeaderField = "X-Velnor-Workspace-ID";
     static constexpr std::string_view environmentKey = "VELNOR_INFERENCE_RELAY_URL";
     static constexpr std::string_view infoPlistKey = "VelnorInferenceRelayURL";
@@ -42,6 +44,14 @@ struct InferenceRelayConfig {
                                                        const Environment& environment,
                                                        const std::optional<InfoDictionary>& infoDictionary,
                                                        const EnvironmentPolicy& policy);
+    // The same rule over a configured URL already read and the mode already decided.
+    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+                                                       const AccessTokenProvider& accessTokenProvider,
+                                                       const Environment& environment,
+                                                       const std::optional<std::string>& configuredRelayURL,
+                                                       bool developmentOrTestMode);
+    // https, or plain http to a loopback host, without user information in the URL.
+    static bool isAcceptableOverrideURL(const std::string& url);
 };
 
 }  // namespace velnor

@@ -41,7 +41,7 @@ std::pair<std::string, ProviderResponse> KimiAgentProvider::send(const KimiAgent
                                                                  const std::vector<ToolSpec>& tools,
                                                                  std::stop_token stop) const {
     std::string attemptModel = firstModel;
-    int retriesLeft = config.maxRetries;
+    std::int64_t retriesLeft = config.maxRetries;
     bool fellBack = false;
     std::chrono::milliseconds waited{0};
     while (true) {
@@ -85,7 +85,7 @@ CompletionResult KimiAgentProvider::completion(const std::vector<AgentMessage>& 
     return parseChatCompletion(body);
 }
 
-StreamExchange KimiAgentProvider::openStream(const ProviderRequest& request, int retriesLeft,
+StreamExchange KimiAgentProvider::openStream(const ProviderRequest& request, std::int64_t retriesLeft,
                                              std::chrono::milliseconds& waited, std::stop_token stop) const {
     while (true) {
         auto exchange = streamTransport_(request, stop);

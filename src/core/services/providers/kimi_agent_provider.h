@@ -45,7 +45,7 @@ private:
     std::pair<std::string, ProviderResponse> send(const KimiAgentConfig& config, const std::string& model,
                                                   const std::vector<AgentMessage>& messages,
                                                   const std::vector<ToolSpec>& tools, std::stop_token stop) const;
-    StreamExchange openStream(const ProviderRequest& request, int retriesLeft, std::chrono::milliseconds& waited,
+    StreamExchange openStream(const ProviderRequest& request, std::int64_t retriesLeft, std::chrono::milliseconds& waited,
                               std::stop_token stop) const;
 
     DataTransport dataTransport_;

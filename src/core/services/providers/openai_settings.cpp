@@ -133,9 +133,9 @@ std::optional<std::string> KimiSupport::contentDelta(std::string_view payload) {
     return *content;
 }
 
-double KimiSupport::backoffSeconds(int retriesLeft, std::optional<double> retryAfter) {
+double KimiSupport::backoffSeconds(std::int64_t retriesLeft, std::optional<double> retryAfter) {
     if (retryAfter) return *retryAfter;
-    return std::min(std::pow(2.0, std::max(3 - retriesLeft, 0)), 8.0);
+    return std::min(std::pow(2.0, static_cast<double>(std::max<std::int64_t>(3 - retriesLeft, 0))), 8.0);
 }
 
 }  // namespace velnor

@@ -8,6 +8,8 @@ namespace velnor::providers {
 std::optional<UrlParts> parseUrl(std::string_view text) {
     auto url = Url::parse(text);
     if (!url || !url->host || url->host->empty()) return std::nullopt;
+    // Credentials never ride in a URL the provider layer sends to.
+    if (url->user || url->password) return std::nullopt;
     std::string host = *url->host;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return UrlParts{url->scheme, asciiLowercased(host), url->path};
