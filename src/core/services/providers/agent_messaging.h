@@ -105,8 +105,8 @@ struct OutputDone {
     bool operator==(const OutputDone&) const = default;
 };
 
-using StreamOutput =
-    std::variant<OutputText, OutputToolCallStarted, OutputToolCallCompleted, OutputUsage, OutputDone>;
+using StreamOutput = std::variant<OutputText, OutputToolCallStarted, OutputToolCallCompleted,
+                                  OutputUsage, OutputDone>;
 
 // ---- the item of the Moonshot event stream ----------------------------------------------------
 

@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "core/platform/property_list.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/services/providers/agent_messaging.h"
 #include "core/services/providers/environment_policy.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
@@ -39,17 +39,15 @@ struct InferenceRelayConfig {
     // The relay URL comes from the property list; the environment may override it only in the
     // development and test modes. The user's access token travels to the chosen URL, so it must
     // be https, or http to a loopback host.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-                                                       const AccessTokenProvider& accessTokenProvider,
-                                                       const Environment& environment,
-                                                       const std::optional<InfoDictionary>& infoDictionary,
-                                                       const EnvironmentPolicy& policy);
+    static std::optional<InferenceRelayConfig> resolve(
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+        const AccessTokenProvider& accessTokenProvider, const Environment& environment,
+        const std::optional<InfoDictionary>& infoDictionary, const EnvironmentPolicy& policy);
     // The same rule over a configured URL already read and the mode already decided.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-                                                       const AccessTokenProvider& accessTokenProvider,
-                                                       const Environment& environment,
-                                                       const std::optional<std::string>& configuredRelayURL,
-                                                       bool developmentOrTestMode);
+    static std::optional<InferenceRelayConfig> resolve(
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+        const AccessTokenProvider& accessTokenProvider, const Environment& environment,
+        const std::optional<std::string>& configuredRelayURL, bool developmentOrTestMode);
     // https, or plain http to a loopback host, without user information in the URL.
     static bool isAcceptableOverrideURL(const std::string& url);
 };
