@@ -1,11 +1,13 @@
 #include "core/services/providers/agent_provider_factory.h"
 
+#include "core/platform/log.h"
 #include "core/services/providers/anthropic_provider.h"
 #include "core/services/providers/inference_relay_provider.h"
 #include "core/services/providers/kimi_agent_provider.h"
 #include "core/services/providers/model_escalation_log.h"
 #include "core/services/providers/openai_provider.h"
 #include "core/services/providers/provider_text.h"
+#include "core/services/providers/secret_redaction.h"
 #include "core/services/providers/self_host_provider.h"
 
 namespace velnor {
@@ -66,6 +68,10 @@ std::shared_ptr<FallbackAgentProvider> AgentProviderFactory::fallbackChain(const
     return std::make_shared<FallbackAgentProvider>(
         std::move(rungs),
         [](const std::string& from, const std::string& to, const std::string& reason) {
+            // The reason is redacted by the chain; redact again in case a rung's own text slipped
+            // in.
+            log::info("model-providers", "escalated from {} to {}: {}", from, to,
+                      redactingSecrets(reason));
             ModelEscalationLog::session().record(from, to, reason);
         });
 }

@@ -60,4 +60,22 @@ class KimiAgentProvider final : public AgentCompleting, public AgentReplyProvidi
     Sleeper* sleeper_;
 };
 
+// The Moonshot event stream, produced on a worker of its own; the consumer ending the stream
+// cancels the work. The provider is kept alive by the stream.
+inline AsyncChannel<AgentEvent> streamEvents(std::shared_ptr<KimiAgentProvider> provider,
+                                             std::vector<AgentMessage> messages,
+                                             std::vector<ToolSpec> tools, KimiAgentConfig config) {
+    return AsyncChannel<AgentEvent>::start(
+        [provider = std::move(provider), messages = std::move(messages), tools = std::move(tools),
+         config = std::move(config)](ChannelSender<AgentEvent>& sender) {
+            provider->produceEvents(
+                messages, tools, config,
+                [&](AgentEvent event) {
+                    if (!sender.push(std::move(event)))
+                        throw CancelledError();
+                },
+                sender.stopToken());
+        });
+}
+
 }  // namespace velnor

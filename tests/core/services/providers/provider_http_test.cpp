@@ -384,6 +384,13 @@ TEST(KimiOverHttp, EventStreamWithRetryAndReply) {
     EXPECT_EQ(sleeper.waits(), std::vector<std::chrono::milliseconds>{2000ms});
     EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer mk");
 
+    auto shared = std::make_shared<KimiAgentProvider>(provider);
+    auto channel = streamEvents(shared, {AgentMessage::user("again")}, {}, config);
+    std::size_t count = 0;
+    while (channel.next())
+        ++count;
+    EXPECT_EQ(count, 4u);
+
     provider.endpoint = server.url("/v1/chat/completions");
     server.on("POST", "/v1/chat/completions",
               FixtureResponse::sse({R"({"choices":[{"delta":{"content":"Kimi"}}]})", "[DONE]"}));
