@@ -1,37 +1,54 @@
 #pragma once
 
-// Where the inference relay is and how to authenticate to it for one workspace.
-
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <variant>
 
+#include "core/platform/property_list.h"
+#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/environment_policy.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
-struct InferenceRelayConfig {
-    // Yields the current access token, or nothing when signed out; callable from any thread.
-    using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
+// The application's information property list.
+using InfoDictionary = PropertyListDict;
 
-    static constexpr const char* environmentKey = "VELNOR_INFERENCE_RELAY_URL";
+// The signed-in user's current access token, or nothing; callable from any thread.
+using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
+
+// Where the inference relay is and on whose behalf it is called.
+struct InferenceRelayConfig {
+    using AccessTokenProvider = velnor::AccessTokenProvider;
+
+    static constexpr std::string_view workspaceHeaderField = "X-Velnor-Workspace-ID";
+    static constexpr std::string_view environmentKey = "VELNOR_INFERENCE_RELAY_URL";
+    static constexpr std::string_view infoPlistKey = "VelnorInferenceRelayURL";
 
     std::string baseURL;
-    TenantID<WorkspaceScope> workspaceID;
+    TenantID<WorkspaceScope> workspaceID;  // sent in lower case
     AccessTokenProvider accessTokenProvider;
 
-    // The relay URL comes from the build's configured value. The environment override is a
-    // developer convenience: it is honoured only when `developmentOrTestMode` is set, and only
-    // for an https URL or plain http to a loopback host, so a stray variable on a user's machine
-    // can never send access tokens elsewhere. Nothing without a URL, workspace or provider.
+    std::string streamEndpoint() const;
+
+    // The relay URL comes from the property list; the environment may override it only in the
+    // development and test modes. The user's access token travels to the chosen URL, so it must
+    // be https, or http to a loopback host.
     static std::optional<InferenceRelayConfig> resolve(
         const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-        AccessTokenProvider accessTokenProvider,
-        const std::map<std::string, std::string>& environment,
+        const AccessTokenProvider& accessTokenProvider, const Environment& environment,
+        const std::optional<InfoDictionary>& infoDictionary, const EnvironmentPolicy& policy);
+    // The same rule over a configured URL already read and the mode already decided.
+    static std::optional<InferenceRelayConfig> resolve(
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+        const AccessTokenProvider& accessTokenProvider, const Environment& environment,
         const std::optional<std::string>& configuredRelayURL, bool developmentOrTestMode);
-    // https, or http to localhost / 127.0.0.0/8 / [::1].
+    // https, or plain http to a loopback host, without user information in the URL.
     static bool isAcceptableOverrideURL(const std::string& url);
 };
 

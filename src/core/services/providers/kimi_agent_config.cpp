@@ -1,21 +1,19 @@
 #include "core/services/providers/kimi_agent_config.h"
 
-#include <charconv>
 #include <cstdlib>
+
+#include "core/services/providers/provider_text.h"
+#include "core/services/providers/provider_url.h"
 
 namespace velnor {
 
-namespace {
-std::string trimmedHorizontal(const std::string& s) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b]))
-        ++b;
-    while (e > b && isSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+std::string KimiAgentConfig::chatEndpoint() const {
+    return providers::appendingPathComponent(baseURL, "chat/completions");
 }
-}  // namespace
+
+std::string KimiAgentConfig::modelsEndpoint() const {
+    return providers::appendingPathComponent(baseURL, "models");
+}
 
 KimiAgentConfig KimiAgentConfig::resolve() {
     return resolve([](const std::string& key) -> std::optional<std::string> {
@@ -25,24 +23,28 @@ KimiAgentConfig KimiAgentConfig::resolve() {
     });
 }
 
+KimiAgentConfig KimiAgentConfig::resolve(const std::map<std::string, std::string>& environment) {
+    return resolve([&](const std::string& key) -> std::optional<std::string> {
+        auto it = environment.find(key);
+        if (it == environment.end())
+            return std::nullopt;
+        return it->second;
+    });
+}
+
 KimiAgentConfig KimiAgentConfig::resolve(const Environment& environment) {
+    // Trimming removes spaces and tabs only: a trailing line break stays part of the value.
     KimiAgentConfig config;
-    if (auto v = environment("MOONSHOT_MODEL"); v && !trimmedHorizontal(*v).empty())
-        config.model = trimmedHorizontal(*v);
-    if (auto v = environment("MOONSHOT_REASONING_EFFORT"); v && !trimmedHorizontal(*v).empty())
-        config.reasoningEffort = trimmedHorizontal(*v);
-    if (auto v = environment("MOONSHOT_BASE_URL")) {
-        const auto url = trimmedHorizontal(*v);
-        if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0)
-            config.baseURL = url;
-    }
-    if (auto v = environment("MOONSHOT_MAX_TOKENS"); v && !v->empty()) {
-        const char* begin = v->data() + (v->front() == '+' ? 1 : 0);
-        std::int64_t parsed = 0;
-        const auto [end, ec] = std::from_chars(begin, v->data() + v->size(), parsed);
-        if (ec == std::errc() && end == v->data() + v->size() && begin != end)
-            config.maxTokens = parsed;
-    }
+    if (auto v = environment("MOONSHOT_MODEL"); v && !providers::trimBlanks(*v).empty())
+        config.model = std::string(providers::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_REASONING_EFFORT"); v && !providers::trimBlanks(*v).empty())
+        config.reasoningEffort = std::string(providers::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_BASE_URL");
+        v && providers::isValidUrl(providers::trimBlanks(*v)))
+        config.baseURL = std::string(providers::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_MAX_TOKENS"))
+        if (auto parsed = providers::parseStrictInteger(*v))
+            config.maxTokens = *parsed;
     return config;
 }
 
