@@ -7,6 +7,7 @@
 #include "core/platform/manual_clock.h"
 #include "core/platform/task.h"
 #include "core/services/auth/auth_session_controller.h"
+#include "core/services/auth/auth_session_token_provider.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
 
 namespace velnor {
@@ -226,6 +227,28 @@ TEST_F(ControllerFixture, PerformAuthorizedRetriesOnceAfterUnauthorized) {
 
     controller->markAuthorizing();
     EXPECT_EQ(controller->state().kind, K::authenticated) << "a held session is not dropped";
+}
+
+// The backend repositories take their bearer tokens through this adapter: a forced refresh really
+// refreshes, and a torn-down session gives an error rather than a stale token.
+TEST_F(ControllerFixture, TokenProviderServesRepositoriesUntilTheSessionIsGone) {
+    controller->adopt(session(3600s));
+    auto provider = std::make_shared<AuthSessionTokenProvider>(controller);
+    const auto providers = AccessTokenProviders::from(provider);
+    EXPECT_EQ(providers.current({}), "access-1");
+
+    auto forced = std::async(std::launch::async, [&] { return providers.forceRefreshed({}); });
+    ASSERT_TRUE(transport->waitForRefreshes(1));
+    transport->answerRefresh(gives(session(3600s, "2")));
+    EXPECT_EQ(forced.get(), "access-2");
+
+    controller.reset();
+    try {
+        providers.current({});
+        FAIL() << "expected notAuthenticated";
+    } catch (const AuthSessionError& e) {
+        EXPECT_EQ(e.kind(), AuthSessionErrorKind::notAuthenticated);
+    }
 }
 
 }  // namespace
