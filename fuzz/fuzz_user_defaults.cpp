@@ -9,17 +9,18 @@
 
 namespace {
 
-std::filesystem::path workFolder() {
-    static const std::filesystem::path folder = [] {
+const std::filesystem::path& workFolder() {
+    // Never destroyed: the exit handler that removes the folder runs after static destructors.
+    static const std::filesystem::path* folder = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "velnor-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         std::atexit([] { std::filesystem::remove_all(workFolder()); });
         velnor::log::setSink([](const velnor::log::Record&) {});
-        return std::filesystem::path(pattern);
+        return new std::filesystem::path(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ Json parseJson(std::string_view text) {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
         throw DecodingError(std::string("malformed JSON at byte ") + std::to_string(e.byte));
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1E400") is out_of_range, not a parse_error.
+        throw DecodingError(std::string("unreadable JSON: ") + e.what());
     }
 }
 

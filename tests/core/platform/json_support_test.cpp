@@ -76,6 +76,8 @@ TEST(JsonSupport, DatesInBothWireForms) {
 
 TEST(JsonSupport, MalformedDocumentIsATypedError) {
     EXPECT_THROW(parseJson("{\"a\":"), DecodingError);
+    EXPECT_THROW(parseJson("2E1211"), DecodingError) << "number overflow";
+    EXPECT_THROW(parseJson("{\"a\": -1e400}"), DecodingError) << "number overflow";
     EXPECT_EQ(parseJson("[1]").size(), 1u);
 }
 

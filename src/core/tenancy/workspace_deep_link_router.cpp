@@ -1,0 +1,101 @@
+#include "core/tenancy/workspace_deep_link_router.h"
+
+#include <string>
+#include <vector>
+
+namespace velnor::WorkspaceDeepLinkRouter {
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> nonEmptyPathPieces(std::string_view path) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const auto end = slash == std::string_view::npos ? path.size() : slash;
+        if (end > start)
+            pieces.push_back(path.substr(start, end - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return pieces;
+}
+
+std::optional<WorkspaceRoute> routeUniversal(const Url& url) {
+    if (!url.host || !equalsIgnoringAsciiCase(*url.host, universalHost))
+        return std::nullopt;
+    const auto pieces = nonEmptyPathPieces(url.path);
+    if (pieces.size() != 2 || pieces[0] != "w")
+        return std::nullopt;
+    if (url.queryItems && !url.queryItems->empty())
+        return std::nullopt;
+    auto id = TenantID<WorkspaceScope>::parse(pieces[1]);
+    if (!id)
+        return std::nullopt;
+    return WorkspaceRoute::openWorkspace(*id);
+}
+
+std::optional<WorkspaceRoute> routeCustom(const Url& url) {
+    if (!url.host || !equalsIgnoringAsciiCase(*url.host, "workspace"))
+        return std::nullopt;
+    if (url.path != "/open" && url.path != "open")
+        return std::nullopt;
+    if (!url.queryItems || url.queryItems->size() != 1)
+        return std::nullopt;
+    const auto& item = url.queryItems->front();
+    if (item.name != "id" || !item.value)
+        return std::nullopt;
+    auto id = TenantID<WorkspaceScope>::parse(*item.value);
+    if (!id)
+        return std::nullopt;
+    return WorkspaceRoute::openWorkspace(*id);
+}
+
+}  // namespace
+
+std::optional<WorkspaceRoute> route(const Url& url) {
+    if (equalsIgnoringAsciiCase(url.scheme, "https"))
+        return routeUniversal(url);
+    if (equalsIgnoringAsciiCase(url.scheme, customScheme))
+        return routeCustom(url);
+    return std::nullopt;
+}
+
+std::optional<WorkspaceRoute> route(std::string_view text) {
+    const auto url = Url::parse(text);
+    if (!url)
+        return std::nullopt;
+    return route(*url);
+}
+
+Url customLink(const TenantID<WorkspaceScope>& workspaceID) {
+    Url url;
+    url.scheme = std::string(customScheme);
+    url.host = "workspace";
+    url.path = "/open";
+    url.queryItems = std::vector<Url::QueryItem>{{"id", workspaceID.description()}};
+    return url;
+}
+
+Url universalLink(const TenantID<WorkspaceScope>& workspaceID) {
+    Url url;
+    url.scheme = "https";
+    url.host = std::string(universalHost);
+    url.path = "/w/" + workspaceID.description();
+    return url;
+}
+
+}  // namespace velnor::WorkspaceDeepLinkRouter

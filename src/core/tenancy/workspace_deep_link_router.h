@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/platform/url.h"
+#include "core/tenancy/tenant_id.h"
+
+namespace velnor {
+
+// Where a link asks the application to go.
+struct WorkspaceRoute {
+    enum class Kind { openWorkspace };
+    Kind kind = Kind::openWorkspace;
+    TenantID<WorkspaceScope> workspaceID;
+
+    static WorkspaceRoute openWorkspace(TenantID<WorkspaceScope> id) {
+        return {Kind::openWorkspace, id};
+    }
+    bool operator==(const WorkspaceRoute&) const = default;
+};
+
+// Turns a workspace link into a route. Two forms exist:
+//   velnor://workspace/open?id=<workspace UUID>
+//   https://<universal host>/w/<workspace UUID>
+// Anything else is rejected, never guessed. Whether the user may open the workspace is decided
+// by the session mount, not here.
+namespace WorkspaceDeepLinkRouter {
+
+inline constexpr std::string_view customScheme = "velnor";
+inline constexpr std::string_view universalHost = "links.velnor.app";
+
+std::optional<WorkspaceRoute> route(const Url& url);
+std::optional<WorkspaceRoute> route(std::string_view url);
+
+// The custom-scheme link of a workspace.
+Url customLink(const TenantID<WorkspaceScope>& workspaceID);
+// The universal link of a workspace.
+Url universalLink(const TenantID<WorkspaceScope>& workspaceID);
+
+}  // namespace WorkspaceDeepLinkRouter
+
+}  // namespace velnor

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "core/tenancy/workspace_deep_link_router.h"
+
+namespace velnor {
+namespace {
+
+constexpr const char* kLower = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
+constexpr const char* kUpper = "6F2A1C3E-8B4D-4E5F-9A0B-1C2D3E4F5A6B";
+
+WorkspaceRoute expected() {
+    return WorkspaceRoute::openWorkspace(*TenantID<WorkspaceScope>::parse(kLower));
+}
+
+TEST(WorkspaceDeepLinkRouter, AcceptsBothFormsInEitherCase) {
+    const std::string host(WorkspaceDeepLinkRouter::universalHost);
+    for (const std::string& link : std::vector<std::string>{
+             std::string("velnor://workspace/open?id=") + kLower,
+             std::string("velnor://workspace/open?id=") + kUpper,
+             std::string("VELNOR://WORKSPACE/open?id=") + kLower,
+             std::string("velnor://workspace/open?id=") + kLower + "#anything",
+             std::string("velnor://someone@workspace:77/open?id=") + kLower,
+             "https://" + host + "/w/" + kLower,
+             "https://" + host + "/w/" + kUpper,
+             "HTTPS://LINKS.VELNOR.APP/w/" + std::string(kLower),
+             "https://" + host + "/w/" + kLower + "/",
+             "https://" + host + "//w//" + kLower,
+             "https://" + host + "/w/" + kLower + "?",
+         }) {
+        EXPECT_EQ(WorkspaceDeepLinkRouter::route(link), expected()) << link;
+    }
+}
+
+TEST(WorkspaceDeepLinkRouter, RejectsEverythingElse) {
+    const std::string host(WorkspaceDeepLinkRouter::universalHost);
+    const std::string id(kLower);
+    for (const std::string& link : std::vector<std::string>{
+             "velnor://workspace/Open?id=" + id,
+             "velnor://workspace/open/?id=" + id,
+             "velnor://workspace/open?id=" + id + "&ref=mail",
+             "velnor://workspace/open?ref=mail&id=" + id,
+             "velnor://workspace/open?id",
+             "velnor://workspace/open?id=",
+             "velnor://workspace/open",
+             "velnor://workspace/open?ID=" + id,
+             "velnor://workspace/open?id=" + id.substr(1),
+             "velnor://workspace/open?id=%20" + id,
+             "velnor://workspaces/open?id=" + id,
+             "velnor:workspace/open?id=" + id,
+             "velnor:///open?id=" + id,
+             "velnor://invite/continue?code=abc",
+             "https://" + host + "/w/" + id + "/extra",
+             "https://" + host + "/W/" + id,
+             "https://" + host + "/w/" + id + "?ref=x",
+             "https://" + host + "/" + id,
+             "https://evil.example/w/" + id,
+             "https://" + host + ".evil.example/w/" + id,
+             "http://" + host + "/w/" + id,
+             "ftp://" + host + "/w/" + id,
+             "https:///w/" + id,
+             "not a url",
+             "",
+         }) {
+        EXPECT_EQ(WorkspaceDeepLinkRouter::route(link), std::nullopt) << link;
+    }
+}
+
+TEST(WorkspaceDeepLinkRouter, BuiltLinksRouteBack) {
+    const auto id = TenantID<WorkspaceScope>(Uuid::random());
+    for (const auto& url :
+         {WorkspaceDeepLinkRouter::customLink(id), WorkspaceDeepLinkRouter::universalLink(id)}) {
+        EXPECT_EQ(WorkspaceDeepLinkRouter::route(url), WorkspaceRoute::openWorkspace(id));
+        const auto text = url.string();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(WorkspaceDeepLinkRouter::route(*text), WorkspaceRoute::openWorkspace(id))
+            << *text;
+    }
+    EXPECT_EQ(*WorkspaceDeepLinkRouter::customLink(id).string(),
+              "velnor://workspace/open?id=" + id.description());
+}
+
+}  // namespace
+}  // namespace velnor
