@@ -1,0 +1,60 @@
+#pragma once
+
+// Where a channel's identity came from and which system kind marks it: the raw values that
+// `WorkspaceChannel::IdentityRecord` stores as plain strings.
+
+#include <array>
+#include <utility>
+
+#include "core/models/workspace_channel.h"
+#include "core/platform/json_support.h"
+
+namespace velnor {
+
+enum class ChannelIdentitySource {
+    channelCreation,
+    templateClone,
+    directMessage,
+    agentInstallation,
+    systemDefinition,
+    serverProjection,
+};
+
+constexpr auto enumNames(ChannelIdentitySource) {
+    using S = ChannelIdentitySource;
+    return std::array{std::pair{S::channelCreation, "channelCreation"},
+                      std::pair{S::templateClone, "templateClone"},
+                      std::pair{S::directMessage, "directMessage"},
+                      std::pair{S::agentInstallation, "agentInstallation"},
+                      std::pair{S::systemDefinition, "systemDefinition"},
+                      std::pair{S::serverProjection, "serverProjection"}};
+}
+
+enum class ChannelSystemIdentity {
+    channel,
+    publicChannel,
+    privateChannel,
+    announcement,
+    taskBoard
+};
+
+constexpr auto enumNames(ChannelSystemIdentity) {
+    using K = ChannelSystemIdentity;
+    return std::array{
+        std::pair{K::channel, "channel"}, std::pair{K::publicChannel, "publicChannel"},
+        std::pair{K::privateChannel, "privateChannel"}, std::pair{K::announcement, "announcement"},
+        std::pair{K::taskBoard, "taskBoard"}};
+}
+
+enum class ChannelIdentityFreshness { current, unknown };
+
+// Classifies how far a stored identity can be trusted.
+struct ChannelIdentityFreshnessPolicy {
+    // The application's policy: a record never confirmed, or whose source is missing or not a
+    // known source, is of unknown freshness; every other record is current.
+    static const ChannelIdentityFreshnessPolicy& app();
+
+    ChannelIdentityFreshness classify(const WorkspaceChannel::IdentityRecord& record) const;
+};
+
+}  // namespace velnor

@@ -1,0 +1,47 @@
+#include "core/models/message_mention.h"
+
+#include "core/models/model_json.h"
+
+namespace velnor {
+
+std::size_t MessageMention::hashValue() const {
+    Hasher h;
+    h.combine(memberID).combine(name);
+    return h.value();
+}
+
+namespace {
+
+template <typename Sink>
+void encodeFields(Sink& s, const MessageMention& m) {
+    s.field("memberID", m.memberID);
+    s.field("name", m.name);
+}
+
+template <typename Value>
+void decodeFields(const Value& j, MessageMention& m) {
+    requireObject(j, "mention");
+    m.memberID = required<Uuid>(j, "memberID");
+    m.name = required<std::string>(j, "name");
+}
+
+}  // namespace
+
+void to_json(Json& j, const MessageMention& value) {
+    model_json::DomSink sink(j);
+    encodeFields(sink, value);
+}
+
+void from_json(const Json& j, MessageMention& value) {
+    decodeFields(j, value);
+}
+
+void writeJson(JsonWriter& w, const MessageMention& value) {
+    model_json::writeObject(w, value, [](auto& sink, const auto& v) { encodeFields(sink, v); });
+}
+
+void decodeJsonValue(const JsonValue& j, MessageMention& value) {
+    decodeFields(j, value);
+}
+
+}  // namespace velnor

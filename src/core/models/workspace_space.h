@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/foundation/hashing.h"
+#include "core/platform/json_support.h"
+#include "core/platform/timestamp.h"
+#include "core/platform/uuid.h"
+
+namespace velnor {
+
+// A group of channels in the sidebar. A channel points at its space through `spaceID`.
+struct WorkspaceSpace {
+    Uuid id;
+    std::string name;
+    std::optional<std::string> templateID;  // the template the space was made from, if any
+    Timestamp createdAt{};
+
+    // The space of every channel that names none; implicit, never stored in a list of spaces.
+    static const Uuid& defaultID();
+    static WorkspaceSpace makeDefault(Timestamp createdAt);
+
+    bool operator==(const WorkspaceSpace&) const = default;
+    std::size_t hashValue() const;
+};
+
+void to_json(Json& j, const WorkspaceSpace& space);
+void from_json(const Json& j, WorkspaceSpace& space);
+
+}  // namespace velnor

@@ -1,0 +1,165 @@
+#pragma once
+
+// A strict, read-only JSON document for hot decoding paths: one pass over the text into a flat
+// array of nodes, strings left in place where they hold no escapes. Accepts exactly RFC 8259
+// JSON (valid UTF-8, no comments or trailing commas, nesting at most 512 deep); anything else is
+// a DecodingError. The document refers into the text it was parsed from, which must outlive it.
+//
+// Values offer the same strict field helpers as json_support.h (`required`, `optional`,
+// `requiredMillisDate`, ...), so one record decoder serves both kinds of document.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "core/platform/json_support.h"
+#include "core/platform/timestamp.h"
+#include "core/platform/uuid.h"
+
+namespace velnor {
+
+class JsonDocument;
+
+class JsonValue {
+  public:
+    enum class Type : std::uint8_t { null, boolean, integer, floating, string, array, object };
+
+    Type type() const;
+    bool isNull() const { return type() == Type::null; }
+    bool isObject() const { return type() == Type::object; }
+    bool isArray() const { return type() == Type::array; }
+    bool isString() const { return type() == Type::string; }
+
+    bool boolValue() const;
+    std::int64_t integerValue() const;
+    double numberValue() const;  // integer or floating
+    std::string_view stringValue() const;
+
+    // Object member by key (the last of duplicate keys, as other readers do), or nothing.
+    std::optional<JsonValue> find(std::string_view key) const;
+    // Number of elements of an array or members of an object.
+    std::size_t size() const;
+
+    class Iterator {
+      public:
+        JsonValue operator*() const { return JsonValue(doc_, index_); }
+        Iterator& operator++();
+        bool operator==(const Iterator&) const = default;
+
+      private:
+        friend class JsonValue;
+        Iterator(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+        const JsonDocument* doc_;
+        std::uint32_t index_;
+    };
+    // Elements of an array.
+    Iterator begin() const;
+    Iterator end() const;
+
+  private:
+    friend class JsonDocument;
+    JsonValue(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+    const JsonDocument* doc_;
+    std::uint32_t index_;
+};
+
+class JsonDocument {
+  public:
+    static JsonDocument parse(std::string_view text);
+
+    JsonValue root() const { return JsonValue(this, 0); }
+
+    JsonDocument(JsonDocument&&) = default;
+    JsonDocument& operator=(JsonDocument&&) = default;
+    // Values point at their document.
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+
+  private:
+    friend class JsonValue;
+    friend class JsonParser;
+    struct Node {
+        JsonValue::Type type;
+        bool boolean = false;
+        std::uint32_t end = 0;    // one past the last node of this value's subtree
+        std::uint32_t count = 0;  // elements or members
+        std::string_view key;     // for object members
+        std::string_view text;    // string contents
+        union {
+            std::int64_t integer;
+            double floating;
+        };
+        Node() : type(JsonValue::Type::null), integer(0) {}
+    };
+    JsonDocument() = default;
+
+    std::vector<Node> nodes_;
+    std::unique_ptr<char[]> unescaped_;  // decoded strings that held escapes
+};
+
+// ---- strict field helpers over JsonValue -------------------------------------------------------
+
+void decodeJsonValue(const JsonValue& v, bool& out);
+void decodeJsonValue(const JsonValue& v, std::int64_t& out);
+void decodeJsonValue(const JsonValue& v, double& out);
+void decodeJsonValue(const JsonValue& v, std::string& out);
+void decodeJsonValue(const JsonValue& v, Uuid& out);
+
+template <NamedEnum E>
+void decodeJsonValue(const JsonValue& v, E& out) {
+    if (!v.isString())
+        throw DecodingError("expected an enumeration name");
+    auto parsed = enumFromName<E>(v.stringValue());
+    if (!parsed)
+        throw DecodingError("unknown enumeration case '" + std::string(v.stringValue()) + "'");
+    out = *parsed;
+}
+
+template <typename T>
+void decodeJsonValue(const JsonValue& v, std::vector<T>& out) {
+    if (!v.isArray())
+        throw DecodingError("expected an array");
+    out.clear();
+    out.reserve(v.size());
+    for (const JsonValue element : v)
+        decodeJsonValue(element, out.emplace_back());
+}
+
+namespace json_detail {
+template <typename T>
+T convert(const JsonValue& value, std::string_view key) {
+    T out{};
+    try {
+        decodeJsonValue(value, out);
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.detail());
+    }
+    return out;
+}
+}  // namespace json_detail
+
+const JsonValue& requireObject(const JsonValue& j, std::string_view what = "record");
+JsonValue requiredValue(const JsonValue& j, std::string_view key);
+
+template <typename T>
+T required(const JsonValue& j, std::string_view key) {
+    return json_detail::convert<T>(requiredValue(j, key), key);
+}
+
+template <typename T>
+std::optional<T> optional(const JsonValue& j, std::string_view key) {
+    if (!j.isObject())
+        throw DecodingError(std::string(key) + ": enclosing value is not an object");
+    auto found = j.find(key);
+    if (!found || found->isNull())
+        return std::nullopt;
+    return json_detail::convert<T>(*found, key);
+}
+
+Timestamp requiredMillisDate(const JsonValue& j, std::string_view key);
+std::optional<Timestamp> optionalMillisDate(const JsonValue& j, std::string_view key);
+
+}  // namespace velnor

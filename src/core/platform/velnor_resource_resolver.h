@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace velnor {
+
+// Finds a named resource file of the application: first in the workspace module's own resource
+// folder inside the resources folder, then in the resources folder itself.
+class VelnorResourceResolver {
+  public:
+    // The folder of the workspace module's resources inside the resources folder.
+    static constexpr std::string_view nestedBundleName = "VelnorWorkspace_VelnorWorkspace.bundle";
+
+    // Resolves in `resourcesDirectory`; with none, every lookup gives nothing.
+    explicit VelnorResourceResolver(std::optional<std::filesystem::path> resourcesDirectory);
+
+    // The running application's resources: the folder of `ResourceBundle::application()`.
+    static const VelnorResourceResolver& application();
+
+    // The file "<name>.<extension>" (just "<name>" for an empty extension), nested copy first;
+    // nothing when neither place has it, or when the name or extension holds a path separator or
+    // is "." or "..".
+    std::optional<std::filesystem::path> url(std::string_view forResource,
+                                             std::string_view withExtension) const;
+
+    const std::optional<std::filesystem::path>& resourcesDirectory() const {
+        return resourcesDirectory_;
+    }
+
+  private:
+    std::optional<std::filesystem::path> resourcesDirectory_;
+};
+
+}  // namespace velnor
