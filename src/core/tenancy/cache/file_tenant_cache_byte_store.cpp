@@ -240,8 +240,8 @@ void FileTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath& pa
     if (!equalBytes(stored, bytes) || !validating(*stored)) undo(F::destinationReadback);
 
     if (!removeArtifacts(temporary, backup)) undo(F::replacement);
+    // The rename was synced above; leftover staging names after a crash are harmless.
     if (::chmod(destination->c_str(), 0600) != 0) undo(F::replacement);
-    syncFolder(folder);
 }
 
 void FileTenantCacheByteStore::withQuarantineTransactionLock(const std::function<void()>& body) {

@@ -47,15 +47,22 @@ ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository:
     } catch (const std::exception&) {
         return {Kind::rejected, std::move(*stored)};
     }
-    switch (PersistedWorkspaceStateValidator::classify(plaintext)) {
-        case Classification::validVersionOne:
-            return {Kind::valid, std::move(plaintext)};
-        case Classification::newerVersionRequired:
-            return {Kind::newerVersion, {}};
-        case Classification::invalid:
-            break;
-    }
+    if (isValidVersionOne(plaintext)) return {Kind::valid, std::move(plaintext)};
+    if (PersistedWorkspaceStateValidator::classify(plaintext) ==
+        Classification::newerVersionRequired)
+        return {Kind::newerVersion, {}};
     return {Kind::rejected, std::move(*stored)};
+}
+
+bool ScopedWorkspaceCacheRepository::isValidVersionOne(ByteView plaintext) const {
+    const auto digest = sha256(plaintext);
+    if (std::ranges::find(knownValidDigests_, digest) != knownValidDigests_.end()) return true;
+    if (PersistedWorkspaceStateValidator::classify(plaintext) != Classification::validVersionOne)
+        return false;
+    constexpr std::size_t remembered = 4;
+    if (knownValidDigests_.size() == remembered) knownValidDigests_.erase(knownValidDigests_.begin());
+    knownValidDigests_.push_back(digest);
+    return true;
 }
 
 Bytes ScopedWorkspaceCacheRepository::makeVerifiedEnvelope(ByteView plaintext,
@@ -74,19 +81,13 @@ Bytes ScopedWorkspaceCacheRepository::makeVerifiedEnvelope(ByteView plaintext,
     throw WorkspaceStateRepositoryError(Failure::writeVerificationFailed);
 }
 
-void ScopedWorkspaceCacheRepository::replaceVerified(const Bytes& envelope, ByteView plaintext,
-                                                     const TenantCachePath& path,
-                                                     const std::string& aad) {
-    // The plaintext was classified before sealing; bytes equal to the envelope that open to the
-    // same plaintext classify the same, so the check need not decode the state again.
-    byteStore_->replace(envelope, path, [&](ByteView candidate) {
-        if (!sameBytes(candidate, envelope)) return false;
-        try {
-            return sameBytes(TenantCacheCrypto::open(candidate, key_, asBytes(aad)), plaintext);
-        } catch (const std::exception&) {
-            return false;
-        }
-    });
+void ScopedWorkspaceCacheRepository::replaceVerified(const Bytes& envelope,
+                                                     const TenantCachePath& path) {
+    // `envelope` was opened to `plaintext` once and the plaintext classified before sealing.
+    // Opening and classifying are deterministic, so a candidate equal to the envelope byte for
+    // byte opens and classifies the same: comparing the bytes is the whole check.
+    byteStore_->replace(envelope, path,
+                        [&](ByteView candidate) { return sameBytes(candidate, envelope); });
 }
 
 void ScopedWorkspaceCacheRepository::repairLastKnownGood(ByteView plaintext) {
@@ -94,7 +95,7 @@ void ScopedWorkspaceCacheRepository::repairLastKnownGood(ByteView plaintext) {
     if (lkg.kind != Kind::missing && lkg.kind != Kind::rejected) return;
     try {
         const auto lkgAad = aad(kLastKnownGood);
-        replaceVerified(makeVerifiedEnvelope(plaintext, lkgAad), plaintext, lkgPath(), lkgAad);
+        replaceVerified(makeVerifiedEnvelope(plaintext, lkgAad), lkgPath());
     } catch (const std::exception&) {
         // A missing copy is repaired again on the next load.
     }
@@ -103,8 +104,7 @@ void ScopedWorkspaceCacheRepository::repairLastKnownGood(ByteView plaintext) {
 bool ScopedWorkspaceCacheRepository::preserveRejected(ByteView envelope) {
     try {
         const auto rejectedAad = aad(kRejected);
-        replaceVerified(makeVerifiedEnvelope(envelope, rejectedAad), envelope, rejectedPath(),
-                        rejectedAad);
+        replaceVerified(makeVerifiedEnvelope(envelope, rejectedAad), rejectedPath());
         return true;
     } catch (const std::exception&) {
         return false;
@@ -114,8 +114,7 @@ bool ScopedWorkspaceCacheRepository::preserveRejected(ByteView envelope) {
 bool ScopedWorkspaceCacheRepository::restoreCurrent(ByteView plaintext) {
     try {
         const auto stateAad = aad(kState);
-        replaceVerified(makeVerifiedEnvelope(plaintext, stateAad), plaintext, statePath(),
-                        stateAad);
+        replaceVerified(makeVerifiedEnvelope(plaintext, stateAad), statePath());
     } catch (const std::exception&) {
         return false;
     }
@@ -162,8 +161,7 @@ WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery(
 }
 
 void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
-    if (PersistedWorkspaceStateValidator::classify(data) != Classification::validVersionOne)
-        throw WorkspaceStateRepositoryError(Failure::invalidState);
+    if (!isValidVersionOne(data)) throw WorkspaceStateRepositoryError(Failure::invalidState);
 
     auto current = inspect(statePath(), kState);
     Bytes keep;
@@ -181,8 +179,8 @@ void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
     const auto stateAad = aad(kState);
     const Bytes lkgEnvelope = makeVerifiedEnvelope(keep, lkgAad);
     const Bytes stateEnvelope = makeVerifiedEnvelope(data, stateAad);
-    replaceVerified(lkgEnvelope, keep, lkgPath(), lkgAad);
-    replaceVerified(stateEnvelope, data, statePath(), stateAad);
+    replaceVerified(lkgEnvelope, lkgPath());
+    replaceVerified(stateEnvelope, statePath());
 }
 
 void ScopedWorkspaceCacheRepository::removeState() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/sha256.h"
 #include "core/platform/user_defaults.h"
 #include "core/stores/workspace_state_repository.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
@@ -55,17 +56,23 @@ private:
     // Seals and checks that the envelope opens to `plaintext` again. Callers have already
     // classified `plaintext` wherever a valid version-1 state is required.
     Bytes makeVerifiedEnvelope(ByteView plaintext, const std::string& aad) const;
-    void replaceVerified(const Bytes& envelope, ByteView plaintext, const TenantCachePath& path,
-                         const std::string& aad);
+    // Replaces the record with an envelope made by makeVerifiedEnvelope.
+    void replaceVerified(const Bytes& envelope, const TenantCachePath& path);
     void repairLastKnownGood(ByteView plaintext);
     bool preserveRejected(ByteView envelope);
     bool restoreCurrent(ByteView plaintext);
+
+    bool isValidVersionOne(ByteView plaintext) const;
 
     std::string pseudonym_;
     TenantID<WorkspaceScope> workspaceID_;
     std::shared_ptr<TenantCacheByteStore> byteStore_;
     SymmetricKey key_;
     TenantCacheSealer sealer_;
+    // Digests of the last few plaintexts found to be valid version-1 states (never the
+    // plaintexts): a record that opens to one of them classifies the same without being decoded
+    // again, which keeps a load or save of a large record to one decode.
+    mutable std::vector<Sha256Digest> knownValidDigests_;
 };
 
 // Turns a user and a workspace into a cache repository, and deletes caches. Used from the main
