@@ -19,7 +19,8 @@ namespace {
 using namespace velnor;
 
 void require(bool ok) {
-    if (!ok) std::abort();
+    if (!ok)
+        std::abort();
 }
 
 PersistedWorkspaceState recordAtLimits() {
@@ -76,7 +77,8 @@ Fixture& fixture() {
 }
 
 std::shared_ptr<TenantCacheByteStore> makeStore(bool onDisk) {
-    if (!onDisk) return std::make_shared<InMemoryTenantCacheByteStore>();
+    if (!onDisk)
+        return std::make_shared<InMemoryTenantCacheByteStore>();
     static const auto root = std::filesystem::temp_directory_path() / "velnor-bench-cache";
     std::filesystem::remove_all(root);
     return std::make_shared<FileTenantCacheByteStore>(root);
@@ -89,7 +91,8 @@ void BM_SealAndWrite(benchmark::State& st) {
     ScopedWorkspaceCacheRepository repo(f.pseudonym, f.workspace, f.master, makeStore(st.range(0)));
     repo.saveState(f.encoded);
     std::size_t next = 0;
-    for (auto _ : st) repo.saveState(f.variants[next++ % f.variants.size()]);
+    for (auto _ : st)
+        repo.saveState(f.variants[next++ % f.variants.size()]);
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * f.encoded.size()));
     st.counters["recordBytes"] = static_cast<double>(f.encoded.size());
 }
@@ -126,14 +129,16 @@ BENCHMARK(BM_ReadAndOpenFirstLoad)->Unit(benchmark::kMillisecond);
 // The record's JSON alone, for reading the two above.
 void BM_EncodeRecord(benchmark::State& st) {
     auto& f = fixture();
-    for (auto _ : st) benchmark::DoNotOptimize(encodePersistedWorkspaceState(f.state));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(encodePersistedWorkspaceState(f.state));
 }
 BENCHMARK(BM_EncodeRecord)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeRecord(benchmark::State& st) {
     auto& f = fixture();
     const std::string_view text(reinterpret_cast<const char*>(f.encoded.data()), f.encoded.size());
-    for (auto _ : st) benchmark::DoNotOptimize(decodePersistedWorkspaceState(text));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(decodePersistedWorkspaceState(text));
 }
 BENCHMARK(BM_DecodeRecord)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +148,8 @@ void BM_CacheEnvelopeSeal(benchmark::State& st) {
     auto& f = fixture();
     const auto key = TenantCacheCrypto::workspaceKey(f.master, f.workspace);
     const auto aad = TenantCacheCrypto::aad(f.pseudonym, f.workspace, "state");
-    for (auto _ : st) benchmark::DoNotOptimize(TenantCacheCrypto::seal(f.encoded, key, asBytes(aad)));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(TenantCacheCrypto::seal(f.encoded, key, asBytes(aad)));
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * f.encoded.size()));
 }
 BENCHMARK(BM_CacheEnvelopeSeal)->Unit(benchmark::kMillisecond);
@@ -153,7 +159,8 @@ void BM_CacheEnvelopeOpen(benchmark::State& st) {
     const auto key = TenantCacheCrypto::workspaceKey(f.master, f.workspace);
     const auto aad = TenantCacheCrypto::aad(f.pseudonym, f.workspace, "state");
     const Bytes envelope = TenantCacheCrypto::seal(f.encoded, key, asBytes(aad));
-    for (auto _ : st) benchmark::DoNotOptimize(TenantCacheCrypto::open(envelope, key, asBytes(aad)));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(TenantCacheCrypto::open(envelope, key, asBytes(aad)));
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * f.encoded.size()));
 }
 BENCHMARK(BM_CacheEnvelopeOpen)->Unit(benchmark::kMillisecond);
@@ -181,7 +188,8 @@ void BM_RawEvpSeal(benchmark::State& st) {
     const auto aad = TenantCacheCrypto::aad(f.pseudonym, f.workspace, "state");
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    for (auto _ : st) benchmark::DoNotOptimize(rawSeal(ctx, cipher, key, f.encoded, asBytes(aad)));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(rawSeal(ctx, cipher, key, f.encoded, asBytes(aad)));
     EVP_CIPHER_CTX_free(ctx);
     EVP_CIPHER_free(cipher);
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * f.encoded.size()));
@@ -199,10 +207,13 @@ void BM_RawEvpOpen(benchmark::State& st) {
     for (auto _ : st) {
         Bytes out(length);
         int n = 0;
-        require(EVP_DecryptInit_ex2(ctx, cipher, key.bytes().data(), envelope.data() + 1, nullptr) == 1);
-        require(EVP_DecryptUpdate(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+        require(EVP_DecryptInit_ex2(ctx, cipher, key.bytes().data(), envelope.data() + 1,
+                                    nullptr) == 1);
+        require(EVP_DecryptUpdate(ctx, nullptr, &n,
+                                  reinterpret_cast<const unsigned char*>(aad.data()),
                                   static_cast<int>(aad.size())) == 1);
-        require(EVP_DecryptUpdate(ctx, out.data(), &n, envelope.data() + 13, static_cast<int>(length)) == 1);
+        require(EVP_DecryptUpdate(ctx, out.data(), &n, envelope.data() + 13,
+                                  static_cast<int>(length)) == 1);
         require(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16,
                                     const_cast<std::uint8_t*>(envelope.data() + 13 + length)) == 1);
         require(EVP_DecryptFinal_ex(ctx, out.data() + n, &n) == 1);
@@ -215,4 +226,3 @@ void BM_RawEvpOpen(benchmark::State& st) {
 BENCHMARK(BM_RawEvpOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -19,7 +19,8 @@ const SymmetricKey& masterKey() {
     static const SymmetricKey key(Bytes(32, 0x11));
     return key;
 }
-const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")};
+const TenantID<WorkspaceScope> kWorkspace{
+    Uuid::fromLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")};
 const std::string kPseudonym(64, 'a');
 
 const Bytes& lastKnownGood() {
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteView input(data, size);
     const auto key = TenantCacheCrypto::workspaceKey(masterKey(), kWorkspace);
     try {
-        (void)TenantCacheCrypto::open(input, key,
-                                      asBytes(TenantCacheCrypto::aad(kPseudonym, kWorkspace, "state")));
+        (void)TenantCacheCrypto::open(
+            input, key, asBytes(TenantCacheCrypto::aad(kPseudonym, kWorkspace, "state")));
     } catch (const CacheCryptoError&) {
     } catch (const CryptoError&) {
     }
@@ -63,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
             break;
         case K::newerVersionRequired:
-            if (store->read(repo.statePath()) != Bytes(input.begin(), input.end())) __builtin_trap();
+            if (store->read(repo.statePath()) != Bytes(input.begin(), input.end()))
+                __builtin_trap();
             break;
         case K::recoveryRequired:
-            if (size <= ScopedWorkspaceCacheRepository::maximumRejectedEnvelopeBytes) __builtin_trap();
+            if (size <= ScopedWorkspaceCacheRepository::maximumRejectedEnvelopeBytes)
+                __builtin_trap();
             break;
         case K::empty:
             __builtin_trap();  // something was stored: never a silent fresh start

@@ -13,11 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (record.has_value() !=
         (classification == PersistedWorkspaceStateValidator::Classification::validVersionOne))
         __builtin_trap();
-    if (!record) return 0;
+    if (!record)
+        return 0;
     try {
         const std::string text = encodePersistedWorkspaceState(*record);
         const auto again = PersistedWorkspaceStateValidator::decodeValidVersionOne(asBytes(text));
-        if (!again || *again != *record) __builtin_trap();
+        if (!again || *again != *record)
+            __builtin_trap();
     } catch (const PersistedStateEncodingError&) {
         // Only a value JSON cannot carry, which a decoded record never holds.
         __builtin_trap();

@@ -38,12 +38,14 @@ Json toDocument(const JsonValue& v) {
             return std::string(v.stringValue());
         case JsonValue::Type::array: {
             Json array = Json::array();
-            for (const JsonValue element : v) array.push_back(toDocument(element));
+            for (const JsonValue element : v)
+                array.push_back(toDocument(element));
             return array;
         }
         case JsonValue::Type::object: {
             Json object = Json::object();
-            for (const JsonValue member : v) object[std::string(member.memberKey())] = toDocument(member);
+            for (const JsonValue member : v)
+                object[std::string(member.memberKey())] = toDocument(member);
             return object;
         }
     }
@@ -63,29 +65,34 @@ T viaDocument(const JsonValue& v, std::string_view key) {
 
 std::optional<JsonValue> present(const JsonValue& root, std::string_view key) {
     auto found = root.find(key);
-    if (!found || found->isNull()) return std::nullopt;
+    if (!found || found->isNull())
+        return std::nullopt;
     return found;
 }
 
 template <typename T>
 std::optional<T> optionalViaDocument(const JsonValue& root, std::string_view key) {
-    if (auto found = present(root, key)) return viaDocument<T>(*found, key);
+    if (auto found = present(root, key))
+        return viaDocument<T>(*found, key);
     return std::nullopt;
 }
 
 std::vector<Json> objectList(const JsonValue& v, std::string_view key) {
-    if (!v.isArray()) throw DecodingError(std::string(key) + ": expected an array");
+    if (!v.isArray())
+        throw DecodingError(std::string(key) + ": expected an array");
     std::vector<Json> list;
     list.reserve(v.size());
     for (const JsonValue element : v) {
-        if (!element.isObject()) throw DecodingError(std::string(key) + ": expected objects");
+        if (!element.isObject())
+            throw DecodingError(std::string(key) + ": expected objects");
         list.push_back(toDocument(element));
     }
     return list;
 }
 
 std::optional<std::vector<Json>> optionalObjectList(const JsonValue& root, std::string_view key) {
-    if (auto found = present(root, key)) return objectList(*found, key);
+    if (auto found = present(root, key))
+        return objectList(*found, key);
     return std::nullopt;
 }
 
@@ -100,7 +107,8 @@ PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
     PersistedUserStateSyncEnvelope envelope;
     envelope.generation = unsignedValue(requiredValue(v, "generation"), "generation");
     const JsonValue state = requiredValue(v, "state");
-    if (!state.isObject()) throw DecodingError("state: expected an object");
+    if (!state.isObject())
+        throw DecodingError("state: expected an object");
     envelope.state = toDocument(state);
     return envelope;
 }
@@ -109,8 +117,10 @@ PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
 
 bool isBlank(std::string_view value) {
     for (const unsigned char c : value) {
-        if (c >= 0x80) return text::trimmed(value).empty();
-        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+        if (c >= 0x80)
+            return text::trimmed(value).empty();
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
     }
     return true;
 }
@@ -120,12 +130,15 @@ bool atMostCharacters(std::string_view value, std::size_t limit) {
     return value.size() <= limit || text::graphemeCount(value) <= limit;
 }
 
-bool isFileURL(std::string_view url) { return url_text::filePath(url).has_value(); }
+bool isFileURL(std::string_view url) {
+    return url_text::filePath(url).has_value();
+}
 
 template <typename Range, typename Key>
 bool allUnique(const Range& range, Key key, std::unordered_set<Uuid>& seen) {
     for (const auto& item : range)
-        if (!seen.insert(key(item)).second) return false;
+        if (!seen.insert(key(item)).second)
+            return false;
     return true;
 }
 
@@ -180,7 +193,8 @@ std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
     putOptional(j, "agentUsageLedger", s.agentUsageLedger);
     putOptional(j, "purchasedCredits", s.purchasedCredits);
     putOptional(j, "lastUserStateSyncGeneration", s.lastUserStateSyncGeneration);
-    if (s.pendingUserStateSync) j["pendingUserStateSync"] = encodeEnvelope(*s.pendingUserStateSync);
+    if (s.pendingUserStateSync)
+        j["pendingUserStateSync"] = encodeEnvelope(*s.pendingUserStateSync);
     putOptional(j, "customCalendarEvents", s.customCalendarEvents);
     putOptional(j, "accountUsername", s.accountUsername);
     putOptional(j, "accountProfileDisplayName", s.accountProfileDisplayName);
@@ -212,9 +226,8 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
 
     PersistedWorkspaceState s;
     s.version = required<std::int64_t>(root, "version");
-    s.customChannels =
-        viaDocument<std::vector<WorkspaceChannel>>(requiredValue(root, "customChannels"),
-                                                   "customChannels");
+    s.customChannels = viaDocument<std::vector<WorkspaceChannel>>(
+        requiredValue(root, "customChannels"), "customChannels");
     s.userMessages = required<std::vector<WorkspaceMessage>>(root, "userMessages");
     s.selectedChannelID = optional<Uuid>(root, "selectedChannelID");
     s.selectedTab = required<WorkspaceTab>(root, "selectedTab");
@@ -231,7 +244,8 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
     s.workspaceSpaces = optionalViaDocument<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
     s.activeSpaceID = optional<Uuid>(root, "activeSpaceID");
     if (auto ledger = present(root, "agentUsageLedger")) {
-        if (!ledger->isObject()) throw DecodingError("agentUsageLedger: expected an object");
+        if (!ledger->isObject())
+            throw DecodingError("agentUsageLedger: expected an object");
         s.agentUsageLedger = toDocument(*ledger);
     }
     s.purchasedCredits = optional<double>(root, "purchasedCredits");
@@ -253,39 +267,52 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
 
 bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     const PersistedWorkspaceState& s) {
-    if (s.version != 1) return false;
+    if (s.version != 1)
+        return false;
     if (s.customChannels.size() > 1000 || s.userMessages.size() > 10000 ||
         s.pendingAttachments.size() > 1000)
         return false;
-    if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000) return false;
-    if (s.pinnedChannelIDs && s.pinnedChannelIDs->size() > 1000) return false;
+    if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)
+        return false;
+    if (s.pinnedChannelIDs && s.pinnedChannelIDs->size() > 1000)
+        return false;
 
     if (s.issueBoardColumns) {
-        if (s.issueBoardColumns->size() > 100) return false;
+        if (s.issueBoardColumns->size() > 100)
+            return false;
         std::size_t tasks = 0;
         for (const Json& column : *s.issueBoardColumns) {
             auto found = column.find("tasks");
-            if (found == column.end() || !found->is_array()) return false;
+            if (found == column.end() || !found->is_array())
+                return false;
             tasks += found->size();
         }
-        if (tasks > 10000) return false;
+        if (tasks > 10000)
+            return false;
     }
 
-    if (isBlank(s.driveDisplayPath) || !atMostCharacters(s.driveDisplayPath, 1024)) return false;
-    if (s.connectedFolderURL && !isFileURL(*s.connectedFolderURL)) return false;
+    if (isBlank(s.driveDisplayPath) || !atMostCharacters(s.driveDisplayPath, 1024))
+        return false;
+    if (s.connectedFolderURL && !isFileURL(*s.connectedFolderURL))
+        return false;
 
     const Uuid& defaultSpace = WorkspaceSpace::defaultID();
     std::unordered_set<Uuid> spaces;
     if (s.workspaceSpaces) {
-        if (s.workspaceSpaces->size() > 100) return false;
+        if (s.workspaceSpaces->size() > 100)
+            return false;
         for (const auto& space : *s.workspaceSpaces) {
-            if (space.id == defaultSpace || !spaces.insert(space.id).second) return false;
-            if (isBlank(space.name) || !atMostCharacters(space.name, 512)) return false;
-            if (space.templateID && !atMostCharacters(*space.templateID, 512)) return false;
+            if (space.id == defaultSpace || !spaces.insert(space.id).second)
+                return false;
+            if (isBlank(space.name) || !atMostCharacters(space.name, 512))
+                return false;
+            if (space.templateID && !atMostCharacters(*space.templateID, 512))
+                return false;
         }
     }
     auto isKnownSpace = [&](const Uuid& id) { return id == defaultSpace || spaces.contains(id); };
-    if (s.activeSpaceID && !isKnownSpace(*s.activeSpaceID)) return false;
+    if (s.activeSpaceID && !isKnownSpace(*s.activeSpaceID))
+        return false;
 
     std::unordered_set<Uuid> channels;
     for (const auto& channel : s.customChannels) {
@@ -293,20 +320,26 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
             return false;
         if (channel.isSeeded || isBlank(channel.name) || !atMostCharacters(channel.name, 512))
             return false;
-        if (channel.unreadCount < 0 || channel.unreadCount > 1'000'000) return false;
-        if (channel.memberCount < 1 || channel.memberCount > 10'000) return false;
-        if (channel.spaceID && !isKnownSpace(*channel.spaceID)) return false;
+        if (channel.unreadCount < 0 || channel.unreadCount > 1'000'000)
+            return false;
+        if (channel.memberCount < 1 || channel.memberCount > 10'000)
+            return false;
+        if (channel.spaceID && !isKnownSpace(*channel.spaceID))
+            return false;
     }
     auto isKnownChannel = [&](const Uuid& id) {
         return channels.contains(id) || WorkspaceSeed::isSeededChannelID(id);
     };
-    if (s.selectedChannelID && !isKnownChannel(*s.selectedChannelID)) return false;
+    if (s.selectedChannelID && !isKnownChannel(*s.selectedChannelID))
+        return false;
 
     std::unordered_set<Uuid> messages;
     messages.reserve(s.userMessages.size());
     for (const auto& message : s.userMessages) {
-        if (!messages.insert(message.id).second || message.isSeeded) return false;
-        if (!isKnownChannel(message.channelID)) return false;
+        if (!messages.insert(message.id).second || message.isSeeded)
+            return false;
+        if (!isKnownChannel(message.channelID))
+            return false;
         if (!atMostCharacters(message.text, 100'000) || message.attachments.size() > 100)
             return false;
         if (message.kind == WorkspaceMessage::Kind::authorization && !message.authorization)
@@ -317,7 +350,8 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
         std::unordered_set<Uuid> events;
         for (const Json& event : *s.customCalendarEvents) {
             const auto view = eventView(event);
-            if (!view || !events.insert(view->id).second) return false;
+            if (!view || !events.insert(view->id).second)
+                return false;
             if (view->isSeeded == true || isBlank(view->title) || view->end < view->start)
                 return false;
         }
@@ -325,7 +359,8 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
 
     std::unordered_set<Uuid> attachments;
     for (const auto& attachment : s.pendingAttachments)
-        if (!attachments.insert(attachment.id).second || !validAttachment(attachment)) return false;
+        if (!attachments.insert(attachment.id).second || !validAttachment(attachment))
+            return false;
     for (const auto& message : s.userMessages)
         for (const auto& attachment : message.attachments)
             if (!attachments.insert(attachment.id).second || !validAttachment(attachment))
@@ -337,7 +372,8 @@ std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeV
     ByteView bytes) {
     try {
         auto state = decodePersistedWorkspaceState(toStringView(bytes));
-        if (!isSemanticallyValidVersionOne(state)) return std::nullopt;
+        if (!isSemanticallyValidVersionOne(state))
+            return std::nullopt;
         return state;
     } catch (const DecodingError&) {
         return std::nullopt;
@@ -348,11 +384,13 @@ std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeV
 
 PersistedWorkspaceStateValidator::Classification PersistedWorkspaceStateValidator::classify(
     ByteView bytes) {
-    if (decodeValidVersionOne(bytes)) return Classification::validVersionOne;
+    if (decodeValidVersionOne(bytes))
+        return Classification::validVersionOne;
     try {
         const JsonDocument document = JsonDocument::parse(toStringView(bytes));
         const JsonValue root = document.root();
-        if (!root.isObject()) return Classification::invalid;
+        if (!root.isObject())
+            return Classification::invalid;
         const auto version = root.find("version");
         // Only an integral number counts: not true, not 2.5, not "2", not 2e0.
         if (version && version->type() == JsonValue::Type::integer && version->integerValue() > 1)

@@ -77,12 +77,12 @@ struct PersistedWorkspaceState {
 
 // A value that JSON cannot carry (a credit balance that is not finite): nothing is written.
 class PersistedStateEncodingError : public Error {
-public:
+  public:
     explicit PersistedStateEncodingError(std::string detail)
         : Error("encoding", "The workspace could not be saved."), detail_(std::move(detail)) {}
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     std::string detail_;
 };
 

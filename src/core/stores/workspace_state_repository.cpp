@@ -26,7 +26,8 @@ WorkspaceStateRepositoryError::WorkspaceStateRepositoryError(WorkspaceStateRepos
     : Error(std::string(enumName(kind)), "The workspace could not be saved."), kind_(kind) {}
 
 WorkspaceStateLoadOutcome WorkspaceStateRepository::loadStateWithRecovery() {
-    if (auto bytes = loadState()) return WorkspaceStateLoadOutcome::current(std::move(*bytes));
+    if (auto bytes = loadState())
+        return WorkspaceStateLoadOutcome::current(std::move(*bytes));
     return WorkspaceStateLoadOutcome::empty();
 }
 
@@ -61,7 +62,8 @@ void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
         // Judged by the read-back below, like any other write that did not land.
     }
     const auto readBack = verificationReadback_();
-    if (readBack && std::ranges::equal(*readBack, bytes)) return;
+    if (readBack && std::ranges::equal(*readBack, bytes))
+        return;
 
     try {
         if (previous)
@@ -71,7 +73,8 @@ void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
     } catch (const UserDefaultsError&) {
     }
     if (userDefaults_->data(persistenceKey_) == previous)
-        throw WorkspaceStateRepositoryError(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        throw WorkspaceStateRepositoryError(
+            WorkspaceStateRepositoryFailure::writeVerificationFailed);
     throw WorkspaceStateRepositoryError(WorkspaceStateRepositoryFailure::restorationFailed);
 }
 
@@ -89,7 +92,8 @@ std::optional<Bytes> InMemoryWorkspaceStateRepository::loadState() {
 
 WorkspaceStateLoadOutcome InMemoryWorkspaceStateRepository::loadStateWithRecovery() {
     std::lock_guard guard(lock_);
-    if (state_) return WorkspaceStateLoadOutcome::current(*state_);
+    if (state_)
+        return WorkspaceStateLoadOutcome::current(*state_);
     return WorkspaceStateLoadOutcome::empty();
 }
 
@@ -112,10 +116,13 @@ bool LegacyWorkspaceStateMigrator::migrateIfNeeded() const {
         current.setBoolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey, true);
     } catch (const UserDefaultsError&) {
     }
-    if (current.data(VelnorWorkspacePersistence::stateKey)) return false;
-    if (!legacyUserDefaults) return false;
+    if (current.data(VelnorWorkspacePersistence::stateKey))
+        return false;
+    if (!legacyUserDefaults)
+        return false;
     const auto legacy = legacyUserDefaults->data(LegacyWorkspacePersistenceCompatibility::stateKey);
-    if (!legacy || !PersistedWorkspaceStateValidator::decodeValidVersionOne(*legacy)) return false;
+    if (!legacy || !PersistedWorkspaceStateValidator::decodeValidVersionOne(*legacy))
+        return false;
     try {
         current.setData(VelnorWorkspacePersistence::stateKey, *legacy);
     } catch (const UserDefaultsError&) {

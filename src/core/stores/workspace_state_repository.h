@@ -17,7 +17,13 @@ namespace velnor {
 
 // What loading the persisted workspace state gave, and how.
 struct WorkspaceStateLoadOutcome {
-    enum class Kind { current, recoveredLastKnownGood, empty, recoveryRequired, newerVersionRequired };
+    enum class Kind {
+        current,
+        recoveredLastKnownGood,
+        empty,
+        recoveryRequired,
+        newerVersionRequired
+    };
 
     Kind kind = Kind::empty;
     Bytes bytes;  // for current and recoveredLastKnownGood
@@ -39,12 +45,17 @@ constexpr auto enumNames(WorkspaceStateLoadOutcome::Kind) {
     using K = WorkspaceStateLoadOutcome::Kind;
     return std::array{std::pair{K::current, "current"},
                       std::pair{K::recoveredLastKnownGood, "recoveredLastKnownGood"},
-                      std::pair{K::empty, "empty"}, std::pair{K::recoveryRequired, "recoveryRequired"},
+                      std::pair{K::empty, "empty"},
+                      std::pair{K::recoveryRequired, "recoveryRequired"},
                       std::pair{K::newerVersionRequired, "newerVersionRequired"}};
 }
 
 // The condition a workspace store keeps after restoring; the last two block persistence and sync.
-enum class WorkspaceRecoveryCondition { recoveredLastKnownGood, recoveryRequired, newerVersionRequired };
+enum class WorkspaceRecoveryCondition {
+    recoveredLastKnownGood,
+    recoveryRequired,
+    newerVersionRequired
+};
 
 constexpr auto enumNames(WorkspaceRecoveryCondition) {
     using C = WorkspaceRecoveryCondition;
@@ -75,17 +86,17 @@ constexpr auto enumNames(WorkspaceStateRepositoryFailure) {
 }
 
 class WorkspaceStateRepositoryError : public Error {
-public:
+  public:
     explicit WorkspaceStateRepositoryError(WorkspaceStateRepositoryFailure kind);
     WorkspaceStateRepositoryFailure kind() const noexcept { return kind_; }
 
-private:
+  private:
     WorkspaceStateRepositoryFailure kind_;
 };
 
 // Where a workspace store keeps its encoded persisted state. Called from the main thread.
 class WorkspaceStateRepository {
-public:
+  public:
     virtual ~WorkspaceStateRepository() = default;
 
     virtual std::optional<Bytes> loadState() = 0;
@@ -114,7 +125,7 @@ struct LegacyWorkspacePersistenceCompatibility {
 // Bytes under one key of a user-defaults suite; every save is read back and undone when it does
 // not read back as written.
 class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateRepository {
-public:
+  public:
     using Readback = std::function<std::optional<Bytes>()>;
 
     UserDefaultsWorkspaceStateRepository(std::shared_ptr<UserDefaults> userDefaults,
@@ -132,7 +143,7 @@ public:
     // Tests replace the read-back to show how failed writes are handled.
     void setVerificationReadback(Readback readback) { verificationReadback_ = std::move(readback); }
 
-private:
+  private:
     std::shared_ptr<UserDefaults> userDefaults_;
     std::string persistenceKey_;
     Readback verificationReadback_;
@@ -140,7 +151,7 @@ private:
 
 // Bytes in memory; safe from any thread.
 class InMemoryWorkspaceStateRepository final : public WorkspaceStateRepository {
-public:
+  public:
     explicit InMemoryWorkspaceStateRepository(std::optional<Bytes> state = std::nullopt)
         : state_(std::move(state)) {}
 
@@ -149,7 +160,7 @@ public:
     void saveState(ByteView bytes) override;
     void removeState() override;
 
-private:
+  private:
     std::mutex lock_;
     std::optional<Bytes> state_;
 };

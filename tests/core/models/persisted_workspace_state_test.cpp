@@ -58,15 +58,18 @@ PersistedWorkspaceState fullState() {
     s.hasCompletedOnboarding = false;
     s.archivedChannelIDs = std::vector{kSeeded};
     s.pinnedChannelIDs = std::vector{kChannel};
-    s.issueBoardColumns = std::vector<Json>{{{"id", "todo"}, {"title", "To do"}, {"tasks", Json::array()}}};
+    s.issueBoardColumns =
+        std::vector<Json>{{{"id", "todo"}, {"title", "To do"}, {"tasks", Json::array()}}};
     s.workspaceSpaces = std::vector{WorkspaceSpace{kSpace, "Research", "tpl", kWhen}};
     s.activeSpaceID = kSpace;
     s.agentUsageLedger = Json{{"records", Json::array()}, {"trimmedTokens", 0}, {"trimmedRuns", 0}};
     s.purchasedCredits = 12.5;
     s.lastUserStateSyncGeneration = 7;
     s.pendingUserStateSync = PersistedUserStateSyncEnvelope{7, Json{{"version", 1}}};
-    s.customCalendarEvents = std::vector<Json>{
-        {{"id", Uuid::random().uuidString()}, {"title", "Standup"}, {"start", 1000}, {"end", 1000}}};
+    s.customCalendarEvents = std::vector<Json>{{{"id", Uuid::random().uuidString()},
+                                                {"title", "Standup"},
+                                                {"start", 1000},
+                                                {"end", 1000}}};
     s.accountUsername = "ann";
     s.accountProfileDisplayName = "Ann";
     s.personalizationNickname = "A";
@@ -82,9 +85,13 @@ Classification classifyText(std::string_view text) {
     return PersistedWorkspaceStateValidator::classify(asBytes(text));
 }
 
-Classification classifyJson(const Json& j) { return classifyText(j.dump()); }
+Classification classifyJson(const Json& j) {
+    return classifyText(j.dump());
+}
 
-Json asJson(const PersistedWorkspaceState& s) { return Json::parse(encodePersistedWorkspaceState(s)); }
+Json asJson(const PersistedWorkspaceState& s) {
+    return Json::parse(encodePersistedWorkspaceState(s));
+}
 
 TEST(PersistedWorkspaceStateTest, FullRecordRoundTripsWithDatesAsMilliseconds) {
     const auto state = fullState();
@@ -151,33 +158,54 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
              }
          }},
         {"blank drive path", [](auto& s) { s.driveDisplayPath = " \n\t "; }},
-        {"1,025-character drive path", [](auto& s) { s.driveDisplayPath = std::string(1025, 'd'); }},
+        {"1,025-character drive path",
+         [](auto& s) { s.driveDisplayPath = std::string(1025, 'd'); }},
         {"web folder URL", [](auto& s) { s.connectedFolderURL = "https://example.com/x"; }},
-        {"default space stored", [](auto& s) { s.workspaceSpaces->at(0).id = WorkspaceSpace::defaultID(); s.customChannels[0].spaceID.reset(); s.activeSpaceID.reset(); }},
-        {"duplicate space", [](auto& s) { s.workspaceSpaces->push_back(s.workspaceSpaces->at(0)); }},
+        {"default space stored",
+         [](auto& s) {
+             s.workspaceSpaces->at(0).id = WorkspaceSpace::defaultID();
+             s.customChannels[0].spaceID.reset();
+             s.activeSpaceID.reset();
+         }},
+        {"duplicate space",
+         [](auto& s) { s.workspaceSpaces->push_back(s.workspaceSpaces->at(0)); }},
         {"blank space name", [](auto& s) { s.workspaceSpaces->at(0).name = "  "; }},
         {"unknown active space", [](auto& s) { s.activeSpaceID = Uuid::random(); }},
-        {"seeded channel identifier", [](auto& s) { s.customChannels[0].id = kSeeded; s.selectedChannelID.reset(); s.userMessages.erase(s.userMessages.begin()); s.pinnedChannelIDs.reset(); }},
+        {"seeded channel identifier",
+         [](auto& s) {
+             s.customChannels[0].id = kSeeded;
+             s.selectedChannelID.reset();
+             s.userMessages.erase(s.userMessages.begin());
+             s.pinnedChannelIDs.reset();
+         }},
         {"channel marked seeded", [](auto& s) { s.customChannels[0].isSeeded = true; }},
         {"blank channel name", [](auto& s) { s.customChannels[0].name = "   "; }},
         {"member count 0", [](auto& s) { s.customChannels[0].memberCount = 0; }},
         {"unread count -1", [](auto& s) { s.customChannels[0].unreadCount = -1; }},
         {"channel in unknown space", [](auto& s) { s.customChannels[0].spaceID = Uuid::random(); }},
         {"unknown selected channel", [](auto& s) { s.selectedChannelID = Uuid::random(); }},
-        {"message in unknown channel", [](auto& s) { s.userMessages[0].channelID = Uuid::random(); }},
+        {"message in unknown channel",
+         [](auto& s) { s.userMessages[0].channelID = Uuid::random(); }},
         {"duplicate message", [](auto& s) { s.userMessages.push_back(s.userMessages[0]); }},
         {"seeded message", [](auto& s) { s.userMessages[1].isSeeded = true; }},
-        {"authorization without card", [](auto& s) { s.userMessages[1].kind = WorkspaceMessage::Kind::authorization; }},
-        {"100,001-character message", [](auto& s) { s.userMessages[1].text = std::string(100'001, 'm'); }},
-        {"event ends before it starts", [](auto& s) { s.customCalendarEvents->at(0)["end"] = 999; }},
+        {"authorization without card",
+         [](auto& s) { s.userMessages[1].kind = WorkspaceMessage::Kind::authorization; }},
+        {"100,001-character message",
+         [](auto& s) { s.userMessages[1].text = std::string(100'001, 'm'); }},
+        {"event ends before it starts",
+         [](auto& s) { s.customCalendarEvents->at(0)["end"] = 999; }},
         {"seeded event", [](auto& s) { s.customCalendarEvents->at(0)["isSeeded"] = true; }},
         {"event without title", [](auto& s) { s.customCalendarEvents->at(0).erase("title"); }},
         {"attachment id pending and in a message",
          [](auto& s) { s.pendingAttachments[0].id = s.userMessages[0].attachments[0].id; }},
-        {"web attachment URL", [](auto& s) { s.pendingAttachments[0].url = "https://example.com/a.pdf"; }},
+        {"web attachment URL",
+         [](auto& s) { s.pendingAttachments[0].url = "https://example.com/a.pdf"; }},
         {"negative byte count", [](auto& s) { s.pendingAttachments[0].byteCount = -1; }},
         {"101 board columns",
-         [](auto& s) { s.issueBoardColumns = std::vector<Json>(101, Json{{"id", "c"}, {"title", "t"}, {"tasks", Json::array()}}); }},
+         [](auto& s) {
+             s.issueBoardColumns = std::vector<Json>(
+                 101, Json{{"id", "c"}, {"title", "t"}, {"tasks", Json::array()}});
+         }},
     };
     for (const auto& [name, mutate] : broken) {
         auto state = fullState();
@@ -198,9 +226,14 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
                  s.customChannels.push_back(c);
              }
          }},
-        {"1,024-character drive path", [](auto& s) { s.driveDisplayPath = std::string(1024, 'd'); }},
+        {"1,024-character drive path",
+         [](auto& s) { s.driveDisplayPath = std::string(1024, 'd'); }},
         {"1,024 characters of several bytes each",
-         [](auto& s) { s.driveDisplayPath.clear(); for (int i = 0; i < 1024; ++i) s.driveDisplayPath += "é"; }},
+         [](auto& s) {
+             s.driveDisplayPath.clear();
+             for (int i = 0; i < 1024; ++i)
+                 s.driveDisplayPath += "é";
+         }},
         {"default space active", [](auto& s) { s.activeSpaceID = WorkspaceSpace::defaultID(); }},
         {"message in a seeded channel", [](auto& s) { s.userMessages[0].channelID = kSeeded; }},
         {"event ends when it starts", [](auto& s) { s.customCalendarEvents->at(0)["end"] = 1000; }},
@@ -218,9 +251,9 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
 
 TEST(PersistedWorkspaceStateTest, MistypedOrMissingRequiredFieldsAreInvalidNotThrown) {
     const Json full = asJson(fullState());
-    for (const char* key : {"version", "customChannels", "userMessages", "selectedTab",
-                            "sidebarFilter", "isDriveAuthorized", "driveDisplayPath",
-                            "pendingAttachments"}) {
+    for (const char* key :
+         {"version", "customChannels", "userMessages", "selectedTab", "sidebarFilter",
+          "isDriveAuthorized", "driveDisplayPath", "pendingAttachments"}) {
         Json missing = full;
         missing.erase(key);
         EXPECT_EQ(classifyJson(missing), Classification::invalid) << key;

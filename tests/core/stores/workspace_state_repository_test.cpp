@@ -12,7 +12,7 @@ using Failure = WorkspaceStateRepositoryFailure;
 // A suite whose writes can be made to stop landing, to show how a save that does not stick and a
 // rollback that does not stick are reported.
 class FlakyUserDefaults final : public UserDefaults {
-public:
+  public:
     std::optional<Json> value(std::string_view key) const override { return inner.value(key); }
     void setValue(std::string_view key, Json value) override {
         if (writesFailFrom >= 0 && writes++ >= writesFailFrom)
@@ -55,7 +55,8 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, WriteThatDoesNotReadBackIsUndone)
         SCOPED_TRACE(hadPrevious);
         auto defaults = std::make_shared<InMemoryUserDefaults>();
         UserDefaultsWorkspaceStateRepository repository(defaults, "key");
-        if (hadPrevious) repository.saveState(toBytes("old"));
+        if (hadPrevious)
+            repository.saveState(toBytes("old"));
         repository.setVerificationReadback([] { return toBytes("something else"); });
         EXPECT_EQ(saveFailure(repository, toBytes("new")), Failure::writeVerificationFailed);
         EXPECT_EQ(repository.loadState(),
@@ -91,7 +92,7 @@ TEST(InMemoryWorkspaceStateRepositoryTest, KeepsBytesUntilRemoved) {
 }
 
 class LegacyWorkspaceStateMigratorTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<InMemoryUserDefaults> current = std::make_shared<InMemoryUserDefaults>();
     std::shared_ptr<InMemoryUserDefaults> legacy = std::make_shared<InMemoryUserDefaults>();
     static Bytes validState() {

@@ -21,17 +21,18 @@ namespace {
 using F = TenantCacheReplacementFailure;
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     int close() { return ::close(std::exchange(fd_, -1)); }
 
-private:
+  private:
     int fd_;
 };
 
@@ -48,17 +49,21 @@ bool anythingAt(const fs::path& path) {
 // The contents of a regular file, or nullopt for anything else (absent, a folder, unreadable).
 std::optional<Bytes> readRegularFile(const fs::path& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
+    if (fd.get() < 0)
+        return std::nullopt;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
     Bytes contents;
     contents.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return std::nullopt;
         }
         contents.insert(contents.end(), buffer, buffer + n);
@@ -79,13 +84,16 @@ bool syncFolder(const fs::path& folder) {
 // flushes them to disk. A failed permission change is a failed write.
 bool writeNewPrivateFile(const fs::path& file, ByteView bytes) {
     Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) return false;
-    if (::fchmod(fd.get(), 0600) != 0) return false;
+    if (fd.get() < 0)
+        return false;
+    if (::fchmod(fd.get(), 0600) != 0)
+        return false;
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         written += static_cast<std::size_t>(n);
@@ -96,7 +104,8 @@ bool writeNewPrivateFile(const fs::path& file, ByteView bytes) {
 // Removes the staging and backup files; true when neither exists afterwards.
 bool removeArtifacts(const fs::path& temporary, const fs::path& backup) {
     for (const auto* artifact : {&temporary, &backup}) {
-        if (anythingAt(*artifact) && ::unlink(artifact->c_str()) != 0) return false;
+        if (anythingAt(*artifact) && ::unlink(artifact->c_str()) != 0)
+            return false;
     }
     return !anythingAt(temporary) && !anythingAt(backup);
 }
@@ -111,7 +120,8 @@ bool restorePrevious(const fs::path& destination, const fs::path& backup,
         syncFolder(folder);
         return !anythingAt(destination);
     }
-    if (equalBytes(readRegularFile(destination), *previous)) return true;
+    if (equalBytes(readRegularFile(destination), *previous))
+        return true;
     if (anythingAt(backup)) {
         ::unlink(destination.c_str());
         ::rename(backup.c_str(), destination.c_str());
@@ -131,16 +141,19 @@ bool restorePrevious(const fs::path& destination, const fs::path& backup,
 // Holds an open-file-description lock: unlike `lockf`, it excludes a second descriptor of the
 // same process as well as other processes.
 class TransactionLock {
-public:
+  public:
     explicit TransactionLock(const fs::path& file)
         : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_.get() < 0) throw TenantCacheTransactionLockError();
+        if (fd_.get() < 0)
+            throw TenantCacheTransactionLockError();
         struct flock request {};
         request.l_type = F_WRLCK;
         request.l_whence = SEEK_SET;
         for (;;) {
-            if (::fcntl(fd_.get(), F_OFD_SETLK, &request) == 0) return;
-            if (errno != EINTR) throw TenantCacheTransactionLockError();
+            if (::fcntl(fd_.get(), F_OFD_SETLK, &request) == 0)
+                return;
+            if (errno != EINTR)
+                throw TenantCacheTransactionLockError();
         }
     }
     ~TransactionLock() {
@@ -152,7 +165,7 @@ public:
     TransactionLock(const TransactionLock&) = delete;
     TransactionLock& operator=(const TransactionLock&) = delete;
 
-private:
+  private:
     Descriptor fd_;
 };
 
@@ -165,21 +178,25 @@ fs::path FileTenantCacheByteStore::defaultRoot(const AppPaths& paths) {
 }
 
 std::optional<fs::path> FileTenantCacheByteStore::location(const TenantCachePath& path) const {
-    if (path.empty() || !std::ranges::all_of(path, isPlainComponent)) return std::nullopt;
+    if (path.empty() || !std::ranges::all_of(path, isPlainComponent))
+        return std::nullopt;
     fs::path result = root_;
-    for (const auto& component : path) result /= component;
+    for (const auto& component : path)
+        result /= component;
     return result;
 }
 
 std::optional<Bytes> FileTenantCacheByteStore::read(const TenantCachePath& path) const {
     const auto file = location(path);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     return readRegularFile(*file);
 }
 
 void FileTenantCacheByteStore::write(ByteView bytes, const TenantCachePath& path) {
     const auto file = location(path);
-    if (!file) throw FileError(FileErrorKind::write, joinedTenantCachePath(path), "invalid path");
+    if (!file)
+        throw FileError(FileErrorKind::write, joinedTenantCachePath(path), "invalid path");
     createPrivateDirectories(file->parent_path());
     writeFileAtomically(*file, bytes, 0600);
 }
@@ -232,16 +249,22 @@ void FileTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath& pa
 
     // The backup is a second name for the old file, so the rename below replaces the
     // destination atomically while the old bytes stay reachable until the end.
-    if (existed && ::link(destination->c_str(), backup.c_str()) != 0) undo(F::replacement);
-    if (::rename(temporary.c_str(), destination->c_str()) != 0) undo(F::replacement);
-    if (!syncFolder(folder)) undo(F::replacement);
+    if (existed && ::link(destination->c_str(), backup.c_str()) != 0)
+        undo(F::replacement);
+    if (::rename(temporary.c_str(), destination->c_str()) != 0)
+        undo(F::replacement);
+    if (!syncFolder(folder))
+        undo(F::replacement);
 
     const auto stored = readRegularFile(*destination);
-    if (!equalBytes(stored, bytes) || !validating(*stored)) undo(F::destinationReadback);
+    if (!equalBytes(stored, bytes) || !validating(*stored))
+        undo(F::destinationReadback);
 
-    if (!removeArtifacts(temporary, backup)) undo(F::replacement);
+    if (!removeArtifacts(temporary, backup))
+        undo(F::replacement);
     // The rename was synced above; leftover staging names after a crash are harmless.
-    if (::chmod(destination->c_str(), 0600) != 0) undo(F::replacement);
+    if (::chmod(destination->c_str(), 0600) != 0)
+        undo(F::replacement);
 }
 
 void FileTenantCacheByteStore::withQuarantineTransactionLock(const std::function<void()>& body) {
@@ -257,12 +280,15 @@ void FileTenantCacheByteStore::withQuarantineTransactionLock(const std::function
 
 void FileTenantCacheByteStore::remove(const TenantCachePath& path) {
     const auto target = location(path);
-    if (!target) return;
+    if (!target)
+        return;
     std::error_code ignored;
     fs::remove_all(*target, ignored);
 }
 
-void FileTenantCacheByteStore::removeDirectory(const TenantCachePath& path) { remove(path); }
+void FileTenantCacheByteStore::removeDirectory(const TenantCachePath& path) {
+    remove(path);
+}
 
 bool FileTenantCacheByteStore::exists(const TenantCachePath& path) const {
     const auto target = location(path);
@@ -274,12 +300,15 @@ std::vector<TenantCachePath> FileTenantCacheByteStore::allPaths() const {
     std::error_code error;
     fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied,
                                         error);
-    if (error) return paths;
+    if (error)
+        return paths;
     for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (error) break;
+        if (error)
+            break;
         std::error_code statusError;
         const auto status = it->symlink_status(statusError);
-        if (statusError || !fs::is_regular_file(status)) continue;
+        if (statusError || !fs::is_regular_file(status))
+            continue;
         TenantCachePath path;
         for (const auto& component : it->path().lexically_relative(root_))
             path.push_back(component.string());

@@ -14,7 +14,7 @@ namespace velnor {
 // Path components must be plain file names (not empty, ".", "..", and without "/" or NUL); a
 // path with any other component is never read or written.
 class FileTenantCacheByteStore final : public TenantCacheByteStore {
-public:
+  public:
     static constexpr const char* quarantineNamespace = "Quarantine";
     static constexpr const char* transactionLockFileName = ".transaction.lock";
 
@@ -27,15 +27,14 @@ public:
 
     std::optional<Bytes> read(const TenantCachePath& path) const override;
     void write(ByteView bytes, const TenantCachePath& path) override;
-    void replace(ByteView bytes, const TenantCachePath& path,
-                 const Validator& validating) override;
+    void replace(ByteView bytes, const TenantCachePath& path, const Validator& validating) override;
     void withQuarantineTransactionLock(const std::function<void()>& body) override;
     void remove(const TenantCachePath& path) override;
     void removeDirectory(const TenantCachePath& path) override;
     bool exists(const TenantCachePath& path) const override;
     std::vector<TenantCachePath> allPaths() const override;
 
-private:
+  private:
     std::optional<std::filesystem::path> location(const TenantCachePath& path) const;
 
     std::filesystem::path root_;

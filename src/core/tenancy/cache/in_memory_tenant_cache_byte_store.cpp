@@ -7,7 +7,8 @@ namespace velnor {
 std::optional<Bytes> InMemoryTenantCacheByteStore::read(const TenantCachePath& path) const {
     std::lock_guard guard(lock_);
     auto it = storage_.find(joinedTenantCachePath(path));
-    if (it == storage_.end()) return std::nullopt;
+    if (it == storage_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -22,13 +23,15 @@ void InMemoryTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath
     std::lock_guard guard(lock_);
     const std::string key = joinedTenantCachePath(path);
     std::optional<Bytes> previous;
-    if (auto it = storage_.find(key); it != storage_.end()) previous = it->second;
+    if (auto it = storage_.find(key); it != storage_.end())
+        previous = it->second;
     const auto injected = std::exchange(nextReplacementFailure_, std::nullopt);
 
     if (injected == F::directoryCreation || injected == F::temporaryWrite ||
         injected == F::stagedReadback)
         throw TenantCacheReplacementError(*injected, "injected");
-    if (!validating(bytes)) throw TenantCacheReplacementError(F::stagedReadback, "rejected");
+    if (!validating(bytes))
+        throw TenantCacheReplacementError(F::stagedReadback, "rejected");
 
     storage_[key] = Bytes(bytes.begin(), bytes.end());
     auto putBack = [&] {
@@ -39,7 +42,8 @@ void InMemoryTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath
     };
     if (!injected) {
         const Bytes& stored = storage_[key];
-        if (std::ranges::equal(stored, bytes) && validating(stored)) return;
+        if (std::ranges::equal(stored, bytes) && validating(stored))
+            return;
         putBack();
         throw TenantCacheReplacementError(F::destinationReadback);
     }
@@ -50,7 +54,8 @@ void InMemoryTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath
 void InMemoryTenantCacheByteStore::withQuarantineTransactionLock(
     const std::function<void()>& body) {
     std::unique_lock held(quarantineTransactionLock_, std::try_to_lock);
-    if (!held.owns_lock()) throw TenantCacheTransactionLockError();
+    if (!held.owns_lock())
+        throw TenantCacheTransactionLockError();
     body();
 }
 
@@ -81,7 +86,8 @@ std::vector<TenantCachePath> InMemoryTenantCacheByteStore::allPaths() const {
         std::size_t start = 0;
         while (start <= key.size()) {
             const std::size_t end = std::min(key.find('/', start), key.size());
-            if (end > start) path.push_back(key.substr(start, end - start));
+            if (end > start)
+                path.push_back(key.substr(start, end - start));
             start = end + 1;
         }
         paths.push_back(std::move(path));
@@ -95,8 +101,8 @@ void InMemoryTenantCacheByteStore::setNextReplacementFailure(
     nextReplacementFailure_ = failure;
 }
 
-std::optional<TenantCacheReplacementFailure>
-InMemoryTenantCacheByteStore::nextReplacementFailure() const {
+std::optional<TenantCacheReplacementFailure> InMemoryTenantCacheByteStore::nextReplacementFailure()
+    const {
     std::lock_guard guard(lock_);
     return nextReplacementFailure_;
 }

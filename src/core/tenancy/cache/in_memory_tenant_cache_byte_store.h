@@ -13,11 +13,10 @@ namespace velnor {
 // can make the next replacement fail with `setNextReplacementFailure`. A validator runs under
 // the store's lock and must not call back into the store.
 class InMemoryTenantCacheByteStore final : public TenantCacheByteStore {
-public:
+  public:
     std::optional<Bytes> read(const TenantCachePath& path) const override;
     void write(ByteView bytes, const TenantCachePath& path) override;
-    void replace(ByteView bytes, const TenantCachePath& path,
-                 const Validator& validating) override;
+    void replace(ByteView bytes, const TenantCachePath& path, const Validator& validating) override;
     void withQuarantineTransactionLock(const std::function<void()>& body) override;
     void remove(const TenantCachePath& path) override;
     void removeDirectory(const TenantCachePath& path) override;
@@ -28,7 +27,7 @@ public:
     void setNextReplacementFailure(std::optional<TenantCacheReplacementFailure> failure);
     std::optional<TenantCacheReplacementFailure> nextReplacementFailure() const;
 
-private:
+  private:
     mutable std::mutex lock_;
     std::mutex quarantineTransactionLock_;
     std::map<std::string, Bytes> storage_;

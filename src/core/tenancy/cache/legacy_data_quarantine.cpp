@@ -27,29 +27,36 @@ Outcome failed(Reason reason, std::optional<std::int64_t> n = std::nullopt,
     return Outcome::failed({reason, n, d});
 }
 
-std::string quarantineAad(std::string_view id) { return "quarantine|v1|" + std::string(id); }
+std::string quarantineAad(std::string_view id) {
+    return "quarantine|v1|" + std::string(id);
+}
 
-std::string digestHex(ByteView bytes) { return hexEncode(sha256(bytes), false); }
+std::string digestHex(ByteView bytes) {
+    return hexEncode(sha256(bytes), false);
+}
 
 bool decodesAsValidVersionOne(ByteView bytes) {
     return PersistedWorkspaceStateValidator::decodeValidVersionOne(bytes).has_value();
 }
 
-bool sameBytes(ByteView a, ByteView b) { return std::ranges::equal(a, b); }
+bool sameBytes(ByteView a, ByteView b) {
+    return std::ranges::equal(a, b);
+}
 
 // The verdict of the destination check, written by the byte store's validator.
 class ValidationRecorder {
-public:
+  public:
     void record(Reason reason) {
         std::lock_guard guard(lock_);
-        if (!reason_) reason_ = reason;
+        if (!reason_)
+            reason_ = reason;
     }
     std::optional<Reason> reason() const {
         std::lock_guard guard(lock_);
         return reason_;
     }
 
-private:
+  private:
     mutable std::mutex lock_;
     std::optional<Reason> reason_;
 };
@@ -123,9 +130,10 @@ LegacyDataQuarantine::LegacyDataQuarantine(std::shared_ptr<UserDefaults> userDef
                                            std::shared_ptr<TenantCacheByteStore> byteStore,
                                            std::shared_ptr<TenantCacheKeyStore> keyStore,
                                            std::function<void()> successRecorder)
-    : LegacyDataQuarantine(std::make_shared<UserDefaultsLegacyQuarantineStore>(std::move(userDefaults)),
-                           std::move(byteStore), std::move(keyStore), TenantCacheCrypto::seal,
-                           TenantCacheCrypto::open, std::move(successRecorder)) {}
+    : LegacyDataQuarantine(
+          std::make_shared<UserDefaultsLegacyQuarantineStore>(std::move(userDefaults)),
+          std::move(byteStore), std::move(keyStore), TenantCacheCrypto::seal,
+          TenantCacheCrypto::open, std::move(successRecorder)) {}
 
 LegacyDataQuarantine::LegacyDataQuarantine(
     std::shared_ptr<LegacyQuarantineDefaultsStoring> defaultsStore,
@@ -149,7 +157,9 @@ TenantCachePath LegacyDataQuarantine::destination(std::string_view migrationID) 
     return {quarantineNamespace, "v1", std::string(migrationID) + ".enc"};
 }
 
-bool LegacyDataQuarantine::hasTombstone() const { return defaults_->string(tombstoneKey).has_value(); }
+bool LegacyDataQuarantine::hasTombstone() const {
+    return defaults_->string(tombstoneKey).has_value();
+}
 
 Bytes LegacyDataQuarantine::encodeMarker(const Record& record) {
     // Json keeps its keys sorted, so the marker is written with sorted keys.
@@ -165,7 +175,8 @@ std::optional<LegacyDataQuarantine::Record> LegacyDataQuarantine::acceptedMarker
     const Bytes& markerData) {
     try {
         const Json j = parseJson(toString(markerData));
-        if (!j.is_object() || j.size() != 5) return std::nullopt;
+        if (!j.is_object() || j.size() != 5)
+            return std::nullopt;
         Record record;
         record.byteCount = required<std::int64_t>(j, "byteCount");
         record.ciphertextSHA256 = required<std::string>(j, "ciphertextSHA256");
@@ -173,10 +184,9 @@ std::optional<LegacyDataQuarantine::Record> LegacyDataQuarantine::acceptedMarker
         record.migrationID = required<std::string>(j, "migrationID");
         record.version = required<std::int64_t>(j, "version");
         const auto& digest = record.ciphertextSHA256;
-        const bool hexDigest =
-            digest.size() == 64 && std::ranges::all_of(digest, [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-            });
+        const bool hexDigest = digest.size() == 64 && std::ranges::all_of(digest, [](char c) {
+                                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                               });
         if (record.version != 1 || !isValidMigrationID(record.migrationID) ||
             record.byteCount < 0 || record.byteCount > maximumBytes || !hexDigest)
             return std::nullopt;
@@ -188,7 +198,8 @@ std::optional<LegacyDataQuarantine::Record> LegacyDataQuarantine::acceptedMarker
 
 LegacyQuarantineOutcome LegacyDataQuarantine::quarantineIfNeeded() {
     const std::string requested = stableMigrationID;
-    if (!isValidMigrationID(requested)) return failed(Reason::inconsistentRecovery);
+    if (!isValidMigrationID(requested))
+        return failed(Reason::inconsistentRecovery);
     std::optional<Outcome> outcome;
     try {
         byteStore_->withQuarantineTransactionLock([&] { outcome = dispatch(requested); });
@@ -199,31 +210,38 @@ LegacyQuarantineOutcome LegacyDataQuarantine::quarantineIfNeeded() {
 }
 
 LegacyQuarantineOutcome LegacyDataQuarantine::dispatch(const std::string& requestedID) {
-    if (auto source = defaults_->data(stateKey)) return quarantineSource(*source, requestedID);
-    if (auto marker = defaults_->data(pendingKey)) return recoverFromPendingMarker(*marker);
+    if (auto source = defaults_->data(stateKey))
+        return quarantineSource(*source, requestedID);
+    if (auto marker = defaults_->data(pendingKey))
+        return recoverFromPendingMarker(*marker);
     if (auto tombstone = defaults_->string(tombstoneKey)) {
         if (*tombstone == kEmptyTombstone || isValidMigrationID(*tombstone))
             return Outcome::alreadyQuarantined();
         return failed(Reason::inconsistentRecovery);
     }
     const auto target = destination(requestedID);
-    if (auto stored = byteStore_->read(target)) return recoverFromDestinationOnly(*stored, requestedID);
-    if (byteStore_->exists(target)) return failed(Reason::inconsistentRecovery);
+    if (auto stored = byteStore_->read(target))
+        return recoverFromDestinationOnly(*stored, requestedID);
+    if (byteStore_->exists(target))
+        return failed(Reason::inconsistentRecovery);
     defaults_->setString(tombstoneKey, kEmptyTombstone);
-    if (defaults_->string(tombstoneKey) == kEmptyTombstone) return Outcome::nothingToQuarantine();
+    if (defaults_->string(tombstoneKey) == kEmptyTombstone)
+        return Outcome::nothingToQuarantine();
     return pending(Reason::tombstoneReadback);
 }
 
 LegacyQuarantineOutcome LegacyDataQuarantine::quarantineSource(const Bytes& source,
                                                                const std::string& requestedID) {
     const auto n = static_cast<std::int64_t>(source.size());
-    if (n > maximumBytes) return failed(Reason::oversize, n);
+    if (n > maximumBytes)
+        return failed(Reason::oversize, n);
     const bool d = decodesAsValidVersionOne(source);
 
     std::optional<Record> marker;
     if (auto markerData = defaults_->data(pendingKey)) {
         marker = acceptedMarker(*markerData);
-        if (!marker) return failed(Reason::inconsistentRecovery, n, d);
+        if (!marker)
+            return failed(Reason::inconsistentRecovery, n, d);
     }
     const auto tombstone = defaults_->string(tombstoneKey);
     const bool tombstoneIsID = tombstone && isValidMigrationID(*tombstone);
@@ -236,32 +254,39 @@ LegacyQuarantineOutcome LegacyDataQuarantine::quarantineSource(const Bytes& sour
     const auto target = destination(id);
     const auto stored = byteStore_->read(target);
     if (!stored) {
-        if (byteStore_->exists(target)) return failed(Reason::inconsistentRecovery, n, d);
+        if (byteStore_->exists(target))
+            return failed(Reason::inconsistentRecovery, n, d);
         if (tombstone) {
             defaults_->remove(tombstoneKey);
-            if (defaults_->string(tombstoneKey)) return pending(Reason::tombstoneReadback, n, d);
+            if (defaults_->string(tombstoneKey))
+                return pending(Reason::tombstoneReadback, n, d);
         }
         return sealIntoDestination(source, id, n, d);
     }
 
     // A destination left by an interrupted move, or by a finished one when the state came back.
     const auto key = keyStore_->quarantineKey();
-    if (!key) return pending(Reason::keyUnavailable, n, d);
+    if (!key)
+        return pending(Reason::keyUnavailable, n, d);
     Bytes opened;
     try {
         opened = opener_(*stored, *key, asBytes(quarantineAad(id)));
     } catch (const std::exception&) {
         return failed(Reason::inconsistentRecovery, n, d);
     }
-    if (!sameBytes(opened, source)) return failed(Reason::conflictingSource, n, d);
+    if (!sameBytes(opened, source))
+        return failed(Reason::conflictingSource, n, d);
     const bool recordSuccess = !tombstone || *tombstone == kEmptyTombstone;
     if (tombstone && *tombstone == kEmptyTombstone) {
         defaults_->remove(tombstoneKey);
-        if (defaults_->string(tombstoneKey)) return pending(Reason::tombstoneReadback, n, d);
+        if (defaults_->string(tombstoneKey))
+            return pending(Reason::tombstoneReadback, n, d);
     }
     const Record record{1, id, n, d, digestHex(*stored)};
-    if (auto stop = writePendingMarker(record, n, d)) return *stop;
-    if (auto stop = removeSource(n, d)) return *stop;
+    if (auto stop = writePendingMarker(record, n, d))
+        return *stop;
+    if (auto stop = removeSource(n, d))
+        return *stop;
     return complete(record, recordSuccess);
 }
 
@@ -269,7 +294,8 @@ LegacyQuarantineOutcome LegacyDataQuarantine::sealIntoDestination(const Bytes& s
                                                                   const std::string& id,
                                                                   std::int64_t n, bool d) {
     const auto key = keyStore_->quarantineKey();
-    if (!key) return pending(Reason::keyUnavailable, n, d);
+    if (!key)
+        return pending(Reason::keyUnavailable, n, d);
     const std::string aad = quarantineAad(id);
     Bytes envelope;
     try {
@@ -292,7 +318,8 @@ LegacyQuarantineOutcome LegacyDataQuarantine::sealIntoDestination(const Bytes& s
             return false;
         }
         try {
-            if (sameBytes(opener_(candidate, *key, asBytes(aad)), source)) return true;
+            if (sameBytes(opener_(candidate, *key, asBytes(aad)), source))
+                return true;
             recorder.record(Reason::plaintextMismatch);
         } catch (const std::exception&) {
             recorder.record(Reason::destinationAuthentication);
@@ -308,7 +335,8 @@ LegacyQuarantineOutcome LegacyDataQuarantine::sealIntoDestination(const Bytes& s
     }
 
     const auto readBack = byteStore_->read(target);
-    if (!readBack || !sameBytes(*readBack, envelope)) return pending(Reason::destinationReadback, n, d);
+    if (!readBack || !sameBytes(*readBack, envelope))
+        return pending(Reason::destinationReadback, n, d);
     try {
         if (!sameBytes(opener_(*readBack, *key, asBytes(aad)), source))
             return pending(Reason::plaintextMismatch, n, d);
@@ -316,19 +344,23 @@ LegacyQuarantineOutcome LegacyDataQuarantine::sealIntoDestination(const Bytes& s
         return pending(Reason::destinationAuthentication, n, d);
     }
     const Record record{1, id, n, d, digestHex(*readBack)};
-    if (auto stop = writePendingMarker(record, n, d)) return *stop;
-    if (auto stop = removeSource(n, d)) return *stop;
+    if (auto stop = writePendingMarker(record, n, d))
+        return *stop;
+    if (auto stop = removeSource(n, d))
+        return *stop;
     return complete(record, true);
 }
 
 LegacyQuarantineOutcome LegacyDataQuarantine::recoverFromPendingMarker(const Bytes& markerData) {
     const auto marker = acceptedMarker(markerData);
-    if (!marker) return failed(Reason::inconsistentRecovery);
+    if (!marker)
+        return failed(Reason::inconsistentRecovery);
     const auto stored = byteStore_->read(destination(marker->migrationID));
     if (!stored || digestHex(*stored) != marker->ciphertextSHA256)
         return failed(Reason::inconsistentRecovery);
     const auto key = keyStore_->quarantineKey();
-    if (!key) return pending(Reason::keyUnavailable);
+    if (!key)
+        return pending(Reason::keyUnavailable);
     Bytes opened;
     try {
         opened = opener_(*stored, *key, asBytes(quarantineAad(marker->migrationID)));
@@ -336,8 +368,10 @@ LegacyQuarantineOutcome LegacyDataQuarantine::recoverFromPendingMarker(const Byt
         return failed(Reason::inconsistentRecovery);
     }
     const auto size = static_cast<std::int64_t>(opened.size());
-    if (size != marker->byteCount || size > maximumBytes) return failed(Reason::inconsistentRecovery);
-    if (auto tombstone = defaults_->string(tombstoneKey); tombstone && *tombstone != marker->migrationID)
+    if (size != marker->byteCount || size > maximumBytes)
+        return failed(Reason::inconsistentRecovery);
+    if (auto tombstone = defaults_->string(tombstoneKey);
+        tombstone && *tombstone != marker->migrationID)
         return failed(Reason::inconsistentRecovery);
     return complete({marker->version, marker->migrationID, size, decodesAsValidVersionOne(opened),
                      digestHex(*stored)},
@@ -347,7 +381,8 @@ LegacyQuarantineOutcome LegacyDataQuarantine::recoverFromPendingMarker(const Byt
 LegacyQuarantineOutcome LegacyDataQuarantine::recoverFromDestinationOnly(
     const Bytes& destinationBytes, const std::string& id) {
     const auto key = keyStore_->quarantineKey();
-    if (!key) return pending(Reason::keyUnavailable);
+    if (!key)
+        return pending(Reason::keyUnavailable);
     Bytes opened;
     try {
         opened = opener_(destinationBytes, *key, asBytes(quarantineAad(id)));
@@ -355,10 +390,12 @@ LegacyQuarantineOutcome LegacyDataQuarantine::recoverFromDestinationOnly(
         return failed(Reason::inconsistentRecovery);
     }
     const auto size = static_cast<std::int64_t>(opened.size());
-    if (size > maximumBytes) return failed(Reason::inconsistentRecovery);
+    if (size > maximumBytes)
+        return failed(Reason::inconsistentRecovery);
     const bool d = decodesAsValidVersionOne(opened);
     const Record record{1, id, size, d, digestHex(destinationBytes)};
-    if (auto stop = writePendingMarker(record, size, d)) return *stop;
+    if (auto stop = writePendingMarker(record, size, d))
+        return *stop;
     return complete(record, true);
 }
 
@@ -371,13 +408,15 @@ std::optional<LegacyQuarantineOutcome> LegacyDataQuarantine::writePendingMarker(
         return pending(Reason::pendingMarkerWrite, n, d);
     }
     defaults_->setData(pendingKey, encoded);
-    if (defaults_->data(pendingKey) != encoded) return pending(Reason::pendingMarkerReadback, n, d);
+    if (defaults_->data(pendingKey) != encoded)
+        return pending(Reason::pendingMarkerReadback, n, d);
     return std::nullopt;
 }
 
 std::optional<LegacyQuarantineOutcome> LegacyDataQuarantine::removeSource(std::int64_t n, bool d) {
     defaults_->remove(stateKey);
-    if (defaults_->data(stateKey)) return pending(Reason::sourceRemoval, n, d);
+    if (defaults_->data(stateKey))
+        return pending(Reason::sourceRemoval, n, d);
     return std::nullopt;
 }
 
@@ -390,7 +429,8 @@ LegacyQuarantineOutcome LegacyDataQuarantine::complete(const Record& record, boo
     defaults_->remove(pendingKey);
     if (defaults_->data(pendingKey))
         return pending(Reason::pendingMarkerReadback, record.byteCount, record.decodedValidV1);
-    if (recordSuccess && successRecorder_) successRecorder_();
+    if (recordSuccess && successRecorder_)
+        successRecorder_();
     return Outcome::quarantined(record.byteCount, record.decodedValidV1);
 }
 

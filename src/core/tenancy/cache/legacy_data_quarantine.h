@@ -21,7 +21,7 @@ namespace velnor {
 // another type or cannot be read; writes and removals report whether they were accepted (the
 // quarantine reads every one of them back all the same).
 class LegacyQuarantineDefaultsStoring {
-public:
+  public:
     virtual ~LegacyQuarantineDefaultsStoring() = default;
     virtual std::optional<Bytes> data(std::string_view key) const = 0;
     virtual std::optional<std::string> string(std::string_view key) const = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class UserDefaultsLegacyQuarantineStore final : public LegacyQuarantineDefaultsStoring {
-public:
+  public:
     explicit UserDefaultsLegacyQuarantineStore(std::shared_ptr<UserDefaults> userDefaults)
         : userDefaults_(std::move(userDefaults)) {}
     std::optional<Bytes> data(std::string_view key) const override;
@@ -40,7 +40,7 @@ public:
     bool setString(std::string_view key, std::string_view value) override;
     bool remove(std::string_view key) override;
 
-private:
+  private:
     std::shared_ptr<UserDefaults> userDefaults_;
 };
 
@@ -65,20 +65,22 @@ enum class LegacyQuarantineReason {
 
 constexpr auto enumNames(LegacyQuarantineReason) {
     using R = LegacyQuarantineReason;
-    return std::array{
-        std::pair{R::keyUnavailable, "keyUnavailable"}, std::pair{R::sealing, "sealing"},
-        std::pair{R::destinationWrite, "destinationWrite"},
-        std::pair{R::destinationReplacement, "destinationReplacement"},
-        std::pair{R::destinationReadback, "destinationReadback"},
-        std::pair{R::destinationAuthentication, "destinationAuthentication"},
-        std::pair{R::plaintextMismatch, "plaintextMismatch"},
-        std::pair{R::pendingMarkerWrite, "pendingMarkerWrite"},
-        std::pair{R::pendingMarkerReadback, "pendingMarkerReadback"},
-        std::pair{R::sourceRemoval, "sourceRemoval"}, std::pair{R::tombstoneWrite, "tombstoneWrite"},
-        std::pair{R::tombstoneReadback, "tombstoneReadback"},
-        std::pair{R::lockUnavailable, "lockUnavailable"}, std::pair{R::oversize, "oversize"},
-        std::pair{R::conflictingSource, "conflictingSource"},
-        std::pair{R::inconsistentRecovery, "inconsistentRecovery"}};
+    return std::array{std::pair{R::keyUnavailable, "keyUnavailable"},
+                      std::pair{R::sealing, "sealing"},
+                      std::pair{R::destinationWrite, "destinationWrite"},
+                      std::pair{R::destinationReplacement, "destinationReplacement"},
+                      std::pair{R::destinationReadback, "destinationReadback"},
+                      std::pair{R::destinationAuthentication, "destinationAuthentication"},
+                      std::pair{R::plaintextMismatch, "plaintextMismatch"},
+                      std::pair{R::pendingMarkerWrite, "pendingMarkerWrite"},
+                      std::pair{R::pendingMarkerReadback, "pendingMarkerReadback"},
+                      std::pair{R::sourceRemoval, "sourceRemoval"},
+                      std::pair{R::tombstoneWrite, "tombstoneWrite"},
+                      std::pair{R::tombstoneReadback, "tombstoneReadback"},
+                      std::pair{R::lockUnavailable, "lockUnavailable"},
+                      std::pair{R::oversize, "oversize"},
+                      std::pair{R::conflictingSource, "conflictingSource"},
+                      std::pair{R::inconsistentRecovery, "inconsistentRecovery"}};
 }
 
 struct LegacyQuarantineIncomplete {
@@ -95,8 +97,8 @@ struct LegacyQuarantineOutcome {
     enum class Kind { quarantined, pending, failed, alreadyQuarantined, nothingToQuarantine };
 
     Kind kind = Kind::nothingToQuarantine;
-    std::int64_t byteCount = 0;   // quarantined
-    bool decodedValidV1 = false;  // quarantined
+    std::int64_t byteCount = 0;                            // quarantined
+    bool decodedValidV1 = false;                           // quarantined
     std::optional<LegacyQuarantineIncomplete> incomplete;  // pending, failed
 
     static LegacyQuarantineOutcome quarantined(std::int64_t byteCount, bool decodedValidV1) {
@@ -108,7 +110,9 @@ struct LegacyQuarantineOutcome {
     static LegacyQuarantineOutcome failed(LegacyQuarantineIncomplete incomplete) {
         return {Kind::failed, 0, false, incomplete};
     }
-    static LegacyQuarantineOutcome alreadyQuarantined() { return {Kind::alreadyQuarantined, 0, false, {}}; }
+    static LegacyQuarantineOutcome alreadyQuarantined() {
+        return {Kind::alreadyQuarantined, 0, false, {}};
+    }
     static LegacyQuarantineOutcome nothingToQuarantine() {
         return {Kind::nothingToQuarantine, 0, false, {}};
     }
@@ -122,7 +126,7 @@ struct LegacyQuarantineOutcome {
 // Nothing reads the quarantined record back. Runs on the main thread under the byte store's
 // quarantine transaction lock.
 class LegacyDataQuarantine {
-public:
+  public:
     static constexpr const char* stateKey = "VelnorWorkspace.persisted-state.v1";
     static constexpr const char* pendingKey = "VelnorWorkspace.legacy-quarantine.v2.pending";
     static constexpr const char* tombstoneKey = "VelnorWorkspace.legacy-quarantine.v2.tombstone";
@@ -148,7 +152,7 @@ public:
     static bool isValidMigrationID(std::string_view id);
     static TenantCachePath destination(std::string_view migrationID);
 
-private:
+  private:
     struct Record {
         std::int64_t version = 1;
         std::string migrationID;

@@ -16,7 +16,9 @@ constexpr std::string_view kState = "state";
 constexpr std::string_view kLastKnownGood = "state-lkg";
 constexpr std::string_view kRejected = "state-rejected";
 
-bool sameBytes(ByteView a, ByteView b) { return std::ranges::equal(a, b); }
+bool sameBytes(ByteView a, ByteView b) {
+    return std::ranges::equal(a, b);
+}
 
 }  // namespace
 
@@ -40,14 +42,16 @@ std::string ScopedWorkspaceCacheRepository::aad(std::string_view recordType) con
 ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository::inspect(
     const TenantCachePath& path, std::string_view recordType) const {
     auto stored = byteStore_->read(path);
-    if (!stored) return {byteStore_->exists(path) ? Kind::unreadable : Kind::missing, {}};
+    if (!stored)
+        return {byteStore_->exists(path) ? Kind::unreadable : Kind::missing, {}};
     Bytes plaintext;
     try {
         plaintext = TenantCacheCrypto::open(*stored, key_, asBytes(aad(recordType)));
     } catch (const std::exception&) {
         return {Kind::rejected, std::move(*stored)};
     }
-    if (isValidVersionOne(plaintext)) return {Kind::valid, std::move(plaintext)};
+    if (isValidVersionOne(plaintext))
+        return {Kind::valid, std::move(plaintext)};
     if (PersistedWorkspaceStateValidator::classify(plaintext) ==
         Classification::newerVersionRequired)
         return {Kind::newerVersion, {}};
@@ -56,11 +60,13 @@ ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository:
 
 bool ScopedWorkspaceCacheRepository::isValidVersionOne(ByteView plaintext) const {
     const auto digest = sha256(plaintext);
-    if (std::ranges::find(knownValidDigests_, digest) != knownValidDigests_.end()) return true;
+    if (std::ranges::find(knownValidDigests_, digest) != knownValidDigests_.end())
+        return true;
     if (PersistedWorkspaceStateValidator::classify(plaintext) != Classification::validVersionOne)
         return false;
     constexpr std::size_t remembered = 4;
-    if (knownValidDigests_.size() == remembered) knownValidDigests_.erase(knownValidDigests_.begin());
+    if (knownValidDigests_.size() == remembered)
+        knownValidDigests_.erase(knownValidDigests_.begin());
     knownValidDigests_.push_back(digest);
     return true;
 }
@@ -92,7 +98,8 @@ void ScopedWorkspaceCacheRepository::replaceVerified(const Bytes& envelope,
 
 void ScopedWorkspaceCacheRepository::repairLastKnownGood(ByteView plaintext) {
     const auto lkg = inspect(lkgPath(), kLastKnownGood);
-    if (lkg.kind != Kind::missing && lkg.kind != Kind::rejected) return;
+    if (lkg.kind != Kind::missing && lkg.kind != Kind::rejected)
+        return;
     try {
         const auto lkgAad = aad(kLastKnownGood);
         replaceVerified(makeVerifiedEnvelope(plaintext, lkgAad), lkgPath());
@@ -136,7 +143,8 @@ WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery(
         repairLastKnownGood(current.bytes);
         return WorkspaceStateLoadOutcome::current(std::move(current.bytes));
     }
-    if (current.kind == Kind::newerVersion) return WorkspaceStateLoadOutcome::newerVersionRequired();
+    if (current.kind == Kind::newerVersion)
+        return WorkspaceStateLoadOutcome::newerVersionRequired();
 
     auto lkg = inspect(lkgPath(), kLastKnownGood);
     if (lkg.kind != Kind::valid) {
@@ -156,12 +164,14 @@ WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery(
         default:  // unreadable: it may still be good, so it is not replaced
             return WorkspaceStateLoadOutcome::recoveryRequired();
     }
-    if (!restoreCurrent(lkg.bytes)) return WorkspaceStateLoadOutcome::recoveryRequired();
+    if (!restoreCurrent(lkg.bytes))
+        return WorkspaceStateLoadOutcome::recoveryRequired();
     return WorkspaceStateLoadOutcome::recoveredLastKnownGood(std::move(lkg.bytes));
 }
 
 void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
-    if (!isValidVersionOne(data)) throw WorkspaceStateRepositoryError(Failure::invalidState);
+    if (!isValidVersionOne(data))
+        throw WorkspaceStateRepositoryError(Failure::invalidState);
 
     auto current = inspect(statePath(), kState);
     Bytes keep;
@@ -200,25 +210,30 @@ WorkspaceCacheFactory::WorkspaceCacheFactory(std::shared_ptr<TenantCacheKeyStore
       markers_(std::move(markers)),
       purgeRecorder_(std::move(purgeRecorder)) {}
 
-std::optional<std::string> WorkspaceCacheFactory::pseudonym(const TenantID<UserScope>& userID) const {
+std::optional<std::string> WorkspaceCacheFactory::pseudonym(
+    const TenantID<UserScope>& userID) const {
     const auto installKey = keyStore_->installHMACKey();
-    if (!installKey) return std::nullopt;
+    if (!installKey)
+        return std::nullopt;
     return TenantCachePseudonym::pseudonym(userID, *installKey);
 }
 
 std::shared_ptr<ScopedWorkspaceCacheRepository> WorkspaceCacheFactory::makeRepository(
     const TenantID<UserScope>& userID, const TenantID<WorkspaceScope>& workspaceID) const {
     auto name = pseudonym(userID);
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     const auto master = keyStore_->masterKey(*name);
-    if (!master) return nullptr;
+    if (!master)
+        return nullptr;
     return std::make_shared<ScopedWorkspaceCacheRepository>(std::move(*name), workspaceID, *master,
                                                             byteStore_);
 }
 
 void WorkspaceCacheFactory::purgeWorkspace(const TenantID<UserScope>& userID,
                                            const TenantID<WorkspaceScope>& workspaceID) const {
-    if (auto name = pseudonym(userID)) byteStore_->removeDirectory({*name, workspaceID.description()});
+    if (auto name = pseudonym(userID))
+        byteStore_->removeDirectory({*name, workspaceID.description()});
 }
 
 void WorkspaceCacheFactory::purgeUser(const std::string& name) const {
@@ -227,7 +242,8 @@ void WorkspaceCacheFactory::purgeUser(const std::string& name) const {
 }
 
 bool WorkspaceCacheFactory::purgeAll(const TenantID<UserScope>& userID) const {
-    if (purgeRecorder_) purgeRecorder_();
+    if (purgeRecorder_)
+        purgeRecorder_();
     if (auto name = pseudonym(userID)) {
         purgeUser(*name);
         return true;
@@ -237,25 +253,32 @@ bool WorkspaceCacheFactory::purgeAll(const TenantID<UserScope>& userID) const {
 }
 
 void WorkspaceCacheFactory::rememberPendingPurge(const TenantID<UserScope>& userID) const {
-    if (!markers_) return;
+    if (!markers_)
+        return;
     try {
         Json pending = markers_->value(purgePendingKey).value_or(Json::array());
-        if (!pending.is_array()) pending = Json::array();
+        if (!pending.is_array())
+            pending = Json::array();
         const std::string id = userID.description();
-        if (std::ranges::find(pending, Json(id)) == pending.end()) pending.push_back(id);
+        if (std::ranges::find(pending, Json(id)) == pending.end())
+            pending.push_back(id);
         markers_->setValue(purgePendingKey, pending);
     } catch (const UserDefaultsError&) {
     }
 }
 
 void WorkspaceCacheFactory::retryPendingPurges() const {
-    if (!markers_) return;
+    if (!markers_)
+        return;
     const auto pending = markers_->value(purgePendingKey);
-    if (!pending || !pending->is_array() || pending->empty()) return;
+    if (!pending || !pending->is_array() || pending->empty())
+        return;
     const auto installKey = keyStore_->installHMACKey();
-    if (!installKey) return;
+    if (!installKey)
+        return;
     for (const auto& entry : *pending) {
-        if (!entry.is_string()) continue;
+        if (!entry.is_string())
+            continue;
         if (auto userID = TenantID<UserScope>::parse(entry.get<std::string>()))
             purgeUser(TenantCachePseudonym::pseudonym(*userID, *installKey));
     }

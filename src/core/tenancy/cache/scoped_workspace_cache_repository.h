@@ -24,7 +24,7 @@ namespace velnor {
 // (sealed) as evidence before it is restored from that copy; a state of a newer format is never
 // overwritten. Holds no plaintext between calls. Used from the main thread by one store.
 class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
-public:
+  public:
     static constexpr std::size_t maximumRejectedEnvelopeBytes = 8 * 1024 * 1024;
 
     struct RecordInspection {
@@ -49,7 +49,7 @@ public:
     TenantCachePath lkgPath() const { return recordPath("state.lkg.enc"); }
     TenantCachePath rejectedPath() const { return recordPath("state.rejected.enc"); }
 
-private:
+  private:
     TenantCachePath recordPath(const char* fileName) const;
     std::string aad(std::string_view recordType) const;
     RecordInspection inspect(const TenantCachePath& path, std::string_view recordType) const;
@@ -78,7 +78,7 @@ private:
 // Turns a user and a workspace into a cache repository, and deletes caches. Used from the main
 // thread by the session store.
 class WorkspaceCacheFactory {
-public:
+  public:
     // User identifiers whose cache could not be purged yet, retried at the next launch.
     static constexpr const char* purgePendingKey = "VelnorWorkspace.cache-purge-pending.v1";
 
@@ -102,7 +102,7 @@ public:
     // Runs remembered purges whose install key is now available; at launch.
     void retryPendingPurges() const;
 
-private:
+  private:
     void purgeUser(const std::string& pseudonym) const;
     void rememberPendingPurge(const TenantID<UserScope>& userID) const;
 

@@ -7,7 +7,8 @@ namespace velnor {
 std::string joinedTenantCachePath(const TenantCachePath& path) {
     std::string joined;
     for (const auto& component : path) {
-        if (!joined.empty()) joined += '/';
+        if (!joined.empty())
+            joined += '/';
         joined += component;
     }
     return joined;

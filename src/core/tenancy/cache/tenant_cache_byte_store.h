@@ -44,20 +44,20 @@ constexpr auto enumNames(TenantCacheReplacementFailure) {
 // A verified replacement did not happen. Except for `restoration`, the destination holds what it
 // held before the call (bytes or absence).
 class TenantCacheReplacementError : public Error {
-public:
+  public:
     explicit TenantCacheReplacementError(TenantCacheReplacementFailure kind,
                                          std::string detail = {});
     TenantCacheReplacementFailure kind() const noexcept { return kind_; }
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     TenantCacheReplacementFailure kind_;
     std::string detail_;
 };
 
 // The quarantine transaction lock is held elsewhere or cannot be set up; the body did not run.
 class TenantCacheTransactionLockError : public Error {
-public:
+  public:
     TenantCacheTransactionLockError()
         : Error("unavailable", "The workspace cache is busy in another window.") {}
 };
@@ -65,7 +65,7 @@ public:
 // Storage seam of the encrypted workspace cache: opaque, already sealed blobs under relative
 // paths. Callers serialise access to one path.
 class TenantCacheByteStore {
-public:
+  public:
     using Validator = std::function<bool(ByteView candidate)>;
 
     virtual ~TenantCacheByteStore() = default;

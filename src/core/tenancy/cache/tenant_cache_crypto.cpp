@@ -42,12 +42,12 @@ Bytes TenantCacheCrypto::seal(ByteView plaintext, const SymmetricKey& key,
     return envelope;
 }
 
-Bytes TenantCacheCrypto::open(ByteView envelope, const SymmetricKey& key,
-                              ByteView associatedData) {
+Bytes TenantCacheCrypto::open(ByteView envelope, const SymmetricKey& key, ByteView associatedData) {
     if (envelope.size() < 2 || envelope[0] != envelopeVersion)
         throw CacheCryptoError(CacheCryptoFailure::badEnvelope);
     const ByteView box = envelope.subspan(1);
-    if (box.size() < aes_gcm::overhead) return aesGcmOpen(box, key, associatedData);  // throws
+    if (box.size() < aes_gcm::overhead)
+        return aesGcmOpen(box, key, associatedData);  // throws
     Bytes plaintext(box.size() - aes_gcm::overhead);
     aesGcmOpenInto(plaintext, box, key, associatedData);
     return plaintext;

@@ -25,11 +25,11 @@ constexpr auto enumNames(CacheCryptoFailure) {
 }
 
 class CacheCryptoError : public Error {
-public:
+  public:
     explicit CacheCryptoError(CacheCryptoFailure kind);
     CacheCryptoFailure kind() const noexcept { return kind_; }
 
-private:
+  private:
     CacheCryptoFailure kind_;
 };
 

@@ -35,7 +35,8 @@ std::optional<SymmetricKey> KeychainTenantCacheKeyStore::loadOrCreate(const std:
     } catch (const KeychainError&) {
         confirmed = false;
     }
-    if (confirmed) return fresh;
+    if (confirmed)
+        return fresh;
     try {
         keychain_.remove(service, account);
     } catch (const KeychainError&) {
@@ -72,18 +73,21 @@ std::optional<SymmetricKey> InMemoryTenantCacheKeyStore::masterKey(std::string_v
 
 void InMemoryTenantCacheKeyStore::removeMasterKey(std::string_view userPseudonym) {
     std::lock_guard guard(lock_);
-    if (auto it = master_.find(userPseudonym); it != master_.end()) master_.erase(it);
+    if (auto it = master_.find(userPseudonym); it != master_.end())
+        master_.erase(it);
 }
 
 std::optional<SymmetricKey> InMemoryTenantCacheKeyStore::installHMACKey() {
     std::lock_guard guard(lock_);
-    if (!install_) install_ = SymmetricKey::random();
+    if (!install_)
+        install_ = SymmetricKey::random();
     return install_;
 }
 
 std::optional<SymmetricKey> InMemoryTenantCacheKeyStore::quarantineKey() {
     std::lock_guard guard(lock_);
-    if (!quarantine_) quarantine_ = SymmetricKey::random();
+    if (!quarantine_)
+        quarantine_ = SymmetricKey::random();
     return quarantine_;
 }
 

@@ -16,7 +16,7 @@ namespace velnor {
 // created on first use. nullopt means secure storage is unavailable; callers treat it as a
 // failure, never as "start afresh".
 class TenantCacheKeyStore {
-public:
+  public:
     virtual ~TenantCacheKeyStore() = default;
 
     virtual std::optional<SymmetricKey> masterKey(std::string_view userPseudonym) = 0;
@@ -28,7 +28,7 @@ public:
 // Keys as generic passwords of service "app.velnor.cache.v2", each the key's 32 bytes in
 // standard Base64. Called from the main thread, one operation at a time.
 class KeychainTenantCacheKeyStore final : public TenantCacheKeyStore {
-public:
+  public:
     static constexpr const char* service = "app.velnor.cache.v2";
     static constexpr const char* installHMACAccount = "install.hmac";
     static constexpr const char* quarantineAccount = "install.quarantine";
@@ -41,7 +41,7 @@ public:
     std::optional<SymmetricKey> installHMACKey() override;
     std::optional<SymmetricKey> quarantineKey() override;
 
-private:
+  private:
     std::optional<SymmetricKey> loadOrCreate(const std::string& account);
 
     KeychainStoring& keychain_;
@@ -49,7 +49,7 @@ private:
 
 // Keys in memory for previews and tests; never unavailable. Safe from any thread.
 class InMemoryTenantCacheKeyStore final : public TenantCacheKeyStore {
-public:
+  public:
     std::optional<SymmetricKey> masterKey(std::string_view userPseudonym) override;
     void removeMasterKey(std::string_view userPseudonym) override;
     std::optional<SymmetricKey> installHMACKey() override;
@@ -57,7 +57,7 @@ public:
 
     bool hasMasterKey(std::string_view userPseudonym) const;
 
-private:
+  private:
     mutable std::mutex lock_;
     std::map<std::string, SymmetricKey, std::less<>> master_;
     std::optional<SymmetricKey> install_;

@@ -1,6 +1,9 @@
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,23 +30,24 @@ std::vector<std::string> stagingFiles(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const auto name = entry.path().filename().string();
-        if (name.starts_with(".velnor-")) found.push_back(name);
+        if (name.starts_with(".velnor-"))
+            found.push_back(name);
     }
     return found;
 }
 
 // Sets the process umask for one test, so file modes are shown not to depend on it.
 class ScopedUmask {
-public:
+  public:
     explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
     ~ScopedUmask() { ::umask(previous_); }
 
-private:
+  private:
     mode_t previous_;
 };
 
 class FileTenantCacheByteStoreTest : public ::testing::Test {
-protected:
+  protected:
     testing::TempDir dir;
     fs::path root = dir / "Cache";
     FileTenantCacheByteStore store{root};
@@ -81,7 +85,8 @@ TEST_F(FileTenantCacheByteStoreTest, RejectedStagingLeavesTheDestinationAsItWas)
     for (const bool hadPrevious : {false, true}) {
         SCOPED_TRACE(hadPrevious);
         store.remove(path);
-        if (hadPrevious) store.replace(oldBytes, path, acceptAll);
+        if (hadPrevious)
+            store.replace(oldBytes, path, acceptAll);
         try {
             store.replace(newBytes, path, [](ByteView) { return false; });
             FAIL() << "expected a replacement error";
@@ -100,7 +105,8 @@ TEST_F(FileTenantCacheByteStoreTest, FailedDestinationReadbackIsUndone) {
     for (const bool hadPrevious : {false, true}) {
         SCOPED_TRACE(hadPrevious);
         store.remove(path);
-        if (hadPrevious) store.replace(oldBytes, path, acceptAll);
+        if (hadPrevious)
+            store.replace(oldBytes, path, acceptAll);
         int calls = 0;
         // Accepts the staged copy, refuses the same bytes once they are in place.
         auto acceptOnce = [&](ByteView) { return ++calls == 1; };
@@ -156,8 +162,9 @@ TEST_F(FileTenantCacheByteStoreTest, ListsEveryFileIncludingHiddenOnesAndRemoves
 
     auto paths = store.allPaths();
     std::ranges::sort(paths);
-    EXPECT_EQ(paths, (std::vector<TenantCachePath>{
-                         {"a", "w1", "state.enc"}, {"a", "w2", ".hidden"}, {"ab", "w1", "state.enc"}}));
+    EXPECT_EQ(paths,
+              (std::vector<TenantCachePath>{
+                  {"a", "w1", "state.enc"}, {"a", "w2", ".hidden"}, {"ab", "w1", "state.enc"}}));
 
     store.removeDirectory({"a"});
     EXPECT_EQ(store.allPaths(), (std::vector<TenantCachePath>{{"ab", "w1", "state.enc"}}));
@@ -169,8 +176,14 @@ TEST_F(FileTenantCacheByteStoreTest, ListsEveryFileIncludingHiddenOnesAndRemoves
 TEST_F(FileTenantCacheByteStoreTest, PathsThatWouldLeaveTheirFolderAreRefused) {
     fs::create_directories(root);
     std::ofstream(dir / "outside") << "secret";
-    for (const TenantCachePath& bad : std::vector<TenantCachePath>{
-             {}, {".."}, {"..", "outside"}, {"a/b"}, {""}, {"."}, {"a", ".."}, {std::string("a\0b", 3)}}) {
+    for (const TenantCachePath& bad : std::vector<TenantCachePath>{{},
+                                                                   {".."},
+                                                                   {"..", "outside"},
+                                                                   {"a/b"},
+                                                                   {""},
+                                                                   {"."},
+                                                                   {"a", ".."},
+                                                                   {std::string("a\0b", 3)}}) {
         SCOPED_TRACE(joinedTenantCachePath(bad));
         EXPECT_EQ(store.read(bad), std::nullopt);
         EXPECT_FALSE(store.exists(bad));
@@ -207,6 +220,44 @@ TEST_F(FileTenantCacheByteStoreTest, TransactionLockExcludesASecondHolderEvenInT
     store.withQuarantineTransactionLock([&] { ++runs; });
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(fs::exists(root / "Quarantine" / ".transaction.lock"));
+}
+
+TEST_F(FileTenantCacheByteStoreTest, TransactionLockHeldByAnotherProcessFailsAtOnce) {
+    store.withQuarantineTransactionLock([] {});  // creates the lock file
+    const fs::path lockFile = root / "Quarantine" / ".transaction.lock";
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other process: only system calls from here on.
+        const int fd = ::open(lockFile.c_str(), O_RDWR);
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        const char status = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &request) == 0) ? 'y' : 'n';
+        (void)!::write(ready[1], &status, 1);
+        char ignored;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    char status = 0;
+    ASSERT_EQ(::read(ready[0], &status, 1), 1);
+    ASSERT_EQ(status, 'y');
+    bool ran = false;
+    EXPECT_THROW(store.withQuarantineTransactionLock([&] { ran = true; }),
+                 TenantCacheTransactionLockError);
+    EXPECT_FALSE(ran);
+
+    (void)!::write(release[1], "x", 1);
+    int exitStatus = 0;
+    ::waitpid(child, &exitStatus, 0);
+    store.withQuarantineTransactionLock([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
 }
 
 TEST_F(FileTenantCacheByteStoreTest, TransactionLockUnavailableWhenItsFolderCannotBeMade) {

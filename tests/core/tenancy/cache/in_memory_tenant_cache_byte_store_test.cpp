@@ -11,7 +11,9 @@ namespace {
 
 using F = TenantCacheReplacementFailure;
 
-bool acceptAll(ByteView) { return true; }
+bool acceptAll(ByteView) {
+    return true;
+}
 
 TEST(InMemoryTenantCacheByteStoreTest, InjectedFailureKeepsOldBytesOnceAndIsConsumed) {
     for (const F failure : {F::directoryCreation, F::temporaryWrite, F::stagedReadback,

@@ -1,12 +1,16 @@
 #include "core/tenancy/cache/legacy_data_quarantine.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/byte_encoding.h"
 #include "core/platform/in_memory_keychain_store.h"
 #include "core/platform/sha256.h"
+#include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
@@ -16,7 +20,7 @@ using Reason = LegacyQuarantineReason;
 using Q = LegacyDataQuarantine;
 
 class LegacyDataQuarantineTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
     std::shared_ptr<InMemoryTenantCacheByteStore> bytes =
         std::make_shared<InMemoryTenantCacheByteStore>();
@@ -194,13 +198,32 @@ TEST_F(LegacyDataQuarantineTest, HeldTransactionLockIsPendingAndChangesNothing) 
     EXPECT_TRUE(bytes->allPaths().empty());
 }
 
+TEST(LegacyDataQuarantineOnDiskTest, SealedFileIsPrivateUnderTheQuarantineFolder) {
+    testing::TempDir dir;
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    auto store = std::make_shared<FileTenantCacheByteStore>(dir / "Cache");
+    auto keys = std::make_shared<InMemoryTenantCacheKeyStore>();
+    defaults->setData(Q::stateKey, toBytes("old global state"));
+
+    EXPECT_EQ(LegacyDataQuarantine(defaults, store, keys).quarantineIfNeeded(),
+              Outcome::quarantined(16, false));
+    const auto file = dir / "Cache" / "Quarantine" / "v1" / "legacy-global-v1.enc";
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(
+        TenantCacheCrypto::open(*store->read(Q::destination(Q::stableMigrationID)),
+                                *keys->quarantineKey(), asBytes("quarantine|v1|legacy-global-v1")),
+        toBytes("old global state"));
+}
+
 TEST(LegacyDataQuarantineIDTest, MigrationIdentifiers) {
     for (const std::string& valid : {std::string("legacy-global-v1"), std::string("a"),
                                      std::string("0-9"), std::string(64, 'a')})
         EXPECT_TRUE(Q::isValidMigrationID(valid)) << valid;
-    for (const std::string& invalid : {std::string(), std::string("-a"), std::string("a-"),
-                                       std::string("Legacy"), std::string("a_b"), std::string(65, 'a'),
-                                       std::string("a/b")})
+    for (const std::string& invalid :
+         {std::string(), std::string("-a"), std::string("a-"), std::string("Legacy"),
+          std::string("a_b"), std::string(65, 'a'), std::string("a/b")})
         EXPECT_FALSE(Q::isValidMigrationID(invalid)) << invalid;
 }
 

@@ -19,7 +19,8 @@ using Failure = WorkspaceStateRepositoryFailure;
 const auto kUser = *TenantID<UserScope>::parse("7f91ff62-818a-4dc0-b9a9-bfd572c8d810");
 const auto kOtherUser = *TenantID<UserScope>::parse("3b1d7c0e-2f4a-4c8e-9a55-0d6e1f2a3b4c");
 const auto kWorkspace = *TenantID<WorkspaceScope>::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
-const auto kOtherWorkspace = *TenantID<WorkspaceScope>::parse("0b9a1d4e-5c2f-4e8a-9d61-7f3c2b1a0e99");
+const auto kOtherWorkspace =
+    *TenantID<WorkspaceScope>::parse("0b9a1d4e-5c2f-4e8a-9d61-7f3c2b1a0e99");
 
 Bytes stateNamed(const std::string& drive) {
     PersistedWorkspaceState s;
@@ -38,7 +39,7 @@ Failure saveFailure(WorkspaceStateRepository& repository, ByteView bytes) {
 }
 
 class ScopedWorkspaceCacheRepositoryTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<InMemoryTenantCacheByteStore> bytes =
         std::make_shared<InMemoryTenantCacheByteStore>();
     SymmetricKey master = SymmetricKey::random();
@@ -47,18 +48,20 @@ protected:
     const Bytes b = stateNamed("B");
 
     ScopedWorkspaceCacheRepository repository(TenantCacheSealer sealer = TenantCacheCrypto::seal) {
-        return ScopedWorkspaceCacheRepository(pseudonym, kWorkspace, master, bytes, std::move(sealer));
+        return ScopedWorkspaceCacheRepository(pseudonym, kWorkspace, master, bytes,
+                                              std::move(sealer));
     }
     Bytes openRecord(const TenantCachePath& path, std::string_view type) {
         const auto key = TenantCacheCrypto::workspaceKey(master, kWorkspace);
-        return TenantCacheCrypto::open(*bytes->read(path), key,
-                                       asBytes(TenantCacheCrypto::aad(pseudonym, kWorkspace, type)));
+        return TenantCacheCrypto::open(
+            *bytes->read(path), key, asBytes(TenantCacheCrypto::aad(pseudonym, kWorkspace, type)));
     }
     void sealInto(const TenantCachePath& path, std::string_view type, ByteView plaintext) {
         const auto key = TenantCacheCrypto::workspaceKey(master, kWorkspace);
-        bytes->write(TenantCacheCrypto::seal(plaintext, key,
-                                             asBytes(TenantCacheCrypto::aad(pseudonym, kWorkspace, type))),
-                     path);
+        bytes->write(
+            TenantCacheCrypto::seal(plaintext, key,
+                                    asBytes(TenantCacheCrypto::aad(pseudonym, kWorkspace, type))),
+            path);
     }
 };
 
@@ -72,7 +75,8 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, SavesRotateTheLastKnownGoodCopy) {
     EXPECT_EQ(openRecord(repo.statePath(), "state"), b);
     EXPECT_EQ(openRecord(repo.lkgPath(), "state-lkg"), a);
     EXPECT_EQ(repo.loadStateWithRecovery(), Outcome::current(b));
-    EXPECT_EQ(repo.statePath(), (TenantCachePath{pseudonym, kWorkspace.description(), "state.enc"}));
+    EXPECT_EQ(repo.statePath(),
+              (TenantCachePath{pseudonym, kWorkspace.description(), "state.enc"}));
 }
 
 TEST_F(ScopedWorkspaceCacheRepositoryTest, DamagedCurrentRecordIsKeptAsEvidenceAndRestored) {
@@ -198,7 +202,7 @@ TEST(ScopedWorkspaceCacheFileTest, DamagedFilesOnDiskFallBackOrArePreserved) {
 }
 
 class WorkspaceCacheFactoryTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<InMemoryKeychainStore> keychain = std::make_shared<InMemoryKeychainStore>();
     std::shared_ptr<KeychainTenantCacheKeyStore> keys =
         std::make_shared<KeychainTenantCacheKeyStore>(*keychain);
@@ -257,7 +261,8 @@ TEST_F(WorkspaceCacheFactoryTest, PurgeAllWithoutTheInstallKeyDeletesNothingAndR
 
     WorkspaceCacheFactory nextLaunch(keys, bytes, markers);
     nextLaunch.retryPendingPurges();
-    EXPECT_EQ(nextLaunch.makeRepository(kUser, kWorkspace)->loadStateWithRecovery(), Outcome::empty());
+    EXPECT_EQ(nextLaunch.makeRepository(kUser, kWorkspace)->loadStateWithRecovery(),
+              Outcome::empty());
     EXPECT_EQ(nextLaunch.makeRepository(kOtherUser, kWorkspace)->loadState(), stateNamed("B"));
     EXPECT_EQ(markers->value(WorkspaceCacheFactory::purgePendingKey), std::nullopt);
 }

@@ -17,7 +17,8 @@ const std::string kPseudonym(64, 'a');
 
 SymmetricKey counting32() {
     Bytes bytes(32);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
     return SymmetricKey(bytes);
 }
 
@@ -98,10 +99,10 @@ TEST(TenantCacheCryptoTest, AnyOtherOwnerWorkspaceRoleKeyOrByteFailsToOpen) {
     };
     for (const auto& other : otherAads)
         EXPECT_THROW(TenantCacheCrypto::open(envelope, key, asBytes(other)), CryptoError) << other;
-    EXPECT_THROW(TenantCacheCrypto::open(
-                     envelope, TenantCacheCrypto::workspaceKey(counting32(), kOtherWorkspace),
-                     asBytes(aad)),
-                 CryptoError);
+    EXPECT_THROW(
+        TenantCacheCrypto::open(
+            envelope, TenantCacheCrypto::workspaceKey(counting32(), kOtherWorkspace), asBytes(aad)),
+        CryptoError);
 
     for (std::size_t i = 1; i < envelope.size(); ++i) {
         Bytes flipped = envelope;

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kService = KeychainTenantCacheKeyStore::service;
 
 class KeychainTenantCacheKeyStoreTest : public ::testing::Test {
-protected:
+  protected:
     InMemoryKeychainStore keychain;
     KeychainTenantCacheKeyStore store{keychain};
     const std::string pseudonym = std::string(64, 'c');
