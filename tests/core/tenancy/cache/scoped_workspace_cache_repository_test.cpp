@@ -193,6 +193,16 @@ TEST(ScopedWorkspaceCacheFileTest, DamagedFilesOnDiskFallBackOrArePreserved) {
     EXPECT_EQ(repo.loadStateWithRecovery(), Outcome::recoveredLastKnownGood(a));
     EXPECT_TRUE(store->exists(repo.rejectedPath()));
 
+    // A current record that exists but cannot be read may still be good: never replaced.
+    store->remove(repo.statePath());
+    std::filesystem::create_directories(dir / "Cache" / std::string(64, 'f') /
+                                        kWorkspace.description() / "state.enc");
+    EXPECT_EQ(repo.loadStateWithRecovery(), Outcome::recoveryRequired());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Cache" / std::string(64, 'f') /
+                                              kWorkspace.description() / "state.enc"));
+    EXPECT_THROW(repo.saveState(a), WorkspaceStateRepositoryError);
+    store->remove(repo.statePath());
+
     // With both copies damaged nothing is lost: the records stay as they are for recovery.
     store->write(toBytes("x"), repo.statePath());
     store->write(toBytes("y"), repo.lkgPath());
