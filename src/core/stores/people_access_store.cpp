@@ -385,7 +385,7 @@ void PeopleAccessStore::dismissActionError() {
     set(actionError_, std::nullopt, Aspect::errors);
 }
 
-void PeopleAccessStore::resend(const WorkspaceInvitation& invitation, Completion done) {
+void PeopleAccessStore::resend(WorkspaceInvitation invitation, Completion done) {
     if (isRetired_ || !canResend(invitation))
         return finishAction(false, done);
     setPendingInvitation(invitation.id, true);
@@ -420,7 +420,7 @@ void PeopleAccessStore::resend(const WorkspaceInvitation& invitation, Completion
         }));
 }
 
-void PeopleAccessStore::revoke(const WorkspaceInvitation& invitation, Completion done) {
+void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) {
     if (isRetired_ || !canRevoke(invitation))
         return finishAction(false, done);
     setPendingInvitation(invitation.id, true);
@@ -471,7 +471,7 @@ void PeopleAccessStore::revoke(const WorkspaceInvitation& invitation, Completion
         }));
 }
 
-void PeopleAccessStore::changeRole(const WorkspaceRosterMember& member, WorkspaceRole role,
+void PeopleAccessStore::changeRole(WorkspaceRosterMember member, WorkspaceRole role,
                                    Completion done) {
     const auto roles = assignableRoles(member);
     if (isRetired_ || !canChangeRole(member) ||
@@ -480,13 +480,13 @@ void PeopleAccessStore::changeRole(const WorkspaceRosterMember& member, Workspac
     runMemberAction(MemberAction::changeRole, member, role, std::move(done));
 }
 
-void PeopleAccessStore::remove(const WorkspaceRosterMember& member, Completion done) {
+void PeopleAccessStore::remove(WorkspaceRosterMember member, Completion done) {
     if (isRetired_ || !canRemove(member))
         return finishAction(false, done);
     runMemberAction(MemberAction::remove, member, std::nullopt, std::move(done));
 }
 
-void PeopleAccessStore::suspend(const WorkspaceRosterMember& member, Completion done) {
+void PeopleAccessStore::suspend(WorkspaceRosterMember member, Completion done) {
     if (isRetired_ || !canSuspend(member))
         return finishAction(false, done);
     runMemberAction(MemberAction::suspend, member, std::nullopt, std::move(done));

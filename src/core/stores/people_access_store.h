@@ -19,7 +19,15 @@
 
 namespace velnor {
 
-enum class PeopleAccessAspect { members, invitations, capabilities, loading, errors, pending, filter };
+enum class PeopleAccessAspect {
+    members,
+    invitations,
+    capabilities,
+    loading,
+    errors,
+    pending,
+    filter
+};
 
 // The people-and-access page of one mounted workspace: the roster and the invitations as two
 // server-paged lists, the viewer's capabilities, search and role filter, and the member and
@@ -30,10 +38,9 @@ class PeopleAccessStore : public Observable<PeopleAccessAspect>,
   public:
     using Completion = std::function<void(bool succeeded)>;
 
-    static std::shared_ptr<PeopleAccessStore> create(TenantID<WorkspaceScope> workspaceID,
-                                                     std::shared_ptr<TeamAccessRepository> repository,
-                                                     MainExecutor& executor, const Clock& clock,
-                                                     std::chrono::milliseconds searchDebounce);
+    static std::shared_ptr<PeopleAccessStore> create(
+        TenantID<WorkspaceScope> workspaceID, std::shared_ptr<TeamAccessRepository> repository,
+        MainExecutor& executor, const Clock& clock, std::chrono::milliseconds searchDebounce);
 
     const std::vector<WorkspaceRosterMember>& members() const { return members_; }
     const std::vector<WorkspaceInvitation>& invitations() const { return invitations_; }
@@ -81,16 +88,18 @@ class PeopleAccessStore : public Observable<PeopleAccessAspect>,
     std::optional<std::string> disabledReason(const WorkspaceRosterMember& member) const;
 
     // Actions: false at once (through `done`) when refused; otherwise `done` gets the outcome when
-    // the request ends.
-    void resend(const WorkspaceInvitation& invitation, Completion done = {});
-    void revoke(const WorkspaceInvitation& invitation, Completion done = {});
-    void changeRole(const WorkspaceRosterMember& member, WorkspaceRole role, Completion done = {});
-    void remove(const WorkspaceRosterMember& member, Completion done = {});
-    void suspend(const WorkspaceRosterMember& member, Completion done = {});
+    // the request ends. The row is taken by value: callers pass rows of this store's own lists,
+    // which the optimistic change replaces.
+    void resend(WorkspaceInvitation invitation, Completion done = {});
+    void revoke(WorkspaceInvitation invitation, Completion done = {});
+    void changeRole(WorkspaceRosterMember member, WorkspaceRole role, Completion done = {});
+    void remove(WorkspaceRosterMember member, Completion done = {});
+    void suspend(WorkspaceRosterMember member, Completion done = {});
     void dismissActionError();
 
-    static std::vector<WorkspaceRosterMember> merge(const std::vector<WorkspaceRosterMember>& existing,
-                                                    const std::vector<WorkspaceRosterMember>& incoming);
+    static std::vector<WorkspaceRosterMember> merge(
+        const std::vector<WorkspaceRosterMember>& existing,
+        const std::vector<WorkspaceRosterMember>& incoming);
     static std::vector<WorkspaceInvitation> mergeInvitations(
         const std::vector<WorkspaceInvitation>& existing,
         const std::vector<WorkspaceInvitation>& incoming);
@@ -146,7 +155,7 @@ class PeopleAccessStore : public Observable<PeopleAccessAspect>,
     std::map<std::string, std::string> memberOperationKeys_;
     std::map<std::string, std::string> invitationOperationKeys_;
 
-    TaskBag background_;   // load-more pages and actions
+    TaskBag background_;     // load-more pages and actions
     Task<void> reloadTask_;  // last: cancelled and joined first
 };
 

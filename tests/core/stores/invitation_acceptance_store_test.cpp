@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
 #include "core/platform/manual_clock.h"
 #include "core/platform/manual_main_executor.h"
 #include "core/stores/invitation_acceptance_store.h"
@@ -57,7 +61,9 @@ TEST(InvitationAcceptanceStore, AFailedAcceptIsRetriedWithTheSameKey) {
     f.waitFor<Store::Review>();
     f.store->accept();
     f.waitFor<Store::Failed>();
-    f.repository->onAccept = [] { return activeContextJson("Joined").get<ActiveWorkspaceContext>(); };
+    f.repository->onAccept = [] {
+        return activeContextJson("Joined").get<ActiveWorkspaceContext>();
+    };
     f.store->retry();
     f.waitFor<Store::Review>();
     f.store->accept();
@@ -73,6 +79,336 @@ TEST(InvitationAcceptanceStore, AFailedAcceptIsRetriedWithTheSameKey) {
     f.store->submit("zzzzzzzz");
     f.store->applyIdentity("user-2");
     EXPECT_EQ(f.store->phase(), Store::Phase(Store::Idle{}));
+}
+
+// ---- shared steps of the tests below ----------------------------------------------------------
+
+using Code = InviteError::Code;
+using namespace std::chrono_literals;
+
+InvitationPreview preview(bool accountMatches = true, const char* name = "Acme") {
+    return previewJson(accountMatches, name).get<InvitationPreview>();
+}
+
+std::vector<std::string> keysOf(const FakeTeamAccessRepository& repository,
+                                const std::string& operation) {
+    std::vector<std::string> keys;
+    for (const auto& call : repository.calls())
+        if (call.operation == operation)
+            keys.push_back(call.key);
+    return keys;
+}
+
+// Signed in, link opened, preview shown.
+void reachReview(Fixture& f, const std::string& code = "abcdefgh") {
+    if (!f.repository->onPreview)
+        f.repository->onPreview = [] { return preview(); };
+    f.store->applyIdentity("user-1");
+    f.store->submit(code);
+    f.waitFor<Store::Review>();
+}
+
+TEST(InvitationAcceptanceStore, ALinkOpenedBeforeSignInWaitsAndTheFirstUserLoadsItsPreview) {
+    Fixture f;
+    f.repository->onPreview = [] { return preview(); };
+    f.store->submit("abcdefgh");
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::WaitingForAuthentication{}));
+    EXPECT_TRUE(f.store->isPresenting());
+    EXPECT_EQ(f.repository->count("preview"), 0u);
+
+    f.store->applyIdentity("user-1");
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::LoadingPreview{}));
+    f.waitFor<Store::Review>();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Review{preview()}));
+
+    // The same user again, or the same live link again, changes nothing and asks nothing.
+    int notifications = 0;
+    auto token = f.store->observe([&](auto) { ++notifications; });
+    f.store->applyIdentity("user-1");
+    EXPECT_TRUE(f.store->handleDeepLink("velnor://invite/continue?code=abcdefgh"));
+    EXPECT_FALSE(f.store->handleDeepLink("velnor://invite/continue"));
+    f.executor.runUntilIdle();
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(f.repository->count("preview"), 1u);
+
+    // Another user clears the flow and forgets the code.
+    f.store->applyIdentity("user-2");
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Idle{}));
+    EXPECT_FALSE(f.store->hasRetainedHandoff());
+    EXPECT_FALSE(f.store->isPresenting());
+}
+
+TEST(InvitationAcceptanceStore,
+     AnUnauthenticatedAnswerParksTheCodeUntilTheUserIsBackWithTheKeyKept) {
+    Fixture f;
+    reachReview(f);
+    std::atomic<bool> sessionExpired{true};
+    f.repository->onAccept = [&]() -> ActiveWorkspaceContext {
+        if (sessionExpired)
+            throw InviteError(Code::unauthenticated, 401);
+        return activeContextJson("Joined").get<ActiveWorkspaceContext>();
+    };
+    f.store->accept();
+    f.waitFor<Store::WaitingForAuthentication>();
+    EXPECT_TRUE(f.store->hasRetainedHandoff());
+
+    sessionExpired = false;
+    f.store->applyIdentity("user-1");
+    f.waitFor<Store::Review>();
+    EXPECT_EQ(f.repository->count("preview"), 2u);
+    f.store->accept();
+    f.waitFor<Store::Accepted>();
+    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1", "inv_k1"}));
+}
+
+TEST(InvitationAcceptanceStore, PreviewErrorsMapToTheirPhases) {
+    struct Case {
+        const char* name;
+        std::function<InvitationPreview()> answer;
+        Store::Phase expected;
+        bool keepsCode;
+        std::string text;  // the sentence shown for a failure
+    };
+    const InviteError mismatch(Code::accountMismatch, 403, std::nullopt, std::nullopt,
+                               "c***@example.com");
+    const InviteError limited(Code::rateLimited, 429, kRequestID, 30);
+    const std::vector<Case> cases = {
+        {"mismatch by answer", [] { return preview(false); },
+         Store::AccountMismatch{"b***@example.com"}, true, ""},
+        {"mismatch by error", [=]() -> InvitationPreview { throw mismatch; },
+         Store::AccountMismatch{"c***@example.com"}, true, ""},
+        {"workspace gone",
+         []() -> InvitationPreview { throw InviteError(Code::workspaceUnavailable, 404); },
+         Store::Unavailable{}, false, ""},
+        {"not pending",
+         []() -> InvitationPreview { throw InviteError(Code::invitationNotPending, 409); },
+         Store::Unavailable{}, false, ""},
+        {"invite gone",
+         []() -> InvitationPreview { throw InviteError(Code::inviteUnavailable, 410); },
+         Store::Unavailable{}, false, ""},
+        {"rate limited", [=]() -> InvitationPreview { throw limited; }, Store::Failed{limited},
+         true, "Too many attempts. Try again in 30s."},
+        {"offline", []() -> InvitationPreview { throw InviteError(Code::offline); },
+         Store::Failed{InviteError(Code::offline)}, true,
+         "You're offline. Reconnect and try again."},
+        {"not an InviteError", []() -> InvitationPreview { throw std::runtime_error("boom"); },
+         Store::Failed{InviteError(Code::unknown)}, true, "Something went wrong. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.repository->onPreview = c.answer;
+        f.store->applyIdentity("user-1");
+        f.store->submit("abcdefgh");
+        ASSERT_TRUE(f.executor.runUntil(
+            [&] { return !std::holds_alternative<Store::LoadingPreview>(f.store->phase()); }));
+        EXPECT_EQ(f.store->phase(), c.expected);
+        EXPECT_EQ(f.store->hasRetainedHandoff(), c.keepsCode);
+        if (const auto* failed = std::get_if<Store::Failed>(&f.store->phase())) {
+            EXPECT_EQ(failed->error.neutralMessage(), c.text);
+        }
+    }
+}
+
+TEST(InvitationAcceptanceStore,
+     AnExpiredCodeIsUnavailableWithoutARequestAndReopeningItStartsAfresh) {
+    Fixture f;
+    reachReview(f);
+    f.repository->onAccept = []() -> ActiveWorkspaceContext {
+        throw InviteError(Code::backendUnavailable, 503);
+    };
+    f.store->accept();
+    f.waitFor<Store::Failed>();
+    f.store->retry();
+    f.waitFor<Store::Review>();
+
+    // Just inside the client's 300 seconds the same link is still the live one.
+    f.clock.advance(299s);
+    f.store->submit("abcdefgh");
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Review{preview()}));
+    EXPECT_EQ(f.repository->count("preview"), 2u);
+
+    f.clock.advance(1s);
+    f.store->accept();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Unavailable{}));
+    EXPECT_FALSE(f.store->hasRetainedHandoff());
+    f.store->retry();
+    f.store->decline();
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Unavailable{}));
+    EXPECT_EQ(f.repository->count("accept"), 1u);
+    EXPECT_EQ(f.repository->count("preview"), 2u);
+
+    // The same link opened again is a new flow with a new key.
+    f.repository->onAccept = [] {
+        return activeContextJson("Joined").get<ActiveWorkspaceContext>();
+    };
+    f.store->submit("abcdefgh");
+    f.waitFor<Store::Review>();
+    f.store->accept();
+    f.waitFor<Store::Accepted>();
+    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
+}
+
+TEST(InvitationAcceptanceStore, TheServersExpiryReplacesTheClientsRule) {
+    struct Case {
+        std::chrono::seconds serverLife;
+        std::chrono::seconds elapsed;
+        bool live;
+    };
+    for (const auto& c : {Case{60s, 60s, false}, Case{600s, 400s, true}}) {
+        SCOPED_TRACE(c.serverLife.count());
+        Fixture f;
+        const auto expiresAt = f.clock.now() + c.serverLife;
+        f.repository->onPreview = [=] {
+            auto p = preview();
+            p.handoffExpiresAt = expiresAt;
+            return p;
+        };
+        reachReview(f);
+        f.clock.advance(c.elapsed);
+        f.store->retry();
+        if (c.live) {
+            f.waitFor<Store::Review>();
+            EXPECT_EQ(f.repository->count("preview"), 2u);
+        } else {
+            EXPECT_EQ(f.store->phase(), Store::Phase(Store::Unavailable{}));
+            EXPECT_EQ(f.repository->count("preview"), 1u);
+        }
+    }
+}
+
+TEST(InvitationAcceptanceStore, DeclineWorksFromReviewAndMismatchWithItsOwnKey) {
+    Fixture f;
+    reachReview(f);
+    f.repository->onAccept = []() -> ActiveWorkspaceContext {
+        throw InviteError(Code::backendUnavailable, 503);
+    };
+    f.store->accept();
+    f.waitFor<Store::Failed>();
+    f.store->decline();  // only from review or a mismatch
+    f.store->accept();
+    EXPECT_EQ(f.repository->count("decline"), 0u);
+    EXPECT_EQ(f.repository->count("accept"), 1u);
+
+    f.store->retry();
+    f.waitFor<Store::Review>();
+    f.repository->onDecline = [] { throw InviteError(Code::offline); };
+    f.store->decline();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Declining{}));
+    f.waitFor<Store::Failed>();
+    EXPECT_TRUE(f.store->hasRetainedHandoff());
+
+    // The account turns out not to match: accepting is refused, declining still works.
+    f.repository->onPreview = [] { return preview(false); };
+    f.store->retry();
+    f.waitFor<Store::AccountMismatch>();
+    f.store->accept();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::AccountMismatch{"b***@example.com"}));
+    int switches = 0;
+    f.store->onSwitchAccountRequested = [&] { ++switches; };
+    f.store->requestAccountSwitch();
+    EXPECT_EQ(switches, 1);
+
+    f.repository->onDecline = [] {};
+    f.store->decline();
+    f.waitFor<Store::Declined>();
+    EXPECT_FALSE(f.store->hasRetainedHandoff());
+    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1"}));
+    EXPECT_EQ(keysOf(*f.repository, "decline"), (std::vector<std::string>{"inv_k2", "inv_k2"}));
+
+    // A finished flow holds no code: nothing more can be done but open a link or clear.
+    f.store->retry();
+    f.store->decline();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Declined{}));
+    EXPECT_EQ(f.repository->count("decline"), 2u);
+}
+
+TEST(InvitationAcceptanceStore, AnAcceptAnsweredNotPendingForgetsCodeAndKey) {
+    Fixture f;
+    reachReview(f);
+    f.repository->onAccept = []() -> ActiveWorkspaceContext {
+        throw InviteError(Code::invitationNotPending, 409);
+    };
+    f.store->accept();
+    f.waitFor<Store::Unavailable>();
+    EXPECT_FALSE(f.store->hasRetainedHandoff());
+    f.repository->onAccept = [] { return activeContextJson().get<ActiveWorkspaceContext>(); };
+    reachReview(f);
+    f.store->accept();
+    f.waitFor<Store::Accepted>();
+    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
+}
+
+TEST(InvitationAcceptanceStore, AnAcceptedContextIsHandedOnRightAfterThePhaseTurnsAccepted) {
+    Fixture f;
+    reachReview(f);
+    f.repository->onAccept = [] {
+        return activeContextJson("Joined").get<ActiveWorkspaceContext>();
+    };
+    std::vector<std::string> handed;
+    f.store->onAccepted = [&](const ActiveWorkspaceContext& context) {
+        EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{"Joined"}));
+        handed.push_back(context.workspace.name);
+    };
+    f.store->accept();
+    f.store->accept();  // already accepting
+    f.waitFor<Store::Accepted>();
+    EXPECT_EQ(handed, (std::vector<std::string>{"Joined"}));
+    EXPECT_EQ(f.repository->count("accept"), 1u);
+    EXPECT_FALSE(f.store->hasRetainedHandoff());
+}
+
+// Every later step drops the answer of the request before it, success or failure.
+TEST(InvitationAcceptanceStore, LateAnswersAfterANewStepChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> start;  // leaves one request running
+        std::function<void(Fixture&)> interrupt;
+        Store::Phase expected;
+    };
+    auto accept = [](Fixture& f) { f.store->accept(); };
+    auto decline = [](Fixture& f) { f.store->decline(); };
+    const std::vector<Case> cases = {
+        {"new link while accepting", accept,
+         [](Fixture& f) {
+             f.repository->onPreview = [] { return preview(true, "Other"); };
+             f.store->submit("zzzzzzzz");
+         },
+         Store::Review{preview(true, "Other")}},
+        {"sign-out while accepting", accept, [](Fixture& f) { f.store->signOut(); }, Store::Idle{}},
+        {"another user while accepting", accept,
+         [](Fixture& f) { f.store->applyIdentity("user-2"); }, Store::Idle{}},
+        {"dismiss while declining", decline, [](Fixture& f) { f.store->dismiss(); }, Store::Idle{}},
+        {"retry while declining", decline, [](Fixture& f) { f.store->retry(); },
+         Store::Review{preview()}},
+        {"sign-out while previewing",
+         [](Fixture& f) {
+             f.repository->onPreview = [] { return preview(true, "Late"); };
+             f.store->submit("yyyyyyyy");
+         },
+         [](Fixture& f) { f.store->signOut(); }, Store::Idle{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        reachReview(f);
+        f.repository->onAccept = [] {
+            return activeContextJson("Joined").get<ActiveWorkspaceContext>();
+        };
+        f.repository->onDecline = [] {};
+        bool handed = false;
+        f.store->onAccepted = [&](const auto&) { handed = true; };
+        c.start(f);
+        // The answer is back and queued for the main thread, but not applied yet.
+        ASSERT_TRUE(f.executor.waitForPending(1));
+        c.interrupt(f);
+        f.executor.runUntilIdle();
+        ASSERT_TRUE(f.executor.runUntil(
+            [&] { return !std::holds_alternative<Store::LoadingPreview>(f.store->phase()); }));
+        EXPECT_EQ(f.store->phase(), c.expected);
+        EXPECT_FALSE(handed);
+    }
 }
 
 }  // namespace

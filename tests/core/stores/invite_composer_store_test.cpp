@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 #include "core/platform/manual_main_executor.h"
 #include "core/stores/invite_composer_store.h"
@@ -22,10 +23,12 @@ struct Fixture {
     std::shared_ptr<InviteComposerStore> store;
 
     explicit Fixture(int maxBatch = 20) {
-        auto capabilities = capabilitiesJson(maxBatch).get<TeamAccessCapabilities>();
+        auto capabilities = capabilitiesJson().get<TeamAccessCapabilities>();
+        capabilities.maximumBatchSize = maxBatch;  // also sizes the wire would refuse
         store = std::make_shared<InviteComposerStore>(
             *TenantID<WorkspaceScope>::parse(kWorkspaceID), repository, executor, capabilities,
-            [this] { return "inv_key" + std::to_string(++keys); }, [this] { return tenantValid.load(); });
+            [this] { return "inv_key" + std::to_string(++keys); },
+            [this] { return tenantValid.load(); });
     }
     std::optional<std::vector<InvitationReceipt>> submit() {
         bool finished = false;
@@ -111,6 +114,96 @@ TEST(InviteComposerStore, AnAnswerForAChangedTenantIsDroppedAndEditingResumes) {
     EXPECT_FALSE(f.store->isSubmitting());
     EXPECT_EQ(f.store->chips()[0].receiptState, std::nullopt);
     EXPECT_FALSE(f.store->canSubmit());  // the gate still refuses for the old tenant
+}
+
+TEST(InviteComposerStore, EveryChangeOfTheBatchBetweenTwoFailedSendsMakesANewKey) {
+    struct Case {
+        const char* name;
+        std::function<void(InviteComposerStore&)> edit;
+        bool newKey;
+    };
+    auto capabilitiesWith = [](std::vector<WorkspaceRole> roles) {
+        auto c = capabilitiesJson().get<TeamAccessCapabilities>();
+        c.invitableRoles = std::move(roles);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](auto&) {}, false},
+        {"a typed character", [](auto& s) { s.setDraft("b"); }, true},
+        {"a chip added", [](auto& s) { s.add("bob@example.com"); }, true},
+        {"a repeated address", [](auto& s) { s.add("ANN@example.com"); }, false},
+        {"a chip removed", [](auto& s) { s.remove(s.chips()[1]); }, true},
+        {"another role", [](auto& s) { s.selectRole(WorkspaceRole::guest); }, true},
+        {"a role not offered", [](auto& s) { s.selectRole(WorkspaceRole::owner); }, false},
+        {"capabilities that keep the role",
+         [=](auto& s) { s.updateCapabilities(capabilitiesWith({WorkspaceRole::member})); }, false},
+        {"capabilities that replace the role",
+         [=](auto& s) { s.updateCapabilities(capabilitiesWith({WorkspaceRole::guest})); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.repository->onCreate = [](const auto&) -> std::vector<InvitationReceipt> {
+            throw std::runtime_error("connection reset");
+        };
+        f.store->add("ann@example.com cat@example.com");
+        EXPECT_EQ(f.submit(), std::nullopt);
+        EXPECT_EQ(f.store->submissionError(), InviteError(InviteError::Code::unknown));
+        c.edit(*f.store);
+        EXPECT_EQ(f.store->phase() == InviteComposerStore::Phase(InviteComposerStore::Editing{}),
+                  c.newKey);
+        f.store->submit();
+        ASSERT_TRUE(f.executor.runUntil([&] { return !f.store->isSubmitting(); }));
+        EXPECT_EQ(f.sentKeys(),
+                  (std::vector<std::string>{"inv_key1", c.newKey ? "inv_key2" : "inv_key1"}));
+    }
+}
+
+TEST(InviteComposerStore, TheSheetClosesOnlyWhenNoAddressWasADuplicate) {
+    Fixture f;
+    f.store->add("ann@example.com, not-an-address");
+    f.store->setDraft("bob@example.com");  // one typed address is part of the batch
+    EXPECT_EQ(f.store->pendingInputs().size(), 2u);
+    f.repository->onCreate = [](const std::vector<InvitationInput>& inputs) {
+        EXPECT_EQ(inputs,
+                  (std::vector<InvitationInput>{{"ann@example.com", WorkspaceRole::member},
+                                                {"bob@example.com", WorkspaceRole::member}}));
+        return std::vector<InvitationReceipt>{{-1, std::nullopt, State::queued},
+                                              {0, std::nullopt, State::queued},
+                                              {1, std::nullopt, State::alreadyPending},
+                                              {2, std::nullopt, State::alreadyPending}};
+    };
+    ASSERT_TRUE(f.submit());
+    EXPECT_FALSE(f.store->shouldRemainOpen());
+    EXPECT_EQ(f.store->queuedCount(), 4u);  // out-of-range receipts still count here
+    ASSERT_EQ(f.store->chips().size(), 3u);
+    EXPECT_EQ(f.store->chips()[0].statusMessage(), "Invitation queued");
+    EXPECT_EQ(f.store->chips()[1].receiptState, std::nullopt);
+    EXPECT_EQ(f.store->chips()[2].statusMessage(),
+              "Already invited — resend from the pending list");
+    EXPECT_TRUE(f.store->failedChips().empty());
+
+    // A text that is not one address as a whole is not sent, but still becomes chips.
+    f.store->setDraft("cat@example.com dan@example.com");
+    f.repository->onCreate = [](const std::vector<InvitationInput>& inputs) {
+        EXPECT_EQ(inputs.size(), 2u);
+        return std::vector<InvitationReceipt>{{1, std::nullopt, State::duplicate}};
+    };
+    ASSERT_TRUE(f.submit());
+    EXPECT_EQ(f.store->chips().size(), 5u);
+    EXPECT_TRUE(f.store->shouldRemainOpen());
+    EXPECT_EQ(f.store->queuedCount(), 0u);
+    ASSERT_EQ(f.store->failedChips().size(), 1u);
+    EXPECT_EQ(f.store->failedChips()[0].statusMessage(), "Duplicate address in this batch");
+}
+
+TEST(InviteComposerStore, TheBatchLimitIsClampedToOneThroughTwenty) {
+    for (const auto& [given, limit] :
+         std::vector<std::pair<int, std::size_t>>{{0, 1}, {-3, 1}, {1, 1}, {20, 20}, {50, 20}}) {
+        SCOPED_TRACE(given);
+        Fixture f(given);
+        EXPECT_EQ(f.store->maximumBatchSize(), limit);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "core/platform/manual_clock.h"
@@ -159,11 +160,11 @@ TEST(PeopleAccessStore, PredicatesTextsAndTheLastOwnerRule) {
     auto invitation = f.store->invitations()[0];
     invitation.resendAvailableAt = f.clock.now() + 1s;
     EXPECT_FALSE(f.store->canResend(invitation));
-    for (const auto& [seconds, text] :
-         std::vector<std::pair<int, std::string>>{{59, "Recently sent — you can resend in 59s."},
-                                                  {60, "Recently sent — you can resend in about 1 minute."},
-                                                  {61, "Recently sent — you can resend in about 2 minutes."},
-                                                  {121, "Recently sent — you can resend in about 3 minutes."}}) {
+    for (const auto& [seconds, text] : std::vector<std::pair<int, std::string>>{
+             {59, "Recently sent — you can resend in 59s."},
+             {60, "Recently sent — you can resend in about 1 minute."},
+             {61, "Recently sent — you can resend in about 2 minutes."},
+             {121, "Recently sent — you can resend in about 3 minutes."}}) {
         invitation.resendAvailableAt = f.clock.now() + std::chrono::seconds(seconds);
         EXPECT_EQ(f.store->resendCooldownMessage(invitation), text);
     }
@@ -265,12 +266,125 @@ TEST(PeopleAccessStore, AnOutcomeAfterRetireIsDropped) {
 
 TEST(PeopleAccessStore, ApplyReceiptsReloadsUnlessEveryReceiptIsADuplicate) {
     Fixture f;
-    f.store->applyReceipts({InvitationReceipt{0, std::nullopt, InvitationReceipt::State::duplicate}});
+    f.store->applyReceipts(
+        {InvitationReceipt{0, std::nullopt, InvitationReceipt::State::duplicate}});
     f.executor.runUntilIdle();
     EXPECT_EQ(f.repository->count("listMembers"), 0u);
-    f.store->applyReceipts({InvitationReceipt{0, std::nullopt, InvitationReceipt::State::duplicate},
-                            InvitationReceipt{1, std::nullopt, InvitationReceipt::State::alreadyPending}});
+    f.store->applyReceipts(
+        {InvitationReceipt{0, std::nullopt, InvitationReceipt::State::duplicate},
+         InvitationReceipt{1, std::nullopt, InvitationReceipt::State::alreadyPending}});
     f.settle();
+    EXPECT_EQ(f.repository->count("listMembers"), 1u);
+}
+
+// An answer about another row is a failure; whether the retry reuses the key differs by action.
+TEST(PeopleAccessStore, AnAnswerForAnotherRowRollsBackAndDecidesTheRetrysKey) {
+    const char* kOtherInvitation = "9a0c2a9e-3333-4a2b-9c3d-dddddddddddd";
+    struct Case {
+        const char* operation;
+        std::function<void(PeopleAccessStore&, PeopleAccessStore::Completion)> act;
+        bool sameKeyOnRetry;
+    };
+    const std::vector<Case> cases = {
+        {"revoke", [](auto& s, auto done) { s.revoke(s.invitations()[0], done); }, true},
+        {"remove", [](auto& s, auto done) { s.remove(s.members()[0], done); }, true},
+        {"role",
+         [](auto& s, auto done) { s.changeRole(s.members()[0], WorkspaceRole::admin, done); },
+         false},
+        {"suspend", [](auto& s, auto done) { s.suspend(s.members()[0], done); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        Fixture f;
+        f.load();
+        const auto members = f.store->members();
+        const auto invitations = f.store->invitations();
+        std::atomic<bool> wrongRow{true};
+        f.repository->onInvitationAction = [&](const TenantID<InvitationScope>& id) {
+            const auto row =
+                invitationPage(
+                    {invitationJson(wrongRow ? kOtherInvitation : id.description(), 2, "revoked")})
+                    .invitations[0];
+            return InvitationMutationResult{kRequestID, row, false};
+        };
+        f.repository->onMemberAction = [&](const TenantID<MembershipScope>& id) {
+            const auto row = page({rosterMemberJson(wrongRow ? kMembershipC : id.description(),
+                                                    kUserID, 2, "admin")})
+                                 .members[0];
+            return MemberMutationResult{kRequestID, row, false};
+        };
+        std::optional<bool> outcome;
+        auto record = [&](bool ok) { outcome = ok; };
+        c.act(*f.store, record);
+        ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+        EXPECT_FALSE(*outcome);
+        EXPECT_EQ(f.store->actionError(), InviteError(Code::malformedResponse));
+        EXPECT_EQ(f.store->members(), members);
+        EXPECT_EQ(f.store->invitations(), invitations);
+        EXPECT_EQ(f.repository->count("listMembers"), 1u);  // no reload for this failure
+
+        wrongRow = false;
+        outcome.reset();
+        c.act(*f.store, record);
+        ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+        EXPECT_TRUE(*outcome);
+        EXPECT_EQ(f.store->actionError(), std::nullopt);
+        EXPECT_TRUE(f.store->pendingInvitationActions().empty());
+        EXPECT_TRUE(f.store->pendingMemberActions().empty());
+        std::vector<std::string> keys;
+        for (const auto& call : f.repository->calls())
+            if (call.operation == c.operation)
+                keys.push_back(call.key);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0] == keys[1], c.sameKeyOnRetry);
+    }
+}
+
+TEST(PeopleAccessStore, ResendTakesTheReturnedRowAndTheNextVersionGetsANewKey) {
+    Fixture f;
+    f.load();
+    std::atomic<bool> offline{true};
+    f.repository->onInvitationAction = [&](const auto&) {
+        if (offline)
+            throw InviteError(Code::offline);
+        return InvitationMutationResult{
+            kRequestID, invitationPage({invitationJson(kInvitationID, 2)}).invitations[0], false};
+    };
+    auto resend = [&] {
+        std::optional<bool> outcome;
+        f.store->resend(f.store->invitations()[0], [&](bool ok) { outcome = ok; });
+        EXPECT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+        return *outcome;
+    };
+    EXPECT_FALSE(resend());
+    EXPECT_EQ(f.store->actionError(), InviteError(Code::offline));
+    offline = false;
+    EXPECT_TRUE(resend());
+    EXPECT_EQ(f.store->invitations()[0].version, 2);
+    EXPECT_TRUE(resend());
+    std::vector<std::string> keys;
+    for (const auto& call : f.repository->calls())
+        if (call.operation == "resend")
+            keys.push_back(call.key);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_NE(keys[1], keys[2]);
+}
+
+TEST(PeopleAccessStore, RetireDuringALoadDropsItAndClearsTheFlags) {
+    Fixture f;
+    f.store->refresh();
+    ASSERT_TRUE(f.executor.waitForPending(1));
+    f.store->retire();
+    f.executor.runUntilIdle();
+    EXPECT_TRUE(f.store->members().empty());
+    EXPECT_FALSE(f.store->isLoadingMembers());
+    EXPECT_FALSE(f.store->isLoadingInvitations());
+    EXPECT_EQ(f.store->capabilities(), TeamAccessCapabilities::denied());
+    f.store->refresh();
+    f.store->setRoleFilter(WorkspaceRole::guest);
+    f.store->setSearchText("x");
+    f.executor.advance(1s);
     EXPECT_EQ(f.repository->count("listMembers"), 1u);
 }
 
