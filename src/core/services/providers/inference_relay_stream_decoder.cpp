@@ -82,7 +82,9 @@ bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
         }
         return true;
     }
-    if (type == "response.output_text.delta") {
+    // A passed-through Responses event is read by its own "type" only: the inner parser never
+    // sees the frame's event name.
+    if (typeNode && type == "response.output_text.delta") {
         const auto* delta = fast_.text(root, "delta");
         if (delta && !delta->raw.empty())
             record({responses_.textDelta(fast_.integer(root, "output_index").value_or(0),

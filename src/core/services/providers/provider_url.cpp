@@ -23,13 +23,18 @@ bool isValidUrl(std::string_view text) {
 }
 
 std::string appendingPathComponent(std::string_view base, std::string_view component) {
-    std::string out(base);
+    // The component extends the path: a query or fragment of the base stays after it.
+    const auto tailStart = base.find_first_of("?#");
+    std::string_view tail = tailStart == std::string_view::npos ? std::string_view()
+                                                                : base.substr(tailStart);
+    std::string out(base.substr(0, base.size() - tail.size()));
     while (!out.empty() && out.back() == '/')
         out.pop_back();
     while (!component.empty() && component.front() == '/')
         component.remove_prefix(1);
     out += '/';
     out += component;
+    out += tail;
     return out;
 }
 

@@ -60,6 +60,9 @@ TEST(InferenceRelayConfig, StreamEndpointHasOneSeparator) {
     InferenceRelayConfig b{"https://r.example/v1", kWorkspace, kToken};
     EXPECT_EQ(a.streamEndpoint(), "https://r.example/v1/inference/stream");
     EXPECT_EQ(a.streamEndpoint(), b.streamEndpoint());
+    // The path grows; a query of the base stays at the end.
+    InferenceRelayConfig withQuery{"https://r.example/v1/?region=eu", kWorkspace, kToken};
+    EXPECT_EQ(withQuery.streamEndpoint(), "https://r.example/v1/inference/stream?region=eu");
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ TEST(InferenceRelayStreamDecoder, FramesTable) {
         {"passthrough responses event",
          "data: {\"type\":\"response.output_text.delta\",\"delta\":\"r\"}\n\n",
          {text("r")}},
+        {"event name is not passed to the responses parser",
+         "event: response.output_text.delta\ndata: {\"delta\":\"r\"}\n\n",
+         {}},
     };
     for (const auto& c : cases) {
         InferenceRelayStreamDecoder decoder;
