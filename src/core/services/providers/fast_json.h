@@ -1,0 +1,57 @@
+#pragma once
+
+// A small, fast JSON reader for the hot events of the stream parsers (text deltas arrive by the
+// ten thousand). It parses into a reusable tape of nodes that point into the source text and
+// decodes strings only when asked. It is deliberately narrow: anything it does not handle (a
+// number that is not a plain 64-bit integer, an escaped key, invalid input) makes `parse` return
+// false, and the caller reads the payload with the full JSON parser instead. It never accepts
+// text that the full parser would reject, and never reads a value differently.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velnor::providers {
+
+class FastJson {
+public:
+    enum class Kind : std::uint8_t { object, array, string, integer, boolean, null };
+
+    struct Node {
+        Kind kind = Kind::null;
+        bool escaped = false;        // a string whose raw text holds escapes
+        std::string_view key;        // member name inside an object
+        std::string_view raw;        // string contents between the quotes
+        std::int64_t integer = 0;    // integer value, or boolean as 0/1
+        std::uint32_t firstChild = 0;  // 0: none (node 0 is always the root)
+        std::uint32_t nextSibling = 0;
+    };
+
+    // Parses a whole document; false when it is not handled here.
+    bool parse(std::string_view text);
+
+    const Node& root() const { return nodes_.front(); }
+    // The last member named `key` of an object node (the full parser keeps the last duplicate).
+    const Node* member(const Node& object, std::string_view key) const;
+    const Node* child(const Node& parent, std::size_t index) const;
+    std::size_t childCount(const Node& parent) const;
+
+    const Node* text(const Node& object, std::string_view key) const;
+    std::optional<std::int64_t> integer(const Node& object, std::string_view key) const;
+    // True when `key` holds text equal to `expected` (compared without decoding when unescaped).
+    bool textEquals(const Node& object, std::string_view key, std::string_view expected) const;
+    static std::string decoded(const Node& stringNode);
+
+private:
+    bool value(std::uint32_t index, int depth);
+    bool string(std::string_view& raw, bool& escaped);
+    void skipWhitespace();
+
+    std::vector<Node> nodes_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+}  // namespace velnor::providers

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/platform/uuid.h"
+#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/environment_policy.h"
+
+namespace velnor {
+
+// A value of the application's information property list.
+using PropertyListValue = std::variant<std::string, std::int64_t, double, bool>;
+using InfoDictionary = std::map<std::string, PropertyListValue>;
+
+// The signed-in user's current access token, or nothing; callable from any thread.
+using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
+
+// Where the inference relay is and on whose behalf it is called.
+struct InferenceRelayConfig {
+    static constexpr std::string_view workspaceHeaderField = "X-Velnor-Workspace-ID";
+    static constexpr std::string_view environmentKey = "VELNOR_INFERENCE_RELAY_URL";
+    static constexpr std::string_view infoPlistKey = "VelnorInferenceRelayURL";
+
+    std::string baseURL;
+    Uuid workspaceID;  // sent in lower case
+    AccessTokenProvider accessTokenProvider;
+
+    std::string streamEndpoint() const;
+
+    // The relay URL comes from the property list; the environment may override it only in the
+    // development and test modes. The user's access token travels to the chosen URL, so it must
+    // be https, or http to a loopback host.
+    static std::optional<InferenceRelayConfig> resolve(const std::optional<Uuid>& workspaceID,
+                                                       const AccessTokenProvider& accessTokenProvider,
+                                                       const Environment& environment,
+                                                       const std::optional<InfoDictionary>& infoDictionary,
+                                                       const EnvironmentPolicy& policy);
+};
+
+}  // namespace velnor

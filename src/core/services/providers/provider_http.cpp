@@ -1,0 +1,129 @@
+#include "core/services/providers/provider_http.h"
+
+#include <cmath>
+
+#include "core/foundation/error.h"
+#include "core/services/providers/kimi_service_error.h"
+#include "core/services/providers/provider_text.h"
+
+namespace velnor {
+namespace {
+
+std::optional<std::string> findHeader(const HeaderList& headers, std::string_view name) {
+    const std::string wanted = providers::asciiLowercased(name);
+    for (const auto& [key, value] : headers)
+        if (providers::asciiLowercased(key) == wanted) return value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ProviderRequest::header(std::string_view name) const {
+    return findHeader(headers, name);
+}
+
+std::optional<std::string> ProviderResponse::header(std::string_view name) const {
+    return findHeader(headers, name);
+}
+
+std::optional<std::string> ChunkLineReader::next(std::stop_token stop) {
+    while (true) {
+        for (std::size_t i = start_; i < buffer_.size(); ++i) {
+            const char c = buffer_[i];
+            if (skipLineFeed_) {
+                skipLineFeed_ = false;
+                if (c == '\n' && i == start_) {
+                    ++start_;
+                    continue;
+                }
+            }
+            if (c == '\n' || c == '\r') {
+                std::string line = buffer_.substr(start_, i - start_);
+                start_ = i + 1;
+                skipLineFeed_ = c == '\r';
+                return line;
+            }
+        }
+        if (ended_) {
+            if (start_ >= buffer_.size()) return std::nullopt;
+            std::string line = buffer_.substr(start_);
+            start_ = buffer_.size();
+            return line;
+        }
+        buffer_.erase(0, start_);
+        start_ = 0;
+        auto chunk = stream_.next(stop);
+        if (!chunk) ended_ = true;
+        else buffer_ += *chunk;
+    }
+}
+
+std::string collectErrorBody(ByteChunkStream& stream, bool byLine, std::stop_token stop) {
+    std::string text;
+    constexpr std::size_t limit = 600;
+    // Counted in characters (code points), as the text is read.
+    auto characters = [](const std::string& s) {
+        std::size_t n = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    };
+    try {
+        if (byLine) {
+            ChunkLineReader lines(stream);
+            while (auto line = lines.next(stop))
+                if (characters(text) < limit) text += providers::decodeUtf8Lossy(*line);
+        } else {
+            while (auto chunk = stream.next(stop))
+                if (characters(text) < limit) providers::appendUtf8Lossy(text, *chunk);
+        }
+    } catch (const CancelledError&) {
+        throw;
+    } catch (...) {
+        // A read failure keeps what was gathered.
+    }
+    return text;
+}
+
+std::optional<double> retryAfterSeconds(const ProviderResponse& response) {
+    auto value = response.header("Retry-After");
+    if (!value) return std::nullopt;
+    auto seconds = providers::parseStrictDouble(*value);
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return std::nullopt;
+    return seconds;
+}
+
+std::chrono::milliseconds secondsToMillis(double seconds) {
+    if (!(seconds > 0)) return std::chrono::milliseconds(0);
+    if (seconds > 1e12) return std::chrono::milliseconds(static_cast<std::int64_t>(1e15));
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+}
+
+std::string exchangeWithStatusRetry(const std::function<ProviderRequest()>& buildRequest,
+                                    const DataTransport& transport, std::int64_t maxRetries,
+                                    Sleeper& sleeper, std::stop_token stop,
+                                    std::chrono::milliseconds budget) {
+    std::int64_t attempt = 0;
+    std::chrono::milliseconds waited{0};
+    while (true) {
+        if (stop.stop_requested()) throw CancelledError();
+        auto [body, response] = transport(buildRequest(), stop);
+        const int status = response.status;
+        const bool retryable = status == 429 || (status >= 500 && status <= 599);
+        if (retryable && attempt < maxRetries) {
+            const double delay = retryAfterSeconds(response).value_or(
+                std::min(std::pow(2.0, static_cast<double>(attempt + 1)), 8.0));
+            const auto wait = secondsToMillis(delay);
+            if (waited + wait <= budget) {
+                sleeper.sleep(wait, stop);
+                waited += wait;
+                ++attempt;
+                continue;
+            }
+        }
+        if (status < 200 || status > 299) throw KimiServiceError::http(status, providers::utf8OrEmpty(body));
+        return std::move(body);
+    }
+}
+
+}  // namespace velnor

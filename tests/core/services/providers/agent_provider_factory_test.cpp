@@ -1,0 +1,125 @@
+#include "core/services/providers/agent_provider_factory.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/services/providers/inference_relay_provider.h"
+#include "core/services/providers/kimi_agent_provider.h"
+#include "core/services/providers/openai_provider.h"
+#include "core/services/providers/self_host_provider.h"
+#include "tests/core/services/providers/provider_fakes.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "dev"}, false};
+const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};
+const EnvironmentPolicy kStaging{{RuntimeDataMode::Kind::staging, "stage"}, true};
+
+class AgentProviderFactoryTest : public ::testing::Test {
+protected:
+    AgentProviderFactory::Inputs inputs(Environment env, EnvironmentPolicy policy = kDevelopment) {
+        AgentProviderFactory::Inputs in;
+        in.environment = std::move(env);
+        in.policy = policy;
+        in.allowFileFallback = true;
+        in.applicationSupportDirectory = dir.path();
+        in.transports = {server.dataTransport(), server.streamTransport(), &sleeper};
+        return in;
+    }
+    std::vector<std::string> labels(const std::shared_ptr<AgentReplyProviding>& provider) {
+        std::vector<std::string> out;
+        auto chain = std::dynamic_pointer_cast<FallbackAgentProvider>(provider);
+        if (chain)
+            for (const auto& rung : chain->rungs()) out.push_back(rung.label);
+        return out;
+    }
+
+    testing::TempDir dir;
+    testing::ScriptedServer server{{testing::json(200, "{}")}};
+    testing::RecordingSleeper sleeper;
+};
+
+TEST_F(AgentProviderFactoryTest, TestingAndGivenRelay) {
+    auto in = inputs({{"OPENAI_API_KEY", "sk"}});
+    in.isTesting = true;
+    in.relay = std::make_shared<FallbackAgentProvider>(std::vector<FallbackAgentProvider::Rung>{}, nullptr);
+    EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
+    in.isTesting = false;
+    EXPECT_EQ(AgentProviderFactory::resolve(in), in.relay);
+}
+
+TEST_F(AgentProviderFactoryTest, RelayWinsInEveryModeWithItsBuiltInURL) {
+    for (const auto& policy : {kDevelopment, kProduction, kStaging}) {
+        auto in = inputs({{"VELNOR_MODEL_PROVIDER", "openai"}, {"OPENAI_API_KEY", "sk"}}, policy);
+        in.relayWorkspaceID = Uuid::random();
+        in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
+        in.infoDictionary = InfoDictionary{{"VelnorInferenceRelayURL", std::string("https://relay.example")}};
+        auto relay = std::dynamic_pointer_cast<InferenceRelayProvider>(AgentProviderFactory::resolve(in));
+        ASSERT_TRUE(relay);
+        EXPECT_EQ(relay->config().baseURL, "https://relay.example");
+    }
+}
+
+TEST_F(AgentProviderFactoryTest, ProductionAndStagingNeverUseClientKeys) {
+    EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}, kProduction)), nullptr);
+    EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}, kStaging)), nullptr);
+    // Nor does a relay URL from the environment reach production.
+    auto in = inputs({{"VELNOR_INFERENCE_RELAY_URL", "https://elsewhere.example"}}, kProduction);
+    in.relayWorkspaceID = Uuid::random();
+    in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
+    EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
+}
+
+TEST_F(AgentProviderFactoryTest, ChainsAndSingleProviders) {
+    auto chain = AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}));
+    EXPECT_EQ(labels(chain), (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol"}));
+    auto rung = std::dynamic_pointer_cast<OpenAIProvider>(std::dynamic_pointer_cast<FallbackAgentProvider>(chain)->rungs()[1].provider);
+    EXPECT_EQ(rung->settings().reasoningEffort, "high");
+    EXPECT_EQ(rung->settings().maxTokens, 4096);
+
+    auto single = AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_AGENT_FALLBACK", " OFF "}}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OpenAIProvider>(single));
+
+    EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_MODEL_PROVIDER", "Claude"}})), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OpenAIProvider>(
+        AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_MODEL_PROVIDER", "foo"}}))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SelfHostProvider>(
+        AgentProviderFactory::resolve(inputs({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:8000/v1"}}))));
+
+    auto four = AgentProviderFactory::resolve(
+        inputs({{"OPENAI_API_KEY", "sk"}, {"MOONSHOT_API_KEY", "mk"}, {"VELNOR_ENABLE_KIMI_RUNG", "yes"},
+                {"OPENAI_REASONING_EFFORT", " Medium "}}));
+    EXPECT_EQ(labels(four), (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol", "kimi-k3"}));
+    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(std::dynamic_pointer_cast<FallbackAgentProvider>(four)->rungs()[0].provider)
+                  ->settings().reasoningEffort, "Medium");
+    EXPECT_EQ(labels(AgentProviderFactory::resolve(
+                  inputs({{"OPENAI_API_KEY", "sk"}, {"MOONSHOT_API_KEY", "mk"}, {"VELNOR_ENABLE_KIMI_RUNG", "2"}}))).size(), 3u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<KimiAgentProvider>(
+        AgentProviderFactory::resolve(inputs({{"MOONSHOT_API_KEY", "mk"}, {"VELNOR_MODEL_PROVIDER", "moonshot"}}))));
+}
+
+TEST_F(AgentProviderFactoryTest, KeyFilesOnlyPrivateAndWhenAllowed) {
+    std::ofstream(dir / "openai-api-key") << "sk-from-file\n";
+    ::chmod((dir / "openai-api-key").c_str(), 0600);
+    auto in = inputs({{"OPENAI_API_KEY", "   "}, {"VELNOR_AGENT_FALLBACK", "off"}});
+    auto provider = std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in));
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->settings().apiKey, "sk-from-file");
+    in.allowFileFallback = false;
+    EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
+    in.allowFileFallback = true;
+    ::chmod((dir / "openai-api-key").c_str(), 0640);
+    EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
+    in.keychain = [](std::string_view account) -> std::optional<std::string> {
+        return account == "openai-api-key" ? std::optional<std::string>("sk-keychain") : std::nullopt;
+    };
+    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in))->settings().apiKey, "sk-keychain");
+}
+
+}  // namespace
+}  // namespace velnor
