@@ -4,20 +4,36 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
+#include "workspace/app/qt_main_executor.h"
+
 namespace velnor {
 
-int runApplication(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Velnor"));
-    app.setOrganizationName(QStringLiteral("Velnor"));
-    app.setDesktopFileName(QStringLiteral("velnor"));
+Application::Application(int& argc, char** argv)
+    : app_(std::make_unique<QGuiApplication>(argc, argv)),
+      mainExecutor_(std::make_unique<QtMainExecutor>()) {
+    QGuiApplication::setApplicationName(QStringLiteral("Velnor"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Velnor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velnor"));
+}
 
-    QQmlApplicationEngine engine;
+Application::~Application() = default;
+
+MainExecutor& Application::mainExecutor() {
+    return *mainExecutor_;
+}
+
+int Application::exec() {
+    engine_ = std::make_unique<QQmlApplicationEngine>();
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
-    return app.exec();
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    return QGuiApplication::exec();
+}
+
+int runApplication(int argc, char* argv[]) {
+    Application application(argc, argv);
+    return application.exec();
 }
 
 }  // namespace velnor

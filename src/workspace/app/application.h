@@ -1,6 +1,37 @@
 #pragma once
 
+#include <memory>
+
+#include "core/platform/main_executor.h"
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+
 namespace velnor {
+
+class QtMainExecutor;
+
+// The desktop application: owns the Qt application object, the main executor every store and
+// view model is given, and the QML engine. One per process, created on the main thread.
+class Application {
+  public:
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Loads the main window and runs the event loop; returns the process exit code.
+    int exec();
+
+    MainExecutor& mainExecutor();
+
+  private:
+    // Declaration order is teardown order in reverse: the engine (and every view) goes first,
+    // then the executor, then the Qt application.
+    std::unique_ptr<QGuiApplication> app_;
+    std::unique_ptr<QtMainExecutor> mainExecutor_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+};
 
 // Starts the desktop application and runs its event loop; returns the process exit code.
 int runApplication(int argc, char* argv[]);
