@@ -4,6 +4,8 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
+#include "core/agents/agent_org_catalog.h"
+#include "core/agents/agent_secret_scanner.h"
 #include "workspace/app/qt_main_executor.h"
 
 namespace velnor {
@@ -23,6 +25,11 @@ MainExecutor& Application::mainExecutor() {
 }
 
 int Application::exec() {
+    // Shipped agent data and credential patterns are checked now, so a broken build stops at
+    // launch instead of at the first conversation that needs them.
+    AgentOrgCatalog::roster();
+    AgentSecretScanner::patterns();
+
     engine_ = std::make_unique<QQmlApplicationEngine>();
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),

@@ -42,6 +42,16 @@ struct InferenceRelayConfig {
                                                        const Environment& environment,
                                                        const std::optional<InfoDictionary>& infoDictionary,
                                                        const EnvironmentPolicy& policy);
+
+    // The form the agent bulk installer uses: the configured relay URL given directly, and the
+    // override honoured only when `developmentOrTestMode` is set and the URL is acceptable.
+    static std::optional<InferenceRelayConfig> resolve(const std::optional<Uuid>& workspaceID,
+                                                       AccessTokenProvider accessTokenProvider,
+                                                       const std::map<std::string, std::string>& environment,
+                                                       const std::optional<std::string>& configuredRelayURL,
+                                                       bool developmentOrTestMode);
+    // https, or http to localhost / 127.0.0.0/8 / [::1].
+    static bool isAcceptableOverrideURL(const std::string& url);
 };
 
 }  // namespace velnor

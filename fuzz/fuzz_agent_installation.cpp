@@ -1,0 +1,21 @@
+#include <cstdint>
+#include <string_view>
+
+#include "core/models/agent_installation.h"
+
+// Installation rows and documents come from the backend: any bytes must either decode or fail
+// with a DecodingError, never crash.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        const auto json = velnor::parseJson(text);
+        if (json.is_array()) {
+            const auto rows = velnor::decodeAgentInstallationRows(json);
+            if (rows.records.size() + rows.rejected.size() != json.size()) __builtin_trap();
+        } else {
+            (void)velnor::AgentInstallationDocument::decode(json);
+        }
+    } catch (const velnor::DecodingError&) {
+    }
+    return 0;
+}

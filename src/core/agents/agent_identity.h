@@ -1,0 +1,193 @@
+#pragma once
+
+// The written contract of one agent of the organisation: who it is, what it owns and must not
+// do, what it accepts and returns, where it escalates and to whom it may delegate.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/platform/json_support.h"
+#include "core/platform/uuid.h"
+
+namespace velnor {
+
+enum class AgentLevel { coordinator, departmentLead, specialist };
+constexpr auto enumNames(AgentLevel) {
+    return std::array{std::pair{AgentLevel::coordinator, "coordinator"},
+                      std::pair{AgentLevel::departmentLead, "departmentLead"},
+                      std::pair{AgentLevel::specialist, "specialist"}};
+}
+
+enum class AgentLifecycleState { draft, canary, active, paused, retired };
+constexpr auto enumNames(AgentLifecycleState) {
+    return std::array{std::pair{AgentLifecycleState::draft, "draft"},
+                      std::pair{AgentLifecycleState::canary, "canary"},
+                      std::pair{AgentLifecycleState::active, "active"},
+                      std::pair{AgentLifecycleState::paused, "paused"},
+                      std::pair{AgentLifecycleState::retired, "retired"}};
+}
+// Canary and active agents may be chosen for work.
+bool isSelectable(AgentLifecycleState state);
+// Completes a sentence whose subject is the agent ("… is paused"); none when selectable.
+std::optional<std::string> unavailabilityReason(AgentLifecycleState state);
+
+// Ordered by declaration: publicOnly < workspaceInternal < confidential < restricted.
+enum class AgentSensitivityClass { publicOnly, workspaceInternal, confidential, restricted };
+constexpr auto enumNames(AgentSensitivityClass) {
+    return std::array{std::pair{AgentSensitivityClass::publicOnly, "publicOnly"},
+                      std::pair{AgentSensitivityClass::workspaceInternal, "workspaceInternal"},
+                      std::pair{AgentSensitivityClass::confidential, "confidential"},
+                      std::pair{AgentSensitivityClass::restricted, "restricted"}};
+}
+
+enum class AgentRetentionClass { runScoped, shortTerm, auditWindow, workspaceLifetime };
+constexpr auto enumNames(AgentRetentionClass) {
+    return std::array{std::pair{AgentRetentionClass::runScoped, "runScoped"},
+                      std::pair{AgentRetentionClass::shortTerm, "shortTerm"},
+                      std::pair{AgentRetentionClass::auditWindow, "auditWindow"},
+                      std::pair{AgentRetentionClass::workspaceLifetime, "workspaceLifetime"}};
+}
+
+enum class AgentMemoryVisibility { none, ownAgent, department, workspace };
+constexpr auto enumNames(AgentMemoryVisibility) {
+    return std::array{std::pair{AgentMemoryVisibility::none, "none"},
+                      std::pair{AgentMemoryVisibility::ownAgent, "ownAgent"},
+                      std::pair{AgentMemoryVisibility::department, "department"},
+                      std::pair{AgentMemoryVisibility::workspace, "workspace"}};
+}
+
+enum class AgentCostPreference { economical, balanced, qualityFirst };
+constexpr auto enumNames(AgentCostPreference) {
+    return std::array{std::pair{AgentCostPreference::economical, "economical"},
+                      std::pair{AgentCostPreference::balanced, "balanced"},
+                      std::pair{AgentCostPreference::qualityFirst, "qualityFirst"}};
+}
+
+enum class AgentLatencyPreference { interactive, standard, batch };
+constexpr auto enumNames(AgentLatencyPreference) {
+    return std::array{std::pair{AgentLatencyPreference::interactive, "interactive"},
+                      std::pair{AgentLatencyPreference::standard, "standard"},
+                      std::pair{AgentLatencyPreference::batch, "batch"}};
+}
+
+enum class AgentModelPolicyClass {
+    coordination,
+    deepReasoning,
+    longContextSynthesis,
+    toolExecution,
+    fastDrafting,
+    reviewCritique,
+};
+constexpr auto enumNames(AgentModelPolicyClass) {
+    return std::array{std::pair{AgentModelPolicyClass::coordination, "coordination"},
+                      std::pair{AgentModelPolicyClass::deepReasoning, "deepReasoning"},
+                      std::pair{AgentModelPolicyClass::longContextSynthesis, "longContextSynthesis"},
+                      std::pair{AgentModelPolicyClass::toolExecution, "toolExecution"},
+                      std::pair{AgentModelPolicyClass::fastDrafting, "fastDrafting"},
+                      std::pair{AgentModelPolicyClass::reviewCritique, "reviewCritique"}};
+}
+
+enum class AgentInputType {
+    naturalLanguageRequest,
+    structuredTask,
+    threadTranscript,
+    document,
+    dataset,
+    codeChange,
+    externalReference,
+};
+constexpr auto enumNames(AgentInputType) {
+    return std::array{std::pair{AgentInputType::naturalLanguageRequest, "naturalLanguageRequest"},
+                      std::pair{AgentInputType::structuredTask, "structuredTask"},
+                      std::pair{AgentInputType::threadTranscript, "threadTranscript"},
+                      std::pair{AgentInputType::document, "document"},
+                      std::pair{AgentInputType::dataset, "dataset"},
+                      std::pair{AgentInputType::codeChange, "codeChange"},
+                      std::pair{AgentInputType::externalReference, "externalReference"}};
+}
+
+struct AgentOutputContract {
+    std::vector<std::string> requiredSections;
+    bool requiresCitations = false;
+    bool requiresOpenQuestions = false;
+    bool requiresRecommendedNextAction = false;
+    std::optional<std::int64_t> maximumWords;  // absent: no limit
+    bool operator==(const AgentOutputContract&) const = default;
+};
+
+struct AgentEvidenceRules {
+    bool requiresProvenanceForRetrievedFacts = false;
+    bool allowsUncitedInference = false;
+    std::int64_t minimumIndependentSources = 0;
+    std::vector<std::string> acceptedSourceKinds;
+    bool operator==(const AgentEvidenceRules&) const = default;
+};
+
+struct AgentIdentity {
+    Uuid id;
+    std::vector<Uuid> alternateIDs;
+    std::string rosterName;
+    std::string canonicalDisplayName;
+    std::string department;
+    std::string title;
+    AgentLevel level = AgentLevel::specialist;
+    std::string mission;
+    std::vector<std::string> responsibilities;
+    std::vector<std::string> nonResponsibilities;
+    std::vector<AgentInputType> acceptedInputs;
+    AgentOutputContract outputContract;
+    std::vector<std::string> coreSkillIDs;
+    std::vector<std::string> optionalToolNames;
+    std::vector<std::string> requestedCapabilities;
+    AgentSensitivityClass sensitivityCeiling = AgentSensitivityClass::publicOnly;
+    std::vector<std::string> actionsRequiringApproval;
+    std::optional<Uuid> escalatesTo;
+    std::vector<Uuid> mayDelegateTo;
+    std::vector<std::string> acceptsWorkFrom;
+    std::vector<std::string> qualityChecklist;
+    AgentEvidenceRules evidenceRules;
+    AgentCostPreference costPreference = AgentCostPreference::balanced;
+    AgentLatencyPreference latencyPreference = AgentLatencyPreference::standard;
+    AgentModelPolicyClass modelPolicyClass = AgentModelPolicyClass::deepReasoning;
+    AgentMemoryVisibility memoryReadScope = AgentMemoryVisibility::none;
+    AgentMemoryVisibility memoryWriteScope = AgentMemoryVisibility::none;
+    AgentRetentionClass retentionClass = AgentRetentionClass::runScoped;
+    std::int64_t version = 0;
+    AgentLifecycleState lifecycle = AgentLifecycleState::draft;
+
+    bool operator==(const AgentIdentity&) const = default;
+
+    // The acceptsWorkFrom entry that stands for any source.
+    static constexpr std::string_view anySource = "*";
+
+    // True when `other`'s primary id is on the allow-list; alternate ids do not count.
+    bool mayDelegate(const AgentIdentity& other) const;
+    // Exact, case-sensitive department match, or the "*" entry.
+    bool acceptsWork(std::string_view fromDepartment) const;
+    // The primary id followed by the alternates.
+    std::vector<Uuid> resolvableIDs() const;
+    // The display name, then the roster name unless the two differ only in letter case.
+    std::vector<std::string> addressableNames() const;
+    bool isCoordinator() const { return level == AgentLevel::coordinator; }
+    // Every free text of the identity, for the credential scan.
+    std::vector<std::string> scannableStrings() const;
+};
+
+void to_json(Json& j, const AgentOutputContract& v);
+void from_json(const Json& j, AgentOutputContract& v);
+void to_json(Json& j, const AgentEvidenceRules& v);
+void from_json(const Json& j, AgentEvidenceRules& v);
+void to_json(Json& j, const AgentIdentity& v);
+void from_json(const Json& j, AgentIdentity& v);
+
+}  // namespace velnor
+
+template <>
+struct std::hash<velnor::AgentIdentity> {
+    std::size_t operator()(const velnor::AgentIdentity& identity) const noexcept;
+};

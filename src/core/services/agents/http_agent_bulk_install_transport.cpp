@@ -1,0 +1,25 @@
+#include "core/services/agents/http_agent_bulk_install_transport.h"
+
+namespace velnor {
+
+AgentBulkInstallResponse HttpAgentBulkInstallTransport::send(const AgentBulkInstallRequest& request,
+                                                             std::stop_token stop) {
+    HttpRequest http;
+    http.method = request.method;
+    http.url = request.url;
+    for (const auto& [name, value] : request.headers) http.headers.add(name, value);
+    http.body = request.body;
+    http.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout);
+    http.followRedirects = false;
+    http.maxResponseBytes = AgentBulkInstallService::maximumResponseBytes;
+    try {
+        auto response = http_->send(http, stop);
+        return {response.status, std::move(response.body)};
+    } catch (const HttpError& e) {
+        if (e.kind() == HttpErrorKind::tooLarge)
+            throw AgentBulkInstallError(AgentBulkInstallErrorKind::invalidResponse);
+        throw;
+    }
+}
+
+}  // namespace velnor

@@ -1,0 +1,24 @@
+#pragma once
+
+// The bulk installation's transport over the system's HTTP layer.
+
+#include <memory>
+
+#include "core/platform/http_transport.h"
+#include "core/services/agents/agent_bulk_install_service.h"
+
+namespace velnor {
+
+class HttpAgentBulkInstallTransport final : public AgentBulkInstallTransport {
+public:
+    explicit HttpAgentBulkInstallTransport(std::shared_ptr<HttpTransport> http) : http_(std::move(http)) {}
+
+    // No redirects, the service's response cap, and HTTP failures left to the service to map.
+    // A body over the cap is the relay's fault, not the network's: it is `invalidResponse`.
+    AgentBulkInstallResponse send(const AgentBulkInstallRequest& request, std::stop_token stop) override;
+
+private:
+    std::shared_ptr<HttpTransport> http_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "core/agents/agent_identity.h"
+
+namespace velnor {
+namespace {
+
+AgentIdentity sampleIdentity() {
+    AgentIdentity a;
+    a.id = Uuid::fromLiteral("11111111-1111-4111-8111-111111111111");
+    a.alternateIDs = {Uuid::fromLiteral("22222222-2222-4222-8222-222222222222")};
+    a.rosterName = "Oskel";
+    a.canonicalDisplayName = "Velnor";
+    a.department = "Coordination";
+    a.title = "Workspace coordinator";
+    a.level = AgentLevel::coordinator;
+    a.mission = "Routes work.";
+    a.responsibilities = {"Own it."};
+    a.nonResponsibilities = {"Not that."};
+    a.acceptedInputs = {AgentInputType::document, AgentInputType::codeChange};
+    a.outputContract = {{"Answer"}, true, true, false, std::nullopt};
+    a.coreSkillIDs = {"catch-me-up"};
+    a.optionalToolNames = {"read_channel"};
+    a.requestedCapabilities = {"search.web"};
+    a.sensitivityCeiling = AgentSensitivityClass::restricted;
+    a.actionsRequiringApproval = {"purchase"};
+    a.mayDelegateTo = {Uuid::fromLiteral("33333333-3333-4333-8333-333333333333")};
+    a.acceptsWorkFrom = {"Coordination", "Data"};
+    a.qualityChecklist = {"Checked."};
+    a.evidenceRules = {true, false, 2, {"workspace document"}};
+    a.costPreference = AgentCostPreference::qualityFirst;
+    a.latencyPreference = AgentLatencyPreference::interactive;
+    a.modelPolicyClass = AgentModelPolicyClass::coordination;
+    a.memoryReadScope = AgentMemoryVisibility::workspace;
+    a.memoryWriteScope = AgentMemoryVisibility::ownAgent;
+    a.retentionClass = AgentRetentionClass::workspaceLifetime;
+    a.version = 1;
+    a.lifecycle = AgentLifecycleState::active;
+    return a;
+}
+
+TEST(AgentIdentity, RoundTripsThroughJsonWithOptionalKeysOmitted) {
+    const auto a = sampleIdentity();
+    const Json j = a;
+    EXPECT_FALSE(j.contains("escalatesTo"));
+    EXPECT_FALSE(j["outputContract"].contains("maximumWords"));
+    EXPECT_EQ(j["level"], "coordinator");
+    EXPECT_EQ(j["id"], "11111111-1111-4111-8111-111111111111");
+    EXPECT_EQ(j.size(), 29u);  // 30 fields, escalatesTo absent
+    EXPECT_EQ(j.get<AgentIdentity>(), a);
+    EXPECT_EQ(std::hash<AgentIdentity>{}(j.get<AgentIdentity>()), std::hash<AgentIdentity>{}(a));
+
+    auto withLimit = a;
+    withLimit.outputContract.maximumWords = 400;
+    withLimit.escalatesTo = a.mayDelegateTo[0];
+    EXPECT_NE(withLimit, a);
+    EXPECT_EQ(Json(withLimit).get<AgentIdentity>(), withLimit);
+
+    Json extra = j;
+    extra["unknown"] = 1;
+    extra["escalatesTo"] = nullptr;
+    EXPECT_EQ(extra.get<AgentIdentity>(), a);
+}
+
+TEST(AgentIdentity, DecodingFailsAsAWholeOnBadFields) {
+    const Json good = sampleIdentity();
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"no mayDelegateTo", [](Json& j) { j.erase("mayDelegateTo"); }},
+        {"null title", [](Json& j) { j["title"] = nullptr; }},
+        {"unknown lifecycle", [](Json& j) { j["lifecycle"] = "archived"; }},
+        {"level in other case", [](Json& j) { j["level"] = "Coordinator"; }},
+        {"version as text", [](Json& j) { j["version"] = "1"; }},
+        {"list as object", [](Json& j) { j["responsibilities"] = Json::object({{"a", "b"}}); }},
+        {"bad uuid", [](Json& j) { j["alternateIDs"] = Json::array({"nope"}); }},
+        {"contract without flag", [](Json& j) { j["outputContract"].erase("requiresCitations"); }},
+        {"evidence kinds not strings", [](Json& j) { j["evidenceRules"]["acceptedSourceKinds"] = {1}; }},
+    };
+    for (const auto& c : cases) {
+        Json broken = good;
+        c.edit(broken);
+        EXPECT_THROW(broken.get<AgentIdentity>(), DecodingError) << c.what;
+    }
+}
+
+TEST(AgentIdentity, DelegationAndWorkSourcesCompareExactly) {
+    auto a = sampleIdentity();
+    EXPECT_TRUE(a.acceptsWork("Data"));
+    EXPECT_FALSE(a.acceptsWork("data"));
+    EXPECT_FALSE(a.acceptsWork(" Data"));
+    a.acceptsWorkFrom = {"*"};
+    EXPECT_TRUE(a.acceptsWork(""));
+
+    AgentIdentity target = sampleIdentity();
+    target.id = Uuid::random();
+    target.alternateIDs = {a.mayDelegateTo[0]};
+    EXPECT_FALSE(a.mayDelegate(target));
+    target.id = a.mayDelegateTo[0];
+    EXPECT_TRUE(a.mayDelegate(target));
+
+    a.alternateIDs.push_back(Uuid::random());
+    const auto ids = a.resolvableIDs();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0], a.id);
+}
+
+TEST(AgentIdentity, ScannableStringsListFreeTextsInOrder) {
+    AgentIdentity empty;
+    empty.rosterName = "r";
+    empty.canonicalDisplayName = "c";
+    empty.department = "d";
+    empty.title = "t";
+    empty.mission = "m";
+    EXPECT_EQ(empty.scannableStrings(), (std::vector<std::string>{"r", "c", "d", "t", "m"}));
+    const auto all = sampleIdentity().scannableStrings();
+    EXPECT_EQ(all.size(), 5u + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 2 + 1 + 1);
+    EXPECT_EQ(all.back(), "workspace document");
+}
+
+TEST(AgentIdentity, LifecycleAndSensitivityRules) {
+    EXPECT_TRUE(isSelectable(AgentLifecycleState::canary));
+    EXPECT_FALSE(isSelectable(AgentLifecycleState::paused));
+    EXPECT_EQ(unavailabilityReason(AgentLifecycleState::draft),
+              "is still in draft and has not been activated");
+    EXPECT_EQ(unavailabilityReason(AgentLifecycleState::retired), "has been retired");
+    EXPECT_FALSE(unavailabilityReason(AgentLifecycleState::active));
+    EXPECT_GT(AgentSensitivityClass::restricted, AgentSensitivityClass::confidential);
+    EXPECT_LT(AgentSensitivityClass::publicOnly, AgentSensitivityClass::workspaceInternal);
+}
+
+}  // namespace
+}  // namespace velnor
