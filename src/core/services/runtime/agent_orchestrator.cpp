@@ -83,8 +83,12 @@ ResolvedResponder AgentOrchestrator::resolveResponder(std::string_view userText,
             if (*preferred->memberID == seedID(kind)) return {kind};
     }
     const auto lowered = text::lowercased(preferred->name);
-    for (auto kind : allAgentKinds)
+    for (auto kind : allAgentKinds) {
+        // A member whose identity is known and is not the coordinator's does not become the
+        // coordinator by carrying its default name.
+        if (kind == AgentKind::velnor && preferred->memberID) continue;
         if (lowered == text::lowercased(displayName(kind))) return {kind};
+    }
     return {*preferred};
 }
 
