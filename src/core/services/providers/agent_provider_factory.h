@@ -20,7 +20,12 @@ namespace velnor {
 struct ProviderTransports {
     DataTransport data;
     StreamTransport stream;
-    Sleeper* sleeper = nullptr;
+    Sleeper* sleeper = nullptr;  // must outlive the providers
+
+    // The default exchanges over one HTTP transport.
+    static ProviderTransports over(std::shared_ptr<HttpTransport> transport, Sleeper& sleeper) {
+        return {makeDataTransport(transport), makeStreamTransport(transport), &sleeper};
+    }
 };
 
 // Decides which model provider answers the agents of this process: the inference relay whenever
@@ -32,7 +37,7 @@ struct AgentProviderFactory {
         bool isTesting = false;
         bool allowFileFallback = false;
         EnvironmentPolicy policy;
-        std::optional<Uuid> relayWorkspaceID;
+        std::optional<TenantID<WorkspaceScope>> relayWorkspaceID;
         AccessTokenProvider relayAccessTokenProvider;
         std::shared_ptr<AgentReplyProviding> relay;
         std::optional<std::filesystem::path> applicationSupportDirectory;

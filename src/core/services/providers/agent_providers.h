@@ -6,12 +6,15 @@
 // forms wrap these producers.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/foundation/error.h"
+#include "core/platform/async_channel.h"
 #include "core/services/providers/agent_messaging.h"
 
 namespace velnor {
@@ -52,5 +55,37 @@ public:
         return text;
     }
 };
+
+// The stream of one completion, produced on a worker of its own that starts at once; the
+// consumer ending the stream cancels the work. The provider is kept alive by the stream.
+inline AsyncChannel<StreamOutput> streamCompletion(std::shared_ptr<AgentStreamingCompleting> provider,
+                                                   std::vector<AgentMessage> messages, std::vector<ToolSpec> tools,
+                                                   KimiAgentConfig config) {
+    return AsyncChannel<StreamOutput>::start(
+        [provider = std::move(provider), messages = std::move(messages), tools = std::move(tools),
+         config = std::move(config)](ChannelSender<StreamOutput>& sender) {
+            provider->produceCompletionStream(
+                messages, tools, config,
+                [&](StreamOutput item) {
+                    if (!sender.push(std::move(item))) throw CancelledError();
+                },
+                sender.stopToken());
+        });
+}
+
+// The stream of one plain reply, as `streamCompletion`.
+inline AsyncChannel<std::string> streamReply(std::shared_ptr<AgentReplyProviding> provider, std::string system,
+                                             std::vector<AgentTurn> history) {
+    return AsyncChannel<std::string>::start(
+        [provider = std::move(provider), system = std::move(system),
+         history = std::move(history)](ChannelSender<std::string>& sender) {
+            provider->produceReply(
+                system, history,
+                [&](std::string chunk) {
+                    if (!sender.push(std::move(chunk))) throw CancelledError();
+                },
+                sender.stopToken());
+        });
+}
 
 }  // namespace velnor

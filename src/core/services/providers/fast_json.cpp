@@ -56,6 +56,18 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
     escaped = false;
     const char* c = p_;
     while (true) {
+        // Eight plain ASCII bytes at a time; any quote, backslash, control or non-ASCII byte (and
+        // the odd false alarm) drops to the byte-wise checks below.
+        while (end_ - c >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, c, 8);
+            constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+            auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+            const std::uint64_t special = zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\')) |
+                                          ((w - ones * 0x20) & ~w & highs) | (w & highs);
+            if (special) break;
+            c += 8;
+        }
         if (c >= end_) return false;
         const auto u = static_cast<unsigned char>(*c);
         if (u == '"') break;

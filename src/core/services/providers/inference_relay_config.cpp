@@ -10,7 +10,7 @@ std::string InferenceRelayConfig::streamEndpoint() const {
 }
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
-    const std::optional<Uuid>& workspaceID, const AccessTokenProvider& accessTokenProvider,
+    const std::optional<TenantID<WorkspaceScope>>& workspaceID, const AccessTokenProvider& accessTokenProvider,
     const Environment& environment, const std::optional<InfoDictionary>& infoDictionary,
     const EnvironmentPolicy& policy) {
     auto candidate = [](std::string_view raw) -> std::optional<std::string> {
@@ -25,8 +25,7 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
             base = candidate(it->second);
     }
     if (!base && infoDictionary) {
-        if (auto it = infoDictionary->find(std::string(infoPlistKey)); it != infoDictionary->end())
-            if (const auto* text = std::get_if<std::string>(&it->second)) base = candidate(*text);
+        if (const auto* text = infoDictionary->string(infoPlistKey)) base = candidate(*text);
     }
     if (!base || !workspaceID || !accessTokenProvider) return std::nullopt;
     return InferenceRelayConfig{*base, *workspaceID, accessTokenProvider};

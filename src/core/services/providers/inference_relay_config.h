@@ -9,15 +9,15 @@
 #include <string_view>
 #include <variant>
 
-#include "core/platform/uuid.h"
+#include "core/platform/property_list.h"
+#include "core/tenancy/tenant_id.h"
 #include "core/services/providers/agent_messaging.h"
 #include "core/services/providers/environment_policy.h"
 
 namespace velnor {
 
-// A value of the application's information property list.
-using PropertyListValue = std::variant<std::string, std::int64_t, double, bool>;
-using InfoDictionary = std::map<std::string, PropertyListValue>;
+// The application's information property list.
+using InfoDictionary = PropertyListDict;
 
 // The signed-in user's current access token, or nothing; callable from any thread.
 using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
@@ -29,7 +29,7 @@ struct InferenceRelayConfig {
     static constexpr std::string_view infoPlistKey = "VelnorInferenceRelayURL";
 
     std::string baseURL;
-    Uuid workspaceID;  // sent in lower case
+    TenantID<WorkspaceScope> workspaceID;  // sent in lower case
     AccessTokenProvider accessTokenProvider;
 
     std::string streamEndpoint() const;
@@ -37,7 +37,7 @@ struct InferenceRelayConfig {
     // The relay URL comes from the property list; the environment may override it only in the
     // development and test modes. The user's access token travels to the chosen URL, so it must
     // be https, or http to a loopback host.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<Uuid>& workspaceID,
+    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
                                                        const AccessTokenProvider& accessTokenProvider,
                                                        const Environment& environment,
                                                        const std::optional<InfoDictionary>& infoDictionary,

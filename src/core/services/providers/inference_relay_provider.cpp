@@ -49,7 +49,7 @@ ProviderRequest InferenceRelayProvider::makeRequest(const std::vector<AgentMessa
                                                     const std::vector<ToolSpec>& tools,
                                                     const KimiAgentConfig& modelConfig,
                                                     const std::string& token) const {
-    const std::string workspace = config_.workspaceID.lowercaseString();
+    const std::string workspace = config_.workspaceID.description();
     nlohmann::json body{{"workspaceId", workspace}, {"reasoningEffort", modelConfig.reasoningEffort}};
     nlohmann::json wires = nlohmann::json::array();
     for (const auto& message : messages) wires.push_back(relayWire(message));
@@ -127,6 +127,7 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
     }
 
     InferenceRelayStreamDecoder decoder;
+    decoder.haltOnFailure(true);
     std::vector<StreamOutput> items;
     auto deliver = [&] {
         for (auto& item : items) {

@@ -30,6 +30,7 @@ std::vector<InferenceRelayStreamDecoder::Output> InferenceRelayStreamDecoder::fi
 
 void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& frame,
                                                 std::vector<Output>& out) {
+    if (haltOnFailure_ && failure_) return;
     std::string_view payload = trimWhitespace(frame.data);
     if (payload.empty()) return;
     if (payload == "[DONE]") {
@@ -43,6 +44,20 @@ void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& fra
 bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
                                              const std::optional<std::string>& eventName,
                                              std::vector<Output>& out) {
+    // The relay's own text frame, exactly as it writes it: {"type":"text","text":"..."}. The
+    // string alone is read as a JSON document, so it is validated as strictly as ever.
+    constexpr std::string_view textPrefix = R"({"type":"text","text":)";
+    if (payload.size() > textPrefix.size() + 1 && payload.starts_with(textPrefix) && payload.back() == '}') {
+        std::string_view literal = payload.substr(textPrefix.size(), payload.size() - textPrefix.size() - 1);
+        if (fast_.parse(literal) && fast_.root().kind == FastJson::Kind::string) {
+            if (!fast_.root().raw.empty()) {
+                std::string decoded = FastJson::decoded(fast_.root());
+                text_ += decoded;
+                out.push_back(OutputText{std::move(decoded)});
+            }
+            return true;
+        }
+    }
     if (!fast_.parse(payload) || fast_.root().kind != FastJson::Kind::object) return false;
     const auto& root = fast_.root();
     const auto* typeNode = fast_.text(root, "type");

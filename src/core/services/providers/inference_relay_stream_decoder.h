@@ -24,6 +24,10 @@ class InferenceRelayStreamDecoder {
 public:
     using Output = StreamOutput;
 
+    // Drops every frame after a failure was recorded, so what a consumer sees does not depend on
+    // how the network cut the bytes into chunks (the provider ends the stream at the failure).
+    void haltOnFailure(bool halt) { haltOnFailure_ = halt; }
+
     std::vector<Output> ingest(std::string_view bytes);
     // The same, appending to `out`: the stream loop reuses one buffer for every chunk.
     void ingest(std::string_view bytes, std::vector<Output>& out);
@@ -59,6 +63,7 @@ private:
     std::optional<ChatUsage> reportedUsage_;
     bool sawTerminalEvent_ = false;
     std::optional<std::string> failure_;
+    bool haltOnFailure_ = false;
 };
 
 }  // namespace velnor

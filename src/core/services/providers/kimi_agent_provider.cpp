@@ -70,7 +70,14 @@ std::pair<std::string, ProviderResponse> KimiAgentProvider::send(const KimiAgent
 CompletionResult KimiAgentProvider::completion(const std::vector<AgentMessage>& messages,
                                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
                                                std::stop_token stop) {
-    auto [body, response] = send(config, config.model, messages, tools, stop);
+    std::pair<std::string, ProviderResponse> exchanged;
+    try {
+        exchanged = send(config, config.model, messages, tools, stop);
+    } catch (const HttpError& e) {
+        if (e.kind() == HttpErrorKind::timedOut) throw KimiServiceError::timeout();
+        throw;
+    }
+    auto& [body, response] = exchanged;
     if (response.status < 200 || response.status > 299) {
         if (response.status == 429) throw KimiServiceError::rateLimited(std::nullopt);
         throw KimiServiceError::http(response.status, providers::utf8OrEmpty(body));
@@ -120,6 +127,9 @@ void KimiAgentProvider::produceEvents(const std::vector<AgentMessage>& messages,
         }
     } catch (const KimiServiceError&) {
         throw;
+    } catch (const HttpError& e) {
+        if (e.kind() == HttpErrorKind::timedOut) throw KimiServiceError::timeout();
+        throw KimiServiceError::transport(e.what());
     } catch (const CancelledError&) {
         throw KimiServiceError::cancelled();
     } catch (const std::exception& e) {

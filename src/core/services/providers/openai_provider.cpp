@@ -71,6 +71,7 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
     if (status < 200 || status > 299)
         throw KimiServiceError::http(status, collectErrorBody(*exchange.body, /*byLine=*/false, stop));
     OpenAIResponsesStreamParser parser;
+    parser.haltOnFailure(true);
     std::vector<StreamOutput> items;
     while (true) {
         if (stop.stop_requested()) throw CancelledError();

@@ -34,6 +34,7 @@ std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::ha
 }
 
 void OpenAIResponsesStreamParser::dispatchFrame(std::string_view data, std::vector<Output>& items) {
+    if (haltOnFailure_ && failure_) return;
     std::string_view payload = trimWhitespace(data);
     if (payload.empty() || payload == "[DONE]") return;
     if (fast_.parse(payload) && fast_.textEquals(fast_.root(), "type", "response.output_text.delta")) {

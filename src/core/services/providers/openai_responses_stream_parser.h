@@ -22,6 +22,10 @@ class OpenAIResponsesStreamParser {
 public:
     using Output = StreamOutput;
 
+    // Drops every event after a failure was recorded, so what a consumer sees does not depend on
+    // how the network cut the bytes into chunks (the provider ends the stream at the failure).
+    void haltOnFailure(bool halt) { haltOnFailure_ = halt; }
+
     std::vector<Output> ingest(std::string_view bytes);
     // The same, appending to `out`: the stream loop reuses one buffer for every chunk.
     void ingest(std::string_view bytes, std::vector<Output>& out);
@@ -66,6 +70,7 @@ private:
     std::optional<ChatUsage> reportedUsage_;
     bool sawTerminalEvent_ = false;
     std::optional<std::string> failure_;
+    bool haltOnFailure_ = false;
 };
 
 }  // namespace velnor

@@ -127,3 +127,59 @@ std::string exchangeWithStatusRetry(const std::function<ProviderRequest()>& buil
 }
 
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+HttpRequest toHttpRequest(const ProviderRequest& request) {
+    HttpRequest out;
+    out.method = request.method;
+    out.url = request.url;
+    for (const auto& [name, value] : request.headers) out.headers.add(name, value);
+    out.body = request.body;
+    out.timeout = request.timeout;
+    return out;
+}
+
+ProviderResponse toProviderResponse(int status, const HttpHeaders& headers) {
+    ProviderResponse out;
+    out.status = status;
+    out.headers = headers.fields();
+    return out;
+}
+
+class HttpChunkStream final : public ByteChunkStream {
+public:
+    explicit HttpChunkStream(std::unique_ptr<HttpStream> stream) : stream_(std::move(stream)) {}
+    std::optional<std::string> next(std::stop_token stop) override {
+        if (stop.stop_requested()) throw CancelledError();
+        char buffer[16 * 1024];
+        const std::size_t n = stream_->readSome(std::span<char>(buffer, sizeof buffer));
+        if (n == 0) return std::nullopt;
+        return std::string(buffer, n);
+    }
+
+private:
+    std::unique_ptr<HttpStream> stream_;
+};
+
+}  // namespace
+
+DataTransport makeDataTransport(std::shared_ptr<HttpTransport> transport) {
+    return [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
+        auto response = transport->send(toHttpRequest(request), stop);
+        return std::pair{std::move(response.body), toProviderResponse(response.status, response.headers)};
+    };
+}
+
+StreamTransport makeStreamTransport(std::shared_ptr<HttpTransport> transport) {
+    return [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
+        auto stream = transport->open(toHttpRequest(request), stop);
+        StreamExchange exchange;
+        exchange.response = toProviderResponse(stream->status(), stream->headers());
+        exchange.body = std::make_unique<HttpChunkStream>(std::move(stream));
+        return exchange;
+    };
+}
+
+}  // namespace velnor

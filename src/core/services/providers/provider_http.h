@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/platform/clock.h"
+#include "core/platform/http_transport.h"
 
 namespace velnor {
 
@@ -91,5 +92,10 @@ std::string exchangeWithStatusRetry(const std::function<ProviderRequest()>& buil
                                     std::chrono::milliseconds budget = std::chrono::seconds(120));
 
 std::chrono::milliseconds secondsToMillis(double seconds);
+
+// The default exchanges, over the platform's HTTP transport. The stream delivers body bytes as
+// soon as they arrive.
+DataTransport makeDataTransport(std::shared_ptr<HttpTransport> transport);
+StreamTransport makeStreamTransport(std::shared_ptr<HttpTransport> transport);
 
 }  // namespace velnor

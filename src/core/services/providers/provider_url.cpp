@@ -1,45 +1,16 @@
 #include "core/services/providers/provider_url.h"
 
+#include "core/platform/url.h"
 #include "core/services/providers/provider_text.h"
 
 namespace velnor::providers {
 
 std::optional<UrlParts> parseUrl(std::string_view text) {
-    for (unsigned char c : text)
-        if (c <= 0x20 || c == 0x7F) return std::nullopt;
-    auto sep = text.find("://");
-    if (sep == std::string_view::npos || sep == 0) return std::nullopt;
-    std::string_view scheme = text.substr(0, sep);
-    auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!isAlpha(scheme.front())) return std::nullopt;
-    for (char c : scheme)
-        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
-            return std::nullopt;
-    std::string_view authorityAndRest = text.substr(sep + 3);
-    auto authorityEnd = authorityAndRest.find_first_of("/?#");
-    std::string_view authority = authorityAndRest.substr(0, authorityEnd);
-    std::string_view rest =
-        authorityEnd == std::string_view::npos ? std::string_view{} : authorityAndRest.substr(authorityEnd);
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host;
-    std::string_view port;
-    if (!authority.empty() && authority.front() == '[') {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = authority.substr(1, close - 1);
-        port = authority.substr(close + 1);
-    } else {
-        auto colon = authority.find(':');
-        host = authority.substr(0, colon);
-        port = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
-    }
-    if (host.empty()) return std::nullopt;
-    if (!port.empty()) {
-        if (port.front() != ':') return std::nullopt;
-        for (char c : port.substr(1))
-            if (c < '0' || c > '9') return std::nullopt;
-    }
-    return UrlParts{asciiLowercased(scheme), asciiLowercased(host), std::string(port) + std::string(rest)};
+    auto url = Url::parse(text);
+    if (!url || !url->host || url->host->empty()) return std::nullopt;
+    std::string host = *url->host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return UrlParts{url->scheme, asciiLowercased(host), url->path};
 }
 
 bool isValidUrl(std::string_view text) { return parseUrl(text).has_value(); }

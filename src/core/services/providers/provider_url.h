@@ -12,10 +12,10 @@ namespace velnor::providers {
 struct UrlParts {
     std::string scheme;  // lower-cased
     std::string host;    // lower-cased, without IPv6 brackets
-    std::string rest;    // port, path, query and fragment as written
+    std::string path;
 };
 
-// An absolute URL: a scheme, "://", a host, and no white space or control characters.
+// An absolute URL with a host (the platform's strict URL reading).
 std::optional<UrlParts> parseUrl(std::string_view text);
 bool isValidUrl(std::string_view text);
 

@@ -56,9 +56,10 @@ TEST_F(AgentProviderFactoryTest, TestingAndGivenRelay) {
 TEST_F(AgentProviderFactoryTest, RelayWinsInEveryModeWithItsBuiltInURL) {
     for (const auto& policy : {kDevelopment, kProduction, kStaging}) {
         auto in = inputs({{"VELNOR_MODEL_PROVIDER", "openai"}, {"OPENAI_API_KEY", "sk"}}, policy);
-        in.relayWorkspaceID = Uuid::random();
+        in.relayWorkspaceID = TenantID<WorkspaceScope>(Uuid::random());
         in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
-        in.infoDictionary = InfoDictionary{{"VelnorInferenceRelayURL", std::string("https://relay.example")}};
+        in.infoDictionary = InfoDictionary();
+        in.infoDictionary->set("VelnorInferenceRelayURL", "https://relay.example");
         auto relay = std::dynamic_pointer_cast<InferenceRelayProvider>(AgentProviderFactory::resolve(in));
         ASSERT_TRUE(relay);
         EXPECT_EQ(relay->config().baseURL, "https://relay.example");
@@ -70,7 +71,7 @@ TEST_F(AgentProviderFactoryTest, ProductionAndStagingNeverUseClientKeys) {
     EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}, kStaging)), nullptr);
     // Nor does a relay URL from the environment reach production.
     auto in = inputs({{"VELNOR_INFERENCE_RELAY_URL", "https://elsewhere.example"}}, kProduction);
-    in.relayWorkspaceID = Uuid::random();
+    in.relayWorkspaceID = TenantID<WorkspaceScope>(Uuid::random());
     in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
     EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
 }

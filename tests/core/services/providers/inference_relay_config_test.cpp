@@ -5,11 +5,16 @@
 namespace velnor {
 namespace {
 
-const Uuid kWorkspace = Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 const AccessTokenProvider kToken = [](std::stop_token) { return std::optional<std::string>("tok"); };
 const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "dev"}, false};
 const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};
-const InfoDictionary kPlist{{"VelnorInferenceRelayURL", std::string(" https://relay.example/functions/v1\n")}};
+InfoDictionary plist(std::string key, PropertyListValue value) {
+    InfoDictionary dict;
+    dict.set(std::move(key), std::move(value));
+    return dict;
+}
+const InfoDictionary kPlist = plist("VelnorInferenceRelayURL", " https://relay.example/functions/v1\n");
 
 std::optional<std::string> baseOf(const Environment& env, const std::optional<InfoDictionary>& plist,
                                   const EnvironmentPolicy& policy = kDevelopment) {
@@ -22,7 +27,7 @@ TEST(InferenceRelayConfig, ResolveTable) {
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "   "}}, kPlist), "https://relay.example/functions/v1");
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "not a url"}}, kPlist), "https://relay.example/functions/v1");
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "not a url"}}, std::nullopt), std::nullopt);
-    EXPECT_EQ(baseOf({}, InfoDictionary{{"VelnorInferenceRelayURL", std::int64_t{3}}}), std::nullopt);
+    EXPECT_EQ(baseOf({}, plist("VelnorInferenceRelayURL", std::int64_t{3})), std::nullopt);
     EXPECT_EQ(baseOf({}, std::nullopt), std::nullopt);
     EXPECT_FALSE(InferenceRelayConfig::resolve(std::nullopt, kToken, {}, kPlist, kDevelopment));
     EXPECT_FALSE(InferenceRelayConfig::resolve(kWorkspace, nullptr, {}, kPlist, kDevelopment));
@@ -37,7 +42,7 @@ TEST(InferenceRelayConfig, EnvironmentOverrideOnlyInDevelopmentAndOnlyToSafeHost
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "http://relay.example"}}, kPlist),
               "https://relay.example/functions/v1");
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "http://127.0.0.1:5454/"}}, kPlist), "http://127.0.0.1:5454/");
-    EXPECT_EQ(baseOf({}, InfoDictionary{{"VelnorInferenceRelayURL", std::string("http://relay.example")}}),
+    EXPECT_EQ(baseOf({}, plist("VelnorInferenceRelayURL", "http://relay.example")),
               std::nullopt);
 }
 

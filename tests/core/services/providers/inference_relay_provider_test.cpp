@@ -16,7 +16,7 @@ using testing::ScriptedReply;
 using testing::ScriptedServer;
 using testing::sse;
 
-const Uuid kWorkspace = Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 
 struct Relay {
     ScriptedServer server;
