@@ -20,7 +20,8 @@ void BM_FirstUseRosterAndRegistry(benchmark::State& state) {
     const auto text = rosterText();
     for (auto _ : state) {
         auto roster = velnor::AgentOrgRoster::parse(text);
-        velnor::AgentIdentityRegistry registry(velnor::AgentIdentityCatalog::identities(roster.departments()));
+        velnor::AgentIdentityRegistry registry(
+            velnor::AgentIdentityCatalog::identities(roster.departments()));
         benchmark::DoNotOptimize(registry);
     }
 }
@@ -29,32 +30,37 @@ BENCHMARK(BM_FirstUseRosterAndRegistry)->Unit(benchmark::kMillisecond);
 void BM_LookupIdentityByID(benchmark::State& state) {
     const auto& registry = velnor::AgentIdentityCatalog::registry();
     const auto id = registry.identities()[200].id;
-    for (auto _ : state) benchmark::DoNotOptimize(registry.identity(id));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(registry.identity(id));
 }
 BENCHMARK(BM_LookupIdentityByID);
 
 void BM_LookupIdentityByName(benchmark::State& state) {
     const auto& registry = velnor::AgentIdentityCatalog::registry();
     const std::string name = registry.identities()[200].rosterName;
-    for (auto _ : state) benchmark::DoNotOptimize(registry.identity(std::string_view(name)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(registry.identity(std::string_view(name)));
 }
 BENCHMARK(BM_LookupIdentityByName);
 
 void BM_LookupRosterAgentByName(benchmark::State& state) {
     const std::string name = velnor::AgentOrgCatalog::departments()[7].reports[20].name;
-    for (auto _ : state) benchmark::DoNotOptimize(velnor::AgentOrgCatalog::member(name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(velnor::AgentOrgCatalog::member(name));
 }
 BENCHMARK(BM_LookupRosterAgentByName);
 
 void BM_LookupDepartmentOfAgent(benchmark::State& state) {
     const std::string name = velnor::AgentOrgCatalog::departments()[12].reports[28].name;
-    for (auto _ : state) benchmark::DoNotOptimize(velnor::AgentOrgCatalog::department(name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(velnor::AgentOrgCatalog::department(name));
 }
 BENCHMARK(BM_LookupDepartmentOfAgent);
 
 void BM_IdentitiesInDepartment(benchmark::State& state) {
     const auto& registry = velnor::AgentIdentityCatalog::registry();
-    for (auto _ : state) benchmark::DoNotOptimize(registry.identities("Legal & Risk"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(registry.identities("Legal & Risk"));
 }
 BENCHMARK(BM_IdentitiesInDepartment);
 

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto json = velnor::parseJson(text);
         if (json.is_array()) {
             const auto rows = velnor::decodeAgentInstallationRows(json);
-            if (rows.records.size() + rows.rejected.size() != json.size()) __builtin_trap();
+            if (rows.records.size() + rows.rejected.size() != json.size())
+                __builtin_trap();
         } else {
             (void)velnor::AgentInstallationDocument::decode(json);
         }

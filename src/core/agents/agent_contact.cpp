@@ -11,16 +11,21 @@ std::string AgentContactDirectory::handle(std::string_view agentName) {
     std::string dashed;
     for (const auto& character : text::graphemes(text::lowercased(agentName))) {
         const auto codePoints = text::toCodePoints(character);
-        const bool keep = !codePoints.empty() && (text::isLetter(codePoints[0]) || text::category(codePoints[0]) == text::Category::number);
+        const bool keep =
+            !codePoints.empty() && (text::isLetter(codePoints[0]) ||
+                                    text::category(codePoints[0]) == text::Category::number);
         dashed += keep ? character : "-";
     }
     std::string out;
     std::size_t start = 0;
     while (start <= dashed.size()) {
         const auto end = dashed.find('-', start);
-        const auto piece = dashed.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!piece.empty()) out += (out.empty() ? "" : "-") + piece;
-        if (end == std::string::npos) break;
+        const auto piece =
+            dashed.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!piece.empty())
+            out += (out.empty() ? "" : "-") + piece;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return out.empty() ? "agent" : out;

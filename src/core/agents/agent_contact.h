@@ -16,7 +16,7 @@ struct AgentContact {
 };
 
 class AgentContactDirectory {
-public:
+  public:
     static constexpr std::string_view agentsHost = "agents.velnor.app";
     static AgentContact contact(std::string_view agentName);
     // Lower-cased, every non-letter/number character a dash, runs collapsed; "agent" when empty.

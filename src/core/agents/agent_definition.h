@@ -30,7 +30,7 @@ struct AgentDefinition {
 };
 
 class AgentRegistry {
-public:
+  public:
     // The coordinator, research, delivery, QA and risk definitions; model settings are those of
     // the environment at first use.
     static const std::vector<AgentDefinition>& all();
@@ -41,14 +41,15 @@ public:
 
     // The definition of a roster agent: kind `roster`, and the agent's stable member id
     // (derived from its name), so every call for one agent gives the same definition.
-    static AgentDefinition fallbackGeneric(const std::string& name, const std::optional<std::string>& role,
+    static AgentDefinition fallbackGeneric(const std::string& name,
+                                           const std::optional<std::string>& role,
                                            const std::optional<std::string>& charter,
                                            const std::vector<std::string>& skillIDs,
                                            const std::set<std::string>& grantedCapabilities);
 
     // The tool a skill runs through when the grants allow it.
-    static std::optional<std::string> unlockedTool(std::string_view skillID,
-                                                   const std::set<std::string>& grantedCapabilities);
+    static std::optional<std::string> unlockedTool(
+        std::string_view skillID, const std::set<std::string>& grantedCapabilities);
 };
 
 }  // namespace velnor

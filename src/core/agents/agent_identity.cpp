@@ -10,11 +10,15 @@ bool isSelectable(AgentLifecycleState state) {
 
 std::optional<std::string> unavailabilityReason(AgentLifecycleState state) {
     switch (state) {
-        case AgentLifecycleState::draft: return "is still in draft and has not been activated";
-        case AgentLifecycleState::paused: return "is paused";
-        case AgentLifecycleState::retired: return "has been retired";
+        case AgentLifecycleState::draft:
+            return "is still in draft and has not been activated";
+        case AgentLifecycleState::paused:
+            return "is paused";
+        case AgentLifecycleState::retired:
+            return "has been retired";
         case AgentLifecycleState::canary:
-        case AgentLifecycleState::active: return std::nullopt;
+        case AgentLifecycleState::active:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -25,7 +29,8 @@ bool AgentIdentity::mayDelegate(const AgentIdentity& other) const {
 
 bool AgentIdentity::acceptsWork(std::string_view fromDepartment) const {
     for (const auto& entry : acceptsWorkFrom)
-        if (entry == anySource || entry == fromDepartment) return true;
+        if (entry == anySource || entry == fromDepartment)
+            return true;
     return false;
 }
 
@@ -65,12 +70,14 @@ T field(const Json& j, std::string_view key) {
 template <typename T>
 std::vector<T> listField(const Json& j, std::string_view key) {
     const Json& value = requiredValue(j, key);
-    if (!value.is_array()) throw DecodingError(std::string(key) + ": expected an array");
+    if (!value.is_array())
+        throw DecodingError(std::string(key) + ": expected an array");
     std::vector<T> out;
     out.reserve(value.size());
     for (const auto& element : value) {
         if constexpr (std::is_same_v<T, std::string>) {
-            if (!element.is_string()) throw DecodingError(std::string(key) + ": expected strings");
+            if (!element.is_string())
+                throw DecodingError(std::string(key) + ": expected strings");
         }
         try {
             out.push_back(element.get<T>());
@@ -108,7 +115,8 @@ void to_json(Json& j, const AgentEvidenceRules& v) {
 
 void from_json(const Json& j, AgentEvidenceRules& v) {
     requireObject(j, "evidenceRules");
-    v.requiresProvenanceForRetrievedFacts = required<bool>(j, "requiresProvenanceForRetrievedFacts");
+    v.requiresProvenanceForRetrievedFacts =
+        required<bool>(j, "requiresProvenanceForRetrievedFacts");
     v.allowsUncitedInference = required<bool>(j, "allowsUncitedInference");
     v.minimumIndependentSources = required<std::int64_t>(j, "minimumIndependentSources");
     v.acceptedSourceKinds = listField<std::string>(j, "acceptedSourceKinds");

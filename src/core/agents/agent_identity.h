@@ -84,12 +84,13 @@ enum class AgentModelPolicyClass {
     reviewCritique,
 };
 constexpr auto enumNames(AgentModelPolicyClass) {
-    return std::array{std::pair{AgentModelPolicyClass::coordination, "coordination"},
-                      std::pair{AgentModelPolicyClass::deepReasoning, "deepReasoning"},
-                      std::pair{AgentModelPolicyClass::longContextSynthesis, "longContextSynthesis"},
-                      std::pair{AgentModelPolicyClass::toolExecution, "toolExecution"},
-                      std::pair{AgentModelPolicyClass::fastDrafting, "fastDrafting"},
-                      std::pair{AgentModelPolicyClass::reviewCritique, "reviewCritique"}};
+    return std::array{
+        std::pair{AgentModelPolicyClass::coordination, "coordination"},
+        std::pair{AgentModelPolicyClass::deepReasoning, "deepReasoning"},
+        std::pair{AgentModelPolicyClass::longContextSynthesis, "longContextSynthesis"},
+        std::pair{AgentModelPolicyClass::toolExecution, "toolExecution"},
+        std::pair{AgentModelPolicyClass::fastDrafting, "fastDrafting"},
+        std::pair{AgentModelPolicyClass::reviewCritique, "reviewCritique"}};
 }
 
 enum class AgentInputType {

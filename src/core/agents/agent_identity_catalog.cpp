@@ -20,21 +20,27 @@ const Caps outboundMail{"email.send"};
 
 Caps unite(std::initializer_list<Caps> sets) {
     Caps out;
-    for (const auto& s : sets) out.insert(s.begin(), s.end());
+    for (const auto& s : sets)
+        out.insert(s.begin(), s.end());
     return out;
 }
 
 AgentEvidenceRules evidenceForm1() {
-    return {true, true, 1, {"workspace document", "channel transcript", "granted connector result"}};
+    return {
+        true, true, 1, {"workspace document", "channel transcript", "granted connector result"}};
 }
 AgentEvidenceRules evidenceForm2() {
-    return {true, false, 2, {"workspace document", "granted connector result", "cited external source"}};
+    return {true,
+            false,
+            2,
+            {"workspace document", "granted connector result", "cited external source"}};
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
+        if (i)
+            out += separator;
         out += parts[i];
     }
     return out;
@@ -47,81 +53,152 @@ AgentDepartmentProfile AgentDepartmentProfile::forDepartment(std::string_view d)
     using I = AgentInputType;
     using M = AgentModelPolicyClass;
     if (d == "Coordination")
-        return {S::restricted, evidenceForm1(), {}, {I::document, I::externalReference},
+        return {S::restricted,   evidenceForm1(), {},    {I::document, I::externalReference},
                 M::coordination, M::coordination, false, true};
     if (d == "Engineering")
-        return {S::workspaceInternal, evidenceForm1(), unite({webRead, documentRead}),
-                {I::codeChange, I::document}, M::deepReasoning, M::toolExecution, false, false};
+        return {S::workspaceInternal,
+                evidenceForm1(),
+                unite({webRead, documentRead}),
+                {I::codeChange, I::document},
+                M::deepReasoning,
+                M::toolExecution,
+                false,
+                false};
     if (d == "Research")
-        return {S::workspaceInternal, evidenceForm2(), unite({webRead, documentRead}),
-                {I::document, I::externalReference, I::dataset}, M::longContextSynthesis,
-                M::longContextSynthesis, true, false};
+        return {S::workspaceInternal,
+                evidenceForm2(),
+                unite({webRead, documentRead}),
+                {I::document, I::externalReference, I::dataset},
+                M::longContextSynthesis,
+                M::longContextSynthesis,
+                true,
+                false};
     if (d == "Data")
-        return {S::confidential, evidenceForm2(), unite({documentRead, webRead}),
-                {I::dataset, I::document}, M::deepReasoning, M::deepReasoning, true, false};
+        return {S::confidential,
+                evidenceForm2(),
+                unite({documentRead, webRead}),
+                {I::dataset, I::document},
+                M::deepReasoning,
+                M::deepReasoning,
+                true,
+                false};
     if (d == "Finance")
-        return {S::restricted, evidenceForm2(), documentRead, {I::dataset, I::document},
-                M::deepReasoning, M::deepReasoning, false, true};
+        return {S::restricted,    evidenceForm2(),  documentRead, {I::dataset, I::document},
+                M::deepReasoning, M::deepReasoning, false,        true};
     if (d == "Legal & Risk")
-        return {S::restricted, evidenceForm2(), unite({documentRead, webRead}),
-                {I::document, I::externalReference}, M::reviewCritique, M::reviewCritique, true, true};
+        return {S::restricted,
+                evidenceForm2(),
+                unite({documentRead, webRead}),
+                {I::document, I::externalReference},
+                M::reviewCritique,
+                M::reviewCritique,
+                true,
+                true};
     if (d == "People")
-        return {S::restricted, evidenceForm1(), unite({documentRead, scheduling, outboundMail}),
-                {I::document}, M::deepReasoning, M::fastDrafting, false, true};
+        return {S::restricted,
+                evidenceForm1(),
+                unite({documentRead, scheduling, outboundMail}),
+                {I::document},
+                M::deepReasoning,
+                M::fastDrafting,
+                false,
+                true};
     if (d == "Sales & Success")
-        return {S::confidential, evidenceForm1(),
-                unite({documentRead, scheduling, outboundMail, {"search.web"}}), {I::document},
-                M::deepReasoning, M::fastDrafting, false, false};
+        return {S::confidential,
+                evidenceForm1(),
+                unite({documentRead, scheduling, outboundMail, {"search.web"}}),
+                {I::document},
+                M::deepReasoning,
+                M::fastDrafting,
+                false,
+                false};
     if (d == "Operations")
-        return {S::confidential, evidenceForm1(), unite({documentRead, scheduling, outboundMail}),
-                {I::document, I::dataset}, M::deepReasoning, M::toolExecution, false, false};
+        return {S::confidential,
+                evidenceForm1(),
+                unite({documentRead, scheduling, outboundMail}),
+                {I::document, I::dataset},
+                M::deepReasoning,
+                M::toolExecution,
+                false,
+                false};
     if (d == "Support")
-        return {S::confidential, evidenceForm1(), unite({documentRead, outboundMail}),
-                {I::threadTranscript, I::document}, M::deepReasoning, M::fastDrafting, false, false};
+        return {S::confidential,
+                evidenceForm1(),
+                unite({documentRead, outboundMail}),
+                {I::threadTranscript, I::document},
+                M::deepReasoning,
+                M::fastDrafting,
+                false,
+                false};
     if (d == "Product")
-        return {S::workspaceInternal, evidenceForm1(), unite({documentRead, {"search.web"}}),
-                {I::document, I::dataset}, M::deepReasoning, M::deepReasoning, false, false};
+        return {S::workspaceInternal,
+                evidenceForm1(),
+                unite({documentRead, {"search.web"}}),
+                {I::document, I::dataset},
+                M::deepReasoning,
+                M::deepReasoning,
+                false,
+                false};
     if (d == "Design")
         return {S::workspaceInternal, evidenceForm1(), documentRead, {I::document},
-                M::deepReasoning, M::fastDrafting, false, false};
+                M::deepReasoning,     M::fastDrafting, false,        false};
     if (d == "Marketing")
-        return {S::workspaceInternal, evidenceForm1(), unite({documentRead, webRead}), {I::document},
-                M::deepReasoning, M::fastDrafting, false, false};
-    return {S::restricted, evidenceForm2(), {}, {I::document}, M::deepReasoning, M::reviewCritique,
-            false, true};
+        return {S::workspaceInternal,
+                evidenceForm1(),
+                unite({documentRead, webRead}),
+                {I::document},
+                M::deepReasoning,
+                M::fastDrafting,
+                false,
+                false};
+    return {S::restricted,    evidenceForm2(),   {},    {I::document},
+            M::deepReasoning, M::reviewCritique, false, true};
 }
 
 std::vector<AgentInputType> AgentDepartmentProfile::acceptedInputs(AgentLevel level) const {
     using I = AgentInputType;
     if (level == AgentLevel::coordinator)
-        return {I::naturalLanguageRequest, I::structuredTask, I::threadTranscript, I::document,
-                I::dataset, I::codeChange, I::externalReference};
-    std::vector<I> all = level == AgentLevel::departmentLead
-                             ? std::vector<I>{I::naturalLanguageRequest, I::structuredTask, I::threadTranscript}
-                             : std::vector<I>{I::structuredTask, I::threadTranscript};
+        return {I::naturalLanguageRequest,
+                I::structuredTask,
+                I::threadTranscript,
+                I::document,
+                I::dataset,
+                I::codeChange,
+                I::externalReference};
+    std::vector<I> all =
+        level == AgentLevel::departmentLead
+            ? std::vector<I>{I::naturalLanguageRequest, I::structuredTask, I::threadTranscript}
+            : std::vector<I>{I::structuredTask, I::threadTranscript};
     all.insert(all.end(), specialistInputs.begin(), specialistInputs.end());
     std::vector<I> out;
     for (auto input : all)
-        if (std::find(out.begin(), out.end(), input) == out.end()) out.push_back(input);
+        if (std::find(out.begin(), out.end(), input) == out.end())
+            out.push_back(input);
     return out;
 }
 
 AgentLatencyPreference AgentDepartmentProfile::latencyPreference(AgentLevel level) const {
-    if (level != AgentLevel::specialist) return AgentLatencyPreference::interactive;
-    return specialistsRunInBackground ? AgentLatencyPreference::batch : AgentLatencyPreference::standard;
+    if (level != AgentLevel::specialist)
+        return AgentLatencyPreference::interactive;
+    return specialistsRunInBackground ? AgentLatencyPreference::batch
+                                      : AgentLatencyPreference::standard;
 }
 
 AgentModelPolicyClass AgentDepartmentProfile::modelPolicyClass(AgentLevel level) const {
     switch (level) {
-        case AgentLevel::coordinator: return AgentModelPolicyClass::coordination;
-        case AgentLevel::departmentLead: return leadModelClass;
-        case AgentLevel::specialist: return specialistModelClass;
+        case AgentLevel::coordinator:
+            return AgentModelPolicyClass::coordination;
+        case AgentLevel::departmentLead:
+            return leadModelClass;
+        case AgentLevel::specialist:
+            return specialistModelClass;
     }
     return specialistModelClass;
 }
 
 AgentRetentionClass AgentDepartmentProfile::retentionClass(AgentLevel level) const {
-    if (level == AgentLevel::coordinator) return AgentRetentionClass::workspaceLifetime;
+    if (level == AgentLevel::coordinator)
+        return AgentRetentionClass::workspaceLifetime;
     return keepsAuditWindow ? AgentRetentionClass::auditWindow : AgentRetentionClass::shortTerm;
 }
 
@@ -139,9 +216,11 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities() {
 std::vector<AgentIdentity> AgentIdentityCatalog::identities(
     const std::vector<AgentOrgDepartment>& departments) {
     std::vector<AgentIdentity> result;
-    const auto coordinationIt = std::find_if(departments.begin(), departments.end(),
-                                             [](const auto& d) { return d.name == "Coordination"; });
-    if (coordinationIt == departments.end()) return result;
+    const auto coordinationIt =
+        std::find_if(departments.begin(), departments.end(),
+                     [](const auto& d) { return d.name == "Coordination"; });
+    if (coordinationIt == departments.end())
+        return result;
     const std::string coordinatorName = coordinationIt->lead.name;
     const Uuid coordinatorID = seedID(AgentKind::velnor);
     const std::string coordinatorDisplay(coordinatorDisplayName);
@@ -151,13 +230,16 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
     for (const auto& dep : departments) {
         // A later member of the same name replaces an earlier one.
         for (const auto& m : dep.allMembers())
-            ids.insert_or_assign(m.name, m.name == coordinatorName ? coordinatorID
-                                                                   : AgentOrgCatalog::memberID(m.name));
+            ids.insert_or_assign(m.name, m.name == coordinatorName
+                                             ? coordinatorID
+                                             : AgentOrgCatalog::memberID(m.name));
     }
     for (const auto& dep : departments) {
-        if (dep.lead.name != coordinatorName) coordinatorDelegates.push_back(ids.at(dep.lead.name));
+        if (dep.lead.name != coordinatorName)
+            coordinatorDelegates.push_back(ids.at(dep.lead.name));
         for (const auto& r : dep.reports)
-            if (r.name != coordinatorName) coordinatorDelegates.push_back(ids.at(r.name));
+            if (r.name != coordinatorName)
+                coordinatorDelegates.push_back(ids.at(r.name));
     }
 
     const auto& gated = approvalGatedActions();
@@ -165,14 +247,16 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
 
     for (const auto& dep : departments) {
         std::vector<Uuid> leadDelegates;
-        for (const auto& r : dep.reports) leadDelegates.push_back(ids.at(r.name));
+        for (const auto& r : dep.reports)
+            leadDelegates.push_back(ids.at(r.name));
         const auto profile = AgentDepartmentProfile::forDepartment(dep.name);
 
         for (const auto& member : dep.allMembers()) {
             const auto idIt = ids.find(member.name);
-            if (idIt == ids.end()) continue;
+            if (idIt == ids.end())
+                continue;
             const bool isLead = member.name == dep.lead.name;
-            const AgentLevel level = !isLead ? AgentLevel::specialist
+            const AgentLevel level = !isLead                      ? AgentLevel::specialist
                                      : dep.name == "Coordination" ? AgentLevel::coordinator
                                                                   : AgentLevel::departmentLead;
             AgentIdentity a;
@@ -186,10 +270,12 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
             a.coreSkillIDs = AgentSkillAssignment::skillIDs(member.name);
             std::set<std::string> tools;
             for (const auto& skill : a.coreSkillIDs)
-                if (auto tool = SkillToolBinding::toolName(skill)) tools.insert(*tool);
+                if (auto tool = SkillToolBinding::toolName(skill))
+                    tools.insert(*tool);
             a.optionalToolNames.assign(tools.begin(), tools.end());
             for (const auto& cap : member.grantedCapabilities)
-                if (profile.requestableCapabilities.count(cap)) a.requestedCapabilities.push_back(cap);
+                if (profile.requestableCapabilities.count(cap))
+                    a.requestedCapabilities.push_back(cap);
             a.actionsRequiringApproval = gated;
             a.version = contractVersion;
             a.lifecycle = AgentLifecycleState::active;
@@ -201,11 +287,13 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                 "Overriding, broadening, or weakening the user's instructions about who does the "
                 "work, which tools are used, or how it is done.",
                 "Running any of " + gatedList + " without a recorded approval.",
-                "Granting itself a tool, a connector capability, or an authority it was not handed.",
+                "Granting itself a tool, a connector capability, or an authority it was not "
+                "handed.",
             };
             a.qualityChecklist = {
                 "Every required output section is present.",
-                "Every retrieved fact carries its source; anything inferred is labelled as inference.",
+                "Every retrieved fact carries its source; anything inferred is labelled as "
+                "inference.",
                 "What could not be determined is stated as an open question rather than guessed.",
                 "No approval-gated action was taken without a recorded approval.",
             };
@@ -228,17 +316,25 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                         a.qualityChecklist.end(),
                         {"Specialist results are reconciled on evidence — contradictions are "
                          "surfaced, not pasted side by side.",
-                         "No agent is described as having run unless it actually returned a result.",
-                         "Every user constraint on agent, tool, method, order, format, deadline and "
+                         "No agent is described as having run unless it actually returned a "
+                         "result.",
+                         "Every user constraint on agent, tool, method, order, format, deadline "
+                         "and "
                          "budget survived the plan."});
                     a.outputContract = {{"Answer", "What was done", "Evidence", "Open questions",
                                          "Recommended next action"},
-                                        true, true, true, 600};
+                                        true,
+                                        true,
+                                        true,
+                                        600};
                     a.sensitivityCeiling = AgentSensitivityClass::restricted;
                     a.mayDelegateTo = coordinatorDelegates;
                     a.acceptsWorkFrom = {std::string(AgentIdentity::anySource)};
-                    a.evidenceRules = {true, false, 1,
-                                       {"specialist result", "workspace document", "channel transcript"}};
+                    a.evidenceRules = {
+                        true,
+                        false,
+                        1,
+                        {"specialist result", "workspace document", "channel transcript"}};
                     a.costPreference = AgentCostPreference::qualityFirst;
                     a.memoryReadScope = AgentMemoryVisibility::workspace;
                     a.memoryWriteScope = AgentMemoryVisibility::workspace;
@@ -252,14 +348,19 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                         member.charter,
                         "Assign each incoming " + dep.name +
                             " task to the specialist whose contract actually covers it.",
-                        "Report result, evidence, risks and blockers back to " + coordinatorDisplay + "."};
-                    a.nonResponsibilities.push_back("Work owned by a department other than " + dep.name +
-                                                    ", unless " + coordinatorDisplay + " re-plans it.");
+                        "Report result, evidence, risks and blockers back to " +
+                            coordinatorDisplay + "."};
+                    a.nonResponsibilities.push_back("Work owned by a department other than " +
+                                                    dep.name + ", unless " + coordinatorDisplay +
+                                                    " re-plans it.");
                     a.qualityChecklist.push_back(
                         "The specialist chosen was the one whose contract covers the task.");
-                    a.outputContract = {
-                        {"Result", "Evidence", "Risks", "Open questions", "Recommended next action"},
-                        true, true, true, 500};
+                    a.outputContract = {{"Result", "Evidence", "Risks", "Open questions",
+                                         "Recommended next action"},
+                                        true,
+                                        true,
+                                        true,
+                                        500};
                     a.sensitivityCeiling = profile.sensitivityCeiling;
                     a.escalatesTo = coordinatorID;
                     a.mayDelegateTo = leadDelegates;
@@ -271,22 +372,29 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                     break;
                 case AgentLevel::specialist: {
                     a.canonicalDisplayName = member.name;
-                    a.responsibilities = {
-                        "Own the " + text::lowercased(member.role) + " work handed to this agent inside " +
-                            dep.name + ".",
-                        member.charter,
-                        "Return result, evidence, open questions and a recommended next action to the " +
-                            dep.name + " lead."};
+                    a.responsibilities = {"Own the " + text::lowercased(member.role) +
+                                              " work handed to this agent inside " + dep.name + ".",
+                                          member.charter,
+                                          "Return result, evidence, open questions and a "
+                                          "recommended next action to the " +
+                                              dep.name + " lead."};
                     a.nonResponsibilities.push_back(
-                        "Delegating onward: this is a leaf agent, and unowned work goes back to the " +
+                        "Delegating onward: this is a leaf agent, and unowned work goes back to "
+                        "the " +
                         dep.name + " lead.");
                     a.qualityChecklist.push_back(
-                        "Work outside this agent's ownership boundary was returned to the lead rather "
+                        "Work outside this agent's ownership boundary was returned to the lead "
+                        "rather "
                         "than attempted.");
-                    a.outputContract = {{"Result", "Evidence", "Open questions", "Recommended next action"},
-                                        true, true, true, 400};
+                    a.outputContract = {
+                        {"Result", "Evidence", "Open questions", "Recommended next action"},
+                        true,
+                        true,
+                        true,
+                        400};
                     a.sensitivityCeiling = profile.sensitivityCeiling;
-                    if (auto lead = ids.find(dep.lead.name); lead != ids.end()) a.escalatesTo = lead->second;
+                    if (auto lead = ids.find(dep.lead.name); lead != ids.end())
+                        a.escalatesTo = lead->second;
                     a.acceptsWorkFrom = dep.name == "Coordination"
                                             ? std::vector<std::string>{"Coordination"}
                                             : std::vector<std::string>{"Coordination", dep.name};

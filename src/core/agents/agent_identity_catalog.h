@@ -37,7 +37,7 @@ struct AgentDepartmentProfile {
 };
 
 class AgentIdentityCatalog {
-public:
+  public:
     static constexpr std::int64_t contractVersion = 1;
     static constexpr std::string_view coordinatorDisplayName = "Velnor";
     static constexpr std::string_view coordinatorRosterName = "Oskel";
@@ -45,7 +45,8 @@ public:
 
     // One identity per roster agent, in roster order.
     static std::vector<AgentIdentity> identities();
-    static std::vector<AgentIdentity> identities(const std::vector<AgentOrgDepartment>& departments);
+    static std::vector<AgentIdentity> identities(
+        const std::vector<AgentOrgDepartment>& departments);
     // Built once from the shipped roster.
     static const AgentIdentityRegistry& registry();
 };

@@ -20,7 +20,8 @@ AgentIdentityRegistry::AgentIdentityRegistry(std::vector<AgentIdentity> identiti
     : identities_(std::move(identities)) {
     for (std::size_t i = 0; i < identities_.size(); ++i) {
         const auto& identity = identities_[i];
-        for (const auto& id : identity.resolvableIDs()) byID_.emplace(id, i);
+        for (const auto& id : identity.resolvableIDs())
+            byID_.emplace(id, i);
         for (const auto& name : velnor::addressableNames(identity))
             byLoweredName_.emplace(text::lowercased(name), i);
         byDepartment_[identity.department].push_back(identity);
@@ -37,7 +38,8 @@ const AgentIdentity* AgentIdentityRegistry::identity(std::string_view name) cons
     return it == byLoweredName_.end() ? nullptr : &identities_[it->second];
 }
 
-const std::vector<AgentIdentity>& AgentIdentityRegistry::identities(std::string_view department) const {
+const std::vector<AgentIdentity>& AgentIdentityRegistry::identities(
+    std::string_view department) const {
     static const std::vector<AgentIdentity> none;
     const auto it = byDepartment_.find(department);
     return it == byDepartment_.end() ? none : it->second;
@@ -46,20 +48,23 @@ const std::vector<AgentIdentity>& AgentIdentityRegistry::identities(std::string_
 std::vector<std::string> AgentIdentityRegistry::departments() const {
     std::vector<std::string> out;
     // std::map over std::string orders by unsigned bytes, which is code-point order for UTF-8.
-    for (const auto& [name, _] : byDepartment_) out.push_back(name);
+    for (const auto& [name, _] : byDepartment_)
+        out.push_back(name);
     return out;
 }
 
 const AgentIdentity* AgentIdentityRegistry::coordinator() const {
     for (const auto& identity : identities_)
-        if (identity.isCoordinator()) return &identity;
+        if (identity.isCoordinator())
+            return &identity;
     return nullptr;
 }
 
 std::vector<AgentIdentity> AgentIdentityRegistry::selectable() const {
     std::vector<AgentIdentity> out;
     for (const auto& identity : identities_)
-        if (isSelectable(identity.lifecycle)) out.push_back(identity);
+        if (isSelectable(identity.lifecycle))
+            out.push_back(identity);
     return out;
 }
 
@@ -68,9 +73,11 @@ std::vector<AgentIdentity> AgentIdentityRegistry::escalationChain(const AgentIde
     std::unordered_set<Uuid> seen{from.id};
     const AgentIdentity* current = &from;
     while (chain.size() <= identities_.size()) {
-        if (!current->escalatesTo) break;
+        if (!current->escalatesTo)
+            break;
         const AgentIdentity* next = identity(*current->escalatesTo);
-        if (!next || !seen.insert(next->id).second) break;
+        if (!next || !seen.insert(next->id).second)
+            break;
         chain.push_back(*next);
         current = next;
     }

@@ -15,7 +15,7 @@
 namespace velnor {
 
 class AgentIdentityRegistry {
-public:
+  public:
     AgentIdentityRegistry() = default;
     explicit AgentIdentityRegistry(std::vector<AgentIdentity> identities);
 
@@ -34,7 +34,7 @@ public:
     // The agents above `from`, nearest first; stops at a cycle or an unknown target.
     std::vector<AgentIdentity> escalationChain(const AgentIdentity& from) const;
 
-private:
+  private:
     std::vector<AgentIdentity> identities_;
     // Indexes hold positions into identities_, so copies of the registry stay valid.
     std::unordered_map<Uuid, std::size_t> byID_;

@@ -46,32 +46,35 @@ struct AgentIdentityDefect {
 
 constexpr auto enumNames(AgentIdentityDefect::Kind) {
     using K = AgentIdentityDefect::Kind;
-    return std::array{std::pair{K::wrongCount, "wrongCount"},
-                      std::pair{K::duplicateID, "duplicateID"},
-                      std::pair{K::duplicateRosterName, "duplicateRosterName"},
-                      std::pair{K::alternateIDCollidesWithPrimary, "alternateIDCollidesWithPrimary"},
-                      std::pair{K::blankRequiredField, "blankRequiredField"},
-                      std::pair{K::emptyRequiredList, "emptyRequiredList"},
-                      std::pair{K::missingCoordinator, "missingCoordinator"},
-                      std::pair{K::multipleCoordinators, "multipleCoordinators"},
-                      std::pair{K::coordinatorHasEscalation, "coordinatorHasEscalation"},
-                      std::pair{K::missingEscalationTarget, "missingEscalationTarget"},
-                      std::pair{K::escalationDoesNotReachCoordinator, "escalationDoesNotReachCoordinator"},
-                      std::pair{K::undefinedDelegationTarget, "undefinedDelegationTarget"},
-                      std::pair{K::delegationCycle, "delegationCycle"},
-                      std::pair{K::selfDelegation, "selfDelegation"},
-                      std::pair{K::specialistDelegates, "specialistDelegates"},
-                      std::pair{K::secretShapedValue, "secretShapedValue"},
-                      std::pair{K::retiredAgentStillReferenced, "retiredAgentStillReferenced"},
-                      std::pair{K::capabilityLooksLikeCredential, "capabilityLooksLikeCredential"}};
+    return std::array{
+        std::pair{K::wrongCount, "wrongCount"},
+        std::pair{K::duplicateID, "duplicateID"},
+        std::pair{K::duplicateRosterName, "duplicateRosterName"},
+        std::pair{K::alternateIDCollidesWithPrimary, "alternateIDCollidesWithPrimary"},
+        std::pair{K::blankRequiredField, "blankRequiredField"},
+        std::pair{K::emptyRequiredList, "emptyRequiredList"},
+        std::pair{K::missingCoordinator, "missingCoordinator"},
+        std::pair{K::multipleCoordinators, "multipleCoordinators"},
+        std::pair{K::coordinatorHasEscalation, "coordinatorHasEscalation"},
+        std::pair{K::missingEscalationTarget, "missingEscalationTarget"},
+        std::pair{K::escalationDoesNotReachCoordinator, "escalationDoesNotReachCoordinator"},
+        std::pair{K::undefinedDelegationTarget, "undefinedDelegationTarget"},
+        std::pair{K::delegationCycle, "delegationCycle"},
+        std::pair{K::selfDelegation, "selfDelegation"},
+        std::pair{K::specialistDelegates, "specialistDelegates"},
+        std::pair{K::secretShapedValue, "secretShapedValue"},
+        std::pair{K::retiredAgentStillReferenced, "retiredAgentStillReferenced"},
+        std::pair{K::capabilityLooksLikeCredential, "capabilityLooksLikeCredential"}};
 }
 
 class AgentIdentityValidation {
-public:
+  public:
     static constexpr std::size_t expectedIdentityCount = 363;
-    static std::vector<AgentIdentityDefect> validate(const std::vector<AgentIdentity>& identities,
-                                                     std::optional<std::size_t> expectedCount = std::nullopt);
-    static std::vector<AgentIdentityDefect> delegationCycles(const std::vector<AgentIdentity>& identities);
+    static std::vector<AgentIdentityDefect> validate(
+        const std::vector<AgentIdentity>& identities,
+        std::optional<std::size_t> expectedCount = std::nullopt);
+    static std::vector<AgentIdentityDefect> delegationCycles(
+        const std::vector<AgentIdentity>& identities);
 };
 
 }  // namespace velnor

@@ -15,12 +15,13 @@ namespace velnor {
 // a delegation request can name, and is not among `allAgentKinds`.
 enum class AgentKind { velnor, research, delivery, qa, risk, roster };
 constexpr auto enumNames(AgentKind) {
-    return std::array{std::pair{AgentKind::velnor, "velnor"}, std::pair{AgentKind::research, "research"},
+    return std::array{std::pair{AgentKind::velnor, "velnor"},
+                      std::pair{AgentKind::research, "research"},
                       std::pair{AgentKind::delivery, "delivery"}, std::pair{AgentKind::qa, "qa"},
                       std::pair{AgentKind::risk, "risk"}};
 }
-inline constexpr std::array allAgentKinds{AgentKind::velnor, AgentKind::research, AgentKind::delivery,
-                                   AgentKind::qa, AgentKind::risk};
+inline constexpr std::array allAgentKinds{AgentKind::velnor, AgentKind::research,
+                                          AgentKind::delivery, AgentKind::qa, AgentKind::risk};
 
 std::string_view rawValue(AgentKind kind);
 // Exact, case-sensitive match of a raw value; no trimming.

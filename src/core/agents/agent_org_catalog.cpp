@@ -52,16 +52,21 @@ const std::map<std::string, std::set<std::string>, std::less<>>& grantSets() {
     return sets;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string asciiLower(std::string_view s) {
     std::string out(s);
     for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-void fail(const std::string& detail) { throw AgentRosterError(detail); }
+void fail(const std::string& detail) {
+    throw AgentRosterError(detail);
+}
 
 AgentOrgMember readMember(const Json& j, const std::string& where) {
     AgentOrgMember m;
@@ -72,12 +77,14 @@ AgentOrgMember readMember(const Json& j, const std::string& where) {
         m.charter = required<std::string>(j, "charter");
         if (auto p = optional<std::string>(j, "presence")) {
             auto parsed = enumFromName<AgentPresence>(*p);
-            if (!parsed) fail(where + ": unknown presence '" + *p + "'");
+            if (!parsed)
+                fail(where + ": unknown presence '" + *p + "'");
             m.presence = *parsed;
         }
         if (auto g = optional<std::string>(j, "grants")) {
             auto it = grantSets().find(*g);
-            if (it == grantSets().end()) fail(where + ": unknown grant set '" + *g + "'");
+            if (it == grantSets().end())
+                fail(where + ": unknown grant set '" + *g + "'");
             m.grantedCapabilities = it->second;
         }
     } catch (const DecodingError& e) {
@@ -87,13 +94,16 @@ AgentOrgMember readMember(const Json& j, const std::string& where) {
     if (m.name.size() < 3 || m.name.size() > 10 ||
         !std::all_of(m.name.begin(), m.name.end(), isAsciiLetter))
         fail(label + ": a name is 3 to 10 ASCII letters");
-    if (m.role.empty()) fail(label + ": the role is empty");
+    if (m.role.empty())
+        fail(label + ": the role is empty");
     // A charter is one present-tense sentence that starts with its verb.
     const auto& c = m.charter;
-    if (c.size() < 70 || c.size() > 104) fail(label + ": a charter has 70 to 104 characters");
+    if (c.size() < 70 || c.size() > 104)
+        fail(label + ": a charter has 70 to 104 characters");
     if (c.back() != '.' || !(c.front() >= 'A' && c.front() <= 'Z'))
         fail(label + ": a charter starts with a capital letter and ends with a period");
-    if (c.find(". ") != std::string::npos) fail(label + ": a charter is a single sentence");
+    if (c.find(". ") != std::string::npos)
+        fail(label + ": a charter is a single sentence");
     return m;
 }
 
@@ -109,9 +119,11 @@ std::vector<AgentOrgMember> AgentOrgDepartment::allMembers() const {
 
 AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
     const Json doc = parseJson(text);
-    if (!doc.is_object()) fail("the roster is not an object");
+    if (!doc.is_object())
+        fail("the roster is not an object");
     const auto depIt = doc.find("departments");
-    if (depIt == doc.end() || !depIt->is_array()) fail("departments: expected an array");
+    if (depIt == doc.end() || !depIt->is_array())
+        fail("departments: expected an array");
     if (depIt->size() != departmentShapes.size())
         fail("expected " + std::to_string(departmentShapes.size()) + " departments, found " +
              std::to_string(depIt->size()));
@@ -134,11 +146,13 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
         if (dep.name != shape.name)
             fail("department " + std::to_string(d + 1) + " must be '" + std::string(shape.name) +
                  "', found '" + dep.name + "'");
-        if (!dj.contains("lead")) fail(dep.name + ": the lead is missing");
+        if (!dj.contains("lead"))
+            fail(dep.name + ": the lead is missing");
         dep.lead = readMember(dj["lead"], dep.name + " lead");
         if (dep.lead.role != shape.leadRole)
             fail(dep.name + ": the lead's role must be '" + std::string(shape.leadRole) + "'");
-        if (dep.lead.presence != AgentPresence::working) fail(dep.name + ": every lead is working");
+        if (dep.lead.presence != AgentPresence::working)
+            fail(dep.name + ": every lead is working");
         const bool isCoordination = d == 0;
         if (isCoordination && dep.lead.name != coordinatorName)
             fail("the Coordination lead must be named " + std::string(coordinatorName));
@@ -164,12 +178,14 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
         for (const auto& m : dep.allMembers()) {
             if (!foldedNames.insert(asciiLower(m.name)).second)
                 fail("the name " + m.name + " appears more than once");
-            if (!roles.insert(m.role).second) fail("the role " + m.role + " appears more than once");
+            if (!roles.insert(m.role).second)
+                fail("the role " + m.role + " appears more than once");
             if (!charters.insert(m.charter).second)
                 fail("the charter of " + m.name + " repeats another agent's charter");
             ++presenceCount[m.presence];
             for (const auto& [key, set] : grantSets())
-                if (m.grantedCapabilities == set) ++grantCount[key];
+                if (m.grantedCapabilities == set)
+                    ++grantCount[key];
         }
         roster.departments_.push_back(std::move(dep));
     }
@@ -186,8 +202,9 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
     if (roster.index_.size() != expectedMembers)
         fail("expected " + std::to_string(expectedMembers) + " agents, found " +
              std::to_string(roster.index_.size()));
-    if (presenceCount[AgentPresence::online] != 302 || presenceCount[AgentPresence::working] != 49 ||
-        presenceCount[AgentPresence::away] != 12 || presenceCount[AgentPresence::offline] != 0)
+    if (presenceCount[AgentPresence::online] != 302 ||
+        presenceCount[AgentPresence::working] != 49 || presenceCount[AgentPresence::away] != 12 ||
+        presenceCount[AgentPresence::offline] != 0)
         fail("presence totals do not match the organisation");
     if (grantCount["drive"] != 61 || grantCount["web"] != 51 || grantCount["email"] != 11 ||
         grantCount["calendar"] != 9)
@@ -198,9 +215,11 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
         fail("templateAgentAliases: expected an object");
     std::set<std::string> targets;
     for (const auto& [key, value] : aliasIt->items()) {
-        if (!value.is_string()) fail("alias " + key + ": expected a roster name");
+        if (!value.is_string())
+            fail("alias " + key + ": expected a roster name");
         const auto target = value.get<std::string>();
-        if (foldedNames.count(asciiLower(key))) fail("alias " + key + " is a roster name");
+        if (foldedNames.count(asciiLower(key)))
+            fail("alias " + key + " is a roster name");
         const auto pos = roster.position(target);
         // Template scripts only cast early reports, never leads.
         if (!pos || pos->member == 0 || pos->member > 7)
@@ -215,7 +234,8 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
 
 std::optional<AgentOrgRoster::Position> AgentOrgRoster::position(std::string_view name) const {
     const auto it = index_.find(std::string(name));
-    if (it == index_.end()) return std::nullopt;
+    if (it == index_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -270,6 +290,27 @@ std::vector<AgentOrgMember> AgentOrgCatalog::allMembers() {
     return out;
 }
 
+WorkspaceMember AgentOrgCatalog::workspaceMember(const AgentOrgMember& member) {
+    WorkspaceMember out;
+    out.id = memberID(member.name);
+    out.name = member.name;
+    out.role = member.role;
+    out.avatarStyle = WorkspaceMember::AvatarStyle::neutral;
+    out.presence = member.presence;
+    out.isAgent = true;
+    out.avatarURL = std::nullopt;
+    return out;
+}
+
+std::vector<WorkspaceMember> AgentOrgCatalog::members() {
+    std::vector<WorkspaceMember> out;
+    out.reserve(roster().memberCount());
+    for (const auto& dep : departments())
+        for (const auto& m : dep.allMembers())
+            out.push_back(workspaceMember(m));
+    return out;
+}
+
 const AgentOrgDepartment* AgentOrgCatalog::department(std::string_view agentName) {
     const auto pos = roster().position(agentName);
     return pos ? &departments()[pos->department] : nullptr;
@@ -277,7 +318,8 @@ const AgentOrgDepartment* AgentOrgCatalog::department(std::string_view agentName
 
 const AgentOrgMember* AgentOrgCatalog::manager(std::string_view agentName) {
     const auto pos = roster().position(agentName);
-    if (!pos || pos->member == 0) return nullptr;
+    if (!pos || pos->member == 0)
+        return nullptr;
     return &departments()[pos->department].lead;
 }
 
@@ -287,27 +329,32 @@ const AgentOrgMember* AgentOrgCatalog::member(std::string_view agentName) {
 }
 
 std::optional<std::string> AgentOrgCatalog::charter(std::string_view agentName) {
-    if (const auto* m = member(agentName)) return m->charter;
+    if (const auto* m = member(agentName))
+        return m->charter;
     return std::nullopt;
 }
 
 std::set<std::string> AgentOrgCatalog::grants(std::string_view agentName) {
-    if (const auto* m = member(agentName)) return m->grantedCapabilities;
+    if (const auto* m = member(agentName))
+        return m->grantedCapabilities;
     return {};
 }
 
 const AgentOrgMember* AgentOrgCatalog::resolveAgent(std::string_view name) {
-    if (const auto* m = member(name)) return m;
+    if (const auto* m = member(name))
+        return m;
     const auto& aliases = templateAgentAliases();
     const auto it = aliases.find(std::string(name));
-    if (it == aliases.end()) return nullptr;
+    if (it == aliases.end())
+        return nullptr;
     // An alias is followed once; its target is never itself looked up as an alias.
     return member(it->second);
 }
 
 std::optional<CuratedAvatar> AgentOrgCatalog::curatedAvatar(std::string_view agentName) {
     const auto pos = roster().position(agentName);
-    if (!pos) return std::nullopt;
+    if (!pos)
+        return std::nullopt;
     const auto p = pos->rosterOrder;
     return CuratedAvatar{static_cast<AvatarFamily>(p % avatarFamilyCount),
                          static_cast<int>((9 * p) % namedPaletteCount)};

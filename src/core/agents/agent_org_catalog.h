@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "core/foundation/error.h"
+#include "core/models/workspace_member.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
 
-// Presence of an agent; the same cases, in the same order, as a workspace member's presence.
-enum class AgentPresence { online, working, away, offline };
-constexpr auto enumNames(AgentPresence) {
-    return std::array{std::pair{AgentPresence::online, "online"},
-                      std::pair{AgentPresence::working, "working"},
-                      std::pair{AgentPresence::away, "away"},
-                      std::pair{AgentPresence::offline, "offline"}};
-}
+// A roster agent's presence is a workspace member's presence.
+using AgentPresence = WorkspaceMember::Presence;
 
 // Families of the generated avatar, in the order the curated avatar counts them.
 enum class AvatarFamily { silk, flare, jade, bloom, void_, nova };
@@ -65,18 +60,19 @@ struct AgentOrgDepartment {
 // The roster resource does not hold what the organisation promises (wrong counts, a bad name or
 // charter, an unknown grant or alias target). `detail` names the entry at fault.
 class AgentRosterError : public Error {
-public:
+  public:
     explicit AgentRosterError(std::string detail)
-        : Error("invalidRoster", "The agent roster could not be read."), detail_(std::move(detail)) {}
+        : Error("invalidRoster", "The agent roster could not be read."),
+          detail_(std::move(detail)) {}
     const std::string& detail() const noexcept { return detail_; }
 
-private:
+  private:
     std::string detail_;
 };
 
 // One parsed and validated roster with its indexes.
 class AgentOrgRoster {
-public:
+  public:
     // Reads the roster document; throws AgentRosterError (or DecodingError for malformed JSON)
     // when any rule of the organisation is broken.
     static AgentOrgRoster parse(std::string_view json);
@@ -96,7 +92,7 @@ public:
     const AgentOrgMember& member(const Position& p) const;
     std::size_t memberCount() const { return index_.size(); }
 
-private:
+  private:
     std::vector<AgentOrgDepartment> departments_;
     std::unordered_map<std::string, std::string> aliases_;
     std::unordered_map<std::string, Position> index_;
@@ -105,7 +101,7 @@ private:
 // Read-only lookups over the shipped roster. The roster is the same in every environment and
 // data mode, so nothing here takes one.
 class AgentOrgCatalog {
-public:
+  public:
     static constexpr std::string_view memberIDPrefix = "agent-org:";
 
     // The shipped roster, read and validated on first use (the application calls it at start-up).
@@ -118,6 +114,10 @@ public:
     static const std::vector<AgentOrgDepartment>& departments();
     // Every agent in roster order.
     static std::vector<AgentOrgMember> allMembers();
+    // Every agent in roster order as the workspace member that stands for it.
+    static std::vector<WorkspaceMember> members();
+    // Stable id from the name, neutral avatar, the roster presence, an agent, no avatar URL.
+    static WorkspaceMember workspaceMember(const AgentOrgMember& member);
     static const AgentOrgDepartment* department(std::string_view agentName);
     // The lead of the agent's department; none for a lead or an unknown name.
     static const AgentOrgMember* manager(std::string_view agentName);

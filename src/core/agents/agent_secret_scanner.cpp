@@ -19,7 +19,8 @@ const std::vector<AgentSecretScanner::PatternSource>& AgentSecretScanner::patter
     return sources;
 }
 
-std::vector<AgentSecretScanner::Entry> AgentSecretScanner::compile(const std::vector<PatternSource>& sources) {
+std::vector<AgentSecretScanner::Entry> AgentSecretScanner::compile(
+    const std::vector<PatternSource>& sources) {
     std::vector<Entry> out;
     out.reserve(sources.size());
     for (const auto& source : sources)
@@ -33,10 +34,12 @@ const std::vector<AgentSecretScanner::Entry>& AgentSecretScanner::patterns() {
 }
 
 std::optional<std::string> AgentSecretScanner::firstMatch(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     for (const auto& entry : patterns()) {
         try {
-            if (entry.regex.search(text)) return entry.label;
+            if (entry.regex.search(text))
+                return entry.label;
         } catch (const text::RegexLimitError&) {
             // A text the engine could not search is never passed as clean.
             return entry.label;

@@ -14,7 +14,7 @@
 namespace velnor {
 
 class AgentSecretScanner {
-public:
+  public:
     struct PatternSource {
         std::string_view label;
         std::string_view pattern;

@@ -12,7 +12,7 @@
 namespace velnor {
 
 class AgentSkillAssignment {
-public:
+  public:
     static const std::vector<std::string>& coreSkillIDs();
     // The ordered skill list of a department, empty for a name the table does not know.
     static const std::vector<std::string>& departmentSkillIDs(std::string_view department);

@@ -18,7 +18,8 @@ bool hasDisallowedCharacter(std::string_view s) {
     return false;
 }
 
-std::vector<ChiefOfStaffIdentity::Alias> firstThree(std::vector<ChiefOfStaffIdentity::Alias> aliases) {
+std::vector<ChiefOfStaffIdentity::Alias> firstThree(
+    std::vector<ChiefOfStaffIdentity::Alias> aliases) {
     if (aliases.size() > ChiefOfStaffIdentity::maximumAliases)
         aliases.erase(aliases.begin() + ChiefOfStaffIdentity::maximumAliases, aliases.end());
     return aliases;
@@ -29,7 +30,8 @@ std::vector<ChiefOfStaffIdentity::Alias> firstThree(std::vector<ChiefOfStaffIden
 std::string ChiefOfStaffIdentity::collapsingWhitespace(std::string_view s) {
     std::string out;
     for (const auto& piece : text::splitOnWhitespace(s)) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         out += piece;
     }
     return out;
@@ -57,23 +59,28 @@ std::optional<std::string> ChiefOfStaffIdentity::reservedAgentName(std::string_v
     return std::nullopt;
 }
 
-ChiefOfStaffIdentity::Alias ChiefOfStaffIdentity::Alias::retiring(std::string_view name, Timestamp at,
-                                                                  std::optional<std::chrono::seconds> graceWindow) {
+ChiefOfStaffIdentity::Alias ChiefOfStaffIdentity::Alias::retiring(
+    std::string_view name, Timestamp at, std::optional<std::chrono::seconds> graceWindow) {
     std::optional<Timestamp> expires;
-    if (graceWindow) expires = at + std::chrono::duration_cast<std::chrono::milliseconds>(*graceWindow);
+    if (graceWindow)
+        expires = at + std::chrono::duration_cast<std::chrono::milliseconds>(*graceWindow);
     return Alias(normalized(name), std::string(name), expires);
 }
 
-ChiefOfStaffIdentity::ChiefOfStaffIdentity(Uuid id, std::string_view displayName, std::vector<Alias> aliases)
+ChiefOfStaffIdentity::ChiefOfStaffIdentity(Uuid id, std::string_view displayName,
+                                           std::vector<Alias> aliases)
     : id_(id),
       displayName_(sanitizedDisplayName(displayName).value_or(std::string(defaultDisplayName))),
       aliases_(firstThree(std::move(aliases))) {}
 
-ChiefOfStaffIdentity ChiefOfStaffIdentity::resolve(const std::optional<ChiefOfStaffIdentity>& stored,
-                                                   const std::map<std::string, std::string>& environment) {
-    if (stored) return ChiefOfStaffIdentity(stored->id_, stored->displayName_, stored->aliases_);
+ChiefOfStaffIdentity ChiefOfStaffIdentity::resolve(
+    const std::optional<ChiefOfStaffIdentity>& stored,
+    const std::map<std::string, std::string>& environment) {
+    if (stored)
+        return ChiefOfStaffIdentity(stored->id_, stored->displayName_, stored->aliases_);
     if (auto it = environment.find(std::string(environmentKey)); it != environment.end())
-        if (auto name = sanitizedDisplayName(it->second)) return ChiefOfStaffIdentity(stableID(), *name);
+        if (auto name = sanitizedDisplayName(it->second))
+            return ChiefOfStaffIdentity(stableID(), *name);
     return ChiefOfStaffIdentity();
 }
 
@@ -81,49 +88,63 @@ bool ChiefOfStaffIdentity::isConfigured() const {
     return !aliases_.empty() || normalized(displayName_) != normalized(defaultDisplayName);
 }
 
-std::variant<ChiefOfStaffIdentity, ChiefOfStaffIdentity::RenameRefusal> ChiefOfStaffIdentity::renaming(
-    std::string_view newName, Timestamp now, std::optional<std::chrono::seconds> graceWindow) const {
+std::variant<ChiefOfStaffIdentity, ChiefOfStaffIdentity::RenameRefusal>
+ChiefOfStaffIdentity::renaming(std::string_view newName, Timestamp now,
+                               std::optional<std::chrono::seconds> graceWindow) const {
     const auto collapsed = collapsingWhitespace(newName);
-    if (collapsed.empty()) return RenameRefusal{RenameRefusalKind::blankName, {}};
-    if (text::graphemeCount(collapsed) > maximumDisplayNameLength) return RenameRefusal{RenameRefusalKind::tooLong, {}};
-    if (hasDisallowedCharacter(collapsed)) return RenameRefusal{RenameRefusalKind::invalidCharacters, {}};
-    if (collapsed == displayName_) return RenameRefusal{RenameRefusalKind::unchanged, {}};
+    if (collapsed.empty())
+        return RenameRefusal{RenameRefusalKind::blankName, {}};
+    if (text::graphemeCount(collapsed) > maximumDisplayNameLength)
+        return RenameRefusal{RenameRefusalKind::tooLong, {}};
+    if (hasDisallowedCharacter(collapsed))
+        return RenameRefusal{RenameRefusalKind::invalidCharacters, {}};
+    if (collapsed == displayName_)
+        return RenameRefusal{RenameRefusalKind::unchanged, {}};
     const auto normalizedNew = normalized(collapsed);
     if (auto agent = reservedAgentName(normalizedNew))
         return RenameRefusal{RenameRefusalKind::collidesWithAgent, *agent};
     const auto normalizedCurrent = normalized(displayName_);
-    if (normalizedNew == normalizedCurrent) return ChiefOfStaffIdentity(id_, collapsed, aliases_);
+    if (normalizedNew == normalizedCurrent)
+        return ChiefOfStaffIdentity(id_, collapsed, aliases_);
 
     std::vector<Alias> next{Alias::retiring(displayName_, now, graceWindow)};
     for (const auto& alias : aliases_)
-        if (alias.normalizedName != normalizedCurrent && alias.normalizedName != normalizedNew) next.push_back(alias);
+        if (alias.normalizedName != normalizedCurrent && alias.normalizedName != normalizedNew)
+            next.push_back(alias);
     return ChiefOfStaffIdentity(id_, collapsed, std::move(next));
 }
 
 std::vector<ChiefOfStaffIdentity::Alias> ChiefOfStaffIdentity::activeAliases(Timestamp at) const {
     std::vector<Alias> out;
     for (const auto& alias : aliases_)
-        if (alias.isActive(at)) out.push_back(alias);
+        if (alias.isActive(at))
+            out.push_back(alias);
     return out;
 }
 
 std::optional<ChiefOfStaffIdentity::MentionMatch> ChiefOfStaffIdentity::mentionMatchForTypedName(
     std::string_view typed, Timestamp at) const {
     auto trimmedText = text::trimmed(typed);
-    if (!trimmedText.empty() && trimmedText.front() == '@') trimmedText.erase(0, 1);
+    if (!trimmedText.empty() && trimmedText.front() == '@')
+        trimmedText.erase(0, 1);
     const auto query = normalized(trimmedText);
-    if (query.empty()) return std::nullopt;
-    if (query == normalized(displayName_)) return MentionMatch{MentionMatchKind::currentName, {}};
+    if (query.empty())
+        return std::nullopt;
+    if (query == normalized(displayName_))
+        return MentionMatch{MentionMatchKind::currentName, {}};
     for (const auto& alias : activeAliases(at))
-        if (alias.normalizedName == query) return MentionMatch{MentionMatchKind::alias, alias.displaySnapshot};
+        if (alias.normalizedName == query)
+            return MentionMatch{MentionMatchKind::alias, alias.displaySnapshot};
     return std::nullopt;
 }
 
 std::optional<ChiefOfStaffIdentity::MentionMatch> ChiefOfStaffIdentity::mentionMatchInMessageText(
     std::string_view messageText, Timestamp at) const {
     const auto haystack = normalized(messageText);
-    if (haystack.empty()) return std::nullopt;
-    if (containsMentionToken(normalized(displayName_), haystack)) return MentionMatch{MentionMatchKind::currentName, {}};
+    if (haystack.empty())
+        return std::nullopt;
+    if (containsMentionToken(normalized(displayName_), haystack))
+        return MentionMatch{MentionMatchKind::currentName, {}};
     for (const auto& alias : activeAliases(at))
         if (containsMentionToken(alias.normalizedName, haystack))
             return MentionMatch{MentionMatchKind::alias, alias.displaySnapshot};
@@ -131,21 +152,26 @@ std::optional<ChiefOfStaffIdentity::MentionMatch> ChiefOfStaffIdentity::mentionM
 }
 
 bool ChiefOfStaffIdentity::containsMentionToken(std::string_view token, std::string_view haystack) {
-    if (token.empty()) return false;
+    if (token.empty())
+        return false;
     const auto needle = U"@" + text::toCodePoints(token);
     const auto chars = text::toCodePoints(haystack);
-    for (std::size_t pos = chars.find(needle); pos != std::u32string::npos; pos = chars.find(needle, pos + 1)) {
+    for (std::size_t pos = chars.find(needle); pos != std::u32string::npos;
+         pos = chars.find(needle, pos + 1)) {
         const bool startOK = pos == 0 || !text::isAlphanumeric(chars[pos - 1]);
         const auto after = pos + needle.size();
         const bool endOK = after == chars.size() || !text::isAlphanumeric(chars[after]);
-        if (startOK && endOK) return true;
+        if (startOK && endOK)
+            return true;
     }
     return false;
 }
 
-ChiefOfStaffPersona ChiefOfStaffIdentity::persona(const std::optional<std::string>& fallback) const {
+ChiefOfStaffPersona ChiefOfStaffIdentity::persona(
+    const std::optional<std::string>& fallback) const {
     if (aliases_.empty() && normalized(displayName_) == normalized(defaultDisplayName) && fallback)
-        if (auto name = sanitizedDisplayName(*fallback)) return {*name};
+        if (auto name = sanitizedDisplayName(*fallback))
+            return {*name};
     return {displayName_};
 }
 
@@ -154,8 +180,10 @@ ChiefOfStaffPersona ChiefOfStaffIdentity::persona(const std::optional<std::strin
 void to_json(Json& j, const ChiefOfStaffIdentity& v) {
     Json aliases = Json::array();
     for (const auto& alias : v.aliases()) {
-        Json a{{"normalizedName", alias.normalizedName}, {"displaySnapshot", alias.displaySnapshot}};
-        if (alias.expiresAt) a["expiresAt"] = millisJson(*alias.expiresAt);
+        Json a{{"normalizedName", alias.normalizedName},
+               {"displaySnapshot", alias.displaySnapshot}};
+        if (alias.expiresAt)
+            a["expiresAt"] = millisJson(*alias.expiresAt);
         aliases.push_back(std::move(a));
     }
     j = Json{{"id", v.id()}, {"displayName", v.displayName()}, {"aliases", std::move(aliases)}};
@@ -164,21 +192,25 @@ void to_json(Json& j, const ChiefOfStaffIdentity& v) {
 ChiefOfStaffIdentity chiefOfStaffIdentityFromJson(const Json& j) {
     requireObject(j, "chief of staff identity");
     Uuid id = ChiefOfStaffIdentity::stableID();
-    if (auto it = j.find("id"); it != j.end()) id = it->get<Uuid>();
+    if (auto it = j.find("id"); it != j.end())
+        id = it->get<Uuid>();
     const auto displayName = optional<std::string>(j, "displayName");
     std::vector<ChiefOfStaffIdentity::Alias> aliases;
     if (auto it = j.find("aliases"); it != j.end()) {
-        if (!it->is_array()) throw DecodingError("aliases: expected an array");
+        if (!it->is_array())
+            throw DecodingError("aliases: expected an array");
         for (const auto& a : *it) {
             requireObject(a, "alias");
             const auto snapshot = optional<std::string>(a, "displaySnapshot").value_or("");
             const auto normalizedName = optional<std::string>(a, "normalizedName");
-            aliases.emplace_back(normalizedName ? *normalizedName : ChiefOfStaffIdentity::normalized(snapshot),
-                                 snapshot, optionalMillisDate(a, "expiresAt"));
+            aliases.emplace_back(
+                normalizedName ? *normalizedName : ChiefOfStaffIdentity::normalized(snapshot),
+                snapshot, optionalMillisDate(a, "expiresAt"));
         }
     }
-    return ChiefOfStaffIdentity(id, displayName.value_or(std::string(ChiefOfStaffIdentity::defaultDisplayName)),
-                                std::move(aliases));
+    return ChiefOfStaffIdentity(
+        id, displayName.value_or(std::string(ChiefOfStaffIdentity::defaultDisplayName)),
+        std::move(aliases));
 }
 
 }  // namespace velnor

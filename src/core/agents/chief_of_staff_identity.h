@@ -22,7 +22,7 @@
 namespace velnor {
 
 class ChiefOfStaffIdentity {
-public:
+  public:
     static constexpr std::chrono::seconds defaultAliasGraceWindow{7'776'000};  // 90 days
     static constexpr std::size_t maximumAliases = 3;
     static constexpr std::size_t maximumDisplayNameLength = 64;  // user-perceived characters
@@ -36,14 +36,23 @@ public:
         std::optional<Timestamp> expiresAt;  // none: never expires
 
         Alias(std::string normalized, std::string snapshot, std::optional<Timestamp> expires)
-            : normalizedName(std::move(normalized)), displaySnapshot(std::move(snapshot)), expiresAt(expires) {}
+            : normalizedName(std::move(normalized)),
+              displaySnapshot(std::move(snapshot)),
+              expiresAt(expires) {}
         // An alias for a retired name, active for the grace window from `at`.
-        static Alias retiring(std::string_view name, Timestamp at, std::optional<std::chrono::seconds> graceWindow);
+        static Alias retiring(std::string_view name, Timestamp at,
+                              std::optional<std::chrono::seconds> graceWindow);
         bool isActive(Timestamp at) const { return !expiresAt || *expiresAt > at; }
         bool operator==(const Alias&) const = default;
     };
 
-    enum class RenameRefusalKind { collidesWithAgent, blankName, tooLong, invalidCharacters, unchanged };
+    enum class RenameRefusalKind {
+        collidesWithAgent,
+        blankName,
+        tooLong,
+        invalidCharacters,
+        unchanged
+    };
     struct RenameRefusal {
         RenameRefusalKind kind;
         std::string collidingAgent;  // display name of the role agent, for collidesWithAgent
@@ -76,19 +85,24 @@ public:
     std::vector<Alias> activeAliases(Timestamp at) const;
     bool matches(const Uuid& memberID) const { return memberID == id_; }
 
-    std::optional<MentionMatch> mentionMatchForTypedName(std::string_view typed, Timestamp at) const;
-    std::optional<MentionMatch> mentionMatchInMessageText(std::string_view text, Timestamp at) const;
+    std::optional<MentionMatch> mentionMatchForTypedName(std::string_view typed,
+                                                         Timestamp at) const;
+    std::optional<MentionMatch> mentionMatchInMessageText(std::string_view text,
+                                                          Timestamp at) const;
     template <typename Mention>
     std::optional<MentionMatch> mentionMatch(const Mention& mention, Timestamp at) const {
-        if (mention.memberID == id_) return MentionMatch{MentionMatchKind::stableID, {}};
+        if (mention.memberID == id_)
+            return MentionMatch{MentionMatchKind::stableID, {}};
         return mentionMatchForTypedName(mention.name, at);
     }
     template <typename Mention>
     std::optional<MentionMatch> mentionMatch(const std::optional<std::vector<Mention>>& mentions,
                                              Timestamp at) const {
-        if (!mentions) return std::nullopt;
+        if (!mentions)
+            return std::nullopt;
         for (const auto& m : *mentions)
-            if (auto match = mentionMatch(m, at)) return match;
+            if (auto match = mentionMatch(m, at))
+                return match;
         return std::nullopt;
     }
 
@@ -96,10 +110,12 @@ public:
     template <typename Mention, typename Member>
     static std::optional<Member> mentionedAgent(const std::optional<std::vector<Mention>>& mentions,
                                                 const std::vector<Member>& members) {
-        if (!mentions) return std::nullopt;
+        if (!mentions)
+            return std::nullopt;
         for (const auto& mention : *mentions)
             for (const auto& member : members)
-                if (member.id == mention.memberID && member.isAgent) return member;
+                if (member.id == mention.memberID && member.isAgent)
+                    return member;
         return std::nullopt;
     }
 
@@ -107,10 +123,13 @@ public:
     // still the coordinator, and a member that merely carries the coordinator's name is not.
     template <typename Member>
     std::optional<AgentKind> builtInKind(const Member& member) const {
-        if (!member.isAgent) return std::nullopt;
-        if (member.id == id_) return AgentKind::velnor;
+        if (!member.isAgent)
+            return std::nullopt;
+        if (member.id == id_)
+            return AgentKind::velnor;
         for (auto kind : allAgentKinds)
-            if (kind != AgentKind::velnor && seedID(kind) == member.id) return kind;
+            if (kind != AgentKind::velnor && seedID(kind) == member.id)
+                return kind;
         return std::nullopt;
     }
 
@@ -119,12 +138,14 @@ public:
 
     template <typename Member>
     Member member(Member m) const {
-        if (m.id == id_ && m.name != displayName_) m.name = displayName_;
+        if (m.id == id_ && m.name != displayName_)
+            m.name = displayName_;
         return m;
     }
     template <typename Member>
     std::optional<Member> resolvedAuthor(const std::optional<Member>& m) const {
-        if (!m) return m;
+        if (!m)
+            return m;
         return member(*m);
     }
     template <typename Message>
@@ -134,7 +155,8 @@ public:
     }
     template <typename Message>
     std::vector<Message> resolved(std::vector<Message> messages) const {
-        for (auto& m : messages) m = resolved(std::move(m));
+        for (auto& m : messages)
+            m = resolved(std::move(m));
         return messages;
     }
 
@@ -147,7 +169,7 @@ public:
     // The role agent whose name an already normalised name takes, if any.
     static std::optional<std::string> reservedAgentName(std::string_view normalizedName);
 
-private:
+  private:
     Uuid id_;
     std::string displayName_;
     std::vector<Alias> aliases_;

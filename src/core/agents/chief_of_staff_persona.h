@@ -25,7 +25,8 @@ struct ChiefOfStaffPersona {
     static ChiefOfStaffPersona resolve(const std::map<std::string, std::string>& environment);
 
     std::string systemOverlay(const std::optional<std::string>& userName) const;
-    std::string systemOverlay(const std::optional<std::string>& userName, std::string_view memoryBlock) const;
+    std::string systemOverlay(const std::optional<std::string>& userName,
+                              std::string_view memoryBlock) const;
     std::string greeting(const std::optional<std::string>& userName) const;
 };
 

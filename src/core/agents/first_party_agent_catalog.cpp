@@ -31,8 +31,10 @@ const std::vector<FirstPartyCatalogAgent>& FirstPartyAgentCatalog::all() {
         };
         for (const auto& [kind, key] : keys)
             out.push_back({validOrDie(CatalogAgentKey::make(key), key),
-                           validOrDie(AgentManifestVersion::make(seededManifestVersion), seededManifestVersion),
-                           seedID(kind), std::string(rawValue(kind)), std::string(displayName(kind))});
+                           validOrDie(AgentManifestVersion::make(seededManifestVersion),
+                                      seededManifestVersion),
+                           seedID(kind), std::string(rawValue(kind)),
+                           std::string(displayName(kind))});
         return out;
     }();
     return agents;
@@ -40,13 +42,15 @@ const std::vector<FirstPartyCatalogAgent>& FirstPartyAgentCatalog::all() {
 
 FirstPartyCatalogResolution FirstPartyAgentCatalog::resolve(const Uuid& runtimeAgentID) {
     for (const auto& agent : all())
-        if (agent.legacyRuntimeAgentID == runtimeAgentID) return {agent};
+        if (agent.legacyRuntimeAgentID == runtimeAgentID)
+            return {agent};
     return {};
 }
 
 FirstPartyCatalogResolution FirstPartyAgentCatalog::resolve(const CatalogAgentKey& agentKey) {
     for (const auto& agent : all())
-        if (agent.agentKey == agentKey) return {agent};
+        if (agent.agentKey == agentKey)
+            return {agent};
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/models/agent_installation.h"
+#include "core/models/workspace_member.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
@@ -26,21 +27,26 @@ struct FirstPartyCatalogResolution {
 
     bool isAvailable() const { return agent.has_value(); }
     std::string accessibleLabel() const {
-        return agent ? agent->displayName : std::string(AgentInstallationDisplayName::unavailableLabel);
+        return agent ? agent->displayName
+                     : std::string(AgentInstallationDisplayName::unavailableLabel);
     }
     bool operator==(const FirstPartyCatalogResolution&) const = default;
 };
 
 class FirstPartyAgentCatalog {
-public:
+  public:
     static constexpr std::string_view seededManifestVersion = "1.0.0";
     static const std::vector<FirstPartyCatalogAgent>& all();
     static FirstPartyCatalogResolution resolve(const Uuid& runtimeAgentID);
     static FirstPartyCatalogResolution resolve(const CatalogAgentKey& agentKey);
     // A workspace member: only agent members resolve.
+    static FirstPartyCatalogResolution resolve(const WorkspaceMember& member) {
+        return resolveMember(member);
+    }
     template <typename Member>
     static FirstPartyCatalogResolution resolveMember(const Member& member) {
-        if (!member.isAgent) return {};
+        if (!member.isAgent)
+            return {};
         return resolve(member.id);
     }
 };

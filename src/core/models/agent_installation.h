@@ -16,26 +16,30 @@
 #include "core/platform/json_support.h"
 #include "core/platform/timestamp.h"
 #include "core/platform/uuid.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
+struct AgentInstallationScope;  // one agent installed in one workspace
+using AgentInstallationID = TenantID<AgentInstallationScope>;
+
 // "velnor.first_party.qa": two or more dotted segments of lower-case ASCII, digits and "_".
 class CatalogAgentKey {
-public:
+  public:
     static constexpr std::size_t minimumLength = 3;
     static constexpr std::size_t maximumLength = 128;
     static std::optional<CatalogAgentKey> make(std::string_view raw);
     const std::string& rawValue() const { return raw_; }
     auto operator<=>(const CatalogAgentKey&) const = default;
 
-private:
+  private:
     explicit CatalogAgentKey(std::string raw) : raw_(std::move(raw)) {}
     std::string raw_;
 };
 
 // "risk-team-2": lower-case hyphenated, starting with a letter, never a reserved word.
 class AgentHandle {
-public:
+  public:
     static constexpr std::size_t minimumLength = 2;
     static constexpr std::size_t maximumLength = 32;
     static const std::set<std::string, std::less<>>& reservedWords();
@@ -45,19 +49,19 @@ public:
     std::string fold() const;
     auto operator<=>(const AgentHandle&) const = default;
 
-private:
+  private:
     explicit AgentHandle(std::string raw) : raw_(std::move(raw)) {}
     std::string raw_;
 };
 
 // An exact Semantic Versioning 2.0.0 value.
 class AgentManifestVersion {
-public:
+  public:
     static std::optional<AgentManifestVersion> make(std::string_view raw);
     const std::string& rawValue() const { return raw_; }
     auto operator<=>(const AgentManifestVersion&) const = default;
 
-private:
+  private:
     explicit AgentManifestVersion(std::string raw) : raw_(std::move(raw)) {}
     std::string raw_;
 };
@@ -67,12 +71,20 @@ CatalogAgentKey catalogAgentKeyFromJson(const Json& j);
 AgentHandle agentHandleFromJson(const Json& j);
 AgentManifestVersion agentManifestVersionFromJson(const Json& j);
 
-enum class AgentInstallationLifecycle { provisioning, active, disabled, suspended, revoked, removed };
+enum class AgentInstallationLifecycle {
+    provisioning,
+    active,
+    disabled,
+    suspended,
+    revoked,
+    removed
+};
 constexpr auto enumNames(AgentInstallationLifecycle) {
     using L = AgentInstallationLifecycle;
-    return std::array{std::pair{L::provisioning, "provisioning"}, std::pair{L::active, "active"},
-                      std::pair{L::disabled, "disabled"},         std::pair{L::suspended, "suspended"},
-                      std::pair{L::revoked, "revoked"},           std::pair{L::removed, "removed"}};
+    return std::array{
+        std::pair{L::provisioning, "provisioning"}, std::pair{L::active, "active"},
+        std::pair{L::disabled, "disabled"},         std::pair{L::suspended, "suspended"},
+        std::pair{L::revoked, "revoked"},           std::pair{L::removed, "removed"}};
 }
 std::set<AgentInstallationLifecycle> allowedNextStates(AgentInstallationLifecycle from);
 bool canTransition(AgentInstallationLifecycle from, AgentInstallationLifecycle to);
@@ -118,8 +130,8 @@ struct CatalogAgentVersionRecord {
 };
 
 struct AgentInstallationRecord {
-    Uuid id;           // the installation's tenant identifier
-    Uuid workspaceID;  // the workspace's tenant identifier
+    AgentInstallationID id;
+    TenantID<WorkspaceScope> workspaceID;
     CatalogAgentKey agentKey;
     AgentManifestVersion manifestVersion;
     AgentInstallationLifecycle lifecycle;
@@ -179,12 +191,16 @@ struct AgentInstallationDocument {
 // The identifiers have no default value, so they convert through these serializers.
 template <>
 struct nlohmann::adl_serializer<velnor::CatalogAgentKey> {
-    static velnor::CatalogAgentKey from_json(const velnor::Json& j) { return velnor::catalogAgentKeyFromJson(j); }
+    static velnor::CatalogAgentKey from_json(const velnor::Json& j) {
+        return velnor::catalogAgentKeyFromJson(j);
+    }
     static void to_json(velnor::Json& j, const velnor::CatalogAgentKey& v) { j = v.rawValue(); }
 };
 template <>
 struct nlohmann::adl_serializer<velnor::AgentHandle> {
-    static velnor::AgentHandle from_json(const velnor::Json& j) { return velnor::agentHandleFromJson(j); }
+    static velnor::AgentHandle from_json(const velnor::Json& j) {
+        return velnor::agentHandleFromJson(j);
+    }
     static void to_json(velnor::Json& j, const velnor::AgentHandle& v) { j = v.rawValue(); }
 };
 template <>
@@ -192,5 +208,7 @@ struct nlohmann::adl_serializer<velnor::AgentManifestVersion> {
     static velnor::AgentManifestVersion from_json(const velnor::Json& j) {
         return velnor::agentManifestVersionFromJson(j);
     }
-    static void to_json(velnor::Json& j, const velnor::AgentManifestVersion& v) { j = v.rawValue(); }
+    static void to_json(velnor::Json& j, const velnor::AgentManifestVersion& v) {
+        j = v.rawValue();
+    }
 };

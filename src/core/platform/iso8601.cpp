@@ -69,6 +69,10 @@ std::optional<Timestamp> parse(std::string_view s) {
     const int clampedSecond = second == 60 ? 59 : second;
     const auto tp = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(clampedSecond) +
                     milliseconds(second == 60 ? 999 : millis) - minutes(offsetMinutes);
+    // An offset can push the instant outside the years RFC 3339 can write; such text is refused
+    // so that everything read can be written back.
+    const auto utcYear = year_month_day{floor<days>(tp)}.year();
+    if (utcYear < std::chrono::year(0) || utcYear > std::chrono::year(9999)) return std::nullopt;
     return time_point_cast<milliseconds>(tp);
 }
 

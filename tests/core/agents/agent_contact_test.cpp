@@ -17,7 +17,8 @@ TEST(AgentContactDirectory, HandlesAreLowerCaseDashedWords) {
 
 TEST(AgentContactDirectory, PhoneNumbersAreFictionalAndStable) {
     EXPECT_EQ(AgentContactDirectory::phone("abc"), "+1 (404) 555-0108");
-    const std::regex shape(R"(\+1 \((212|206|303|312|404|415|424|503|512|617|615|646|720|737|828|917|919|971)\) 555-01\d\d)");
+    const std::regex shape(
+        R"(\+1 \((212|206|303|312|404|415|424|503|512|617|615|646|720|737|828|917|919|971)\) 555-01\d\d)");
     for (const char* name : {"Oskel", "Maren", "", "Night Owl"}) {
         EXPECT_TRUE(std::regex_match(AgentContactDirectory::phone(name), shape)) << name;
         EXPECT_EQ(AgentContactDirectory::phone(name), AgentContactDirectory::phone(name));

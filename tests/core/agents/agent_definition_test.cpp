@@ -8,7 +8,8 @@ namespace {
 
 TEST(AgentKind, ConstructsOnlyFromExactRawValues) {
     EXPECT_EQ(agentKindFromRawValue("velnor"), AgentKind::velnor);
-    for (const char* bad : {"Velnor", " qa", "QA Agent", "roster"}) EXPECT_FALSE(agentKindFromRawValue(bad)) << bad;
+    for (const char* bad : {"Velnor", " qa", "QA Agent", "roster"})
+        EXPECT_FALSE(agentKindFromRawValue(bad)) << bad;
     EXPECT_EQ(displayName(AgentKind::velnor), "Soline");
 }
 
@@ -23,7 +24,9 @@ TEST(AgentRegistry, HoldsTheFiveBuiltIns) {
     EXPECT_EQ(AgentRegistry::definition(std::string_view("  Soline\t"))->kind, AgentKind::velnor);
     EXPECT_EQ(AgentRegistry::definition(std::string_view("RISK AGENT"))->kind, AgentKind::risk);
     EXPECT_EQ(AgentRegistry::definition(std::string_view("Soline\n")), nullptr);
-    EXPECT_EQ(AgentRegistry::definition(AgentKind::delivery).systemPrompt.find('\n') != std::string::npos, true);
+    EXPECT_EQ(
+        AgentRegistry::definition(AgentKind::delivery).systemPrompt.find('\n') != std::string::npos,
+        true);
 }
 
 TEST(AgentRegistry, UnlocksToolsByGrant) {
@@ -35,7 +38,8 @@ TEST(AgentRegistry, UnlocksToolsByGrant) {
 }
 
 TEST(AgentRegistry, FallbackPromptListsRunnableAndAssignedSkills) {
-    const auto bare = AgentRegistry::fallbackGeneric("Wrenna", std::string("   "), std::nullopt, {}, {});
+    const auto bare =
+        AgentRegistry::fallbackGeneric("Wrenna", std::string("   "), std::nullopt, {}, {});
     EXPECT_EQ(bare.systemPrompt,
               "You are Wrenna, an AI agent inside a Velnor workspace channel. Answer concisely and "
               "accurately. Use tools only if they are provided.");
@@ -46,14 +50,17 @@ TEST(AgentRegistry, FallbackPromptListsRunnableAndAssignedSkills) {
         "Dario", std::string(" Backend engineer "), std::string("Builds the endpoints"),
         {"catch-me-up", "lead-enrich", "catch-me-up", "nope", "summarize-channel", "tone-pass"},
         {"search.web", "drive.read"});
-    EXPECT_EQ(full.systemPrompt,
-              "You are Dario, an AI agent inside a Velnor workspace channel. Your role here: Backend "
-              "engineer. Your charter — what people hand you: Builds the endpoints Skills you can run "
-              "here, and the tool each one calls: Catch Me Up (read_channel), Lead Enrich (web_search), "
-              "Channel Recap (read_channel). Skills this workspace assigns you: Tone Pass. These describe "
-              "what you are expected to be good at — they are not tools you can call. Answer concisely "
-              "and accurately. Use tools only if they are provided.");
-    EXPECT_EQ(full.toolNames, (std::set<std::string>{"read_channel", "post_message", "web_search"}));
+    EXPECT_EQ(
+        full.systemPrompt,
+        "You are Dario, an AI agent inside a Velnor workspace channel. Your role here: Backend "
+        "engineer. Your charter — what people hand you: Builds the endpoints Skills you can run "
+        "here, and the tool each one calls: Catch Me Up (read_channel), Lead Enrich (web_search), "
+        "Channel Recap (read_channel). Skills this workspace assigns you: Tone Pass. These "
+        "describe "
+        "what you are expected to be good at — they are not tools you can call. Answer concisely "
+        "and accurately. Use tools only if they are provided.");
+    EXPECT_EQ(full.toolNames,
+              (std::set<std::string>{"read_channel", "post_message", "web_search"}));
     EXPECT_EQ(full.grantedCapabilities, (std::set<std::string>{"search.web", "drive.read"}));
     EXPECT_TRUE(full.handoffTargets.empty());
 }
@@ -61,14 +68,17 @@ TEST(AgentRegistry, FallbackPromptListsRunnableAndAssignedSkills) {
 // A roster agent's definition is its own: not the coordinator's kind, and the same id on every
 // call, so runs, tool calls and audit records of one agent stay attributed to it.
 TEST(AgentRegistry, FallbackDefinitionsHaveTheirOwnKindAndAStableRosterId) {
-    const auto first = AgentRegistry::fallbackGeneric("Dario", std::string("Backend engineer"), std::nullopt, {}, {});
-    const auto second = AgentRegistry::fallbackGeneric("Dario", std::string("Backend engineer"), std::nullopt, {}, {});
+    const auto first = AgentRegistry::fallbackGeneric("Dario", std::string("Backend engineer"),
+                                                      std::nullopt, {}, {});
+    const auto second = AgentRegistry::fallbackGeneric("Dario", std::string("Backend engineer"),
+                                                       std::nullopt, {}, {});
     EXPECT_EQ(first.kind, AgentKind::roster);
     EXPECT_NE(first.kind, AgentKind::velnor);
     EXPECT_EQ(first.id, second.id);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first.id, AgentOrgCatalog::memberID("Dario"));
-    EXPECT_NE(AgentRegistry::fallbackGeneric("Imani", std::nullopt, std::nullopt, {}, {}).id, first.id);
+    EXPECT_NE(AgentRegistry::fallbackGeneric("Imani", std::nullopt, std::nullopt, {}, {}).id,
+              first.id);
 }
 
 }  // namespace

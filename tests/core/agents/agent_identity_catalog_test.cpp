@@ -7,12 +7,16 @@
 namespace velnor {
 namespace {
 
-const AgentIdentityRegistry& registry() { return AgentIdentityCatalog::registry(); }
+const AgentIdentityRegistry& registry() {
+    return AgentIdentityCatalog::registry();
+}
 
 TEST(AgentIdentityCatalog, DerivesOneValidIdentityPerRosterAgent) {
     const auto& all = registry().identities();
     ASSERT_EQ(all.size(), 363u);
-    EXPECT_TRUE(AgentIdentityValidation::validate(all, AgentIdentityValidation::expectedIdentityCount).empty());
+    EXPECT_TRUE(
+        AgentIdentityValidation::validate(all, AgentIdentityValidation::expectedIdentityCount)
+            .empty());
     EXPECT_EQ(all, AgentIdentityCatalog::identities());  // deterministic
 
     const auto& c = all.front();
@@ -24,7 +28,8 @@ TEST(AgentIdentityCatalog, DerivesOneValidIdentityPerRosterAgent) {
     EXPECT_EQ(c.mayDelegateTo.size(), 362u);
     EXPECT_EQ(c.acceptsWorkFrom, std::vector<std::string>{"*"});
     EXPECT_EQ(c.outputContract.maximumWords, 600);
-    EXPECT_TRUE(c.requestedCapabilities.empty());  // Coordination requests nothing despite web grants
+    EXPECT_TRUE(
+        c.requestedCapabilities.empty());  // Coordination requests nothing despite web grants
     EXPECT_EQ(c.coreSkillIDs.size(), 40u);
 }
 
@@ -48,11 +53,12 @@ TEST(AgentIdentityCatalog, LevelsFollowTheirDepartmentProfiles) {
     const auto& specialist = engineering[5];
     EXPECT_EQ(specialist.escalatesTo, lead.id);
     EXPECT_TRUE(specialist.mayDelegateTo.empty());
-    EXPECT_EQ(specialist.acceptsWorkFrom, (std::vector<std::string>{"Coordination", "Engineering"}));
-    EXPECT_EQ(specialist.acceptedInputs, (std::vector<AgentInputType>{AgentInputType::structuredTask,
-                                                                      AgentInputType::threadTranscript,
-                                                                      AgentInputType::codeChange,
-                                                                      AgentInputType::document}));
+    EXPECT_EQ(specialist.acceptsWorkFrom,
+              (std::vector<std::string>{"Coordination", "Engineering"}));
+    EXPECT_EQ(specialist.acceptedInputs,
+              (std::vector<AgentInputType>{AgentInputType::structuredTask,
+                                           AgentInputType::threadTranscript,
+                                           AgentInputType::codeChange, AgentInputType::document}));
     EXPECT_EQ(specialist.latencyPreference, AgentLatencyPreference::standard);
     EXPECT_EQ(specialist.modelPolicyClass, AgentModelPolicyClass::toolExecution);
     EXPECT_EQ(specialist.retentionClass, AgentRetentionClass::shortTerm);
@@ -63,16 +69,19 @@ TEST(AgentIdentityCatalog, LevelsFollowTheirDepartmentProfiles) {
     const auto supportLead = registry().identities("Support")[0];
     EXPECT_EQ(supportLead.acceptedInputs.size(), 4u);  // threadTranscript not repeated
     for (const char* dep : {"Research", "Data", "Legal & Risk"})
-        EXPECT_EQ(registry().identities(dep)[1].latencyPreference, AgentLatencyPreference::batch) << dep;
+        EXPECT_EQ(registry().identities(dep)[1].latencyPreference, AgentLatencyPreference::batch)
+            << dep;
     for (const char* dep : {"Finance", "People", "Legal & Risk"})
-        EXPECT_EQ(registry().identities(dep)[0].retentionClass, AgentRetentionClass::auditWindow) << dep;
+        EXPECT_EQ(registry().identities(dep)[0].retentionClass, AgentRetentionClass::auditWindow)
+            << dep;
     const auto coordinationReport = registry().identities("Coordination")[1];
     EXPECT_EQ(coordinationReport.level, AgentLevel::specialist);
     EXPECT_EQ(coordinationReport.acceptsWorkFrom, std::vector<std::string>{"Coordination"});
     EXPECT_EQ(coordinationReport.retentionClass, AgentRetentionClass::auditWindow);
     EXPECT_EQ(AgentDepartmentProfile::forDepartment("engineering").sensitivityCeiling,
               AgentSensitivityClass::restricted);
-    EXPECT_TRUE(AgentDepartmentProfile::forDepartment("engineering").requestableCapabilities.empty());
+    EXPECT_TRUE(
+        AgentDepartmentProfile::forDepartment("engineering").requestableCapabilities.empty());
 }
 
 TEST(AgentIdentityCatalog, EscalationChainsStopAtCyclesAndUnknownTargets) {
@@ -106,7 +115,8 @@ TEST(AgentIdentityRegistry, EarlierIdentitiesKeepSharedIdsAndNames) {
     second.canonicalDisplayName = first.canonicalDisplayName;
     const AgentIdentityRegistry r({first, second});
     EXPECT_EQ(r.identity(first.id)->rosterName, first.rosterName);
-    EXPECT_EQ(r.identity(std::string_view(first.canonicalDisplayName))->rosterName, first.rosterName);
+    EXPECT_EQ(r.identity(std::string_view(first.canonicalDisplayName))->rosterName,
+              first.rosterName);
     EXPECT_EQ(r.identities("Design").size(), 2u);
 }
 

@@ -74,10 +74,14 @@ TEST(AgentIdentity, DecodingFailsAsAWholeOnBadFields) {
         {"unknown lifecycle", [](Json& j) { j["lifecycle"] = "archived"; }},
         {"level in other case", [](Json& j) { j["level"] = "Coordinator"; }},
         {"version as text", [](Json& j) { j["version"] = "1"; }},
-        {"list as object", [](Json& j) { j["responsibilities"] = Json::object({{"a", "b"}}); }},
+        {"list as object",
+         [](Json& j) {
+             j["responsibilities"] = Json::object({{"a", "b"}});
+         }},
         {"bad uuid", [](Json& j) { j["alternateIDs"] = Json::array({"nope"}); }},
         {"contract without flag", [](Json& j) { j["outputContract"].erase("requiresCitations"); }},
-        {"evidence kinds not strings", [](Json& j) { j["evidenceRules"]["acceptedSourceKinds"] = {1}; }},
+        {"evidence kinds not strings",
+         [](Json& j) { j["evidenceRules"]["acceptedSourceKinds"] = {1}; }},
     };
     for (const auto& c : cases) {
         Json broken = good;

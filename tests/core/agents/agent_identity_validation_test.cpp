@@ -25,7 +25,8 @@ struct Org {
 
 std::vector<K> kinds(const std::vector<AgentIdentityDefect>& defects) {
     std::vector<K> out;
-    for (const auto& d : defects) out.push_back(d.kind);
+    for (const auto& d : defects)
+        out.push_back(d.kind);
     return out;
 }
 
@@ -54,12 +55,15 @@ TEST(AgentIdentityValidation, ReportsIdentifierAndContentDefects) {
     const auto defects = AgentIdentityValidation::validate(list);
     ASSERT_GE(defects.size(), 4u);
     EXPECT_EQ(defects[0], (AgentIdentityDefect{K::duplicateID, "Dupa",
-                                               "id " + org.s.id.uuidString() + " is already held by " + org.s.rosterName}));
+                                               "id " + org.s.id.uuidString() +
+                                                   " is already held by " + org.s.rosterName}));
     EXPECT_EQ(defects[1].kind, K::duplicateID);
     EXPECT_EQ(defects[1].detail, defects[0].detail);
     EXPECT_EQ(defects[2].kind, K::alternateIDCollidesWithPrimary);
-    EXPECT_EQ(defects[3], (AgentIdentityDefect{K::blankRequiredField, org.s.rosterName, "mission is blank"}));
-    EXPECT_EQ(defects[4], (AgentIdentityDefect{K::emptyRequiredList, org.s.rosterName, "responsibilities is empty"}));
+    EXPECT_EQ(defects[3],
+              (AgentIdentityDefect{K::blankRequiredField, org.s.rosterName, "mission is blank"}));
+    EXPECT_EQ(defects[4], (AgentIdentityDefect{K::emptyRequiredList, org.s.rosterName,
+                                               "responsibilities is empty"}));
     const auto found = kinds(defects);
     EXPECT_EQ(std::count(found.begin(), found.end(), K::duplicateRosterName), 0);
 }
@@ -72,26 +76,28 @@ TEST(AgentIdentityValidation, CoordinatorAndEscalationRules) {
     second.canonicalDisplayName = "Deputy";
     second.alternateIDs.clear();
     second.escalatesTo = second.id;  // no coordinatorHasEscalation when there are two
-    org.s.escalatesTo = second.id;  // reaches only the second coordinator
+    org.s.escalatesTo = second.id;   // reaches only the second coordinator
     const auto defects = AgentIdentityValidation::validate({org.c, second, org.l, org.s});
     ASSERT_FALSE(defects.empty());
-    EXPECT_EQ(defects[0], (AgentIdentityDefect{K::multipleCoordinators, std::nullopt, "found 2: Velnor, Deputy"}));
+    EXPECT_EQ(defects[0], (AgentIdentityDefect{K::multipleCoordinators, std::nullopt,
+                                               "found 2: Velnor, Deputy"}));
     EXPECT_EQ(defects[1].kind, K::escalationDoesNotReachCoordinator);
-    EXPECT_EQ(defects[1].detail,
-              "escalation chain " + org.s.canonicalDisplayName + " \u2192 Deputy never reaches the main coordinator");
+    EXPECT_EQ(defects[1].detail, "escalation chain " + org.s.canonicalDisplayName +
+                                     " \u2192 Deputy never reaches the main coordinator");
 
     Org noCoordinator;
     noCoordinator.l.escalatesTo = std::nullopt;
     noCoordinator.s.escalatesTo = Uuid::random();
     const auto k = kinds(AgentIdentityValidation::validate({noCoordinator.l, noCoordinator.s}));
-    EXPECT_EQ(k, (std::vector<K>{K::missingCoordinator, K::missingEscalationTarget, K::undefinedDelegationTarget}));
+    EXPECT_EQ(k, (std::vector<K>{K::missingCoordinator, K::missingEscalationTarget,
+                                 K::undefinedDelegationTarget}));
 
     Org self;
     self.s.escalatesTo = self.s.id;
     const auto selfDefects = AgentIdentityValidation::validate(self.list());
     ASSERT_EQ(selfDefects.size(), 1u);
-    EXPECT_EQ(selfDefects[0].detail,
-              "escalation chain " + self.s.canonicalDisplayName + " never reaches the main coordinator");
+    EXPECT_EQ(selfDefects[0].detail, "escalation chain " + self.s.canonicalDisplayName +
+                                         " never reaches the main coordinator");
 }
 
 TEST(AgentIdentityValidation, DelegationRulesAndCycles) {
@@ -100,9 +106,11 @@ TEST(AgentIdentityValidation, DelegationRulesAndCycles) {
     org.s.mayDelegateTo = {org.c.alternateIDs[0]};  // resolves through the alternate id
     org.s.lifecycle = AgentLifecycleState::active;
     auto defects = AgentIdentityValidation::validate(org.list());
-    EXPECT_EQ(kinds(defects), (std::vector<K>{K::selfDelegation, K::specialistDelegates, K::delegationCycle}));
+    EXPECT_EQ(kinds(defects),
+              (std::vector<K>{K::selfDelegation, K::specialistDelegates, K::delegationCycle}));
     EXPECT_EQ(defects[2].subject, org.l.canonicalDisplayName);
-    EXPECT_EQ(defects[2].detail, "delegation cycle: " + org.l.canonicalDisplayName + " \u2192 " + org.l.canonicalDisplayName);
+    EXPECT_EQ(defects[2].detail, "delegation cycle: " + org.l.canonicalDisplayName + " \u2192 " +
+                                     org.l.canonicalDisplayName);
 
     Org mutual;
     mutual.c.mayDelegateTo = {mutual.l.id};
@@ -110,22 +118,27 @@ TEST(AgentIdentityValidation, DelegationRulesAndCycles) {
     const auto cycles = AgentIdentityValidation::delegationCycles(mutual.list());
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(cycles[0].subject, "Velnor");
-    EXPECT_EQ(cycles[0].detail, "delegation cycle: Velnor \u2192 " + mutual.l.canonicalDisplayName + " \u2192 Velnor");
+    EXPECT_EQ(cycles[0].detail, "delegation cycle: Velnor \u2192 " + mutual.l.canonicalDisplayName +
+                                    " \u2192 Velnor");
 
     Org retired;
     retired.s.lifecycle = AgentLifecycleState::retired;
-    EXPECT_EQ(kinds(AgentIdentityValidation::validate(retired.list())), std::vector<K>{K::retiredAgentStillReferenced});
+    EXPECT_EQ(kinds(AgentIdentityValidation::validate(retired.list())),
+              std::vector<K>{K::retiredAgentStillReferenced});
 }
 
 TEST(AgentIdentityValidation, CredentialsAndCapabilityForms) {
     Org org;
     org.s.qualityChecklist.push_back("token: Bearer abcdefghijklmnopqrstuvwxyz0123");
     org.s.qualityChecklist.push_back("sk-ant-abcdefghijklmnopqrstuvwxyz");
-    org.s.requestedCapabilities = {"drive.read", "a.b.c", "Drive.read", "drive-x.read", "drive.", "drive", ""};
+    org.s.requestedCapabilities = {"drive.read", "a.b.c", "Drive.read", "drive-x.read", "drive.",
+                                   "drive",      ""};
     const auto defects = AgentIdentityValidation::validate(org.list());
     ASSERT_EQ(defects.size(), 2u + 6u);
-    EXPECT_EQ(defects[0].detail, "value matches bearer token \u2014 an identity may never carry a credential");
-    EXPECT_EQ(defects[1].detail, "value matches anthropic key \u2014 an identity may never carry a credential");
+    EXPECT_EQ(defects[0].detail,
+              "value matches bearer token \u2014 an identity may never carry a credential");
+    EXPECT_EQ(defects[1].detail,
+              "value matches anthropic key \u2014 an identity may never carry a credential");
     EXPECT_EQ(defects[2].detail, "'a.b.c' is not a capability id of the form 'connector.action'");
 }
 

@@ -63,15 +63,20 @@ TEST(AgentOrgCatalog, ResolvesTemplateAliasesOnce) {
 
 TEST(AgentOrgCatalog, CuratedAvatarFollowsRosterPosition) {
     const auto members = AgentOrgCatalog::allMembers();
-    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[0].name), (CuratedAvatar{AvatarFamily::silk, 0}));
-    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[1].name), (CuratedAvatar{AvatarFamily::flare, 9}));
-    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[3].name), (CuratedAvatar{AvatarFamily::bloom, 27}));
-    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[6].name), (CuratedAvatar{AvatarFamily::silk, 14}));
+    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[0].name),
+              (CuratedAvatar{AvatarFamily::silk, 0}));
+    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[1].name),
+              (CuratedAvatar{AvatarFamily::flare, 9}));
+    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[3].name),
+              (CuratedAvatar{AvatarFamily::bloom, 27}));
+    EXPECT_EQ(AgentOrgCatalog::curatedAvatar(members[6].name),
+              (CuratedAvatar{AvatarFamily::silk, 14}));
     EXPECT_FALSE(AgentOrgCatalog::curatedAvatar("Nobody"));
 }
 
 TEST(AgentOrgCatalog, StableUUIDMatchesPublishedExampleAndBits) {
-    EXPECT_EQ(AgentOrgCatalog::stableUUID("abc").uuidString(), "E71FA219-0541-474B-984C-74EE1F014E20");
+    EXPECT_EQ(AgentOrgCatalog::stableUUID("abc").uuidString(),
+              "E71FA219-0541-474B-984C-74EE1F014E20");
     // The empty text starts from the FNV offset basis cbf29ce484222325, version bits applied.
     EXPECT_EQ(AgentOrgCatalog::stableUUID("").uuidString().substr(0, 18), "CBF29CE4-8422-4325");
     for (const auto& m : AgentOrgCatalog::allMembers()) {
@@ -97,7 +102,8 @@ TEST(AgentOrgRoster, RefusesDocumentsThatBreakTheOrganisationRules) {
         {"duplicate name ignoring case",
          [](Json& j) { j["departments"][1]["reports"][0]["name"] = "OSKEL"; }},
         {"renamed coordinator", [](Json& j) { j["departments"][0]["lead"]["name"] = "Velnor"; }},
-        {"short charter", [](Json& j) { j["departments"][2]["reports"][3]["charter"] = "Does work."; }},
+        {"short charter",
+         [](Json& j) { j["departments"][2]["reports"][3]["charter"] = "Does work."; }},
         {"two sentences",
          [](Json& j) {
              j["departments"][2]["reports"][3]["charter"] =
@@ -105,17 +111,20 @@ TEST(AgentOrgRoster, RefusesDocumentsThatBreakTheOrganisationRules) {
          }},
         {"repeated charter",
          [](Json& j) {
-             j["departments"][2]["reports"][3]["charter"] = j["departments"][2]["reports"][4]["charter"];
+             j["departments"][2]["reports"][3]["charter"] =
+                 j["departments"][2]["reports"][4]["charter"];
          }},
         {"unknown grant", [](Json& j) { j["departments"][2]["reports"][3]["grants"] = "root"; }},
-        {"presence totals", [](Json& j) { j["departments"][2]["reports"][3]["presence"] = "away"; }},
+        {"presence totals",
+         [](Json& j) { j["departments"][2]["reports"][3]["presence"] = "away"; }},
         {"grant totals", [](Json& j) { j["departments"][2]["reports"][3]["grants"] = "web"; }},
         {"missing report", [](Json& j) { j["departments"][5]["reports"].erase(0); }},
-        {"department order",
-         [](Json& j) { std::swap(j["departments"][1], j["departments"][2]); }},
+        {"department order", [](Json& j) { std::swap(j["departments"][1], j["departments"][2]); }},
         {"alias to a lead", [](Json& j) { j["templateAgentAliases"]["Email Agent"] = "Oskel"; }},
         {"alias key is a roster name",
-         [](Json& j) { j["templateAgentAliases"]["Oskel"] = j["templateAgentAliases"]["Email Agent"]; }},
+         [](Json& j) {
+             j["templateAgentAliases"]["Oskel"] = j["templateAgentAliases"]["Email Agent"];
+         }},
         {"unknown presence", [](Json& j) { j["departments"][1]["lead"]["presence"] = "busy"; }},
     };
     for (const auto& c : cases) {

@@ -9,7 +9,8 @@
 namespace velnor {
 namespace {
 
-const std::vector<std::string> base{"summarize-channel", "catch-me-up", "draft-reply", "extract-actions"};
+const std::vector<std::string> base{"summarize-channel", "catch-me-up", "draft-reply",
+                                    "extract-actions"};
 
 TEST(AgentSkillAssignment, UnknownNamesGetTheBaseSkillsOnly) {
     EXPECT_EQ(AgentSkillAssignment::skillIDs("Nobody"), base);

@@ -11,34 +11,45 @@ using K = AgentBulkInstallErrorKind;
 // a + b without overflow; nothing when the sum cannot be represented.
 std::optional<std::int64_t> checkedSum(std::int64_t a, std::int64_t b) {
     std::int64_t out;
-    if (__builtin_add_overflow(a, b, &out)) return std::nullopt;
+    if (__builtin_add_overflow(a, b, &out))
+        return std::nullopt;
     return out;
 }
 
 std::string trimmedToken(const std::string& s) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 
 std::string joinedURL(const std::string& base, std::string_view path) {
-    if (!base.empty() && base.back() == '/') return base + std::string(path);
+    if (!base.empty() && base.back() == '/')
+        return base + std::string(path);
     return base + "/" + std::string(path);
 }
 
 }  // namespace
 
 bool AgentBulkInstallSummary::isComplete() const {
-    if (total < 0 || installed < 0 || alreadyInstalled < 0 || failed != 0) return false;
+    if (total < 0 || installed < 0 || alreadyInstalled < 0 || failed != 0)
+        return false;
     const auto sum = checkedSum(installed, alreadyInstalled);
     return sum && *sum == total;
 }
 
 void to_json(Json& j, const AgentBulkInstallSummary& v) {
-    j = Json{{"total", v.total},   {"installed", v.installed},   {"alreadyInstalled", v.alreadyInstalled},
-             {"failed", v.failed}, {"failureIDs", v.failureIDs}, {"requestID", v.requestID}};
+    j = Json{{"total", v.total},
+             {"installed", v.installed},
+             {"alreadyInstalled", v.alreadyInstalled},
+             {"failed", v.failed},
+             {"failureIDs", v.failureIDs},
+             {"requestID", v.requestID}};
 }
 
 void from_json(const Json& j, AgentBulkInstallSummary& v) {
@@ -49,27 +60,33 @@ void from_json(const Json& j, AgentBulkInstallSummary& v) {
     out.alreadyInstalled = required<std::int64_t>(j, "alreadyInstalled");
     out.failed = required<std::int64_t>(j, "failed");
     const Json& ids = requiredValue(j, "failureIDs");
-    if (!ids.is_array()) throw DecodingError("failureIDs: expected an array");
+    if (!ids.is_array())
+        throw DecodingError("failureIDs: expected an array");
     for (const auto& id : ids) {
-        if (!id.is_string()) throw DecodingError("failureIDs: expected strings");
+        if (!id.is_string())
+            throw DecodingError("failureIDs: expected strings");
         out.failureIDs.push_back(id.get<std::string>());
     }
     out.requestID = required<std::string>(j, "requestID");
     v = std::move(out);
 }
 
-AgentBulkInstallService::AgentBulkInstallService(InferenceRelayConfig config,
-                                                 std::shared_ptr<AgentBulkInstallTransport> transport,
-                                                 std::function<Uuid()> requestIDProvider)
-    : config_(std::move(config)), transport_(std::move(transport)), requestIDProvider_(std::move(requestIDProvider)) {}
+AgentBulkInstallService::AgentBulkInstallService(
+    InferenceRelayConfig config, std::shared_ptr<AgentBulkInstallTransport> transport,
+    std::function<Uuid()> requestIDProvider)
+    : config_(std::move(config)),
+      transport_(std::move(transport)),
+      requestIDProvider_(std::move(requestIDProvider)) {}
 
 AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop) const {
-    const auto token = config_.accessTokenProvider ? config_.accessTokenProvider(stop) : std::nullopt;
+    const auto token =
+        config_.accessTokenProvider ? config_.accessTokenProvider(stop) : std::nullopt;
     const auto bearer = token ? trimmedToken(*token) : std::string();
-    if (bearer.empty()) throw AgentBulkInstallError(K::unauthenticated);
+    if (bearer.empty())
+        throw AgentBulkInstallError(K::unauthenticated);
 
     const std::string idempotencyKey = requestIDProvider_().lowercaseString();
-    const std::string workspace = config_.workspaceID.lowercaseString();
+    const std::string workspace = config_.workspaceID.description();
 
     AgentBulkInstallRequest request;
     request.url = joinedURL(config_.baseURL, endpointPath);
@@ -80,7 +97,8 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
                        {"Content-Type", "application/json"},
                        {"Accept", "application/json"},
                        {"Cache-Control", "no-store"}};
-    request.body = OrderedJson{{"workspaceId", workspace}, {"idempotencyKey", idempotencyKey}}.dump();
+    request.body =
+        OrderedJson{{"workspaceId", workspace}, {"idempotencyKey", idempotencyKey}}.dump();
 
     AgentBulkInstallResponse response;
     try {
@@ -91,13 +109,19 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
         throw AgentBulkInstallError(K::temporarilyUnavailable);
     }
 
-    if (response.body.size() > maximumResponseBytes) throw AgentBulkInstallError(K::invalidResponse);
+    if (response.body.size() > maximumResponseBytes)
+        throw AgentBulkInstallError(K::invalidResponse);
     switch (response.status) {
-        case 200: break;
-        case 401: throw AgentBulkInstallError(K::unauthenticated);
-        case 403: throw AgentBulkInstallError(K::forbidden);
-        case 400: throw AgentBulkInstallError(K::invalidResponse);
-        default: throw AgentBulkInstallError(K::temporarilyUnavailable);
+        case 200:
+            break;
+        case 401:
+            throw AgentBulkInstallError(K::unauthenticated);
+        case 403:
+            throw AgentBulkInstallError(K::forbidden);
+        case 400:
+            throw AgentBulkInstallError(K::invalidResponse);
+        default:
+            throw AgentBulkInstallError(K::temporarilyUnavailable);
     }
 
     AgentBulkInstallSummary summary;
@@ -107,12 +131,15 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
         throw AgentBulkInstallError(K::invalidResponse);
     }
     const auto installedOrPresent = checkedSum(summary.installed, summary.alreadyInstalled);
-    const auto accounted = installedOrPresent ? checkedSum(*installedOrPresent, summary.failed) : std::nullopt;
-    const bool consistent = summary.total >= 0 && summary.installed >= 0 && summary.alreadyInstalled >= 0 &&
-                            summary.failed >= 0 &&
-                            static_cast<std::int64_t>(summary.failureIDs.size()) == summary.failed && accounted &&
-                            *accounted == summary.total && summary.requestID == idempotencyKey;
-    if (!consistent) throw AgentBulkInstallError(K::invalidResponse);
+    const auto accounted =
+        installedOrPresent ? checkedSum(*installedOrPresent, summary.failed) : std::nullopt;
+    const bool consistent =
+        summary.total >= 0 && summary.installed >= 0 && summary.alreadyInstalled >= 0 &&
+        summary.failed >= 0 &&
+        static_cast<std::int64_t>(summary.failureIDs.size()) == summary.failed && accounted &&
+        *accounted == summary.total && summary.requestID == idempotencyKey;
+    if (!consistent)
+        throw AgentBulkInstallError(K::invalidResponse);
     return summary;
 }
 

@@ -20,22 +20,30 @@
 
 namespace velnor {
 
-enum class AgentBulkInstallErrorKind { notConfigured, unauthenticated, forbidden, invalidResponse, temporarilyUnavailable };
+enum class AgentBulkInstallErrorKind {
+    notConfigured,
+    unauthenticated,
+    forbidden,
+    invalidResponse,
+    temporarilyUnavailable
+};
 constexpr auto enumNames(AgentBulkInstallErrorKind) {
     using K = AgentBulkInstallErrorKind;
-    return std::array{std::pair{K::notConfigured, "notConfigured"}, std::pair{K::unauthenticated, "unauthenticated"},
-                      std::pair{K::forbidden, "forbidden"}, std::pair{K::invalidResponse, "invalidResponse"},
+    return std::array{std::pair{K::notConfigured, "notConfigured"},
+                      std::pair{K::unauthenticated, "unauthenticated"},
+                      std::pair{K::forbidden, "forbidden"},
+                      std::pair{K::invalidResponse, "invalidResponse"},
                       std::pair{K::temporarilyUnavailable, "temporarilyUnavailable"}};
 }
 
 // Carries no user-facing wording of its own: callers and their views word the outcome.
 class AgentBulkInstallError : public Error {
-public:
+  public:
     explicit AgentBulkInstallError(AgentBulkInstallErrorKind kind)
         : Error(std::string(enumName(kind)), std::string(enumName(kind))), kind_(kind) {}
     AgentBulkInstallErrorKind kind() const { return kind_; }
 
-private:
+  private:
     AgentBulkInstallErrorKind kind_;
 };
 
@@ -69,23 +77,25 @@ struct AgentBulkInstallResponse {
 
 // Sends one request; an HTTP status is returned, never thrown.
 class AgentBulkInstallTransport {
-public:
+  public:
     virtual ~AgentBulkInstallTransport() = default;
-    virtual AgentBulkInstallResponse send(const AgentBulkInstallRequest& request, std::stop_token stop) = 0;
+    virtual AgentBulkInstallResponse send(const AgentBulkInstallRequest& request,
+                                          std::stop_token stop) = 0;
 };
 
 class AgentBulkInstallService {
-public:
+  public:
     static constexpr std::string_view endpointPath = "agents/install-all";
     static constexpr std::size_t maximumResponseBytes = 65536;
 
-    AgentBulkInstallService(InferenceRelayConfig config, std::shared_ptr<AgentBulkInstallTransport> transport,
+    AgentBulkInstallService(InferenceRelayConfig config,
+                            std::shared_ptr<AgentBulkInstallTransport> transport,
                             std::function<Uuid()> requestIDProvider);
 
     // One call, never retried. Throws AgentBulkInstallError.
     AgentBulkInstallSummary installAll(std::stop_token stop = {}) const;
 
-private:
+  private:
     InferenceRelayConfig config_;
     std::shared_ptr<AgentBulkInstallTransport> transport_;
     std::function<Uuid()> requestIDProvider_;

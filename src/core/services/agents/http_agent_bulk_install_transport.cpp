@@ -7,7 +7,8 @@ AgentBulkInstallResponse HttpAgentBulkInstallTransport::send(const AgentBulkInst
     HttpRequest http;
     http.method = request.method;
     http.url = request.url;
-    for (const auto& [name, value] : request.headers) http.headers.add(name, value);
+    for (const auto& [name, value] : request.headers)
+        http.headers.add(name, value);
     http.body = request.body;
     http.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout);
     http.followRedirects = false;

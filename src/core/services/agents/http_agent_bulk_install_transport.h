@@ -10,14 +10,16 @@
 namespace velnor {
 
 class HttpAgentBulkInstallTransport final : public AgentBulkInstallTransport {
-public:
-    explicit HttpAgentBulkInstallTransport(std::shared_ptr<HttpTransport> http) : http_(std::move(http)) {}
+  public:
+    explicit HttpAgentBulkInstallTransport(std::shared_ptr<HttpTransport> http)
+        : http_(std::move(http)) {}
 
     // No redirects, the service's response cap, and HTTP failures left to the service to map.
     // A body over the cap is the relay's fault, not the network's: it is `invalidResponse`.
-    AgentBulkInstallResponse send(const AgentBulkInstallRequest& request, std::stop_token stop) override;
+    AgentBulkInstallResponse send(const AgentBulkInstallRequest& request,
+                                  std::stop_token stop) override;
 
-private:
+  private:
     std::shared_ptr<HttpTransport> http_;
 };
 

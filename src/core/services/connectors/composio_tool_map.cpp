@@ -17,8 +17,10 @@ const std::map<std::string, std::string, std::less<>>& ComposioToolMap::defaults
 
 std::optional<std::string> ComposioToolMap::capabilityID(
     std::string_view toolName, const std::map<std::string, std::string, std::less<>>& overrides) {
-    if (auto it = overrides.find(toolName); it != overrides.end()) return it->second;
-    if (auto it = defaults().find(toolName); it != defaults().end()) return it->second;
+    if (auto it = overrides.find(toolName); it != overrides.end())
+        return it->second;
+    if (auto it = defaults().find(toolName); it != defaults().end())
+        return it->second;
     return std::nullopt;
 }
 

@@ -34,16 +34,21 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
 namespace {
 // Helpers of the bulk installer's form.
 std::string trimmedAscii(const std::string& s) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 
 std::string lowered(std::string s) {
     for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 }  // namespace
@@ -55,47 +60,58 @@ bool InferenceRelayConfig::isAcceptableOverrideURL(const std::string& url) {
         rest = lower.substr(8);
         return !rest.empty() && rest.front() != '/';
     }
-    if (lower.rfind("http://", 0) != 0) return false;
+    if (lower.rfind("http://", 0) != 0)
+        return false;
     rest = lower.substr(7);
     const auto end = rest.find_first_of("/?#");
     std::string authority = rest.substr(0, end);
-    if (authority.find('@') != std::string::npos) return false;  // no credentials in the URL
+    if (authority.find('@') != std::string::npos)
+        return false;  // no credentials in the URL
     std::string host;
     if (!authority.empty() && authority.front() == '[') {
         const auto close = authority.find(']');
-        if (close == std::string::npos) return false;
+        if (close == std::string::npos)
+            return false;
         host = authority.substr(0, close + 1);
     } else {
         host = authority.substr(0, authority.find(':'));
     }
-    if (host == "localhost" || host == "[::1]") return true;
+    if (host == "localhost" || host == "[::1]")
+        return true;
     // 127.0.0.0/8, written as a dotted quad.
-    if (host.rfind("127.", 0) != 0) return false;
+    if (host.rfind("127.", 0) != 0)
+        return false;
     int dots = 0;
     for (char c : host) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return false;
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return false;
     }
     return dots == 3;
 }
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
-    const std::optional<Uuid>& workspaceID, AccessTokenProvider accessTokenProvider,
-    const std::map<std::string, std::string>& environment, const std::optional<std::string>& configuredRelayURL,
-    bool developmentOrTestMode) {
-    if (!workspaceID || !accessTokenProvider) return std::nullopt;
+    const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+    AccessTokenProvider accessTokenProvider, const std::map<std::string, std::string>& environment,
+    const std::optional<std::string>& configuredRelayURL, bool developmentOrTestMode) {
+    if (!workspaceID || !accessTokenProvider)
+        return std::nullopt;
     std::optional<std::string> url;
     if (developmentOrTestMode) {
         if (auto it = environment.find(std::string(environmentKey)); it != environment.end()) {
             const auto value = trimmedAscii(it->second);
-            if (!value.empty() && isAcceptableOverrideURL(value)) url = value;
+            if (!value.empty() && isAcceptableOverrideURL(value))
+                url = value;
         }
     }
     if (!url && configuredRelayURL) {
         const auto value = trimmedAscii(*configuredRelayURL);
-        if (!value.empty()) url = value;
+        if (!value.empty())
+            url = value;
     }
-    if (!url) return std::nullopt;
+    if (!url)
+        return std::nullopt;
     return InferenceRelayConfig{*url, *workspaceID, std::move(accessTokenProvider)};
 }
 

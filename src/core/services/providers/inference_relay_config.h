@@ -45,7 +45,7 @@ struct InferenceRelayConfig {
 
     // The form the agent bulk installer uses: the configured relay URL given directly, and the
     // override honoured only when `developmentOrTestMode` is set and the URL is acceptable.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<Uuid>& workspaceID,
+    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
                                                        AccessTokenProvider accessTokenProvider,
                                                        const std::map<std::string, std::string>& environment,
                                                        const std::optional<std::string>& configuredRelayURL,

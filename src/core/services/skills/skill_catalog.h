@@ -11,7 +11,15 @@
 
 namespace velnor {
 
-enum class SkillCategory { messaging, coordination, knowledge, scheduling, analysis, customer, engineering };
+enum class SkillCategory {
+    messaging,
+    coordination,
+    knowledge,
+    scheduling,
+    analysis,
+    customer,
+    engineering
+};
 // Stored by its display title.
 constexpr auto enumNames(SkillCategory) {
     return std::array{std::pair{SkillCategory::messaging, "Channel & messaging"},
@@ -33,7 +41,7 @@ struct WorkspaceSkill {
 };
 
 class SkillCatalog {
-public:
+  public:
     // The 50 built-in skills, grouped by category in display order.
     static const std::vector<WorkspaceSkill>& all();
     // Exact, case-sensitive identifier lookup.
@@ -44,7 +52,7 @@ public:
 
 // The built-in tool a skill runs through, if any.
 class SkillToolBinding {
-public:
+  public:
     static std::optional<std::string> toolName(std::string_view skillID);
 };
 

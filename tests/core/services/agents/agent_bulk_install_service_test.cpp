@@ -7,7 +7,7 @@ namespace {
 
 using K = AgentBulkInstallErrorKind;
 
-const Uuid workspace = Uuid::fromLiteral("0F8E7D6C-5B4A-4938-8271-605F4E3D2C1B");
+const TenantID<WorkspaceScope> workspace(Uuid::fromLiteral("0F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"));
 const Uuid requestID = Uuid::fromLiteral("6A2F7C1E-8B4D-4E5F-9A0B-1C2D3E4F5A6B");
 const std::string key = "6a2f7c1e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
 
@@ -17,15 +17,18 @@ struct ScriptedTransport : AgentBulkInstallTransport {
     std::vector<AgentBulkInstallRequest> sent;
     AgentBulkInstallResponse send(const AgentBulkInstallRequest& r, std::stop_token) override {
         sent.push_back(r);
-        if (raise) raise();
+        if (raise)
+            raise();
         return answer;
     }
 };
 
-std::string summary(std::int64_t total, std::int64_t installed, std::int64_t already, std::int64_t failed,
-                    std::vector<std::string> ids, const std::string& rid = key) {
-    return Json{{"total", total}, {"installed", installed}, {"alreadyInstalled", already}, {"failed", failed},
-                {"failureIDs", ids}, {"requestID", rid}, {"extra", true}}
+std::string summary(std::int64_t total, std::int64_t installed, std::int64_t already,
+                    std::int64_t failed, std::vector<std::string> ids,
+                    const std::string& rid = key) {
+    return Json{{"total", total},   {"installed", installed}, {"alreadyInstalled", already},
+                {"failed", failed}, {"failureIDs", ids},      {"requestID", rid},
+                {"extra", true}}
         .dump();
 }
 
@@ -59,10 +62,14 @@ TEST(AgentBulkInstallService, PostsTheWorkspaceAndKeyAndReturnsTheCheckedSummary
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.timeout, std::chrono::seconds(30));
     const auto body = parseJson(r.body);
-    EXPECT_EQ(body, (Json{{"workspaceId", "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b"}, {"idempotencyKey", key}}));
+    EXPECT_EQ(body, (Json{{"workspaceId", "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b"},
+                          {"idempotencyKey", key}}));
     const std::vector<std::pair<std::string, std::string>> headers{
-        {"Authorization", "Bearer tok-123"}, {"X-Velnor-Workspace-ID", "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b"},
-        {"Content-Type", "application/json"}, {"Accept", "application/json"}, {"Cache-Control", "no-store"}};
+        {"Authorization", "Bearer tok-123"},
+        {"X-Velnor-Workspace-ID", "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b"},
+        {"Content-Type", "application/json"},
+        {"Accept", "application/json"},
+        {"Cache-Control", "no-store"}};
     EXPECT_EQ(r.headers, headers);
 
     f.transport->answer = {200, summary(5, 4, 1, 0, {})};
@@ -88,7 +95,8 @@ TEST(AgentBulkInstallService, MapsStatusesBodiesAndTransportFailures) {
         {{503, ""}, K::temporarilyUnavailable},
         {{200, std::string(65537, ' ')}, K::invalidResponse},
         {{200, "not json"}, K::invalidResponse},
-        {{200, summary(5, 4, 1, 0, {}, "6A2F7C1E-8B4D-4E5F-9A0B-1C2D3E4F5A6B")}, K::invalidResponse},
+        {{200, summary(5, 4, 1, 0, {}, "6A2F7C1E-8B4D-4E5F-9A0B-1C2D3E4F5A6B")},
+         K::invalidResponse},
         {{200, summary(5, 3, 1, 1, {"a", "b"})}, K::invalidResponse},
         {{200, summary(6, 3, 1, 1, {"a"})}, K::invalidResponse},
         {{200, summary(-1, -1, 0, 0, {})}, K::invalidResponse},
@@ -118,15 +126,15 @@ TEST(InferenceRelayConfig, OverrideOnlyInDevelopmentAndOnlyToSafeURLs) {
     const auto provider = [](std::stop_token) { return std::optional<std::string>("t"); };
     const std::optional<std::string> configured = "https://relay.velnor.app";
     const auto resolve = [&](const std::string& override, bool dev) {
-        auto c = InferenceRelayConfig::resolve(workspace, provider, {{"VELNOR_INFERENCE_RELAY_URL", override}},
-                                               configured, dev);
+        auto c = InferenceRelayConfig::resolve(
+            workspace, provider, {{"VELNOR_INFERENCE_RELAY_URL", override}}, configured, dev);
         return c ? c->baseURL : std::string("none");
     };
     EXPECT_EQ(resolve("http://127.0.0.1:8080", true), "http://127.0.0.1:8080");
     EXPECT_EQ(resolve(" https://staging.example ", true), "https://staging.example");
     EXPECT_EQ(resolve("http://127.0.0.1:8080", false), "https://relay.velnor.app");
-    for (const char* unsafe : {"http://relay.example", "http://127.0.0.1.evil.example", "ftp://localhost",
-                               "http://user@localhost", "file:///etc"})
+    for (const char* unsafe : {"http://relay.example", "http://127.0.0.1.evil.example",
+                               "ftp://localhost", "http://user@localhost", "file:///etc"})
         EXPECT_EQ(resolve(unsafe, true), "https://relay.velnor.app") << unsafe;
     EXPECT_EQ(resolve("http://localhost:9/x", true), "http://localhost:9/x");
     EXPECT_EQ(resolve("http://[::1]:9", true), "http://[::1]:9");
