@@ -137,8 +137,8 @@ OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
         throw AgentConversationRepositoryError(Kind::offline);
     }
 
-    const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
     if (!response.isSuccess()) {
+        const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
         std::optional<std::string> code;
         std::optional<int> retryAfter;
         if (auto header = response.headers.value("Retry-After")) retryAfter = parseSeconds(text::trimmed(*header));
@@ -161,6 +161,11 @@ OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
         throw AgentConversationRepositoryError::fromResponse(response.status, code, retryAfter);
     }
 
+    return decodeEnvelope(response.body);
+}
+
+OpenedAgentConversation SupabaseAgentConversationRepository::decodeEnvelope(std::string_view body) {
+    const auto parsed = nlohmann::json::parse(body, nullptr, false);
     // A function returning one row may come back as a one-element array.
     const nlohmann::json* envelope = &parsed;
     if (parsed.is_array() && parsed.size() == 1) envelope = &parsed[0];

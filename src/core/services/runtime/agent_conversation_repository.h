@@ -100,6 +100,10 @@ public:
                                              const std::optional<TenantID<ChannelScope>>& channelID,
                                              std::stop_token stop) override;
 
+    // Reads the function's envelope; throws AgentConversationRepositoryError(malformedResponse)
+    // for anything else.
+    static OpenedAgentConversation decodeEnvelope(std::string_view body);
+
 private:
     std::string endpoint_;
     std::string anonKey_;
