@@ -26,9 +26,11 @@ void BM_RelayChunkToConsumerLatency(benchmark::State& state) {
     auto gate = std::make_shared<FixtureGate>();
     std::vector<std::string> chunks;
     for (int i = 0; i < kChunks; ++i)
-        chunks.push_back("data: {\"type\":\"text\",\"text\":\"token " + std::to_string(i) + " \"}\n\n");
+        chunks.push_back("data: {\"type\":\"text\",\"text\":\"token " + std::to_string(i) +
+                         " \"}\n\n");
     chunks.push_back("data: {\"type\":\"done\"}\n\n");
-    server.on("POST", "/functions/v1/inference/stream", FixtureResponse::stream(chunks).gatedBy(gate));
+    server.on("POST", "/functions/v1/inference/stream",
+              FixtureResponse::stream(chunks).gatedBy(gate));
 
     SystemSleeper sleeper;
     auto http = std::make_shared<CurlHttpTransport>();
@@ -56,13 +58,18 @@ void BM_RelayChunkToConsumerLatency(benchmark::State& state) {
     gate->open();
     std::sort(micros.begin(), micros.end());
     auto at = [&](double q) {
-        return micros.empty() ? 0.0 : micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+        return micros.empty() ? 0.0
+                              : micros[std::min(micros.size() - 1,
+                                                static_cast<std::size_t>(q * micros.size()))];
     };
     state.counters["p50_us"] = at(0.50);
     state.counters["p90_us"] = at(0.90);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
 }
-BENCHMARK(BM_RelayChunkToConsumerLatency)->Iterations(kChunks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayChunkToConsumerLatency)
+    ->Iterations(kChunks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

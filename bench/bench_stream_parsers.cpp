@@ -19,31 +19,38 @@ using namespace velnor;
 constexpr int kDeltas = 20000;
 
 const char* word(int i) {
-    static const char* words[] = {"The ", "quarterly ", "plan ", "covers ", "hiring, ", "budget ",
-                                  "and ", "the ", "launch — ", "see ", "notes. ", "Ölçüm "};
+    static const char* words[] = {"The ",      "quarterly ", "plan ",   "covers ",
+                                  "hiring, ",  "budget ",    "and ",    "the ",
+                                  "launch — ", "see ",       "notes. ", "Ölçüm "};
     return words[i % 12];
 }
 
-std::string escaped(const std::string& s) { return nlohmann::json(s).dump(); }
+std::string escaped(const std::string& s) {
+    return nlohmann::json(s).dump();
+}
 
 std::string anthropicStream() {
     std::string s =
-        "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"msg_1\",\"type\":"
-        "\"message\",\"role\":\"assistant\",\"usage\":{\"input_tokens\":2500,\"output_tokens\":1}}}\n\n"
+        "event: message_start\ndata: "
+        "{\"type\":\"message_start\",\"message\":{\"id\":\"msg_1\",\"type\":"
+        "\"message\",\"role\":\"assistant\",\"usage\":{\"input_tokens\":2500,\"output_tokens\":1}}}"
+        "\n\n"
         "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0,"
         "\"content_block\":{\"type\":\"text\",\"text\":\"\"}}\n\n";
     for (int i = 0; i < kDeltas; ++i)
         s += "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
-             "\"delta\":{\"type\":\"text_delta\",\"text\":" + escaped(word(i)) + "}}\n\n";
-    s += "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":0}\n\n"
-         "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":1,"
-         "\"content_block\":{\"type\":\"tool_use\",\"id\":\"toolu_1\",\"name\":\"web_search\"}}\n\n"
-         "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":1,\"delta\":"
-         "{\"type\":\"input_json_delta\",\"partial_json\":\"{\\\"query\\\": \\\"plan\\\"}\"}}\n\n"
-         "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":1}\n\n"
-         "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":"
-         "\"tool_use\"},\"usage\":{\"output_tokens\":20000}}\n\n"
-         "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+             "\"delta\":{\"type\":\"text_delta\",\"text\":" +
+             escaped(word(i)) + "}}\n\n";
+    s +=
+        "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":0}\n\n"
+        "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":1,"
+        "\"content_block\":{\"type\":\"tool_use\",\"id\":\"toolu_1\",\"name\":\"web_search\"}}\n\n"
+        "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":1,\"delta\":"
+        "{\"type\":\"input_json_delta\",\"partial_json\":\"{\\\"query\\\": \\\"plan\\\"}\"}}\n\n"
+        "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":1}\n\n"
+        "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":"
+        "\"tool_use\"},\"usage\":{\"output_tokens\":20000}}\n\n"
+        "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
     return s;
 }
 
@@ -51,9 +58,13 @@ std::string responsesStream() {
     std::string s;
     for (int i = 0; i < kDeltas; ++i)
         s += "event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\","
-             "\"sequence_number\":" + std::to_string(i) + ",\"item_id\":\"msg_1\",\"output_index\":0,"
-             "\"content_index\":0,\"delta\":" + escaped(word(i)) + "}\n\n";
-    s += "event: response.completed\ndata: {\"type\":\"response.completed\",\"response\":{\"status\":"
+             "\"sequence_number\":" +
+             std::to_string(i) +
+             ",\"item_id\":\"msg_1\",\"output_index\":0,"
+             "\"content_index\":0,\"delta\":" +
+             escaped(word(i)) + "}\n\n";
+    s += "event: response.completed\ndata: "
+         "{\"type\":\"response.completed\",\"response\":{\"status\":"
          "\"completed\",\"usage\":{\"input_tokens\":2500,\"output_tokens\":20000}}}\n\n";
     return s;
 }
@@ -64,7 +75,8 @@ std::string relayStream() {
         s += "data: {\"type\":\"text\",\"text\":" + escaped(word(i)) + "}\n\n";
     s += "data: {\"type\":\"tool_call\",\"tool_call\":{\"id\":\"call_1\",\"function\":{\"name\":"
          "\"web_search\",\"arguments\":\"{\\\"q\\\":\\\"plan\\\"}\"}}}\n\n"
-         "data: {\"type\":\"usage\",\"usage\":{\"promptTokens\":2500,\"completionTokens\":20000}}\n\n"
+         "data: "
+         "{\"type\":\"usage\",\"usage\":{\"promptTokens\":2500,\"completionTokens\":20000}}\n\n"
          "data: {\"type\":\"done\"}\n\n";
     return s;
 }
@@ -100,7 +112,8 @@ void BM_AnthropicStreamParser(benchmark::State& state) {
         AnthropicStreamParser parser;
         std::size_t items = 0;
         for (auto chunk : chunks) {
-            if (!chunk.empty() && chunk.back() == '\n') chunk.remove_suffix(1);
+            if (!chunk.empty() && chunk.back() == '\n')
+                chunk.remove_suffix(1);
             items += parser.ingest(chunk).size();
         }
         benchmark::DoNotOptimize(items);
@@ -154,7 +167,8 @@ void BM_KimiEventStreamParser(benchmark::State& state) {
         KimiEventStreamParser parser;
         std::size_t events = 0;
         for (auto chunk : chunks) {
-            if (!chunk.empty() && chunk.back() == '\n') chunk.remove_suffix(1);
+            if (!chunk.empty() && chunk.back() == '\n')
+                chunk.remove_suffix(1);
             events += parser.ingest(chunk).size();
         }
         events += parser.finish().size();

@@ -14,13 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto line = input.substr(0, lf);
         input = lf == std::string_view::npos ? std::string_view{} : input.substr(lf + 1);
         for (const auto& item : parser.ingest(line)) {
-            if (std::holds_alternative<velnor::OutputToolCallCompleted>(item)) ++completedCalls;
+            if (std::holds_alternative<velnor::OutputToolCallCompleted>(item))
+                ++completedCalls;
             if (std::holds_alternative<velnor::OutputDone>(item) && !parser.sawMessageStop())
                 __builtin_trap();
         }
     }
     auto message = parser.assistantMessage();
     const std::size_t calls = message.toolCalls ? message.toolCalls->size() : 0;
-    if (calls != completedCalls) __builtin_trap();
+    if (calls != completedCalls)
+        __builtin_trap();
     return 0;
 }

@@ -12,24 +12,31 @@ using velnor::providers::FastJson;
 // True when the fast reader's node holds the same value as the full parser's.
 bool same(const FastJson& fast, const FastJson::Node& node, const nlohmann::json& full) {
     switch (node.kind) {
-        case FastJson::Kind::null: return full.is_null();
-        case FastJson::Kind::boolean: return full.is_boolean() && full.get<bool>() == (node.integer != 0);
+        case FastJson::Kind::null:
+            return full.is_null();
+        case FastJson::Kind::boolean:
+            return full.is_boolean() && full.get<bool>() == (node.integer != 0);
         case FastJson::Kind::integer:
             return full.is_number_integer() &&
                    (full.is_number_unsigned() ? static_cast<std::int64_t>(full.get<std::uint64_t>())
                                               : full.get<std::int64_t>()) == node.integer;
-        case FastJson::Kind::string: return full.is_string() && full.get<std::string>() == FastJson::decoded(node);
+        case FastJson::Kind::string:
+            return full.is_string() && full.get<std::string>() == FastJson::decoded(node);
         case FastJson::Kind::array: {
-            if (!full.is_array() || full.size() != fast.childCount(node)) return false;
+            if (!full.is_array() || full.size() != fast.childCount(node))
+                return false;
             for (std::size_t i = 0; i < full.size(); ++i)
-                if (!same(fast, *fast.child(node, i), full[i])) return false;
+                if (!same(fast, *fast.child(node, i), full[i]))
+                    return false;
             return true;
         }
         case FastJson::Kind::object: {
-            if (!full.is_object()) return false;
+            if (!full.is_object())
+                return false;
             for (auto it = full.begin(); it != full.end(); ++it) {
                 const auto* member = fast.member(node, it.key());
-                if (!member || !same(fast, *member, it.value())) return false;
+                if (!member || !same(fast, *member, it.value()))
+                    return false;
             }
             return true;
         }
@@ -43,8 +50,10 @@ bool same(const FastJson& fast, const FastJson::Node& node, const nlohmann::json
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     FastJson fast;
-    if (!fast.parse(text)) return 0;
+    if (!fast.parse(text))
+        return 0;
     auto full = nlohmann::json::parse(text, nullptr, false);
-    if (full.is_discarded() || !same(fast, fast.root(), full)) __builtin_trap();
+    if (full.is_discarded() || !same(fast, fast.root(), full))
+        __builtin_trap();
     return 0;
 }

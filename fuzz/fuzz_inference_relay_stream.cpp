@@ -12,8 +12,10 @@ std::vector<velnor::StreamOutput> run(std::string_view bytes, std::size_t chunk)
     velnor::InferenceRelayStreamDecoder decoder;
     std::vector<velnor::StreamOutput> items;
     for (std::size_t at = 0; at < bytes.size(); at += chunk)
-        for (auto& item : decoder.ingest(bytes.substr(at, chunk))) items.push_back(std::move(item));
-    for (auto& item : decoder.finish()) items.push_back(std::move(item));
+        for (auto& item : decoder.ingest(bytes.substr(at, chunk)))
+            items.push_back(std::move(item));
+    for (auto& item : decoder.finish())
+        items.push_back(std::move(item));
     return items;
 }
 
@@ -21,14 +23,17 @@ std::vector<velnor::StreamOutput> run(std::string_view bytes, std::size_t chunk)
 
 // Chunking never changes the items, and no tool-call ID is delivered twice.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const std::size_t chunk = 1 + data[0] % 17;
     std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     auto whole = run(body, body.size() + 1);
-    if (whole != run(body, chunk)) __builtin_trap();
+    if (whole != run(body, chunk))
+        __builtin_trap();
     std::set<std::string> ids;
     for (const auto& item : whole)
         if (const auto* call = std::get_if<velnor::OutputToolCallCompleted>(&item))
-            if (!ids.insert(call->call.id).second) __builtin_trap();
+            if (!ids.insert(call->call.id).second)
+                __builtin_trap();
     return 0;
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto line = input.substr(0, lf);
         input = lf == std::string_view::npos ? std::string_view{} : input.substr(lf + 1);
         for (const auto& event : parser.ingest(line))
-            if (std::holds_alternative<velnor::AgentEventFinished>(event)) __builtin_trap();
+            if (std::holds_alternative<velnor::AgentEventFinished>(event))
+                __builtin_trap();
     }
     auto tail = parser.finish();
     if (tail.empty() || !std::holds_alternative<velnor::AgentEventFinished>(tail.back()))

@@ -18,10 +18,13 @@ std::optional<AgentRole> agentRoleFromRawValue(std::string_view raw) {
     return enumFromName<AgentRole>(raw);
 }
 
-std::string_view rawValue(AgentRole role) { return enumName(role); }
+std::string_view rawValue(AgentRole role) {
+    return enumName(role);
+}
 
 AgentMessage AgentMessage::system(std::string text) {
-    return AgentMessage{AgentRole::system, std::move(text), std::nullopt, std::nullopt, std::nullopt};
+    return AgentMessage{AgentRole::system, std::move(text), std::nullopt, std::nullopt,
+                        std::nullopt};
 }
 AgentMessage AgentMessage::user(std::string text) {
     return AgentMessage{AgentRole::user, std::move(text), std::nullopt, std::nullopt, std::nullopt};
@@ -30,7 +33,8 @@ AgentMessage AgentMessage::assistant(std::string text) {
     return AgentMessage{AgentRole::assistant, std::move(text), std::nullopt, std::nullopt,
                         std::nullopt};
 }
-AgentMessage AgentMessage::toolResult(std::string callID, std::string toolName, std::string result) {
+AgentMessage AgentMessage::toolResult(std::string callID, std::string toolName,
+                                      std::string result) {
     return AgentMessage{AgentRole::tool, std::move(result), std::nullopt, std::move(callID),
                         std::move(toolName)};
 }
@@ -38,7 +42,8 @@ AgentMessage AgentMessage::toolResult(std::string callID, std::string toolName, 
 nlohmann::json AgentMessage::wire() const {
     nlohmann::json out = nlohmann::json::object();
     out["role"] = std::string(rawValue(role));
-    if (content) out["content"] = *content;
+    if (content)
+        out["content"] = *content;
     if (toolCalls && !toolCalls->empty()) {
         nlohmann::json calls = nlohmann::json::array();
         for (const auto& call : *toolCalls) {
@@ -48,8 +53,10 @@ nlohmann::json AgentMessage::wire() const {
         }
         out["tool_calls"] = std::move(calls);
     }
-    if (toolCallID) out["tool_call_id"] = *toolCallID;
-    if (role == AgentRole::tool && name) out["name"] = *name;
+    if (toolCallID)
+        out["tool_call_id"] = *toolCallID;
+    if (role == AgentRole::tool && name)
+        out["name"] = *name;
     return out;
 }
 
@@ -64,7 +71,8 @@ nlohmann::json ToolSpec::wire() const {
 
 std::optional<ChatUsage> ChatUsage::parse(const nlohmann::json& usage) {
     auto total = integerMember(usage, "total_tokens");
-    if (!total) return std::nullopt;
+    if (!total)
+        return std::nullopt;
     ChatUsage out;
     out.totalTokens = *total;
     out.promptTokens = integerMember(usage, "prompt_tokens").value_or(0);
@@ -78,8 +86,10 @@ std::optional<ChatUsage> ChatUsage::parse(const nlohmann::json& usage) {
 
 KimiModelFamily resolveKimiModelFamily(std::string_view model) {
     const std::string lower = providers::asciiLowercased(model);
-    if (lower.starts_with("kimi-k3")) return KimiModelFamily::k3;
-    if (lower.starts_with("kimi-k2")) return KimiModelFamily::k2x;
+    if (lower.starts_with("kimi-k3"))
+        return KimiModelFamily::k3;
+    if (lower.starts_with("kimi-k2"))
+        return KimiModelFamily::k2x;
     return KimiModelFamily::other;
 }
 
@@ -88,42 +98,11 @@ Environment processEnvironment() {
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view text(*entry);
         auto eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
+        if (eq == std::string_view::npos)
+            continue;
         out.emplace(std::string(text.substr(0, eq)), std::string(text.substr(eq + 1)));
     }
     return out;
-}
-
-std::string KimiAgentConfig::chatEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "chat/completions");
-}
-
-std::string KimiAgentConfig::modelsEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "models");
-}
-
-KimiAgentConfig KimiAgentConfig::resolve(const Environment& environment) {
-    KimiAgentConfig config;
-    auto value = [&](const char* key) -> const std::string* {
-        auto it = environment.find(key);
-        return it == environment.end() ? nullptr : &it->second;
-    };
-    if (const auto* model = value("MOONSHOT_MODEL")) {
-        auto trimmed = providers::trimBlanks(*model);
-        if (!trimmed.empty()) config.model = std::string(trimmed);
-    }
-    if (const auto* effort = value("MOONSHOT_REASONING_EFFORT")) {
-        auto trimmed = providers::trimBlanks(*effort);
-        if (!trimmed.empty()) config.reasoningEffort = std::string(trimmed);
-    }
-    if (const auto* base = value("MOONSHOT_BASE_URL")) {
-        auto trimmed = providers::trimBlanks(*base);
-        if (providers::isValidUrl(trimmed)) config.baseURL = std::string(trimmed);
-    }
-    if (const auto* maxTokens = value("MOONSHOT_MAX_TOKENS")) {
-        if (auto parsed = providers::parseStrictInteger(*maxTokens)) config.maxTokens = *parsed;
-    }
-    return config;
 }
 
 std::vector<AgentMessage> replyConversation(const std::string& system,

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/services/providers/kimi_agent_config.h"
+
 namespace velnor {
 
 enum class AgentRole { system, user, assistant, tool };
@@ -103,8 +105,8 @@ struct OutputDone {
     bool operator==(const OutputDone&) const = default;
 };
 
-using StreamOutput =
-    std::variant<OutputText, OutputToolCallStarted, OutputToolCallCompleted, OutputUsage, OutputDone>;
+using StreamOutput = std::variant<OutputText, OutputToolCallStarted, OutputToolCallCompleted,
+                                  OutputUsage, OutputDone>;
 
 // ---- the item of the Moonshot event stream ----------------------------------------------------
 
@@ -142,27 +144,6 @@ KimiModelFamily resolveKimiModelFamily(std::string_view model);
 using Environment = std::map<std::string, std::string>;
 // A snapshot of the process environment.
 Environment processEnvironment();
-
-struct KimiAgentConfig {
-    static constexpr std::string_view defaultBaseURL = "https://api.moonshot.ai/v1";
-
-    std::string model = "kimi-k3";
-    std::optional<std::string> fallbackModel = "kimi-k2.6";
-    std::string reasoningEffort = "low";
-    double temperature = 0.6;
-    std::int64_t maxTokens = 16000;
-    std::string baseURL = std::string(defaultBaseURL);
-    int maxRetries = 2;
-
-    std::string chatEndpoint() const;
-    std::string modelsEndpoint() const;
-
-    // The defaults with the Moonshot environment variables applied.
-    static KimiAgentConfig resolve(const Environment& environment);
-    static KimiAgentConfig resolve() { return resolve(processEnvironment()); }
-
-    bool operator==(const KimiAgentConfig&) const = default;
-};
 
 // ---- plain replies ----------------------------------------------------------------------------
 

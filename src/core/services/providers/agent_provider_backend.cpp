@@ -7,14 +7,18 @@ namespace {
 
 std::optional<std::string> normalized(const Environment& environment, const char* key) {
     auto it = environment.find(key);
-    if (it == environment.end()) return std::nullopt;
+    if (it == environment.end())
+        return std::nullopt;
     return providers::asciiLowercased(providers::trimWhitespace(it->second));
 }
 
-bool isOneOf(const std::optional<std::string>& value, std::initializer_list<std::string_view> options) {
-    if (!value) return false;
+bool isOneOf(const std::optional<std::string>& value,
+             std::initializer_list<std::string_view> options) {
+    if (!value)
+        return false;
     for (auto option : options)
-        if (*value == option) return true;
+        if (*value == option)
+            return true;
     return false;
 }
 
@@ -23,10 +27,14 @@ bool isOneOf(const std::optional<std::string>& value, std::initializer_list<std:
 std::vector<AgentProviderBackend> AgentProviderChoice::order(const Environment& environment) {
     auto value = normalized(environment, "VELNOR_MODEL_PROVIDER");
     using B = AgentProviderBackend;
-    if (isOneOf(value, {"anthropic", "claude"})) return {B::anthropic};
-    if (isOneOf(value, {"openai", "gpt", "chatgpt"})) return {B::openai};
-    if (isOneOf(value, {"kimi", "moonshot", "k3", "kimi-k3"})) return {B::kimi};
-    if (isOneOf(value, {"selfhost", "self-host", "local", "vllm", "sglang"})) return {B::selfhost};
+    if (isOneOf(value, {"anthropic", "claude"}))
+        return {B::anthropic};
+    if (isOneOf(value, {"openai", "gpt", "chatgpt"}))
+        return {B::openai};
+    if (isOneOf(value, {"kimi", "moonshot", "k3", "kimi-k3"}))
+        return {B::kimi};
+    if (isOneOf(value, {"selfhost", "self-host", "local", "vllm", "sglang"}))
+        return {B::selfhost};
     return {B::selfhost, B::openai, B::anthropic};
 }
 

@@ -46,7 +46,8 @@ struct AgentProviderFactory {
         ProviderTransports transports;
     };
 
-    static constexpr std::array<std::string_view, 3> openAIRungModels{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol"};
+    static constexpr std::array<std::string_view, 3> openAIRungModels{
+        "gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol"};
 
     static std::shared_ptr<AgentReplyProviding> resolve(const Inputs& inputs);
     static std::shared_ptr<FallbackAgentProvider> fallbackChain(const Inputs& inputs);

@@ -24,23 +24,24 @@ using TextEmit = std::function<void(std::string)>;
 using CompletionResult = std::pair<AgentMessage, std::optional<ChatUsage>>;
 
 class AgentCompleting {
-public:
+  public:
     virtual ~AgentCompleting() = default;
     virtual CompletionResult completion(const std::vector<AgentMessage>& messages,
-                                        const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
-                                        std::stop_token stop) = 0;
+                                        const std::vector<ToolSpec>& tools,
+                                        const KimiAgentConfig& config, std::stop_token stop) = 0;
 };
 
 class AgentStreamingCompleting {
-public:
+  public:
     virtual ~AgentStreamingCompleting() = default;
     virtual void produceCompletionStream(const std::vector<AgentMessage>& messages,
-                                         const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
-                                         const StreamEmit& emit, std::stop_token stop) = 0;
+                                         const std::vector<ToolSpec>& tools,
+                                         const KimiAgentConfig& config, const StreamEmit& emit,
+                                         std::stop_token stop) = 0;
 };
 
 class AgentReplyProviding {
-public:
+  public:
     virtual ~AgentReplyProviding() = default;
     virtual void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                               const TextEmit& emit, std::stop_token stop) = 0;
@@ -51,38 +52,41 @@ public:
     std::string generateReply(const std::string& system, const std::vector<AgentTurn>& history,
                               std::stop_token stop = {}) {
         std::string text;
-        produceReply(system, history, [&](std::string chunk) { text += chunk; }, stop);
+        produceReply(
+            system, history, [&](std::string chunk) { text += chunk; }, stop);
         return text;
     }
 };
 
 // The stream of one completion, produced on a worker of its own that starts at once; the
 // consumer ending the stream cancels the work. The provider is kept alive by the stream.
-inline AsyncChannel<StreamOutput> streamCompletion(std::shared_ptr<AgentStreamingCompleting> provider,
-                                                   std::vector<AgentMessage> messages, std::vector<ToolSpec> tools,
-                                                   KimiAgentConfig config) {
+inline AsyncChannel<StreamOutput> streamCompletion(
+    std::shared_ptr<AgentStreamingCompleting> provider, std::vector<AgentMessage> messages,
+    std::vector<ToolSpec> tools, KimiAgentConfig config) {
     return AsyncChannel<StreamOutput>::start(
         [provider = std::move(provider), messages = std::move(messages), tools = std::move(tools),
          config = std::move(config)](ChannelSender<StreamOutput>& sender) {
             provider->produceCompletionStream(
                 messages, tools, config,
                 [&](StreamOutput item) {
-                    if (!sender.push(std::move(item))) throw CancelledError();
+                    if (!sender.push(std::move(item)))
+                        throw CancelledError();
                 },
                 sender.stopToken());
         });
 }
 
 // The stream of one plain reply, as `streamCompletion`.
-inline AsyncChannel<std::string> streamReply(std::shared_ptr<AgentReplyProviding> provider, std::string system,
-                                             std::vector<AgentTurn> history) {
+inline AsyncChannel<std::string> streamReply(std::shared_ptr<AgentReplyProviding> provider,
+                                             std::string system, std::vector<AgentTurn> history) {
     return AsyncChannel<std::string>::start(
         [provider = std::move(provider), system = std::move(system),
          history = std::move(history)](ChannelSender<std::string>& sender) {
             provider->produceReply(
                 system, history,
                 [&](std::string chunk) {
-                    if (!sender.push(std::move(chunk))) throw CancelledError();
+                    if (!sender.push(std::move(chunk)))
+                        throw CancelledError();
                 },
                 sender.stopToken());
         });

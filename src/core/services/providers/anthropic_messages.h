@@ -30,8 +30,8 @@ struct AnthropicSettings {
 
     // Nothing when the key is absent or empty (not trimmed); other unusable values fall back to
     // their defaults.
-    static std::optional<AnthropicSettings> fromEnvironment(const std::optional<std::string>& apiKey,
-                                                            const Environment& environment);
+    static std::optional<AnthropicSettings> fromEnvironment(
+        const std::optional<std::string>& apiKey, const Environment& environment);
 
     std::string messagesURL() const;
 };

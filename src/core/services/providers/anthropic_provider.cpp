@@ -14,7 +14,8 @@ AnthropicProvider::AnthropicProvider(AnthropicSettings settings, DataTransport t
       streamTransport_(std::move(streamTransport)),
       sleeper_(sleeper) {}
 
-ProviderRequest AnthropicProvider::makeRequest(bool stream, const std::vector<AgentMessage>& messages,
+ProviderRequest AnthropicProvider::makeRequest(bool stream,
+                                               const std::vector<AgentMessage>& messages,
                                                const std::vector<ToolSpec>& tools) const {
     ProviderRequest request;
     request.url = settings_.messagesURL();
@@ -22,15 +23,17 @@ ProviderRequest AnthropicProvider::makeRequest(bool stream, const std::vector<Ag
                        {"anthropic-version", settings_.version},
                        {"Content-Type", "application/json"}};
     // Serialisation fails (throws) on text that is not UTF-8, before anything is sent.
-    request.body = AnthropicMessages::requestBody(settings_.model, settings_.maxTokens, stream, messages, tools).dump();
+    request.body = AnthropicMessages::requestBody(settings_.model, settings_.maxTokens, stream,
+                                                  messages, tools)
+                       .dump();
     return request;
 }
 
 CompletionResult AnthropicProvider::completion(const std::vector<AgentMessage>& messages,
-                                               const std::vector<ToolSpec>& tools, const KimiAgentConfig&,
-                                               std::stop_token stop) {
-    auto body = exchangeWithStatusRetry([&] { return makeRequest(false, messages, tools); }, transport_,
-                                        settings_.maxRetries, sleeper_, stop);
+                                               const std::vector<ToolSpec>& tools,
+                                               const KimiAgentConfig&, std::stop_token stop) {
+    auto body = exchangeWithStatusRetry([&] { return makeRequest(false, messages, tools); },
+                                        transport_, settings_.maxRetries, sleeper_, stop);
     return AnthropicMessages::parseCompletion(body);
 }
 
@@ -38,52 +41,68 @@ StreamExchange AnthropicProvider::open(const ProviderRequest& request, std::stop
     auto exchange = streamTransport_(request, stop);
     const int status = exchange.response.status;
     if (status < 200 || status > 299)
-        throw KimiServiceError::http(status, collectErrorBody(*exchange.body, /*byLine=*/true, stop));
+        throw KimiServiceError::http(status,
+                                     collectErrorBody(*exchange.body, /*byLine=*/true, stop));
     return exchange;
 }
 
 void AnthropicProvider::produceCompletionStream(const std::vector<AgentMessage>& messages,
-                                                const std::vector<ToolSpec>& tools, const KimiAgentConfig&,
-                                                const StreamEmit& emit, std::stop_token stop) {
+                                                const std::vector<ToolSpec>& tools,
+                                                const KimiAgentConfig&, const StreamEmit& emit,
+                                                std::stop_token stop) {
     auto exchange = open(makeRequest(true, messages, tools), stop);
     AnthropicStreamParser parser;
     ChunkLineReader lines(*exchange.body);
     while (true) {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         auto line = lines.next(stop);
-        if (!line) break;
-        if (!line->starts_with("data:")) continue;
+        if (!line)
+            break;
+        if (!line->starts_with("data:"))
+            continue;
         std::string_view payload = std::string_view(*line).substr(5);
-        if (auto error = AnthropicMessages::streamError(payload)) throw KimiServiceError::http(200, *error);
-        for (auto& item : parser.ingest(payload)) emit(std::move(item));
+        if (auto error = AnthropicMessages::streamError(payload))
+            throw KimiServiceError::http(200, *error);
+        for (auto& item : parser.ingest(payload))
+            emit(std::move(item));
     }
-    if (!parser.sawMessageStop()) throw KimiServiceError::decode("Anthropic stream ended before message_stop");
+    if (!parser.sawMessageStop())
+        throw KimiServiceError::decode("Anthropic stream ended before message_stop");
 }
 
-void AnthropicProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
-                                     const TextEmit& emit, std::stop_token stop) {
+void AnthropicProvider::produceReply(const std::string& system,
+                                     const std::vector<AgentTurn>& history, const TextEmit& emit,
+                                     std::stop_token stop) {
     auto exchange = open(makeRequest(true, replyConversation(system, history), {}), stop);
     ChunkLineReader lines(*exchange.body);
     bool sawMessageStop = false;
     while (true) {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         auto line = lines.next(stop);
-        if (!line) break;
-        if (!line->starts_with("data:")) continue;
+        if (!line)
+            break;
+        if (!line->starts_with("data:"))
+            continue;
         std::string_view payload = providers::trimBlanks(std::string_view(*line).substr(5));
-        if (payload.empty()) continue;
+        if (payload.empty())
+            continue;
         if (auto text = AnthropicMessages::textDelta(payload)) {
             emit(std::move(*text));
             continue;
         }
-        if (auto error = AnthropicMessages::streamError(payload)) throw KimiServiceError::http(200, *error);
+        if (auto error = AnthropicMessages::streamError(payload))
+            throw KimiServiceError::http(200, *error);
         if (payload.find("\"message_stop\"") != std::string_view::npos) {
             AnthropicStreamParser stopReader;
             for (const auto& item : stopReader.ingest(payload))
-                if (std::holds_alternative<OutputDone>(item)) sawMessageStop = true;
+                if (std::holds_alternative<OutputDone>(item))
+                    sawMessageStop = true;
         }
     }
-    if (!sawMessageStop) throw KimiServiceError::decode("Anthropic stream ended before message_stop");
+    if (!sawMessageStop)
+        throw KimiServiceError::decode("Anthropic stream ended before message_stop");
 }
 
 }  // namespace velnor

@@ -15,7 +15,7 @@ namespace velnor {
 // Turns the server-sent events of a streamed Anthropic Messages response into stream items. One
 // parser per response; it does no I/O and never fails: anything it cannot use yields no items.
 class AnthropicStreamParser {
-public:
+  public:
     using Output = StreamOutput;
 
     // One line of the response, with or without its "data:" prefix.
@@ -30,7 +30,7 @@ public:
     // anything else is the trimmed text.
     static std::string normalizedArguments(std::string_view partialJSON);
 
-private:
+  private:
     struct Block {
         std::optional<std::string> toolID;
         std::optional<std::string> toolName;

@@ -10,7 +10,8 @@ using namespace providers;
 std::optional<AgentToolCall> chatToolCallEntry(const nlohmann::json& entry) {
     const Json* function = objectMember(entry, "function");
     const std::string* name = function ? textMember(*function, "name") : nullptr;
-    if (!name) return std::nullopt;
+    if (!name)
+        return std::nullopt;
     const std::string* id = textMember(entry, "id");
     const std::string* arguments = textMember(*function, "arguments");
     return AgentToolCall{id ? *id : *name + "_0", *name, arguments ? *arguments : "{}"};
@@ -26,15 +27,18 @@ std::pair<AgentMessage, std::optional<ChatUsage>> parseChatCompletion(std::strin
 
     AgentMessage out;
     out.role = AgentRole::assistant;
-    if (const auto* content = textMember(message, "content")) out.content = *content;
+    if (const auto* content = textMember(message, "content"))
+        out.content = *content;
     if (const Json* calls = arrayMember(message, "tool_calls"); calls && isArrayOfObjects(*calls)) {
         std::vector<AgentToolCall> parsed;
         for (const auto& entry : *calls)
-            if (auto call = chatToolCallEntry(entry)) parsed.push_back(std::move(*call));
+            if (auto call = chatToolCallEntry(entry))
+                parsed.push_back(std::move(*call));
         out.toolCalls = std::move(parsed);
     }
     std::optional<ChatUsage> usage;
-    if (const Json* usageObject = objectMember(*root, "usage")) usage = ChatUsage::parse(*usageObject);
+    if (const Json* usageObject = objectMember(*root, "usage"))
+        usage = ChatUsage::parse(*usageObject);
     return {std::move(out), usage};
 }
 

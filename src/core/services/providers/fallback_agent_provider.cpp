@@ -13,7 +13,8 @@ constexpr std::string_view kNoResult = "no rung produced a result";
 constexpr std::string_view kStreamClosed = "stream closed without content";
 
 bool isCancellation(const std::exception_ptr& error, std::stop_token stop) {
-    if (stop.stop_requested()) return true;
+    if (stop.stop_requested())
+        return true;
     try {
         std::rethrow_exception(error);
     } catch (const CancelledError&) {
@@ -46,19 +47,23 @@ std::string FallbackAgentProvider::nextLabel(std::size_t index) const {
 
 std::vector<std::string> FallbackAgentProvider::labels() const {
     std::vector<std::string> out;
-    for (const auto& rung : rungs_) out.push_back(rung.label);
+    for (const auto& rung : rungs_)
+        out.push_back(rung.label);
     return out;
 }
 
 void FallbackAgentProvider::escalate(std::size_t index, const std::string& reason) const {
-    if (onEscalate) onEscalate(rungs_[index].label, nextLabel(index), reason);
+    if (onEscalate)
+        onEscalate(rungs_[index].label, nextLabel(index), reason);
 }
 
-void FallbackAgentProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+void FallbackAgentProvider::produceReply(const std::string& system,
+                                         const std::vector<AgentTurn>& history,
                                          const TextEmit& emit, std::stop_token stop) {
     std::exception_ptr lastFailure;
     for (std::size_t i = 0; i < rungs_.size(); ++i) {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         std::string buffer;
         bool anyChunk = false;
         try {
@@ -72,68 +77,84 @@ void FallbackAgentProvider::produceReply(const std::string& system, const std::v
                 stop);
         } catch (...) {
             auto error = std::current_exception();
-            if (isCancellation(error, stop)) endForCancellation(error);
-            if (anyChunk) throw;  // output already went to the caller: the failure is the caller's
+            if (isCancellation(error, stop))
+                endForCancellation(error);
+            if (anyChunk)
+                throw;  // output already went to the caller: the failure is the caller's
             escalate(i, redactedDescription(error));
             lastFailure = error;
             continue;
         }
-        if (!providers::trimWhitespace(buffer).empty()) return;
+        if (!providers::trimWhitespace(buffer).empty())
+            return;
         lastFailure = std::make_exception_ptr(
             FallbackError::unusableCompletion(rungs_[i].label, std::string(kStreamClosed)));
         escalate(i, std::string(kStreamClosed));
     }
-    throw FallbackError::chainExhausted(labels(), lastFailure ? redactedDescription(lastFailure) : std::string(kNoResult));
+    throw FallbackError::chainExhausted(
+        labels(), lastFailure ? redactedDescription(lastFailure) : std::string(kNoResult));
 }
 
 std::optional<AgentReplyUsage> FallbackAgentProvider::reportedUsage() {
     for (const auto& rung : rungs_)
-        if (auto usage = rung.provider->reportedUsage()) return usage;
+        if (auto usage = rung.provider->reportedUsage())
+            return usage;
     return std::nullopt;
 }
 
-std::optional<std::string> FallbackAgentProvider::rejectionReason(const AgentMessage& message,
-                                                                  const std::optional<std::string>& finishReason) {
-    if (message.toolCalls && !message.toolCalls->empty()) return std::nullopt;
-    if (message.content && !providers::trimWhitespace(*message.content).empty()) return std::nullopt;
+std::optional<std::string> FallbackAgentProvider::rejectionReason(
+    const AgentMessage& message, const std::optional<std::string>& finishReason) {
+    if (message.toolCalls && !message.toolCalls->empty())
+        return std::nullopt;
+    if (message.content && !providers::trimWhitespace(*message.content).empty())
+        return std::nullopt;
     if (finishReason == "length")
         return "truncated: budget exhausted before any content or tool call (finish_reason=length)";
     return "empty completion: no content and no tool calls";
 }
 
 CompletionResult FallbackAgentProvider::completion(const std::vector<AgentMessage>& messages,
-                                                   const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                                   const std::vector<ToolSpec>& tools,
+                                                   const KimiAgentConfig& config,
                                                    std::stop_token stop) {
     std::exception_ptr lastFailure;
     for (std::size_t i = 0; i < rungs_.size(); ++i) {
         auto* completing = dynamic_cast<AgentCompleting*>(rungs_[i].provider.get());
-        if (!completing) continue;
-        if (stop.stop_requested()) throw CancelledError();
+        if (!completing)
+            continue;
+        if (stop.stop_requested())
+            throw CancelledError();
         try {
             auto result = completing->completion(messages, tools, config, stop);
             auto reason = rejectionReason(result.first, std::nullopt);
-            if (!reason) return result;
-            lastFailure = std::make_exception_ptr(FallbackError::unusableCompletion(rungs_[i].label, *reason));
+            if (!reason)
+                return result;
+            lastFailure = std::make_exception_ptr(
+                FallbackError::unusableCompletion(rungs_[i].label, *reason));
             escalate(i, *reason);
         } catch (...) {
             auto error = std::current_exception();
-            if (isCancellation(error, stop)) endForCancellation(error);
+            if (isCancellation(error, stop))
+                endForCancellation(error);
             escalate(i, redactedDescription(error));
             lastFailure = error;
         }
     }
-    throw FallbackError::chainExhausted(labels(), lastFailure ? redactedDescription(lastFailure) : std::string(kNoResult));
+    throw FallbackError::chainExhausted(
+        labels(), lastFailure ? redactedDescription(lastFailure) : std::string(kNoResult));
 }
 
 void FallbackAgentProvider::produceCompletionStream(const std::vector<AgentMessage>& messages,
                                                     const std::vector<ToolSpec>& tools,
-                                                    const KimiAgentConfig& config, const StreamEmit& emit,
-                                                    std::stop_token stop) {
+                                                    const KimiAgentConfig& config,
+                                                    const StreamEmit& emit, std::stop_token stop) {
     std::exception_ptr lastFailure;
     for (std::size_t i = 0; i < rungs_.size(); ++i) {
         auto* streaming = dynamic_cast<AgentStreamingCompleting*>(rungs_[i].provider.get());
-        if (!streaming) continue;
-        if (stop.stop_requested()) throw CancelledError();
+        if (!streaming)
+            continue;
+        if (stop.stop_requested())
+            throw CancelledError();
         bool anyItem = false;
         try {
             streaming->produceCompletionStream(
@@ -146,13 +167,16 @@ void FallbackAgentProvider::produceCompletionStream(const std::vector<AgentMessa
             return;
         } catch (...) {
             auto error = std::current_exception();
-            if (isCancellation(error, stop)) endForCancellation(error);
-            if (anyItem) throw;
+            if (isCancellation(error, stop))
+                endForCancellation(error);
+            if (anyItem)
+                throw;
             escalate(i, redactedDescription(error));
             lastFailure = error;
         }
     }
-    if (lastFailure) std::rethrow_exception(lastFailure);
+    if (lastFailure)
+        std::rethrow_exception(lastFailure);
     throw FallbackError::chainExhausted(labels(), std::string(kNoResult));
 }
 

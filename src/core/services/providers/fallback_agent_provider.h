@@ -16,7 +16,7 @@ namespace velnor {
 class FallbackAgentProvider final : public AgentCompleting,
                                     public AgentStreamingCompleting,
                                     public AgentReplyProviding {
-public:
+  public:
     static constexpr std::string_view chainExhaustedLabel = "<chain exhausted>";
 
     struct Rung {
@@ -24,27 +24,29 @@ public:
         std::shared_ptr<AgentReplyProviding> provider;
     };
     // from, to, reason; called on the chain's worker before the next rung starts.
-    using EscalationCallback = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    using EscalationCallback =
+        std::function<void(const std::string&, const std::string&, const std::string&)>;
 
     FallbackAgentProvider(std::vector<Rung> rungs, EscalationCallback onEscalate);
 
     const std::vector<Rung>& rungs() const { return rungs_; }
     EscalationCallback onEscalate;
 
-    void produceReply(const std::string& system, const std::vector<AgentTurn>& history, const TextEmit& emit,
-                      std::stop_token stop) override;
+    void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+                      const TextEmit& emit, std::stop_token stop) override;
     std::optional<AgentReplyUsage> reportedUsage() override;
-    CompletionResult completion(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                const KimiAgentConfig& config, std::stop_token stop) override;
+    CompletionResult completion(const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                std::stop_token stop) override;
     // With no rung that can stream, fails as `completion` does with an exhausted chain.
-    void produceCompletionStream(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                 const KimiAgentConfig& config, const StreamEmit& emit,
-                                 std::stop_token stop) override;
+    void produceCompletionStream(const std::vector<AgentMessage>& messages,
+                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                 const StreamEmit& emit, std::stop_token stop) override;
 
-    static std::optional<std::string> rejectionReason(const AgentMessage& message,
-                                                      const std::optional<std::string>& finishReason);
+    static std::optional<std::string> rejectionReason(
+        const AgentMessage& message, const std::optional<std::string>& finishReason);
 
-private:
+  private:
     std::string nextLabel(std::size_t index) const;
     std::vector<std::string> labels() const;
     void escalate(std::size_t index, const std::string& reason) const;

@@ -9,7 +9,7 @@ namespace velnor {
 
 // The failures of the fallback chain itself; `what()` is the description.
 class FallbackError : public Error {
-public:
+  public:
     enum class Kind { unusableCompletion, chainExhausted };
 
     static FallbackError unusableCompletion(std::string rung, std::string reason);
@@ -21,8 +21,9 @@ public:
     const std::string& detail() const noexcept { return detail_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-private:
-    FallbackError(Kind kind, std::vector<std::string> rungs, std::string detail, std::string description);
+  private:
+    FallbackError(Kind kind, std::vector<std::string> rungs, std::string detail,
+                  std::string description);
 
     Kind kind_;
     std::vector<std::string> rungs_;

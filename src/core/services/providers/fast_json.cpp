@@ -6,9 +6,12 @@ namespace velnor::providers {
 namespace {
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -16,7 +19,8 @@ bool readHex4(const char* p, unsigned& out) {
     out = 0;
     for (int i = 0; i < 4; ++i) {
         int v = hexValue(p[i]);
-        if (v < 0) return false;
+        if (v < 0)
+            return false;
         out = out * 16 + static_cast<unsigned>(v);
     }
     return true;
@@ -45,7 +49,8 @@ constexpr int kMaxDepth = 16;
 }  // namespace
 
 void FastJson::skipWhitespace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        ++p_;
 }
 
 bool FastJson::string(std::string_view& raw, bool& escaped) {
@@ -65,24 +70,38 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
             auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
             const std::uint64_t special = zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\')) |
                                           ((w - ones * 0x20) & ~w & highs) | (w & highs);
-            if (special) break;
+            if (special)
+                break;
             c += 8;
         }
-        if (c >= end_) return false;
+        if (c >= end_)
+            return false;
         const auto u = static_cast<unsigned char>(*c);
-        if (u == '"') break;
-        if (u < 0x20) return false;
+        if (u == '"')
+            break;
+        if (u < 0x20)
+            return false;
         if (u == '\\') {
             escaped = true;
-            if (++c >= end_) return false;
+            if (++c >= end_)
+                return false;
             switch (*c) {
-                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
                     ++c;
                     continue;
                 case 'u': {
                     unsigned unit;
-                    if (end_ - c < 5 || !readHex4(c + 1, unit)) return false;
-                    if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // lone low surrogate
+                    if (end_ - c < 5 || !readHex4(c + 1, unit))
+                        return false;
+                    if (unit >= 0xDC00 && unit <= 0xDFFF)
+                        return false;  // lone low surrogate
                     if (unit >= 0xD800 && unit <= 0xDBFF) {
                         unsigned low;
                         if (end_ - c < 11 || c[5] != '\\' || c[6] != 'u' || !readHex4(c + 7, low) ||
@@ -93,7 +112,8 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
                     c += 5;
                     continue;
                 }
-                default: return false;
+                default:
+                    return false;
             }
         }
         if (u >= 0x80) {
@@ -102,13 +122,15 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
                                   : u >= 0xE0 && u <= 0xEF ? 3
                                   : u >= 0xF0 && u <= 0xF4 ? 4
                                                            : 0;
-            if (n == 0 || end_ - c < static_cast<std::ptrdiff_t>(n)) return false;
+            if (n == 0 || end_ - c < static_cast<std::ptrdiff_t>(n))
+                return false;
             const auto b1 = static_cast<unsigned char>(c[1]);
             if ((u == 0xE0 && b1 < 0xA0) || (u == 0xED && b1 > 0x9F) || (u == 0xF0 && b1 < 0x90) ||
                 (u == 0xF4 && b1 > 0x8F))
                 return false;
             for (std::size_t k = 1; k < n; ++k)
-                if ((static_cast<unsigned char>(c[k]) & 0xC0) != 0x80) return false;
+                if ((static_cast<unsigned char>(c[k]) & 0xC0) != 0x80)
+                    return false;
             c += n;
             continue;
         }
@@ -121,7 +143,8 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
 
 bool FastJson::value(std::uint32_t index, int depth) {
     skipWhitespace();
-    if (p_ >= end_ || depth > kMaxDepth) return false;
+    if (p_ >= end_ || depth > kMaxDepth)
+        return false;
     switch (*p_) {
         case '{': {
             nodes_[index].kind = Kind::object;
@@ -134,22 +157,29 @@ bool FastJson::value(std::uint32_t index, int depth) {
             std::uint32_t previous = 0;
             while (true) {
                 skipWhitespace();
-                if (p_ >= end_ || *p_ != '"') return false;
+                if (p_ >= end_ || *p_ != '"')
+                    return false;
                 std::string_view key;
                 bool keyEscaped;
-                if (!string(key, keyEscaped) || keyEscaped) return false;
+                if (!string(key, keyEscaped) || keyEscaped)
+                    return false;
                 skipWhitespace();
-                if (p_ >= end_ || *p_ != ':') return false;
+                if (p_ >= end_ || *p_ != ':')
+                    return false;
                 ++p_;
                 const auto child = static_cast<std::uint32_t>(nodes_.size());
                 nodes_.emplace_back();
                 nodes_[child].key = key;
-                if (previous) nodes_[previous].nextSibling = child;
-                else nodes_[index].firstChild = child;
+                if (previous)
+                    nodes_[previous].nextSibling = child;
+                else
+                    nodes_[index].firstChild = child;
                 previous = child;
-                if (!value(child, depth + 1)) return false;
+                if (!value(child, depth + 1))
+                    return false;
                 skipWhitespace();
-                if (p_ >= end_) return false;
+                if (p_ >= end_)
+                    return false;
                 if (*p_ == ',') {
                     ++p_;
                     continue;
@@ -173,12 +203,16 @@ bool FastJson::value(std::uint32_t index, int depth) {
             while (true) {
                 const auto child = static_cast<std::uint32_t>(nodes_.size());
                 nodes_.emplace_back();
-                if (previous) nodes_[previous].nextSibling = child;
-                else nodes_[index].firstChild = child;
+                if (previous)
+                    nodes_[previous].nextSibling = child;
+                else
+                    nodes_[index].firstChild = child;
                 previous = child;
-                if (!value(child, depth + 1)) return false;
+                if (!value(child, depth + 1))
+                    return false;
                 skipWhitespace();
-                if (p_ >= end_) return false;
+                if (p_ >= end_)
+                    return false;
                 if (*p_ == ',') {
                     ++p_;
                     continue;
@@ -193,25 +227,29 @@ bool FastJson::value(std::uint32_t index, int depth) {
         case '"': {
             std::string_view raw;
             bool escaped;
-            if (!string(raw, escaped)) return false;
+            if (!string(raw, escaped))
+                return false;
             nodes_[index].kind = Kind::string;
             nodes_[index].raw = raw;
             nodes_[index].escaped = escaped;
             return true;
         }
         case 't':
-            if (end_ - p_ < 4 || std::memcmp(p_, "true", 4) != 0) return false;
+            if (end_ - p_ < 4 || std::memcmp(p_, "true", 4) != 0)
+                return false;
             p_ += 4;
             nodes_[index].kind = Kind::boolean;
             nodes_[index].integer = 1;
             return true;
         case 'f':
-            if (end_ - p_ < 5 || std::memcmp(p_, "false", 5) != 0) return false;
+            if (end_ - p_ < 5 || std::memcmp(p_, "false", 5) != 0)
+                return false;
             p_ += 5;
             nodes_[index].kind = Kind::boolean;
             return true;
         case 'n':
-            if (end_ - p_ < 4 || std::memcmp(p_, "null", 4) != 0) return false;
+            if (end_ - p_ < 4 || std::memcmp(p_, "null", 4) != 0)
+                return false;
             p_ += 4;
             nodes_[index].kind = Kind::null;
             return true;
@@ -222,17 +260,21 @@ bool FastJson::value(std::uint32_t index, int depth) {
                 negative = true;
                 ++p_;
             }
-            if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
-            if (*p_ == '0' && p_ + 1 < end_ && p_[1] >= '0' && p_[1] <= '9') return false;
+            if (p_ >= end_ || *p_ < '0' || *p_ > '9')
+                return false;
+            if (*p_ == '0' && p_ + 1 < end_ && p_[1] >= '0' && p_[1] <= '9')
+                return false;
             std::int64_t v = 0;
             while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
                 if (__builtin_mul_overflow(v, 10, &v) || __builtin_sub_overflow(v, *p_ - '0', &v))
                     return false;
                 ++p_;
             }
-            if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+            if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E'))
+                return false;
             if (!negative) {
-                if (v == INT64_MIN) return false;
+                if (v == INT64_MIN)
+                    return false;
                 v = -v;
             }
             nodes_[index].kind = Kind::integer;
@@ -247,28 +289,33 @@ bool FastJson::parse(std::string_view text) {
     nodes_.emplace_back();
     p_ = text.data();
     end_ = text.data() + text.size();
-    if (!value(0, 0)) return false;
+    if (!value(0, 0))
+        return false;
     skipWhitespace();
     return p_ == end_;
 }
 
 const FastJson::Node* FastJson::member(const Node& object, std::string_view key) const {
-    if (object.kind != Kind::object) return nullptr;
+    if (object.kind != Kind::object)
+        return nullptr;
     const Node* found = nullptr;
     for (std::uint32_t i = object.firstChild; i != 0; i = nodes_[i].nextSibling)
-        if (nodes_[i].key == key) found = &nodes_[i];
+        if (nodes_[i].key == key)
+            found = &nodes_[i];
     return found;
 }
 
 const FastJson::Node* FastJson::child(const Node& parent, std::size_t index) const {
     std::uint32_t i = parent.firstChild;
-    for (; i != 0 && index > 0; --index) i = nodes_[i].nextSibling;
+    for (; i != 0 && index > 0; --index)
+        i = nodes_[i].nextSibling;
     return i == 0 ? nullptr : &nodes_[i];
 }
 
 std::size_t FastJson::childCount(const Node& parent) const {
     std::size_t n = 0;
-    for (std::uint32_t i = parent.firstChild; i != 0; i = nodes_[i].nextSibling) ++n;
+    for (std::uint32_t i = parent.firstChild; i != 0; i = nodes_[i].nextSibling)
+        ++n;
     return n;
 }
 
@@ -279,18 +326,22 @@ const FastJson::Node* FastJson::text(const Node& object, std::string_view key) c
 
 std::optional<std::int64_t> FastJson::integer(const Node& object, std::string_view key) const {
     const Node* v = member(object, key);
-    if (!v || v->kind != Kind::integer) return std::nullopt;
+    if (!v || v->kind != Kind::integer)
+        return std::nullopt;
     return v->integer;
 }
 
-bool FastJson::textEquals(const Node& object, std::string_view key, std::string_view expected) const {
+bool FastJson::textEquals(const Node& object, std::string_view key,
+                          std::string_view expected) const {
     const Node* v = text(object, key);
-    if (!v) return false;
+    if (!v)
+        return false;
     return v->escaped ? decoded(*v) == expected : v->raw == expected;
 }
 
 std::string FastJson::decoded(const Node& node) {
-    if (!node.escaped) return std::string(node.raw);
+    if (!node.escaped)
+        return std::string(node.raw);
     std::string out;
     out.reserve(node.raw.size());
     const char* p = node.raw.data();
@@ -298,21 +349,38 @@ std::string FastJson::decoded(const Node& node) {
     while (p < end) {
         if (*p != '\\') {
             const char* q = static_cast<const char*>(std::memchr(p, '\\', end - p));
-            if (!q) q = end;
+            if (!q)
+                q = end;
             out.append(p, q);
             p = q;
             continue;
         }
         ++p;
         switch (*p++) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 unsigned unit = 0;
                 readHex4(p, unit);
@@ -327,7 +395,8 @@ std::string FastJson::decoded(const Node& node) {
                 appendCodePoint(out, c);
                 break;
             }
-            default: break;  // validated at parse time
+            default:
+                break;  // validated at parse time
         }
     }
     return out;

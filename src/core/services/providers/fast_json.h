@@ -16,15 +16,15 @@
 namespace velnor::providers {
 
 class FastJson {
-public:
+  public:
     enum class Kind : std::uint8_t { object, array, string, integer, boolean, null };
 
     struct Node {
         Kind kind = Kind::null;
-        bool escaped = false;        // a string whose raw text holds escapes
-        std::string_view key;        // member name inside an object
-        std::string_view raw;        // string contents between the quotes
-        std::int64_t integer = 0;    // integer value, or boolean as 0/1
+        bool escaped = false;          // a string whose raw text holds escapes
+        std::string_view key;          // member name inside an object
+        std::string_view raw;          // string contents between the quotes
+        std::int64_t integer = 0;      // integer value, or boolean as 0/1
         std::uint32_t firstChild = 0;  // 0: none (node 0 is always the root)
         std::uint32_t nextSibling = 0;
     };
@@ -44,7 +44,7 @@ public:
     bool textEquals(const Node& object, std::string_view key, std::string_view expected) const;
     static std::string decoded(const Node& stringNode);
 
-private:
+  private:
     bool value(std::uint32_t index, int depth);
     bool string(std::string_view& raw, bool& escaped);
     void skipWhitespace();

@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "core/platform/property_list.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/services/providers/agent_messaging.h"
 #include "core/services/providers/environment_policy.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
@@ -24,6 +24,8 @@ using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_t
 
 // Where the inference relay is and on whose behalf it is called.
 struct InferenceRelayConfig {
+    using AccessTokenProvider = velnor::AccessTokenProvider;
+
     static constexpr std::string_view workspaceHeaderField = "X-Velnor-Workspace-ID";
     static constexpr std::string_view environmentKey = "VELNOR_INFERENCE_RELAY_URL";
     static constexpr std::string_view infoPlistKey = "VelnorInferenceRelayURL";
@@ -37,20 +39,16 @@ struct InferenceRelayConfig {
     // The relay URL comes from the property list; the environment may override it only in the
     // development and test modes. The user's access token travels to the chosen URL, so it must
     // be https, or http to a loopback host.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-                                                       const AccessTokenProvider& accessTokenProvider,
-                                                       const Environment& environment,
-                                                       const std::optional<InfoDictionary>& infoDictionary,
-                                                       const EnvironmentPolicy& policy);
-
-    // The form the agent bulk installer uses: the configured relay URL given directly, and the
-    // override honoured only when `developmentOrTestMode` is set and the URL is acceptable.
-    static std::optional<InferenceRelayConfig> resolve(const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-                                                       AccessTokenProvider accessTokenProvider,
-                                                       const std::map<std::string, std::string>& environment,
-                                                       const std::optional<std::string>& configuredRelayURL,
-                                                       bool developmentOrTestMode);
-    // https, or http to localhost / 127.0.0.0/8 / [::1].
+    static std::optional<InferenceRelayConfig> resolve(
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+        const AccessTokenProvider& accessTokenProvider, const Environment& environment,
+        const std::optional<InfoDictionary>& infoDictionary, const EnvironmentPolicy& policy);
+    // The same rule over a configured URL already read and the mode already decided.
+    static std::optional<InferenceRelayConfig> resolve(
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+        const AccessTokenProvider& accessTokenProvider, const Environment& environment,
+        const std::optional<std::string>& configuredRelayURL, bool developmentOrTestMode);
+    // https, or plain http to a loopback host, without user information in the URL.
     static bool isAcceptableOverrideURL(const std::string& url);
 };
 

@@ -19,12 +19,12 @@ namespace velnor {
 // the usage of the most recently started stream that has ended wins, so overlapping streams never
 // read each other's usage.
 class RelayUsageRecorder {
-public:
+  public:
     std::uint64_t beginRun();
     void publish(std::uint64_t run, const std::optional<ChatUsage>& usage);
     std::optional<ChatUsage> latest() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::uint64_t nextRun_ = 0;
     std::uint64_t publishedRun_ = 0;
@@ -33,7 +33,7 @@ private:
 
 // Whether streamed text already reached the consumer, so the final text is not sent twice.
 class StreamedTextBox {
-public:
+  public:
     bool wasDelivered() const {
         std::lock_guard lock(mutex_);
         return delivered_;
@@ -43,7 +43,7 @@ public:
         delivered_ = true;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     bool delivered_ = false;
 };
@@ -53,27 +53,30 @@ private:
 class InferenceRelayProvider final : public AgentCompleting,
                                      public AgentStreamingCompleting,
                                      public AgentReplyProviding {
-public:
+  public:
     static constexpr std::string_view noSessionMessage =
         "no signed-in session; the relay requires the user's own access token";
 
-    InferenceRelayProvider(InferenceRelayConfig config, StreamTransport streamTransport, Sleeper& sleeper);
+    InferenceRelayProvider(InferenceRelayConfig config, StreamTransport streamTransport,
+                           Sleeper& sleeper);
 
     int maxRetries = 2;
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(120);
 
     const InferenceRelayConfig& config() const { return config_; }
 
-    ProviderRequest makeRequest(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                const KimiAgentConfig& config, const std::string& token) const;
+    ProviderRequest makeRequest(const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                const std::string& token) const;
 
-    void produceCompletionStream(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                 const KimiAgentConfig& config, const StreamEmit& emit,
-                                 std::stop_token stop) override;
-    CompletionResult completion(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                const KimiAgentConfig& config, std::stop_token stop) override;
-    void produceReply(const std::string& system, const std::vector<AgentTurn>& history, const TextEmit& emit,
-                      std::stop_token stop) override;
+    void produceCompletionStream(const std::vector<AgentMessage>& messages,
+                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                 const StreamEmit& emit, std::stop_token stop) override;
+    CompletionResult completion(const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                std::stop_token stop) override;
+    void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+                      const TextEmit& emit, std::stop_token stop) override;
     std::optional<AgentReplyUsage> reportedUsage() override;
 
     // The wait a refused request asks for: a "Retry-After" number, else the body's
@@ -82,7 +85,7 @@ public:
                                                      const std::string& body);
     static nlohmann::json relayWire(const AgentMessage& message);
 
-private:
+  private:
     InferenceRelayConfig config_;
     StreamTransport streamTransport_;
     Sleeper& sleeper_;

@@ -30,9 +30,11 @@ std::vector<InferenceRelayStreamDecoder::Output> InferenceRelayStreamDecoder::fi
 
 void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& frame,
                                                 std::vector<Output>& out) {
-    if (haltOnFailure_ && failure_) return;
+    if (haltOnFailure_ && failure_)
+        return;
     std::string_view payload = trimWhitespace(frame.data);
-    if (payload.empty()) return;
+    if (payload.empty())
+        return;
     if (payload == "[DONE]") {
         record({OutputDone{}}, out);
         return;
@@ -47,8 +49,10 @@ bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
     // The relay's own text frame, exactly as it writes it: {"type":"text","text":"..."}. The
     // string alone is read as a JSON document, so it is validated as strictly as ever.
     constexpr std::string_view textPrefix = R"({"type":"text","text":)";
-    if (payload.size() > textPrefix.size() + 1 && payload.starts_with(textPrefix) && payload.back() == '}') {
-        std::string_view literal = payload.substr(textPrefix.size(), payload.size() - textPrefix.size() - 1);
+    if (payload.size() > textPrefix.size() + 1 && payload.starts_with(textPrefix) &&
+        payload.back() == '}') {
+        std::string_view literal =
+            payload.substr(textPrefix.size(), payload.size() - textPrefix.size() - 1);
         if (fast_.parse(literal) && fast_.root().kind == FastJson::Kind::string) {
             if (!fast_.root().raw.empty()) {
                 std::string decoded = FastJson::decoded(fast_.root());
@@ -58,14 +62,19 @@ bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
             return true;
         }
     }
-    if (!fast_.parse(payload) || fast_.root().kind != FastJson::Kind::object) return false;
+    if (!fast_.parse(payload) || fast_.root().kind != FastJson::Kind::object)
+        return false;
     const auto& root = fast_.root();
     const auto* typeNode = fast_.text(root, "type");
-    if (typeNode && typeNode->escaped) return false;
-    std::string_view type = typeNode ? typeNode->raw : eventName ? std::string_view(*eventName) : "";
+    if (typeNode && typeNode->escaped)
+        return false;
+    std::string_view type = typeNode    ? typeNode->raw
+                            : eventName ? std::string_view(*eventName)
+                                        : "";
     if (type == "text" || type == "delta" || type == "content") {
         const auto* text = fast_.text(root, "text");
-        if (!text) text = fast_.text(root, "delta");
+        if (!text)
+            text = fast_.text(root, "delta");
         if (text && !text->raw.empty()) {
             std::string decoded = FastJson::decoded(*text);
             text_ += decoded;
@@ -88,28 +97,37 @@ bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
 void InferenceRelayStreamDecoder::handlePayload(std::string_view payload,
                                                 const std::optional<std::string>& eventName,
                                                 std::vector<Output>& out) {
-    if (payload.front() == '{' && handleFast(payload, eventName, out)) return;
+    if (payload.front() == '{' && handleFast(payload, eventName, out))
+        return;
     auto object = AnthropicStreamParser::jsonObject(payload);
-    if (!object) return;
+    if (!object)
+        return;
     std::string type;
-    if (const auto* t = textMember(*object, "type")) type = *t;
-    else if (eventName) type = *eventName;
+    if (const auto* t = textMember(*object, "type"))
+        type = *t;
+    else if (eventName)
+        type = *eventName;
 
     if (type.starts_with("response.")) {
         record(responses_.handleEvent(*object), out);
         adoptInnerState();
     } else if (type == "text" || type == "delta" || type == "content") {
         const std::string* text = textMember(*object, "text");
-        if (!text) text = textMember(*object, "delta");
-        if (text && !text->empty()) record({OutputText{*text}}, out);
+        if (!text)
+            text = textMember(*object, "delta");
+        if (text && !text->empty())
+            record({OutputText{*text}}, out);
     } else if (type == "tool_call" || type == "tool_call_completed") {
-        if (auto call = toolCall(*object)) record({OutputToolCallCompleted{std::move(*call)}}, out);
+        if (auto call = toolCall(*object))
+            record({OutputToolCallCompleted{std::move(*call)}}, out);
     } else if (type == "usage") {
-        if (auto parsed = usage(*object)) record({OutputUsage{*parsed}}, out);
+        if (auto parsed = usage(*object))
+            record({OutputUsage{*parsed}}, out);
     } else if (type == "done" || type == "end" || type == "complete") {
         std::vector<Output> items;
         if (!reportedUsage_)
-            if (auto parsed = usage(*object)) items.push_back(OutputUsage{*parsed});
+            if (auto parsed = usage(*object))
+                items.push_back(OutputUsage{*parsed});
         items.push_back(OutputDone{});
         sawTerminalEvent_ = true;
         record(std::move(items), out);
@@ -123,7 +141,8 @@ void InferenceRelayStreamDecoder::record(std::vector<Output>&& items, std::vecto
         if (auto* text = std::get_if<OutputText>(&item)) {
             text_ += text->text;
         } else if (auto* completed = std::get_if<OutputToolCallCompleted>(&item)) {
-            if (!callIDs_.insert(completed->call.id).second) continue;  // delivered already
+            if (!callIDs_.insert(completed->call.id).second)
+                continue;  // delivered already
             calls_.push_back(completed->call);
         } else if (auto* usageItem = std::get_if<OutputUsage>(&item)) {
             reportedUsage_ = usageItem->usage;
@@ -135,42 +154,55 @@ void InferenceRelayStreamDecoder::record(std::vector<Output>&& items, std::vecto
 }
 
 void InferenceRelayStreamDecoder::adoptInnerState() {
-    if (responses_.sawTerminalEvent()) sawTerminalEvent_ = true;
-    if (!failure_ && responses_.failure()) failure_ = responses_.failure();
+    if (responses_.sawTerminalEvent())
+        sawTerminalEvent_ = true;
+    if (!failure_ && responses_.failure())
+        failure_ = responses_.failure();
 }
 
 std::string InferenceRelayStreamDecoder::arguments(const nlohmann::json* raw) {
-    if (!raw) return "{}";
+    if (!raw)
+        return "{}";
     if (raw->is_string()) {
         const auto& text = raw->get_ref<const std::string&>();
         return trimWhitespace(text).empty() ? std::string("{}") : text;
     }
-    if (raw->is_object() || raw->is_array()) return compactSortedJson(*raw);
+    if (raw->is_object() || raw->is_array())
+        return compactSortedJson(*raw);
     return "{}";
 }
 
 std::optional<AgentToolCall> InferenceRelayStreamDecoder::toolCall(const nlohmann::json& payload) {
     const Json* call = objectMember(payload, "tool_call");
-    if (!call) call = &payload;
+    if (!call)
+        call = &payload;
     const Json* function = objectMember(*call, "function");
     const std::string* name = textMember(*call, "name");
-    if (!name && function) name = textMember(*function, "name");
-    if (!name || name->empty()) return std::nullopt;
+    if (!name && function)
+        name = textMember(*function, "name");
+    if (!name || name->empty())
+        return std::nullopt;
     std::string id;
-    if (const auto* callID = textMember(*call, "call_id")) id = *callID;
-    else if (const auto* plainID = textMember(*call, "id")) id = *plainID;
-    else id = *name + "_0";
+    if (const auto* callID = textMember(*call, "call_id"))
+        id = *callID;
+    else if (const auto* plainID = textMember(*call, "id"))
+        id = *plainID;
+    else
+        id = *name + "_0";
     const Json* raw = member(*call, "arguments");
-    if (!raw && function) raw = member(*function, "arguments");
+    if (!raw && function)
+        raw = member(*function, "arguments");
     return AgentToolCall{std::move(id), *name, arguments(raw)};
 }
 
 std::optional<ChatUsage> InferenceRelayStreamDecoder::usage(const nlohmann::json& payload) {
     const Json* usageObject = objectMember(payload, "usage");
-    if (!usageObject) usageObject = &payload;
+    if (!usageObject)
+        usageObject = &payload;
     if (!usageObject->empty()) {
         const Json* available = member(*usageObject, "usageAvailable");
-        if (available && available->is_boolean() && !available->get<bool>()) return std::nullopt;
+        if (available && available->is_boolean() && !available->get<bool>())
+            return std::nullopt;
     }
     auto prompt = integerMember(*usageObject, "promptTokens");
     auto completion = integerMember(*usageObject, "completionTokens");
@@ -182,7 +214,8 @@ std::optional<ChatUsage> InferenceRelayStreamDecoder::usage(const nlohmann::json
                               .value_or(saturatingAdd(*prompt, *completion));
         return out;
     }
-    if (auto parsed = ChatUsage::parse(*usageObject)) return parsed;
+    if (auto parsed = ChatUsage::parse(*usageObject))
+        return parsed;
     return OpenAIResponsesAPI::parseUsage(*usageObject);
 }
 
@@ -193,8 +226,10 @@ std::string InferenceRelayStreamDecoder::failureReason(const nlohmann::json& pay
 AgentMessage InferenceRelayStreamDecoder::assistantMessage() const {
     AgentMessage message;
     message.role = AgentRole::assistant;
-    if (!text_.empty()) message.content = text_;
-    if (!calls_.empty()) message.toolCalls = calls_;
+    if (!text_.empty())
+        message.content = text_;
+    if (!calls_.empty())
+        message.toolCalls = calls_;
     return message;
 }
 

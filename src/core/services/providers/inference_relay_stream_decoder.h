@@ -21,7 +21,7 @@ namespace velnor {
 // A tool call is delivered once per call ID: a relay that repeats a call (a retried frame, or the
 // same call in its own and in the Responses vocabulary) must not make the runtime run it twice.
 class InferenceRelayStreamDecoder {
-public:
+  public:
     using Output = StreamOutput;
 
     // Drops every frame after a failure was recorded, so what a consumer sees does not depend on
@@ -44,7 +44,7 @@ public:
     static std::optional<ChatUsage> usage(const nlohmann::json& payload);
     static std::string failureReason(const nlohmann::json& payload);
 
-private:
+  private:
     void dispatchFrame(const providers::SseFrameReader::Frame& frame, std::vector<Output>& out);
     void handlePayload(std::string_view payload, const std::optional<std::string>& eventName,
                        std::vector<Output>& out);

@@ -12,21 +12,25 @@
 namespace velnor {
 
 std::optional<KimiAgentProvider> KimiAgentProvider::make(const std::optional<std::string>& apiKey,
-                                                         DataTransport dataTransport, StreamTransport streamTransport,
+                                                         DataTransport dataTransport,
+                                                         StreamTransport streamTransport,
                                                          Sleeper& sleeper) {
-    if (!apiKey || apiKey->empty()) return std::nullopt;
-    return KimiAgentProvider(*apiKey, std::move(dataTransport), std::move(streamTransport), sleeper);
+    if (!apiKey || apiKey->empty())
+        return std::nullopt;
+    return KimiAgentProvider(*apiKey, std::move(dataTransport), std::move(streamTransport),
+                             sleeper);
 }
 
-KimiAgentProvider::KimiAgentProvider(std::string key, DataTransport dataTransport, StreamTransport streamTransport,
-                                     Sleeper& sleeper)
+KimiAgentProvider::KimiAgentProvider(std::string key, DataTransport dataTransport,
+                                     StreamTransport streamTransport, Sleeper& sleeper)
     : apiKey(std::move(key)),
       dataTransport_(std::move(dataTransport)),
       streamTransport_(std::move(streamTransport)),
       sleeper_(&sleeper) {}
 
-ProviderRequest KimiAgentProvider::chatRequest(const KimiAgentConfig& config, const std::string& requestModel,
-                                               bool stream, const std::vector<AgentMessage>& messages,
+ProviderRequest KimiAgentProvider::chatRequest(const KimiAgentConfig& config,
+                                               const std::string& requestModel, bool stream,
+                                               const std::vector<AgentMessage>& messages,
                                                const std::vector<ToolSpec>& tools) const {
     ProviderRequest request;
     request.url = config.chatEndpoint();
@@ -35,20 +39,21 @@ ProviderRequest KimiAgentProvider::chatRequest(const KimiAgentConfig& config, co
     return request;
 }
 
-std::pair<std::string, ProviderResponse> KimiAgentProvider::send(const KimiAgentConfig& config,
-                                                                 const std::string& firstModel,
-                                                                 const std::vector<AgentMessage>& messages,
-                                                                 const std::vector<ToolSpec>& tools,
-                                                                 std::stop_token stop) const {
+std::pair<std::string, ProviderResponse> KimiAgentProvider::send(
+    const KimiAgentConfig& config, const std::string& firstModel,
+    const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
+    std::stop_token stop) const {
     std::string attemptModel = firstModel;
-    int retriesLeft = config.maxRetries;
+    std::int64_t retriesLeft = config.maxRetries;
     bool fellBack = false;
     std::chrono::milliseconds waited{0};
     while (true) {
-        auto [body, response] = dataTransport_(chatRequest(config, attemptModel, false, messages, tools), stop);
+        auto [body, response] =
+            dataTransport_(chatRequest(config, attemptModel, false, messages, tools), stop);
         const int status = response.status;
         if ((status == 429 || (status >= 500 && status <= 599)) && retriesLeft > 0) {
-            const auto wait = secondsToMillis(KimiSupport::backoffSeconds(retriesLeft, retryAfterSeconds(response)));
+            const auto wait = secondsToMillis(
+                KimiSupport::backoffSeconds(retriesLeft, retryAfterSeconds(response)));
             if (waited + wait <= waitBudget) {
                 sleeper_->sleep(wait, stop);
                 waited += wait;
@@ -56,8 +61,8 @@ std::pair<std::string, ProviderResponse> KimiAgentProvider::send(const KimiAgent
                 continue;
             }
         }
-        if (!fellBack && KimiSupport::isModelError(status, providers::utf8OrEmpty(body)) && config.fallbackModel &&
-            *config.fallbackModel != attemptModel) {
+        if (!fellBack && KimiSupport::isModelError(status, providers::utf8OrEmpty(body)) &&
+            config.fallbackModel && *config.fallbackModel != attemptModel) {
             attemptModel = *config.fallbackModel;
             retriesLeft = config.maxRetries;
             fellBack = true;
@@ -68,25 +73,30 @@ std::pair<std::string, ProviderResponse> KimiAgentProvider::send(const KimiAgent
 }
 
 CompletionResult KimiAgentProvider::completion(const std::vector<AgentMessage>& messages,
-                                               const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                               const std::vector<ToolSpec>& tools,
+                                               const KimiAgentConfig& config,
                                                std::stop_token stop) {
     std::pair<std::string, ProviderResponse> exchanged;
     try {
         exchanged = send(config, config.model, messages, tools, stop);
     } catch (const HttpError& e) {
-        if (e.kind() == HttpErrorKind::timedOut) throw KimiServiceError::timeout();
+        if (e.kind() == HttpErrorKind::timedOut)
+            throw KimiServiceError::timeout();
         throw;
     }
     auto& [body, response] = exchanged;
     if (response.status < 200 || response.status > 299) {
-        if (response.status == 429) throw KimiServiceError::rateLimited(std::nullopt);
+        if (response.status == 429)
+            throw KimiServiceError::rateLimited(std::nullopt);
         throw KimiServiceError::http(response.status, providers::utf8OrEmpty(body));
     }
     return parseChatCompletion(body);
 }
 
-StreamExchange KimiAgentProvider::openStream(const ProviderRequest& request, int retriesLeft,
-                                             std::chrono::milliseconds& waited, std::stop_token stop) const {
+StreamExchange KimiAgentProvider::openStream(const ProviderRequest& request,
+                                             std::int64_t retriesLeft,
+                                             std::chrono::milliseconds& waited,
+                                             std::stop_token stop) const {
     while (true) {
         auto exchange = streamTransport_(request, stop);
         const int status = exchange.response.status;
@@ -103,32 +113,37 @@ StreamExchange KimiAgentProvider::openStream(const ProviderRequest& request, int
         }
         if (status < 200 || status > 299) {
             auto text = collectErrorBody(*exchange.body, /*byLine=*/true, stop);
-            if (status == 429) throw KimiServiceError::rateLimited(retryAfter);
+            if (status == 429)
+                throw KimiServiceError::rateLimited(retryAfter);
             throw KimiServiceError::http(status, std::move(text));
         }
         return exchange;
     }
 }
 
-void KimiAgentProvider::produceEvents(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                      const KimiAgentConfig& config, const EventEmit& emit, std::stop_token stop) {
+void KimiAgentProvider::produceEvents(const std::vector<AgentMessage>& messages,
+                                      const std::vector<ToolSpec>& tools,
+                                      const KimiAgentConfig& config, const EventEmit& emit,
+                                      std::stop_token stop) {
     StreamExchange exchange;
     try {
         std::chrono::milliseconds waited{0};
         try {
-            exchange = openStream(chatRequest(config, config.model, true, messages, tools), config.maxRetries, waited, stop);
+            exchange = openStream(chatRequest(config, config.model, true, messages, tools),
+                                  config.maxRetries, waited, stop);
         } catch (const KimiServiceError& e) {
-            if (e.kind() != KimiServiceError::Kind::http || !KimiSupport::isModelError(e.status(), e.text()) ||
-                !config.fallbackModel)
+            if (e.kind() != KimiServiceError::Kind::http ||
+                !KimiSupport::isModelError(e.status(), e.text()) || !config.fallbackModel)
                 throw;
             waited = std::chrono::milliseconds(0);
-            exchange = openStream(chatRequest(config, *config.fallbackModel, true, messages, tools), config.maxRetries,
-                                  waited, stop);
+            exchange = openStream(chatRequest(config, *config.fallbackModel, true, messages, tools),
+                                  config.maxRetries, waited, stop);
         }
     } catch (const KimiServiceError&) {
         throw;
     } catch (const HttpError& e) {
-        if (e.kind() == HttpErrorKind::timedOut) throw KimiServiceError::timeout();
+        if (e.kind() == HttpErrorKind::timedOut)
+            throw KimiServiceError::timeout();
         throw KimiServiceError::transport(e.what());
     } catch (const CancelledError&) {
         throw KimiServiceError::cancelled();
@@ -138,32 +153,40 @@ void KimiAgentProvider::produceEvents(const std::vector<AgentMessage>& messages,
     KimiEventStreamParser parser;
     ChunkLineReader lines(*exchange.body);
     while (!parser.sawDone()) {
-        if (stop.stop_requested()) throw KimiServiceError::cancelled();
+        if (stop.stop_requested())
+            throw KimiServiceError::cancelled();
         auto line = lines.next(stop);
-        if (!line) break;
-        for (auto& event : parser.ingest(*line)) emit(std::move(event));
+        if (!line)
+            break;
+        for (auto& event : parser.ingest(*line))
+            emit(std::move(event));
     }
-    for (auto& event : parser.finish()) emit(std::move(event));
+    for (auto& event : parser.finish())
+        emit(std::move(event));
 }
 
-void KimiAgentProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
-                                     const TextEmit& emit, std::stop_token stop) {
+void KimiAgentProvider::produceReply(const std::string& system,
+                                     const std::vector<AgentTurn>& history, const TextEmit& emit,
+                                     std::stop_token stop) {
     nlohmann::json messages = nlohmann::json::array();
     messages.push_back({{"role", "system"}, {"content", system}});
-    for (const auto& turn : history) messages.push_back({{"role", turn.role}, {"content", turn.content}});
+    for (const auto& turn : history)
+        messages.push_back({{"role", turn.role}, {"content", turn.content}});
     ProviderRequest request;
     request.url = endpoint;
     request.timeout = std::chrono::seconds(60);
     request.headers = {{"Authorization", "Bearer " + apiKey}, {"Content-Type", "application/json"}};
-    request.body = nlohmann::json{{"model", model},
-                                  {"messages", std::move(messages)},
-                                  {"reasoning_effort", reasoningEffort},
-                                  {"stream", true}}
-                       .dump();
+    request.body = nlohmann::json{
+        {"model", model},
+        {"messages", std::move(messages)},
+        {"reasoning_effort", reasoningEffort},
+        {"stream",
+         true}}.dump();
     auto exchange = streamTransport_(request, stop);
     const int status = exchange.response.status;
     if (status < 200 || status > 299)
-        throw KimiServiceError::http(status, collectErrorBody(*exchange.body, /*byLine=*/true, stop));
+        throw KimiServiceError::http(status,
+                                     collectErrorBody(*exchange.body, /*byLine=*/true, stop));
     readChatReplyStream(*exchange.body, emit, stop, "Kimi");
 }
 

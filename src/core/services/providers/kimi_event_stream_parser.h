@@ -15,7 +15,7 @@ namespace velnor {
 // text and usage as they arrive, then the assembled tool calls and the finish reason at the end.
 // Never fails; malformed payloads are skipped.
 class KimiEventStreamParser {
-public:
+  public:
     // One line of the body, without its line break.
     std::vector<AgentEvent> ingest(std::string_view line);
     // True once the "[DONE]" payload arrived; later lines are not to be read.
@@ -23,7 +23,7 @@ public:
     // The end of the reading: one tool-call event per assembled call, then `finished`.
     std::vector<AgentEvent> finish() const;
 
-private:
+  private:
     void emitUsage(const nlohmann::json& object, std::vector<AgentEvent>& events) const;
 
     bool ingestFast(std::string_view payload, std::vector<AgentEvent>& events);

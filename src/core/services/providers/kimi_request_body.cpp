@@ -8,17 +8,25 @@ nlohmann::json kimiChatRequestBody(const KimiAgentConfig& config, const std::str
     nlohmann::json body = nlohmann::json::object();
     body["model"] = model;
     nlohmann::json wires = nlohmann::json::array();
-    for (const auto& message : messages) wires.push_back(message.wire());
+    for (const auto& message : messages)
+        wires.push_back(message.wire());
     body["messages"] = std::move(wires);
     body["max_tokens"] = config.maxTokens;
     switch (resolveKimiModelFamily(model)) {
-        case KimiModelFamily::k3: body["reasoning_effort"] = config.reasoningEffort; break;
-        case KimiModelFamily::k2x: body["thinking"] = {{"type", "enabled"}}; break;
-        case KimiModelFamily::other: body["temperature"] = config.temperature; break;
+        case KimiModelFamily::k3:
+            body["reasoning_effort"] = config.reasoningEffort;
+            break;
+        case KimiModelFamily::k2x:
+            body["thinking"] = {{"type", "enabled"}};
+            break;
+        case KimiModelFamily::other:
+            body["temperature"] = config.temperature;
+            break;
     }
     if (!tools.empty()) {
         nlohmann::json toolWires = nlohmann::json::array();
-        for (const auto& tool : tools) toolWires.push_back(tool.wire());
+        for (const auto& tool : tools)
+            toolWires.push_back(tool.wire());
         body["tools"] = std::move(toolWires);
         body["tool_choice"] = "auto";
     }

@@ -7,13 +7,20 @@ namespace {
 
 const char* codeOf(KimiServiceError::Kind kind) {
     switch (kind) {
-        case KimiServiceError::Kind::http: return "http";
-        case KimiServiceError::Kind::rateLimited: return "rateLimited";
-        case KimiServiceError::Kind::decode: return "decode";
-        case KimiServiceError::Kind::transport: return "transport";
-        case KimiServiceError::Kind::timeout: return "timeout";
-        case KimiServiceError::Kind::cancelled: return "cancelled";
-        case KimiServiceError::Kind::noResponse: return "noResponse";
+        case KimiServiceError::Kind::http:
+            return "http";
+        case KimiServiceError::Kind::rateLimited:
+            return "rateLimited";
+        case KimiServiceError::Kind::decode:
+            return "decode";
+        case KimiServiceError::Kind::transport:
+            return "transport";
+        case KimiServiceError::Kind::timeout:
+            return "timeout";
+        case KimiServiceError::Kind::cancelled:
+            return "cancelled";
+        case KimiServiceError::Kind::noResponse:
+            return "noResponse";
     }
     return "unknown";
 }
@@ -21,10 +28,14 @@ const char* codeOf(KimiServiceError::Kind kind) {
 // What a person may be shown: never the server's text.
 const char* userMessageOf(KimiServiceError::Kind kind) {
     switch (kind) {
-        case KimiServiceError::Kind::rateLimited: return "The model service is busy. Try again shortly.";
-        case KimiServiceError::Kind::timeout: return "The model service did not answer in time.";
-        case KimiServiceError::Kind::cancelled: return "The request was cancelled.";
-        default: return "The model service could not answer.";
+        case KimiServiceError::Kind::rateLimited:
+            return "The model service is busy. Try again shortly.";
+        case KimiServiceError::Kind::timeout:
+            return "The model service did not answer in time.";
+        case KimiServiceError::Kind::cancelled:
+            return "The request was cancelled.";
+        default:
+            return "The model service could not answer.";
     }
 }
 
@@ -37,11 +48,16 @@ std::string describe(KimiServiceError::Kind kind, int status, const std::string&
             return retryAfter ? "Kimi rate limited (retry after " +
                                     providers::formatSeconds(*retryAfter) + "s)"
                               : "Kimi rate limited";
-        case KimiServiceError::Kind::decode: return "Kimi decode error: " + text;
-        case KimiServiceError::Kind::transport: return "Kimi transport error: " + text;
-        case KimiServiceError::Kind::timeout: return "Kimi request timed out";
-        case KimiServiceError::Kind::cancelled: return "Kimi request cancelled";
-        case KimiServiceError::Kind::noResponse: return "Kimi: no HTTP response";
+        case KimiServiceError::Kind::decode:
+            return "Kimi decode error: " + text;
+        case KimiServiceError::Kind::transport:
+            return "Kimi transport error: " + text;
+        case KimiServiceError::Kind::timeout:
+            return "Kimi request timed out";
+        case KimiServiceError::Kind::cancelled:
+            return "Kimi request cancelled";
+        case KimiServiceError::Kind::noResponse:
+            return "Kimi: no HTTP response";
     }
     return {};
 }

@@ -11,7 +11,7 @@ namespace velnor {
 // is the fixed description (which may carry a server body; pass it through redaction before it is
 // logged or shown).
 class KimiServiceError : public Error {
-public:
+  public:
     enum class Kind { http, rateLimited, decode, transport, timeout, cancelled, noResponse };
 
     static KimiServiceError http(int status, std::string body);
@@ -35,7 +35,7 @@ public:
                retryAfter_ == other.retryAfter_;
     }
 
-private:
+  private:
     KimiServiceError(Kind kind, int status, std::string text, std::optional<double> retryAfter);
 
     Kind kind_;

@@ -15,7 +15,8 @@ ModelEscalationLog& ModelEscalationLog::session() {
     return log;
 }
 
-void ModelEscalationLog::record(const std::string& from, const std::string& to, const std::string& reason) {
+void ModelEscalationLog::record(const std::string& from, const std::string& to,
+                                const std::string& reason) {
     // Everything but the append happens before the lock is taken.
     std::string redacted = redactingSecrets(reason);
     if (text::graphemeCount(redacted) > reasonLimit)

@@ -28,7 +28,7 @@ struct ModelEscalationLogSnapshot {
 // A bounded in-memory record of recent escalations between model providers; safe to share
 // between threads. Never written to disk.
 class ModelEscalationLog {
-public:
+  public:
     static constexpr int defaultCapacity = 50;
     static constexpr std::size_t reasonLimit = 240;
 
@@ -41,7 +41,7 @@ public:
     ModelEscalationLogSnapshot snapshot() const;
     void clear();
 
-private:
+  private:
     const std::size_t capacity_;
     const Clock& clock_;
     mutable std::mutex mutex_;

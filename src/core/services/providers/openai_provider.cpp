@@ -10,8 +10,8 @@
 
 namespace velnor {
 
-OpenAIProvider::OpenAIProvider(OpenAISettings settings, DataTransport transport, StreamTransport streamTransport,
-                               Sleeper& sleeper)
+OpenAIProvider::OpenAIProvider(OpenAISettings settings, DataTransport transport,
+                               StreamTransport streamTransport, Sleeper& sleeper)
     : settings_(std::move(settings)),
       transport_(std::move(transport)),
       streamTransport_(std::move(streamTransport)),
@@ -29,93 +29,121 @@ ProviderRequest postJson(std::string url, const std::string& bearer, const nlohm
 
 }  // namespace
 
-ProviderRequest OpenAIProvider::makeChatRequest(bool stream, const std::vector<AgentMessage>& messages,
+ProviderRequest OpenAIProvider::makeChatRequest(bool stream,
+                                                const std::vector<AgentMessage>& messages,
                                                 const std::vector<ToolSpec>& tools) const {
-    return postJson(settings_.chatURL(), settings_.apiKey,
-                    OpenAISettings::chatRequestBody(settings_.model, settings_.maxTokens, settings_.temperature,
-                                                    stream, messages, tools, settings_.reasoningEffort));
+    return postJson(
+        settings_.chatURL(), settings_.apiKey,
+        OpenAISettings::chatRequestBody(settings_.model, settings_.maxTokens, settings_.temperature,
+                                        stream, messages, tools, settings_.reasoningEffort));
 }
 
-ProviderRequest OpenAIProvider::makeResponsesRequest(bool stream, const std::vector<AgentMessage>& messages,
+ProviderRequest OpenAIProvider::makeResponsesRequest(bool stream,
+                                                     const std::vector<AgentMessage>& messages,
                                                      const std::vector<ToolSpec>& tools) const {
-    return postJson(settings_.responsesURL(), settings_.apiKey,
-                    OpenAIResponsesAPI::requestBody(settings_.model, settings_.maxTokens, settings_.temperature,
-                                                    messages, tools, settings_.reasoningEffort, stream));
+    return postJson(
+        settings_.responsesURL(), settings_.apiKey,
+        OpenAIResponsesAPI::requestBody(settings_.model, settings_.maxTokens, settings_.temperature,
+                                        messages, tools, settings_.reasoningEffort, stream));
 }
 
 CompletionResult OpenAIProvider::completion(const std::vector<AgentMessage>& messages,
-                                            const std::vector<ToolSpec>& tools, const KimiAgentConfig&,
-                                            std::stop_token stop) {
+                                            const std::vector<ToolSpec>& tools,
+                                            const KimiAgentConfig&, std::stop_token stop) {
     const bool responses = settings_.usesResponsesAPI();
     auto body = exchangeWithStatusRetry(
-        [&] { return responses ? makeResponsesRequest(false, messages, tools) : makeChatRequest(false, messages, tools); },
+        [&] {
+            return responses ? makeResponsesRequest(false, messages, tools)
+                             : makeChatRequest(false, messages, tools);
+        },
         transport_, settings_.maxRetries, sleeper_, stop);
     return responses ? OpenAIResponsesAPI::parseCompletion(body) : parseChatCompletion(body);
 }
 
 void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& messages,
-                                             const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
-                                             const StreamEmit& emit, std::stop_token stop) {
+                                             const std::vector<ToolSpec>& tools,
+                                             const KimiAgentConfig& config, const StreamEmit& emit,
+                                             std::stop_token stop) {
     if (!settings_.usesResponsesAPI()) {
         // Replay of one ordinary completion as stream items.
         auto [message, usage] = completion(messages, tools, config, stop);
-        if (message.content && !message.content->empty()) emit(OutputText{*message.content});
+        if (message.content && !message.content->empty())
+            emit(OutputText{*message.content});
         if (message.toolCalls)
-            for (const auto& call : *message.toolCalls) emit(OutputToolCallCompleted{call});
-        if (usage) emit(OutputUsage{*usage});
+            for (const auto& call : *message.toolCalls)
+                emit(OutputToolCallCompleted{call});
+        if (usage)
+            emit(OutputUsage{*usage});
         emit(OutputDone{});
         return;
     }
     auto exchange = streamTransport_(makeResponsesRequest(true, messages, tools), stop);
     const int status = exchange.response.status;
     if (status < 200 || status > 299)
-        throw KimiServiceError::http(status, collectErrorBody(*exchange.body, /*byLine=*/false, stop));
+        throw KimiServiceError::http(status,
+                                     collectErrorBody(*exchange.body, /*byLine=*/false, stop));
     OpenAIResponsesStreamParser parser;
     parser.haltOnFailure(true);
     std::vector<StreamOutput> items;
     while (true) {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         auto chunk = exchange.body->next(stop);
-        if (!chunk) break;
+        if (!chunk)
+            break;
         items.clear();
         parser.ingest(*chunk, items);
-        for (auto& item : items) emit(std::move(item));
-        if (parser.failure()) throw KimiServiceError::http(200, *parser.failure());
+        for (auto& item : items)
+            emit(std::move(item));
+        if (parser.failure())
+            throw KimiServiceError::http(200, *parser.failure());
     }
-    for (auto& item : parser.finish()) emit(std::move(item));
-    if (parser.failure()) throw KimiServiceError::http(200, *parser.failure());
+    for (auto& item : parser.finish())
+        emit(std::move(item));
+    if (parser.failure())
+        throw KimiServiceError::http(200, *parser.failure());
     if (!parser.sawTerminalEvent())
-        throw KimiServiceError::decode("OpenAI /v1/responses stream ended before a terminal response event");
+        throw KimiServiceError::decode(
+            "OpenAI /v1/responses stream ended before a terminal response event");
 }
 
 void readChatReplyStream(ByteChunkStream& body, const TextEmit& emit, std::stop_token stop,
                          const std::string& vendor) {
     ChunkLineReader lines(body);
     while (true) {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         auto line = lines.next(stop);
-        if (!line) break;
-        if (!line->starts_with("data:")) continue;
+        if (!line)
+            break;
+        if (!line->starts_with("data:"))
+            continue;
         std::string_view payload = providers::trimBlanks(std::string_view(*line).substr(5));
-        if (payload.empty()) continue;
-        if (payload == "[DONE]") return;
+        if (payload.empty())
+            continue;
+        if (payload == "[DONE]")
+            return;
         if (auto text = KimiSupport::contentDelta(payload)) {
             emit(std::move(*text));
             continue;
         }
         // An error object in place of a chunk ends the reply; it is not an answer.
-        if (auto object = providers::parseJsonObject(payload); object && providers::objectMember(*object, "error"))
-            throw KimiServiceError::http(200, OpenAIResponsesStreamParser::failureReasonFromErrorEvent(*object));
+        if (auto object = providers::parseJsonObject(payload);
+            object && providers::objectMember(*object, "error"))
+            throw KimiServiceError::http(
+                200, OpenAIResponsesStreamParser::failureReasonFromErrorEvent(*object));
     }
     throw KimiServiceError::decode(vendor + " stream ended before [DONE]");
 }
 
 void OpenAIProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                                   const TextEmit& emit, std::stop_token stop) {
-    auto exchange = streamTransport_(makeChatRequest(true, replyConversation(system, history), {}), stop);
+    auto exchange =
+        streamTransport_(makeChatRequest(true, replyConversation(system, history), {}), stop);
     const int status = exchange.response.status;
     if (status < 200 || status > 299)
-        throw KimiServiceError::http(status, collectErrorBody(*exchange.body, /*byLine=*/true, stop));
+        throw KimiServiceError::http(status,
+                                     collectErrorBody(*exchange.body, /*byLine=*/true, stop));
     readChatReplyStream(*exchange.body, emit, stop, "OpenAI chat");
 }
 

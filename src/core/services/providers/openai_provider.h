@@ -14,24 +14,27 @@ namespace velnor {
 
 // The client of OpenAI's HTTP API: the Responses API for reasoning calls of the "gpt-5" family,
 // Chat Completions for everything else.
-class OpenAIProvider final : public AgentCompleting, public AgentStreamingCompleting, public AgentReplyProviding {
-public:
-    OpenAIProvider(OpenAISettings settings, DataTransport transport, StreamTransport streamTransport,
-                   Sleeper& sleeper);
+class OpenAIProvider final : public AgentCompleting,
+                             public AgentStreamingCompleting,
+                             public AgentReplyProviding {
+  public:
+    OpenAIProvider(OpenAISettings settings, DataTransport transport,
+                   StreamTransport streamTransport, Sleeper& sleeper);
 
     const OpenAISettings& settings() const { return settings_; }
 
-    CompletionResult completion(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                const KimiAgentConfig& config, std::stop_token stop) override;
-    void produceCompletionStream(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                 const KimiAgentConfig& config, const StreamEmit& emit,
-                                 std::stop_token stop) override;
+    CompletionResult completion(const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                std::stop_token stop) override;
+    void produceCompletionStream(const std::vector<AgentMessage>& messages,
+                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                 const StreamEmit& emit, std::stop_token stop) override;
     // A plain reply from the Chat Completions stream. A reply cut off before "[DONE]", or carrying
     // an error payload, ends with an error rather than passing for a whole answer.
-    void produceReply(const std::string& system, const std::vector<AgentTurn>& history, const TextEmit& emit,
-                      std::stop_token stop) override;
+    void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+                      const TextEmit& emit, std::stop_token stop) override;
 
-private:
+  private:
     ProviderRequest makeChatRequest(bool stream, const std::vector<AgentMessage>& messages,
                                     const std::vector<ToolSpec>& tools) const;
     ProviderRequest makeResponsesRequest(bool stream, const std::vector<AgentMessage>& messages,

@@ -12,7 +12,8 @@ using namespace providers;
 
 bool OpenAIResponsesAPI::handles(std::string_view model,
                                  const std::optional<std::string>& reasoningEffort) {
-    if (!model.starts_with("gpt-5") || !reasoningEffort) return false;
+    if (!model.starts_with("gpt-5") || !reasoningEffort)
+        return false;
     const std::string effort = asciiLowercased(trimWhitespace(*reasoningEffort));
     return !effort.empty() && effort != "none";
 }
@@ -28,17 +29,21 @@ nlohmann::json OpenAIResponsesAPI::requestBody(const std::string& model, std::in
     body["model"] = model;
     body["input"] = std::move(input);
     body["max_output_tokens"] = std::max(maxTokens, reasoningOutputFloor);
-    if (instructions) body["instructions"] = *instructions;
-    if (temperature) body["temperature"] = *temperature;
+    if (instructions)
+        body["instructions"] = *instructions;
+    if (temperature)
+        body["temperature"] = *temperature;
     if (reasoningEffort && !reasoningEffort->empty())
         body["reasoning"] = {{"effort", *reasoningEffort}};
     if (!tools.empty()) {
         nlohmann::json wires = nlohmann::json::array();
-        for (const auto& tool : tools) wires.push_back(toolWire(tool));
+        for (const auto& tool : tools)
+            wires.push_back(toolWire(tool));
         body["tools"] = std::move(wires);
         body["tool_choice"] = "auto";
     }
-    if (stream) body["stream"] = true;
+    if (stream)
+        body["stream"] = true;
     return body;
 }
 
@@ -49,10 +54,13 @@ OpenAIResponsesAPI::splitInstructionsAndInput(const std::vector<AgentMessage>& m
     for (const auto& message : messages) {
         switch (message.role) {
             case AgentRole::system: {
-                if (!message.content) break;
+                if (!message.content)
+                    break;
                 auto trimmed = trimWhitespace(*message.content);
-                if (trimmed.empty()) break;
-                if (!instructions.empty()) instructions += "\n\n";
+                if (trimmed.empty())
+                    break;
+                if (!instructions.empty())
+                    instructions += "\n\n";
                 instructions += trimmed;
                 break;
             }
@@ -81,7 +89,8 @@ OpenAIResponsesAPI::splitInstructionsAndInput(const std::vector<AgentMessage>& m
         }
     }
     std::optional<std::string> out;
-    if (!instructions.empty()) out = std::move(instructions);
+    if (!instructions.empty())
+        out = std::move(instructions);
     return {std::move(out), std::move(input)};
 }
 
@@ -99,7 +108,8 @@ nlohmann::json OpenAIResponsesAPI::toolWire(const ToolSpec& tool) {
 std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompletion(
     std::string_view body) {
     auto root = parseJsonObject(body);
-    if (!root) throw KimiServiceError::decode("OpenAI /v1/responses: body was not a JSON object");
+    if (!root)
+        throw KimiServiceError::decode("OpenAI /v1/responses: body was not a JSON object");
     const Json* output = arrayMember(*root, "output");
     if (!output || !isArrayOfObjects(*output))
         throw KimiServiceError::decode("no output[] in OpenAI Responses payload");
@@ -108,22 +118,30 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
     std::vector<AgentToolCall> calls;
     for (const auto& item : *output) {
         const std::string* type = textMember(item, "type");
-        if (!type) continue;
+        if (!type)
+            continue;
         if (*type == "message") {
             const Json* content = arrayMember(item, "content");
-            if (!content || !isArrayOfObjects(*content)) continue;
+            if (!content || !isArrayOfObjects(*content))
+                continue;
             for (const auto& part : *content) {
                 const std::string* partType = textMember(part, "type");
-                if (!partType || *partType != "output_text") continue;
-                if (const auto* partText = textMember(part, "text")) text += *partText;
+                if (!partType || *partType != "output_text")
+                    continue;
+                if (const auto* partText = textMember(part, "text"))
+                    text += *partText;
             }
         } else if (*type == "function_call") {
             const auto* name = nonEmptyTextMember(item, "name");
-            if (!name) continue;
+            if (!name)
+                continue;
             std::string id;
-            if (const auto* callID = textMember(item, "call_id")) id = *callID;
-            else if (const auto* itemID = textMember(item, "id")) id = *itemID;
-            else id = *name + "_0";
+            if (const auto* callID = textMember(item, "call_id"))
+                id = *callID;
+            else if (const auto* itemID = textMember(item, "id"))
+                id = *itemID;
+            else
+                id = *name + "_0";
             const auto* arguments = textMember(item, "arguments");
             calls.push_back(AgentToolCall{std::move(id), *name, arguments ? *arguments : "{}"});
         }
@@ -135,8 +153,10 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
         if ((status && (*status == "incomplete" || *status == "failed")) || error) {
             std::string reason = "no reason given";
             const Json* details = objectMember(*root, "incomplete_details");
-            if (const auto* r = details ? textMember(*details, "reason") : nullptr) reason = *r;
-            else if (const auto* m = error ? textMember(*error, "message") : nullptr) reason = *m;
+            if (const auto* r = details ? textMember(*details, "reason") : nullptr)
+                reason = *r;
+            else if (const auto* m = error ? textMember(*error, "message") : nullptr)
+                reason = *m;
             throw KimiServiceError::decode(
                 "OpenAI /v1/responses returned no usable output (status: " +
                 (status ? *status : std::string("unknown")) + ", reason: " + reason + ")");
@@ -144,19 +164,23 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
     }
 
     std::optional<ChatUsage> usage;
-    if (const auto* usageObject = objectMember(*root, "usage")) usage = parseUsage(*usageObject);
+    if (const auto* usageObject = objectMember(*root, "usage"))
+        usage = parseUsage(*usageObject);
 
     AgentMessage message;
     message.role = AgentRole::assistant;
-    if (!text.empty()) message.content = std::move(text);
-    if (!calls.empty()) message.toolCalls = std::move(calls);
+    if (!text.empty())
+        message.content = std::move(text);
+    if (!calls.empty())
+        message.toolCalls = std::move(calls);
     return {std::move(message), usage};
 }
 
 std::optional<ChatUsage> OpenAIResponsesAPI::parseUsage(const nlohmann::json& usage) {
     auto input = integerMember(usage, "input_tokens");
     auto output = integerMember(usage, "output_tokens");
-    if (!input && !output) return std::nullopt;
+    if (!input && !output)
+        return std::nullopt;
     ChatUsage out;
     out.promptTokens = input.value_or(0);
     out.completionTokens = output.value_or(0);

@@ -17,7 +17,8 @@ std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::in
 }
 
 void OpenAIResponsesStreamParser::ingest(std::string_view bytes, std::vector<Output>& items) {
-    frames_.ingest(bytes, [&](const SseFrameReader::Frame& frame) { dispatchFrame(frame.data, items); });
+    frames_.ingest(bytes,
+                   [&](const SseFrameReader::Frame& frame) { dispatchFrame(frame.data, items); });
 }
 
 std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::finish() {
@@ -34,40 +35,48 @@ std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::ha
 }
 
 void OpenAIResponsesStreamParser::dispatchFrame(std::string_view data, std::vector<Output>& items) {
-    if (haltOnFailure_ && failure_) return;
+    if (haltOnFailure_ && failure_)
+        return;
     std::string_view payload = trimWhitespace(data);
-    if (payload.empty() || payload == "[DONE]") return;
-    if (fast_.parse(payload) && fast_.textEquals(fast_.root(), "type", "response.output_text.delta")) {
+    if (payload.empty() || payload == "[DONE]")
+        return;
+    if (fast_.parse(payload) &&
+        fast_.textEquals(fast_.root(), "type", "response.output_text.delta")) {
         const auto& root = fast_.root();
         const auto* delta = fast_.text(root, "delta");
-        if (!delta || delta->raw.empty()) return;
-        items.push_back(textDelta(fast_.integer(root, "output_index").value_or(0),
-                                  FastJson::decoded(*delta)));
+        if (!delta || delta->raw.empty())
+            return;
+        items.push_back(
+            textDelta(fast_.integer(root, "output_index").value_or(0), FastJson::decoded(*delta)));
         return;
     }
-    if (auto event = AnthropicStreamParser::jsonObject(payload)) handle(*event, items);
+    if (auto event = AnthropicStreamParser::jsonObject(payload))
+        handle(*event, items);
 }
 
 OpenAIResponsesStreamParser::Output OpenAIResponsesStreamParser::textDelta(std::int64_t outputIndex,
-                                                                          std::string delta) {
+                                                                           std::string delta) {
     texts_[outputIndex] += delta;
     return OutputText{std::move(delta)};
 }
 
 void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vector<Output>& items) {
     const std::string* type = textMember(event, "type");
-    if (!type) return;
+    if (!type)
+        return;
 
     if (*type == "response.output_text.delta") {
         const auto* delta = nonEmptyTextMember(event, "delta");
-        if (!delta) return;
+        if (!delta)
+            return;
         texts_[integerMember(event, "output_index").value_or(0)] += *delta;
         items.push_back(OutputText{*delta});
     } else if (*type == "response.output_item.added") {
         auto index = integerMember(event, "output_index");
         const Json* item = objectMember(event, "item");
         const std::string* itemType = item ? textMember(*item, "type") : nullptr;
-        if (!index || !itemType || *itemType != "function_call") return;
+        if (!index || !itemType || *itemType != "function_call")
+            return;
         if (auto call = pendingCall(*item)) {
             items.push_back(OutputToolCallStarted{call->callID, call->name});
             pending_[*index] = std::move(*call);
@@ -75,26 +84,33 @@ void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vecto
     } else if (*type == "response.function_call_arguments.delta") {
         const auto* delta = textMember(event, "delta");
         auto index = integerMember(event, "output_index");
-        if (!delta || !index) return;
-        if (auto it = pending_.find(*index); it != pending_.end()) it->second.arguments += *delta;
+        if (!delta || !index)
+            return;
+        if (auto it = pending_.find(*index); it != pending_.end())
+            it->second.arguments += *delta;
     } else if (*type == "response.function_call_arguments.done") {
         auto index = integerMember(event, "output_index");
-        if (!index) return;
+        if (!index)
+            return;
         complete(*index, textMember(event, "arguments"), items);
     } else if (*type == "response.output_item.done") {
         auto index = integerMember(event, "output_index");
         const Json* item = objectMember(event, "item");
         const std::string* itemType = item ? textMember(*item, "type") : nullptr;
-        if (!index || !itemType) return;
+        if (!index || !itemType)
+            return;
         if (*itemType == "message") {
-            if (auto it = texts_.find(*index); it != texts_.end() && !it->second.empty()) return;
+            if (auto it = texts_.find(*index); it != texts_.end() && !it->second.empty())
+                return;
             std::string text = outputText(*item);
-            if (text.empty()) return;
+            if (text.empty())
+                return;
             texts_[*index] = text;
             items.push_back(OutputText{std::move(text)});
         } else if (*itemType == "function_call") {
             if (!pending_.contains(*index))
-                if (auto call = pendingCall(*item)) pending_[*index] = std::move(*call);
+                if (auto call = pendingCall(*item))
+                    pending_[*index] = std::move(*call);
             complete(*index, textMember(*item, "arguments"), items);
         }
     } else if (*type == "response.completed") {
@@ -102,8 +118,10 @@ void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vecto
         terminalOutputs(event, items);
     } else if (*type == "response.incomplete" || *type == "response.failed") {
         sawTerminalEvent_ = true;
-        if (hasUsableOutput()) terminalOutputs(event, items);
-        else failure_ = failureReasonFromTerminal(event);
+        if (hasUsableOutput())
+            terminalOutputs(event, items);
+        else
+            failure_ = failureReasonFromTerminal(event);
     } else if (*type == "error") {
         failure_ = failureReasonFromErrorEvent(event);
     }
@@ -112,13 +130,16 @@ void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vecto
 void OpenAIResponsesStreamParser::complete(std::int64_t index,
                                            const std::string* authoritativeArguments,
                                            std::vector<Output>& items) {
-    if (completed_.contains(index)) return;
+    if (completed_.contains(index))
+        return;
     auto pending = pending_.find(index);
-    if (pending == pending_.end()) return;
+    if (pending == pending_.end())
+        return;
     std::string arguments = authoritativeArguments && !authoritativeArguments->empty()
                                 ? *authoritativeArguments
                                 : pending->second.arguments;
-    if (trimWhitespace(arguments).empty()) arguments = "{}";
+    if (trimWhitespace(arguments).empty())
+        arguments = "{}";
     AgentToolCall call{pending->second.callID, pending->second.name, std::move(arguments)};
     completed_.emplace(index, call);
     items.push_back(OutputToolCallCompleted{std::move(call)});
@@ -140,24 +161,32 @@ void OpenAIResponsesStreamParser::terminalOutputs(const nlohmann::json& event,
 std::optional<OpenAIResponsesStreamParser::PendingCall> OpenAIResponsesStreamParser::pendingCall(
     const nlohmann::json& item) {
     const auto* name = nonEmptyTextMember(item, "name");
-    if (!name) return std::nullopt;
+    if (!name)
+        return std::nullopt;
     PendingCall call;
     call.name = *name;
-    if (const auto* callID = textMember(item, "call_id")) call.callID = *callID;
-    else if (const auto* id = textMember(item, "id")) call.callID = *id;
-    else call.callID = *name + "_0";
-    if (const auto* arguments = textMember(item, "arguments")) call.arguments = *arguments;
+    if (const auto* callID = textMember(item, "call_id"))
+        call.callID = *callID;
+    else if (const auto* id = textMember(item, "id"))
+        call.callID = *id;
+    else
+        call.callID = *name + "_0";
+    if (const auto* arguments = textMember(item, "arguments"))
+        call.arguments = *arguments;
     return call;
 }
 
 std::string OpenAIResponsesStreamParser::outputText(const nlohmann::json& messageItem) {
     std::string text;
     const Json* content = arrayMember(messageItem, "content");
-    if (!content) return text;
+    if (!content)
+        return text;
     for (const auto& part : *content) {
         const std::string* type = textMember(part, "type");
-        if (!type || *type != "output_text") continue;
-        if (const auto* partText = textMember(part, "text")) text += *partText;
+        if (!type || *type != "output_text")
+            continue;
+        if (const auto* partText = textMember(part, "text"))
+            text += *partText;
     }
     return text;
 }
@@ -165,7 +194,8 @@ std::string OpenAIResponsesStreamParser::outputText(const nlohmann::json& messag
 std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohmann::json& event) {
     static const Json empty = Json::object();
     const Json* response = objectMember(event, "response");
-    if (!response) response = &empty;
+    if (!response)
+        response = &empty;
     std::string status;
     if (const auto* s = textMember(*response, "status")) {
         status = *s;
@@ -180,8 +210,10 @@ std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohman
     std::string reason = "no reason given";
     const Json* details = objectMember(*response, "incomplete_details");
     const Json* error = objectMember(*response, "error");
-    if (const auto* r = details ? textMember(*details, "reason") : nullptr) reason = *r;
-    else if (const auto* m = error ? textMember(*error, "message") : nullptr) reason = *m;
+    if (const auto* r = details ? textMember(*details, "reason") : nullptr)
+        reason = *r;
+    else if (const auto* m = error ? textMember(*error, "message") : nullptr)
+        reason = *m;
     return "OpenAI /v1/responses stream produced no usable output (status: " + status +
            ", reason: " + reason + ")";
 }
@@ -189,31 +221,42 @@ std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohman
 std::string OpenAIResponsesStreamParser::failureReasonFromErrorEvent(const nlohmann::json& event) {
     const Json* error = objectMember(event, "error");
     std::string code = "error";
-    if (const auto* c = textMember(event, "code")) code = *c;
-    else if (const auto* ec = error ? textMember(*error, "code") : nullptr) code = *ec;
-    else if (const auto* et = error ? textMember(*error, "type") : nullptr) code = *et;
+    if (const auto* c = textMember(event, "code"))
+        code = *c;
+    else if (const auto* ec = error ? textMember(*error, "code") : nullptr)
+        code = *ec;
+    else if (const auto* et = error ? textMember(*error, "type") : nullptr)
+        code = *et;
     std::string message;
-    if (const auto* m = textMember(event, "message")) message = *m;
-    else if (const auto* em = error ? textMember(*error, "message") : nullptr) message = *em;
+    if (const auto* m = textMember(event, "message"))
+        message = *m;
+    else if (const auto* em = error ? textMember(*error, "message") : nullptr)
+        message = *em;
     return message.empty() ? code : code + ": " + message;
 }
 
 bool OpenAIResponsesStreamParser::hasUsableOutput() const {
-    if (!completed_.empty()) return true;
+    if (!completed_.empty())
+        return true;
     for (const auto& [index, text] : texts_)
-        if (!text.empty()) return true;
+        if (!text.empty())
+            return true;
     return false;
 }
 
 AgentMessage OpenAIResponsesStreamParser::assistantMessage() const {
     std::string text;
-    for (const auto& [index, part] : texts_) text += part;
+    for (const auto& [index, part] : texts_)
+        text += part;
     std::vector<AgentToolCall> calls;
-    for (const auto& [index, call] : completed_) calls.push_back(call);
+    for (const auto& [index, call] : completed_)
+        calls.push_back(call);
     AgentMessage message;
     message.role = AgentRole::assistant;
-    if (!text.empty()) message.content = std::move(text);
-    if (!calls.empty()) message.toolCalls = std::move(calls);
+    if (!text.empty())
+        message.content = std::move(text);
+    if (!calls.empty())
+        message.toolCalls = std::move(calls);
     return message;
 }
 

@@ -19,7 +19,7 @@ namespace velnor {
 // itself and turns them into stream items. Never fails: the caller decides what a recorded
 // failure or a missing terminal event means.
 class OpenAIResponsesStreamParser {
-public:
+  public:
     using Output = StreamOutput;
 
     // Drops every event after a failure was recorded, so what a consumer sees does not depend on
@@ -42,7 +42,7 @@ public:
     bool hasUsableOutput() const;
     AgentMessage assistantMessage() const;
 
-private:
+  private:
     struct PendingCall {
         std::string callID;
         std::string name;
@@ -58,10 +58,10 @@ private:
     static std::string outputText(const nlohmann::json& messageItem);
     static std::string failureReasonFromTerminal(const nlohmann::json& event);
 
-public:
+  public:
     static std::string failureReasonFromErrorEvent(const nlohmann::json& event);
 
-private:
+  private:
     providers::SseFrameReader frames_;
     providers::FastJson fast_;
     std::map<std::int64_t, std::string> texts_;

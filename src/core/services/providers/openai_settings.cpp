@@ -20,9 +20,10 @@ const std::string* lookup(const Environment& environment, const char* key) {
 }
 }  // namespace
 
-std::optional<OpenAISettings> OpenAISettings::fromEnvironment(const std::optional<std::string>& apiKey,
-                                                              const Environment& environment) {
-    if (!apiKey || apiKey->empty()) return std::nullopt;
+std::optional<OpenAISettings> OpenAISettings::fromEnvironment(
+    const std::optional<std::string>& apiKey, const Environment& environment) {
+    if (!apiKey || apiKey->empty())
+        return std::nullopt;
     OpenAISettings s;
     s.apiKey = *apiKey;
     if (const auto* v = lookup(environment, "OPENAI_MODEL"); v && !trimWhitespace(*v).empty())
@@ -30,9 +31,12 @@ std::optional<OpenAISettings> OpenAISettings::fromEnvironment(const std::optiona
     if (const auto* v = lookup(environment, "OPENAI_BASE_URL"); v && isValidUrl(trimWhitespace(*v)))
         s.baseURL = std::string(trimWhitespace(*v));
     if (const auto* v = lookup(environment, "OPENAI_MAX_TOKENS"))
-        if (auto parsed = parseStrictInteger(*v)) s.maxTokens = *parsed;
-    if (const auto* v = lookup(environment, "OPENAI_TEMPERATURE")) s.temperature = parseStrictDouble(*v);
-    if (const auto* v = lookup(environment, "OPENAI_REASONING_EFFORT"); v && !trimWhitespace(*v).empty())
+        if (auto parsed = parseStrictInteger(*v))
+            s.maxTokens = *parsed;
+    if (const auto* v = lookup(environment, "OPENAI_TEMPERATURE"))
+        s.temperature = parseStrictDouble(*v);
+    if (const auto* v = lookup(environment, "OPENAI_REASONING_EFFORT");
+        v && !trimWhitespace(*v).empty())
         s.reasoningEffort = std::string(trimWhitespace(*v));
     return s;
 }
@@ -41,8 +45,12 @@ bool OpenAISettings::usesResponsesAPI() const {
     return OpenAIResponsesAPI::handles(model, reasoningEffort);
 }
 
-std::string OpenAISettings::chatURL() const { return appendingPathComponent(baseURL, "chat/completions"); }
-std::string OpenAISettings::responsesURL() const { return appendingPathComponent(baseURL, "responses"); }
+std::string OpenAISettings::chatURL() const {
+    return appendingPathComponent(baseURL, "chat/completions");
+}
+std::string OpenAISettings::responsesURL() const {
+    return appendingPathComponent(baseURL, "responses");
+}
 
 nlohmann::json OpenAISettings::chatRequestBody(const std::string& model, std::int64_t maxTokens,
                                                std::optional<double> temperature, bool stream,
@@ -52,16 +60,21 @@ nlohmann::json OpenAISettings::chatRequestBody(const std::string& model, std::in
     nlohmann::json body = nlohmann::json::object();
     body["model"] = model;
     nlohmann::json wires = nlohmann::json::array();
-    for (const auto& m : messages) wires.push_back(m.wire());
+    for (const auto& m : messages)
+        wires.push_back(m.wire());
     body["messages"] = std::move(wires);
     body["max_completion_tokens"] = maxTokens;
-    if (temperature) body["temperature"] = *temperature;
+    if (temperature)
+        body["temperature"] = *temperature;
     std::optional<std::string> effort = reasoningEffort;
-    if (!tools.empty() && effort && *effort != "none" && model.starts_with("gpt-5")) effort = "none";
-    if (effort && !effort->empty()) body["reasoning_effort"] = *effort;
+    if (!tools.empty() && effort && *effort != "none" && model.starts_with("gpt-5"))
+        effort = "none";
+    if (effort && !effort->empty())
+        body["reasoning_effort"] = *effort;
     if (!tools.empty()) {
         nlohmann::json toolWires = nlohmann::json::array();
-        for (const auto& t : tools) toolWires.push_back(t.wire());
+        for (const auto& t : tools)
+            toolWires.push_back(t.wire());
         body["tools"] = std::move(toolWires);
         body["tool_choice"] = "auto";
     }
@@ -74,23 +87,30 @@ nlohmann::json OpenAISettings::chatRequestBody(const std::string& model, std::in
 
 std::optional<SelfHostSettings> SelfHostSettings::fromEnvironment(const Environment& environment) {
     const auto* endpoint = lookup(environment, "VELNOR_SELFHOST_ENDPOINT");
-    if (!endpoint) return std::nullopt;
+    if (!endpoint)
+        return std::nullopt;
     auto trimmed = trimWhitespace(*endpoint);
-    if (trimmed.empty() || !isValidUrl(trimmed)) return std::nullopt;
+    if (trimmed.empty() || !isValidUrl(trimmed))
+        return std::nullopt;
     SelfHostSettings s;
     s.baseURL = std::string(trimmed);
-    if (const auto* v = lookup(environment, "VELNOR_SELFHOST_MODEL"); v && !trimWhitespace(*v).empty())
+    if (const auto* v = lookup(environment, "VELNOR_SELFHOST_MODEL");
+        v && !trimWhitespace(*v).empty())
         s.model = std::string(trimWhitespace(*v));
-    if (const auto* v = lookup(environment, "VELNOR_SELFHOST_TOKEN"); v && !trimWhitespace(*v).empty())
+    if (const auto* v = lookup(environment, "VELNOR_SELFHOST_TOKEN");
+        v && !trimWhitespace(*v).empty())
         s.token = std::string(trimWhitespace(*v));
-    if (s.token && !isCredentialSafeUrl(s.baseURL)) return std::nullopt;
+    if (s.token && !isCredentialSafeUrl(s.baseURL))
+        return std::nullopt;
     return s;
 }
 
-std::string SelfHostSettings::chatURL() const { return appendingPathComponent(baseURL, "chat/completions"); }
+std::string SelfHostSettings::chatURL() const {
+    return appendingPathComponent(baseURL, "chat/completions");
+}
 
-nlohmann::json SelfHostSettings::requestBody(const std::string& model, std::int64_t maxTokens, bool stream,
-                                             const std::vector<AgentMessage>& messages,
+nlohmann::json SelfHostSettings::requestBody(const std::string& model, std::int64_t maxTokens,
+                                             bool stream, const std::vector<AgentMessage>& messages,
                                              const std::vector<ToolSpec>& tools) {
     KimiAgentConfig config;
     config.maxTokens = maxTokens;
@@ -103,7 +123,8 @@ nlohmann::json SelfHostSettings::requestBody(const std::string& model, std::int6
             shortName = model.substr(start, end - start);
             break;
         }
-        if (slash == std::string::npos) break;
+        if (slash == std::string::npos)
+            break;
         end = slash;
     }
     auto body = kimiChatRequestBody(config, shortName, stream, messages, tools);
@@ -112,30 +133,39 @@ nlohmann::json SelfHostSettings::requestBody(const std::string& model, std::int6
 }
 
 bool KimiSupport::isModelError(int status, std::string_view body) {
-    return (status == 400 || status == 404) && asciiLowercased(body).find("model") != std::string::npos;
+    return (status == 400 || status == 404) &&
+           asciiLowercased(body).find("model") != std::string::npos;
 }
 
 std::optional<std::string> KimiSupport::contentDelta(std::string_view payload) {
     auto object = parseJsonObject(payload);
-    if (!object) return std::nullopt;
+    if (!object)
+        return std::nullopt;
     const Json* choices = arrayMember(*object, "choices");
-    if (!choices) return std::nullopt;
+    if (!choices)
+        return std::nullopt;
     // Every element must have a "delta" object whose "content", when present, is text or null.
     for (const auto& choice : *choices) {
         const Json* delta = objectMember(choice, "delta");
-        if (!delta) return std::nullopt;
+        if (!delta)
+            return std::nullopt;
         const Json* content = member(*delta, "content");
-        if (content && !content->is_string() && !content->is_null()) return std::nullopt;
+        if (content && !content->is_string() && !content->is_null())
+            return std::nullopt;
     }
-    if (choices->empty()) return std::nullopt;
+    if (choices->empty())
+        return std::nullopt;
     const auto* content = nonEmptyTextMember(*objectMember(choices->front(), "delta"), "content");
-    if (!content) return std::nullopt;
+    if (!content)
+        return std::nullopt;
     return *content;
 }
 
-double KimiSupport::backoffSeconds(int retriesLeft, std::optional<double> retryAfter) {
-    if (retryAfter) return *retryAfter;
-    return std::min(std::pow(2.0, std::max(3 - retriesLeft, 0)), 8.0);
+double KimiSupport::backoffSeconds(std::int64_t retriesLeft, std::optional<double> retryAfter) {
+    if (retryAfter)
+        return *retryAfter;
+    return std::min(std::pow(2.0, static_cast<double>(std::max<std::int64_t>(3 - retriesLeft, 0))),
+                    8.0);
 }
 
 }  // namespace velnor

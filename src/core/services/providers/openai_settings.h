@@ -68,8 +68,9 @@ struct KimiSupport {
     static bool isModelError(int status, std::string_view body);
     // The first choice's non-empty delta content of a streamed chunk, or nothing.
     static std::optional<std::string> contentDelta(std::string_view payload);
-    // The wait before a retry: "Retry-After" when given, else 2^max(3 - retriesLeft, 0) capped at 8.
-    static double backoffSeconds(int retriesLeft, std::optional<double> retryAfter);
+    // The wait before a retry: "Retry-After" when given, else 2^max(3 - retriesLeft, 0) capped
+    // at 8.
+    static double backoffSeconds(std::int64_t retriesLeft, std::optional<double> retryAfter);
 };
 
 }  // namespace velnor

@@ -12,7 +12,8 @@ namespace {
 std::optional<std::string> findHeader(const HeaderList& headers, std::string_view name) {
     const std::string wanted = providers::asciiLowercased(name);
     for (const auto& [key, value] : headers)
-        if (providers::asciiLowercased(key) == wanted) return value;
+        if (providers::asciiLowercased(key) == wanted)
+            return value;
     return std::nullopt;
 }
 
@@ -45,7 +46,8 @@ std::optional<std::string> ChunkLineReader::next(std::stop_token stop) {
             }
         }
         if (ended_) {
-            if (start_ >= buffer_.size()) return std::nullopt;
+            if (start_ >= buffer_.size())
+                return std::nullopt;
             std::string line = buffer_.substr(start_);
             start_ = buffer_.size();
             return line;
@@ -53,8 +55,10 @@ std::optional<std::string> ChunkLineReader::next(std::stop_token stop) {
         buffer_.erase(0, start_);
         start_ = 0;
         auto chunk = stream_.next(stop);
-        if (!chunk) ended_ = true;
-        else buffer_ += *chunk;
+        if (!chunk)
+            ended_ = true;
+        else
+            buffer_ += *chunk;
     }
 }
 
@@ -65,17 +69,20 @@ std::string collectErrorBody(ByteChunkStream& stream, bool byLine, std::stop_tok
     auto characters = [](const std::string& s) {
         std::size_t n = 0;
         for (unsigned char c : s)
-            if ((c & 0xC0) != 0x80) ++n;
+            if ((c & 0xC0) != 0x80)
+                ++n;
         return n;
     };
     try {
         if (byLine) {
             ChunkLineReader lines(stream);
             while (auto line = lines.next(stop))
-                if (characters(text) < limit) text += providers::decodeUtf8Lossy(*line);
+                if (characters(text) < limit)
+                    text += providers::decodeUtf8Lossy(*line);
         } else {
             while (auto chunk = stream.next(stop))
-                if (characters(text) < limit) providers::appendUtf8Lossy(text, *chunk);
+                if (characters(text) < limit)
+                    providers::appendUtf8Lossy(text, *chunk);
         }
     } catch (const CancelledError&) {
         throw;
@@ -87,15 +94,19 @@ std::string collectErrorBody(ByteChunkStream& stream, bool byLine, std::stop_tok
 
 std::optional<double> retryAfterSeconds(const ProviderResponse& response) {
     auto value = response.header("Retry-After");
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     auto seconds = providers::parseStrictDouble(*value);
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return std::nullopt;
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
+        return std::nullopt;
     return seconds;
 }
 
 std::chrono::milliseconds secondsToMillis(double seconds) {
-    if (!(seconds > 0)) return std::chrono::milliseconds(0);
-    if (seconds > 1e12) return std::chrono::milliseconds(static_cast<std::int64_t>(1e15));
+    if (!(seconds > 0))
+        return std::chrono::milliseconds(0);
+    if (seconds > 1e12)
+        return std::chrono::milliseconds(static_cast<std::int64_t>(1e15));
     return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
 }
 
@@ -106,7 +117,8 @@ std::string exchangeWithStatusRetry(const std::function<ProviderRequest()>& buil
     std::int64_t attempt = 0;
     std::chrono::milliseconds waited{0};
     while (true) {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         auto [body, response] = transport(buildRequest(), stop);
         const int status = response.status;
         const bool retryable = status == 429 || (status >= 500 && status <= 599);
@@ -121,7 +133,8 @@ std::string exchangeWithStatusRetry(const std::function<ProviderRequest()>& buil
                 continue;
             }
         }
-        if (status < 200 || status > 299) throw KimiServiceError::http(status, providers::utf8OrEmpty(body));
+        if (status < 200 || status > 299)
+            throw KimiServiceError::http(status, providers::utf8OrEmpty(body));
         return std::move(body);
     }
 }
@@ -135,7 +148,8 @@ HttpRequest toHttpRequest(const ProviderRequest& request) {
     HttpRequest out;
     out.method = request.method;
     out.url = request.url;
-    for (const auto& [name, value] : request.headers) out.headers.add(name, value);
+    for (const auto& [name, value] : request.headers)
+        out.headers.add(name, value);
     out.body = request.body;
     out.timeout = request.timeout;
     return out;
@@ -149,37 +163,42 @@ ProviderResponse toProviderResponse(int status, const HttpHeaders& headers) {
 }
 
 class HttpChunkStream final : public ByteChunkStream {
-public:
+  public:
     explicit HttpChunkStream(std::unique_ptr<HttpStream> stream) : stream_(std::move(stream)) {}
     std::optional<std::string> next(std::stop_token stop) override {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         char buffer[16 * 1024];
         const std::size_t n = stream_->readSome(std::span<char>(buffer, sizeof buffer));
-        if (n == 0) return std::nullopt;
+        if (n == 0)
+            return std::nullopt;
         return std::string(buffer, n);
     }
 
-private:
+  private:
     std::unique_ptr<HttpStream> stream_;
 };
 
 }  // namespace
 
 DataTransport makeDataTransport(std::shared_ptr<HttpTransport> transport) {
-    return [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
-        auto response = transport->send(toHttpRequest(request), stop);
-        return std::pair{std::move(response.body), toProviderResponse(response.status, response.headers)};
-    };
+    return
+        [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
+            auto response = transport->send(toHttpRequest(request), stop);
+            return std::pair{std::move(response.body),
+                             toProviderResponse(response.status, response.headers)};
+        };
 }
 
 StreamTransport makeStreamTransport(std::shared_ptr<HttpTransport> transport) {
-    return [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
-        auto stream = transport->open(toHttpRequest(request), stop);
-        StreamExchange exchange;
-        exchange.response = toProviderResponse(stream->status(), stream->headers());
-        exchange.body = std::make_unique<HttpChunkStream>(std::move(stream));
-        return exchange;
-    };
+    return
+        [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
+            auto stream = transport->open(toHttpRequest(request), stop);
+            StreamExchange exchange;
+            exchange.response = toProviderResponse(stream->status(), stream->headers());
+            exchange.body = std::make_unique<HttpChunkStream>(std::move(stream));
+            return exchange;
+        };
 }
 
 }  // namespace velnor

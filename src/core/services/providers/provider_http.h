@@ -40,7 +40,7 @@ struct ProviderResponse {
 
 // The body of a streamed response, chunk by chunk as it arrives.
 class ByteChunkStream {
-public:
+  public:
     virtual ~ByteChunkStream() = default;
     // The next chunk, or nothing at the end of the body; throws on a read failure or when `stop`
     // is requested (CancelledError).
@@ -53,18 +53,18 @@ struct StreamExchange {
 };
 
 // Whole-body exchange of a non-streamed request.
-using DataTransport =
-    std::function<std::pair<std::string, ProviderResponse>(const ProviderRequest&, std::stop_token)>;
+using DataTransport = std::function<std::pair<std::string, ProviderResponse>(const ProviderRequest&,
+                                                                             std::stop_token)>;
 // Head-first exchange of a streamed request: returns once the response head has arrived.
 using StreamTransport = std::function<StreamExchange(const ProviderRequest&, std::stop_token)>;
 
 // Reads a chunk stream as text lines split at LF, CR or CRLF, line breaks removed.
 class ChunkLineReader {
-public:
+  public:
     explicit ChunkLineReader(ByteChunkStream& stream) : stream_(stream) {}
     std::optional<std::string> next(std::stop_token stop);
 
-private:
+  private:
     ByteChunkStream& stream_;
     std::string buffer_;
     std::size_t start_ = 0;

@@ -6,7 +6,8 @@
 namespace velnor::providers {
 
 const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
+    if (!object.is_object())
+        return nullptr;
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
@@ -32,7 +33,8 @@ const std::string* nonEmptyTextMember(const Json& object, std::string_view key) 
 }
 
 std::optional<std::int64_t> integerValue(const Json& value) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
     if (value.is_number_unsigned()) {
         auto u = value.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
@@ -54,24 +56,29 @@ std::optional<std::int64_t> integerMember(const Json& object, std::string_view k
 }
 
 bool isArrayOfObjects(const Json& value) {
-    if (!value.is_array()) return false;
+    if (!value.is_array())
+        return false;
     for (const auto& element : value)
-        if (!element.is_object()) return false;
+        if (!element.is_object())
+            return false;
     return true;
 }
 
 std::optional<Json> parseJsonLenient(std::string_view text) {
     Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return std::nullopt;
+    if (parsed.is_discarded())
+        return std::nullopt;
     return parsed;
 }
 
 std::optional<Json> parseJsonObject(std::string_view text) {
     // Event-name lines, markers and the like are common: refuse them before the full parser.
     auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || text[first] != '{') return std::nullopt;
+    if (first == std::string_view::npos || text[first] != '{')
+        return std::nullopt;
     auto parsed = parseJsonLenient(text);
-    if (!parsed || !parsed->is_object()) return std::nullopt;
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
     return parsed;
 }
 

@@ -33,12 +33,15 @@ std::size_t validSequenceLength(const unsigned char* p, std::size_t left, char32
     } else {
         return 0;
     }
-    if (left < n) return 0;
+    if (left < n)
+        return 0;
     for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
         c = (c << 6) | (p[i] & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
     *out = c;
     return n;
 }
@@ -62,13 +65,15 @@ std::string_view trimWhitespace(std::string_view text) {
     while (begin < end) {
         char32_t c;
         std::size_t n = validSequenceLength(begin, end - begin, &c);
-        if (n == 0 || !isWhiteSpaceCodePoint(c)) break;
+        if (n == 0 || !isWhiteSpaceCodePoint(c))
+            break;
         begin += n;
     }
     while (end > begin) {
         char32_t c;
         std::size_t n = lastSequence(begin, end, &c);
-        if (n == 0 || !isWhiteSpaceCodePoint(c)) break;
+        if (n == 0 || !isWhiteSpaceCodePoint(c))
+            break;
         end -= n;
     }
     return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
@@ -76,15 +81,18 @@ std::string_view trimWhitespace(std::string_view text) {
 
 std::string_view trimBlanks(std::string_view text) {
     auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
 std::string asciiLowercased(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -97,10 +105,12 @@ void appendUtf8Lossy(std::string& out, std::string_view bytes) {
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL) break;
+            if (word & 0x8080808080808080ULL)
+                break;
             p += 8;
         }
-        if (p >= end) break;
+        if (p >= end)
+            break;
         if (*p < 0x80) {
             ++p;
             continue;
@@ -115,7 +125,8 @@ void appendUtf8Lossy(std::string& out, std::string_view bytes) {
         out.append("\xEF\xBF\xBD");
         // One replacement per maximal invalid prefix: skip continuation bytes that follow.
         ++p;
-        while (p < end && (*p & 0xC0) == 0x80) ++p;
+        while (p < end && (*p & 0xC0) == 0x80)
+            ++p;
         run = p;
     }
     out.append(reinterpret_cast<const char*>(run), p - run);
@@ -134,44 +145,53 @@ std::string utf8OrEmpty(std::string_view bytes) {
     while (p < end) {
         char32_t c;
         std::size_t n = validSequenceLength(p, end - p, &c);
-        if (n == 0) return {};
+        if (n == 0)
+            return {};
         p += n;
     }
     return std::string(bytes);
 }
 
 std::optional<std::int64_t> parseStrictInteger(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     bool negative = false;
     std::string_view digits = text;
     if (digits.front() == '+' || digits.front() == '-') {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty())
+        return std::nullopt;
     // Accumulate negatively so that the most negative value still fits.
     std::int64_t value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (__builtin_mul_overflow(value, 10, &value) || __builtin_sub_overflow(value, c - '0', &value))
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) ||
+            __builtin_sub_overflow(value, c - '0', &value))
             return std::nullopt;
     }
     if (!negative) {
-        if (value == INT64_MIN) return std::nullopt;
+        if (value == INT64_MIN)
+            return std::nullopt;
         value = -value;
     }
     return value;
 }
 
 std::optional<double> parseStrictDouble(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     std::string_view body = text;
-    if (body.front() == '+') body.remove_prefix(1);  // from_chars refuses a leading plus
+    if (body.front() == '+')
+        body.remove_prefix(1);  // from_chars refuses a leading plus
     if (body.empty() || (text.front() == '+' && (body.front() == '+' || body.front() == '-')))
         return std::nullopt;
     double value = 0;
     auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (ec != std::errc() || ptr != body.data() + body.size()) return std::nullopt;
+    if (ec != std::errc() || ptr != body.data() + body.size())
+        return std::nullopt;
     return value;
 }
 
@@ -179,7 +199,8 @@ std::string formatSeconds(double seconds) {
     char buffer[64];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
     std::string out = ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
-    if (std::isfinite(seconds) && out.find_first_of(".eE") == std::string::npos) out += ".0";
+    if (std::isfinite(seconds) && out.find_first_of(".eE") == std::string::npos)
+        out += ".0";
     return out;
 }
 

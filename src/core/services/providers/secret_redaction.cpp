@@ -4,13 +4,15 @@ namespace velnor {
 
 SecretRedactor::SecretRedactor(const std::vector<Pattern>& patterns) {
     regexes_.reserve(patterns.size());
-    for (const auto& p : patterns) regexes_.push_back(text::Regex::compileOrDie(p.pattern, p.flags));
+    for (const auto& p : patterns)
+        regexes_.push_back(text::Regex::compileOrDie(p.pattern, p.flags));
 }
 
 std::string SecretRedactor::redact(std::string_view input) const {
     std::string out(input);
     try {
-        for (const auto& regex : regexes_) out = regex.replaceAll(out, kRedacted);
+        for (const auto& regex : regexes_)
+            out = regex.replaceAll(out, kRedacted);
     } catch (const text::RegexLimitError&) {
         // A text that could not be searched is not shown at all.
         return std::string(kRedacted);
@@ -39,12 +41,17 @@ const SecretRedactor& SecretRedactor::shared() {
     return redactor;
 }
 
-std::string redactingSecrets(std::string_view text) { return SecretRedactor::shared().redact(text); }
+std::string redactingSecrets(std::string_view text) {
+    return SecretRedactor::shared().redact(text);
+}
 
-std::string redactedDescription(const std::exception& error) { return redactingSecrets(error.what()); }
+std::string redactedDescription(const std::exception& error) {
+    return redactingSecrets(error.what());
+}
 
 std::string redactedDescription(const std::exception_ptr& error) {
-    if (!error) return {};
+    if (!error)
+        return {};
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {

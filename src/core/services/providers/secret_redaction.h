@@ -13,7 +13,7 @@
 namespace velnor {
 
 class SecretRedactor {
-public:
+  public:
     struct Pattern {
         std::string_view pattern;
         unsigned flags = text::Regex::none;
@@ -30,11 +30,14 @@ public:
     static const std::vector<Pattern>& defaultPatterns();
     static const SecretRedactor& shared();
 
-private:
+  private:
     std::vector<text::Regex> regexes_;
 };
 
-inline constexpr std::string_view kRedacted = "\xC2\xAB" "redacted" "\xC2\xBB";  // «redacted»
+inline constexpr std::string_view kRedacted =
+    "\xC2\xAB"
+    "redacted"
+    "\xC2\xBB";  // «redacted»
 
 std::string redactingSecrets(std::string_view text);
 // The error's description (`what()`) with secrets redacted.

@@ -10,23 +10,29 @@ SelfHostProvider::SelfHostProvider(SelfHostSettings settings, DataTransport tran
     : settings_(std::move(settings)), transport_(std::move(transport)) {}
 
 CompletionResult SelfHostProvider::completion(const std::vector<AgentMessage>& messages,
-                                              const std::vector<ToolSpec>& tools, const KimiAgentConfig&,
-                                              std::stop_token stop) {
+                                              const std::vector<ToolSpec>& tools,
+                                              const KimiAgentConfig&, std::stop_token stop) {
     ProviderRequest request;
     request.url = settings_.chatURL();
-    if (settings_.token) request.headers.emplace_back("Authorization", "Bearer " + *settings_.token);
+    if (settings_.token)
+        request.headers.emplace_back("Authorization", "Bearer " + *settings_.token);
     request.headers.emplace_back("Content-Type", "application/json");
-    request.body = SelfHostSettings::requestBody(settings_.model, settings_.maxTokens, false, messages, tools).dump();
+    request.body =
+        SelfHostSettings::requestBody(settings_.model, settings_.maxTokens, false, messages, tools)
+            .dump();
     auto [body, response] = transport_(request, stop);
     if (response.status < 200 || response.status > 299)
         throw KimiServiceError::http(response.status, providers::utf8OrEmpty(body));
     return parseChatCompletion(body);
 }
 
-void SelfHostProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
-                                    const TextEmit& emit, std::stop_token stop) {
-    auto [message, usage] = completion(replyConversation(system, history), {}, KimiAgentConfig{}, stop);
-    if (message.content && !message.content->empty()) emit(*message.content);
+void SelfHostProvider::produceReply(const std::string& system,
+                                    const std::vector<AgentTurn>& history, const TextEmit& emit,
+                                    std::stop_token stop) {
+    auto [message, usage] =
+        completion(replyConversation(system, history), {}, KimiAgentConfig{}, stop);
+    if (message.content && !message.content->empty())
+        emit(*message.content);
 }
 
 }  // namespace velnor

@@ -9,17 +9,18 @@ namespace velnor {
 // A user-run chat-completions server (vLLM, SGLang and the like). One attempt per request, no
 // retry; its reply "stream" is one completion delivered as a single piece.
 class SelfHostProvider final : public AgentCompleting, public AgentReplyProviding {
-public:
+  public:
     SelfHostProvider(SelfHostSettings settings, DataTransport transport);
 
     const SelfHostSettings& settings() const { return settings_; }
 
-    CompletionResult completion(const std::vector<AgentMessage>& messages, const std::vector<ToolSpec>& tools,
-                                const KimiAgentConfig& config, std::stop_token stop) override;
-    void produceReply(const std::string& system, const std::vector<AgentTurn>& history, const TextEmit& emit,
-                      std::stop_token stop) override;
+    CompletionResult completion(const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                std::stop_token stop) override;
+    void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+                      const TextEmit& emit, std::stop_token stop) override;
 
-private:
+  private:
     SelfHostSettings settings_;
     DataTransport transport_;
 };

@@ -12,7 +12,7 @@
 namespace velnor::providers {
 
 class SseFrameReader {
-public:
+  public:
     struct Frame {
         std::string_view data;  // data lines joined with line feeds, not trimmed
         const std::optional<std::string>& eventName;
@@ -21,11 +21,13 @@ public:
     // Appends bytes; `onFrame(const Frame&)` runs for every frame whose blank line they complete.
     template <typename F>
     void ingest(std::string_view bytes, F&& onFrame) {
-        if (bytes.empty()) return;
+        if (bytes.empty())
+            return;
         std::size_t start = 0;
         while (true) {
             auto lf = bytes.find('\n', start);
-            if (lf == std::string_view::npos) break;
+            if (lf == std::string_view::npos)
+                break;
             if (buffer_.empty()) {
                 handleLine(bytes.substr(start, lf - start), onFrame);
             } else {
@@ -51,22 +53,27 @@ public:
         dispatch(onFrame);
     }
 
-private:
+  private:
     template <typename F>
     void handleLine(std::string_view raw, F& onFrame) {
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
         if (raw.empty()) {
             dispatch(onFrame);
             return;
         }
-        if (raw.front() == ':') return;
+        if (raw.front() == ':')
+            return;
         auto colon = raw.find(':');
-        if (colon == std::string_view::npos) return;
+        if (colon == std::string_view::npos)
+            return;
         std::string_view field = raw.substr(0, colon);
         std::string_view value = raw.substr(colon + 1);
-        if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        if (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
         if (field == "data") {
-            if (hasData_) data_ += '\n';
+            if (hasData_)
+                data_ += '\n';
             appendDecoded(data_, value);
             hasData_ = true;
         } else if (field == "event") {

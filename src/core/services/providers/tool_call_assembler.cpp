@@ -7,16 +7,21 @@ namespace velnor {
 using namespace providers;
 
 void ToolCallAssembler::ingest(const nlohmann::json& deltas) {
-    if (!deltas.is_array()) return;
+    if (!deltas.is_array())
+        return;
     for (const auto& delta : deltas) {
         const std::int64_t index = integerMember(delta, "index").value_or(0);
         auto [it, inserted] = byIndex_.try_emplace(index);
-        if (inserted) order_.push_back(index);
+        if (inserted)
+            order_.push_back(index);
         Entry& entry = it->second;
-        if (const auto* id = nonEmptyTextMember(delta, "id")) entry.id = *id;
+        if (const auto* id = nonEmptyTextMember(delta, "id"))
+            entry.id = *id;
         if (const auto* function = objectMember(delta, "function")) {
-            if (const auto* name = nonEmptyTextMember(*function, "name")) entry.name = *name;
-            if (const auto* args = textMember(*function, "arguments")) entry.args += *args;
+            if (const auto* name = nonEmptyTextMember(*function, "name"))
+                entry.name = *name;
+            if (const auto* args = textMember(*function, "arguments"))
+                entry.args += *args;
         }
     }
 }

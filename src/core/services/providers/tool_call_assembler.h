@@ -14,14 +14,14 @@ namespace velnor {
 // Rebuilds complete tool calls from the fragments of a streamed Chat Completions response: ids and
 // names that arrive again replace the earlier ones, argument fragments are concatenated.
 class ToolCallAssembler {
-public:
+  public:
     // Takes the "tool_calls" delta objects of one streamed chunk.
     void ingest(const nlohmann::json& deltas);
     // The assembled calls in the order their indices were first seen; a call without an id gets
     // its name, "_" and its index.
     std::vector<AgentToolCall> finish() const;
 
-private:
+  private:
     struct Entry {
         std::string id;
         std::string name;

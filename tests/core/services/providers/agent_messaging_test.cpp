@@ -66,7 +66,9 @@ TEST(KimiAgentConfig, ResolveFromEnvironment) {
         {{{"MOONSHOT_MAX_TOKENS", " 8000"}}, "kimi-k3", 16000, base},
         {{{"MOONSHOT_MAX_TOKENS", "8k"}}, "kimi-k3", 16000, base},
         {{{"MOONSHOT_BASE_URL", ""}}, "kimi-k3", 16000, base},
-        {{{"MOONSHOT_BASE_URL", " https://kimi.example/v9 "}}, "kimi-k3", 16000,
+        {{{"MOONSHOT_BASE_URL", " https://kimi.example/v9 "}},
+         "kimi-k3",
+         16000,
          "https://kimi.example/v9"},
     };
     for (const auto& c : cases) {
@@ -79,7 +81,8 @@ TEST(KimiAgentConfig, ResolveFromEnvironment) {
 
 TEST(ChatCompletionsWire, MessageForms) {
     auto tool = AgentMessage::toolResult("c1", "search", "r");
-    EXPECT_EQ(tool.wire(), json::parse(R"({"role":"tool","content":"r","tool_call_id":"c1","name":"search"})"));
+    EXPECT_EQ(tool.wire(),
+              json::parse(R"({"role":"tool","content":"r","tool_call_id":"c1","name":"search"})"));
 
     auto user = AgentMessage::user("hi");
     user.name = "ignored";
@@ -94,7 +97,8 @@ TEST(ChatCompletionsWire, MessageForms) {
 
     calls.toolCalls = std::vector<AgentToolCall>{};
     EXPECT_EQ(calls.wire(), json::parse(R"({"role":"assistant"})"));
-    EXPECT_EQ(AgentMessage::assistant("").wire(), json::parse(R"({"role":"assistant","content":""})"));
+    EXPECT_EQ(AgentMessage::assistant("").wire(),
+              json::parse(R"({"role":"assistant","content":""})"));
 }
 
 TEST(ChatCompletionsWire, ToolParametersFallBackToEmptyObject) {
@@ -103,7 +107,8 @@ TEST(ChatCompletionsWire, ToolParametersFallBackToEmptyObject) {
         EXPECT_EQ(spec.wire()["function"]["parameters"], json::object()) << params;
     }
     ToolSpec spec{"t", "d", R"({"type":"object"})"};
-    EXPECT_EQ(spec.wire(), json::parse(R"({"type":"function","function":{"name":"t","description":"d",
+    EXPECT_EQ(spec.wire(),
+              json::parse(R"({"type":"function","function":{"name":"t","description":"d",
         "parameters":{"type":"object"}}})"));
 }
 
@@ -111,7 +116,8 @@ TEST(ChatCompletionsWire, UsageParse) {
     EXPECT_EQ(ChatUsage::parse(json::parse(R"({"prompt_tokens":10,"completion_tokens":5})")),
               std::nullopt);
     EXPECT_EQ(ChatUsage::parse(json::object()), std::nullopt);
-    EXPECT_EQ(ChatUsage::parse(json::parse(R"({"prompt_tokens":10,"completion_tokens":5,"total_tokens":15})")),
+    EXPECT_EQ(ChatUsage::parse(
+                  json::parse(R"({"prompt_tokens":10,"completion_tokens":5,"total_tokens":15})")),
               (ChatUsage{10, 5, 15, std::nullopt, std::nullopt}));
     EXPECT_EQ(ChatUsage::parse(json::parse(R"({"total_tokens":15.0,"prompt_tokens":"x",
         "completion_tokens_details":{"reasoning_tokens":4},"prompt_tokens_details":[1]})")),
@@ -120,10 +126,12 @@ TEST(ChatCompletionsWire, UsageParse) {
 
 TEST(ToolCallAssembler, MergesFragmentsByIndexInFirstSeenOrder) {
     ToolCallAssembler assembler;
-    assembler.ingest(json::parse(R"([{"index":1,"id":"b","function":{"name":"lookup","arguments":"{\"q\":"}}])"));
+    assembler.ingest(json::parse(
+        R"([{"index":1,"id":"b","function":{"name":"lookup","arguments":"{\"q\":"}}])"));
     assembler.ingest(json::parse(R"([{"index":0,"function":{"name":"search","arguments":""}},
                                      {"index":1,"function":{"arguments":"1}"}}])"));
-    assembler.ingest(json::parse(R"([{"function":{"name":"search2"}},{"index":2,"function":{"name":"s"}}])"));
+    assembler.ingest(
+        json::parse(R"([{"function":{"name":"search2"}},{"index":2,"function":{"name":"s"}}])"));
     auto calls = assembler.finish();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], (AgentToolCall{"b", "lookup", "{\"q\":1}"}));
@@ -139,7 +147,8 @@ TEST(KimiRequestBody, FamilyDecidesTheSettingKeys) {
 
     auto k3 = kimiChatRequestBody(config, "KIMI-K3", false, messages, tools);
     std::vector<std::string> keys;
-    for (auto& [k, v] : k3.items()) keys.push_back(k);
+    for (auto& [k, v] : k3.items())
+        keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"max_tokens", "messages", "model", "reasoning_effort",
                                               "tool_choice", "tools"}));
 
@@ -187,8 +196,10 @@ TEST(AgentProviderChoice, OrderAndSwitches) {
                           Case{"moonshot", {B::kimi}}, Case{"vllm\n", {B::selfhost}},
                           Case{"foo", {B::selfhost, B::openai, B::anthropic}},
                           Case{"", {B::selfhost, B::openai, B::anthropic}}})
-        EXPECT_EQ(AgentProviderChoice::order({{"VELNOR_MODEL_PROVIDER", c.value}}), c.order) << c.value;
-    EXPECT_EQ(AgentProviderChoice::order({}), (std::vector<B>{B::selfhost, B::openai, B::anthropic}));
+        EXPECT_EQ(AgentProviderChoice::order({{"VELNOR_MODEL_PROVIDER", c.value}}), c.order)
+            << c.value;
+    EXPECT_EQ(AgentProviderChoice::order({}),
+              (std::vector<B>{B::selfhost, B::openai, B::anthropic}));
     EXPECT_EQ(enumFromName<AgentProviderBackend>("Kimi"), std::nullopt);
 
     EXPECT_TRUE(AgentProviderChoice::fallbackSwitchedOff({{"VELNOR_AGENT_FALLBACK", " OFF "}}));

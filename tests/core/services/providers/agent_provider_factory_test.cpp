@@ -21,7 +21,7 @@ const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"},
 const EnvironmentPolicy kStaging{{RuntimeDataMode::Kind::staging, "stage"}, true};
 
 class AgentProviderFactoryTest : public ::testing::Test {
-protected:
+  protected:
     AgentProviderFactory::Inputs inputs(Environment env, EnvironmentPolicy policy = kDevelopment) {
         AgentProviderFactory::Inputs in;
         in.environment = std::move(env);
@@ -35,7 +35,8 @@ protected:
         std::vector<std::string> out;
         auto chain = std::dynamic_pointer_cast<FallbackAgentProvider>(provider);
         if (chain)
-            for (const auto& rung : chain->rungs()) out.push_back(rung.label);
+            for (const auto& rung : chain->rungs())
+                out.push_back(rung.label);
         return out;
     }
 
@@ -47,7 +48,8 @@ protected:
 TEST_F(AgentProviderFactoryTest, TestingAndGivenRelay) {
     auto in = inputs({{"OPENAI_API_KEY", "sk"}});
     in.isTesting = true;
-    in.relay = std::make_shared<FallbackAgentProvider>(std::vector<FallbackAgentProvider::Rung>{}, nullptr);
+    in.relay = std::make_shared<FallbackAgentProvider>(std::vector<FallbackAgentProvider::Rung>{},
+                                                       nullptr);
     EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
     in.isTesting = false;
     EXPECT_EQ(AgentProviderFactory::resolve(in), in.relay);
@@ -57,17 +59,21 @@ TEST_F(AgentProviderFactoryTest, RelayWinsInEveryModeWithItsBuiltInURL) {
     for (const auto& policy : {kDevelopment, kProduction, kStaging}) {
         auto in = inputs({{"VELNOR_MODEL_PROVIDER", "openai"}, {"OPENAI_API_KEY", "sk"}}, policy);
         in.relayWorkspaceID = TenantID<WorkspaceScope>(Uuid::random());
-        in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
+        in.relayAccessTokenProvider = [](std::stop_token) {
+            return std::optional<std::string>("t");
+        };
         in.infoDictionary = InfoDictionary();
         in.infoDictionary->set("VelnorInferenceRelayURL", "https://relay.example");
-        auto relay = std::dynamic_pointer_cast<InferenceRelayProvider>(AgentProviderFactory::resolve(in));
+        auto relay =
+            std::dynamic_pointer_cast<InferenceRelayProvider>(AgentProviderFactory::resolve(in));
         ASSERT_TRUE(relay);
         EXPECT_EQ(relay->config().baseURL, "https://relay.example");
     }
 }
 
 TEST_F(AgentProviderFactoryTest, ProductionAndStagingNeverUseClientKeys) {
-    EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}, kProduction)), nullptr);
+    EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}, kProduction)),
+              nullptr);
     EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}, kStaging)), nullptr);
     // Nor does a relay URL from the environment reach production.
     auto in = inputs({{"VELNOR_INFERENCE_RELAY_URL", "https://elsewhere.example"}}, kProduction);
@@ -78,30 +84,43 @@ TEST_F(AgentProviderFactoryTest, ProductionAndStagingNeverUseClientKeys) {
 
 TEST_F(AgentProviderFactoryTest, ChainsAndSingleProviders) {
     auto chain = AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}));
-    EXPECT_EQ(labels(chain), (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol"}));
-    auto rung = std::dynamic_pointer_cast<OpenAIProvider>(std::dynamic_pointer_cast<FallbackAgentProvider>(chain)->rungs()[1].provider);
+    EXPECT_EQ(labels(chain),
+              (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol"}));
+    auto rung = std::dynamic_pointer_cast<OpenAIProvider>(
+        std::dynamic_pointer_cast<FallbackAgentProvider>(chain)->rungs()[1].provider);
     EXPECT_EQ(rung->settings().reasoningEffort, "high");
     EXPECT_EQ(rung->settings().maxTokens, 4096);
 
-    auto single = AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_AGENT_FALLBACK", " OFF "}}));
+    auto single = AgentProviderFactory::resolve(
+        inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_AGENT_FALLBACK", " OFF "}}));
     EXPECT_TRUE(std::dynamic_pointer_cast<OpenAIProvider>(single));
 
-    EXPECT_EQ(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_MODEL_PROVIDER", "Claude"}})), nullptr);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OpenAIProvider>(
-        AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_MODEL_PROVIDER", "foo"}}))));
-    EXPECT_TRUE(std::dynamic_pointer_cast<SelfHostProvider>(
-        AgentProviderFactory::resolve(inputs({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:8000/v1"}}))));
+    EXPECT_EQ(AgentProviderFactory::resolve(
+                  inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_MODEL_PROVIDER", "Claude"}})),
+              nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(
+        inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_MODEL_PROVIDER", "foo"}}))));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SelfHostProvider>(AgentProviderFactory::resolve(
+        inputs({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:8000/v1"}}))));
 
-    auto four = AgentProviderFactory::resolve(
-        inputs({{"OPENAI_API_KEY", "sk"}, {"MOONSHOT_API_KEY", "mk"}, {"VELNOR_ENABLE_KIMI_RUNG", "yes"},
-                {"OPENAI_REASONING_EFFORT", " Medium "}}));
-    EXPECT_EQ(labels(four), (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol", "kimi-k3"}));
-    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(std::dynamic_pointer_cast<FallbackAgentProvider>(four)->rungs()[0].provider)
-                  ->settings().reasoningEffort, "Medium");
-    EXPECT_EQ(labels(AgentProviderFactory::resolve(
-                  inputs({{"OPENAI_API_KEY", "sk"}, {"MOONSHOT_API_KEY", "mk"}, {"VELNOR_ENABLE_KIMI_RUNG", "2"}}))).size(), 3u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<KimiAgentProvider>(
-        AgentProviderFactory::resolve(inputs({{"MOONSHOT_API_KEY", "mk"}, {"VELNOR_MODEL_PROVIDER", "moonshot"}}))));
+    auto four = AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"},
+                                                      {"MOONSHOT_API_KEY", "mk"},
+                                                      {"VELNOR_ENABLE_KIMI_RUNG", "yes"},
+                                                      {"OPENAI_REASONING_EFFORT", " Medium "}}));
+    EXPECT_EQ(labels(four), (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra",
+                                                      "gpt-5.6-sol", "kimi-k3"}));
+    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(
+                  std::dynamic_pointer_cast<FallbackAgentProvider>(four)->rungs()[0].provider)
+                  ->settings()
+                  .reasoningEffort,
+              "Medium");
+    EXPECT_EQ(labels(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"},
+                                                           {"MOONSHOT_API_KEY", "mk"},
+                                                           {"VELNOR_ENABLE_KIMI_RUNG", "2"}})))
+                  .size(),
+              3u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<KimiAgentProvider>(AgentProviderFactory::resolve(
+        inputs({{"MOONSHOT_API_KEY", "mk"}, {"VELNOR_MODEL_PROVIDER", "moonshot"}}))));
 }
 
 TEST_F(AgentProviderFactoryTest, KeyFilesOnlyPrivateAndWhenAllowed) {
@@ -117,9 +136,13 @@ TEST_F(AgentProviderFactoryTest, KeyFilesOnlyPrivateAndWhenAllowed) {
     ::chmod((dir / "openai-api-key").c_str(), 0640);
     EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
     in.keychain = [](std::string_view account) -> std::optional<std::string> {
-        return account == "openai-api-key" ? std::optional<std::string>("sk-keychain") : std::nullopt;
+        return account == "openai-api-key" ? std::optional<std::string>("sk-keychain")
+                                           : std::nullopt;
     };
-    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in))->settings().apiKey, "sk-keychain");
+    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in))
+                  ->settings()
+                  .apiKey,
+              "sk-keychain");
 }
 
 }  // namespace

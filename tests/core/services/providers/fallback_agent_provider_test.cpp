@@ -10,7 +10,10 @@
 namespace velnor {
 namespace {
 
-const std::string kRedacted = "\xC2\xAB" "redacted" "\xC2\xBB";
+const std::string kRedacted =
+    "\xC2\xAB"
+    "redacted"
+    "\xC2\xBB";
 
 // A rung that emits scripted chunks, then fails with `error` when set.
 struct ScriptedRung : AgentReplyProviding {
@@ -22,8 +25,10 @@ struct ScriptedRung : AgentReplyProviding {
     void produceReply(const std::string&, const std::vector<AgentTurn>&, const TextEmit& emit,
                       std::stop_token) override {
         ++calls;
-        for (const auto& c : chunks) emit(c);
-        if (error) std::rethrow_exception(error);
+        for (const auto& c : chunks)
+            emit(c);
+        if (error)
+            std::rethrow_exception(error);
     }
     std::optional<AgentReplyUsage> reportedUsage() override { return usage; }
 };
@@ -34,14 +39,18 @@ struct CompletingRung : ScriptedRung, AgentCompleting, AgentStreamingCompleting 
     CompletionResult completion(const std::vector<AgentMessage>&, const std::vector<ToolSpec>&,
                                 const KimiAgentConfig&, std::stop_token) override {
         ++calls;
-        if (error) std::rethrow_exception(error);
+        if (error)
+            std::rethrow_exception(error);
         return *result;
     }
     void produceCompletionStream(const std::vector<AgentMessage>&, const std::vector<ToolSpec>&,
-                                 const KimiAgentConfig&, const StreamEmit& emit, std::stop_token) override {
+                                 const KimiAgentConfig&, const StreamEmit& emit,
+                                 std::stop_token) override {
         ++calls;
-        for (const auto& i : items) emit(i);
-        if (error) std::rethrow_exception(error);
+        for (const auto& i : items)
+            emit(i);
+        if (error)
+            std::rethrow_exception(error);
     }
 };
 
@@ -54,9 +63,10 @@ struct Chain {
     std::vector<Escalation> escalations;
     FallbackAgentProvider provider;
     explicit Chain(std::vector<FallbackAgentProvider::Rung> rungs)
-        : provider(std::move(rungs), [this](const std::string& f, const std::string& t, const std::string& r) {
-              escalations.push_back({f, t, r});
-          }) {}
+        : provider(std::move(rungs),
+                   [this](const std::string& f, const std::string& t, const std::string& r) {
+                       escalations.push_back({f, t, r});
+                   }) {}
 };
 
 template <typename F>
@@ -75,7 +85,9 @@ TEST(FallbackAgentProvider, EmptyChain) {
               "every provider failed (). Last error: no rung produced a result");
     EXPECT_EQ(errorOf([&] { chain.provider.completion({}, {}, {}, {}); }),
               "every provider failed (). Last error: no rung produced a result");
-    EXPECT_EQ(errorOf([&] { chain.provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {}); }),
+    EXPECT_EQ(errorOf([&] {
+                  chain.provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {});
+              }),
               "every provider failed (). Last error: no rung produced a result");
 }
 
@@ -86,12 +98,15 @@ TEST(FallbackAgentProvider, ReplyEscalatesAndExhausts) {
     b->error = std::make_exception_ptr(KimiServiceError::http(401, "Bearer sk-secret rejected"));
     Chain chain({{"A", a}, {"B", b}});
     std::string received;
-    auto error = errorOf([&] { chain.provider.produceReply("s", {}, [&](std::string c) { received += c; }, {}); });
+    auto error = errorOf(
+        [&] { chain.provider.produceReply("s", {}, [&](std::string c) { received += c; }, {}); });
     EXPECT_EQ(received, " \n");  // blank chunks already reached the caller
     EXPECT_EQ(chain.escalations,
-              (std::vector<Escalation>{{"A", "B", "stream closed without content"},
-                                       {"B", "<chain exhausted>", "Kimi API error 401: " + kRedacted + " rejected"}}));
-    EXPECT_EQ(error, "every provider failed (A \xE2\x86\x92 B). Last error: Kimi API error 401: " + kRedacted + " rejected");
+              (std::vector<Escalation>{
+                  {"A", "B", "stream closed without content"},
+                  {"B", "<chain exhausted>", "Kimi API error 401: " + kRedacted + " rejected"}}));
+    EXPECT_EQ(error, "every provider failed (A \xE2\x86\x92 B). Last error: Kimi API error 401: " +
+                         kRedacted + " rejected");
 
     b->error = nullptr;
     b->chunks = {"answer"};
@@ -119,7 +134,8 @@ TEST(FallbackAgentProvider, CancellationEndsTheChain) {
     Chain chain({{"A", a}, {"B", b}});
     EXPECT_THROW(chain.provider.completion({}, {}, {}, {}), CancelledError);
     EXPECT_THROW(chain.provider.generateReply("s", {}), CancelledError);
-    EXPECT_THROW(chain.provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {}), CancelledError);
+    EXPECT_THROW(chain.provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {}),
+                 CancelledError);
 
     a->error = nullptr;
     a->result = CompletionResult{AgentMessage::assistant(""), std::nullopt};
@@ -135,15 +151,17 @@ TEST(FallbackAgentProvider, CompletionSkipsIncapableRungsAndRejectsEmptyAnswers)
     auto empty = std::make_shared<CompletingRung>();
     empty->result = CompletionResult{AgentMessage::assistant("  "), std::nullopt};
     auto tools = std::make_shared<CompletingRung>();
-    AgentMessage call{AgentRole::assistant, std::nullopt, std::vector<AgentToolCall>{{"c", "t", "{}"}}, std::nullopt,
-                      std::nullopt};
+    AgentMessage call{AgentRole::assistant, std::nullopt,
+                      std::vector<AgentToolCall>{{"c", "t", "{}"}}, std::nullopt, std::nullopt};
     tools->result = CompletionResult{call, ChatUsage{1, 2, 3, std::nullopt, std::nullopt}};
     Chain chain({{"reply-only", replyOnly}, {"empty", empty}, {"tools", tools}});
     EXPECT_EQ(chain.provider.completion({}, {}, {}, {}).first, call);
     EXPECT_EQ(chain.escalations,
-              (std::vector<Escalation>{{"empty", "tools", "empty completion: no content and no tool calls"}}));
-    EXPECT_EQ(FallbackAgentProvider::rejectionReason(AgentMessage::assistant(""), std::string("length")),
-              "truncated: budget exhausted before any content or tool call (finish_reason=length)");
+              (std::vector<Escalation>{
+                  {"empty", "tools", "empty completion: no content and no tool calls"}}));
+    EXPECT_EQ(
+        FallbackAgentProvider::rejectionReason(AgentMessage::assistant(""), std::string("length")),
+        "truncated: budget exhausted before any content or tool call (finish_reason=length)");
 }
 
 TEST(FallbackAgentProvider, StreamedCompletionEscalatesOnlyBeforeItsFirstItem) {
@@ -153,13 +171,16 @@ TEST(FallbackAgentProvider, StreamedCompletionEscalatesOnlyBeforeItsFirstItem) {
     b->items = {text("hi"), done()};
     Chain chain({{"A", a}, {"B", b}});
     Items items;
-    chain.provider.produceCompletionStream({}, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {});
+    chain.provider.produceCompletionStream({}, {}, {}, [&](StreamOutput i) { items.push_back(i); },
+                                           {});
     EXPECT_EQ(items, (Items{text("hi"), done()}));
     EXPECT_EQ(chain.escalations, (std::vector<Escalation>{{"A", "B", "Kimi API error 503: down"}}));
 
     b->error = std::make_exception_ptr(KimiServiceError::http(500, "last"));
     b->items = {};
-    EXPECT_EQ(errorOf([&] { chain.provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {}); }),
+    EXPECT_EQ(errorOf([&] {
+                  chain.provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {});
+              }),
               "Kimi API error 500: last");  // the last rung's own error, unwrapped
 }
 

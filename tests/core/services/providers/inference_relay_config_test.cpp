@@ -5,8 +5,11 @@
 namespace velnor {
 namespace {
 
-const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
-const AccessTokenProvider kToken = [](std::stop_token) { return std::optional<std::string>("tok"); };
+const TenantID<WorkspaceScope> kWorkspace{
+    Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
+const AccessTokenProvider kToken = [](std::stop_token) {
+    return std::optional<std::string>("tok");
+};
 const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "dev"}, false};
 const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};
 InfoDictionary plist(std::string key, PropertyListValue value) {
@@ -14,18 +17,23 @@ InfoDictionary plist(std::string key, PropertyListValue value) {
     dict.set(std::move(key), std::move(value));
     return dict;
 }
-const InfoDictionary kPlist = plist("VelnorInferenceRelayURL", " https://relay.example/functions/v1\n");
+const InfoDictionary kPlist =
+    plist("VelnorInferenceRelayURL", " https://relay.example/functions/v1\n");
 
-std::optional<std::string> baseOf(const Environment& env, const std::optional<InfoDictionary>& plist,
+std::optional<std::string> baseOf(const Environment& env,
+                                  const std::optional<InfoDictionary>& plist,
                                   const EnvironmentPolicy& policy = kDevelopment) {
     auto config = InferenceRelayConfig::resolve(kWorkspace, kToken, env, plist, policy);
     return config ? std::optional(config->baseURL) : std::nullopt;
 }
 
 TEST(InferenceRelayConfig, ResolveTable) {
-    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "https://dev.example/x"}}, kPlist), "https://dev.example/x");
-    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "   "}}, kPlist), "https://relay.example/functions/v1");
-    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "not a url"}}, kPlist), "https://relay.example/functions/v1");
+    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "https://dev.example/x"}}, kPlist),
+              "https://dev.example/x");
+    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "   "}}, kPlist),
+              "https://relay.example/functions/v1");
+    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "not a url"}}, kPlist),
+              "https://relay.example/functions/v1");
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "not a url"}}, std::nullopt), std::nullopt);
     EXPECT_EQ(baseOf({}, plist("VelnorInferenceRelayURL", std::int64_t{3})), std::nullopt);
     EXPECT_EQ(baseOf({}, std::nullopt), std::nullopt);
@@ -36,14 +44,15 @@ TEST(InferenceRelayConfig, ResolveTable) {
 TEST(InferenceRelayConfig, EnvironmentOverrideOnlyInDevelopmentAndOnlyToSafeHosts) {
     const Environment attacker{{"VELNOR_INFERENCE_RELAY_URL", "https://attacker.example"}};
     EXPECT_EQ(baseOf(attacker, kPlist, kProduction), "https://relay.example/functions/v1");
-    EXPECT_EQ(baseOf(attacker, std::nullopt, EnvironmentPolicy{{RuntimeDataMode::Kind::staging, "s"}, true}),
+    EXPECT_EQ(baseOf(attacker, std::nullopt,
+                     EnvironmentPolicy{{RuntimeDataMode::Kind::staging, "s"}, true}),
               std::nullopt);
     // Plain http only to a loopback host; anything else falls back to the built-in URL.
     EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "http://relay.example"}}, kPlist),
               "https://relay.example/functions/v1");
-    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "http://127.0.0.1:5454/"}}, kPlist), "http://127.0.0.1:5454/");
-    EXPECT_EQ(baseOf({}, plist("VelnorInferenceRelayURL", "http://relay.example")),
-              std::nullopt);
+    EXPECT_EQ(baseOf({{"VELNOR_INFERENCE_RELAY_URL", "http://127.0.0.1:5454/"}}, kPlist),
+              "http://127.0.0.1:5454/");
+    EXPECT_EQ(baseOf({}, plist("VelnorInferenceRelayURL", "http://relay.example")), std::nullopt);
 }
 
 TEST(InferenceRelayConfig, StreamEndpointHasOneSeparator) {

@@ -16,7 +16,8 @@ using testing::ScriptedReply;
 using testing::ScriptedServer;
 using testing::sse;
 
-const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
+const TenantID<WorkspaceScope> kWorkspace{
+    Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 
 struct Relay {
     ScriptedServer server;
@@ -46,16 +47,22 @@ struct Relay {
     }
 };
 
-const std::vector<std::string> kGood{R"(data: {"type":"text","text":"Hi"})", "",
-                                     R"(data: {"type":"usage","usage":{"promptTokens":120,"completionTokens":30}})", "",
-                                     R"(data: {"type":"done"})", ""};
+const std::vector<std::string> kGood{
+    R"(data: {"type":"text","text":"Hi"})",
+    "",
+    R"(data: {"type":"usage","usage":{"promptTokens":120,"completionTokens":30}})",
+    "",
+    R"(data: {"type":"done"})",
+    ""};
 
 TEST(InferenceRelayProvider, RequestShape) {
     Relay relay({sse(kGood)});
-    AgentMessage assistant{AgentRole::assistant, std::nullopt, std::vector<AgentToolCall>{{"c", "t", "{}"}},
-                           std::nullopt, std::string("dropped")};
-    relay.provider.produceCompletionStream({AgentMessage::system("s"), assistant}, {{"t", "d", "{}"}},
-                                           KimiAgentConfig{}, [](StreamOutput) {}, {});
+    AgentMessage assistant{AgentRole::assistant, std::nullopt,
+                           std::vector<AgentToolCall>{{"c", "t", "{}"}}, std::nullopt,
+                           std::string("dropped")};
+    relay.provider.produceCompletionStream({AgentMessage::system("s"), assistant},
+                                           {{"t", "d", "{}"}}, KimiAgentConfig{},
+                                           [](StreamOutput) {}, {});
     auto request = relay.server.requests().at(0);
     EXPECT_EQ(request.url, "https://relay.example/v1/inference/stream");
     EXPECT_EQ(request.header("Authorization"), "Bearer tok");
@@ -72,7 +79,9 @@ TEST(InferenceRelayProvider, NoSessionFailsBeforeAnyRequest) {
     Relay relay({sse(kGood)});
     relay.token = std::string("  ");
     auto [items, error] = relay.stream();
-    EXPECT_EQ(error, KimiServiceError::http(401, "no signed-in session; the relay requires the user's own access token"));
+    EXPECT_EQ(error,
+              KimiServiceError::http(
+                  401, "no signed-in session; the relay requires the user's own access token"));
     EXPECT_TRUE(relay.server.requests().empty());
 }
 
@@ -86,11 +95,23 @@ TEST(InferenceRelayProvider, RetriesWithinTheWaitBudget) {
     };
     const Case cases[] = {
         {"retry-after", {json(429, "", {{"Retry-After", "1.5"}}), sse(kGood)}, {1500ms}, 2, {}},
-        {"body hint", {json(503, R"({"error":{"retryAfterSeconds":3}})"), sse(kGood)}, {3000ms}, 2, {}},
+        {"body hint",
+         {json(503, R"({"error":{"retryAfterSeconds":3}})"), sse(kGood)},
+         {3000ms},
+         2,
+         {}},
         {"backoff then give up", {json(500, "down")}, {2000ms, 4000ms}, 3, 500},
-        {"budget", {json(429, "", {{"Retry-After", "100"}}), json(429, "", {{"Retry-After", "30"}})}, {100000ms}, 2, 429},
+        {"budget",
+         {json(429, "", {{"Retry-After", "100"}}), json(429, "", {{"Retry-After", "30"}})},
+         {100000ms},
+         2,
+         429},
         {"wait beyond budget", {json(429, "", {{"Retry-After", "150"}})}, {}, 1, 429},
-        {"bad header uses body then backoff", {json(503, "{}", {{"Retry-After", "-1"}}), sse(kGood)}, {2000ms}, 2, {}},
+        {"bad header uses body then backoff",
+         {json(503, "{}", {{"Retry-After", "-1"}}), sse(kGood)},
+         {2000ms},
+         2,
+         {}},
         {"403 at once", {json(403, "forbidden")}, {}, 1, 403},
     };
     for (const auto& c : cases) {
@@ -108,12 +129,14 @@ TEST(InferenceRelayProvider, StreamEndings) {
         Relay relay({sse({R"(data: {"type":"text","text":"Hi"})", ""})});
         auto [items, error] = relay.stream();
         EXPECT_EQ(items, Items{text("Hi")});
-        EXPECT_EQ(error, KimiServiceError::decode("inference relay stream ended before a terminal event"));
+        EXPECT_EQ(error,
+                  KimiServiceError::decode("inference relay stream ended before a terminal event"));
     }
     {
-        Relay relay({sse({R"(data: {"type":"text","text":"Hi"})", "",
-                          R"(data: {"type":"error","code":"upstream_timeout","message":"model timed out"})", "",
-                          R"(data: {"type":"text","text":"never"})", ""})});
+        Relay relay(
+            {sse({R"(data: {"type":"text","text":"Hi"})", "",
+                  R"(data: {"type":"error","code":"upstream_timeout","message":"model timed out"})",
+                  "", R"(data: {"type":"text","text":"never"})", ""})});
         auto [items, error] = relay.stream();
         EXPECT_EQ(items, Items{text("Hi")});
         EXPECT_EQ(error, KimiServiceError::http(200, "upstream_timeout: model timed out"));
@@ -123,26 +146,31 @@ TEST(InferenceRelayProvider, StreamEndings) {
         cut.cutAfterChunks = true;
         Relay relay({cut});
         Items items;
-        EXPECT_THROW(relay.provider.produceCompletionStream({}, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {}),
+        EXPECT_THROW(relay.provider.produceCompletionStream(
+                         {}, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {}),
                      std::runtime_error);
         EXPECT_EQ(items, Items{text("Hi")});
     }
 }
 
 TEST(InferenceRelayProvider, CompletionListsEachToolCallOnce) {
-    const std::string call = R"(data: {"type":"tool_call","id":"c1","name":"send_email","arguments":{"to":"a"}})";
+    const std::string call =
+        R"(data: {"type":"tool_call","id":"c1","name":"send_email","arguments":{"to":"a"}})";
     Relay relay({sse({call, "", call, "", R"(data: {"type":"done"})", ""})});
     auto [message, usage] = relay.provider.completion({AgentMessage::user("x")}, {}, {}, {});
     EXPECT_EQ(message.content, std::nullopt);
-    EXPECT_EQ(message.toolCalls, (std::vector<AgentToolCall>{{"c1", "send_email", R"({"to":"a"})"}}));
+    EXPECT_EQ(message.toolCalls,
+              (std::vector<AgentToolCall>{{"c1", "send_email", R"({"to":"a"})"}}));
 }
 
 TEST(InferenceRelayProvider, ReplyAndUsagePerStream) {
-    Relay relay({sse(kGood), sse({R"(data: {"type":"text","text":"Again"})", "", "data: [DONE]", ""})});
+    Relay relay(
+        {sse(kGood), sse({R"(data: {"type":"text","text":"Again"})", "", "data: [DONE]", ""})});
     EXPECT_EQ(relay.provider.generateReply("", {{"Assistant", "x"}, {"system", "y"}}), "Hi");
     EXPECT_EQ(relay.provider.reportedUsage(), (AgentReplyUsage{120, 30}));
     auto messages = nlohmann::json::parse(relay.server.requests().at(0).body)["messages"];
-    EXPECT_EQ(messages, nlohmann::json::parse(R"([{"role":"system","content":""},{"role":"user","content":"x"},
+    EXPECT_EQ(messages, nlohmann::json::parse(
+                            R"([{"role":"system","content":""},{"role":"user","content":"x"},
                                                   {"role":"user","content":"y"}])"));
     EXPECT_FALSE(nlohmann::json::parse(relay.server.requests().at(0).body).contains("tools"));
     EXPECT_EQ(relay.provider.generateReply("", {}), "Again");

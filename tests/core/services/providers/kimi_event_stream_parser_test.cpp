@@ -9,16 +9,22 @@ std::vector<AgentEvent> run(const std::vector<std::string>& lines) {
     KimiEventStreamParser parser;
     std::vector<AgentEvent> events;
     for (const auto& line : lines) {
-        if (parser.sawDone()) break;
-        for (auto& e : parser.ingest(line)) events.push_back(e);
+        if (parser.sawDone())
+            break;
+        for (auto& e : parser.ingest(line))
+            events.push_back(e);
     }
-    for (auto& e : parser.finish()) events.push_back(e);
+    for (auto& e : parser.finish())
+        events.push_back(e);
     return events;
 }
 
 TEST(KimiEventStreamParser, EventsInOrderAndToolCallsAtTheEnd) {
     auto events = run({
-        "event: chunk", ": ping", "data:", "data: not json",
+        "event: chunk",
+        ": ping",
+        "data:",
+        "data: not json",
         R"(data: {"choices":[{"delta":{"role":"assistant","content":""}}]})",
         R"(data: {"choices":[{"delta":{"reasoning_content":"think","content":"Hi"}}]})",
         R"(data: {"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"s","arguments":"{}"}}]},"finish_reason":"tool_calls"}]})",

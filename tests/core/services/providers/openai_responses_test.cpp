@@ -21,9 +21,11 @@ TEST(OpenAIResponsesAPI, Routing) {
 TEST(OpenAIResponsesAPI, RequestBody) {
     AgentMessage call{AgentRole::assistant, std::nullopt,
                       std::vector<AgentToolCall>{{"c1", "lookup", ""}}, std::nullopt, std::nullopt};
-    AgentMessage orphanResult{AgentRole::tool, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    std::vector<AgentMessage> messages{AgentMessage::system("  Be brief. "), AgentMessage::system(" \n"),
-                                       AgentMessage::user(" hi "), call, orphanResult};
+    AgentMessage orphanResult{AgentRole::tool, std::nullopt, std::nullopt, std::nullopt,
+                              std::nullopt};
+    std::vector<AgentMessage> messages{AgentMessage::system("  Be brief. "),
+                                       AgentMessage::system(" \n"), AgentMessage::user(" hi "),
+                                       call, orphanResult};
     auto body = OpenAIResponsesAPI::requestBody("gpt-5.6-luna", 100, std::nullopt, messages,
                                                 {{"t", "d", "broken"}}, std::string("high"), true);
     EXPECT_EQ(body, json::parse(R"({
@@ -36,11 +38,12 @@ TEST(OpenAIResponsesAPI, RequestBody) {
                   "parameters":{"type":"object","properties":{}},"strict":false}],
         "tool_choice":"auto","stream":true})"));
 
-    auto plain = OpenAIResponsesAPI::requestBody("gpt-5", 40000, 0.5, {}, {}, std::string(""), false);
+    auto plain =
+        OpenAIResponsesAPI::requestBody("gpt-5", 40000, 0.5, {}, {}, std::string(""), false);
     EXPECT_EQ(plain["max_output_tokens"], 40000);
     EXPECT_EQ(plain["temperature"], 0.5);
-    EXPECT_FALSE(plain.contains("reasoning") || plain.contains("tools") || plain.contains("stream") ||
-                 plain.contains("instructions"));
+    EXPECT_FALSE(plain.contains("reasoning") || plain.contains("tools") ||
+                 plain.contains("stream") || plain.contains("instructions"));
 }
 
 TEST(OpenAIResponsesAPI, ParseCompletionFailures) {
@@ -54,11 +57,13 @@ TEST(OpenAIResponsesAPI, ParseCompletionFailures) {
         {"{}", "no output[] in OpenAI Responses payload"},
         {R"({"output":[1]})", "no output[] in OpenAI Responses payload"},
         {R"({"output":[],"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"}})",
-         "OpenAI /v1/responses returned no usable output (status: incomplete, reason: max_output_tokens)"},
+         "OpenAI /v1/responses returned no usable output (status: incomplete, reason: "
+         "max_output_tokens)"},
         {R"({"output":[],"error":{"message":"boom"}})",
          "OpenAI /v1/responses returned no usable output (status: unknown, reason: boom)"},
         {R"({"output":[],"status":"failed"})",
-         "OpenAI /v1/responses returned no usable output (status: failed, reason: no reason given)"},
+         "OpenAI /v1/responses returned no usable output (status: failed, reason: no reason "
+         "given)"},
     };
     for (const auto& c : cases) {
         try {
@@ -85,19 +90,24 @@ TEST(OpenAIResponsesAPI, ParseCompletionReadsTextCallsAndUsage) {
               (std::vector<AgentToolCall>{{"lookup_0", "lookup", ""}, {"fid", "f", "{}"}}));
     EXPECT_EQ(usage, (ChatUsage{0, 7, 7, std::nullopt, std::nullopt}));
 
-    auto [empty, none] = OpenAIResponsesAPI::parseCompletion(R"({"output":[],"status":"completed"})");
-    EXPECT_EQ(empty, (AgentMessage{AgentRole::assistant, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    auto [empty, none] =
+        OpenAIResponsesAPI::parseCompletion(R"({"output":[],"status":"completed"})");
+    EXPECT_EQ(empty, (AgentMessage{AgentRole::assistant, std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt}));
     EXPECT_EQ(none, std::nullopt);
 }
 
 Items feed(OpenAIResponsesStreamParser& parser, const std::vector<std::string>& chunks) {
     Items all;
     for (const auto& chunk : chunks)
-        for (auto& item : parser.ingest(chunk)) all.push_back(std::move(item));
+        for (auto& item : parser.ingest(chunk))
+            all.push_back(std::move(item));
     return all;
 }
 
-std::string event(const std::string& payload) { return "data: " + payload + "\n\n"; }
+std::string event(const std::string& payload) {
+    return "data: " + payload + "\n\n";
+}
 
 TEST(OpenAIResponsesStreamParser, FramingSplitsCharactersLinesAndFrames) {
     OpenAIResponsesStreamParser parser;
@@ -115,16 +125,25 @@ TEST(OpenAIResponsesStreamParser, FramingSplitsCharactersLinesAndFrames) {
 
 TEST(OpenAIResponsesStreamParser, ToolCallsCompleteOnce) {
     OpenAIResponsesStreamParser parser;
-    auto items = feed(parser, {
-        event(R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","name":"lookup"}})"),
-        event(R"({"type":"response.function_call_arguments.delta","output_index":1,"delta":"{\"q\":"})"),
-        event(R"({"type":"response.function_call_arguments.delta","output_index":9,"delta":"lost"})"),
-        event(R"({"type":"response.function_call_arguments.done","output_index":1,"arguments":"{\"q\":2}"})"),
-        event(R"({"type":"response.output_item.done","output_index":1,"item":{"type":"function_call","name":"lookup","arguments":"{}"}})"),
-        event(R"({"type":"response.output_item.done","output_index":2,"item":{"type":"function_call","call_id":"c2","name":"f","arguments":"  "}})"),
-    });
-    EXPECT_EQ(items, (Items{started("lookup_0", "lookup"), completed("lookup_0", "lookup", "{\"q\":2}"),
-                            completed("c2", "f", "{}")}));
+    auto items = feed(
+        parser,
+        {
+            event(
+                R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","name":"lookup"}})"),
+            event(
+                R"({"type":"response.function_call_arguments.delta","output_index":1,"delta":"{\"q\":"})"),
+            event(
+                R"({"type":"response.function_call_arguments.delta","output_index":9,"delta":"lost"})"),
+            event(
+                R"({"type":"response.function_call_arguments.done","output_index":1,"arguments":"{\"q\":2}"})"),
+            event(
+                R"({"type":"response.output_item.done","output_index":1,"item":{"type":"function_call","name":"lookup","arguments":"{}"}})"),
+            event(
+                R"({"type":"response.output_item.done","output_index":2,"item":{"type":"function_call","call_id":"c2","name":"f","arguments":"  "}})"),
+        });
+    EXPECT_EQ(items,
+              (Items{started("lookup_0", "lookup"), completed("lookup_0", "lookup", "{\"q\":2}"),
+                     completed("c2", "f", "{}")}));
 }
 
 TEST(OpenAIResponsesStreamParser, MessageDoneTextOnlyWhenNotStreamed) {
@@ -133,11 +152,15 @@ TEST(OpenAIResponsesStreamParser, MessageDoneTextOnlyWhenNotStreamed) {
         R"({"type":"response.output_item.done","output_index":0,"item":{"type":"message","content":[{"type":"output_text","text":"Hi"}]}})";
     const std::string messageDone1 =
         R"({"type":"response.output_item.done","output_index":1,"item":{"type":"message","content":[{"type":"output_text","text":"Only"}]}})";
-    auto items = feed(parser, {
-        event(R"({"type":"response.output_text.delta","output_index":0,"delta":"Hi"})"),
-        event(messageDone0), event(messageDone1),
-        event(R"({"type":"response.completed","response":{"usage":{"input_tokens":3,"output_tokens":4,"output_tokens_details":{"reasoning_tokens":1}}}})"),
-    });
+    auto items = feed(
+        parser,
+        {
+            event(R"({"type":"response.output_text.delta","output_index":0,"delta":"Hi"})"),
+            event(messageDone0),
+            event(messageDone1),
+            event(
+                R"({"type":"response.completed","response":{"usage":{"input_tokens":3,"output_tokens":4,"output_tokens_details":{"reasoning_tokens":1}}}})"),
+        });
     EXPECT_EQ(items, (Items{text("Hi"), text("Only"), usage(3, 4, 7, 1), done()}));
     EXPECT_EQ(parser.assistantMessage().content, "HiOnly");
     EXPECT_EQ(parser.usage(), (ChatUsage{3, 4, 7, 1, std::nullopt}));
@@ -151,13 +174,24 @@ TEST(OpenAIResponsesStreamParser, TerminalAndErrorFailures) {
         bool terminal;
     };
     const Case cases[] = {
-        {{R"({"type":"response.output_text.delta","delta":"x"})", R"({"type":"response.incomplete"})"},
-         {text("x"), done()}, std::nullopt, true},
-        {{R"({"type":"response.incomplete"})"}, {},
-         "OpenAI /v1/responses stream produced no usable output (status: incomplete, reason: no reason given)", true},
-        {{R"({"type":"response.failed","response":{"status":"failed","error":{"message":"boom"}}})"}, {},
-         "OpenAI /v1/responses stream produced no usable output (status: failed, reason: boom)", true},
-        {{R"({"type":"error","code":"rate_limit","message":"slow down"})"}, {}, "rate_limit: slow down", false},
+        {{R"({"type":"response.output_text.delta","delta":"x"})",
+          R"({"type":"response.incomplete"})"},
+         {text("x"), done()},
+         std::nullopt,
+         true},
+        {{R"({"type":"response.incomplete"})"},
+         {},
+         "OpenAI /v1/responses stream produced no usable output (status: incomplete, reason: no "
+         "reason given)",
+         true},
+        {{R"({"type":"response.failed","response":{"status":"failed","error":{"message":"boom"}}})"},
+         {},
+         "OpenAI /v1/responses stream produced no usable output (status: failed, reason: boom)",
+         true},
+        {{R"({"type":"error","code":"rate_limit","message":"slow down"})"},
+         {},
+         "rate_limit: slow down",
+         false},
         {{R"({"type":"error","error":{"type":"server_error"}})"}, {}, "server_error", false},
         {{R"({"type":"error"})"}, {}, "error", false},
     };
@@ -165,7 +199,8 @@ TEST(OpenAIResponsesStreamParser, TerminalAndErrorFailures) {
         OpenAIResponsesStreamParser parser;
         Items items;
         for (const auto& e : c.events)
-            for (auto& item : parser.ingest(event(e))) items.push_back(item);
+            for (auto& item : parser.ingest(event(e)))
+                items.push_back(item);
         EXPECT_EQ(items, c.items) << c.events.back();
         EXPECT_EQ(parser.failure(), c.failure) << c.events.back();
         EXPECT_EQ(parser.sawTerminalEvent(), c.terminal) << c.events.back();

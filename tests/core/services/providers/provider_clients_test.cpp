@@ -43,14 +43,32 @@ TEST(StatusRetry, WaitsAndAttempts) {
         std::optional<int> failure;
     };
     const Case cases[] = {
-        {"retry-after fraction", {json(503, "", {{"retry-after", "0.5"}}), json(200, kAnthropicOk)}, 2, {500ms}, 2, {}},
-        {"http date falls back to backoff", {json(429, "busy", {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}})},
-         2, {2000ms, 4000ms}, 3, 429},
+        {"retry-after fraction",
+         {json(503, "", {{"retry-after", "0.5"}}), json(200, kAnthropicOk)},
+         2,
+         {500ms},
+         2,
+         {}},
+        {"http date falls back to backoff",
+         {json(429, "busy", {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}})},
+         2,
+         {2000ms, 4000ms},
+         3,
+         429},
         {"400 is not retried", {json(400, "bad")}, 2, {}, 1, 400},
         {"no retries", {json(500, "down")}, 0, {}, 1, 500},
-        {"negative retry-after ignored", {json(503, "", {{"Retry-After", "-3"}}), json(200, kAnthropicOk)}, 2, {2000ms}, 2, {}},
-        {"waits capped at the request timeout", {json(429, "", {{"Retry-After", "100"}}), json(429, "", {{"Retry-After", "30"}})},
-         2, {100000ms}, 2, 429},
+        {"negative retry-after ignored",
+         {json(503, "", {{"Retry-After", "-3"}}), json(200, kAnthropicOk)},
+         2,
+         {2000ms},
+         2,
+         {}},
+        {"waits capped at the request timeout",
+         {json(429, "", {{"Retry-After", "100"}}), json(429, "", {{"Retry-After", "30"}})},
+         2,
+         {100000ms},
+         2,
+         429},
         {"one wait beyond the timeout", {json(429, "", {{"Retry-After", "150"}})}, 2, {}, 1, 429},
     };
     for (const auto& c : cases) {
@@ -58,7 +76,8 @@ TEST(StatusRetry, WaitsAndAttempts) {
         RecordingSleeper sleeper;
         auto settings = *AnthropicSettings::fromEnvironment(std::string("key"), {});
         settings.maxRetries = c.maxRetries;
-        AnthropicProvider provider(settings, server.dataTransport(), server.streamTransport(), sleeper);
+        AnthropicProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                   sleeper);
         if (c.failure) {
             auto error = captureError([&] { provider.completion(kMessages, {}, {}, {}); });
             EXPECT_EQ(error.status(), *c.failure) << c.name;
@@ -73,16 +92,17 @@ TEST(StatusRetry, WaitsAndAttempts) {
 TEST(StatusRetry, InvalidUtf8BodyIsEmpty) {
     ScriptedServer server({json(500, "\xFF\xFE")});
     RecordingSleeper sleeper;
-    AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("k"), {}), server.dataTransport(),
-                               server.streamTransport(), sleeper);
-    EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, {}, {}); }), KimiServiceError::http(500, ""));
+    AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("k"), {}),
+                               server.dataTransport(), server.streamTransport(), sleeper);
+    EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, {}, {}); }),
+              KimiServiceError::http(500, ""));
 }
 
 TEST(AnthropicProvider, RequestHeadersAndBody) {
     ScriptedServer server({json(200, kAnthropicOk)});
     RecordingSleeper sleeper;
-    AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("sk-ant-x"), {}), server.dataTransport(),
-                               server.streamTransport(), sleeper);
+    AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("sk-ant-x"), {}),
+                               server.dataTransport(), server.streamTransport(), sleeper);
     provider.completion(kMessages, {}, {}, {});
     auto request = server.requests().at(0);
     EXPECT_EQ(request.url, "https://api.anthropic.com/v1/messages");
@@ -94,11 +114,16 @@ TEST(AnthropicProvider, RequestHeadersAndBody) {
 
 std::vector<std::string> anthropicLines(bool stop) {
     std::vector<std::string> lines{
-        "event: message_start", R"(data: {"type":"message_start","message":{"usage":{"input_tokens":3}}})", "",
+        "event: message_start",
+        R"(data: {"type":"message_start","message":{"usage":{"input_tokens":3}}})",
+        "",
         ": comment",
-        R"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})", "",
-        R"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"lo"}})", ""};
-    if (stop) lines.push_back(R"(data: {"type":"message_stop"})");
+        R"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})",
+        "",
+        R"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"lo"}})",
+        ""};
+    if (stop)
+        lines.push_back(R"(data: {"type":"message_stop"})");
     return lines;
 }
 
@@ -111,25 +136,35 @@ TEST(AnthropicProvider, StreamEndings) {
     };
     auto cut = sse(anthropicLines(false));
     cut.cutAfterChunks = true;
-    auto withError = sse({R"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})",
-                          R"(data: {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"});
+    auto withError = sse(
+        {R"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})",
+         R"(data: {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"});
     auto longError = sse(std::vector<std::string>(20, std::string(100, 'e')), 401);
     const Case cases[] = {
         {"whole", sse(anthropicLines(true)), {text("Hel"), text("lo"), done()}, std::nullopt},
-        {"ended before message_stop", sse(anthropicLines(false)), {text("Hel"), text("lo")},
+        {"ended before message_stop",
+         sse(anthropicLines(false)),
+         {text("Hel"), text("lo")},
          KimiServiceError::decode("Anthropic stream ended before message_stop")},
-        {"error event", withError, {text("Hel")}, KimiServiceError::http(200, "overloaded_error: Overloaded")},
-        {"error status body capped", longError, {}, KimiServiceError::http(401, std::string(600, 'e'))},
+        {"error event",
+         withError,
+         {text("Hel")},
+         KimiServiceError::http(200, "overloaded_error: Overloaded")},
+        {"error status body capped",
+         longError,
+         {},
+         KimiServiceError::http(401, std::string(600, 'e'))},
     };
     for (const auto& c : cases) {
         ScriptedServer server({c.reply});
         RecordingSleeper sleeper;
-        AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("k"), {}), server.dataTransport(),
-                                   server.streamTransport(), sleeper);
+        AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("k"), {}),
+                                   server.dataTransport(), server.streamTransport(), sleeper);
         Items items;
         std::optional<KimiServiceError> error;
         try {
-            provider.produceCompletionStream(kMessages, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {});
+            provider.produceCompletionStream(kMessages, {}, {},
+                                             [&](StreamOutput i) { items.push_back(i); }, {});
         } catch (const KimiServiceError& e) {
             error = e;
         } catch (const std::exception& e) {
@@ -149,10 +184,11 @@ TEST(AnthropicProvider, ReplyStreamFailsWhenCutOrInterrupted) {
     auto run = [](ScriptedReply reply, std::string& text) -> std::optional<std::string> {
         ScriptedServer server({std::move(reply)});
         RecordingSleeper sleeper;
-        AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("k"), {}), server.dataTransport(),
-                                   server.streamTransport(), sleeper);
+        AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("k"), {}),
+                                   server.dataTransport(), server.streamTransport(), sleeper);
         try {
-            provider.produceReply("sys", {{"ASSISTANT", "earlier"}}, [&](std::string t) { text += t; }, {});
+            provider.produceReply("sys", {{"ASSISTANT", "earlier"}},
+                                  [&](std::string t) { text += t; }, {});
         } catch (const std::exception& e) {
             return e.what();
         }
@@ -162,11 +198,13 @@ TEST(AnthropicProvider, ReplyStreamFailsWhenCutOrInterrupted) {
     EXPECT_EQ(run(sse(anthropicLines(true)), text), std::nullopt);
     EXPECT_EQ(text, "Hello");
     text.clear();
-    EXPECT_EQ(run(sse(anthropicLines(false)), text), "Kimi decode error: Anthropic stream ended before message_stop");
+    EXPECT_EQ(run(sse(anthropicLines(false)), text),
+              "Kimi decode error: Anthropic stream ended before message_stop");
     EXPECT_EQ(text, "Hello");  // what arrived stays delivered
     text.clear();
     auto interrupted = anthropicLines(false);
-    interrupted.push_back(R"(data: {"type":"error","error":{"type":"api_error","message":"boom"}})");
+    interrupted.push_back(
+        R"(data: {"type":"error","error":{"type":"api_error","message":"boom"}})");
     EXPECT_EQ(run(sse(interrupted), text), "Kimi API error 200: api_error: boom");
 }
 
@@ -176,31 +214,40 @@ TEST(OpenAIProvider, ResponsesStreamAndReplay) {
     {
         auto cut = sse({"data: {\"type\":\"response.output_text.delta\",\"delta\":\"Hi\"}", ""});
         ScriptedServer server({cut});
-        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(), sleeper);
+        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                sleeper);
         Items items;
         auto error = captureError([&] {
-            provider.produceCompletionStream(kMessages, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {});
+            provider.produceCompletionStream(kMessages, {}, {},
+                                             [&](StreamOutput i) { items.push_back(i); }, {});
         });
         EXPECT_EQ(items, Items{text("Hi")});
-        EXPECT_EQ(error, KimiServiceError::decode("OpenAI /v1/responses stream ended before a terminal response event"));
+        EXPECT_EQ(error, KimiServiceError::decode(
+                             "OpenAI /v1/responses stream ended before a terminal response event"));
         auto body = nlohmann::json::parse(server.requests().at(0).body);
         EXPECT_EQ(body["stream"], true);
         EXPECT_EQ(server.requests().at(0).url, "https://api.openai.com/v1/responses");
         EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer sk-x");
     }
     {
-        ScriptedServer server({sse({"data: {\"type\":\"error\",\"code\":\"server_error\",\"message\":\"oops\"}", ""})});
-        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(), sleeper);
-        EXPECT_EQ(captureError([&] { provider.produceCompletionStream(kMessages, {}, {}, [](StreamOutput) {}, {}); }),
+        ScriptedServer server({sse(
+            {"data: {\"type\":\"error\",\"code\":\"server_error\",\"message\":\"oops\"}", ""})});
+        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                sleeper);
+        EXPECT_EQ(captureError([&] {
+                      provider.produceCompletionStream(kMessages, {}, {}, [](StreamOutput) {}, {});
+                  }),
                   KimiServiceError::http(200, "server_error: oops"));
     }
     {
         settings.reasoningEffort = "none";
         ScriptedServer server({json(200, R"({"choices":[{"message":{"content":"","tool_calls":[
             {"id":"a","function":{"name":"x"}},{"id":"b","function":{"name":"y","arguments":"{}"}}]}}]})")});
-        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(), sleeper);
+        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                sleeper);
         Items items;
-        provider.produceCompletionStream(kMessages, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {});
+        provider.produceCompletionStream(kMessages, {}, {},
+                                         [&](StreamOutput i) { items.push_back(i); }, {});
         EXPECT_EQ(items, (Items{completed("a", "x", "{}"), completed("b", "y", "{}"), done()}));
         EXPECT_EQ(server.requests().at(0).url, "https://api.openai.com/v1/chat/completions");
     }
@@ -209,10 +256,11 @@ TEST(OpenAIProvider, ResponsesStreamAndReplay) {
 TEST(OpenAIProvider, ReplyStream) {
     auto settings = *OpenAISettings::fromEnvironment(std::string("sk-x"), {});
     RecordingSleeper sleeper;
-    auto run = [&](ScriptedReply reply, std::string& text, std::vector<ProviderRequest>* requests = nullptr)
-        -> std::optional<std::string> {
+    auto run = [&](ScriptedReply reply, std::string& text,
+                   std::vector<ProviderRequest>* requests = nullptr) -> std::optional<std::string> {
         ScriptedServer server({std::move(reply)});
-        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(), sleeper);
+        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                sleeper);
         std::optional<std::string> error;
         try {
             provider.produceReply("sys", {{"assistant", "a"}, {"user", "u"}, {"tool", "t"}},
@@ -220,26 +268,31 @@ TEST(OpenAIProvider, ReplyStream) {
         } catch (const std::exception& e) {
             error = e.what();
         }
-        if (requests) *requests = server.requests();
+        if (requests)
+            *requests = server.requests();
         return error;
     };
     const std::string chunk = R"(data: {"choices":[{"delta":{"content":"Hi"}}]})";
     std::string text;
     std::vector<ProviderRequest> requests;
-    EXPECT_EQ(run(sse({": c", "data:", chunk, "data: [DONE]", chunk}), text, &requests), std::nullopt);
+    EXPECT_EQ(run(sse({": c", "data:", chunk, "data: [DONE]", chunk}), text, &requests),
+              std::nullopt);
     EXPECT_EQ(text, "Hi");
     auto messages = nlohmann::json::parse(requests.at(0).body)["messages"];
     std::vector<std::string> roles;
-    for (const auto& m : messages) roles.push_back(m["role"]);
+    for (const auto& m : messages)
+        roles.push_back(m["role"]);
     EXPECT_EQ(roles, (std::vector<std::string>{"system", "assistant", "user", "user"}));
 
     text.clear();
     EXPECT_EQ(run(sse({chunk}), text), "Kimi decode error: OpenAI chat stream ended before [DONE]");
     EXPECT_EQ(text, "Hi");
     text.clear();
-    EXPECT_EQ(run(sse({chunk, R"(data: {"error":{"type":"server_error","message":"overloaded"}})"}), text),
+    EXPECT_EQ(run(sse({chunk, R"(data: {"error":{"type":"server_error","message":"overloaded"}})"}),
+                  text),
               "Kimi API error 200: server_error: overloaded");
-    EXPECT_EQ(run(sse({"line one", "line two", "line three"}, 500), text), "Kimi API error 500: line oneline twoline three");
+    EXPECT_EQ(run(sse({"line one", "line two", "line three"}, 500), text),
+              "Kimi API error 500: line oneline twoline three");
 }
 
 TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
@@ -247,14 +300,16 @@ TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
     const std::string ok = R"({"choices":[{"message":{"content":"done"}}]})";
     {
         ScriptedServer server({json(503, ""), json(200, ok)});
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), sleeper);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), sleeper);
         EXPECT_EQ(provider.completion(kMessages, {}, KimiAgentConfig{}, {}).first.content, "done");
         EXPECT_EQ(sleeper.waits(), std::vector<std::chrono::milliseconds>{2000ms});
     }
     {
         ScriptedServer server({json(429, "", {{"Retry-After", "30"}})});
         RecordingSleeper waits;
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), waits);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), waits);
         EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, KimiAgentConfig{}, {}); }),
                   KimiServiceError::rateLimited(std::nullopt));
         EXPECT_EQ(waits.waits(), (std::vector<std::chrono::milliseconds>{30000ms, 30000ms}));
@@ -263,19 +318,24 @@ TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
         // A server-requested wait never takes the waits of one request past its timeout.
         ScriptedServer server({json(503, "", {{"Retry-After", "100"}})});
         RecordingSleeper waits;
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), waits);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), waits);
         EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, KimiAgentConfig{}, {}); }),
                   KimiServiceError::http(503, ""));
         EXPECT_EQ(waits.waits(), std::vector<std::chrono::milliseconds>{100000ms});
         EXPECT_EQ(server.requests().size(), 2u);
         std::vector<AgentEvent> events;
-        EXPECT_EQ(captureError([&] { provider.produceEvents(kMessages, {}, KimiAgentConfig{}, [](AgentEvent) {}, {}); }),
+        EXPECT_EQ(captureError([&] {
+                      provider.produceEvents(kMessages, {}, KimiAgentConfig{}, [](AgentEvent) {},
+                                             {});
+                  }),
                   KimiServiceError::http(503, ""));
         EXPECT_EQ(waits.waits().size(), 2u);
     }
     {
         ScriptedServer server({json(404, "model kimi-k3 not found"), json(404, "Model not found")});
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), sleeper);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), sleeper);
         EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, KimiAgentConfig{}, {}); }),
                   KimiServiceError::http(404, "Model not found"));
         auto requests = server.requests();
@@ -293,47 +353,63 @@ TEST(KimiAgentProvider, EventStreamAndReply) {
     {
         auto rateLimited = json(429, "slow down", {{"Retry-After", "5"}});
         ScriptedServer server({rateLimited});
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), sleeper);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), sleeper);
         auto config = KimiAgentConfig{};
         config.maxRetries = 0;
-        auto error = captureError([&] { provider.produceEvents(kMessages, {}, config, [](AgentEvent) {}, {}); });
+        auto error = captureError(
+            [&] { provider.produceEvents(kMessages, {}, config, [](AgentEvent) {}, {}); });
         EXPECT_STREQ(error.what(), "Kimi rate limited (retry after 5.0s)");
     }
     {
-        ScriptedServer server({json(500, ""), sse({R"(data: {"choices":[{"delta":{"content":"x"},"finish_reason":"stop"}]})"})});
+        ScriptedServer server(
+            {json(500, ""),
+             sse({R"(data: {"choices":[{"delta":{"content":"x"},"finish_reason":"stop"}]})"})});
         RecordingSleeper waits;
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), waits);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), waits);
         std::vector<AgentEvent> events;
-        provider.produceEvents(kMessages, {}, KimiAgentConfig{}, [&](AgentEvent e) { events.push_back(e); }, {});
-        EXPECT_EQ(events, (std::vector<AgentEvent>{AgentEventText{"x"}, AgentEventFinished{"stop"}}));
+        provider.produceEvents(kMessages, {}, KimiAgentConfig{},
+                               [&](AgentEvent e) { events.push_back(e); }, {});
+        EXPECT_EQ(events,
+                  (std::vector<AgentEvent>{AgentEventText{"x"}, AgentEventFinished{"stop"}}));
         EXPECT_EQ(waits.waits(), std::vector<std::chrono::milliseconds>{2000ms});
     }
     {
         ScriptedServer server({json(429, "busy")});
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), sleeper);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), sleeper);
         std::string text;
-        EXPECT_EQ(captureError([&] { provider.produceReply("", {}, [&](std::string t) { text += t; }, {}); }),
+        EXPECT_EQ(captureError([&] {
+                      provider.produceReply("", {}, [&](std::string t) { text += t; }, {});
+                  }),
                   KimiServiceError::http(429, "busy"));
         auto body = nlohmann::json::parse(server.requests().at(0).body);
-        EXPECT_EQ(body, nlohmann::json::parse(R"({"model":"kimi-k3","messages":[{"role":"system","content":""}],
+        EXPECT_EQ(body, nlohmann::json::parse(
+                            R"({"model":"kimi-k3","messages":[{"role":"system","content":""}],
             "reasoning_effort":"low","stream":true})"));
         EXPECT_EQ(server.requests().size(), 1u);
     }
     {
         ScriptedServer server({sse({R"(data: {"choices":[{"delta":{"content":"part"}}]})"})});
-        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(), server.streamTransport(), sleeper);
+        auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
+                                                 server.streamTransport(), sleeper);
         std::string text;
-        EXPECT_EQ(captureError([&] { provider.produceReply("s", {}, [&](std::string t) { text += t; }, {}); }),
+        EXPECT_EQ(captureError([&] {
+                      provider.produceReply("s", {}, [&](std::string t) { text += t; }, {});
+                  }),
                   KimiServiceError::decode("Kimi stream ended before [DONE]"));
         EXPECT_EQ(text, "part");
     }
 }
 
 TEST(SelfHostProvider, OneAttemptAndOptionalBearer) {
-    auto settings = *SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:9/v1"}});
+    auto settings =
+        *SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:9/v1"}});
     ScriptedServer server({json(503, "later")});
     SelfHostProvider provider(settings, server.dataTransport());
-    EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, {}, {}); }), KimiServiceError::http(503, "later"));
+    EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, {}, {}); }),
+              KimiServiceError::http(503, "later"));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), std::nullopt);
 

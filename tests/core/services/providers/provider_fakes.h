@@ -22,24 +22,28 @@ struct ScriptedReply {
 };
 
 class ScriptedChunks final : public ByteChunkStream {
-public:
+  public:
     explicit ScriptedChunks(ScriptedReply reply) : reply_(std::move(reply)) {}
     std::optional<std::string> next(std::stop_token stop) override {
-        if (stop.stop_requested()) throw CancelledError();
-        if (index_ < reply_.chunks.size()) return reply_.chunks[index_++];
-        if (reply_.cutAfterChunks) throw std::runtime_error("connection reset by peer");
+        if (stop.stop_requested())
+            throw CancelledError();
+        if (index_ < reply_.chunks.size())
+            return reply_.chunks[index_++];
+        if (reply_.cutAfterChunks)
+            throw std::runtime_error("connection reset by peer");
         return std::nullopt;
     }
 
-private:
+  private:
     ScriptedReply reply_;
     std::size_t index_ = 0;
 };
 
 // Answers each request with the next scripted reply (the last one repeats) and records requests.
 class ScriptedServer {
-public:
-    explicit ScriptedServer(std::vector<ScriptedReply> replies) : replies_(replies.begin(), replies.end()) {}
+  public:
+    explicit ScriptedServer(std::vector<ScriptedReply> replies)
+        : replies_(replies.begin(), replies.end()) {}
 
     StreamTransport streamTransport() {
         return [this](const ProviderRequest& request, std::stop_token) {
@@ -55,7 +59,8 @@ public:
         return [this](const ProviderRequest& request, std::stop_token) {
             auto reply = take(request);
             std::string body;
-            for (const auto& chunk : reply.chunks) body += chunk;
+            for (const auto& chunk : reply.chunks)
+                body += chunk;
             return std::pair{body, ProviderResponse{reply.status, reply.headers}};
         };
     }
@@ -65,12 +70,13 @@ public:
         return requests_;
     }
 
-private:
+  private:
     ScriptedReply take(const ProviderRequest& request) {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
         ScriptedReply reply = replies_.front();
-        if (replies_.size() > 1) replies_.pop_front();
+        if (replies_.size() > 1)
+            replies_.pop_front();
         return reply;
     }
 
@@ -81,9 +87,10 @@ private:
 
 // Records every wait instead of sleeping.
 class RecordingSleeper final : public Sleeper {
-public:
+  public:
     void sleep(std::chrono::milliseconds duration, std::stop_token stop) override {
-        if (stop.stop_requested()) throw CancelledError();
+        if (stop.stop_requested())
+            throw CancelledError();
         std::lock_guard lock(mutex_);
         waits_.push_back(duration);
     }
@@ -92,7 +99,7 @@ public:
         return waits_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::chrono::milliseconds> waits_;
 };
@@ -100,7 +107,8 @@ private:
 inline ScriptedReply sse(std::vector<std::string> lines, int status = 200) {
     ScriptedReply reply;
     reply.status = status;
-    for (auto& line : lines) reply.chunks.push_back(line + "\n");
+    for (auto& line : lines)
+        reply.chunks.push_back(line + "\n");
     return reply;
 }
 

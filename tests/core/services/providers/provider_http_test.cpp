@@ -24,15 +24,18 @@ namespace {
 using namespace std::chrono_literals;
 using testing::RecordingSleeper;
 
-const TenantID<WorkspaceScope> kWorkspace{Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
+const TenantID<WorkspaceScope> kWorkspace{
+    Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
 
 // A transport per test, destroyed before its server so no idle keep-alive connection holds the
 // server's shutdown.
-std::shared_ptr<HttpTransport> curl() { return std::make_shared<CurlHttpTransport>(); }
+std::shared_ptr<HttpTransport> curl() {
+    return std::make_shared<CurlHttpTransport>();
+}
 
 // Items handed over from a producer thread, waited for by the test.
 class ItemQueue {
-public:
+  public:
     void push(StreamOutput item) {
         std::lock_guard lock(mutex_);
         items_.push_back(std::move(item));
@@ -46,7 +49,8 @@ public:
     }
     bool waitForCount(std::size_t count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return items_.size() >= count || finished_; }) && items_.size() >= count;
+        return changed_.wait_for(lock, 10s, [&] { return items_.size() >= count || finished_; }) &&
+               items_.size() >= count;
     }
     bool waitForEnd() {
         std::unique_lock lock(mutex_);
@@ -61,7 +65,7 @@ public:
         return error_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<StreamOutput> items_;
@@ -70,7 +74,8 @@ private:
 };
 
 std::string describe(std::exception_ptr error) {
-    if (!error) return "<none>";
+    if (!error)
+        return "<none>";
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -82,17 +87,19 @@ struct RelayFixture {
     FixtureHttpServer server;
     RecordingSleeper sleeper;
     InferenceRelayProvider provider{
-        InferenceRelayConfig{server.url("/functions/v1"), kWorkspace,
-                             [](std::stop_token) { return std::optional<std::string>("user-token"); }},
+        InferenceRelayConfig{
+            server.url("/functions/v1"), kWorkspace,
+            [](std::stop_token) { return std::optional<std::string>("user-token"); }},
         makeStreamTransport(curl()), sleeper};
 
     // Runs one stream on a worker; items arrive in the queue as the client decodes them.
     std::jthread start(ItemQueue& queue) {
         return std::jthread([this, &queue](std::stop_token stop) {
             try {
-                provider.produceCompletionStream({AgentMessage::user("plan monday")}, {{"web_search", "Search", "{}"}},
-                                                 KimiAgentConfig{}, [&](StreamOutput item) { queue.push(std::move(item)); },
-                                                 stop);
+                provider.produceCompletionStream(
+                    {AgentMessage::user("plan monday")}, {{"web_search", "Search", "{}"}},
+                    KimiAgentConfig{}, [&](StreamOutput item) { queue.push(std::move(item)); },
+                    stop);
                 queue.finish(nullptr);
             } catch (...) {
                 queue.finish(std::current_exception());
@@ -106,12 +113,15 @@ constexpr const char* kRelayPath = "/functions/v1/inference/stream";
 TEST(InferenceRelayOverHttp, TextReachesTheConsumerChunkByChunk) {
     RelayFixture relay;
     auto gate = std::make_shared<FixtureGate>();
-    relay.server.on("POST", kRelayPath,
-                    FixtureResponse::stream({"event: text\ndata: {\"delta\":\"Here \"}\n\n",
-                                             ": keepalive\n\ndata: {\"type\":\"text\",\"text\":\"is the plan\"}\n\n",
-                                             "data: {\"type\":\"usage\",\"usage\":{\"promptTokens\":120,\"completionTokens\":30}}\n\n",
-                                             "data: {\"type\":\"done\"}\n\n"})
-                        .gatedBy(gate));
+    relay.server.on(
+        "POST", kRelayPath,
+        FixtureResponse::stream(
+            {"event: text\ndata: {\"delta\":\"Here \"}\n\n",
+             ": keepalive\n\ndata: {\"type\":\"text\",\"text\":\"is the plan\"}\n\n",
+             "data: "
+             "{\"type\":\"usage\",\"usage\":{\"promptTokens\":120,\"completionTokens\":30}}\n\n",
+             "data: {\"type\":\"done\"}\n\n"})
+            .gatedBy(gate));
     ItemQueue queue;
     auto worker = relay.start(queue);
     gate->release();
@@ -122,7 +132,8 @@ TEST(InferenceRelayOverHttp, TextReachesTheConsumerChunkByChunk) {
     gate->open();
     ASSERT_TRUE(queue.waitForEnd());
     EXPECT_EQ(describe(queue.error()), "<none>");
-    EXPECT_EQ(queue.items(), (Items{text("Here "), text("is the plan"), usage(120, 30, 150), done()}));
+    EXPECT_EQ(queue.items(),
+              (Items{text("Here "), text("is the plan"), usage(120, 30, 150), done()}));
     EXPECT_EQ(relay.provider.reportedUsage(), (AgentReplyUsage{120, 30}));
 
     auto request = relay.server.lastRequest();
@@ -135,24 +146,30 @@ TEST(InferenceRelayOverHttp, TextReachesTheConsumerChunkByChunk) {
 
 TEST(InferenceRelayOverHttp, FramesSplitAcrossChunksAndMalformedLines) {
     RelayFixture relay;
-    relay.server.on("POST", kRelayPath,
-                    FixtureResponse::stream({"data: {\"type\":\"te", "xt\",\"text\":\"caf\xC3", "\xA9\"}\r\n\r\n",
-                                             "garbage without colon\n\ndata: [1,2]\n\ndata: {oops\n\n",
-                                             "data: {\"type\":\"tool_call\",\"id\":\"c1\",\"name\":\"send_email\",\"arguments\":{}}\n\n",
-                                             "data: {\"type\":\"tool_call\",\"id\":\"c1\",\"name\":\"send_email\",\"arguments\":{}}\n\n",
-                                             "data: [DONE]\n\n"}));
+    relay.server.on(
+        "POST", kRelayPath,
+        FixtureResponse::stream(
+            {"data: {\"type\":\"te", "xt\",\"text\":\"caf\xC3", "\xA9\"}\r\n\r\n",
+             "garbage without colon\n\ndata: [1,2]\n\ndata: {oops\n\n",
+             "data: "
+             "{\"type\":\"tool_call\",\"id\":\"c1\",\"name\":\"send_email\",\"arguments\":{}}\n\n",
+             "data: "
+             "{\"type\":\"tool_call\",\"id\":\"c1\",\"name\":\"send_email\",\"arguments\":{}}\n\n",
+             "data: [DONE]\n\n"}));
     ItemQueue queue;
     auto worker = relay.start(queue);
     ASSERT_TRUE(queue.waitForEnd());
     EXPECT_EQ(describe(queue.error()), "<none>");
-    EXPECT_EQ(queue.items(), (Items{text("caf\xC3\xA9"), completed("c1", "send_email", "{}"), done()}));
+    EXPECT_EQ(queue.items(),
+              (Items{text("caf\xC3\xA9"), completed("c1", "send_email", "{}"), done()}));
 }
 
 TEST(InferenceRelayOverHttp, CutConnectionAndErrorEventEndWithErrors) {
     {
         RelayFixture relay;
         relay.server.on("POST", kRelayPath,
-                        FixtureResponse::sse({R"({"type":"text","text":"partial"})", R"({"type":"text","text":"lost"})"})
+                        FixtureResponse::sse({R"({"type":"text","text":"partial"})",
+                                              R"({"type":"text","text":"lost"})"})
                             .cutAfterChunks(1));
         ItemQueue queue;
         auto worker = relay.start(queue);
@@ -162,10 +179,12 @@ TEST(InferenceRelayOverHttp, CutConnectionAndErrorEventEndWithErrors) {
     }
     {
         RelayFixture relay;
-        relay.server.on("POST", kRelayPath,
-                        FixtureResponse::sse({R"({"type":"text","text":"Hi"})",
-                                              R"({"type":"error","error":{"code":"upstream_unavailable","message":"model down"}})",
-                                              R"({"type":"text","text":"never"})"}));
+        relay.server.on(
+            "POST", kRelayPath,
+            FixtureResponse::sse(
+                {R"({"type":"text","text":"Hi"})",
+                 R"({"type":"error","error":{"code":"upstream_unavailable","message":"model down"}})",
+                 R"({"type":"text","text":"never"})"}));
         ItemQueue queue;
         auto worker = relay.start(queue);
         ASSERT_TRUE(queue.waitForEnd());
@@ -174,20 +193,23 @@ TEST(InferenceRelayOverHttp, CutConnectionAndErrorEventEndWithErrors) {
     }
     {
         RelayFixture relay;
-        relay.server.on("POST", kRelayPath, FixtureResponse::sse({R"({"type":"text","text":"no end"})"}));
+        relay.server.on("POST", kRelayPath,
+                        FixtureResponse::sse({R"({"type":"text","text":"no end"})"}));
         ItemQueue queue;
         auto worker = relay.start(queue);
         ASSERT_TRUE(queue.waitForEnd());
-        EXPECT_EQ(describe(queue.error()), "Kimi decode error: inference relay stream ended before a terminal event");
+        EXPECT_EQ(describe(queue.error()),
+                  "Kimi decode error: inference relay stream ended before a terminal event");
     }
 }
 
 TEST(InferenceRelayOverHttp, RefusalsRetryAfterTheRequestedWait) {
     RelayFixture relay;
-    relay.server.onSequence("POST", kRelayPath,
-                            {FixtureResponse::json(429, {{"error", "busy"}}).retryAfter("1.5"),
-                             FixtureResponse::json(503, {{"error", {{"retryAfterSeconds", 3}}}}),
-                             FixtureResponse::sse({R"({"type":"text","text":"ok"})", R"({"type":"done"})"})});
+    relay.server.onSequence(
+        "POST", kRelayPath,
+        {FixtureResponse::json(429, {{"error", "busy"}}).retryAfter("1.5"),
+         FixtureResponse::json(503, {{"error", {{"retryAfterSeconds", 3}}}}),
+         FixtureResponse::sse({R"({"type":"text","text":"ok"})", R"({"type":"done"})"})});
     ItemQueue queue;
     auto worker = relay.start(queue);
     ASSERT_TRUE(queue.waitForEnd());
@@ -208,7 +230,8 @@ TEST(InferenceRelayOverHttp, ConsumerEndingTheStreamStopsTheWork) {
     RelayFixture relay;
     auto gate = std::make_shared<FixtureGate>();
     relay.server.on("POST", kRelayPath,
-                    FixtureResponse::sse({R"({"type":"text","text":"first"})", R"({"type":"text","text":"second"})"})
+                    FixtureResponse::sse(
+                        {R"({"type":"text","text":"first"})", R"({"type":"text","text":"second"})"})
                         .gatedBy(gate));
     ItemQueue queue;
     auto worker = relay.start(queue);
@@ -225,13 +248,16 @@ TEST(AnthropicOverHttp, CompletionRetriesAndStreamEndings) {
     FixtureHttpServer server;
     RecordingSleeper sleeper;
     auto http = curl();
-    auto settings = *AnthropicSettings::fromEnvironment(std::string("sk-ant-test"), {{"ANTHROPIC_BASE_URL", server.baseUrl()}});
-    AnthropicProvider provider(settings, makeDataTransport(http), makeStreamTransport(http), sleeper);
+    auto settings = *AnthropicSettings::fromEnvironment(std::string("sk-ant-test"),
+                                                        {{"ANTHROPIC_BASE_URL", server.baseUrl()}});
+    AnthropicProvider provider(settings, makeDataTransport(http), makeStreamTransport(http),
+                               sleeper);
 
-    server.onSequence("POST", "/v1/messages",
-                      {FixtureResponse::json(529, {{"type", "error"}}).retryAfter("2"),
-                       FixtureResponse::json(200, {{"content", {{{"type", "text"}, {"text", "Hello"}}}},
-                                                   {"usage", {{"input_tokens", 5}, {"output_tokens", 1}}}})});
+    server.onSequence(
+        "POST", "/v1/messages",
+        {FixtureResponse::json(529, {{"type", "error"}}).retryAfter("2"),
+         FixtureResponse::json(200, {{"content", {{{"type", "text"}, {"text", "Hello"}}}},
+                                     {"usage", {{"input_tokens", 5}, {"output_tokens", 1}}}})});
     auto [message, usage] = provider.completion({AgentMessage::user("hi")}, {}, {}, {});
     EXPECT_EQ(message.content, "Hello");
     EXPECT_EQ(sleeper.waits(), std::vector<std::chrono::milliseconds>{2000ms});
@@ -239,15 +265,22 @@ TEST(AnthropicOverHttp, CompletionRetriesAndStreamEndings) {
     EXPECT_EQ(server.lastRequest().header("anthropic-version"), "2023-06-01");
 
     const std::vector<std::string> events{
-        "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"usage\":{\"input_tokens\":9}}}\n\n",
-        "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"toolu_1\",\"name\":\"web_search\"}}\n\n",
-        "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{\\\"q\\\": 1}\"}}\n\n",
+        "event: message_start\ndata: "
+        "{\"type\":\"message_start\",\"message\":{\"usage\":{\"input_tokens\":9}}}\n\n",
+        "event: content_block_start\ndata: "
+        "{\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\","
+        "\"id\":\"toolu_1\",\"name\":\"web_search\"}}\n\n",
+        "event: content_block_delta\ndata: "
+        "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\","
+        "\"partial_json\":\"{\\\"q\\\": 1}\"}}\n\n",
         "event: content_block_stop\ndata: {\"type\":\"content_block_stop\",\"index\":0}\n\n",
         "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n"};
     server.on("POST", "/v1/messages", FixtureResponse::stream(events));
     Items items;
-    provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {});
-    EXPECT_EQ(items, (Items{started("toolu_1", "web_search"), completed("toolu_1", "web_search", R"({"q":1})"), done()}));
+    provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {},
+                                     [&](StreamOutput i) { items.push_back(i); }, {});
+    EXPECT_EQ(items, (Items{started("toolu_1", "web_search"),
+                            completed("toolu_1", "web_search", R"({"q":1})"), done()}));
     EXPECT_EQ(server.lastRequest().json()["stream"], true);
 
     server.on("POST", "/v1/messages", FixtureResponse::stream(events).cutAfterChunks(2));
@@ -258,8 +291,12 @@ TEST(AnthropicOverHttp, CompletionRetriesAndStreamEndings) {
     EXPECT_EQ(items, Items{started("toolu_1", "web_search")});
 
     server.on("POST", "/v1/messages",
-              FixtureResponse::stream({"event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n",
-                                       "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n\n"}));
+              FixtureResponse::stream({"event: content_block_delta\ndata: "
+                                       "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{"
+                                       "\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n",
+                                       "event: error\ndata: "
+                                       "{\"type\":\"error\",\"error\":{\"type\":\"overloaded_"
+                                       "error\",\"message\":\"Overloaded\"}}\n\n"}));
     std::string reply;
     try {
         provider.produceReply("sys", {}, [&](std::string t) { reply += t; }, {});
@@ -274,36 +311,49 @@ TEST(OpenAIOverHttp, ResponsesStreamAndChatReply) {
     FixtureHttpServer server;
     RecordingSleeper sleeper;
     auto http = curl();
-    auto settings = *OpenAISettings::fromEnvironment(std::string("sk-test"), {{"OPENAI_BASE_URL", server.url("/v1")}});
+    auto settings = *OpenAISettings::fromEnvironment(std::string("sk-test"),
+                                                     {{"OPENAI_BASE_URL", server.url("/v1")}});
     OpenAIProvider provider(settings, makeDataTransport(http), makeStreamTransport(http), sleeper);
 
-    server.on("POST", "/v1/responses",
-              FixtureResponse::stream({"event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\",\"output_index\":0,\"delta\":\"Hel\"}\n\n",
-                                       "event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\",\"output_index\":0,\"delta\":\"lo\"}\n\n",
-                                       "event: response.completed\ndata: {\"type\":\"response.completed\",\"response\":{\"usage\":{\"input_tokens\":4,\"output_tokens\":2}}}\n\n"}));
+    server.on(
+        "POST", "/v1/responses",
+        FixtureResponse::stream(
+            {"event: response.output_text.delta\ndata: "
+             "{\"type\":\"response.output_text.delta\",\"output_index\":0,\"delta\":\"Hel\"}\n\n",
+             "event: response.output_text.delta\ndata: "
+             "{\"type\":\"response.output_text.delta\",\"output_index\":0,\"delta\":\"lo\"}\n\n",
+             "event: response.completed\ndata: "
+             "{\"type\":\"response.completed\",\"response\":{\"usage\":{\"input_tokens\":4,"
+             "\"output_tokens\":2}}}\n\n"}));
     Items items;
-    provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {});
+    provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {},
+                                     [&](StreamOutput i) { items.push_back(i); }, {});
     EXPECT_EQ(items, (Items{text("Hel"), text("lo"), usage(4, 2, 6), done()}));
     EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer sk-test");
 
     server.on("POST", "/v1/responses", FixtureResponse::text(401, std::string(2000, 'x')));
     try {
-        provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {}, [](StreamOutput) {}, {});
+        provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {}, [](StreamOutput) {},
+                                         {});
         ADD_FAILURE();
     } catch (const KimiServiceError& e) {
         EXPECT_EQ(e.status(), 401);
         EXPECT_GE(e.text().size(), 600u);
     }
 
-    server.on("POST", "/v1/chat/completions",
-              FixtureResponse::stream({"data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\r\n\r\n",
-                                       ": comment\n\ndata:\n\ndata: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n",
-                                       "data: [DONE]\n\ndata: {\"choices\":[{\"delta\":{\"content\":\"never\"}}]}\n\n"}));
+    server.on(
+        "POST", "/v1/chat/completions",
+        FixtureResponse::stream(
+            {"data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\r\n\r\n",
+             ": comment\n\ndata:\n\ndata: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n",
+             "data: [DONE]\n\ndata: {\"choices\":[{\"delta\":{\"content\":\"never\"}}]}\n\n"}));
     EXPECT_EQ(provider.generateReply("sys", {{"user", "hello"}}), "Hi");
     EXPECT_EQ(server.lastRequest().json()["stream_options"]["include_usage"], true);
 
-    server.on("POST", "/v1/chat/completions",
-              FixtureResponse::stream({"data: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n"}).cutAfterChunks(1));
+    server.on(
+        "POST", "/v1/chat/completions",
+        FixtureResponse::stream({"data: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n"})
+            .cutAfterChunks(1));
     EXPECT_THROW(provider.generateReply("sys", {}), HttpError);
 }
 
@@ -311,21 +361,35 @@ TEST(KimiOverHttp, EventStreamWithRetryAndReply) {
     FixtureHttpServer server;
     RecordingSleeper sleeper;
     auto http = curl();
-    auto provider = *KimiAgentProvider::make(std::string("mk"), makeDataTransport(http), makeStreamTransport(http), sleeper);
+    auto provider = *KimiAgentProvider::make(std::string("mk"), makeDataTransport(http),
+                                             makeStreamTransport(http), sleeper);
     KimiAgentConfig config;
     config.baseURL = server.url("/v1");
-    server.onSequence("POST", "/v1/chat/completions",
-                      {FixtureResponse::json(500, {{"error", "x"}}),
-                       FixtureResponse::stream({"data: {\"choices\":[{\"delta\":{\"reasoning_content\":\"hm\",\"content\":\"Hi\"}}]}\n\n",
-                                                "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"c\",\"function\":{\"name\":\"s\",\"arguments\":\"{}\"}}]},\"finish_reason\":\"tool_calls\"}]}\n\n",
-                                                "data: [DONE]\n\n"})});
+    server.onSequence(
+        "POST", "/v1/chat/completions",
+        {FixtureResponse::json(500, {{"error", "x"}}),
+         FixtureResponse::stream(
+             {"data: "
+              "{\"choices\":[{\"delta\":{\"reasoning_content\":\"hm\",\"content\":\"Hi\"}}]}\n\n",
+              "data: "
+              "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"c\",\"function\":{"
+              "\"name\":\"s\",\"arguments\":\"{}\"}}]},\"finish_reason\":\"tool_calls\"}]}\n\n",
+              "data: [DONE]\n\n"})});
     std::vector<AgentEvent> events;
-    provider.produceEvents({AgentMessage::user("hi")}, {}, config, [&](AgentEvent e) { events.push_back(e); }, {});
+    provider.produceEvents({AgentMessage::user("hi")}, {}, config,
+                           [&](AgentEvent e) { events.push_back(e); }, {});
     EXPECT_EQ(events, (std::vector<AgentEvent>{AgentEventReasoning{"hm"}, AgentEventText{"Hi"},
                                                AgentEventToolCall{AgentToolCall{"c", "s", "{}"}},
                                                AgentEventFinished{"tool_calls"}}));
     EXPECT_EQ(sleeper.waits(), std::vector<std::chrono::milliseconds>{2000ms});
     EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer mk");
+
+    auto shared = std::make_shared<KimiAgentProvider>(provider);
+    auto channel = streamEvents(shared, {AgentMessage::user("again")}, {}, config);
+    std::size_t count = 0;
+    while (channel.next())
+        ++count;
+    EXPECT_EQ(count, 4u);
 
     provider.endpoint = server.url("/v1/chat/completions");
     server.on("POST", "/v1/chat/completions",
@@ -335,12 +399,14 @@ TEST(KimiOverHttp, EventStreamWithRetryAndReply) {
 
 TEST(SelfHostOverHttp, OneAttemptOverLoopback) {
     FixtureHttpServer server;
-    auto settings = *SelfHostSettings::fromEnvironment(
-        {{"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}, {"VELNOR_SELFHOST_TOKEN", "local-token"}});
+    auto settings =
+        *SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")},
+                                            {"VELNOR_SELFHOST_TOKEN", "local-token"}});
     SelfHostProvider provider(settings, makeDataTransport(curl()));
-    server.onSequence("POST", "/v1/chat/completions",
-                      {FixtureResponse::json(503, {{"error", "warming up"}}),
-                       FixtureResponse::json(200, {{"choices", {{{"message", {{"content", "ready"}}}}}}})});
+    server.onSequence(
+        "POST", "/v1/chat/completions",
+        {FixtureResponse::json(503, {{"error", "warming up"}}),
+         FixtureResponse::json(200, {{"choices", {{{"message", {{"content", "ready"}}}}}}})});
     EXPECT_THROW(provider.completion({AgentMessage::user("hi")}, {}, {}, {}), KimiServiceError);
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(provider.generateReply("s", {}), "ready");
@@ -359,13 +425,14 @@ TEST(InferenceRelayOverHttp, ChannelStreamsAndTheConsumerCancels) {
     RecordingSleeper sleeper;
     auto http = curl();
     auto provider = std::make_shared<InferenceRelayProvider>(
-        InferenceRelayConfig{server.url("/functions/v1"), kWorkspace,
-                             [](std::stop_token) { return std::optional<std::string>("user-token"); }},
+        InferenceRelayConfig{
+            server.url("/functions/v1"), kWorkspace,
+            [](std::stop_token) { return std::optional<std::string>("user-token"); }},
         makeStreamTransport(http), sleeper);
     auto gate = std::make_shared<FixtureGate>();
     server.on("POST", kRelayPath,
-              FixtureResponse::sse({R"({"type":"text","text":"one"})", R"({"type":"text","text":"two"})",
-                                    R"({"type":"done"})"})
+              FixtureResponse::sse({R"({"type":"text","text":"one"})",
+                                    R"({"type":"text","text":"two"})", R"({"type":"done"})"})
                   .gatedBy(gate));
     {
         auto stream = streamCompletion(provider, {AgentMessage::user("hi")}, {}, KimiAgentConfig{});
@@ -379,7 +446,8 @@ TEST(InferenceRelayOverHttp, ChannelStreamsAndTheConsumerCancels) {
     gate->open();
     auto reply = streamReply(provider, "sys", {});
     std::string text;
-    while (auto chunk = reply.next()) text += *chunk;
+    while (auto chunk = reply.next())
+        text += *chunk;
     EXPECT_EQ(text, "onetwo");
 }
 

@@ -16,32 +16,41 @@ const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "
 const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};
 
 class ProviderKeyLookupTest : public ::testing::Test {
-protected:
+  protected:
     void writeKey(const std::string& content, mode_t mode) {
         std::ofstream(dir / "openai-api-key") << content;
         ::chmod((dir / "openai-api-key").c_str(), mode);
     }
     ProviderKeyLookup lookup(Environment env, bool allowFiles, EnvironmentPolicy policy,
                              ProviderKeyLookup::KeychainReader keychain = nullptr) {
-        return ProviderKeyLookup{std::move(env), std::move(keychain), allowFiles, policy, dir.path()};
+        return ProviderKeyLookup{std::move(env), std::move(keychain), allowFiles, policy,
+                                 dir.path()};
     }
     testing::TempDir dir;
 };
 
 TEST_F(ProviderKeyLookupTest, EnvironmentThenKeychainThenPrivateFile) {
     writeKey("sk-file\n", 0600);
-    EXPECT_EQ(lookup({{"OPENAI_API_KEY", " sk-env "}}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), "sk-env");
-    EXPECT_EQ(lookup({{"OPENAI_API_KEY", "   "}}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), "sk-file");
+    EXPECT_EQ(lookup({{"OPENAI_API_KEY", " sk-env "}}, true, kDevelopment)
+                  .key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-env");
+    EXPECT_EQ(lookup({{"OPENAI_API_KEY", "   "}}, true, kDevelopment)
+                  .key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-file");
     auto keychain = [](std::string_view account) -> std::optional<std::string> {
-        if (account == "openai-api-key") return "sk-keychain";
+        if (account == "openai-api-key")
+            return "sk-keychain";
         return std::nullopt;
     };
-    EXPECT_EQ(lookup({}, true, kDevelopment, keychain).key("OPENAI_API_KEY", "openai-api-key"), "sk-keychain");
+    EXPECT_EQ(lookup({}, true, kDevelopment, keychain).key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-keychain");
     auto store = std::make_shared<InMemoryKeychainStore>();
     store->writeString(ProviderKeyLookup::keychainService, "openai-api-key", "sk-stored\n");
-    EXPECT_EQ(lookup({}, false, kProduction, ProviderKeyLookup::keychainReader(store)).key("OPENAI_API_KEY", "openai-api-key"),
+    EXPECT_EQ(lookup({}, false, kProduction, ProviderKeyLookup::keychainReader(store))
+                  .key("OPENAI_API_KEY", "openai-api-key"),
               "sk-stored");
-    EXPECT_EQ(lookup({}, false, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+    EXPECT_EQ(lookup({}, false, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"),
+              std::nullopt);
 }
 
 TEST_F(ProviderKeyLookupTest, KeyFileOnlyPrivateAndOnlyInDevelopmentModes) {

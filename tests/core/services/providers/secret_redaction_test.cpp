@@ -10,7 +10,10 @@ namespace velnor {
 namespace {
 
 TEST(SecretRedaction, Table) {
-    const std::string r = "\xC2\xAB" "redacted" "\xC2\xBB";
+    const std::string r =
+        "\xC2\xAB"
+        "redacted"
+        "\xC2\xBB";
     struct Case {
         std::string input;
         std::string expected;
@@ -23,11 +26,14 @@ TEST(SecretRedaction, Table) {
         {"sk-abcdefghijklmnop0", r},
         {"sk-short123", "sk-short123"},
         {"secret whsec_MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw", "secret " + r},
-        {"token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1In0.sig-nature_x expired", "token " + r + " expired"},
-        {"{\"access_token\":\"eyJhbGciOiJFUzI1NiJ9.eyJyb2xlIjoidSJ9.AbC\"}", "{\"access_token\":\"" + r + "\"}"},
+        {"token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1In0.sig-nature_x expired",
+         "token " + r + " expired"},
+        {"{\"access_token\":\"eyJhbGciOiJFUzI1NiJ9.eyJyb2xlIjoidSJ9.AbC\"}",
+         "{\"access_token\":\"" + r + "\"}"},
         {"nothing to hide here", "nothing to hide here"},
     };
-    for (const auto& c : cases) EXPECT_EQ(redactingSecrets(c.input), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(redactingSecrets(c.input), c.expected) << c.input;
     EXPECT_EQ(redactedDescription(KimiServiceError::http(401, "bad Bearer sk-ant-xyz")),
               "Kimi API error 401: bad " + r);
 }
@@ -37,7 +43,7 @@ TEST(SecretRedactionDeathTest, PatternThatFailsToCompileIsFatal) {
 }
 
 class FixedClock final : public Clock {
-public:
+  public:
     Timestamp now() const override { return timestampFromMillis(1000); }
     Instant monotonicNow() const override { return {}; }
 };
@@ -46,7 +52,8 @@ TEST(ModelEscalationLog, BoundedRedactedAndTruncated) {
     FixedClock clock;
     ModelEscalationLog log(50, clock);
     EXPECT_TRUE(log.snapshot().isEmpty());
-    for (int i = 0; i < 51; ++i) log.record("a" + std::to_string(i), "b", "r");
+    for (int i = 0; i < 51; ++i)
+        log.record("a" + std::to_string(i), "b", "r");
     auto snapshot = log.snapshot();
     EXPECT_EQ(snapshot.entries.size(), 50u);
     EXPECT_EQ(snapshot.entries.front().from, "a1");
@@ -60,7 +67,10 @@ TEST(ModelEscalationLog, BoundedRedactedAndTruncated) {
     snapshot = log.snapshot();
     EXPECT_EQ(snapshot.entries[0].reason, std::string(240, 'x'));
     EXPECT_EQ(snapshot.entries[1].reason, std::string(240, 'y') + "\xE2\x80\xA6 (truncated)");
-    EXPECT_EQ(snapshot.entries[2].reason, "\xC2\xAB" "redacted" "\xC2\xBB failed");
+    EXPECT_EQ(snapshot.entries[2].reason,
+              "\xC2\xAB"
+              "redacted"
+              "\xC2\xBB failed");
     EXPECT_EQ(snapshot.entries[2].at, timestampFromMillis(1000));
 
     ModelEscalationLog tiny(0, clock);

@@ -12,7 +12,8 @@ namespace {
 using nlohmann::json;
 
 AgentMessage withCalls(std::vector<AgentToolCall> calls) {
-    return AgentMessage{AgentRole::assistant, std::nullopt, std::move(calls), std::nullopt, std::nullopt};
+    return AgentMessage{AgentRole::assistant, std::nullopt, std::move(calls), std::nullopt,
+                        std::nullopt};
 }
 
 template <typename F>
@@ -29,7 +30,9 @@ KimiServiceError captureError(F&& f) {
 TEST(AnthropicMessages, ConversationMapping) {
     std::vector<AgentMessage> messages{
         AgentMessage::assistant("dropped: leading assistant"),
-        AgentMessage::system("  Be brief.  "), AgentMessage::system(""), AgentMessage::system("Cite."),
+        AgentMessage::system("  Be brief.  "),
+        AgentMessage::system(""),
+        AgentMessage::system("Cite."),
         AgentMessage::user("find it"),
         withCalls({{"c1", "search", "[1]"}, {"c2", "lookup", " {\"b\":1} "}}),
         AgentMessage::toolResult("c1", "search", "r1"),
@@ -49,20 +52,24 @@ TEST(AnthropicMessages, ConversationMapping) {
             {"type":"tool_result","tool_use_id":"","content":""},
             {"type":"text","text":"thanks"}]}])"));
 
-    auto [noSystem, empty] = AnthropicMessages::splitSystemAndMessages({AgentMessage::system(" "),
-                                                                        AgentMessage::assistant("a")});
+    auto [noSystem, empty] = AnthropicMessages::splitSystemAndMessages(
+        {AgentMessage::system(" "), AgentMessage::assistant("a")});
     EXPECT_EQ(noSystem, std::nullopt);
     EXPECT_EQ(empty, json::array());
 }
 
 TEST(AnthropicMessages, RequestBodyTools) {
-    auto body = AnthropicMessages::requestBody("m", 10, true, {AgentMessage::user("x")}, {{"t", "d", ""}});
-    EXPECT_EQ(body["tools"], json::parse(R"([{"name":"t","description":"d","input_schema":{"type":"object","properties":{}}}])"));
+    auto body =
+        AnthropicMessages::requestBody("m", 10, true, {AgentMessage::user("x")}, {{"t", "d", ""}});
+    EXPECT_EQ(
+        body["tools"],
+        json::parse(
+            R"([{"name":"t","description":"d","input_schema":{"type":"object","properties":{}}}])"));
     EXPECT_EQ(body["tool_choice"], json::parse(R"({"type":"auto"})"));
     EXPECT_EQ(body["stream"], true);
     auto plain = AnthropicMessages::requestBody("m", 10, false, {}, {});
-    EXPECT_FALSE(plain.contains("tools") || plain.contains("tool_choice") || plain.contains("stream") ||
-                 plain.contains("system"));
+    EXPECT_FALSE(plain.contains("tools") || plain.contains("tool_choice") ||
+                 plain.contains("stream") || plain.contains("system"));
 }
 
 TEST(AnthropicMessages, ParseCompletion) {
@@ -72,7 +79,8 @@ TEST(AnthropicMessages, ParseCompletion) {
         {"type":"tool_use","id":"u","name":"m","input":[1]}],
         "usage":{"input_tokens":10,"output_tokens":5,"cache_read_input_tokens":3}})");
     EXPECT_EQ(message.content, "ab");
-    EXPECT_EQ(message.toolCalls, (std::vector<AgentToolCall>{{"t", "n", R"({"a":2,"z":1})"}, {"u", "m", "{}"}}));
+    EXPECT_EQ(message.toolCalls,
+              (std::vector<AgentToolCall>{{"t", "n", R"({"a":2,"z":1})"}, {"u", "m", "{}"}}));
     EXPECT_EQ(usage, (ChatUsage{10, 5, 15, std::nullopt, 3}));
 
     auto [empty, none] = AnthropicMessages::parseCompletion(R"({"content":[],"usage":{}})");
@@ -83,11 +91,19 @@ TEST(AnthropicMessages, ParseCompletion) {
 }
 
 TEST(AnthropicMessages, StreamEventReaders) {
-    EXPECT_EQ(AnthropicMessages::textDelta(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"hi"}})"), "hi");
-    EXPECT_EQ(AnthropicMessages::textDelta(R"({"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"{"}})"), std::nullopt);
-    EXPECT_EQ(AnthropicMessages::streamError(R"( {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}} )"),
-              "overloaded_error: Overloaded");
-    EXPECT_EQ(AnthropicMessages::streamError(R"({"type":"error","error":{"type":"api_error"}})"), "api_error");
+    EXPECT_EQ(AnthropicMessages::textDelta(
+                  R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"hi"}})"),
+              "hi");
+    EXPECT_EQ(
+        AnthropicMessages::textDelta(
+            R"({"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"{"}})"),
+        std::nullopt);
+    EXPECT_EQ(
+        AnthropicMessages::streamError(
+            R"( {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}} )"),
+        "overloaded_error: Overloaded");
+    EXPECT_EQ(AnthropicMessages::streamError(R"({"type":"error","error":{"type":"api_error"}})"),
+              "api_error");
     EXPECT_EQ(AnthropicMessages::streamError(R"({"type":"error"})"), "error");
     EXPECT_EQ(AnthropicMessages::streamError(R"({"type":"ping"})"), std::nullopt);
 }
@@ -100,11 +116,14 @@ TEST(AnthropicSettings, FromEnvironment) {
         const char* maxTokens;
         std::int64_t expected;
     };
-    for (auto c : {Case{" 100", 4096}, Case{"abc", 4096}, Case{"-3", -3}, Case{"99999999999999999999", 4096}}) {
-        auto s = AnthropicSettings::fromEnvironment(std::string("k"), {{"ANTHROPIC_MAX_TOKENS", c.maxTokens}});
+    for (auto c : {Case{" 100", 4096}, Case{"abc", 4096}, Case{"-3", -3},
+                   Case{"99999999999999999999", 4096}}) {
+        auto s = AnthropicSettings::fromEnvironment(std::string("k"),
+                                                    {{"ANTHROPIC_MAX_TOKENS", c.maxTokens}});
         EXPECT_EQ(s->maxTokens, c.expected) << c.maxTokens;
     }
-    auto s = AnthropicSettings::fromEnvironment(std::string("k"), {{"ANTHROPIC_BASE_URL", "   "}, {"ANTHROPIC_MODEL", " claude-x\n"}});
+    auto s = AnthropicSettings::fromEnvironment(
+        std::string("k"), {{"ANTHROPIC_BASE_URL", "   "}, {"ANTHROPIC_MODEL", " claude-x\n"}});
     EXPECT_EQ(s->baseURL, AnthropicSettings::defaultBaseURL);
     EXPECT_EQ(s->model, "claude-x");
     EXPECT_EQ(s->version, "2023-06-01");
@@ -121,12 +140,23 @@ TEST(OpenAISettings, FromEnvironment) {
     EXPECT_TRUE(defaults->chatURL().ends_with("/v1/chat/completions"));
     EXPECT_TRUE(defaults->responsesURL().ends_with("/v1/responses"));
 
-    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_MAX_TOKENS", " 8000"}})->maxTokens, 4096);
-    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_MAX_TOKENS", "8k"}})->maxTokens, 4096);
-    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_MAX_TOKENS", "+8000"}})->maxTokens, 8000);
-    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_TEMPERATURE", "0.2"}})->temperature, 0.2);
-    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_TEMPERATURE", "0.2 "}})->temperature, std::nullopt);
-    auto none = OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_REASONING_EFFORT", " none "}});
+    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_MAX_TOKENS", " 8000"}})
+                  ->maxTokens,
+              4096);
+    EXPECT_EQ(
+        OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_MAX_TOKENS", "8k"}})->maxTokens,
+        4096);
+    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_MAX_TOKENS", "+8000"}})
+                  ->maxTokens,
+              8000);
+    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_TEMPERATURE", "0.2"}})
+                  ->temperature,
+              0.2);
+    EXPECT_EQ(OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_TEMPERATURE", "0.2 "}})
+                  ->temperature,
+              std::nullopt);
+    auto none =
+        OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_REASONING_EFFORT", " none "}});
     EXPECT_EQ(none->reasoningEffort, "none");
     EXPECT_FALSE(none->usesResponsesAPI());
     EXPECT_FALSE(OpenAISettings::fromEnvironment(std::string(""), {}));
@@ -134,36 +164,46 @@ TEST(OpenAISettings, FromEnvironment) {
 
 TEST(OpenAISettings, ChatRequestBodyEffort) {
     std::vector<ToolSpec> tools{{"a", "", "{}"}, {"b", "", "{}"}};
-    auto withTools = OpenAISettings::chatRequestBody("gpt-5.6-luna", 10, std::nullopt, false, {}, tools, std::string("low"));
+    auto withTools = OpenAISettings::chatRequestBody("gpt-5.6-luna", 10, std::nullopt, false, {},
+                                                     tools, std::string("low"));
     EXPECT_EQ(withTools["reasoning_effort"], "none");
     EXPECT_EQ(withTools["tools"].size(), 2u);
     EXPECT_EQ(withTools["tool_choice"], "auto");
-    auto noTools = OpenAISettings::chatRequestBody("gpt-5.6-luna", 10, std::nullopt, true, {}, {}, std::string("low"));
+    auto noTools = OpenAISettings::chatRequestBody("gpt-5.6-luna", 10, std::nullopt, true, {}, {},
+                                                   std::string("low"));
     EXPECT_EQ(noTools["reasoning_effort"], "low");
     EXPECT_EQ(noTools["stream_options"], json::parse(R"({"include_usage":true})"));
-    auto other = OpenAISettings::chatRequestBody("o-model", 10, 0.5, false, {}, tools, std::string("high"));
+    auto other =
+        OpenAISettings::chatRequestBody("o-model", 10, 0.5, false, {}, tools, std::string("high"));
     EXPECT_EQ(other["reasoning_effort"], "high");
     EXPECT_FALSE(other.contains("stream") || other.contains("stream_options"));
 }
 
 TEST(ChatCompletionReply, Parse) {
-    auto [message, usage] = parseChatCompletion(R"({"choices":[{"message":{"content":null,"tool_calls":[
+    auto [message, usage] =
+        parseChatCompletion(R"({"choices":[{"message":{"content":null,"tool_calls":[
         {"function":{"name":"s"}},{"id":"x","function":{"name":"t","arguments":"{\"a\":1}"}},{"id":"skip"}]}}],
         "usage":{"total_tokens":3}})");
     EXPECT_EQ(message.content, std::nullopt);
-    EXPECT_EQ(message.toolCalls, (std::vector<AgentToolCall>{{"s_0", "s", "{}"}, {"x", "t", "{\"a\":1}"}}));
+    EXPECT_EQ(message.toolCalls,
+              (std::vector<AgentToolCall>{{"s_0", "s", "{}"}, {"x", "t", "{\"a\":1}"}}));
     EXPECT_EQ(usage, (ChatUsage{0, 0, 3, std::nullopt, std::nullopt}));
-    auto [emptyCalls, _] = parseChatCompletion(R"({"choices":[{"message":{"content":"","tool_calls":[]}}]})");
+    auto [emptyCalls, _] =
+        parseChatCompletion(R"({"choices":[{"message":{"content":"","tool_calls":[]}}]})");
     EXPECT_EQ(emptyCalls.content, "");
     EXPECT_EQ(emptyCalls.toolCalls, std::vector<AgentToolCall>{});
     for (const char* body : {"{}", R"({"choices":[]})", "nope", R"({"choices":[{"text":"x"}]})"})
-        EXPECT_EQ(captureError([&] { parseChatCompletion(body); }), KimiServiceError::decode("no choices[0].message"));
+        EXPECT_EQ(captureError([&] { parseChatCompletion(body); }),
+                  KimiServiceError::decode("no choices[0].message"));
 }
 
 TEST(SelfHostSettings, FromEnvironmentAndBody) {
-    EXPECT_FALSE(SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", "  "}, {"VELNOR_SELFHOST_MODEL", "m"}}));
+    EXPECT_FALSE(SelfHostSettings::fromEnvironment(
+        {{"VELNOR_SELFHOST_ENDPOINT", "  "}, {"VELNOR_SELFHOST_MODEL", "m"}}));
     EXPECT_FALSE(SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_TOKEN", "t"}}));
-    auto s = SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", " http://10.0.0.5:8000/v1 "}, {"VELNOR_SELFHOST_TOKEN", "  "}});
+    auto s = SelfHostSettings::fromEnvironment(
+        {{"VELNOR_SELFHOST_ENDPOINT", " http://10.0.0.5:8000/v1 "},
+         {"VELNOR_SELFHOST_TOKEN", "  "}});
     ASSERT_TRUE(s);
     EXPECT_EQ(s->token, std::nullopt);
     EXPECT_EQ(s->model, "moonshotai/Kimi-K2-Instruct");
@@ -171,10 +211,12 @@ TEST(SelfHostSettings, FromEnvironmentAndBody) {
 
     auto body = SelfHostSettings::requestBody(s->model, 16000, false, {}, {});
     EXPECT_EQ(body["model"], "moonshotai/Kimi-K2-Instruct");
-    EXPECT_EQ(body["thinking"], json::parse(R"({"type":"enabled"})"));  // family of Kimi-K2-Instruct
+    EXPECT_EQ(body["thinking"],
+              json::parse(R"({"type":"enabled"})"));  // family of Kimi-K2-Instruct
     EXPECT_TRUE(SelfHostSettings::requestBody("plain", 5, false, {}, {}).contains("temperature"));
     EXPECT_EQ(SelfHostSettings::requestBody("kimi-k3//", 5, false, {}, {})["model"], "kimi-k3//");
-    EXPECT_TRUE(SelfHostSettings::requestBody("kimi-k3//", 5, false, {}, {}).contains("reasoning_effort"));
+    EXPECT_TRUE(
+        SelfHostSettings::requestBody("kimi-k3//", 5, false, {}, {}).contains("reasoning_effort"));
 }
 
 TEST(SelfHostSettings, BearerTokenNeverTravelsInClearToARemoteHost) {
@@ -182,10 +224,11 @@ TEST(SelfHostSettings, BearerTokenNeverTravelsInClearToARemoteHost) {
         const char* endpoint;
         bool provider;
     };
-    for (auto c : {Case{"http://gpu-box.example:8000/v1", false}, Case{"https://gpu-box.example/v1", true},
-                   Case{"http://127.0.0.1:8000/v1", true}, Case{"http://localhost:8000/v1", true},
-                   Case{"http://[::1]:8000/v1", true}}) {
-        auto s = SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", c.endpoint}, {"VELNOR_SELFHOST_TOKEN", "secret"}});
+    for (auto c : {Case{"http://gpu-box.example:8000/v1", false},
+                   Case{"https://gpu-box.example/v1", true}, Case{"http://127.0.0.1:8000/v1", true},
+                   Case{"http://localhost:8000/v1", true}, Case{"http://[::1]:8000/v1", true}}) {
+        auto s = SelfHostSettings::fromEnvironment(
+            {{"VELNOR_SELFHOST_ENDPOINT", c.endpoint}, {"VELNOR_SELFHOST_TOKEN", "secret"}});
         EXPECT_EQ(s.has_value(), c.provider) << c.endpoint;
     }
 }
@@ -195,7 +238,8 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
     EXPECT_FALSE(KimiSupport::isModelError(400, "bad request"));
     EXPECT_FALSE(KimiSupport::isModelError(500, "model"));
     EXPECT_EQ(KimiSupport::contentDelta(R"({"choices":[{"delta":{"content":"hi"}}]})"), "hi");
-    for (const char* p : {R"({"choices":[{"delta":{"content":""}}]})", R"({"choices":[{"delta":{"content":null}}]})",
+    for (const char* p : {R"({"choices":[{"delta":{"content":""}}]})",
+                          R"({"choices":[{"delta":{"content":null}}]})",
                           R"({"choices":[{"delta":{"role":"assistant"}}]})", R"({"choices":[]})",
                           R"({"choices":[{"nodelta":1}]})", "[DONE]"})
         EXPECT_EQ(KimiSupport::contentDelta(p), std::nullopt) << p;
