@@ -223,6 +223,15 @@ class FlakyRepository final : public WorkspaceRepository {
         context.workspace.name = input.name;
         return context;
     }
+
+    WorkspaceBootstrap bootstrap(std::stop_token) override { return {}; }
+    ActiveWorkspaceContext activateWorkspace(const TenantID<WorkspaceScope>&,
+                                             std::optional<std::int64_t>,
+                                             std::stop_token) override {
+        return {};
+    }
+    void leaveWorkspace(const TenantID<WorkspaceScope>&, const std::string&,
+                        std::stop_token) override {}
 };
 
 TEST(WorkspaceCreateAttempt, AnUnconfirmedRequestIsRetriedWithItsKeyThroughTheRepository) {

@@ -1,0 +1,47 @@
+#include "core/services/team_access/workspace_transport.h"
+
+#include "core/tenancy/workspace_access_error.h"
+
+namespace velnor {
+
+std::optional<WorkspaceHTTPRequest::Method>
+WorkspaceHTTPRequest::methodFromRawValue(std::string_view raw) {
+    if (raw == "GET")
+        return Method::get;
+    if (raw == "POST")
+        return Method::post;
+    return std::nullopt;
+}
+
+HttpWorkspaceTransport::HttpWorkspaceTransport(BackendEndpoint config,
+                                               std::shared_ptr<HttpTransport> http)
+    : config_(std::move(config)), http_(std::move(http)) {}
+
+WorkspaceHTTPResponse HttpWorkspaceTransport::send(const WorkspaceHTTPRequest& request,
+                                                   std::stop_token stop) {
+    std::string base = config_.url;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    HttpRequest http;
+    http.url = base + "/" + std::string(functionsBase) + "/" + request.path;
+    http.method = std::string(WorkspaceHTTPRequest::rawValue(request.method));
+    http.timeout = HttpRequest::kDefaultTimeout;
+    http.followRedirects = false;
+    http.headers.set("apikey", config_.anonKey);
+    http.headers.set("Authorization", "Bearer " + request.accessToken);
+    http.headers.set("X-Request-ID", request.requestID);
+    if (request.idempotencyKey)
+        http.headers.set("Idempotency-Key", *request.idempotencyKey);
+    if (request.body) {
+        http.body = *request.body;
+        http.headers.set("Content-Type", "application/json");
+    }
+    try {
+        auto response = http_->send(http, stop);
+        return {response.status, std::move(response.body)};
+    } catch (const HttpError&) {
+        throw WorkspaceAccessError(WorkspaceAccessError::Code::offline);
+    }
+}
+
+}  // namespace velnor

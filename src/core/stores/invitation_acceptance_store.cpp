@@ -1,0 +1,195 @@
+#include "core/stores/invitation_acceptance_store.h"
+
+#include "core/stores/team_access_work.h"
+
+namespace velnor {
+
+using Code = InviteError::Code;
+
+InvitationAcceptanceStore::InvitationAcceptanceStore(
+    std::shared_ptr<TeamAccessRepository> repository, MainExecutor& executor, const Clock& clock,
+    std::function<std::string()> makeIdempotencyKey)
+    : repository_(std::move(repository)), executor_(executor), clock_(clock),
+      makeIdempotencyKey_(std::move(makeIdempotencyKey)) {}
+
+bool InvitationAcceptanceStore::handleDeepLink(std::string_view url) {
+    const auto code = InvitationDeepLinkRouter::handoffCode(url);
+    if (!code)
+        return false;
+    submit(*code);
+    return true;
+}
+
+void InvitationAcceptanceStore::submit(const std::string& code) {
+    if (handoff_ && handoff_->code == code && !handoff_->isExpired(clock_.now()))
+        return;
+    ++generation_;
+    workTask_ = Task<void>();
+    handoff_ = InvitationHandoff{code, clock_.now(), std::nullopt};
+    acceptKey_.reset();
+    declineKey_.reset();
+    if (isAuthenticated_)
+        loadPreview();
+    else
+        setPhase(WaitingForAuthentication{});
+}
+
+void InvitationAcceptanceStore::applyIdentity(std::optional<std::string> userID) {
+    const auto previous = boundUserID_;
+    isAuthenticated_ = userID.has_value();
+    boundUserID_ = userID;
+    if (!userID || (previous && *previous != *userID))
+        return clear();
+    if (handoff_ && std::holds_alternative<WaitingForAuthentication>(phase_))
+        loadPreview();
+}
+
+void InvitationAcceptanceStore::signOut() {
+    isAuthenticated_ = false;
+    boundUserID_.reset();
+    clear();
+}
+
+void InvitationAcceptanceStore::clear() {
+    ++generation_;
+    workTask_ = Task<void>();
+    handoff_.reset();
+    acceptKey_.reset();
+    declineKey_.reset();
+    setPhase(Idle{});
+}
+
+std::optional<InvitationHandoff> InvitationAcceptanceStore::liveHandoff() {
+    if (!handoff_)
+        return std::nullopt;
+    if (handoff_->isExpired(clock_.now())) {
+        handoff_.reset();
+        acceptKey_.reset();
+        declineKey_.reset();
+        setPhase(Unavailable{});
+        return std::nullopt;
+    }
+    return handoff_;
+}
+
+void InvitationAcceptanceStore::handle(const InviteError& error) {
+    switch (error.code()) {
+    case Code::unauthenticated:
+        isAuthenticated_ = false;
+        return setPhase(WaitingForAuthentication{});
+    case Code::accountMismatch:
+        return setPhase(AccountMismatch{error.maskedEmail()});
+    case Code::workspaceUnavailable:
+    case Code::invitationNotPending:
+    case Code::inviteUnavailable:
+        handoff_.reset();
+        acceptKey_.reset();
+        declineKey_.reset();
+        return setPhase(Unavailable{});
+    default:
+        return setPhase(Failed{error});
+    }
+}
+
+void InvitationAcceptanceStore::loadPreview() {
+    const auto handoff = liveHandoff();
+    if (!handoff)
+        return;
+    const auto generation = ++generation_;
+    setPhase(LoadingPreview{});
+    workTask_ = Task<void>();
+    workTask_ = startTeamAccessWork<InvitationPreview>(
+        executor_, weak_from_this(),
+        [repository = repository_, code = handoff->code](std::stop_token stop) {
+            return repository->previewHandoff(code, stop);
+        },
+        [generation](InvitationAcceptanceStore& self, TeamAccessOutcome<InvitationPreview> outcome) {
+            if (generation != self.generation_)
+                return;
+            if (outcome.error)
+                return self.handle(*outcome.error);
+            if (outcome.value->handoffExpiresAt && self.handoff_)
+                self.handoff_->serverExpiresAt = outcome.value->handoffExpiresAt;
+            if (outcome.value->accountMatches == false)
+                self.setPhase(AccountMismatch{outcome.value->recipientEmailMasked});
+            else
+                self.setPhase(Review{*outcome.value});
+        });
+}
+
+void InvitationAcceptanceStore::retry() {
+    if (liveHandoff())
+        loadPreview();
+}
+
+void InvitationAcceptanceStore::accept() {
+    const auto handoff = liveHandoff();
+    const auto* review = std::get_if<Review>(&phase_);
+    if (!handoff || !review)
+        return;
+    // The name of the preview that was shown, for an answer that carries no workspace.
+    const std::string shownName = review->preview.workspaceName;
+    const auto generation = ++generation_;
+    const auto key = acceptKey_ ? *acceptKey_ : makeIdempotencyKey_();
+    acceptKey_ = key;
+    setPhase(Accepting{});
+    workTask_ = Task<void>();
+    workTask_ = startTeamAccessWork<ActiveWorkspaceContext>(
+        executor_, weak_from_this(),
+        [repository = repository_, code = handoff->code, key](std::stop_token stop) {
+            return repository->acceptHandoff(code, key, stop);
+        },
+        [generation, shownName](InvitationAcceptanceStore& self,
+                                TeamAccessOutcome<ActiveWorkspaceContext> outcome) {
+            if (generation != self.generation_)
+                return;
+            if (outcome.value) {
+                self.handoff_.reset();
+                self.acceptKey_.reset();
+                self.setPhase(Accepted{outcome.value->workspace.name});
+                if (self.onAccepted)
+                    self.onAccepted(*outcome.value);
+                return;
+            }
+            if (outcome.error->code() == Code::memberAlreadyActive) {
+                self.handoff_.reset();
+                self.acceptKey_.reset();
+                self.setPhase(Accepted{shownName});
+                return;
+            }
+            self.handle(*outcome.error);
+        });
+}
+
+void InvitationAcceptanceStore::decline() {
+    const auto handoff = liveHandoff();
+    if (!handoff || !(std::holds_alternative<Review>(phase_) ||
+                      std::holds_alternative<AccountMismatch>(phase_)))
+        return;
+    const auto generation = ++generation_;
+    const auto key = declineKey_ ? *declineKey_ : makeIdempotencyKey_();
+    declineKey_ = key;
+    setPhase(Declining{});
+    workTask_ = Task<void>();
+    workTask_ = startTeamAccessWork<void>(
+        executor_, weak_from_this(),
+        [repository = repository_, code = handoff->code, key](std::stop_token stop) {
+            repository->declineHandoff(code, key, stop);
+        },
+        [generation](InvitationAcceptanceStore& self, TeamAccessOutcome<void> outcome) {
+            if (generation != self.generation_)
+                return;
+            if (outcome.error)
+                return self.handle(*outcome.error);
+            self.handoff_.reset();
+            self.declineKey_.reset();
+            self.setPhase(Declined{});
+        });
+}
+
+void InvitationAcceptanceStore::requestAccountSwitch() {
+    if (onSwitchAccountRequested)
+        onSwitchAccountRequested();
+}
+
+}  // namespace velnor

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/platform/clock.h"
+#include "core/platform/main_executor.h"
+#include "core/platform/observable.h"
+#include "core/platform/task.h"
+#include "core/services/team_access/team_access_repository.h"
+#include "core/stores/team_access_work.h"
+
+namespace velnor {
+
+enum class PeopleAccessAspect { members, invitations, capabilities, loading, errors, pending, filter };
+
+// The people-and-access page of one mounted workspace: the roster and the invitations as two
+// server-paged lists, the viewer's capabilities, search and role filter, and the member and
+// invitation actions with optimistic updates. Lives on the main executor; background calls hold
+// it weakly and stale results are dropped by a generation counter.
+class PeopleAccessStore : public Observable<PeopleAccessAspect>,
+                          public std::enable_shared_from_this<PeopleAccessStore> {
+  public:
+    using Completion = std::function<void(bool succeeded)>;
+
+    static std::shared_ptr<PeopleAccessStore> create(TenantID<WorkspaceScope> workspaceID,
+                                                     std::shared_ptr<TeamAccessRepository> repository,
+                                                     MainExecutor& executor, const Clock& clock,
+                                                     std::chrono::milliseconds searchDebounce);
+
+    const std::vector<WorkspaceRosterMember>& members() const { return members_; }
+    const std::vector<WorkspaceInvitation>& invitations() const { return invitations_; }
+    const TeamAccessCapabilities& capabilities() const { return capabilities_; }
+    bool isLoadingMembers() const { return isLoadingMembers_; }
+    bool isLoadingInvitations() const { return isLoadingInvitations_; }
+    const std::optional<InviteError>& loadError() const { return loadError_; }
+    const std::optional<InviteError>& actionError() const { return actionError_; }
+    const std::unordered_set<TenantID<InvitationScope>>& pendingInvitationActions() const {
+        return pendingInvitationActions_;
+    }
+    const std::unordered_set<TenantID<MembershipScope>>& pendingMemberActions() const {
+        return pendingMemberActions_;
+    }
+    const std::optional<std::string>& membersCursor() const { return membersCursor_; }
+    const std::optional<std::string>& invitationsCursor() const { return invitationsCursor_; }
+    const std::string& searchText() const { return searchText_; }
+    const std::optional<WorkspaceRole>& roleFilter() const { return roleFilter_; }
+    bool isRetired() const { return isRetired_; }
+
+    RosterFilter filter() const { return RosterFilter(searchText_, roleFilter_); }
+    bool hasMoreMembers() const { return membersCursor_.has_value(); }
+    bool hasMoreInvitations() const { return invitationsCursor_.has_value(); }
+    std::vector<WorkspaceInvitation> pendingInvitations() const;
+    bool showsInvitationsSection() const { return capabilities_.canViewInvitations; }
+
+    void setSearchText(std::string text);
+    void setRoleFilter(std::optional<WorkspaceRole> role);
+
+    void refresh();
+    void loadMoreMembers();
+    void loadMoreInvitations();
+    void applyReceipts(const std::vector<InvitationReceipt>& receipts);
+    void cancelInFlightWork();
+    void retire();
+
+    // Permissions and texts.
+    bool canResend(const WorkspaceInvitation& invitation) const;
+    bool canRevoke(const WorkspaceInvitation& invitation) const;
+    std::optional<std::string> resendCooldownMessage(const WorkspaceInvitation& invitation) const;
+    bool canChangeRole(const WorkspaceRosterMember& member) const;
+    bool canRemove(const WorkspaceRosterMember& member) const;
+    bool canSuspend(const WorkspaceRosterMember& member) const;
+    std::vector<WorkspaceRole> assignableRoles(const WorkspaceRosterMember& member) const;
+    std::optional<std::string> disabledReason(const WorkspaceRosterMember& member) const;
+
+    // Actions: false at once (through `done`) when refused; otherwise `done` gets the outcome when
+    // the request ends.
+    void resend(const WorkspaceInvitation& invitation, Completion done = {});
+    void revoke(const WorkspaceInvitation& invitation, Completion done = {});
+    void changeRole(const WorkspaceRosterMember& member, WorkspaceRole role, Completion done = {});
+    void remove(const WorkspaceRosterMember& member, Completion done = {});
+    void suspend(const WorkspaceRosterMember& member, Completion done = {});
+    void dismissActionError();
+
+    static std::vector<WorkspaceRosterMember> merge(const std::vector<WorkspaceRosterMember>& existing,
+                                                    const std::vector<WorkspaceRosterMember>& incoming);
+    static std::vector<WorkspaceInvitation> mergeInvitations(
+        const std::vector<WorkspaceInvitation>& existing,
+        const std::vector<WorkspaceInvitation>& incoming);
+    static TeamAccessCapabilities mergedCapabilities(const TeamAccessCapabilities& base,
+                                                     const TeamAccessCapabilities& invitePage);
+
+    PeopleAccessStore(TenantID<WorkspaceScope> workspaceID,
+                      std::shared_ptr<TeamAccessRepository> repository, MainExecutor& executor,
+                      const Clock& clock, std::chrono::milliseconds searchDebounce);
+
+  private:
+    struct LoadResult {
+        TeamAccessOutcome<MemberPage> members;
+        TeamAccessOutcome<InvitationPage> invitations;
+    };
+    enum class MemberAction { changeRole, remove, suspend };
+
+    void scheduleFilteredReload(bool immediate);
+    void applyLoad(std::uint64_t generation, LoadResult result);
+    std::string memberOperationKey(std::string_view action, const WorkspaceRosterMember& member,
+                                   std::optional<WorkspaceRole> role);
+    std::string invitationOperationKey(std::string_view action,
+                                       const WorkspaceInvitation& invitation);
+    void runMemberAction(MemberAction action, const WorkspaceRosterMember& member,
+                         std::optional<WorkspaceRole> role, Completion done);
+    void finishAction(bool succeeded, const Completion& done);
+    void setPendingInvitation(const TenantID<InvitationScope>& id, bool pending);
+    void setPendingMember(const TenantID<MembershipScope>& id, bool pending);
+
+    std::vector<WorkspaceRosterMember> members_;
+    std::vector<WorkspaceInvitation> invitations_;
+    TeamAccessCapabilities capabilities_ = TeamAccessCapabilities::denied();
+    bool isLoadingMembers_ = false;
+    bool isLoadingInvitations_ = false;
+    std::optional<InviteError> loadError_;
+    std::optional<InviteError> actionError_;
+    std::unordered_set<TenantID<InvitationScope>> pendingInvitationActions_;
+    std::unordered_set<TenantID<MembershipScope>> pendingMemberActions_;
+    std::optional<std::string> membersCursor_;
+    std::optional<std::string> invitationsCursor_;
+    std::string searchText_;
+    std::optional<WorkspaceRole> roleFilter_;
+
+    TenantID<WorkspaceScope> workspaceID_;
+    std::shared_ptr<TeamAccessRepository> repository_;
+    MainExecutor& executor_;
+    const Clock& clock_;
+    std::chrono::milliseconds searchDebounce_;
+    std::uint64_t generation_ = 0;
+    bool isRetired_ = false;
+    std::optional<std::uint64_t> debounceTicket_;  // the pending debounce, if any
+    std::uint64_t nextDebounceTicket_ = 0;
+    std::map<std::string, std::string> memberOperationKeys_;
+    std::map<std::string, std::string> invitationOperationKeys_;
+
+    TaskBag background_;   // load-more pages and actions
+    Task<void> reloadTask_;  // last: cancelled and joined first
+};
+
+}  // namespace velnor

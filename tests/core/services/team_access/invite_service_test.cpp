@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/services/team_access/invite_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& content) {
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+TEST(InviteService, ReadsLeftOverOutboxEntriesOrNothing) {
+    testing::TempDir dir;
+    const AppPaths paths(dir.path() / "Velnor", dir.path() / "config");
+    EXPECT_EQ(InviteService::defaultOutboxURL(paths), dir.path() / "Velnor" / "invite-outbox.json");
+
+    const auto file = dir / "invite-outbox.json";
+    EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty());  // missing
+
+    write(file, R"([{"addresses":["a@b.io","c@d.io"],"workspaceName":"Acme","queuedAt":1.5,"x":1},
+                    {"addresses":["a@b.io"],"workspaceName":"Beta","queuedAt":0}])");
+    const auto entries = InviteService::legacyOutboxEntries(file);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].workspaceName, "Acme");
+    EXPECT_EQ(entries[0].queuedAt, timestampFromMillis(978'307'201'500));
+    EXPECT_EQ(InviteService::legacyOutboxAddresses(file),
+              (std::vector<std::string>{"a@b.io", "c@d.io", "a@b.io"}));
+    Json encoded = entries[1];
+    EXPECT_EQ(encoded.get<InviteService::OutboxEntry>(), entries[1]);
+
+    for (const char* damaged :
+         {"[]", "{}", "not json", R"([{"addresses":["a@b.io"],"workspaceName":"A"}])",
+          R"([{"addresses":["a@b.io"],"workspaceName":"A","queuedAt":1},
+              {"addresses":["c@d.io"],"workspaceName":"B"}])",
+          R"([{"addresses":"a@b.io","workspaceName":"A","queuedAt":1}])",
+          R"([{"addresses":[],"workspaceName":"A","queuedAt":1e300}])"}) {
+        write(file, damaged);
+        EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty()) << damaged;
+    }
+    // A damaged file is left as it is.
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(InviteService, DiscardRemovesOnlyAnExistingFile) {
+    testing::TempDir dir;
+    const auto file = dir / "invite-outbox.json";
+    EXPECT_FALSE(InviteService::discardLegacyOutbox(file));
+    write(file, "[]");
+    EXPECT_TRUE(InviteService::discardLegacyOutbox(file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    EXPECT_TRUE(InviteService::isValidEmail("ann@example.com"));
+    EXPECT_FALSE(InviteService::isValidEmail(""));
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,152 @@
+// The workspace repository over real HTTP against a loopback server.
+#include <gtest/gtest.h>
+
+#include "core/platform/curl_http_transport.h"
+#include "core/services/team_access/supabase_workspace_repository.h"
+#include "tests/support/fake_http_transport.h"
+#include "tests/support/fixture_http_server.h"
+#include "tests/support/team_access_fixtures.h"
+
+namespace velnor {
+namespace {
+
+using namespace velnor::testing;
+using Code = WorkspaceAccessError::Code;
+
+struct Harness {
+    FixtureHttpServer server;
+    std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
+    SupabaseWorkspaceRepository repository{
+        std::make_shared<HttpWorkspaceTransport>(BackendEndpoint{server.baseUrl() + "/", "anon"},
+                                                 std::make_shared<CurlHttpTransport>()),
+        AccessTokenProviders::from(tokens), [] { return std::string("req_client"); }};
+};
+
+template <typename F>
+WorkspaceAccessError errorOf(F&& call) {
+    try {
+        call();
+    } catch (const WorkspaceAccessError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "expected a WorkspaceAccessError";
+    return WorkspaceAccessError(Code::unknown);
+}
+
+TEST(SupabaseWorkspaceRepository, BootstrapSendsOnlyTheStandardHeaders) {
+    Harness h;
+    h.server.on("GET", "/functions/v1/workspace-bootstrap",
+                FixtureResponse::json(200, {{"version", 1}, {"memberships", Json::array()}}));
+    EXPECT_TRUE(h.repository.bootstrap({}).memberships.empty());
+    const auto request = h.server.lastRequest();
+    EXPECT_EQ(request.header("apikey"), "anon");
+    EXPECT_EQ(request.header("Authorization"), "Bearer token-1");
+    EXPECT_EQ(request.header("X-Request-ID"), "req_client");
+    EXPECT_FALSE(request.header("Idempotency-Key"));
+    EXPECT_FALSE(request.header("Content-Type"));
+
+    h.server.on("GET", "/functions/v1/workspace-bootstrap",
+                FixtureResponse::json(200, {{"memberships", "nope"}}));
+    EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }),
+              WorkspaceAccessError(Code::malformedResponse, 200, "req_client"));
+}
+
+TEST(SupabaseWorkspaceRepository, ActivateAndLeave) {
+    Harness h;
+    const auto upper = *TenantID<WorkspaceScope>::parse("6F2A1C3E-8B4D-4E5F-9A0B-1C2D3E4F5A6B");
+    const auto base = std::string("/functions/v1/workspaces/") + kWorkspaceID;
+    h.server.on("POST", base + "/activate", FixtureResponse::json(200, activeContextJson()));
+    h.server.on("POST", base + "/leave", FixtureResponse::empty(204));
+
+    EXPECT_EQ(h.repository.activateWorkspace(upper, {}).workspace.name, "Acme");
+    EXPECT_EQ(h.server.lastRequest().body, "{}");
+    EXPECT_EQ(h.server.lastRequest().header("Content-Type"), "application/json");
+    h.repository.activateWorkspace(upper, 7, {});
+    EXPECT_EQ(h.server.lastRequest().json(), (Json{{"expected_membership_version", 7}}));
+
+    h.repository.leaveWorkspace(upper, "KEY", {});
+    EXPECT_EQ(h.server.lastRequest().header("Idempotency-Key"), "KEY");
+    EXPECT_EQ(h.server.lastRequest().body, "");
+}
+
+TEST(SupabaseWorkspaceRepository, CreateRetriesOnceAfterA401WithTheSameKeyAndRequestID) {
+    Harness h;
+    h.server.onSequence("POST", "/functions/v1/workspaces",
+                        {FixtureResponse::empty(401),
+                         FixtureResponse::json(200, activeContextJson("Acme"))});
+    const auto context = h.repository.createWorkspace({" Acme ", std::nullopt}, "KEY1", {});
+    EXPECT_EQ(context.workspace.name, "Acme");
+    const auto requests = h.server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer token-2");
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.header("Idempotency-Key"), "KEY1");
+        EXPECT_EQ(request.header("X-Request-ID"), "req_client");
+        EXPECT_EQ(request.json(), (Json{{"name", " Acme "}}));
+    }
+}
+
+TEST(SupabaseWorkspaceRepository, ErrorsCarryTheClientsRequestID) {
+    struct Case {
+        FixtureResponse response;
+        WorkspaceAccessError expected;
+    };
+    Case cases[] = {
+        {FixtureResponse::text(503, "<html>down</html>", "text/html"),
+         WorkspaceAccessError(Code::backendUnavailable, 503, "req_client")},
+        {FixtureResponse::json(500, {{"error", {{"code", "LAST_OWNER"}, {"request_id", "req_srv"}}}}),
+         WorkspaceAccessError(Code::lastOwner, 500, "req_client")},
+        {FixtureResponse::json(409, {{"error", {{"code", "VERSION_CONFLICT"}}}}),
+         WorkspaceAccessError(Code::versionConflict, 409, "req_client")},
+    };
+    for (auto& c : cases) {
+        Harness h;
+        h.server.on("GET", "/functions/v1/workspace-bootstrap", c.response);
+        EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }), c.expected);
+    }
+    {  // 401 twice: two requests, the second answer decides
+        Harness h;
+        h.server.onSequence("GET", "/functions/v1/workspace-bootstrap",
+                            {FixtureResponse::empty(401),
+                             FixtureResponse::json(401, {{"error", {{"code", "WORKSPACE_ACCESS_REVOKED"}}}})});
+        EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }).code(), Code::accessRevoked);
+        EXPECT_EQ(h.server.requestCount(), 2u);
+    }
+    {  // refresh gives the same token: no second request
+        Harness h;
+        h.tokens->refreshed = h.tokens->current;
+        h.server.on("GET", "/functions/v1/workspace-bootstrap", FixtureResponse::empty(401));
+        EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }),
+                  WorkspaceAccessError(Code::unauthenticated, 401, "req_client"));
+        EXPECT_EQ(h.server.requestCount(), 1u);
+    }
+    {  // no token: nothing sent
+        Harness h;
+        h.tokens->failCurrent = true;
+        EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }),
+                  WorkspaceAccessError(Code::unauthenticated, std::nullopt, "req_client"));
+        EXPECT_EQ(h.server.requestCount(), 0u);
+    }
+}
+
+TEST(HttpWorkspaceTransport, ATimedOutTransferIsOffline) {
+    auto fake = std::make_shared<FakeHttpTransport>();
+    fake->enqueue(FakeHttpReply::failing(HttpErrorKind::timedOut));
+    HttpWorkspaceTransport transport({"https://x.io", "k"}, fake);
+    EXPECT_THROW(
+        {
+            try {
+                transport.send({WorkspaceHTTPRequest::Method::get, "workspace-bootstrap", "t",
+                                std::nullopt, "req", std::nullopt},
+                               {});
+            } catch (const WorkspaceAccessError& error) {
+                EXPECT_EQ(error, WorkspaceAccessError(Code::offline));
+                throw;
+            }
+        },
+        WorkspaceAccessError);
+    EXPECT_EQ(fake->requests().at(0).url, "https://x.io/functions/v1/workspace-bootstrap");
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "core/platform/manual_clock.h"
+#include "core/platform/manual_main_executor.h"
+#include "core/stores/people_access_store.h"
+#include "tests/support/fake_team_access_repository.h"
+#include "tests/support/team_access_fixtures.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace velnor::testing;
+using Code = InviteError::Code;
+
+const char* kUserB = "11111111-2222-4333-8444-555555555555";
+const char* kMembershipB = "21111111-2222-4333-8444-555555555555";
+const char* kUserC = "31111111-2222-4333-8444-555555555555";
+const char* kMembershipC = "41111111-2222-4333-8444-555555555555";
+
+MemberPage page(std::vector<Json> rows, std::optional<std::string> cursor = std::nullopt) {
+    return memberPageJson(Json(rows), cursor ? Json(*cursor) : Json(nullptr)).get<MemberPage>();
+}
+
+InvitationPage invitationPage(std::vector<Json> rows) {
+    Json j = memberPageJson(Json(rows));
+    return j.get<InvitationPage>();
+}
+
+struct Fixture {
+    ManualClock clock;
+    ManualMainExecutor executor{clock};
+    std::shared_ptr<FakeTeamAccessRepository> repository =
+        std::make_shared<FakeTeamAccessRepository>();
+    std::shared_ptr<PeopleAccessStore> store;
+
+    explicit Fixture(std::chrono::milliseconds debounce = 280ms) {
+        repository->onListMembers = [](auto&, auto&) {
+            return page({rosterMemberJson(), rosterMemberJson(kMembershipB, kUserB)}, "c2");
+        };
+        repository->onListInvitations = [](auto&, auto&) {
+            return invitationPage({invitationJson()});
+        };
+        store = PeopleAccessStore::create(*TenantID<WorkspaceScope>::parse(kWorkspaceID),
+                                          repository, executor, clock, debounce);
+    }
+    void settle() {
+        ASSERT_TRUE(executor.runUntil([&] {
+            return !store->isLoadingMembers() && !store->isLoadingInvitations() &&
+                   store->pendingMemberActions().empty() &&
+                   store->pendingInvitationActions().empty();
+        }));
+    }
+    void load() {
+        store->refresh();
+        settle();
+    }
+};
+
+TEST(PeopleAccessStore, LoadsBothListsAndDropsAStaleLoad) {
+    Fixture f;
+    f.store->refresh();
+    // The first load's answer is superseded before it is applied.
+    ASSERT_TRUE(f.executor.waitForPending(1));
+    f.repository->onListMembers = [](auto&, auto&) { return page({rosterMemberJson()}); };
+    f.store->refresh();
+    f.settle();
+    EXPECT_EQ(f.store->members().size(), 1u);
+    EXPECT_FALSE(f.store->hasMoreMembers());
+    EXPECT_EQ(f.store->invitations().size(), 1u);
+    EXPECT_TRUE(f.store->capabilities().canInvite);
+    EXPECT_EQ(f.store->pendingInvitations().size(), 1u);
+}
+
+TEST(PeopleAccessStore, AFailedMemberPageDeniesRosterRightsButKeepsInvitationRights) {
+    Fixture f;
+    f.repository->onListMembers = [](auto&, auto&) -> MemberPage {
+        throw InviteError(Code::backendUnavailable, 503, "req_1");
+    };
+    f.load();
+    EXPECT_TRUE(f.store->members().empty());
+    EXPECT_EQ(f.store->loadError(), InviteError(Code::backendUnavailable, 503, "req_1"));
+    EXPECT_FALSE(f.store->capabilities().canViewRoster);
+    EXPECT_FALSE(f.store->capabilities().canChangeRoles);
+    EXPECT_TRUE(f.store->capabilities().canInvite);
+
+    Fixture g;
+    g.repository->onListInvitations = [](auto&, auto&) -> InvitationPage {
+        throw InviteError(Code::roleForbidden, 403);
+    };
+    g.load();
+    EXPECT_TRUE(g.store->invitations().empty());
+    EXPECT_EQ(g.store->loadError(), std::nullopt);
+}
+
+TEST(PeopleAccessStore, SearchIsDebouncedAndTheRoleFilterReloadsAtOnce) {
+    Fixture f;
+    f.store->setSearchText("a");
+    f.executor.advance(100ms);
+    f.store->setSearchText("an");
+    f.executor.advance(100ms);
+    f.store->setSearchText("ann ");
+    f.executor.advance(279ms);
+    EXPECT_EQ(f.repository->count("listMembers"), 0u);
+    f.executor.advance(1ms);
+    f.settle();
+    ASSERT_EQ(f.repository->count("listMembers"), 1u);
+    EXPECT_EQ(f.repository->calls().front().filter->query, "ann");
+
+    f.store->setSearchText("ann ");  // unchanged: nothing scheduled
+    f.store->setSearchText("anna");
+    f.store->setRoleFilter(WorkspaceRole::admin);  // cancels the pending debounce
+    f.settle();
+    f.executor.advance(1s);
+    f.settle();
+    EXPECT_EQ(f.repository->count("listMembers"), 2u);
+    const auto last = f.repository->calls().back().filter;
+    EXPECT_EQ(last->role, WorkspaceRole::admin);
+    EXPECT_EQ(last->query, "anna");
+}
+
+TEST(PeopleAccessStore, LoadMoreMergesByUserAndVersion) {
+    Fixture f;
+    f.load();
+    f.repository->onListMembers = [](auto&, auto&) {
+        return page({rosterMemberJson(kMembershipID, kUserID, 3, "guest"),
+                     rosterMemberJson(kMembershipC, kUserC)});
+    };
+    f.store->loadMoreMembers();
+    f.settle();
+    ASSERT_EQ(f.store->members().size(), 3u);
+    EXPECT_EQ(f.store->members()[0].role, WorkspaceRole::guest);
+    EXPECT_EQ(f.store->members()[2].membershipID.description(), kMembershipC);
+    EXPECT_FALSE(f.store->hasMoreMembers());
+
+    const auto kept = PeopleAccessStore::merge(
+        f.store->members(), {page({rosterMemberJson(kMembershipID, kUserID, 2)}).members});
+    EXPECT_EQ(kept[0].role, WorkspaceRole::guest);  // a lower version does not replace
+}
+
+TEST(PeopleAccessStore, PredicatesTextsAndTheLastOwnerRule) {
+    Fixture f;
+    f.load();
+    auto member = f.store->members()[0];
+    EXPECT_TRUE(f.store->canChangeRole(member));
+    member.capabilities.isLastOwner = true;
+    EXPECT_FALSE(f.store->canChangeRole(member));
+    EXPECT_FALSE(f.store->canRemove(member));
+    EXPECT_FALSE(f.store->canSuspend(member));
+    EXPECT_EQ(f.store->disabledReason(member),
+              "This is the workspace's only owner. Transfer ownership before changing or removing "
+              "this account.");
+
+    member.capabilities.assignableRoles = {WorkspaceRole::owner, WorkspaceRole::admin};
+    EXPECT_EQ(f.store->assignableRoles(member), std::vector{WorkspaceRole::admin});
+
+    auto invitation = f.store->invitations()[0];
+    invitation.resendAvailableAt = f.clock.now() + 1s;
+    EXPECT_FALSE(f.store->canResend(invitation));
+    for (const auto& [seconds, text] :
+         std::vector<std::pair<int, std::string>>{{59, "Recently sent — you can resend in 59s."},
+                                                  {60, "Recently sent — you can resend in about 1 minute."},
+                                                  {61, "Recently sent — you can resend in about 2 minutes."},
+                                                  {121, "Recently sent — you can resend in about 3 minutes."}}) {
+        invitation.resendAvailableAt = f.clock.now() + std::chrono::seconds(seconds);
+        EXPECT_EQ(f.store->resendCooldownMessage(invitation), text);
+    }
+    invitation.resendAvailableAt = f.clock.now();
+    EXPECT_TRUE(f.store->canResend(invitation));
+}
+
+TEST(PeopleAccessStore, ARollbackRestoresOnlyTheTouchedRow) {
+    Fixture f;
+    f.load();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    f.repository->onMemberAction = [released](const auto&) -> MemberMutationResult {
+        released.wait();
+        throw InviteError(Code::roleForbidden, 403);
+    };
+    const auto member = f.store->members()[0];
+    std::optional<bool> outcome;
+    f.store->changeRole(member, WorkspaceRole::admin, [&](bool ok) { outcome = ok; });
+    EXPECT_EQ(f.store->members()[0].role, WorkspaceRole::admin);  // optimistic
+    EXPECT_FALSE(f.store->canChangeRole(f.store->members()[0]));  // pending
+
+    // Meanwhile a next page brings another member in.
+    f.repository->onListMembers = [](auto&, auto&) {
+        return page({rosterMemberJson(kMembershipC, kUserC)});
+    };
+    f.store->loadMoreMembers();
+    ASSERT_TRUE(f.executor.runUntil([&] { return f.store->members().size() == 3; }));
+
+    release.set_value();
+    ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    ASSERT_EQ(f.store->members().size(), 3u);
+    EXPECT_EQ(f.store->members()[0], member);
+    EXPECT_EQ(f.store->members()[2].membershipID.description(), kMembershipC);
+    EXPECT_EQ(f.store->actionError()->code(), Code::roleForbidden);
+}
+
+TEST(PeopleAccessStore, RevokeConflictRestoresTheRowReloadsAndRetriesWithTheSameKey) {
+    Fixture f;
+    f.load();
+    f.repository->onInvitationAction = [](const auto&) -> InvitationMutationResult {
+        throw InviteError(Code::versionConflict, 409);
+    };
+    const auto invitation = f.store->invitations()[0];
+    std::optional<bool> outcome;
+    f.store->revoke(invitation, [&](bool ok) { outcome = ok; });
+    EXPECT_TRUE(f.store->invitations().empty());
+    std::optional<bool> second;
+    f.store->revoke(invitation, [&](bool ok) { second = ok; });
+    EXPECT_EQ(second, false);  // the row is busy: refused without a request
+    ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+    f.settle();
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(f.store->invitations().size(), 1u);
+    EXPECT_EQ(f.repository->count("listMembers"), 2u);  // the conflict reloaded the lists
+
+    outcome.reset();
+    f.store->revoke(invitation, [&](bool ok) { outcome = ok; });
+    ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+    const auto calls = f.repository->calls();
+    std::vector<std::string> keys;
+    for (const auto& call : calls)
+        if (call.operation == "revoke")
+            keys.push_back(call.key);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_EQ(keys[0].substr(0, 4), "inv_");
+}
+
+TEST(PeopleAccessStore, AnOutcomeAfterRetireIsDropped) {
+    Fixture f;
+    f.load();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    f.repository->onMemberAction = [released](const auto&) -> MemberMutationResult {
+        released.wait();
+        throw InviteError(Code::versionConflict, 409);
+    };
+    const auto member = f.store->members()[0];
+    std::optional<bool> outcome;
+    f.store->remove(member, [&](bool ok) { outcome = ok; });
+    const auto shown = f.store->members();
+    f.store->retire();
+    EXPECT_TRUE(f.store->pendingMemberActions().empty());
+    EXPECT_EQ(f.store->capabilities(), TeamAccessCapabilities::denied());
+    release.set_value();
+    ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(f.store->members(), shown);
+    EXPECT_EQ(f.store->actionError(), std::nullopt);
+    EXPECT_EQ(f.repository->count("listMembers"), 1u);
+
+    f.store->refresh();
+    f.store->applyReceipts({InvitationReceipt{0, std::nullopt, InvitationReceipt::State::queued}});
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.repository->count("listMembers"), 1u);
+}
+
+TEST(PeopleAccessStore, ApplyReceiptsReloadsUnlessEveryReceiptIsADuplicate) {
+    Fixture f;
+    f.store->applyReceipts({InvitationReceipt{0, std::nullopt, InvitationReceipt::State::duplicate}});
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.repository->count("listMembers"), 0u);
+    f.store->applyReceipts({InvitationReceipt{0, std::nullopt, InvitationReceipt::State::duplicate},
+                            InvitationReceipt{1, std::nullopt, InvitationReceipt::State::alreadyPending}});
+    f.settle();
+    EXPECT_EQ(f.repository->count("listMembers"), 1u);
+}
+
+}  // namespace
+}  // namespace velnor
