@@ -164,6 +164,50 @@ TEST(AgentOrchestrator, AClosedGateSendsNothingAndCancellationSendsCancelled) {
     EXPECT_EQ(cancelled.events->events().back(), Event(Event::Finished{{Event::RunOutcome::Cancelled{}}}));
 }
 
+struct CountingSink final : AgentActivitySink {
+    explicit CountingSink(int& count) : count(count) {}
+    void emit(const AgentActivityEvent&) override { ++count; }
+    int& count;
+};
+
+TEST(AgentOrchestrator, AGateClosingAnywhereInANestedRunStopsEverythingAfterIt) {
+    // Closes the gate after its n-th evaluation, for every n across a run with a delegation, and
+    // checks that nothing (model call, tool, event) happens once it is closed.
+    for (int n = 0;; ++n) {
+        int evaluations = 0;
+        int effects = 0;
+        std::optional<int> effectsAtClose;
+        auto provider = std::make_shared<ScriptedProvider>();
+        provider->onCall = [&] { ++effects; };
+        provider->answer(callsMessage({call("d", "delegate_to_specialist", R"({"specialist":"risk","task":"t"})")}),
+                         usage(1, 1));
+        provider->answer(callsMessage({call("r", "read_channel")}), usage(1, 1));
+        provider->answer(AgentMessage::assistant("risk ok"), usage(1, 1));
+        provider->answer(AgentMessage::assistant("done"), usage(1, 1));
+        AgentOrchestrator o;
+        o.provider = provider;
+        o.context = std::make_shared<StaticContext>();
+        o.events = std::make_shared<CountingSink>(effects);
+        o.maxTotalIterations = 16;
+        o.validityGate = AgentExecutionValidityGate([&] {
+            if (++evaluations > n) {
+                if (!effectsAtClose) effectsAtClose = effects;
+                return false;
+            }
+            return true;
+        });
+        try {
+            EXPECT_EQ(o.run("go").finalText, "done");
+            EXPECT_GT(n, 30);
+            break;
+        } catch (const CancelledError&) {
+            ASSERT_TRUE(effectsAtClose);
+            EXPECT_EQ(effects, *effectsAtClose) << "closed after evaluation " << n;
+        }
+        ASSERT_LT(n, 1000);
+    }
+}
+
 // ---- the executor -------------------------------------------------------------------------
 
 struct RecordingConnector final : ConnectorExecuting {

@@ -7,12 +7,27 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/runtime/agent_activity_event.h"
+#include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/runtime/agent_run_budget.h"
 #include "core/services/runtime/agent_tool_approval.h"
 #include "core/services/runtime/tool_catalog.h"
 
 namespace velnor {
 namespace {
+
+TEST(AgentExecutionValidityGate, FailsOnCancellationOrAFalsePredicate) {
+    bool valid = true;
+    AgentExecutionValidityGate gate([&] { return valid; });
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_NO_THROW(gate.check({}));
+    EXPECT_THROW(gate.check(cancelled.get_token()), CancelledError);
+    EXPECT_TRUE(gate.isValid());
+    const auto copy = gate;
+    valid = false;
+    EXPECT_THROW(copy.check({}), CancelledError);
+    EXPECT_THROW(AgentExecutionValidityGate::alwaysValid().check(cancelled.get_token()), CancelledError);
+}
 
 TEST(ToolCatalog, SchemasAreCompactObjectsAndOnlyOutboundToolsAreSideEffectful) {
     ASSERT_EQ(ToolCatalog::entries().size(), 12u);
