@@ -420,6 +420,10 @@ std::string_view JsonValue::stringValue() const {
     return doc_->nodes_[index_].text;
 }
 
+std::string_view JsonValue::memberKey() const {
+    return doc_->nodes_[index_].key;
+}
+
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
     const auto& node = doc_->nodes_[index_];
     if (node.type != Type::object)

@@ -37,6 +37,8 @@ class JsonValue {
     std::int64_t integerValue() const;
     double numberValue() const;  // integer or floating
     std::string_view stringValue() const;
+    // The member name of a value reached by iterating an object; empty otherwise.
+    std::string_view memberKey() const;
 
     // Object member by key (the last of duplicate keys, as other readers do), or nothing.
     std::optional<JsonValue> find(std::string_view key) const;
@@ -55,7 +57,7 @@ class JsonValue {
         const JsonDocument* doc_;
         std::uint32_t index_;
     };
-    // Elements of an array.
+    // Elements of an array, or members of an object (see `memberKey`).
     Iterator begin() const;
     Iterator end() const;
 

@@ -7,6 +7,7 @@
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
 #include "workspace/app/qt_main_executor.h"
+#include "workspace/services/sign_in_services.h"
 
 namespace velnor {
 
@@ -29,6 +30,11 @@ int Application::exec() {
     // launch instead of at the first conversation that needs them.
     AgentOrgCatalog::roster();
     AgentSecretScanner::patterns();
+
+    // `velnor <url>` from the browser hands the link to the running window and ends.
+    if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
+        return 0;
+    signIn_ = std::make_unique<SignInServices>(*mainExecutor_, QCoreApplication::arguments());
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
     QObject::connect(

@@ -10,6 +10,7 @@ class QQmlApplicationEngine;
 namespace velnor {
 
 class QtMainExecutor;
+class SignInServices;
 
 // The desktop application: owns the Qt application object, the main executor every store and
 // view model is given, and the QML engine. One per process, created on the main thread.
@@ -30,6 +31,7 @@ class Application {
     // then the executor, then the Qt application.
     std::unique_ptr<QGuiApplication> app_;
     std::unique_ptr<QtMainExecutor> mainExecutor_;
+    std::unique_ptr<SignInServices> signIn_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };
 

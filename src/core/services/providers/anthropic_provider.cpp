@@ -62,8 +62,10 @@ void AnthropicProvider::produceCompletionStream(const std::vector<AgentMessage>&
         if (!line->starts_with("data:"))
             continue;
         std::string_view payload = std::string_view(*line).substr(5);
-        if (auto error = AnthropicMessages::streamError(payload))
-            throw KimiServiceError::http(200, *error);
+        // Only an event that names "error" can be one; the text deltas skip the second reading.
+        if (payload.find("\"error\"") != std::string_view::npos)
+            if (auto error = AnthropicMessages::streamError(payload))
+                throw KimiServiceError::http(200, *error);
         for (auto& item : parser.ingest(payload))
             emit(std::move(item));
     }

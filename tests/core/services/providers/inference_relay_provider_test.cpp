@@ -193,3 +193,56 @@ TEST(InferenceRelayProvider, OverlappingStreamsKeepTheirOwnUsage) {
 
 }  // namespace
 }  // namespace velnor
+
+#include <thread>
+
+#include "core/foundation/error.h"
+#include "core/platform/manual_clock.h"
+
+namespace velnor {
+namespace {
+
+TEST(InferenceRelayProvider, CancellingDuringARetryWaitSendsNothingMore) {
+    testing::ScriptedServer server({testing::json(503, "busy")});
+    ManualClock clock;
+    InferenceRelayProvider provider(
+        InferenceRelayConfig{"https://relay.example", kWorkspace,
+                             [](std::stop_token) { return std::optional<std::string>("t"); }},
+        server.streamTransport(), clock);
+    std::exception_ptr error;
+    std::jthread worker([&](std::stop_token stop) {
+        try {
+            provider.produceCompletionStream(
+                {}, {}, {}, [](StreamOutput) {}, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1, std::chrono::seconds(10)));
+    worker.request_stop();
+    worker.join();
+    EXPECT_THROW(std::rethrow_exception(error), CancelledError);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(InferenceRelayProvider, RetryWaitsPassInVirtualTime) {
+    testing::ScriptedServer server(
+        {testing::json(429, "", {{"Retry-After", "2.5"}}), testing::sse(kGood)});
+    ManualClock clock;
+    InferenceRelayProvider provider(
+        InferenceRelayConfig{"https://relay.example", kWorkspace,
+                             [](std::stop_token) { return std::optional<std::string>("t"); }},
+        server.streamTransport(), clock);
+    std::string text;
+    std::jthread worker([&] { text = provider.generateReply("s", {}); });
+    ASSERT_TRUE(clock.waitForSleepers(1, std::chrono::seconds(10)));
+    clock.advance(std::chrono::milliseconds(2499));
+    EXPECT_EQ(server.requests().size(), 1u);
+    clock.advance(std::chrono::milliseconds(1));
+    worker.join();
+    EXPECT_EQ(text, "Hi");
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+}  // namespace
+}  // namespace velnor

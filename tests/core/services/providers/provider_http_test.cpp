@@ -453,3 +453,40 @@ TEST(InferenceRelayOverHttp, ChannelStreamsAndTheConsumerCancels) {
 
 }  // namespace
 }  // namespace velnor
+
+#include "core/services/providers/agent_provider_factory.h"
+
+namespace velnor {
+namespace {
+
+TEST(AgentProviderFactoryOverHttp, ProductionRelayFromTheBuiltInURL) {
+    FixtureHttpServer server;
+    RecordingSleeper sleeper;
+    auto http = curl();
+    server.on("POST", kRelayPath,
+              FixtureResponse::sse(
+                  {R"({"type":"text","text":"Good "})", R"({"type":"text","text":"morning"})",
+                   R"({"type":"usage","usage":{"promptTokens":7,"completionTokens":2}})",
+                   R"({"type":"done"})"}));
+    AgentProviderFactory::Inputs inputs;
+    inputs.environment = {{"VELNOR_INFERENCE_RELAY_URL", "https://ignored-in-production.example"},
+                          {"OPENAI_API_KEY", "sk-unused"}};
+    inputs.policy = EnvironmentPolicy{{RuntimeDataMode::Kind::production, "prod"}, true};
+    inputs.relayWorkspaceID = kWorkspace;
+    inputs.relayAccessTokenProvider = [](std::stop_token) {
+        return std::optional<std::string>("user-token");
+    };
+    inputs.infoDictionary = InfoDictionary();
+    inputs.infoDictionary->set("VelnorInferenceRelayURL", server.url("/functions/v1"));
+    inputs.transports = ProviderTransports::over(http, sleeper);
+
+    auto provider = AgentProviderFactory::resolve(inputs);
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->generateReply("You are helpful.", {{"user", "hi"}}), "Good morning");
+    EXPECT_EQ(provider->reportedUsage(), (AgentReplyUsage{7, 2}));
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer user-token");
+    EXPECT_EQ(server.lastRequest().json()["reasoningEffort"], "low");
+}
+
+}  // namespace
+}  // namespace velnor

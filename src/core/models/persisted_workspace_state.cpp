@@ -1,0 +1,403 @@
+#include "core/models/persisted_workspace_state.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "core/models/workspace_seed.h"
+#include "core/platform/json_document.h"
+#include "core/platform/text.h"
+
+namespace velnor {
+
+namespace {
+
+std::string_view toStringView(ByteView bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// ---- encoding ----------------------------------------------------------------------------------
+
+Json encodeEnvelope(const PersistedUserStateSyncEnvelope& envelope) {
+    return Json{{"generation", envelope.generation}, {"state", envelope.state}};
+}
+
+// ---- decoding ----------------------------------------------------------------------------------
+
+// Records that only have a document form are decoded through one, built from the flat value.
+Json toDocument(const JsonValue& v) {
+    switch (v.type()) {
+        case JsonValue::Type::null:
+            return nullptr;
+        case JsonValue::Type::boolean:
+            return v.boolValue();
+        case JsonValue::Type::integer:
+            return v.integerValue();
+        case JsonValue::Type::floating:
+            return v.numberValue();
+        case JsonValue::Type::string:
+            return std::string(v.stringValue());
+        case JsonValue::Type::array: {
+            Json array = Json::array();
+            for (const JsonValue element : v)
+                array.push_back(toDocument(element));
+            return array;
+        }
+        case JsonValue::Type::object: {
+            Json object = Json::object();
+            for (const JsonValue member : v)
+                object[std::string(member.memberKey())] = toDocument(member);
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T viaDocument(const JsonValue& v, std::string_view key) {
+    try {
+        return toDocument(v).get<T>();
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.detail());
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodingError(std::string(key) + ": " + e.what());
+    }
+}
+
+std::optional<JsonValue> present(const JsonValue& root, std::string_view key) {
+    auto found = root.find(key);
+    if (!found || found->isNull())
+        return std::nullopt;
+    return found;
+}
+
+template <typename T>
+std::optional<T> optionalViaDocument(const JsonValue& root, std::string_view key) {
+    if (auto found = present(root, key))
+        return viaDocument<T>(*found, key);
+    return std::nullopt;
+}
+
+std::vector<Json> objectList(const JsonValue& v, std::string_view key) {
+    if (!v.isArray())
+        throw DecodingError(std::string(key) + ": expected an array");
+    std::vector<Json> list;
+    list.reserve(v.size());
+    for (const JsonValue element : v) {
+        if (!element.isObject())
+            throw DecodingError(std::string(key) + ": expected objects");
+        list.push_back(toDocument(element));
+    }
+    return list;
+}
+
+std::optional<std::vector<Json>> optionalObjectList(const JsonValue& root, std::string_view key) {
+    if (auto found = present(root, key))
+        return objectList(*found, key);
+    return std::nullopt;
+}
+
+std::uint64_t unsignedValue(const JsonValue& v, std::string_view key) {
+    if (v.type() != JsonValue::Type::integer || v.integerValue() < 0)
+        throw DecodingError(std::string(key) + ": expected an unsigned integer");
+    return static_cast<std::uint64_t>(v.integerValue());
+}
+
+PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
+    requireObject(v, "pendingUserStateSync");
+    PersistedUserStateSyncEnvelope envelope;
+    envelope.generation = unsignedValue(requiredValue(v, "generation"), "generation");
+    const JsonValue state = requiredValue(v, "state");
+    if (!state.isObject())
+        throw DecodingError("state: expected an object");
+    envelope.state = toDocument(state);
+    return envelope;
+}
+
+// ---- limits ------------------------------------------------------------------------------------
+
+bool isBlank(std::string_view value) {
+    for (const unsigned char c : value) {
+        if (c >= 0x80)
+            return text::trimmed(value).empty();
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    }
+    return true;
+}
+
+// Counted in user-perceived characters; never more of them than bytes.
+bool atMostCharacters(std::string_view value, std::size_t limit) {
+    return value.size() <= limit || text::graphemeCount(value) <= limit;
+}
+
+bool isFileURL(std::string_view url) {
+    return url_text::filePath(url).has_value();
+}
+
+template <typename Range, typename Key>
+bool allUnique(const Range& range, Key key, std::unordered_set<Uuid>& seen) {
+    for (const auto& item : range)
+        if (!seen.insert(key(item)).second)
+            return false;
+    return true;
+}
+
+bool validAttachment(const WorkspaceAttachment& a) {
+    return isFileURL(a.url) && !isBlank(a.name) && atMostCharacters(a.name, 1024) &&
+           (!a.byteCount || *a.byteCount >= 0);
+}
+
+// The fields of a calendar event that the limits read; nothing when they do not decode.
+struct EventView {
+    Uuid id;
+    std::string title;
+    Timestamp start;
+    Timestamp end;
+    std::optional<bool> isSeeded;
+};
+
+std::optional<EventView> eventView(const Json& event) {
+    try {
+        return EventView{required<Uuid>(event, "id"), required<std::string>(event, "title"),
+                         requiredMillisDate(event, "start"), requiredMillisDate(event, "end"),
+                         optional<bool>(event, "isSeeded")};
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
+    if (s.purchasedCredits && !std::isfinite(*s.purchasedCredits))
+        throw PersistedStateEncodingError("purchasedCredits is not finite");
+    Json j = Json::object();
+    j["version"] = s.version;
+    j["customChannels"] = s.customChannels;
+    putOptional(j, "selectedChannelID", s.selectedChannelID);
+    j["selectedTab"] = s.selectedTab;
+    j["sidebarFilter"] = s.sidebarFilter;
+    j["isDriveAuthorized"] = s.isDriveAuthorized;
+    j["driveDisplayPath"] = s.driveDisplayPath;
+    j["pendingAttachments"] = s.pendingAttachments;
+    putOptional(j, "connectedFolderURL", s.connectedFolderURL);
+    putOptional(j, "isSidebarCollapsed", s.isSidebarCollapsed);
+    putOptional(j, "hasCompletedOnboarding", s.hasCompletedOnboarding);
+    putOptional(j, "archivedChannelIDs", s.archivedChannelIDs);
+    putOptional(j, "pinnedChannelIDs", s.pinnedChannelIDs);
+    putOptional(j, "issueBoardColumns", s.issueBoardColumns);
+    putOptional(j, "workspaceSpaces", s.workspaceSpaces);
+    putOptional(j, "activeSpaceID", s.activeSpaceID);
+    putOptional(j, "agentUsageLedger", s.agentUsageLedger);
+    putOptional(j, "purchasedCredits", s.purchasedCredits);
+    putOptional(j, "lastUserStateSyncGeneration", s.lastUserStateSyncGeneration);
+    if (s.pendingUserStateSync)
+        j["pendingUserStateSync"] = encodeEnvelope(*s.pendingUserStateSync);
+    putOptional(j, "customCalendarEvents", s.customCalendarEvents);
+    putOptional(j, "accountUsername", s.accountUsername);
+    putOptional(j, "accountProfileDisplayName", s.accountProfileDisplayName);
+    putOptional(j, "personalizationNickname", s.personalizationNickname);
+    putOptional(j, "personalizationInstructions", s.personalizationInstructions);
+    putOptional(j, "memoryEnabled", s.memoryEnabled);
+    putOptional(j, "backgroundSwatchIndex", s.backgroundSwatchIndex);
+    putOptional(j, "motionEffectsEnabled", s.motionEffectsEnabled);
+    putOptional(j, "motionEasing", s.motionEasing);
+
+    std::string text;
+    try {
+        text = j.dump();
+    } catch (const nlohmann::json::exception& e) {
+        throw PersistedStateEncodingError(e.what());
+    }
+    // The message list is the bulk of the record: written straight as text and spliced in.
+    text.pop_back();
+    text += ",\"userMessages\":";
+    text += encodeWorkspaceMessages(s.userMessages);
+    text += '}';
+    return text;
+}
+
+PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
+    const JsonDocument document = JsonDocument::parse(text);
+    const JsonValue root = document.root();
+    requireObject(root, "persisted workspace state");
+
+    PersistedWorkspaceState s;
+    s.version = required<std::int64_t>(root, "version");
+    s.customChannels = viaDocument<std::vector<WorkspaceChannel>>(
+        requiredValue(root, "customChannels"), "customChannels");
+    s.userMessages = required<std::vector<WorkspaceMessage>>(root, "userMessages");
+    s.selectedChannelID = optional<Uuid>(root, "selectedChannelID");
+    s.selectedTab = required<WorkspaceTab>(root, "selectedTab");
+    s.sidebarFilter = required<SidebarFilter>(root, "sidebarFilter");
+    s.isDriveAuthorized = required<bool>(root, "isDriveAuthorized");
+    s.driveDisplayPath = required<std::string>(root, "driveDisplayPath");
+    s.pendingAttachments = required<std::vector<WorkspaceAttachment>>(root, "pendingAttachments");
+    s.connectedFolderURL = optional<std::string>(root, "connectedFolderURL");
+    s.isSidebarCollapsed = optional<bool>(root, "isSidebarCollapsed");
+    s.hasCompletedOnboarding = optional<bool>(root, "hasCompletedOnboarding");
+    s.archivedChannelIDs = optional<std::vector<Uuid>>(root, "archivedChannelIDs");
+    s.pinnedChannelIDs = optional<std::vector<Uuid>>(root, "pinnedChannelIDs");
+    s.issueBoardColumns = optionalObjectList(root, "issueBoardColumns");
+    s.workspaceSpaces = optionalViaDocument<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
+    s.activeSpaceID = optional<Uuid>(root, "activeSpaceID");
+    if (auto ledger = present(root, "agentUsageLedger")) {
+        if (!ledger->isObject())
+            throw DecodingError("agentUsageLedger: expected an object");
+        s.agentUsageLedger = toDocument(*ledger);
+    }
+    s.purchasedCredits = optional<double>(root, "purchasedCredits");
+    if (auto generation = present(root, "lastUserStateSyncGeneration"))
+        s.lastUserStateSyncGeneration = unsignedValue(*generation, "lastUserStateSyncGeneration");
+    if (auto pending = present(root, "pendingUserStateSync"))
+        s.pendingUserStateSync = decodeEnvelope(*pending);
+    s.customCalendarEvents = optionalObjectList(root, "customCalendarEvents");
+    s.accountUsername = optional<std::string>(root, "accountUsername");
+    s.accountProfileDisplayName = optional<std::string>(root, "accountProfileDisplayName");
+    s.personalizationNickname = optional<std::string>(root, "personalizationNickname");
+    s.personalizationInstructions = optional<std::string>(root, "personalizationInstructions");
+    s.memoryEnabled = optional<bool>(root, "memoryEnabled");
+    s.backgroundSwatchIndex = optional<std::int64_t>(root, "backgroundSwatchIndex");
+    s.motionEffectsEnabled = optional<bool>(root, "motionEffectsEnabled");
+    s.motionEasing = optional<std::string>(root, "motionEasing");
+    return s;
+}
+
+bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
+    const PersistedWorkspaceState& s) {
+    if (s.version != 1)
+        return false;
+    if (s.customChannels.size() > 1000 || s.userMessages.size() > 10000 ||
+        s.pendingAttachments.size() > 1000)
+        return false;
+    if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)
+        return false;
+    if (s.pinnedChannelIDs && s.pinnedChannelIDs->size() > 1000)
+        return false;
+
+    if (s.issueBoardColumns) {
+        if (s.issueBoardColumns->size() > 100)
+            return false;
+        std::size_t tasks = 0;
+        for (const Json& column : *s.issueBoardColumns) {
+            auto found = column.find("tasks");
+            if (found == column.end() || !found->is_array())
+                return false;
+            tasks += found->size();
+        }
+        if (tasks > 10000)
+            return false;
+    }
+
+    if (isBlank(s.driveDisplayPath) || !atMostCharacters(s.driveDisplayPath, 1024))
+        return false;
+    if (s.connectedFolderURL && !isFileURL(*s.connectedFolderURL))
+        return false;
+
+    const Uuid& defaultSpace = WorkspaceSpace::defaultID();
+    std::unordered_set<Uuid> spaces;
+    if (s.workspaceSpaces) {
+        if (s.workspaceSpaces->size() > 100)
+            return false;
+        for (const auto& space : *s.workspaceSpaces) {
+            if (space.id == defaultSpace || !spaces.insert(space.id).second)
+                return false;
+            if (isBlank(space.name) || !atMostCharacters(space.name, 512))
+                return false;
+            if (space.templateID && !atMostCharacters(*space.templateID, 512))
+                return false;
+        }
+    }
+    auto isKnownSpace = [&](const Uuid& id) { return id == defaultSpace || spaces.contains(id); };
+    if (s.activeSpaceID && !isKnownSpace(*s.activeSpaceID))
+        return false;
+
+    std::unordered_set<Uuid> channels;
+    for (const auto& channel : s.customChannels) {
+        if (!channels.insert(channel.id).second || WorkspaceSeed::isSeededChannelID(channel.id))
+            return false;
+        if (channel.isSeeded || isBlank(channel.name) || !atMostCharacters(channel.name, 512))
+            return false;
+        if (channel.unreadCount < 0 || channel.unreadCount > 1'000'000)
+            return false;
+        if (channel.memberCount < 1 || channel.memberCount > 10'000)
+            return false;
+        if (channel.spaceID && !isKnownSpace(*channel.spaceID))
+            return false;
+    }
+    auto isKnownChannel = [&](const Uuid& id) {
+        return channels.contains(id) || WorkspaceSeed::isSeededChannelID(id);
+    };
+    if (s.selectedChannelID && !isKnownChannel(*s.selectedChannelID))
+        return false;
+
+    std::unordered_set<Uuid> messages;
+    messages.reserve(s.userMessages.size());
+    for (const auto& message : s.userMessages) {
+        if (!messages.insert(message.id).second || message.isSeeded)
+            return false;
+        if (!isKnownChannel(message.channelID))
+            return false;
+        if (!atMostCharacters(message.text, 100'000) || message.attachments.size() > 100)
+            return false;
+        if (message.kind == WorkspaceMessage::Kind::authorization && !message.authorization)
+            return false;
+    }
+
+    if (s.customCalendarEvents) {
+        std::unordered_set<Uuid> events;
+        for (const Json& event : *s.customCalendarEvents) {
+            const auto view = eventView(event);
+            if (!view || !events.insert(view->id).second)
+                return false;
+            if (view->isSeeded == true || isBlank(view->title) || view->end < view->start)
+                return false;
+        }
+    }
+
+    std::unordered_set<Uuid> attachments;
+    for (const auto& attachment : s.pendingAttachments)
+        if (!attachments.insert(attachment.id).second || !validAttachment(attachment))
+            return false;
+    for (const auto& message : s.userMessages)
+        for (const auto& attachment : message.attachments)
+            if (!attachments.insert(attachment.id).second || !validAttachment(attachment))
+                return false;
+    return true;
+}
+
+std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeValidVersionOne(
+    ByteView bytes) {
+    try {
+        auto state = decodePersistedWorkspaceState(toStringView(bytes));
+        if (!isSemanticallyValidVersionOne(state))
+            return std::nullopt;
+        return state;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+PersistedWorkspaceStateValidator::Classification PersistedWorkspaceStateValidator::classify(
+    ByteView bytes) {
+    if (decodeValidVersionOne(bytes))
+        return Classification::validVersionOne;
+    try {
+        const JsonDocument document = JsonDocument::parse(toStringView(bytes));
+        const JsonValue root = document.root();
+        if (!root.isObject())
+            return Classification::invalid;
+        const auto version = root.find("version");
+        // Only an integral number counts: not true, not 2.5, not "2", not 2e0.
+        if (version && version->type() == JsonValue::Type::integer && version->integerValue() > 1)
+            return Classification::newerVersionRequired;
+    } catch (const DecodingError&) {
+    }
+    return Classification::invalid;
+}
+
+}  // namespace velnor

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/foundation/error.h"
+#include "core/models/sidebar_filter.h"
+#include "core/models/workspace_attachment.h"
+#include "core/models/workspace_channel.h"
+#include "core/models/workspace_message.h"
+#include "core/models/workspace_space.h"
+#include "core/models/workspace_tab.h"
+#include "core/platform/bytes.h"
+#include "core/platform/json_support.h"
+#include "core/platform/uuid.h"
+
+namespace velnor {
+
+// The queued user-state push that the backend has not yet acknowledged. `state` is the synced
+// user-state record in its own JSON form, carried unchanged.
+struct PersistedUserStateSyncEnvelope {
+    std::uint64_t generation = 0;  // 0 is never a valid generation
+    Json state = Json::object();
+
+    bool operator==(const PersistedUserStateSyncEnvelope&) const = default;
+};
+
+// The device-local record of one mounted workspace: what the user made on top of the demo
+// content, the selection and presentation, settings, the usage ledger and the user-state sync
+// bookkeeping. Stored as one JSON object, dates as milliseconds since 1970.
+//
+// A record lacking any optional field is still complete; absent means "not carried". The board
+// columns, calendar events, usage ledger and synced user state belong to other parts of the
+// system and are carried here in their own JSON forms (objects), checked only where the limits
+// below read them.
+struct PersistedWorkspaceState {
+    static constexpr std::int64_t currentVersion = 1;
+
+    std::int64_t version = currentVersion;
+    std::vector<WorkspaceChannel> customChannels;
+    std::vector<WorkspaceMessage> userMessages;
+    std::optional<Uuid> selectedChannelID;
+    WorkspaceTab selectedTab = WorkspaceTab::channel;
+    SidebarFilter sidebarFilter = SidebarFilter::all;
+    bool isDriveAuthorized = false;
+    std::string driveDisplayPath;
+    std::vector<WorkspaceAttachment> pendingAttachments;
+    std::optional<std::string> connectedFolderURL;
+    std::optional<bool> isSidebarCollapsed;
+    std::optional<bool> hasCompletedOnboarding;
+    std::optional<std::vector<Uuid>> archivedChannelIDs;
+    std::optional<std::vector<Uuid>> pinnedChannelIDs;
+    std::optional<std::vector<Json>> issueBoardColumns;  // {"id", "title", "tasks": [...]}
+    std::optional<std::vector<WorkspaceSpace>> workspaceSpaces;
+    std::optional<Uuid> activeSpaceID;
+    std::optional<Json> agentUsageLedger;
+    std::optional<double> purchasedCredits;
+    std::optional<std::uint64_t> lastUserStateSyncGeneration;
+    std::optional<PersistedUserStateSyncEnvelope> pendingUserStateSync;
+    std::optional<std::vector<Json>> customCalendarEvents;  // {"id", "title", "start", "end", ...}
+    std::optional<std::string> accountUsername;
+    std::optional<std::string> accountProfileDisplayName;
+    std::optional<std::string> personalizationNickname;
+    std::optional<std::string> personalizationInstructions;
+    std::optional<bool> memoryEnabled;
+    std::optional<std::int64_t> backgroundSwatchIndex;
+    std::optional<bool> motionEffectsEnabled;
+    std::optional<std::string> motionEasing;  // "smooth", "gentle" or "snappy"
+
+    bool operator==(const PersistedWorkspaceState&) const = default;
+};
+
+// A value that JSON cannot carry (a credit balance that is not finite): nothing is written.
+class PersistedStateEncodingError : public Error {
+  public:
+    explicit PersistedStateEncodingError(std::string detail)
+        : Error("encoding", "The workspace could not be saved."), detail_(std::move(detail)) {}
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    std::string detail_;
+};
+
+// JSON text of the record. Throws PersistedStateEncodingError.
+std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& state);
+// Strict decoding of the JSON form; unknown keys are ignored, null reads as absent. Throws
+// DecodingError. Says nothing about the limits: see PersistedWorkspaceStateValidator.
+PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text);
+
+// Decides what stored bytes are.
+struct PersistedWorkspaceStateValidator {
+    PersistedWorkspaceStateValidator() = delete;
+
+    enum class Classification { validVersionOne, invalid, newerVersionRequired };
+
+    // The record when the bytes decode and every limit holds; nothing otherwise. Never throws.
+    static std::optional<PersistedWorkspaceState> decodeValidVersionOne(ByteView bytes);
+    // validVersionOne as above; otherwise newerVersionRequired when the bytes are an object whose
+    // "version" is an integral JSON number above 1; otherwise invalid. Never throws.
+    static Classification classify(ByteView bytes);
+    // Every limit and invariant of a version-1 record. Pure.
+    static bool isSemanticallyValidVersionOne(const PersistedWorkspaceState& state);
+};
+
+constexpr auto enumNames(PersistedWorkspaceStateValidator::Classification) {
+    using C = PersistedWorkspaceStateValidator::Classification;
+    return std::array{std::pair{C::validVersionOne, "validVersionOne"},
+                      std::pair{C::invalid, "invalid"},
+                      std::pair{C::newerVersionRequired, "newerVersionRequired"}};
+}
+
+}  // namespace velnor

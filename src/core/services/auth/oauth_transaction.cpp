@@ -1,0 +1,143 @@
+#include "core/services/auth/oauth_transaction.h"
+
+#include <algorithm>
+
+#include "core/platform/byte_encoding.h"
+#include "core/platform/json_support.h"
+#include "core/platform/keychain_storing.h"
+#include "core/platform/log.h"
+#include "core/platform/secure_random.h"
+#include "core/services/auth/auth_session.h"
+
+namespace velnor {
+
+namespace auth_security {
+
+Bytes randomBytes(std::size_t count) {
+    return secureRandomBytes(count);
+}
+
+bool constantTimeEquals(std::string_view a, std::string_view b) noexcept {
+    const std::size_t longer = std::max(a.size(), b.size());
+    std::size_t accumulator = a.size() ^ b.size();
+    for (std::size_t i = 0; i < longer; ++i) {
+        const auto x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0u;
+        const auto y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0u;
+        accumulator |= static_cast<std::size_t>(x ^ y);
+    }
+    return accumulator == 0;
+}
+
+}  // namespace auth_security
+
+std::string encodeOAuthTransaction(const OAuthTransaction& t) {
+    const Json j{{"schemaVersion", t.schemaVersion},
+                 {"id", t.id},
+                 {"codeVerifier", t.codeVerifier.reveal()},
+                 {"state", t.state.reveal()},
+                 {"createdAt", referenceSeconds(t.createdAt)},
+                 {"expiresAt", referenceSeconds(t.expiresAt)},
+                 {"projectRef", t.projectRef},
+                 {"callbackURL", t.callbackURL}};
+    return j.dump();
+}
+
+OAuthTransaction decodeOAuthTransaction(std::string_view text) {
+    const Json j = requireObject(parseJson(text), "transaction");
+    OAuthTransaction t;
+    t.schemaVersion = required<std::int64_t>(j, "schemaVersion");
+    const auto id = Uuid::parse(required<std::string>(j, "id"));
+    if (!id)
+        throw DecodingError("id: not a UUID");
+    t.id = *id;
+    t.codeVerifier = SecretString(required<std::string>(j, "codeVerifier"));
+    t.state = SecretString(required<std::string>(j, "state"));
+    t.createdAt = requiredReferenceDate(j, "createdAt");
+    t.expiresAt = requiredReferenceDate(j, "expiresAt");
+    t.projectRef = required<std::string>(j, "projectRef");
+    t.callbackURL = required<std::string>(j, "callbackURL");
+    return t;
+}
+
+PendingOAuthTransactionStore::PendingOAuthTransactionStore(
+    std::shared_ptr<KeychainStoring> keychain, std::string service, std::string projectRef,
+    std::string callbackURL)
+    : keychain_(std::move(keychain)),
+      service_(std::move(service)),
+      projectRef_(std::move(projectRef)),
+      callbackURL_(std::move(callbackURL)) {}
+
+OAuthTransaction PendingOAuthTransactionStore::begin(Timestamp now) {
+    try {
+        keychain_->remove(service_, account);
+    } catch (const KeychainError& e) {
+        log::error("auth", "sign-in: pending transaction could not be replaced ({})",
+                   enumName(e.kind()));
+        throw OAuthTransactionError(OAuthTransactionErrorKind::storageFailed);
+    }
+    OAuthTransaction t;
+    t.id = Uuid::random();
+    t.codeVerifier = SecretString(base64UrlEncode(auth_security::randomBytes(32)));
+    t.state = SecretString(base64UrlEncode(auth_security::randomBytes(32)));
+    t.createdAt = now;
+    t.expiresAt = now + OAuthTransaction::lifetime;
+    t.projectRef = projectRef_;
+    t.callbackURL = callbackURL_;
+    try {
+        keychain_->writeString(service_, account, encodeOAuthTransaction(t));
+    } catch (const KeychainError& e) {
+        log::error("auth", "sign-in: pending transaction could not be stored ({})",
+                   enumName(e.kind()));
+        throw OAuthTransactionError(OAuthTransactionErrorKind::storageFailed);
+    }
+    return t;
+}
+
+OAuthTransactionConsumeOutcome PendingOAuthTransactionStore::consume(std::string_view state,
+                                                                     Timestamp now) {
+    using F = OAuthTransactionConsumeFailure;
+    std::optional<std::string> text;
+    try {
+        text = keychain_->readString(service_, account);
+    } catch (const KeychainError& e) {
+        log::error("auth", "sign-in: pending transaction unreadable ({})", enumName(e.kind()));
+        return F::missing;
+    }
+    if (!text)
+        return F::missing;
+    try {
+        keychain_->remove(service_, account);
+    } catch (const KeychainError& e) {
+        log::error("auth", "sign-in: pending transaction could not be removed ({})",
+                   enumName(e.kind()));
+        return F::missing;
+    }
+    if (text->size() > maximumRecordBytes)
+        return F::malformed;
+    OAuthTransaction t;
+    try {
+        t = decodeOAuthTransaction(*text);
+    } catch (const DecodingError&) {
+        return F::malformed;
+    }
+    if (t.schemaVersion != OAuthTransaction::schemaVersionValue || t.projectRef != projectRef_ ||
+        t.callbackURL != callbackURL_ || t.codeVerifier.reveal().empty() ||
+        t.state.reveal().empty())
+        return F::malformed;
+    if (!(now < t.expiresAt))
+        return F::expired;
+    if (!auth_security::constantTimeEquals(t.state.reveal(), state))
+        return F::stateMismatch;
+    return t;
+}
+
+void PendingOAuthTransactionStore::clear() {
+    try {
+        keychain_->remove(service_, account);
+    } catch (const KeychainError& e) {
+        log::warning("auth", "sign-in: pending transaction could not be removed ({})",
+                     enumName(e.kind()));
+    }
+}
+
+}  // namespace velnor

@@ -1,0 +1,159 @@
+#pragma once
+
+// The observable sign-in state of the application: applies the auth configuration, drives Google
+// sign-in by PKCE through the default browser (or an injected web-authentication function), guards
+// the flow with a watchdog, matches the returning callback to the pending transaction, and offers
+// a local demo without a backend.
+//
+// Confined to the main executor. Background work (restore, code exchange, sign-out) runs on
+// workers and hops back with the auth epoch it started under; a result whose epoch moved is
+// dropped.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/platform/clock.h"
+#include "core/platform/main_executor.h"
+#include "core/platform/observable.h"
+#include "core/platform/task.h"
+#include "core/services/auth/auth_configuration.h"
+#include "core/services/auth/auth_session_controller.h"
+#include "core/services/auth/oauth_transaction.h"
+#include "core/services/auth/supabase_auth_client.h"
+
+namespace velnor {
+
+class HttpTransport;
+class KeychainStoring;
+
+enum class AuthStoreAspect { phase, browserFlow };
+
+struct AuthPhase {
+    enum class Kind { signedOut, signingIn, signedIn, failed, blocked };
+    Kind kind = Kind::signedOut;
+    std::optional<SignedInIdentity> identity;  // signedIn
+    std::string message;                       // failed: the text shown to the user
+    std::string supportCode;                   // blocked
+
+    static AuthPhase signedOut() { return {}; }
+    static AuthPhase signingIn() { return {Kind::signingIn, std::nullopt, {}, {}}; }
+    static AuthPhase signedIn(SignedInIdentity identity) {
+        return {Kind::signedIn, std::move(identity), {}, {}};
+    }
+    static AuthPhase failed(std::string message) {
+        return {Kind::failed, std::nullopt, std::move(message), {}};
+    }
+    static AuthPhase blocked(std::string code) {
+        return {Kind::blocked, std::nullopt, {}, std::move(code)};
+    }
+    bool operator==(const AuthPhase&) const = default;
+};
+
+namespace auth_store_messages {
+inline constexpr std::string_view couldNotStart = "Google sign-in couldn't start. Try again.";
+inline constexpr std::string_view misconfigured =
+    "Sign-in is misconfigured on this build. Try again after an update.";
+inline constexpr std::string_view cancelled =
+    "Sign-in was cancelled or didn't complete. Try again.";
+inline constexpr std::string_view foreignLink = "That sign-in link wasn't for Velnor. Try again.";
+inline constexpr std::string_view expired =
+    "That sign-in attempt expired or was superseded. Try again.";
+inline constexpr std::string_view declined = "Google declined the sign-in. Try again.";
+inline constexpr std::string_view exchangeFailed =
+    "Couldn't finish signing in. Check your connection and try again.";
+inline constexpr std::string_view timedOut = "Sign-in didn't come back. Try again.";
+}  // namespace auth_store_messages
+
+class AuthStore : public std::enable_shared_from_this<AuthStore> {
+  public:
+    static constexpr std::string_view callbackScheme = "velnor";
+    static constexpr std::string_view localDemoUserID = "local-demo";
+    static constexpr std::string_view localDemoEmailDomain = "demo.velnor.invalid";
+    static constexpr std::chrono::seconds defaultBrowserFlowTimeout{120};
+    static constexpr std::chrono::milliseconds signOutTimeout{3'000};
+
+    using ConfigurationResolver = std::function<AuthConfigurationResult()>;
+    using UrlOpener = std::function<void(const std::string& url)>;
+    using WebAuthCompletion = std::function<void(std::optional<std::string> callbackURL)>;
+    using WebAuth = std::function<void(const std::string& url, std::string_view callbackScheme,
+                                       WebAuthCompletion completion)>;
+
+    struct Dependencies {
+        ConfigurationResolver resolveConfiguration;
+        std::shared_ptr<KeychainStoring> keychain;
+        std::shared_ptr<HttpTransport> http;
+        UrlOpener openURL;
+        WebAuth webAuth;  // optional; without it the default browser is used
+        std::shared_ptr<AuthTokenTransport> transportOverride;  // optional, for tests
+        MainExecutor* executor = nullptr;
+        const Clock* clock = nullptr;
+        Sleeper* sleeper = nullptr;
+    };
+
+    // Calls the resolver once and applies its result. On the main thread.
+    static std::shared_ptr<AuthStore> create(Dependencies dependencies);
+    ~AuthStore();
+
+    Observable<AuthStoreAspect>& changes() { return changes_; }
+
+    const AuthPhase& phase() const { return phase_; }
+    bool isBrowserFlowActive() const { return isBrowserFlowActive_; }
+    const std::optional<ValidatedAuthConfiguration>& configuration() const {
+        return configuration_;
+    }
+    const std::optional<AuthConfigurationError>& configurationError() const {
+        return configurationError_;
+    }
+    const std::shared_ptr<AuthSessionController>& sessionController() const {
+        return sessionController_;
+    }
+    std::optional<SignedInIdentity> identity() const { return phase_.identity; }
+    bool isGateRequired() const { return configuration_ && !phase_.identity; }
+    std::optional<std::string> blockedSupportCode() const;
+    bool isLocalDemoIdentity() const;
+    std::chrono::milliseconds browserFlowTimeout() const { return browserFlowTimeout_; }
+    void setBrowserFlowTimeout(std::chrono::milliseconds timeout) { browserFlowTimeout_ = timeout; }
+
+    void retryConfigurationResolution();
+    void continueWithGoogle();
+    void handleCallback(const std::string& url);
+    void signOut();
+    void enterDemoWorkspace();
+    void enterDemoWorkspace(std::string_view firstName, std::string_view lastName);
+
+  private:
+    explicit AuthStore(Dependencies dependencies);
+
+    void apply(const AuthConfigurationResult& result);
+    void setPhase(AuthPhase phase);
+    void setBrowserFlowActive(bool active);
+    void failIfSigningIn(std::string_view message);
+    void startWatchdog();
+    void cancelWatchdog();
+    void startBackground(std::function<void(std::stop_token)> work);
+
+    Dependencies deps_;
+    Observable<AuthStoreAspect> changes_;
+    AuthPhase phase_;
+    bool isBrowserFlowActive_ = false;
+    std::optional<ValidatedAuthConfiguration> configuration_;
+    std::optional<AuthConfigurationError> configurationError_;
+    std::shared_ptr<AuthSessionController> sessionController_;
+    std::shared_ptr<SupabaseAuthClient> client_;
+    std::optional<PendingOAuthTransactionStore> transactionStore_;
+    std::uint64_t authEpoch_ = 0;
+    std::uint64_t watchdogGeneration_ = 0;  // a watchdog fires only while it is the newest one
+    std::chrono::milliseconds browserFlowTimeout_ = defaultBrowserFlowTimeout;
+    std::vector<Task<void>> background_;
+};
+
+}  // namespace velnor

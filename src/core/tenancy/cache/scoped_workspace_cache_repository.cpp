@@ -1,0 +1,291 @@
+#include "core/tenancy/cache/scoped_workspace_cache_repository.h"
+
+#include <algorithm>
+
+#include "core/models/persisted_workspace_state.h"
+
+namespace velnor {
+
+namespace {
+
+using Kind = ScopedWorkspaceCacheRepository::RecordInspection::Kind;
+using Classification = PersistedWorkspaceStateValidator::Classification;
+using Failure = WorkspaceStateRepositoryFailure;
+
+constexpr std::string_view kState = "state";
+constexpr std::string_view kLastKnownGood = "state-lkg";
+constexpr std::string_view kRejected = "state-rejected";
+
+bool sameBytes(ByteView a, ByteView b) {
+    return std::ranges::equal(a, b);
+}
+
+}  // namespace
+
+ScopedWorkspaceCacheRepository::ScopedWorkspaceCacheRepository(
+    std::string pseudonym, TenantID<WorkspaceScope> workspaceID, const SymmetricKey& masterKey,
+    std::shared_ptr<TenantCacheByteStore> byteStore, TenantCacheSealer sealer)
+    : pseudonym_(std::move(pseudonym)),
+      workspaceID_(workspaceID),
+      byteStore_(std::move(byteStore)),
+      key_(TenantCacheCrypto::workspaceKey(masterKey, workspaceID)),
+      sealer_(std::move(sealer)) {}
+
+TenantCachePath ScopedWorkspaceCacheRepository::recordPath(const char* fileName) const {
+    return {pseudonym_, workspaceID_.description(), fileName};
+}
+
+std::string ScopedWorkspaceCacheRepository::aad(std::string_view recordType) const {
+    return TenantCacheCrypto::aad(pseudonym_, workspaceID_, recordType);
+}
+
+ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository::inspect(
+    const TenantCachePath& path, std::string_view recordType) const {
+    auto stored = byteStore_->read(path);
+    if (!stored)
+        return {byteStore_->exists(path) ? Kind::unreadable : Kind::missing, {}};
+    Bytes plaintext;
+    try {
+        plaintext = TenantCacheCrypto::open(*stored, key_, asBytes(aad(recordType)));
+    } catch (const std::exception&) {
+        return {Kind::rejected, std::move(*stored)};
+    }
+    if (isValidVersionOne(plaintext))
+        return {Kind::valid, std::move(plaintext)};
+    if (PersistedWorkspaceStateValidator::classify(plaintext) ==
+        Classification::newerVersionRequired)
+        return {Kind::newerVersion, {}};
+    return {Kind::rejected, std::move(*stored)};
+}
+
+bool ScopedWorkspaceCacheRepository::isValidVersionOne(ByteView plaintext) const {
+    const auto digest = sha256(plaintext);
+    if (std::ranges::find(knownValidDigests_, digest) != knownValidDigests_.end())
+        return true;
+    if (PersistedWorkspaceStateValidator::classify(plaintext) != Classification::validVersionOne)
+        return false;
+    constexpr std::size_t remembered = 4;
+    if (knownValidDigests_.size() == remembered)
+        knownValidDigests_.erase(knownValidDigests_.begin());
+    knownValidDigests_.push_back(digest);
+    return true;
+}
+
+Bytes ScopedWorkspaceCacheRepository::makeVerifiedEnvelope(ByteView plaintext,
+                                                           const std::string& aad) const {
+    Bytes envelope;
+    try {
+        envelope = sealer_(plaintext, key_, asBytes(aad));
+    } catch (const std::exception&) {
+        throw WorkspaceStateRepositoryError(Failure::sealingFailed);
+    }
+    try {
+        if (sameBytes(TenantCacheCrypto::open(envelope, key_, asBytes(aad)), plaintext))
+            return envelope;
+    } catch (const std::exception&) {
+    }
+    throw WorkspaceStateRepositoryError(Failure::writeVerificationFailed);
+}
+
+void ScopedWorkspaceCacheRepository::replaceVerified(const Bytes& envelope,
+                                                     const TenantCachePath& path) {
+    // `envelope` was opened to `plaintext` once and the plaintext classified before sealing.
+    // Opening and classifying are deterministic, so a candidate equal to the envelope byte for
+    // byte opens and classifies the same: comparing the bytes is the whole check.
+    byteStore_->replace(envelope, path,
+                        [&](ByteView candidate) { return sameBytes(candidate, envelope); });
+}
+
+void ScopedWorkspaceCacheRepository::repairLastKnownGood(ByteView plaintext) {
+    const auto lkg = inspect(lkgPath(), kLastKnownGood);
+    if (lkg.kind != Kind::missing && lkg.kind != Kind::rejected)
+        return;
+    try {
+        const auto lkgAad = aad(kLastKnownGood);
+        replaceVerified(makeVerifiedEnvelope(plaintext, lkgAad), lkgPath());
+    } catch (const std::exception&) {
+        // A missing copy is repaired again on the next load.
+    }
+}
+
+bool ScopedWorkspaceCacheRepository::preserveRejected(ByteView envelope) {
+    try {
+        const auto rejectedAad = aad(kRejected);
+        replaceVerified(makeVerifiedEnvelope(envelope, rejectedAad), rejectedPath());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ScopedWorkspaceCacheRepository::restoreCurrent(ByteView plaintext) {
+    try {
+        const auto stateAad = aad(kState);
+        replaceVerified(makeVerifiedEnvelope(plaintext, stateAad), statePath());
+    } catch (const std::exception&) {
+        return false;
+    }
+    const auto restored = inspect(statePath(), kState);
+    return restored.kind == Kind::valid && sameBytes(restored.bytes, plaintext);
+}
+
+std::optional<Bytes> ScopedWorkspaceCacheRepository::loadState() {
+    auto outcome = loadStateWithRecovery();
+    if (outcome.kind == WorkspaceStateLoadOutcome::Kind::current ||
+        outcome.kind == WorkspaceStateLoadOutcome::Kind::recoveredLastKnownGood)
+        return std::move(outcome.bytes);
+    return std::nullopt;
+}
+
+WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery() {
+    auto current = inspect(statePath(), kState);
+    if (current.kind == Kind::valid) {
+        repairLastKnownGood(current.bytes);
+        return WorkspaceStateLoadOutcome::current(std::move(current.bytes));
+    }
+    if (current.kind == Kind::newerVersion)
+        return WorkspaceStateLoadOutcome::newerVersionRequired();
+
+    auto lkg = inspect(lkgPath(), kLastKnownGood);
+    if (lkg.kind != Kind::valid) {
+        if (current.kind == Kind::missing && lkg.kind == Kind::missing &&
+            !byteStore_->exists(rejectedPath()))
+            return WorkspaceStateLoadOutcome::empty();
+        return WorkspaceStateLoadOutcome::recoveryRequired();
+    }
+    switch (current.kind) {
+        case Kind::missing:
+            break;
+        case Kind::rejected:
+            if (current.bytes.size() > maximumRejectedEnvelopeBytes ||
+                !preserveRejected(current.bytes))
+                return WorkspaceStateLoadOutcome::recoveryRequired();
+            break;
+        default:  // unreadable: it may still be good, so it is not replaced
+            return WorkspaceStateLoadOutcome::recoveryRequired();
+    }
+    if (!restoreCurrent(lkg.bytes))
+        return WorkspaceStateLoadOutcome::recoveryRequired();
+    return WorkspaceStateLoadOutcome::recoveredLastKnownGood(std::move(lkg.bytes));
+}
+
+void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
+    if (!isValidVersionOne(data))
+        throw WorkspaceStateRepositoryError(Failure::invalidState);
+
+    auto current = inspect(statePath(), kState);
+    Bytes keep;
+    if (current.kind == Kind::valid) {
+        keep = std::move(current.bytes);
+    } else if (current.kind == Kind::missing &&
+               inspect(lkgPath(), kLastKnownGood).kind == Kind::missing &&
+               !byteStore_->exists(rejectedPath())) {
+        keep.assign(data.begin(), data.end());  // the first save
+    } else {
+        throw WorkspaceStateRepositoryError(Failure::recoveryBlocked);
+    }
+
+    const auto lkgAad = aad(kLastKnownGood);
+    const auto stateAad = aad(kState);
+    const Bytes lkgEnvelope = makeVerifiedEnvelope(keep, lkgAad);
+    const Bytes stateEnvelope = makeVerifiedEnvelope(data, stateAad);
+    replaceVerified(lkgEnvelope, lkgPath());
+    replaceVerified(stateEnvelope, statePath());
+}
+
+void ScopedWorkspaceCacheRepository::removeState() {
+    byteStore_->remove(statePath());
+    byteStore_->remove(lkgPath());
+    byteStore_->remove(rejectedPath());
+}
+
+// ---- factory ----------------------------------------------------------------------------------
+
+WorkspaceCacheFactory::WorkspaceCacheFactory(std::shared_ptr<TenantCacheKeyStore> keyStore,
+                                             std::shared_ptr<TenantCacheByteStore> byteStore,
+                                             std::shared_ptr<UserDefaults> markers,
+                                             std::function<void()> purgeRecorder)
+    : keyStore_(std::move(keyStore)),
+      byteStore_(std::move(byteStore)),
+      markers_(std::move(markers)),
+      purgeRecorder_(std::move(purgeRecorder)) {}
+
+std::optional<std::string> WorkspaceCacheFactory::pseudonym(
+    const TenantID<UserScope>& userID) const {
+    const auto installKey = keyStore_->installHMACKey();
+    if (!installKey)
+        return std::nullopt;
+    return TenantCachePseudonym::pseudonym(userID, *installKey);
+}
+
+std::shared_ptr<ScopedWorkspaceCacheRepository> WorkspaceCacheFactory::makeRepository(
+    const TenantID<UserScope>& userID, const TenantID<WorkspaceScope>& workspaceID) const {
+    auto name = pseudonym(userID);
+    if (!name)
+        return nullptr;
+    const auto master = keyStore_->masterKey(*name);
+    if (!master)
+        return nullptr;
+    return std::make_shared<ScopedWorkspaceCacheRepository>(std::move(*name), workspaceID, *master,
+                                                            byteStore_);
+}
+
+void WorkspaceCacheFactory::purgeWorkspace(const TenantID<UserScope>& userID,
+                                           const TenantID<WorkspaceScope>& workspaceID) const {
+    if (auto name = pseudonym(userID))
+        byteStore_->removeDirectory({*name, workspaceID.description()});
+}
+
+void WorkspaceCacheFactory::purgeUser(const std::string& name) const {
+    keyStore_->removeMasterKey(name);
+    byteStore_->removeDirectory({name});
+}
+
+bool WorkspaceCacheFactory::purgeAll(const TenantID<UserScope>& userID) const {
+    if (purgeRecorder_)
+        purgeRecorder_();
+    if (auto name = pseudonym(userID)) {
+        purgeUser(*name);
+        return true;
+    }
+    rememberPendingPurge(userID);
+    return false;
+}
+
+void WorkspaceCacheFactory::rememberPendingPurge(const TenantID<UserScope>& userID) const {
+    if (!markers_)
+        return;
+    try {
+        Json pending = markers_->value(purgePendingKey).value_or(Json::array());
+        if (!pending.is_array())
+            pending = Json::array();
+        const std::string id = userID.description();
+        if (std::ranges::find(pending, Json(id)) == pending.end())
+            pending.push_back(id);
+        markers_->setValue(purgePendingKey, pending);
+    } catch (const UserDefaultsError&) {
+    }
+}
+
+void WorkspaceCacheFactory::retryPendingPurges() const {
+    if (!markers_)
+        return;
+    const auto pending = markers_->value(purgePendingKey);
+    if (!pending || !pending->is_array() || pending->empty())
+        return;
+    const auto installKey = keyStore_->installHMACKey();
+    if (!installKey)
+        return;
+    for (const auto& entry : *pending) {
+        if (!entry.is_string())
+            continue;
+        if (auto userID = TenantID<UserScope>::parse(entry.get<std::string>()))
+            purgeUser(TenantCachePseudonym::pseudonym(*userID, *installKey));
+    }
+    try {
+        markers_->removeValue(purgePendingKey);
+    } catch (const UserDefaultsError&) {
+    }
+}
+
+}  // namespace velnor

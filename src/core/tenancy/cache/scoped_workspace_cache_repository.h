@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/platform/sha256.h"
+#include "core/platform/user_defaults.h"
+#include "core/stores/workspace_state_repository.h"
+#include "core/tenancy/cache/tenant_cache_byte_store.h"
+#include "core/tenancy/cache/tenant_cache_crypto.h"
+#include "core/tenancy/cache/tenant_cache_key_store.h"
+#include "core/tenancy/tenant_id.h"
+
+namespace velnor {
+
+// The persisted state of one user's workspace, sealed under the workspace key. Each save keeps
+// the state it replaces as a last-known-good copy; a current record that cannot be used is kept
+// (sealed) as evidence before it is restored from that copy; a state of a newer format is never
+// overwritten. Holds no plaintext between calls. Used from the main thread by one store.
+class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
+  public:
+    static constexpr std::size_t maximumRejectedEnvelopeBytes = 8 * 1024 * 1024;
+
+    struct RecordInspection {
+        enum class Kind { valid, rejected, missing, unreadable, newerVersion };
+        Kind kind = Kind::missing;
+        Bytes bytes;  // the plaintext when valid, the stored envelope when rejected
+    };
+
+    ScopedWorkspaceCacheRepository(std::string pseudonym, TenantID<WorkspaceScope> workspaceID,
+                                   const SymmetricKey& masterKey,
+                                   std::shared_ptr<TenantCacheByteStore> byteStore,
+                                   TenantCacheSealer sealer = TenantCacheCrypto::seal);
+
+    std::optional<Bytes> loadState() override;
+    WorkspaceStateLoadOutcome loadStateWithRecovery() override;
+    void saveState(ByteView bytes) override;
+    void removeState() override;
+
+    const std::string& pseudonym() const { return pseudonym_; }
+    const TenantID<WorkspaceScope>& workspaceID() const { return workspaceID_; }
+    TenantCachePath statePath() const { return recordPath("state.enc"); }
+    TenantCachePath lkgPath() const { return recordPath("state.lkg.enc"); }
+    TenantCachePath rejectedPath() const { return recordPath("state.rejected.enc"); }
+
+  private:
+    TenantCachePath recordPath(const char* fileName) const;
+    std::string aad(std::string_view recordType) const;
+    RecordInspection inspect(const TenantCachePath& path, std::string_view recordType) const;
+    // Seals and checks that the envelope opens to `plaintext` again. Callers have already
+    // classified `plaintext` wherever a valid version-1 state is required.
+    Bytes makeVerifiedEnvelope(ByteView plaintext, const std::string& aad) const;
+    // Replaces the record with an envelope made by makeVerifiedEnvelope.
+    void replaceVerified(const Bytes& envelope, const TenantCachePath& path);
+    void repairLastKnownGood(ByteView plaintext);
+    bool preserveRejected(ByteView envelope);
+    bool restoreCurrent(ByteView plaintext);
+
+    bool isValidVersionOne(ByteView plaintext) const;
+
+    std::string pseudonym_;
+    TenantID<WorkspaceScope> workspaceID_;
+    std::shared_ptr<TenantCacheByteStore> byteStore_;
+    SymmetricKey key_;
+    TenantCacheSealer sealer_;
+    // Digests of the last few plaintexts found to be valid version-1 states (never the
+    // plaintexts): a record that opens to one of them classifies the same without being decoded
+    // again, which keeps a load or save of a large record to one decode.
+    mutable std::vector<Sha256Digest> knownValidDigests_;
+};
+
+// Turns a user and a workspace into a cache repository, and deletes caches. Used from the main
+// thread by the session store.
+class WorkspaceCacheFactory {
+  public:
+    // User identifiers whose cache could not be purged yet, retried at the next launch.
+    static constexpr const char* purgePendingKey = "VelnorWorkspace.cache-purge-pending.v1";
+
+    // `markers` keeps pending purges (none: they are not remembered); `purgeRecorder` is told of
+    // every purge of a user's caches (the session ledger's wipe record).
+    WorkspaceCacheFactory(std::shared_ptr<TenantCacheKeyStore> keyStore,
+                          std::shared_ptr<TenantCacheByteStore> byteStore,
+                          std::shared_ptr<UserDefaults> markers = nullptr,
+                          std::function<void()> purgeRecorder = {});
+
+    std::optional<std::string> pseudonym(const TenantID<UserScope>& userID) const;
+    // Nothing when secure storage cannot give the install or master key.
+    std::shared_ptr<ScopedWorkspaceCacheRepository> makeRepository(
+        const TenantID<UserScope>& userID, const TenantID<WorkspaceScope>& workspaceID) const;
+    void purgeWorkspace(const TenantID<UserScope>& userID,
+                        const TenantID<WorkspaceScope>& workspaceID) const;
+    // Removes the user's master key and every cached workspace of the user. Without the install
+    // key the user's folder cannot be named: nothing is deleted (least of all other accounts'
+    // caches) and the purge is remembered for `retryPendingPurges`. True when it was done.
+    bool purgeAll(const TenantID<UserScope>& userID) const;
+    // Runs remembered purges whose install key is now available; at launch.
+    void retryPendingPurges() const;
+
+  private:
+    void purgeUser(const std::string& pseudonym) const;
+    void rememberPendingPurge(const TenantID<UserScope>& userID) const;
+
+    std::shared_ptr<TenantCacheKeyStore> keyStore_;
+    std::shared_ptr<TenantCacheByteStore> byteStore_;
+    std::shared_ptr<UserDefaults> markers_;
+    std::function<void()> purgeRecorder_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,106 @@
+#include "workspace/services/secret_service_keychain_store.h"
+
+// libsecret's headers use the name `signals`, which Qt defines as a macro.
+#undef signals
+#include <libsecret/secret.h>
+
+#include <string>
+
+namespace velnor {
+namespace {
+
+const SecretSchema* schema() {
+    static const SecretSchema value = {"app.velnor.GenericPassword",
+                                       SECRET_SCHEMA_NONE,
+                                       {
+                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       },
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
+    return &value;
+}
+
+struct Attributes {
+    Attributes(std::string_view service, std::string_view account)
+        : service_(service), account_(account), table_(g_hash_table_new(g_str_hash, g_str_equal)) {
+        g_hash_table_insert(table_, const_cast<char*>("service"), service_.data());
+        g_hash_table_insert(table_, const_cast<char*>("account"), account_.data());
+    }
+    ~Attributes() { g_hash_table_unref(table_); }
+    GHashTable* get() const { return table_; }
+
+  private:
+    std::string service_;
+    std::string account_;
+    GHashTable* table_;
+};
+
+[[noreturn]] void fail(GError* error, const char* operation) {
+    KeychainErrorKind kind = KeychainErrorKind::other;
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+        kind = KeychainErrorKind::unavailable;
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+        kind = KeychainErrorKind::accessDenied;
+    if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_ACCESS_DENIED)
+        kind = KeychainErrorKind::accessDenied;
+    // The detail names the failure only; libsecret's messages never carry item data.
+    std::string detail = std::string(operation) + ": " + g_quark_to_string(error->domain) + " " +
+                         std::to_string(error->code);
+    g_error_free(error);
+    throw KeychainError(kind, detail);
+}
+
+}  // namespace
+
+std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view service,
+                                                            std::string_view account) const {
+    const Attributes attributes(service, account);
+    GError* error = nullptr;
+    SecretValue* value =
+        secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
+    if (error)
+        fail(error, "read");
+    if (!value)
+        return std::nullopt;  // the service answered: no such item
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    SecretBytes result(ByteView(reinterpret_cast<const std::uint8_t*>(bytes), length));
+    secret_value_unref(value);
+    return result;
+}
+
+void SecretServiceKeychainStore::write(std::string_view service, std::string_view account,
+                                       ByteView data) {
+    const Attributes attributes(service, account);
+    SecretValue* value =
+        secret_value_new(reinterpret_cast<const gchar*>(data.data()),
+                         static_cast<gssize>(data.size()), "application/octet-stream");
+    const std::string label = "Velnor: " + std::string(service) + " " + std::string(account);
+    GError* error = nullptr;
+    const gboolean stored =
+        secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                           label.c_str(), value, nullptr, &error);
+    secret_value_unref(value);
+    if (error)
+        fail(error, "write");
+    if (!stored)
+        throw KeychainError(KeychainErrorKind::other, "write: not stored");
+}
+
+void SecretServiceKeychainStore::remove(std::string_view service, std::string_view account) {
+    const Attributes attributes(service, account);
+    GError* error = nullptr;
+    secret_password_clearv_sync(schema(), attributes.get(), nullptr, &error);
+    if (error)
+        fail(error, "remove");
+}
+
+}  // namespace velnor

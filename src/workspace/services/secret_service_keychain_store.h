@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/platform/keychain_storing.h"
+
+namespace velnor {
+
+// Generic-password items in the desktop's Secret Service (GNOME Keyring, KWallet) over libsecret,
+// with the attributes "service" and "account" under the schema "app.velnor.GenericPassword".
+//
+// An item the service does not hold is nullopt; a service that cannot be reached or read (no
+// session bus, no Secret Service, a locked collection the user would not unlock) is
+// KeychainError. Without a Secret Service nothing is persisted anywhere: writes fail, never fall
+// back to a file.
+class SecretServiceKeychainStore final : public KeychainStoring {
+  public:
+    std::optional<SecretBytes> read(std::string_view service,
+                                    std::string_view account) const override;
+    void write(std::string_view service, std::string_view account, ByteView data) override;
+    void remove(std::string_view service, std::string_view account) override;
+};
+
+}  // namespace velnor

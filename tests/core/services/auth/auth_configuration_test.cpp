@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/platform/in_memory_keychain_store.h"
+#include "core/platform/resource_bundle.h"
+#include "core/services/auth/auth_configuration.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+namespace resolver = auth_configuration_resolver;
+using Code = AuthConfigurationErrorCode;
+
+const char* kKey = "sb_publishable_AbCdEf12_-xyz";
+
+std::map<std::string, std::string> goodValues() {
+    return {{"environment", "production"},
+            {"supabaseURL", "https://abcdefgh12.supabase.co"},
+            {"projectRef", "abcdefgh12"},
+            {"publishableKey", kKey},
+            {"expectedIssuer", "https://abcdefgh12.supabase.co/auth/v1"},
+            {"expectedAudience", "authenticated"},
+            {"callbackScheme", "velnor"},
+            {"callbackHost", "auth"},
+            {"callbackPath", "/callback"}};
+}
+
+std::string plist(const std::map<std::string, std::string>& values,
+                  std::string schema = "<integer>2</integer>") {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+    if (!schema.empty())
+        out += "<key>schemaVersion</key>" + schema;
+    for (const auto& [k, v] : values)
+        out += "<key>" + k + "</key><string>" + v + "</string>";
+    return out + "</dict></plist>";
+}
+
+PropertyListDict infoWithSchemes(std::vector<std::string> schemes) {
+    PropertyListArray list;
+    for (auto& s : schemes)
+        list.emplace_back(s);
+    PropertyListDict type;
+    type.set("CFBundleURLSchemes", PropertyListValue(list));
+    PropertyListDict info;
+    info.set("CFBundleURLTypes", PropertyListValue(PropertyListArray{PropertyListValue(type)}));
+    return info;
+}
+
+AuthConfigurationResult production(const std::map<std::string, std::string>& values,
+                                   std::string schema = "<integer>2</integer>") {
+    const auto info = infoWithSchemes({"velnor"});
+    return resolver::resolveProduction(plist(values, std::move(schema)), &info);
+}
+
+TEST(AuthConfiguration, AcceptsAGoodProductionResourceAndDropsTheTrailingSlash) {
+    auto values = goodValues();
+    values["supabaseURL"] = "https://abcdefgh12.supabase.co/";
+    const auto result = production(values);
+    ASSERT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(result));
+    const auto& config = std::get<ValidatedAuthConfiguration>(result);
+    EXPECT_EQ(config.supabaseURL, "https://abcdefgh12.supabase.co");
+    EXPECT_EQ(config.callbackURL(), "velnor://auth/callback");
+    EXPECT_EQ(config.keychainService(), "app.velnor.auth.abcdefgh12");
+    EXPECT_EQ(config.supabaseConfig(), (SupabaseConfig{"https://abcdefgh12.supabase.co", kKey}));
+}
+
+TEST(AuthConfiguration, EachDefectBlocksWithItsSupportCode) {
+    struct Case {
+        std::string key, value;
+        Code code;
+    };
+    const std::vector<Case> cases = {
+        {"environment", "", Code::malformedResource},
+        {"callbackPath", "", Code::malformedResource},
+        {"environment", "Production", Code::wrongEnvironment},
+        {"supabaseURL", "http://abcdefgh12.supabase.co", Code::invalidEndpoint},
+        {"supabaseURL", "https://abcdefgh12.supabase.co/rest", Code::invalidEndpoint},
+        {"supabaseURL", "https://abcdefgh12.supabase.co:443", Code::invalidEndpoint},
+        {"supabaseURL", "https://abcdefgh12.supabase.co?", Code::invalidEndpoint},
+        {"supabaseURL", "https://abcdefgh12.supabase.co#", Code::invalidEndpoint},
+        {"supabaseURL", "https://u@abcdefgh12.supabase.co", Code::invalidEndpoint},
+        {"supabaseURL", "HTTPS://abcdefgh12.supabase.co", Code::invalidEndpoint},
+        {"projectRef", "abcdefg", Code::projectMismatch},
+        {"projectRef", "abcdefgH12", Code::projectMismatch},
+        {"projectRef", "abcd-fgh12", Code::projectMismatch},
+        {"projectRef", "zzzzzzzz12", Code::projectMismatch},
+        {"expectedIssuer", "https://abcdefgh12.supabase.co/auth/v1/", Code::projectMismatch},
+        {"expectedAudience", "anon", Code::invalidAudience},
+        {"publishableKey", "sb_secret_abcdefgh", Code::secretKeyMaterial},
+        {"publishableKey", "sb_publishable_abcdefg", Code::invalidPublishableKey},
+        {"publishableKey", "sb_publishable_abcdefgh.", Code::invalidPublishableKey},
+        {"publishableKey", "sb_publishable_abcdéfgh", Code::invalidPublishableKey},
+        {"publishableKey", "-----BEGIN PRIVATE KEY-----", Code::secretKeyMaterial},
+        {"callbackScheme", "velnor-dev", Code::invalidCallback},
+        {"callbackHost", "Auth", Code::invalidCallback},
+        {"callbackPath", "/callback/", Code::invalidCallback},
+    };
+    for (const auto& c : cases) {
+        auto values = goodValues();
+        values[c.key] = c.value;
+        EXPECT_EQ(production(values), AuthConfigurationResult(AuthConfigurationError{c.code}))
+            << c.key << "=" << c.value;
+    }
+    // The audience is checked before the key.
+    auto values = goodValues();
+    values["expectedAudience"] = "anon";
+    values["publishableKey"] = "sb_secret_x";
+    EXPECT_EQ(production(values),
+              AuthConfigurationResult(AuthConfigurationError{Code::invalidAudience}));
+}
+
+TEST(AuthConfiguration, ResourceShapeAndSchemaAndRegistration) {
+    const auto info = infoWithSchemes({"velnor"});
+    const auto blocked = [](Code c) { return AuthConfigurationResult(AuthConfigurationError{c}); };
+    EXPECT_EQ(resolver::resolveProduction(std::nullopt, &info), blocked(Code::missingResource));
+    EXPECT_EQ(resolver::resolveProduction("not a plist", &info), blocked(Code::malformedResource));
+    EXPECT_EQ(production(goodValues(), "<string>2</string>"), blocked(Code::malformedResource));
+    EXPECT_EQ(production(goodValues(), ""), blocked(Code::malformedResource));
+    EXPECT_EQ(production(goodValues(), "<integer>1</integer>"), blocked(Code::unsupportedSchema));
+    EXPECT_EQ(production(goodValues(), "<integer>3</integer>"), blocked(Code::unsupportedSchema));
+
+    const auto other = infoWithSchemes({"Velnor", "https"});
+    EXPECT_EQ(resolver::resolveProduction(plist(goodValues()), &other),
+              blocked(Code::callbackRegistrationMismatch));
+    EXPECT_EQ(resolver::resolveProduction(plist(goodValues()), nullptr),
+              blocked(Code::callbackRegistrationMismatch));
+
+    // The size limit is checked before parsing: pad with a comment to exact sizes.
+    auto padded = [&](std::size_t size) {
+        std::string text = plist(goodValues());
+        const std::string open = "<!--", close = "-->";
+        text.insert(text.find("<plist"), open + std::string(size - text.size() - 7, 'x') + close);
+        EXPECT_EQ(text.size(), size);
+        return text;
+    };
+    EXPECT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(
+        resolver::resolveProduction(padded(65536), &info)));
+    EXPECT_EQ(resolver::resolveProduction(padded(65537), &info), blocked(Code::malformedResource));
+}
+
+TEST(AuthConfiguration, TokenShapedKeysAreNeverAccepted) {
+    // {"alg":"HS256"} . {"role":"service_role"} / {"role":"anon"}, base64url without padding
+    const std::string header = "eyJhbGciOiJIUzI1NiJ9";
+    EXPECT_EQ(resolver::classifyPublishableKey(header + ".eyJyb2xlIjoic2VydmljZV9yb2xlIn0.sig"),
+              Code::secretKeyMaterial);
+    EXPECT_EQ(resolver::classifyPublishableKey(header + ".eyJyb2xlIjoiYW5vbiJ9.sig"),
+              Code::invalidPublishableKey);
+    EXPECT_EQ(resolver::classifyPublishableKey(kKey), std::nullopt);
+}
+
+TEST(AuthConfiguration, ShippedResourceIsAPlaceholderThatProductionBlocks) {
+    const ResourceBundle bundle(VELNOR_RESOURCES_DIR);
+    const auto path = bundle.pathForResource("VelnorAuthConfig", "plist");
+    ASSERT_TRUE(path);
+    std::ifstream in(*path);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto result = resolver::resolveProduction(text, &bundle.infoDictionary());
+    ASSERT_TRUE(std::holds_alternative<AuthConfigurationError>(result));
+    EXPECT_EQ(std::get<AuthConfigurationError>(result).supportCode(), "AUTH-CONFIG-007");
+}
+
+TEST(AuthBuildFlavor, Detection) {
+    using F = AuthBuildFlavor;
+    namespace flavor = auth_build_flavor;
+    const auto info = [](std::string value) {
+        PropertyListDict d;
+        d.set("VelnorBuildFlavor", value);
+        return d;
+    };
+    const Environment none;
+    EXPECT_EQ(flavor::detect(nullptr, false, none), F::production);
+    EXPECT_EQ(
+        flavor::detect(&*std::make_unique<PropertyListDict>(info("development")), false, none),
+        F::production);
+    const auto test = info("test"), qa = info("internal-qa"), qa2 = info("internalQA"),
+               odd = info("staging"), dev = info("development");
+    EXPECT_EQ(flavor::detect(&test, false, none), F::production);
+    EXPECT_EQ(flavor::detect(&qa, false, none), F::internalQA);
+    EXPECT_EQ(flavor::detect(&qa2, false, none), F::internalQA);
+    EXPECT_EQ(flavor::detect(&odd, false, none), F::production);
+    EXPECT_EQ(flavor::detect(&odd, true, none), F::development);
+    EXPECT_EQ(flavor::detect(&dev, true, none), F::development);
+    EXPECT_EQ(flavor::detect(nullptr, true, Environment{{"XCTestBundlePath", ""}}), F::test);
+    EXPECT_EQ(flavor::detect(nullptr, true, none), F::development);
+}
+
+TEST(AuthConfiguration, MachineRoad) {
+    testing::TempDir dir;
+    InMemoryKeychainStore keychain;
+    const auto file = dir / "supabase.json";
+    const auto write = [&](std::string text) { std::ofstream(file) << text; };
+
+    // A file with only a URL contributes nothing; both values then come from the keychain.
+    write(R"({"url":"https://file.example.co"})");
+    keychain.writeString("app.velnor.supabase", "supabase-url", "https://abc.proj.example.co");
+    keychain.writeString("app.velnor.supabase", "supabase-anon-key", "anon");
+    auto result =
+        resolver::resolve(AuthBuildFlavor::development, std::nullopt, nullptr,
+                          Environment{{"SUPABASE_URL", "https://env.example.co"}}, file, keychain);
+    ASSERT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(result));
+    auto config = std::get<ValidatedAuthConfiguration>(result);
+    EXPECT_EQ(config.supabaseURL, "https://abc.proj.example.co");
+    EXPECT_EQ(config.projectRef, "abc");
+    EXPECT_EQ(config.expectedIssuer, "https://abc.proj.example.co/auth/v1");
+    EXPECT_EQ(config.keychainService(), "app.velnor.auth.abc");
+
+    write(R"({"url":"https://file.example.co/","anonKey":"k"})");
+    result =
+        resolver::resolve(AuthBuildFlavor::internalQA, std::nullopt, nullptr, {}, file, keychain);
+    ASSERT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(result));
+    EXPECT_EQ(std::get<ValidatedAuthConfiguration>(result).expectedIssuer,
+              "https://file.example.co//auth/v1");
+
+    EXPECT_EQ(resolver::resolve(AuthBuildFlavor::test, std::nullopt, nullptr, {}, file, keychain),
+              AuthConfigurationResult(AuthConfigurationUnconfigured{}));
+
+    std::filesystem::remove(file);
+    keychain.writeString("app.velnor.supabase", "supabase-url", "http://abc.example.co");
+    EXPECT_EQ(resolver::resolveLegacyMachine(file, keychain),
+              AuthConfigurationResult(AuthConfigurationUnconfigured{}));
+    keychain.writeString("app.velnor.supabase", "supabase-url", "https://abc.example.co");
+    keychain.writeString("app.velnor.supabase", "supabase-anon-key", "");
+    EXPECT_EQ(resolver::resolveLegacyMachine(file, keychain),
+              AuthConfigurationResult(AuthConfigurationUnconfigured{}));
+    // An unreadable keychain is no endpoint, never an exception.
+    keychain.setUnavailable(true);
+    EXPECT_EQ(resolver::resolveLegacyMachine(file, keychain),
+              AuthConfigurationResult(AuthConfigurationUnconfigured{}));
+}
+
+}  // namespace
+}  // namespace velnor
