@@ -8,9 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto opened = velnor::SupabaseAgentConversationRepository::decodeEnvelope(body);
         // An accepted envelope names real identifiers.
-        if (opened.channelID.rawValue.lowercaseString().size() != 36) __builtin_trap();
+        if (opened.channelID.rawValue.lowercaseString().size() != 36)
+            __builtin_trap();
     } catch (const velnor::AgentConversationRepositoryError& error) {
-        if (error.kind() != velnor::AgentConversationRepositoryError::Kind::malformedResponse) __builtin_trap();
+        if (error.kind() != velnor::AgentConversationRepositoryError::Kind::malformedResponse)
+            __builtin_trap();
     }
     return 0;
 }

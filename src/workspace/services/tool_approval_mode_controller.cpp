@@ -13,7 +13,8 @@ QString qs(std::string_view text) {
 ToolApprovalModeController::ToolApprovalModeController(QObject* parent) : QObject(parent) {}
 
 void ToolApprovalModeController::setMode(AgentToolApprovalMode mode) {
-    if (mode == mode_) return;
+    if (mode == mode_)
+        return;
     mode_ = mode;
     emit modeChanged();
 }
@@ -23,7 +24,8 @@ QString ToolApprovalModeController::modeName() const {
 }
 
 void ToolApprovalModeController::setModeName(const QString& name) {
-    if (auto mode = agentToolApprovalModeFromRawValue(name.toStdString())) setMode(*mode);
+    if (auto mode = agentToolApprovalModeFromRawValue(name.toStdString()))
+        setMode(*mode);
 }
 
 QString ToolApprovalModeController::title() const {
@@ -38,7 +40,8 @@ QString ToolApprovalModeController::detail() const {
 
 QStringList ToolApprovalModeController::modes() const {
     QStringList names;
-    for (auto mode : allAgentToolApprovalModes) names << qs(rawValue(mode));
+    for (auto mode : allAgentToolApprovalModes)
+        names << qs(rawValue(mode));
     return names;
 }
 
@@ -57,9 +60,10 @@ bool ToolApprovalModeController::requiresConfirmation(const QString& toolName) c
            AgentToolApprovalDecision::requireConfirmation;
 }
 
-QString ToolApprovalModeController::confirmationMessage(const QString& toolName, const QString& arguments) const {
-    return QString::fromStdString(
-        AgentToolConfirmation::confirmationMessage(toolName.toStdString(), arguments.toStdString()));
+QString ToolApprovalModeController::confirmationMessage(const QString& toolName,
+                                                        const QString& arguments) const {
+    return QString::fromStdString(AgentToolConfirmation::confirmationMessage(
+        toolName.toStdString(), arguments.toStdString()));
 }
 
 }  // namespace velnor

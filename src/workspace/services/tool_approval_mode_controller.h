@@ -21,7 +21,7 @@ class ToolApprovalModeController : public QObject {
     Q_PROPERTY(QString detail READ detail NOTIFY modeChanged)
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
 
-public:
+  public:
     explicit ToolApprovalModeController(QObject* parent = nullptr);
 
     AgentToolApprovalMode mode() const { return mode_; }
@@ -41,12 +41,13 @@ public:
     Q_INVOKABLE QString detailOf(const QString& mode) const;
     // Whether a call of this tool is put to the user in the current mode.
     Q_INVOKABLE bool requiresConfirmation(const QString& toolName) const;
-    Q_INVOKABLE QString confirmationMessage(const QString& toolName, const QString& arguments) const;
+    Q_INVOKABLE QString confirmationMessage(const QString& toolName,
+                                            const QString& arguments) const;
 
-signals:
+  signals:
     void modeChanged();
 
-private:
+  private:
     AgentToolApprovalMode mode_ = AgentToolApprovalMode::askForApproval;
 };
 

@@ -17,29 +17,35 @@ std::string trimBlanks(std::string_view text) {
     auto points = text::toCodePoints(text);
     std::size_t begin = 0, end = points.size();
     auto isBlank = [](char32_t c) { return text::isWhitespace(c) && !text::isNewline(c); };
-    while (begin < end && isBlank(points[begin])) ++begin;
-    while (end > begin && isBlank(points[end - 1])) --end;
+    while (begin < end && isBlank(points[begin]))
+        ++begin;
+    while (end > begin && isBlank(points[end - 1]))
+        --end;
     return text::fromCodePoints(std::u32string_view(points).substr(begin, end - begin));
 }
 
 std::string plainSummary(std::string_view input) {
     std::string oneLine(input);
     for (auto& c : oneLine)
-        if (c == '\n') c = ' ';
+        if (c == '\n')
+            c = ' ';
     auto trimmed = trimBlanks(oneLine);
-    if (text::graphemeCount(trimmed) <= kSummaryLength) return trimmed;
+    if (text::graphemeCount(trimmed) <= kSummaryLength)
+        return trimmed;
     return text::prefixGraphemes(trimmed, kSummaryLength) + std::string(kEllipsis);
 }
 
 bool looksSecret(const std::string& key) {
     const auto lower = text::lowercased(key);
     for (std::string_view marker : {"token", "key", "secret", "password", "auth"})
-        if (lower.find(marker) != std::string::npos) return true;
+        if (lower.find(marker) != std::string::npos)
+            return true;
     return false;
 }
 
 std::string valueText(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string())
+        return value.get<std::string>();
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -47,12 +53,15 @@ std::string valueText(const nlohmann::json& value) {
 
 std::string AgentActivityEvent::displaySummaryForArguments(std::string_view arguments) {
     const auto trimmed = text::trimmed(arguments);
-    if (trimmed.empty() || trimmed == "{}") return {};
+    if (trimmed.empty() || trimmed == "{}")
+        return {};
     auto parsed = nlohmann::json::parse(trimmed, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return plainSummary(trimmed);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return plainSummary(trimmed);
     std::string summary;
     for (const auto& [key, value] : parsed.items()) {  // nlohmann orders object keys ascending
-        if (!summary.empty()) summary += ", ";
+        if (!summary.empty())
+            summary += ", ";
         summary += key;
         summary += ": ";
         summary += looksSecret(key) ? std::string(kMask) : plainSummary(valueText(value));

@@ -87,8 +87,8 @@ struct AgentActivityEvent {
         bool operator==(const Finished&) const = default;
     };
 
-    std::variant<Routed, DelegationStarted, DelegationFinished, ToolStarted, ToolFinished, ToolRefused, Text,
-                 Finished>
+    std::variant<Routed, DelegationStarted, DelegationFinished, ToolStarted, ToolFinished,
+                 ToolRefused, Text, Finished>
         value;
 
     template <typename T>
@@ -102,20 +102,20 @@ struct AgentActivityEvent {
 
 // Receives the events of a run, one at a time and in order. Never fails.
 class AgentActivitySink {
-public:
+  public:
     virtual ~AgentActivitySink() = default;
     virtual void emit(const AgentActivityEvent& event) = 0;
 };
 
 // A sink that keeps what it receives.
 class AgentActivityRecorder final : public AgentActivitySink {
-public:
+  public:
     void emit(const AgentActivityEvent& event) override;
     std::vector<AgentActivityEvent> events() const;
     // The name of every toolStarted event, in order, repeats included.
     std::vector<std::string> toolNames() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<AgentActivityEvent> events_;
 };

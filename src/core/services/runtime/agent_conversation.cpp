@@ -31,49 +31,60 @@ std::string_view nextStep(AvailabilityReason reason) {
 
 std::string_view DenialReason::headline() const {
     switch (code) {
-        case Code::notAMember: return "You're not a member of this workspace";
+        case Code::notAMember:
+            return "You're not a member of this workspace";
         case Code::insufficientRole:
-        case Code::missingCapability: return "You don't have permission for this";
-        case Code::membershipRevoked: return "Your access was removed";
-        case Code::requiresReauthentication: return "Sign in again to continue";
+        case Code::missingCapability:
+            return "You don't have permission for this";
+        case Code::membershipRevoked:
+            return "Your access was removed";
+        case Code::requiresReauthentication:
+            return "Sign in again to continue";
     }
     return {};
 }
 
 std::string_view DenialReason::detail() const {
     switch (code) {
-        case Code::notAMember: return "Ask an owner to invite you.";
+        case Code::notAMember:
+            return "Ask an owner to invite you.";
         case Code::insufficientRole:
-        case Code::missingCapability: return "Ask a workspace owner or admin.";
-        case Code::membershipRevoked: return "Ask a workspace owner to restore your access.";
-        case Code::requiresReauthentication: return "Your session needs to be re-verified.";
+        case Code::missingCapability:
+            return "Ask a workspace owner or admin.";
+        case Code::membershipRevoked:
+            return "Ask a workspace owner to restore your access.";
+        case Code::requiresReauthentication:
+            return "Your session needs to be re-verified.";
     }
     return {};
 }
 
-AgentConversationIdempotencyKey::AgentConversationIdempotencyKey(const SecondaryNavigationTenant& tenant,
-                                                                 const TenantID<AgentInstallationScope>& installationID)
+AgentConversationIdempotencyKey::AgentConversationIdempotencyKey(
+    const SecondaryNavigationTenant& tenant, const TenantID<AgentInstallationScope>& installationID)
     : rawValue("agent-dm:" + tenant.workspaceID.rawValue.lowercaseString() + ":" +
-               std::to_string(tenant.mountGeneration) + ":" + installationID.rawValue.lowercaseString()) {}
+               std::to_string(tenant.mountGeneration) + ":" +
+               installationID.rawValue.lowercaseString()) {}
 
-AgentConversationAvailability AgentConversationCommand::availability(const std::optional<AgentConversationSeam>& seam,
-                                                                     const Uuid& agentMemberID) {
+AgentConversationAvailability AgentConversationCommand::availability(
+    const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID) {
     if (!seam || !seam->tenantValidity.isValid())
         return AgentConversationAvailability::unavailable(AvailabilityReason::notLaunched);
     const auto subject = seam->directory->subject(agentMemberID);
-    if (subject.installationID) return AgentConversationAvailability::ready(*subject.installationID);
+    if (subject.installationID)
+        return AgentConversationAvailability::ready(*subject.installationID);
     return AgentConversationAvailability::unavailable(subject.reason);
 }
 
 std::optional<AgentConversationIdempotencyKey> AgentConversationCommand::idempotencyKey(
     const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID) {
     const auto a = availability(seam, agentMemberID);
-    if (!a.readyInstallation) return std::nullopt;
+    if (!a.readyInstallation)
+        return std::nullopt;
     return AgentConversationIdempotencyKey(seam->tenant, *a.readyInstallation);
 }
 
-void AgentConversationCommand::activate(const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID,
-                                        Completion done) {
+void AgentConversationCommand::activate(const std::optional<AgentConversationSeam>& seam,
+                                        const Uuid& agentMemberID, Completion done) {
     const auto a = availability(seam, agentMemberID);
     if (!a.readyInstallation) {
         outcome_ = AgentConversationOutcome::unavailable(a.reason);
@@ -90,12 +101,15 @@ void AgentConversationCommand::activate(const std::optional<AgentConversationSea
     seam->opener->openOrCreateAgentConversation(
         *a.readyInstallation, seam->tenant, key,
         [self, seam = *seam, key, done = std::move(done)](AgentConversationServerResult result) {
-            if (auto command = self.lock()) command->finish(seam, key, result, done);
+            if (auto command = self.lock())
+                command->finish(seam, key, result, done);
         });
 }
 
-void AgentConversationCommand::finish(const AgentConversationSeam& seam, const AgentConversationIdempotencyKey& key,
-                                      const AgentConversationServerResult& result, const Completion& done) {
+void AgentConversationCommand::finish(const AgentConversationSeam& seam,
+                                      const AgentConversationIdempotencyKey& key,
+                                      const AgentConversationServerResult& result,
+                                      const Completion& done) {
     using R = AgentConversationServerResult::Kind;
     using O = AgentConversationOutcome;
     if (!seam.tenantValidity.isValid()) {
@@ -109,14 +123,25 @@ void AgentConversationCommand::finish(const AgentConversationSeam& seam, const A
         case R::conversation:
             mapped = result.channelID ? O::opened(*result.channelID) : O::of(O::Kind::failed);
             break;
-        case R::forbidden: mapped = O::forbidden(result.denial.value_or(DenialReason{})); break;
-        case R::unavailable: mapped = O::unavailable(result.reason.value_or(AvailabilityReason::notLaunched)); break;
-        case R::accepted: mapped = O::of(O::Kind::pending); break;
-        case R::offline: mapped = O::of(O::Kind::offline); break;
-        case R::failed: mapped = O::of(O::Kind::failed); break;
+        case R::forbidden:
+            mapped = O::forbidden(result.denial.value_or(DenialReason{}));
+            break;
+        case R::unavailable:
+            mapped = O::unavailable(result.reason.value_or(AvailabilityReason::notLaunched));
+            break;
+        case R::accepted:
+            mapped = O::of(O::Kind::pending);
+            break;
+        case R::offline:
+            mapped = O::of(O::Kind::offline);
+            break;
+        case R::failed:
+            mapped = O::of(O::Kind::failed);
+            break;
     }
     // An accepted request stays in flight for the life of the command: the backend has it.
-    if (result.kind != R::accepted) inFlight_.erase(key);
+    if (result.kind != R::accepted)
+        inFlight_.erase(key);
     outcome_ = mapped;
     done(outcome_);
 }

@@ -34,7 +34,13 @@ std::string_view nextStep(AvailabilityReason reason);
 
 // Why the person may not do something.
 struct DenialReason {
-    enum class Code { notAMember, insufficientRole, membershipRevoked, requiresReauthentication, missingCapability };
+    enum class Code {
+        notAMember,
+        insufficientRole,
+        membershipRevoked,
+        requiresReauthentication,
+        missingCapability
+    };
     Code code = Code::insufficientRole;
     std::optional<std::string> requiredCapability;
 
@@ -54,8 +60,12 @@ struct AgentConversationSubject {
     std::optional<TenantID<AgentInstallationScope>> installationID;  // resolved
     AvailabilityReason reason = AvailabilityReason::notLaunched;     // when unresolved
 
-    static AgentConversationSubject resolved(TenantID<AgentInstallationScope> id) { return {id, {}}; }
-    static AgentConversationSubject unresolved(AvailabilityReason reason) { return {std::nullopt, reason}; }
+    static AgentConversationSubject resolved(TenantID<AgentInstallationScope> id) {
+        return {id, {}};
+    }
+    static AgentConversationSubject unresolved(AvailabilityReason reason) {
+        return {std::nullopt, reason};
+    }
     bool operator==(const AgentConversationSubject&) const = default;
 };
 
@@ -63,8 +73,12 @@ struct AgentConversationAvailability {
     std::optional<TenantID<AgentInstallationScope>> readyInstallation;
     AvailabilityReason reason = AvailabilityReason::notLaunched;
 
-    static AgentConversationAvailability ready(TenantID<AgentInstallationScope> id) { return {id, {}}; }
-    static AgentConversationAvailability unavailable(AvailabilityReason reason) { return {std::nullopt, reason}; }
+    static AgentConversationAvailability ready(TenantID<AgentInstallationScope> id) {
+        return {id, {}};
+    }
+    static AgentConversationAvailability unavailable(AvailabilityReason reason) {
+        return {std::nullopt, reason};
+    }
     bool isReady() const { return readyInstallation.has_value(); }
     std::optional<AvailabilityReason> reasonWhenClosed() const {
         return isReady() ? std::nullopt : std::optional(reason);
@@ -80,11 +94,16 @@ struct AgentConversationServerResult {
     std::optional<DenialReason> denial;               // forbidden
     std::optional<AvailabilityReason> reason;         // unavailable
 
-    static AgentConversationServerResult conversation(std::optional<TenantID<ChannelScope>> channel) {
+    static AgentConversationServerResult conversation(
+        std::optional<TenantID<ChannelScope>> channel) {
         return {Kind::conversation, channel, {}, {}};
     }
-    static AgentConversationServerResult forbidden(DenialReason d) { return {Kind::forbidden, {}, d, {}}; }
-    static AgentConversationServerResult unavailable(AvailabilityReason r) { return {Kind::unavailable, {}, {}, r}; }
+    static AgentConversationServerResult forbidden(DenialReason d) {
+        return {Kind::forbidden, {}, d, {}};
+    }
+    static AgentConversationServerResult unavailable(AvailabilityReason r) {
+        return {Kind::unavailable, {}, {}, r};
+    }
     static AgentConversationServerResult of(Kind kind) { return {kind, {}, {}, {}}; }
     bool operator==(const AgentConversationServerResult&) const = default;
 };
@@ -97,9 +116,15 @@ struct AgentConversationOutcome {
     std::optional<AvailabilityReason> reason;         // unavailable
     std::optional<DenialReason> denial;               // forbidden
 
-    static AgentConversationOutcome opened(TenantID<ChannelScope> channel) { return {Kind::opened, channel, {}, {}}; }
-    static AgentConversationOutcome unavailable(AvailabilityReason r) { return {Kind::unavailable, {}, r, {}}; }
-    static AgentConversationOutcome forbidden(DenialReason d) { return {Kind::forbidden, {}, {}, d}; }
+    static AgentConversationOutcome opened(TenantID<ChannelScope> channel) {
+        return {Kind::opened, channel, {}, {}};
+    }
+    static AgentConversationOutcome unavailable(AvailabilityReason r) {
+        return {Kind::unavailable, {}, r, {}};
+    }
+    static AgentConversationOutcome forbidden(DenialReason d) {
+        return {Kind::forbidden, {}, {}, d};
+    }
     static AgentConversationOutcome of(Kind kind) { return {kind, {}, {}, {}}; }
     bool allowsRetry() const { return kind == Kind::offline || kind == Kind::failed; }
     bool operator==(const AgentConversationOutcome&) const = default;
@@ -118,7 +143,7 @@ struct AgentConversationIdempotencyKey {
 };
 
 class AgentInstallationDirectory {
-public:
+  public:
     virtual ~AgentInstallationDirectory() = default;
     virtual AgentConversationSubject subject(const Uuid& agentMemberID) const = 0;
 };
@@ -126,13 +151,13 @@ public:
 // Opens or creates the conversation. Called on the main thread; `done` is called exactly once, on
 // the main thread. Never fails: every failure is a result.
 class AgentConversationOpening {
-public:
+  public:
     using Completion = std::function<void(AgentConversationServerResult)>;
     virtual ~AgentConversationOpening() = default;
-    virtual void openOrCreateAgentConversation(const TenantID<AgentInstallationScope>& agentInstallationID,
-                                               const SecondaryNavigationTenant& tenant,
-                                               const AgentConversationIdempotencyKey& idempotencyKey,
-                                               Completion done) = 0;
+    virtual void openOrCreateAgentConversation(
+        const TenantID<AgentInstallationScope>& agentInstallationID,
+        const SecondaryNavigationTenant& tenant,
+        const AgentConversationIdempotencyKey& idempotencyKey, Completion done) = 0;
 };
 
 struct AgentConversationSeam {
@@ -144,22 +169,23 @@ struct AgentConversationSeam {
 
 // Held by a view while it is shown; used on the main thread only.
 class AgentConversationCommand : public std::enable_shared_from_this<AgentConversationCommand> {
-public:
+  public:
     using Completion = std::function<void(std::optional<AgentConversationOutcome>)>;
 
-    static AgentConversationAvailability availability(const std::optional<AgentConversationSeam>& seam,
-                                                      const Uuid& agentMemberID);
+    static AgentConversationAvailability availability(
+        const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID);
     static std::optional<AgentConversationIdempotencyKey> idempotencyKey(
         const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID);
 
     // Reports the outcome through `done` (at once when nothing needs to wait); nothing when the
     // tenant stopped being current while the opener ran.
-    void activate(const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID, Completion done);
+    void activate(const std::optional<AgentConversationSeam>& seam, const Uuid& agentMemberID,
+                  Completion done);
 
     const std::set<AgentConversationIdempotencyKey>& inFlight() const { return inFlight_; }
     const std::optional<AgentConversationOutcome>& outcome() const { return outcome_; }
 
-private:
+  private:
     void finish(const AgentConversationSeam& seam, const AgentConversationIdempotencyKey& key,
                 const AgentConversationServerResult& result, const Completion& done);
 

@@ -27,7 +27,7 @@ struct OpenedAgentConversation {
 };
 
 class AgentConversationRepositoryError : public Error {
-public:
+  public:
     enum class Kind {
         rateLimited,
         server,
@@ -45,19 +45,22 @@ public:
         malformedResponse
     };
 
-    explicit AgentConversationRepositoryError(Kind kind, std::optional<int> retryAfterSeconds = std::nullopt,
-                                              int status = 0, std::optional<std::string> code = std::nullopt);
+    explicit AgentConversationRepositoryError(Kind kind,
+                                              std::optional<int> retryAfterSeconds = std::nullopt,
+                                              int status = 0,
+                                              std::optional<std::string> code = std::nullopt);
 
     Kind kind() const noexcept { return kind_; }
     std::optional<int> retryAfterSeconds() const { return retryAfterSeconds_; }  // rateLimited
     int status() const noexcept { return status_; }                              // server
-    const std::optional<std::string>& serverCode() const { return code_; }        // server
+    const std::optional<std::string>& serverCode() const { return code_; }       // server
 
     // The backend's error code and, without a known code, the HTTP status.
-    static AgentConversationRepositoryError fromResponse(int status, const std::optional<std::string>& code,
+    static AgentConversationRepositoryError fromResponse(int status,
+                                                         const std::optional<std::string>& code,
                                                          std::optional<int> retryAfterSeconds);
 
-private:
+  private:
     Kind kind_;
     std::optional<int> retryAfterSeconds_;
     int status_;
@@ -65,21 +68,23 @@ private:
 };
 
 class AgentConversationRepositing {
-public:
+  public:
     virtual ~AgentConversationRepositing() = default;
     // Throws AgentConversationRepositoryError, or CancelledError when `stop` is requested.
-    virtual OpenedAgentConversation openConversation(const TenantID<WorkspaceScope>& workspaceID,
-                                                     const TenantID<AgentInstallationScope>& agentInstallationID,
-                                                     const std::string& idempotencyKey,
-                                                     const std::optional<TenantID<ChannelScope>>& channelID,
-                                                     std::stop_token stop) = 0;
+    virtual OpenedAgentConversation openConversation(
+        const TenantID<WorkspaceScope>& workspaceID,
+        const TenantID<AgentInstallationScope>& agentInstallationID,
+        const std::string& idempotencyKey, const std::optional<TenantID<ChannelScope>>& channelID,
+        std::stop_token stop) = 0;
 };
 
 // Stand-by: nobody is signed in.
 class UnavailableAgentConversationRepository final : public AgentConversationRepositing {
-public:
-    OpenedAgentConversation openConversation(const TenantID<WorkspaceScope>&, const TenantID<AgentInstallationScope>&,
-                                             const std::string&, const std::optional<TenantID<ChannelScope>>&,
+  public:
+    OpenedAgentConversation openConversation(const TenantID<WorkspaceScope>&,
+                                             const TenantID<AgentInstallationScope>&,
+                                             const std::string&,
+                                             const std::optional<TenantID<ChannelScope>>&,
                                              std::stop_token) override {
         throw AgentConversationRepositoryError(AgentConversationRepositoryError::Kind::notSignedIn);
     }
@@ -87,24 +92,25 @@ public:
 
 // Calls the PostgREST function "open_agent_conversation".
 class SupabaseAgentConversationRepository final : public AgentConversationRepositing {
-public:
+  public:
     // The signed-in user's access token, or nothing; callable from any thread.
     using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
 
     SupabaseAgentConversationRepository(std::string projectURL, std::string anonKey,
-                                        AccessTokenProvider accessToken, std::shared_ptr<HttpTransport> transport);
+                                        AccessTokenProvider accessToken,
+                                        std::shared_ptr<HttpTransport> transport);
 
-    OpenedAgentConversation openConversation(const TenantID<WorkspaceScope>& workspaceID,
-                                             const TenantID<AgentInstallationScope>& agentInstallationID,
-                                             const std::string& idempotencyKey,
-                                             const std::optional<TenantID<ChannelScope>>& channelID,
-                                             std::stop_token stop) override;
+    OpenedAgentConversation openConversation(
+        const TenantID<WorkspaceScope>& workspaceID,
+        const TenantID<AgentInstallationScope>& agentInstallationID,
+        const std::string& idempotencyKey, const std::optional<TenantID<ChannelScope>>& channelID,
+        std::stop_token stop) override;
 
     // Reads the function's envelope; throws AgentConversationRepositoryError(malformedResponse)
     // for anything else.
     static OpenedAgentConversation decodeEnvelope(std::string_view body);
 
-private:
+  private:
     std::string endpoint_;
     std::string anonKey_;
     AccessTokenProvider accessToken_;

@@ -23,11 +23,17 @@
 
 namespace velnor {
 
-enum class AgentConversationDenial { membershipRevoked, roleForbidden, privateConversation, requiresReauthentication };
+enum class AgentConversationDenial {
+    membershipRevoked,
+    roleForbidden,
+    privateConversation,
+    requiresReauthentication
+};
 
 constexpr auto enumNames(AgentConversationDenial) {
     using D = AgentConversationDenial;
-    return std::array{std::pair{D::membershipRevoked, "membershipRevoked"}, std::pair{D::roleForbidden, "roleForbidden"},
+    return std::array{std::pair{D::membershipRevoked, "membershipRevoked"},
+                      std::pair{D::roleForbidden, "roleForbidden"},
                       std::pair{D::privateConversation, "privateConversation"},
                       std::pair{D::requiresReauthentication, "requiresReauthentication"}};
 }
@@ -36,22 +42,34 @@ std::string_view announcement(AgentConversationDenial denial);
 DenialReason denialReason(AgentConversationDenial denial);
 
 struct AgentDirectMessageOutcome {
-    enum class Kind { opened, forbidden, installationUnavailable, failed, loading, offline, workspaceUnavailable };
+    enum class Kind {
+        opened,
+        forbidden,
+        installationUnavailable,
+        failed,
+        loading,
+        offline,
+        workspaceUnavailable
+    };
     Kind kind = Kind::failed;
-    std::optional<TenantID<ChannelScope>> channelID;             // opened
-    bool created = false;                                        // opened
-    std::optional<AgentConversationDenial> denial;               // forbidden
+    std::optional<TenantID<ChannelScope>> channelID;               // opened
+    bool created = false;                                          // opened
+    std::optional<AgentConversationDenial> denial;                 // forbidden
     std::optional<TenantID<AgentInstallationScope>> installation;  // installationUnavailable
-    std::string code;                                            // failed
+    std::string code;                                              // failed
 
     static AgentDirectMessageOutcome opened(TenantID<ChannelScope> channel, bool created) {
         return {Kind::opened, channel, created, {}, {}, {}};
     }
-    static AgentDirectMessageOutcome forbidden(AgentConversationDenial d) { return {Kind::forbidden, {}, false, d, {}, {}}; }
+    static AgentDirectMessageOutcome forbidden(AgentConversationDenial d) {
+        return {Kind::forbidden, {}, false, d, {}, {}};
+    }
     static AgentDirectMessageOutcome installationUnavailable(TenantID<AgentInstallationScope> id) {
         return {Kind::installationUnavailable, {}, false, {}, id, {}};
     }
-    static AgentDirectMessageOutcome failed(std::string code) { return {Kind::failed, {}, false, {}, {}, std::move(code)}; }
+    static AgentDirectMessageOutcome failed(std::string code) {
+        return {Kind::failed, {}, false, {}, {}, std::move(code)};
+    }
     static AgentDirectMessageOutcome of(Kind kind) { return {kind, {}, false, {}, {}, {}}; }
 
     std::string announcement() const;
@@ -80,26 +98,30 @@ struct AgentDirectMessageOpenResult {
     bool operator==(const AgentDirectMessageOpenResult&) const = default;
 };
 
-class AgentDirectMessageService final : public AgentConversationOpening,
-                                        public std::enable_shared_from_this<AgentDirectMessageService> {
-public:
+class AgentDirectMessageService final
+    : public AgentConversationOpening,
+      public std::enable_shared_from_this<AgentDirectMessageService> {
+  public:
     enum class Aspect { lastOutcome, lastOpened, composerFocus, inFlight, refused };
     using ResultCompletion = std::function<void(std::optional<AgentDirectMessageOpenResult>)>;
     using OutcomeCompletion = std::function<void(std::optional<AgentDirectMessageOutcome>)>;
 
     // Requests run on workers; their answers are taken on `mainExecutor`, which must outlive the
     // service's requests.
-    static std::shared_ptr<AgentDirectMessageService> create(std::shared_ptr<AgentConversationRepositing> repository,
-                                                             SecondaryNavigationTenant tenant,
-                                                             AgentExecutionValidityGate tenantValidity,
-                                                             MainExecutor& mainExecutor);
+    static std::shared_ptr<AgentDirectMessageService> create(
+        std::shared_ptr<AgentConversationRepositing> repository, SecondaryNavigationTenant tenant,
+        AgentExecutionValidityGate tenantValidity, MainExecutor& mainExecutor);
     ~AgentDirectMessageService() override;
 
-    AgentConversationIdempotencyKey idempotencyKey(const TenantID<AgentInstallationScope>& id) const {
+    AgentConversationIdempotencyKey idempotencyKey(
+        const TenantID<AgentInstallationScope>& id) const {
         return AgentConversationIdempotencyKey(tenant_, id);
     }
-    bool isOpening(const TenantID<AgentInstallationScope>& id) const { return inFlight_.count(id) > 0; }
-    std::optional<AgentConversationDenial> sessionDenial(const TenantID<AgentInstallationScope>& id) const;
+    bool isOpening(const TenantID<AgentInstallationScope>& id) const {
+        return inFlight_.count(id) > 0;
+    }
+    std::optional<AgentConversationDenial> sessionDenial(
+        const TenantID<AgentInstallationScope>& id) const;
     std::optional<AgentComposerFocusRequest> consumeComposerFocus();
     void cancelAll();
 
@@ -112,22 +134,27 @@ public:
                                        const AgentConversationIdempotencyKey& idempotencyKey,
                                        Completion done) override;
 
-    static AgentDirectMessageOutcome outcome(const std::exception_ptr& error, const TenantID<AgentInstallationScope>& id);
+    static AgentDirectMessageOutcome outcome(const std::exception_ptr& error,
+                                             const TenantID<AgentInstallationScope>& id);
 
     const SecondaryNavigationTenant& tenant() const { return tenant_; }
     const std::optional<AgentDirectMessageOutcome>& lastOutcome() const { return lastOutcome_; }
     const std::optional<OpenedAgentConversation>& lastOpened() const { return lastOpened_; }
-    const std::optional<AgentComposerFocusRequest>& pendingComposerFocus() const { return pendingComposerFocus_; }
+    const std::optional<AgentComposerFocusRequest>& pendingComposerFocus() const {
+        return pendingComposerFocus_;
+    }
     Observable<Aspect>& changes() { return changes_; }
 
-private:
+  private:
     struct Request {
         std::vector<ResultCompletion> waiters;
         Task<void> task;
     };
 
-    AgentDirectMessageService(std::shared_ptr<AgentConversationRepositing> repository, SecondaryNavigationTenant tenant,
-                              AgentExecutionValidityGate tenantValidity, MainExecutor& mainExecutor);
+    AgentDirectMessageService(std::shared_ptr<AgentConversationRepositing> repository,
+                              SecondaryNavigationTenant tenant,
+                              AgentExecutionValidityGate tenantValidity,
+                              MainExecutor& mainExecutor);
 
     void finish(const TenantID<AgentInstallationScope>& id, const std::shared_ptr<Request>& request,
                 AgentDirectMessageOpenResult result);

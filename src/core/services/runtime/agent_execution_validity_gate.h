@@ -13,7 +13,7 @@
 namespace velnor {
 
 class AgentExecutionValidityGate {
-public:
+  public:
     using Predicate = std::function<bool()>;
 
     // `isValid` must be callable from any thread, any number of times.
@@ -30,10 +30,11 @@ public:
     // Throws CancelledError when `stop` was requested or the predicate is false; the two causes
     // are deliberately indistinguishable.
     void check(const std::stop_token& stop) const {
-        if (stop.stop_requested() || !isValid()) throw CancelledError();
+        if (stop.stop_requested() || !isValid())
+            throw CancelledError();
     }
 
-private:
+  private:
     // Shared, so every copy of a gate answers from the one predicate.
     std::shared_ptr<Predicate> evaluate_;
 };

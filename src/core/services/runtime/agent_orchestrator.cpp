@@ -16,13 +16,15 @@ namespace {
 
 using Event = AgentActivityEvent;
 
-constexpr std::array kRoleAgents{AgentKind::research, AgentKind::delivery, AgentKind::qa, AgentKind::risk};
+constexpr std::array kRoleAgents{AgentKind::research, AgentKind::delivery, AgentKind::qa,
+                                 AgentKind::risk};
 
 bool mentions(AgentKind kind, const std::string& normalizedText) {
     const auto display = ChiefOfStaffIdentity::normalized(displayName(kind));
     const auto firstWord = display.substr(0, display.find(' '));
     for (const auto& token : {ChiefOfStaffIdentity::normalized(rawValue(kind)), display, firstWord})
-        if (ChiefOfStaffIdentity::containsMentionToken(token, normalizedText)) return true;
+        if (ChiefOfStaffIdentity::containsMentionToken(token, normalizedText))
+            return true;
     return false;
 }
 
@@ -34,7 +36,8 @@ std::int64_t saturatingAdd(std::int64_t total, std::int64_t amount) {
 
 bool grantsRosterCapabilities(const EnvironmentPolicy& policy) {
     using K = RuntimeDataMode::Kind;
-    if (policy.mode.kind == K::qaFixtures) return true;
+    if (policy.mode.kind == K::qaFixtures)
+        return true;
     return (policy.mode.kind == K::localDevelopment || policy.mode.kind == K::unitTest) &&
            !policy.isReleaseConfiguration;
 }
@@ -44,58 +47,76 @@ bool grantsRosterCapabilities(const EnvironmentPolicy& policy) {
 RoutingDecision AgentRouter::route(std::string_view userText) {
     const auto normalized = ChiefOfStaffIdentity::normalized(userText);
     for (auto kind : kRoleAgents)
-        if (mentions(kind, normalized)) return {RoutingDecision::Direct{kind}};
+        if (mentions(kind, normalized))
+            return {RoutingDecision::Direct{kind}};
     return {RoutingDecision::Coordinator{}};
 }
 
-PreferredResponder::PreferredResponder(const WorkspaceMember& member, const EnvironmentPolicy& policy)
-    : name(member.name), role(member.role), charter(AgentOrgCatalog::charter(member.name)), memberID(member.id) {
-    if (AgentOrgCatalog::department(member.name)) skillIDs = AgentSkillAssignment::skillIDs(member.name);
-    if (grantsRosterCapabilities(policy)) grantedCapabilities = AgentOrgCatalog::grants(member.name);
+PreferredResponder::PreferredResponder(const WorkspaceMember& member,
+                                       const EnvironmentPolicy& policy)
+    : name(member.name),
+      role(member.role),
+      charter(AgentOrgCatalog::charter(member.name)),
+      memberID(member.id) {
+    if (AgentOrgCatalog::department(member.name))
+        skillIDs = AgentSkillAssignment::skillIDs(member.name);
+    if (grantsRosterCapabilities(policy))
+        grantedCapabilities = AgentOrgCatalog::grants(member.name);
 }
 
 std::vector<std::string> PreferredResponder::skillNames() const {
     std::vector<std::string> names;
-    for (const auto& skill : SkillCatalog::skills(skillIDs)) names.push_back(skill.name);
+    for (const auto& skill : SkillCatalog::skills(skillIDs))
+        names.push_back(skill.name);
     return names;
 }
 
 std::string ResolvedResponder::name() const {
-    if (const auto* kind = std::get_if<AgentKind>(&value)) return std::string(displayName(*kind));
+    if (const auto* kind = std::get_if<AgentKind>(&value))
+        return std::string(displayName(*kind));
     return std::get<PreferredResponder>(value).name;
 }
 
 std::optional<AgentKind> ResolvedResponder::kind() const {
-    if (const auto* kind = std::get_if<AgentKind>(&value)) return *kind;
+    if (const auto* kind = std::get_if<AgentKind>(&value))
+        return *kind;
     return std::nullopt;
 }
 
-ResolvedResponder AgentOrchestrator::resolveResponder(std::string_view userText,
-                                                      const std::optional<PreferredResponder>& preferred) {
+ResolvedResponder AgentOrchestrator::resolveResponder(
+    std::string_view userText, const std::optional<PreferredResponder>& preferred) {
     const auto decision = AgentRouter::route(userText);
-    if (const auto* direct = std::get_if<RoutingDecision::Direct>(&decision.value)) return {direct->kind};
-    if (!preferred) return {AgentKind::velnor};
+    if (const auto* direct = std::get_if<RoutingDecision::Direct>(&decision.value))
+        return {direct->kind};
+    if (!preferred)
+        return {AgentKind::velnor};
     // A built-in agent is known by its stable identity first: the coordinator's display name can
     // be changed, its identity cannot.
     if (preferred->memberID) {
-        if (*preferred->memberID == ChiefOfStaffIdentity::stableID()) return {AgentKind::velnor};
+        if (*preferred->memberID == ChiefOfStaffIdentity::stableID())
+            return {AgentKind::velnor};
         for (auto kind : kRoleAgents)
-            if (*preferred->memberID == seedID(kind)) return {kind};
+            if (*preferred->memberID == seedID(kind))
+                return {kind};
     }
     const auto lowered = text::lowercased(preferred->name);
     for (auto kind : allAgentKinds) {
         // A member whose identity is known and is not the coordinator's does not become the
         // coordinator by carrying its default name.
-        if (kind == AgentKind::velnor && preferred->memberID) continue;
-        if (lowered == text::lowercased(displayName(kind))) return {kind};
+        if (kind == AgentKind::velnor && preferred->memberID)
+            continue;
+        if (lowered == text::lowercased(displayName(kind)))
+            return {kind};
     }
     return {*preferred};
 }
 
 AgentDefinition AgentOrchestrator::definition(const ResolvedResponder& responder) {
-    if (auto kind = responder.kind()) return AgentRegistry::definition(*kind);
+    if (auto kind = responder.kind())
+        return AgentRegistry::definition(*kind);
     const auto& p = std::get<PreferredResponder>(responder.value);
-    return AgentRegistry::fallbackGeneric(p.name, p.role, p.charter, p.skillIDs, p.grantedCapabilities);
+    return AgentRegistry::fallbackGeneric(p.name, p.role, p.charter, p.skillIDs,
+                                          p.grantedCapabilities);
 }
 
 OrchestratorResult AgentOrchestrator::run(const std::string& userText, std::stop_token stop) const {
@@ -108,13 +129,16 @@ OrchestratorResult AgentOrchestrator::run(const std::string& userText, std::stop
         budget = std::make_shared<AgentRunBudget>(maxTotalIterations.value_or(unlimited),
                                                   maxTotalTokens.value_or(unlimited));
     }
-    auto executor = std::make_shared<OrchestratorExecutor>(provider, context, confirm, 0, maxDelegationDepth,
-                                                           connector, budget, messenger, events, validityGate);
-    AgentToolLoop loop(provider, agent, executor, std::nullopt, 6, budget, events, validityGate, confirm);
+    auto executor =
+        std::make_shared<OrchestratorExecutor>(provider, context, confirm, 0, maxDelegationDepth,
+                                               connector, budget, messenger, events, validityGate);
+    AgentToolLoop loop(provider, agent, executor, std::nullopt, 6, budget, events, validityGate,
+                       confirm);
 
     auto emitEvent = [&](const Event& event) {
         validityGate.check(stop);
-        if (!events) return;
+        if (!events)
+            return;
         events->emit(event);
         validityGate.check(stop);
     };
@@ -127,17 +151,20 @@ OrchestratorResult AgentOrchestrator::run(const std::string& userText, std::stop
         messages.push_back(AgentMessage::user(userText));
         loopResult = loop.run(messages, stop);
     } catch (const CancelledError&) {
-        if (validityGate.isValid() && events) events->emit(Event::Finished{{Event::RunOutcome::Cancelled{}}});
+        if (validityGate.isValid() && events)
+            events->emit(Event::Finished{{Event::RunOutcome::Cancelled{}}});
         throw CancelledError();
     } catch (const std::exception& error) {
         if (validityGate.isValid() && events)
             events->emit(Event::Finished{{Event::RunOutcome::Failed{redactedDescription(error)}}});
-        if (validityGate.isValid()) throw;
+        if (validityGate.isValid())
+            throw;
         throw CancelledError();
     }
 
     std::optional<BudgetReport> report;
-    if (budget) report = budget->report();
+    if (budget)
+        report = budget->report();
     validityGate.check(stop);
     if (report && report->stopReason)
         emitEvent(Event::Finished{{Event::RunOutcome::BudgetExhausted{}}});
@@ -160,7 +187,8 @@ OrchestratorResult AgentOrchestrator::run(const std::string& userText, std::stop
         for (const auto& usage : loopResult.usages) {
             result.totalTokens = saturatingAdd(result.totalTokens, usage.totalTokens);
             result.promptTokens = saturatingAdd(result.promptTokens, usage.promptTokens);
-            result.completionTokens = saturatingAdd(result.completionTokens, usage.completionTokens);
+            result.completionTokens =
+                saturatingAdd(result.completionTokens, usage.completionTokens);
         }
         result.totalIterations = loopResult.iterations;
     }

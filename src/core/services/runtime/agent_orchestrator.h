@@ -57,8 +57,10 @@ struct PreferredResponder {
     std::optional<Uuid> memberID;
 
     PreferredResponder() = default;
-    PreferredResponder(std::string name, std::string role, std::optional<std::string> charter = std::nullopt,
-                       std::vector<std::string> skillIDs = {}, std::set<std::string> grantedCapabilities = {},
+    PreferredResponder(std::string name, std::string role,
+                       std::optional<std::string> charter = std::nullopt,
+                       std::vector<std::string> skillIDs = {},
+                       std::set<std::string> grantedCapabilities = {},
                        std::optional<Uuid> memberID = std::nullopt)
         : name(std::move(name)),
           role(std::move(role)),
@@ -111,8 +113,8 @@ struct AgentOrchestrator {
     std::shared_ptr<AgentActivitySink> events;
     std::optional<PreferredResponder> preferredResponder;
 
-    static ResolvedResponder resolveResponder(std::string_view userText,
-                                              const std::optional<PreferredResponder>& preferredResponder);
+    static ResolvedResponder resolveResponder(
+        std::string_view userText, const std::optional<PreferredResponder>& preferredResponder);
     static AgentDefinition definition(const ResolvedResponder& responder);
 
     // Runs inside the caller's task; fails with CancelledError when the run is no longer wanted,

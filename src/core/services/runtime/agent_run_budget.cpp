@@ -17,24 +17,28 @@ std::int64_t saturatingAdd(std::int64_t total, std::int64_t amount) {
 }  // namespace
 
 AgentRunBudget::AgentRunBudget(std::int64_t maxIterations, std::int64_t maxTokens)
-    : maxIterations_(std::max<std::int64_t>(maxIterations, 1)), maxTokens_(std::max<std::int64_t>(maxTokens, 1)) {}
+    : maxIterations_(std::max<std::int64_t>(maxIterations, 1)),
+      maxTokens_(std::max<std::int64_t>(maxTokens, 1)) {}
 
 bool AgentRunBudget::reserveIteration() {
     std::lock_guard lock(mutex_);
     if (iterationsUsed_ >= maxIterations_) {
-        if (!stopReason_) stopReason_ = "iteration budget (" + std::to_string(maxIterations_) + ") reached";
+        if (!stopReason_)
+            stopReason_ = "iteration budget (" + std::to_string(maxIterations_) + ") reached";
         return false;
     }
     if (tokensUsed_ < maxTokens_) {
         ++iterationsUsed_;
         return true;
     }
-    if (!stopReason_) stopReason_ = "token budget (" + std::to_string(maxTokens_) + ") reached";
+    if (!stopReason_)
+        stopReason_ = "token budget (" + std::to_string(maxTokens_) + ") reached";
     return false;
 }
 
 void AgentRunBudget::record(const std::optional<ChatUsage>& usage) {
-    if (!usage) return;
+    if (!usage)
+        return;
     std::lock_guard lock(mutex_);
     tokensUsed_ = saturatingAdd(tokensUsed_, usage->totalTokens);
     promptTokensUsed_ = saturatingAdd(promptTokensUsed_, usage->promptTokens);
@@ -43,7 +47,8 @@ void AgentRunBudget::record(const std::optional<ChatUsage>& usage) {
 
 BudgetReport AgentRunBudget::report() const {
     std::lock_guard lock(mutex_);
-    return BudgetReport{iterationsUsed_, tokensUsed_, promptTokensUsed_, completionTokensUsed_, stopReason_};
+    return BudgetReport{iterationsUsed_, tokensUsed_, promptTokensUsed_, completionTokensUsed_,
+                        stopReason_};
 }
 
 std::int64_t AgentRunBudget::iterationsUsed() const {

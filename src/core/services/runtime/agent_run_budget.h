@@ -23,7 +23,7 @@ struct BudgetReport {
 
 // Operations run one at a time under the budget's own lock.
 class AgentRunBudget {
-public:
+  public:
     // Limits below 1 become 1.
     AgentRunBudget(std::int64_t maxIterations, std::int64_t maxTokens);
 
@@ -43,7 +43,7 @@ public:
     std::int64_t completionTokensUsed() const;
     std::optional<std::string> stopReason() const;
 
-private:
+  private:
     const std::int64_t maxIterations_;
     const std::int64_t maxTokens_;
     mutable std::mutex mutex_;

@@ -17,7 +17,7 @@ namespace velnor {
 
 // Where a run reads its history and channel text. Never fails.
 class AgentChannelContext {
-public:
+  public:
     virtual ~AgentChannelContext() = default;
     // At most `limit` of the latest messages, oldest first, ready for a model.
     virtual std::vector<AgentMessage> recentHistory(int limit) const = 0;
@@ -27,7 +27,7 @@ public:
 
 // Runs a connector tool. Never fails: errors come back as text.
 class ConnectorExecuting {
-public:
+  public:
     virtual ~ConnectorExecuting() = default;
     virtual std::string execute(const std::string& toolName, const nlohmann::json& arguments,
                                 std::stop_token stop) = 0;
@@ -36,17 +36,19 @@ public:
 // Sends a message to someone outside the workspace. Never fails: the outcome is a text for the
 // model.
 class OutboundMessenger {
-public:
+  public:
     static constexpr std::string_view notConnectedText =
-        "send_message is not connected in this build yet \xE2\x80\x94 proceed with what you know and note the gap.";
+        "send_message is not connected in this build yet \xE2\x80\x94 proceed with what you know "
+        "and note the gap.";
 
     virtual ~OutboundMessenger() = default;
-    virtual std::string send(const std::string& to, const std::string& body, std::stop_token stop) = 0;
+    virtual std::string send(const std::string& to, const std::string& body,
+                             std::stop_token stop) = 0;
 };
 
 // The messenger of a build without an outside channel.
 class UnconnectedOutboundMessenger final : public OutboundMessenger {
-public:
+  public:
     std::string send(const std::string&, const std::string&, std::stop_token) override {
         return std::string(notConnectedText);
     }

@@ -15,12 +15,14 @@ enum class AgentToolApprovalMode { askForApproval, approveForMe, fullAccess };
 
 constexpr auto enumNames(AgentToolApprovalMode) {
     using M = AgentToolApprovalMode;
-    return std::array{std::pair{M::askForApproval, "askForApproval"}, std::pair{M::approveForMe, "approveForMe"},
+    return std::array{std::pair{M::askForApproval, "askForApproval"},
+                      std::pair{M::approveForMe, "approveForMe"},
                       std::pair{M::fullAccess, "fullAccess"}};
 }
 
-inline constexpr std::array allAgentToolApprovalModes{
-    AgentToolApprovalMode::askForApproval, AgentToolApprovalMode::approveForMe, AgentToolApprovalMode::fullAccess};
+inline constexpr std::array allAgentToolApprovalModes{AgentToolApprovalMode::askForApproval,
+                                                      AgentToolApprovalMode::approveForMe,
+                                                      AgentToolApprovalMode::fullAccess};
 
 // Exact, case-sensitive match.
 std::optional<AgentToolApprovalMode> agentToolApprovalModeFromRawValue(std::string_view raw);

@@ -18,21 +18,24 @@ bool isFailedResult(std::string_view result) {
 
 // A model (or a parser) may repeat a call identifier; each identifier runs once, the first wins.
 void dropRepeatedCallIDs(AgentMessage& message) {
-    if (!message.toolCalls) return;
+    if (!message.toolCalls)
+        return;
     std::set<std::string> seen;
     std::vector<AgentToolCall> unique;
     for (auto& call : *message.toolCalls)
-        if (seen.insert(call.id).second) unique.push_back(std::move(call));
+        if (seen.insert(call.id).second)
+            unique.push_back(std::move(call));
     message.toolCalls = std::move(unique);
 }
 
 }  // namespace
 
 AgentToolLoop::AgentToolLoop(std::shared_ptr<AgentCompleting> provider, AgentDefinition definition,
-                             std::shared_ptr<AgentToolExecuting> executor, std::optional<KimiAgentConfig> config,
-                             int maxIterations, std::shared_ptr<AgentRunBudget> budget,
-                             std::shared_ptr<AgentActivitySink> events, AgentExecutionValidityGate validityGate,
-                             AgentToolConfirm confirm)
+                             std::shared_ptr<AgentToolExecuting> executor,
+                             std::optional<KimiAgentConfig> config, int maxIterations,
+                             std::shared_ptr<AgentRunBudget> budget,
+                             std::shared_ptr<AgentActivitySink> events,
+                             AgentExecutionValidityGate validityGate, AgentToolConfirm confirm)
     : provider_(std::move(provider)),
       definition_(std::move(definition)),
       executor_(std::move(executor)),
@@ -46,7 +49,7 @@ AgentToolLoop::AgentToolLoop(std::shared_ptr<AgentCompleting> provider, AgentDef
 
 // The state of one run, kept in the run's own frame.
 class AgentToolLoop::Run {
-public:
+  public:
     Run(const AgentToolLoop& loop, std::stop_token stop) : loop_(loop), stop_(std::move(stop)) {}
 
     AgentToolLoopResult run(const std::vector<AgentMessage>& messages) {
@@ -54,41 +57,47 @@ public:
         transcript_.insert(transcript_.end(), messages.begin(), messages.end());
 
         for (auto& spec : ToolCatalog::specs(loop_.definition_.toolNames))
-            if (isToolGranted(spec.name, loop_.definition_.grantedCapabilities)) offered_.push_back(std::move(spec));
+            if (isToolGranted(spec.name, loop_.definition_.grantedCapabilities))
+                offered_.push_back(std::move(spec));
 
         for (int k = 0; k < loop_.maxIterations_; ++k) {
             check();
-            if (loop_.budget_ && !loop_.budget_->reserveIteration()) break;
+            if (loop_.budget_ && !loop_.budget_->reserveIteration())
+                break;
             auto [message, usage] = complete();
             recordUsage(usage);
             dropRepeatedCallIDs(message);
             transcript_.push_back(message);
             if (!message.toolCalls || message.toolCalls->empty()) {
                 check();
-                return AgentToolLoopResult{message.content.value_or(""), std::move(transcript_), k + 1,
-                                           std::move(usages_), false};
+                return AgentToolLoopResult{message.content.value_or(""), std::move(transcript_),
+                                           k + 1, std::move(usages_), false};
             }
-            for (const auto& call : *message.toolCalls) handle(call);
+            for (const auto& call : *message.toolCalls)
+                handle(call);
         }
         return forceFinalAnswer();
     }
 
-private:
+  private:
     void check() const { loop_.validityGate_.check(stop_); }
     bool stillWanted() const { return !stop_.stop_requested() && loop_.validityGate_.isValid(); }
 
     void emitEvent(const Event& event) {
         check();
-        if (!loop_.events_) return;
+        if (!loop_.events_)
+            return;
         loop_.events_->emit(event);
         check();
     }
 
     void recordUsage(const std::optional<ChatUsage>& usage) {
         check();
-        if (usage) usages_.push_back(*usage);
+        if (usage)
+            usages_.push_back(*usage);
         check();
-        if (loop_.budget_) loop_.budget_->record(usage);
+        if (loop_.budget_)
+            loop_.budget_->record(usage);
         check();
     }
 
@@ -104,7 +113,8 @@ private:
             return;
         }
         if (!definition.toolNames.count(call.name)) {
-            emitEvent(Event::ToolRefused{call.id, call.name, {Event::RefusalReason::NotPermittedForAgent{}}});
+            emitEvent(Event::ToolRefused{
+                call.id, call.name, {Event::RefusalReason::NotPermittedForAgent{}}});
             answer(call, "Error: tool '" + call.name + "' is not permitted for this agent.");
             return;
         }
@@ -112,10 +122,12 @@ private:
             capability && !definition.grantedCapabilities.count(*capability)) {
             check();
             log::emit(log::Level::error, logCategory,
-                      "Refused tool '{}': capability '{}' is not granted to agent '{}'", call.name, *capability,
-                      definition.name);
-            emitEvent(Event::ToolRefused{call.id, call.name, {Event::RefusalReason::CapabilityNotGranted{*capability}}});
-            answer(call, "Error: capability '" + *capability + "' is not granted to agent '" + definition.name + "'.");
+                      "Refused tool '{}': capability '{}' is not granted to agent '{}'", call.name,
+                      *capability, definition.name);
+            emitEvent(Event::ToolRefused{
+                call.id, call.name, {Event::RefusalReason::CapabilityNotGranted{*capability}}});
+            answer(call, "Error: capability '" + *capability + "' is not granted to agent '" +
+                             definition.name + "'.");
             return;
         }
         if (ToolCatalog::isSideEffectful(call.name)) {
@@ -123,19 +135,23 @@ private:
             const bool approved = loop_.confirm_ && loop_.confirm_(call, stop_);
             check();
             if (!approved) {
-                emitEvent(Event::ToolRefused{call.id, call.name, {Event::RefusalReason::UserDeclined{}}});
+                emitEvent(
+                    Event::ToolRefused{call.id, call.name, {Event::RefusalReason::UserDeclined{}}});
                 answer(call, "Not executed: the user declined this action.");
                 return;
             }
         }
-        emitEvent(Event::ToolStarted{call.id, call.name, Event::displaySummaryForArguments(call.arguments)});
+        emitEvent(Event::ToolStarted{call.id, call.name,
+                                     Event::displaySummaryForArguments(call.arguments)});
         check();
         std::string result;
-        if (auto* aware = dynamic_cast<CancellationAwareAgentToolExecuting*>(loop_.executor_.get())) {
+        if (auto* aware =
+                dynamic_cast<CancellationAwareAgentToolExecuting*>(loop_.executor_.get())) {
             try {
                 result = aware->executeCancellably(call, definition.id, stop_);
             } catch (...) {
-                if (stillWanted()) throw;
+                if (stillWanted())
+                    throw;
                 throw CancelledError();
             }
         } else {
@@ -155,7 +171,8 @@ private:
         try {
             completion = loop_.provider_->completion(request, {}, loop_.config_, stop_);
         } catch (...) {
-            if (stillWanted()) throw;
+            if (stillWanted())
+                throw;
             throw CancelledError();
         }
         recordUsage(completion.second);
@@ -169,7 +186,8 @@ private:
     CompletionResult complete() {
         check();
         auto* streaming = dynamic_cast<AgentStreamingCompleting*>(loop_.provider_.get());
-        if (!streaming || !loop_.events_) return plainTurn();
+        if (!streaming || !loop_.events_)
+            return plainTurn();
         return streamedTurn(*streaming);
     }
 
@@ -181,7 +199,8 @@ private:
         } catch (const CancelledError&) {
             throw;
         } catch (...) {
-            if (stillWanted()) throw;
+            if (stillWanted())
+                throw;
             throw CancelledError();
         }
     }
@@ -196,7 +215,8 @@ private:
     };
 
     void deliver(StreamState& state) {
-        if (state.pending.empty()) return;
+        if (state.pending.empty())
+            return;
         check();
         loop_.events_->emit(Event::Text{state.pending});
         check();
@@ -210,10 +230,12 @@ private:
             state.fullText += text->text;
             state.pending += text->text;
             const auto now = loop_.clock_->monotonicNow();
-            if (state.lastDelivery && now - *state.lastDelivery < streamCoalesceInterval) return;
+            if (state.lastDelivery && now - *state.lastDelivery < streamCoalesceInterval)
+                return;
             deliver(state);
         } else if (auto* completed = std::get_if<OutputToolCallCompleted>(&item)) {
-            if (state.toolCallIDs.insert(completed->call.id).second) state.toolCalls.push_back(std::move(completed->call));
+            if (state.toolCallIDs.insert(completed->call.id).second)
+                state.toolCalls.push_back(std::move(completed->call));
         } else if (auto* usage = std::get_if<OutputUsage>(&item)) {
             state.usage = usage->usage;
         }
@@ -224,12 +246,13 @@ private:
         try {
             check();
             streaming.produceCompletionStream(
-                transcript_, offered_, loop_.config_, [&](StreamOutput item) { consume(state, std::move(item)); },
-                stop_);
+                transcript_, offered_, loop_.config_,
+                [&](StreamOutput item) { consume(state, std::move(item)); }, stop_);
             check();
             deliver(state);
         } catch (...) {
-            if (!stillWanted()) throw CancelledError();
+            if (!stillWanted())
+                throw CancelledError();
             deliver(state);
             throw;
         }
@@ -240,8 +263,10 @@ private:
         check();
         AgentMessage message;
         message.role = AgentRole::assistant;
-        if (!state.fullText.empty()) message.content = std::move(state.fullText);
-        if (!state.toolCalls.empty()) message.toolCalls = std::move(state.toolCalls);
+        if (!state.fullText.empty())
+            message.content = std::move(state.fullText);
+        if (!state.toolCalls.empty())
+            message.toolCalls = std::move(state.toolCalls);
         return {std::move(message), state.usage};
     }
 
@@ -253,7 +278,8 @@ private:
     std::set<std::string> handledIDs_;
 };
 
-AgentToolLoopResult AgentToolLoop::run(const std::vector<AgentMessage>& messages, std::stop_token stop) const {
+AgentToolLoopResult AgentToolLoop::run(const std::vector<AgentMessage>& messages,
+                                       std::stop_token stop) const {
     return Run(*this, std::move(stop)).run(messages);
 }
 

@@ -28,14 +28,15 @@ namespace velnor {
 // Carries out a tool call that passed every gate. Never fails: whatever goes wrong is told in the
 // returned text; a text beginning with "Error:" or "Not " counts as a failed call.
 class AgentToolExecuting {
-public:
+  public:
     virtual ~AgentToolExecuting() = default;
-    virtual std::string execute(const AgentToolCall& call, const Uuid& agentID, std::stop_token stop) = 0;
+    virtual std::string execute(const AgentToolCall& call, const Uuid& agentID,
+                                std::stop_token stop) = 0;
 };
 
 // An executor that can abandon a long tool when the run is cancelled (it throws CancelledError).
 class CancellationAwareAgentToolExecuting : public AgentToolExecuting {
-public:
+  public:
     virtual std::string executeCancellably(const AgentToolCall& call, const Uuid& agentID,
                                            std::stop_token stop) = 0;
 };
@@ -53,20 +54,22 @@ struct AgentToolLoopResult {
 };
 
 class AgentToolLoop {
-public:
+  public:
     static constexpr std::chrono::milliseconds streamCoalesceInterval{50};
     static constexpr std::string_view logCategory = "agent-capability-grants";
-    static constexpr std::string_view finalAnswerNudge = "Stop calling tools and give your final answer now.";
+    static constexpr std::string_view finalAnswerNudge =
+        "Stop calling tools and give your final answer now.";
 
     AgentToolLoop(std::shared_ptr<AgentCompleting> provider, AgentDefinition definition,
-                  std::shared_ptr<AgentToolExecuting> executor, std::optional<KimiAgentConfig> config,
-                  int maxIterations, std::shared_ptr<AgentRunBudget> budget,
-                  std::shared_ptr<AgentActivitySink> events, AgentExecutionValidityGate validityGate,
-                  AgentToolConfirm confirm);
+                  std::shared_ptr<AgentToolExecuting> executor,
+                  std::optional<KimiAgentConfig> config, int maxIterations,
+                  std::shared_ptr<AgentRunBudget> budget, std::shared_ptr<AgentActivitySink> events,
+                  AgentExecutionValidityGate validityGate, AgentToolConfirm confirm);
 
     // Continues `messages` (the agent's system prompt is put in front) until a final answer. The
     // loop itself is not changed, so it may be run more than once.
-    AgentToolLoopResult run(const std::vector<AgentMessage>& messages, std::stop_token stop = {}) const;
+    AgentToolLoopResult run(const std::vector<AgentMessage>& messages,
+                            std::stop_token stop = {}) const;
 
     const std::shared_ptr<AgentCompleting>& provider() const { return provider_; }
     const AgentDefinition& definition() const { return definition_; }
@@ -80,13 +83,15 @@ public:
 
     void setConfig(KimiAgentConfig config) { config_ = std::move(config); }
     // Negative caps count as 0.
-    void setMaxIterations(int maxIterations) { maxIterations_ = maxIterations < 0 ? 0 : maxIterations; }
+    void setMaxIterations(int maxIterations) {
+        maxIterations_ = maxIterations < 0 ? 0 : maxIterations;
+    }
     void setBudget(std::shared_ptr<AgentRunBudget> budget) { budget_ = std::move(budget); }
     void setEvents(std::shared_ptr<AgentActivitySink> events) { events_ = std::move(events); }
     // Read only to pace streamed text; must outlive the loop's runs.
     void setClock(const Clock& clock) { clock_ = &clock; }
 
-private:
+  private:
     class Run;
     friend class Run;
 

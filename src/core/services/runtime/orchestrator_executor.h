@@ -19,26 +19,31 @@
 namespace velnor {
 
 class OrchestratorExecutor final : public CancellationAwareAgentToolExecuting {
-public:
+  public:
     static constexpr std::array<std::string_view, 8> connectorTools{
         "web_search",      "fetch_url",      "drive_read",          "generate_briefing",
         "create_schedule", "calendar_check", "calendar_free_slots", "connect_google"};
 
-    OrchestratorExecutor(std::shared_ptr<AgentCompleting> provider, std::shared_ptr<const AgentChannelContext> context,
+    OrchestratorExecutor(std::shared_ptr<AgentCompleting> provider,
+                         std::shared_ptr<const AgentChannelContext> context,
                          AgentToolConfirm confirm, int depth, int maxDepth,
-                         std::shared_ptr<ConnectorExecuting> connector, std::shared_ptr<AgentRunBudget> budget,
-                         std::shared_ptr<OutboundMessenger> messenger, std::shared_ptr<AgentActivitySink> events,
+                         std::shared_ptr<ConnectorExecuting> connector,
+                         std::shared_ptr<AgentRunBudget> budget,
+                         std::shared_ptr<OutboundMessenger> messenger,
+                         std::shared_ptr<AgentActivitySink> events,
                          AgentExecutionValidityGate validityGate);
 
     // Fails only with CancelledError.
-    std::string executeCancellably(const AgentToolCall& call, const Uuid& agentID, std::stop_token stop) override;
+    std::string executeCancellably(const AgentToolCall& call, const Uuid& agentID,
+                                   std::stop_token stop) override;
     // Never fails.
-    std::string execute(const AgentToolCall& call, const Uuid& agentID, std::stop_token stop) override;
+    std::string execute(const AgentToolCall& call, const Uuid& agentID,
+                        std::stop_token stop) override;
 
     int depth() const { return depth_; }
     int maxDepth() const { return maxDepth_; }
 
-private:
+  private:
     std::string delegate(const AgentToolCall& call, std::stop_token stop);
     std::string sendOutside(const AgentToolCall& call, const std::stop_token& stop);
     void emitEvent(const AgentActivityEvent& event, const std::stop_token& stop);

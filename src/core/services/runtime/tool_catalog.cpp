@@ -28,7 +28,8 @@ const char* const kCalendarCheckSchema =
 const char* const kCalendarFreeSlotsSchema =
     R"json({"type":"object","properties":{"time_min":{"type":"string","description":"ISO 8601 start"},)json"
     R"json("time_max":{"type":"string","description":"ISO 8601 end"}},"required":["time_min","time_max"]})json";
-const char* const kConnectGoogleSchema = R"json({"type":"object","properties":{},"required":[]})json";
+const char* const kConnectGoogleSchema =
+    R"json({"type":"object","properties":{},"required":[]})json";
 const char* const kCreateScheduleSchema =
     R"json({"type":"object","properties":{"title":{"type":"string"},"startISO":{"type":"string"},)json"
     R"json("durationMinutes":{"type":"integer"},"attendees":{"type":"array","items":{"type":"string"}}},)json"
@@ -44,40 +45,47 @@ const char* const kGenerateBriefingSchema =
 const std::map<std::string, ToolCatalog::Entry, std::less<>>& ToolCatalog::entries() {
     static const auto table = [] {
         std::map<std::string, Entry, std::less<>> t;
-        auto add = [&](const char* name, const char* description, const char* schema, bool sideEffectful) {
+        auto add = [&](const char* name, const char* description, const char* schema,
+                       bool sideEffectful) {
             t.emplace(name, Entry{ToolSpec{name, description, schema}, sideEffectful});
         };
         add("delegate_to_specialist",
-            "Delegate a sub-task to a specialist agent and get its result. In-process; not an external side "
+            "Delegate a sub-task to a specialist agent and get its result. In-process; not an "
+            "external side "
             "effect.",
             kDelegateSchema, false);
         add("web_search", "Search the web for current information.", kWebSearchSchema, false);
         add("fetch_url", "Fetch and read the text content of a URL.", kFetchUrlSchema, false);
-        add("read_channel", "Read recent messages from the current channel for context.", kReadChannelSchema,
-            false);
+        add("read_channel", "Read recent messages from the current channel for context.",
+            kReadChannelSchema, false);
         add("post_message", "Post a message to the current channel (the agent's own output).",
             kPostMessageSchema, false);
-        add("drive_read", "Read a document or file from the connected Google Drive.", kDriveReadSchema, false);
+        add("drive_read", "Read a document or file from the connected Google Drive.",
+            kDriveReadSchema, false);
         add("calendar_check",
-            "List events on the calendar of the person you are talking with, for a time window. Read-only. Use "
+            "List events on the calendar of the person you are talking with, for a time window. "
+            "Read-only. Use "
             "to answer 'am I busy', 'what's on my day'.",
             kCalendarCheckSchema, false);
         add("calendar_free_slots",
-            "Find free/busy information on the calendar of the person you are talking with. Read-only.",
+            "Find free/busy information on the calendar of the person you are talking with. "
+            "Read-only.",
             kCalendarFreeSlotsSchema, false);
         add("connect_google",
-            "Get a personal Google sign-in link for the person you are talking with, so they can connect THEIR "
+            "Get a personal Google sign-in link for the person you are talking with, so they can "
+            "connect THEIR "
             "Google Calendar. Text them the returned link. If already connected, says so.",
             kConnectGoogleSchema, false);
         add("create_schedule",
             "Create a calendar event. This performs an outbound action on the user's behalf.",
             kCreateScheduleSchema, true);
         add("send_message",
-            "Send an outbound message (SMS or email) to a recipient outside this workspace. This performs an "
+            "Send an outbound message (SMS or email) to a recipient outside this workspace. This "
+            "performs an "
             "outbound action on the user's behalf.",
             kSendMessageSchema, true);
-        add("generate_briefing", "Generate a daily briefing from connected sources.", kGenerateBriefingSchema,
-            false);
+        add("generate_briefing", "Generate a daily briefing from connected sources.",
+            kGenerateBriefingSchema, false);
         return t;
     }();
     return table;
@@ -86,7 +94,8 @@ const std::map<std::string, ToolCatalog::Entry, std::less<>>& ToolCatalog::entri
 std::vector<ToolSpec> ToolCatalog::specs(const std::set<std::string>& names) {
     std::vector<ToolSpec> result;
     for (const auto& name : names) {  // a std::set iterates in ascending order
-        if (auto it = entries().find(name); it != entries().end()) result.push_back(it->second.spec);
+        if (auto it = entries().find(name); it != entries().end())
+            result.push_back(it->second.spec);
     }
     return result;
 }

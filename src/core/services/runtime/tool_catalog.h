@@ -16,7 +16,7 @@
 namespace velnor {
 
 class ToolCatalog {
-public:
+  public:
     struct Entry {
         ToolSpec spec;
         bool sideEffectful = false;

@@ -26,9 +26,11 @@ const Channel kChannel(*Uuid::parse("99999999-8888-4777-8666-555555555555"));
 const SecondaryNavigationTenant kTenant{kWorkspace, 7};
 
 TEST(AgentConversationIdempotencyKey, JoinsWorkspaceGenerationAndInstallationInLowerCase) {
-    EXPECT_EQ(AgentConversationIdempotencyKey(kTenant, kInstallation).rawValue,
-              "agent-dm:e621e1f8-c36c-495a-93fc-0c247a3e6e5f:7:11111111-2222-4333-8444-555555555555");
-    EXPECT_EQ(AgentConversationIdempotencyKey({kWorkspace, 0}, kInstallation).rawValue.find(":0:"), 45u);
+    EXPECT_EQ(
+        AgentConversationIdempotencyKey(kTenant, kInstallation).rawValue,
+        "agent-dm:e621e1f8-c36c-495a-93fc-0c247a3e6e5f:7:11111111-2222-4333-8444-555555555555");
+    EXPECT_EQ(AgentConversationIdempotencyKey({kWorkspace, 0}, kInstallation).rawValue.find(":0:"),
+              45u);
 }
 
 // ---- the command over a scripted opener ----------------------------------------------------
@@ -37,15 +39,17 @@ struct MapDirectory final : AgentInstallationDirectory {
     std::map<Uuid, AgentConversationSubject> subjects;
     AgentConversationSubject subject(const Uuid& id) const override {
         auto it = subjects.find(id);
-        return it == subjects.end() ? AgentConversationSubject::unresolved(AvailabilityReason::providerNotConfigured)
-                                    : it->second;
+        return it == subjects.end()
+                   ? AgentConversationSubject::unresolved(AvailabilityReason::providerNotConfigured)
+                   : it->second;
     }
 };
 
 struct HeldOpener final : AgentConversationOpening {
     std::vector<Completion> pending;
     void openOrCreateAgentConversation(const Installation&, const SecondaryNavigationTenant&,
-                                       const AgentConversationIdempotencyKey&, Completion done) override {
+                                       const AgentConversationIdempotencyKey&,
+                                       Completion done) override {
         pending.push_back(std::move(done));
     }
 };
@@ -55,10 +59,13 @@ struct CommandFixture {
     std::shared_ptr<MapDirectory> directory = std::make_shared<MapDirectory>();
     std::shared_ptr<HeldOpener> opener = std::make_shared<HeldOpener>();
     bool valid = true;
-    std::shared_ptr<AgentConversationCommand> command = std::make_shared<AgentConversationCommand>();
+    std::shared_ptr<AgentConversationCommand> command =
+        std::make_shared<AgentConversationCommand>();
     std::vector<std::optional<O>> answers;
 
-    CommandFixture() { directory->subjects[member] = AgentConversationSubject::resolved(kInstallation); }
+    CommandFixture() {
+        directory->subjects[member] = AgentConversationSubject::resolved(kInstallation);
+    }
     AgentConversationSeam seam() {
         return {directory, opener, kTenant, AgentExecutionValidityGate([this] { return valid; })};
     }
@@ -73,7 +80,8 @@ TEST(AgentConversationCommand, UnavailableWithoutASeamOrAnInstalledAgent) {
     EXPECT_EQ(f.answers.back(), O::unavailable(AvailabilityReason::notLaunched));
     EXPECT_EQ(f.command->outcome(), f.answers.back());
 
-    f.directory->subjects[f.member] = AgentConversationSubject::unresolved(AvailabilityReason::clientUpgradeRequired);
+    f.directory->subjects[f.member] =
+        AgentConversationSubject::unresolved(AvailabilityReason::clientUpgradeRequired);
     EXPECT_EQ(AgentConversationCommand::availability(f.seam(), f.member).reasonWhenClosed(),
               AvailabilityReason::clientUpgradeRequired);
     EXPECT_EQ(AgentConversationCommand::idempotencyKey(f.seam(), f.member), std::nullopt);
@@ -95,7 +103,8 @@ TEST(AgentConversationCommand, OneRequestPerKeyAndTheServerResultMapped) {
 
     f.activate(f.seam());  // a failure may be retried
     ASSERT_EQ(f.opener->pending.size(), 2u);
-    f.opener->pending[1](AgentConversationServerResult::of(AgentConversationServerResult::Kind::accepted));
+    f.opener->pending[1](
+        AgentConversationServerResult::of(AgentConversationServerResult::Kind::accepted));
     EXPECT_EQ(f.answers.back(), O::of(O::Kind::pending));
     f.activate(f.seam());  // accepted: the key stays in flight
     EXPECT_EQ(f.opener->pending.size(), 2u);
@@ -116,15 +125,17 @@ TEST(AgentConversationCommand, AnAnswerForAnOldTenantClearsTheOutcome) {
 
 // Each request waits until the test answers it (or the request is cancelled).
 class HeldRepository final : public AgentConversationRepositing {
-public:
+  public:
     using Answer = std::function<OpenedAgentConversation()>;
 
-    OpenedAgentConversation openConversation(const Workspace&, const Installation&, const std::string& key,
-                                             const std::optional<Channel>&, std::stop_token stop) override {
+    OpenedAgentConversation openConversation(const Workspace&, const Installation&,
+                                             const std::string& key, const std::optional<Channel>&,
+                                             std::stop_token stop) override {
         std::unique_lock lock(mutex_);
         keys.push_back(key);
         changed_.notify_all();
-        if (!changed_.wait(lock, stop, [&] { return !answers_.empty(); })) throw CancelledError();
+        if (!changed_.wait(lock, stop, [&] { return !answers_.empty(); }))
+            throw CancelledError();
         auto answer = std::move(answers_.front());
         answers_.erase(answers_.begin());
         lock.unlock();
@@ -141,7 +152,7 @@ public:
     }
     std::vector<std::string> keys;
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::vector<Answer> answers_;
@@ -160,7 +171,8 @@ struct ServiceFixture {
     std::vector<std::optional<DM>> outcomes;
 
     void open() {
-        service->openConversation(kInstallation, [this](std::optional<DM> o) { outcomes.push_back(o); });
+        service->openConversation(kInstallation,
+                                  [this](std::optional<DM> o) { outcomes.push_back(o); });
     }
     void settle(std::size_t answered) {
         ASSERT_TRUE(main.runUntil([&] { return outcomes.size() >= answered; }));
@@ -208,7 +220,9 @@ TEST(AgentDirectMessageService, OnlyRoleAndMembershipRefusalsAreRememberedForThe
     ServiceFixture f;
     // A brief sign-in failure: answered, not remembered, so the next open asks again.
     f.open();
-    f.repository->answer([]() -> OpenedAgentConversation { throw AgentConversationRepositoryError(RepoKind::unauthenticated); });
+    f.repository->answer([]() -> OpenedAgentConversation {
+        throw AgentConversationRepositoryError(RepoKind::unauthenticated);
+    });
     f.settle(1);
     EXPECT_EQ(f.outcomes[0], DM::forbidden(AgentConversationDenial::requiresReauthentication));
     EXPECT_EQ(f.service->sessionDenial(kInstallation), std::nullopt);
@@ -233,22 +247,32 @@ TEST(AgentDirectMessageService, OnlyRoleAndMembershipRefusalsAreRememberedForThe
 
 TEST(AgentDirectMessageService, RepositoryFailuresMapToOutcomes) {
     const std::vector<std::pair<AgentConversationRepositoryError, DM>> cases{
-        {AgentConversationRepositoryError(RepoKind::notSignedIn), DM::forbidden(AgentConversationDenial::requiresReauthentication)},
-        {AgentConversationRepositoryError(RepoKind::workspaceAccessRevoked), DM::forbidden(AgentConversationDenial::membershipRevoked)},
-        {AgentConversationRepositoryError(RepoKind::workspaceNotActive), DM::of(DM::Kind::workspaceUnavailable)},
-        {AgentConversationRepositoryError(RepoKind::roleForbidden), DM::forbidden(AgentConversationDenial::roleForbidden)},
-        {AgentConversationRepositoryError(RepoKind::agentInstallationUnavailable), DM::installationUnavailable(kInstallation)},
-        {AgentConversationRepositoryError(RepoKind::idempotencyKeyReused), DM::failed("idempotency_key_reused")},
+        {AgentConversationRepositoryError(RepoKind::notSignedIn),
+         DM::forbidden(AgentConversationDenial::requiresReauthentication)},
+        {AgentConversationRepositoryError(RepoKind::workspaceAccessRevoked),
+         DM::forbidden(AgentConversationDenial::membershipRevoked)},
+        {AgentConversationRepositoryError(RepoKind::workspaceNotActive),
+         DM::of(DM::Kind::workspaceUnavailable)},
+        {AgentConversationRepositoryError(RepoKind::roleForbidden),
+         DM::forbidden(AgentConversationDenial::roleForbidden)},
+        {AgentConversationRepositoryError(RepoKind::agentInstallationUnavailable),
+         DM::installationUnavailable(kInstallation)},
+        {AgentConversationRepositoryError(RepoKind::idempotencyKeyReused),
+         DM::failed("idempotency_key_reused")},
         {AgentConversationRepositoryError(RepoKind::offline), DM::of(DM::Kind::offline)},
         {AgentConversationRepositoryError(RepoKind::rateLimited, 30), DM::failed("rate_limited")},
-        {AgentConversationRepositoryError(RepoKind::server, std::nullopt, 503), DM::failed("server_503")},
+        {AgentConversationRepositoryError(RepoKind::server, std::nullopt, 503),
+         DM::failed("server_503")},
     };
     for (const auto& [error, expected] : cases)
-        EXPECT_EQ(AgentDirectMessageService::outcome(std::make_exception_ptr(error), kInstallation), expected)
+        EXPECT_EQ(AgentDirectMessageService::outcome(std::make_exception_ptr(error), kInstallation),
+                  expected)
             << error.what();
-    EXPECT_EQ(AgentDirectMessageService::outcome(std::make_exception_ptr(CancelledError()), kInstallation),
+    EXPECT_EQ(AgentDirectMessageService::outcome(std::make_exception_ptr(CancelledError()),
+                                                 kInstallation),
               DM::failed("cancelled"));
-    EXPECT_EQ(AgentDirectMessageService::outcome(std::make_exception_ptr(std::bad_alloc()), kInstallation),
+    EXPECT_EQ(AgentDirectMessageService::outcome(std::make_exception_ptr(std::bad_alloc()),
+                                                 kInstallation),
               DM::failed("unexpected_error"));
     EXPECT_EQ(DM::of(DM::Kind::loading).commandOutcome(), O::of(O::Kind::pending));
     EXPECT_EQ(DM::of(DM::Kind::loading).serverResult(),
@@ -263,14 +287,17 @@ TEST(AgentDirectMessageService, WorkFromAnOldTenantOrMountIsDropped) {
     f.settle(1);
     EXPECT_EQ(f.outcomes[0], std::nullopt);
     EXPECT_EQ(f.service->lastOpened(), std::nullopt);
-    EXPECT_EQ(f.service->lastOutcome(), DM::of(DM::Kind::loading));  // nothing of the late answer published
+    EXPECT_EQ(f.service->lastOutcome(),
+              DM::of(DM::Kind::loading));  // nothing of the late answer published
 
     ServiceFixture remount;
     std::vector<AgentConversationServerResult> results;
     remount.service->openOrCreateAgentConversation(
         kInstallation, kTenant, AgentConversationIdempotencyKey({kWorkspace, 6}, kInstallation),
         [&](AgentConversationServerResult r) { results.push_back(r); });
-    EXPECT_EQ(results, std::vector{AgentConversationServerResult::unavailable(AvailabilityReason::notLaunched)});
+    EXPECT_EQ(
+        results,
+        std::vector{AgentConversationServerResult::unavailable(AvailabilityReason::notLaunched)});
     EXPECT_EQ(remount.repository->requestCount(), 0u);
 }
 
@@ -304,7 +331,9 @@ struct RepositoryFixture {
                                                    std::make_shared<CurlHttpTransport>()};
     static constexpr const char* path = "/rest/v1/rpc/open_agent_conversation";
 
-    OpenedAgentConversation open() { return repository.openConversation(kWorkspace, kInstallation, "key-1", std::nullopt, {}); }
+    OpenedAgentConversation open() {
+        return repository.openConversation(kWorkspace, kInstallation, "key-1", std::nullopt, {});
+    }
     RepoKind failure() {
         try {
             open();
@@ -321,7 +350,11 @@ Json envelope() {
              {{"workspace_id", kWorkspace.description()},
               {"agent_installation_id", kInstallation.description()},
               {"channel_id", kChannel.description()}}},
-            {"channel", {{"id", kChannel.description()}, {"name", "Research Agent"}, {"kind", "dm"}, {"visibility", "private"}}},
+            {"channel",
+             {{"id", kChannel.description()},
+              {"name", "Research Agent"},
+              {"kind", "dm"},
+              {"visibility", "private"}}},
             {"created", true},
             {"replayed", false}};
 }
@@ -346,12 +379,15 @@ TEST(SupabaseAgentConversationRepository, ErrorsAreTypedAndNothingIsSentWithoutA
         RepoKind kind;
     };
     std::vector<Case> cases{
-        {FixtureResponse::json(400, {{"code", "AGENT_DM_BINDING_IMMUTABLE"}}), RepoKind::membershipForbidden},
-        {FixtureResponse::json(403, {{"code", "P0001"}, {"message", "WORKSPACE_NOT_ACTIVE"}}), RepoKind::workspaceNotActive},
+        {FixtureResponse::json(400, {{"code", "AGENT_DM_BINDING_IMMUTABLE"}}),
+         RepoKind::membershipForbidden},
+        {FixtureResponse::json(403, {{"code", "P0001"}, {"message", "WORKSPACE_NOT_ACTIVE"}}),
+         RepoKind::workspaceNotActive},
         {FixtureResponse::json(401, {{"message", "jwt expired"}}), RepoKind::unauthenticated},
         {FixtureResponse::json(403, Json::object()), RepoKind::roleForbidden},
         {FixtureResponse::json(500, {{"code", "XX000"}}), RepoKind::server},
-        {FixtureResponse::json(200, {{"conversation", Json::object()}}), RepoKind::malformedResponse},
+        {FixtureResponse::json(200, {{"conversation", Json::object()}}),
+         RepoKind::malformedResponse},
         {FixtureResponse::text(200, "not json"), RepoKind::malformedResponse},
     };
     for (auto& c : cases) {
@@ -377,9 +413,9 @@ TEST(SupabaseAgentConversationRepository, ErrorsAreTypedAndNothingIsSentWithoutA
     EXPECT_EQ(signedOut.server.requestCount(), 0u);
 
     RepositoryFixture unreachable;
-    SupabaseAgentConversationRepository offline("http://127.0.0.1:1", "k", [](std::stop_token) {
-        return std::optional<std::string>("t");
-    }, std::make_shared<CurlHttpTransport>());
+    SupabaseAgentConversationRepository offline(
+        "http://127.0.0.1:1", "k", [](std::stop_token) { return std::optional<std::string>("t"); },
+        std::make_shared<CurlHttpTransport>());
     try {
         offline.openConversation(kWorkspace, kInstallation, "k", std::nullopt, {});
         ADD_FAILURE();

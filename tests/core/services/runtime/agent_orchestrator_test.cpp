@@ -37,8 +37,10 @@ TEST(AgentRouter, RoutesToTheFirstMentionedRoleAgentInFixedOrder) {
 TEST(AgentOrchestrator, ResolvesBuiltInsByIdentityAndOthersAsRosterAgents) {
     const auto resolve = AgentOrchestrator::resolveResponder;
     EXPECT_EQ(resolve("hello", std::nullopt).kind(), AgentKind::velnor);
-    EXPECT_EQ(resolve("hello", PreferredResponder("research agent", "")).kind(), AgentKind::research);
-    EXPECT_EQ(resolve("@risk hello", PreferredResponder("research agent", "")).kind(), AgentKind::risk);
+    EXPECT_EQ(resolve("hello", PreferredResponder("research agent", "")).kind(),
+              AgentKind::research);
+    EXPECT_EQ(resolve("@risk hello", PreferredResponder("research agent", "")).kind(),
+              AgentKind::risk);
 
     const auto roster = resolve("hello", PreferredResponder("Ada Byron", "Analyst"));
     EXPECT_EQ(roster.kind(), std::nullopt);
@@ -48,10 +50,12 @@ TEST(AgentOrchestrator, ResolvesBuiltInsByIdentityAndOthersAsRosterAgents) {
     const PreferredResponder renamed("Chief Ops", "Chief of staff", std::nullopt, {}, {},
                                      ChiefOfStaffIdentity::stableID());
     EXPECT_EQ(resolve("hello", renamed).kind(), AgentKind::velnor);
-    EXPECT_EQ(AgentOrchestrator::definition(resolve("hello", renamed)).id, ChiefOfStaffIdentity::stableID());
+    EXPECT_EQ(AgentOrchestrator::definition(resolve("hello", renamed)).id,
+              ChiefOfStaffIdentity::stableID());
     const PreferredResponder impostor("Soline", "Helper", std::nullopt, {}, {}, Uuid::random());
     EXPECT_EQ(resolve("hello", impostor).kind(), std::nullopt);
-    EXPECT_EQ(resolve("hello", PreferredResponder("soline", "")).kind(), AgentKind::velnor);  // no identity known
+    EXPECT_EQ(resolve("hello", PreferredResponder("soline", "")).kind(),
+              AgentKind::velnor);  // no identity known
 }
 
 TEST(AgentOrchestrator, RosterGrantsOnlyOutsideReleaseAndProduction) {
@@ -84,7 +88,8 @@ struct OrchestratorFixture {
 TEST(AgentOrchestrator, NestedDelegationSharesTheBudgetAndReportsEveryLevel) {
     OrchestratorFixture f;
     f.context->history = {AgentMessage::user("earlier"), AgentMessage::assistant("noted")};
-    f.provider->answer(callsMessage({call("d1", "delegate_to_specialist", R"({"specialist":"research","task":"dig"})")}),
+    f.provider->answer(callsMessage({call("d1", "delegate_to_specialist",
+                                          R"({"specialist":"research","task":"dig"})")}),
                        usage(10, 1));
     f.provider->answer(callsMessage({call("r1", "read_channel", R"({"limit":2})")}), usage(20, 2));
     f.provider->answer(AgentMessage::assistant("found it"), usage(30, 3));
@@ -124,7 +129,8 @@ TEST(AgentOrchestrator, BudgetExhaustionIsACompletedRunWithAStopReason) {
     EXPECT_TRUE(result.hitIterationCap);
     EXPECT_EQ(result.budgetStopReason, "iteration budget (1) reached");
     EXPECT_EQ(result.totalTokens, 12);
-    EXPECT_EQ(f.events->events().back(), Event(Event::Finished{{Event::RunOutcome::BudgetExhausted{}}}));
+    EXPECT_EQ(f.events->events().back(),
+              Event(Event::Finished{{Event::RunOutcome::BudgetExhausted{}}}));
 
     // No limits: no budget, totals from the top-level loop alone.
     OrchestratorFixture unbounded;
@@ -161,7 +167,8 @@ TEST(AgentOrchestrator, AClosedGateSendsNothingAndCancellationSendsCancelled) {
         return {AgentMessage::assistant("late"), std::nullopt};
     });
     EXPECT_THROW(cancelled.orchestrator().run("hi", stop.get_token()), CancelledError);
-    EXPECT_EQ(cancelled.events->events().back(), Event(Event::Finished{{Event::RunOutcome::Cancelled{}}}));
+    EXPECT_EQ(cancelled.events->events().back(),
+              Event(Event::Finished{{Event::RunOutcome::Cancelled{}}}));
 }
 
 struct CountingSink final : AgentActivitySink {
@@ -179,7 +186,8 @@ TEST(AgentOrchestrator, AGateClosingAnywhereInANestedRunStopsEverythingAfterIt) 
         std::optional<int> effectsAtClose;
         auto provider = std::make_shared<ScriptedProvider>();
         provider->onCall = [&] { ++effects; };
-        provider->answer(callsMessage({call("d", "delegate_to_specialist", R"({"specialist":"risk","task":"t"})")}),
+        provider->answer(callsMessage({call("d", "delegate_to_specialist",
+                                            R"({"specialist":"risk","task":"t"})")}),
                          usage(1, 1));
         provider->answer(callsMessage({call("r", "read_channel")}), usage(1, 1));
         provider->answer(AgentMessage::assistant("risk ok"), usage(1, 1));
@@ -191,7 +199,8 @@ TEST(AgentOrchestrator, AGateClosingAnywhereInANestedRunStopsEverythingAfterIt) 
         o.maxTotalIterations = 16;
         o.validityGate = AgentExecutionValidityGate([&] {
             if (++evaluations > n) {
-                if (!effectsAtClose) effectsAtClose = effects;
+                if (!effectsAtClose)
+                    effectsAtClose = effects;
                 return false;
             }
             return true;
@@ -212,7 +221,8 @@ TEST(AgentOrchestrator, AGateClosingAnywhereInANestedRunStopsEverythingAfterIt) 
 
 struct RecordingConnector final : ConnectorExecuting {
     std::vector<std::pair<std::string, nlohmann::json>> calls;
-    std::string execute(const std::string& tool, const nlohmann::json& arguments, std::stop_token) override {
+    std::string execute(const std::string& tool, const nlohmann::json& arguments,
+                        std::stop_token) override {
         calls.emplace_back(tool, arguments);
         return "connector ran " + tool;
     }
@@ -225,10 +235,11 @@ struct ExecutorFixture {
     std::shared_ptr<RecordingConnector> connector;
 
     OrchestratorExecutor executor(int depth = 0, int maxDepth = 2) {
-        return OrchestratorExecutor(provider, context, nullptr, depth, maxDepth, connector, nullptr, nullptr, events,
-                                    AgentExecutionValidityGate::alwaysValid());
+        return OrchestratorExecutor(provider, context, nullptr, depth, maxDepth, connector, nullptr,
+                                    nullptr, events, AgentExecutionValidityGate::alwaysValid());
     }
-    std::string run(const std::string& name, const std::string& arguments, int depth = 0, int maxDepth = 2) {
+    std::string run(const std::string& name, const std::string& arguments, int depth = 0,
+                    int maxDepth = 2) {
         return executor(depth, maxDepth).executeCancellably(call("x", name, arguments), Uuid(), {});
     }
 };
@@ -236,27 +247,33 @@ struct ExecutorFixture {
 TEST(OrchestratorExecutor, BuiltInToolsAnswerWithTheirTexts) {
     ExecutorFixture f;
     f.context->channelText = "channel lines";
-    for (const char* limit : {R"({"limit":"3"})", R"({"limit":2.5})", "not json", R"({"limit":0})", R"({"limit":-4})"})
+    for (const char* limit :
+         {R"({"limit":"3"})", R"({"limit":2.5})", "not json", R"({"limit":0})", R"({"limit":-4})"})
         EXPECT_EQ(f.run("read_channel", limit), "channel lines");
     EXPECT_EQ(f.context->readLimits, (std::vector<int>{12, 12, 12, 0, -4}));
 
     const std::vector<std::pair<std::pair<std::string, std::string>, std::string>> cases{
         {{"post_message", R"({"text":"hi"})"},
-         "Not posted: your reply reaches the channel when you answer. Put the text in your final answer instead of "
+         "Not posted: your reply reaches the channel when you answer. Put the text in your final "
+         "answer instead of "
          "calling post_message."},
         {{"send_message", R"({"to":"","body":"x"})"},
          "Invalid send_message arguments: expected non-empty 'to' and 'body'."},
-        {{"send_message", R"({"to":"+1555","body":" "})"}, std::string(OutboundMessenger::notConnectedText)},
+        {{"send_message", R"({"to":"+1555","body":" "})"},
+         std::string(OutboundMessenger::notConnectedText)},
         {{"web_search", R"({"query":"x"})"},
-         "web_search is not connected in this build yet \u2014 proceed with what you know and note the gap."},
+         "web_search is not connected in this build yet \u2014 proceed with what you know and note "
+         "the gap."},
         {{"mystery", "{}"}, "Unknown tool 'mystery'."},
         {{"delegate_to_specialist", R"({"specialist":"Research","task":"t"})"},
          "Invalid delegate_to_specialist arguments."},
         {{"delegate_to_specialist", R"({"specialist":"velnor","task":"t"})"},
          "Invalid delegate_to_specialist arguments."},
-        {{"delegate_to_specialist", R"({"specialist":"qa"})"}, "Invalid delegate_to_specialist arguments."},
+        {{"delegate_to_specialist", R"({"specialist":"qa"})"},
+         "Invalid delegate_to_specialist arguments."},
     };
-    for (const auto& [input, expected] : cases) EXPECT_EQ(f.run(input.first, input.second), expected) << input.first;
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(f.run(input.first, input.second), expected) << input.first;
     EXPECT_TRUE(f.events->events().empty());
 
     f.connector = std::make_shared<RecordingConnector>();
@@ -273,10 +290,11 @@ TEST(OrchestratorExecutor, DelegationDepthEmptyTasksAndFailingSpecialists) {
     EXPECT_TRUE(f.events->events().empty());
 
     f.provider->answer(AgentMessage::assistant(""));
-    EXPECT_EQ(f.run("delegate_to_specialist", R"({"specialist":"qa","task":""})", 1, 2), "[QA Agent] ");
+    EXPECT_EQ(f.run("delegate_to_specialist", R"({"specialist":"qa","task":""})", 1, 2),
+              "[QA Agent] ");
     EXPECT_EQ(f.provider->requests[0].messages.back(), AgentMessage::user(""));
-    EXPECT_EQ(f.events->events(),
-              (std::vector<Event>{Event::DelegationStarted{"QA Agent", 2}, Event::DelegationFinished{"QA Agent", 2}}));
+    EXPECT_EQ(f.events->events(), (std::vector<Event>{Event::DelegationStarted{"QA Agent", 2},
+                                                      Event::DelegationFinished{"QA Agent", 2}}));
 
     ExecutorFixture failing;
     failing.provider->then([](const ProviderRequest&) -> CompletionResult {
@@ -288,13 +306,17 @@ TEST(OrchestratorExecutor, DelegationDepthEmptyTasksAndFailingSpecialists) {
     EXPECT_EQ(failing.events->events().back(), Event(Event::DelegationFinished{"Risk Agent", 1}));
 
     ExecutorFixture cancelled;
-    cancelled.provider->then([](const ProviderRequest&) -> CompletionResult { throw CancelledError(); });
-    EXPECT_THROW(cancelled.run("delegate_to_specialist", R"({"specialist":"risk","task":"t"})"), CancelledError);
+    cancelled.provider->then(
+        [](const ProviderRequest&) -> CompletionResult { throw CancelledError(); });
+    EXPECT_THROW(cancelled.run("delegate_to_specialist", R"({"specialist":"risk","task":"t"})"),
+                 CancelledError);
     EXPECT_EQ(cancelled.events->events().back(), Event(Event::DelegationFinished{"Risk Agent", 1}));
-    cancelled.provider->then([](const ProviderRequest&) -> CompletionResult { throw CancelledError(); });
-    EXPECT_EQ(cancelled.executor().execute(call("x", "delegate_to_specialist", R"({"specialist":"risk","task":"t"})"),
-                                           Uuid(), {}),
-              "Not executed: the agent run was cancelled.");
+    cancelled.provider->then(
+        [](const ProviderRequest&) -> CompletionResult { throw CancelledError(); });
+    EXPECT_EQ(
+        cancelled.executor().execute(
+            call("x", "delegate_to_specialist", R"({"specialist":"risk","task":"t"})"), Uuid(), {}),
+        "Not executed: the agent run was cancelled.");
 }
 
 }  // namespace

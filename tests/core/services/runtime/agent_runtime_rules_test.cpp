@@ -26,7 +26,8 @@ TEST(AgentExecutionValidityGate, FailsOnCancellationOrAFalsePredicate) {
     const auto copy = gate;
     valid = false;
     EXPECT_THROW(copy.check({}), CancelledError);
-    EXPECT_THROW(AgentExecutionValidityGate::alwaysValid().check(cancelled.get_token()), CancelledError);
+    EXPECT_THROW(AgentExecutionValidityGate::alwaysValid().check(cancelled.get_token()),
+                 CancelledError);
 }
 
 TEST(ToolCatalog, SchemasAreCompactObjectsAndOnlyOutboundToolsAreSideEffectful) {
@@ -37,7 +38,9 @@ TEST(ToolCatalog, SchemasAreCompactObjectsAndOnlyOutboundToolsAreSideEffectful) 
         EXPECT_EQ(schema.dump(), entry.spec.parametersJSON) << name;  // no blanks, order as written
         EXPECT_EQ(schema.begin().key(), "type");
         EXPECT_TRUE(schema["required"].is_array());
-        EXPECT_EQ(ToolCatalog::isSideEffectful(name), name == "create_schedule" || name == "send_message") << name;
+        EXPECT_EQ(ToolCatalog::isSideEffectful(name),
+                  name == "create_schedule" || name == "send_message")
+            << name;
     }
     EXPECT_EQ(ToolCatalog::entries().at("web_search").spec.parametersJSON,
               R"({"type":"object","properties":{"query":{"type":"string"}},"required":["query"]})");
@@ -65,7 +68,8 @@ TEST(AgentRunBudget, LimitsAndTheFirstStopReason) {
     EXPECT_FALSE(iterations.reserveIteration());
     iterations.record(ChatUsage{600, 600, 1200, std::nullopt, std::nullopt});
     EXPECT_FALSE(iterations.reserveIteration());
-    EXPECT_EQ(iterations.stopReason(), "iteration budget (1) reached");  // both used up: iterations win
+    EXPECT_EQ(iterations.stopReason(),
+              "iteration budget (1) reached");  // both used up: iterations win
 
     AgentRunBudget tokens(10, 100);
     tokens.record(std::nullopt);
@@ -97,7 +101,8 @@ TEST(AgentActivityEvent, ArgumentSummariesSortMaskAndShorten) {
         {"", ""},
         {R"({"query":"cats","limit":5})", "limit: 5, query: cats"},
         {R"({"apiKey":1,"Authorization":"b","accessToken":null,"keyword":"k"})",
-         "Authorization: \u2022\u2022\u2022, accessToken: \u2022\u2022\u2022, apiKey: \u2022\u2022\u2022, keyword: "
+         "Authorization: \u2022\u2022\u2022, accessToken: \u2022\u2022\u2022, apiKey: "
+         "\u2022\u2022\u2022, keyword: "
          "\u2022\u2022\u2022"},
         {"[1, 2]", "[1, 2]"},
         {"  not json\nat all ", "not json at all"},
@@ -105,9 +110,11 @@ TEST(AgentActivityEvent, ArgumentSummariesSortMaskAndShorten) {
         {R"({"q":")" + fortyEight + R"("})", "q: " + fortyEight},
         {R"({"q":"two\nlines"})", "q: two lines"},
     };
-    for (const auto& [input, expected] : cases) EXPECT_EQ(E::displaySummaryForArguments(input), expected) << input;
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(E::displaySummaryForArguments(input), expected) << input;
     EXPECT_EQ(E::displaySummaryForResult(std::string(49, 'r')), std::string(48, 'r') + "\u2026");
-    EXPECT_EQ(E::displaySummaryForResult("\u00e9\u0301"), "\u00e9\u0301");  // counts user-perceived characters
+    EXPECT_EQ(E::displaySummaryForResult("\u00e9\u0301"),
+              "\u00e9\u0301");  // counts user-perceived characters
 
     AgentActivityRecorder recorder;
     recorder.emit(E::ToolStarted{"1", "web_search", ""});
@@ -138,17 +145,19 @@ TEST(AgentToolApproval, ModesDecideAndOutboundSendsAreAlwaysAsked) {
         {M::fullAccess, "send_email", D::requireConfirmation},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AgentToolApprovalPolicy::decision(c.mode, c.tool), c.decision) << rawValue(c.mode) << " " << c.tool;
+        EXPECT_EQ(AgentToolApprovalPolicy::decision(c.mode, c.tool), c.decision)
+            << rawValue(c.mode) << " " << c.tool;
     EXPECT_NE(std::string(detail(M::fullAccess)).find("always confirmed"), std::string::npos);
     EXPECT_EQ(compactTitle(M::askForApproval), "Ask");
 }
 
 TEST(AgentToolApproval, ConfirmationMessageShowsConnectorAndSortedArguments) {
     using namespace AgentToolConfirmation;
-    EXPECT_EQ(confirmationMessage("create_schedule", R"({"title":"Sync","attendees":["a"]})"),
-              "An agent wants to run \u201ccreate_schedule\u201d.\nConnector: calendar.create_event\n"
-              "{\n  \"attendees\": [\n    \"a\"\n  ],\n  \"title\": \"Sync\"\n}\n\n"
-              "This performs an action outside the chat. Approve only if you expect it.");
+    EXPECT_EQ(
+        confirmationMessage("create_schedule", R"({"title":"Sync","attendees":["a"]})"),
+        "An agent wants to run \u201ccreate_schedule\u201d.\nConnector: calendar.create_event\n"
+        "{\n  \"attendees\": [\n    \"a\"\n  ],\n  \"title\": \"Sync\"\n}\n\n"
+        "This performs an action outside the chat. Approve only if you expect it.");
     EXPECT_EQ(confirmationMessage("send_message", " {} "),
               "An agent wants to run \u201csend_message\u201d.\n(no arguments)\n\n"
               "This performs an action outside the chat. Approve only if you expect it.");
