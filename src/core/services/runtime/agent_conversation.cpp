@@ -100,19 +100,22 @@ void AgentConversationCommand::activate(const std::optional<AgentConversationSea
     auto self = weak_from_this();
     seam->opener->openOrCreateAgentConversation(
         *a.readyInstallation, seam->tenant, key,
-        [self, seam = *seam, key, done = std::move(done)](AgentConversationServerResult result) {
+        // Only the gate is kept: holding the whole seam would let an opener that holds this
+        // completion keep itself alive.
+        [self, validity = seam->tenantValidity, key,
+         done = std::move(done)](AgentConversationServerResult result) {
             if (auto command = self.lock())
-                command->finish(seam, key, result, done);
+                command->finish(validity, key, result, done);
         });
 }
 
-void AgentConversationCommand::finish(const AgentConversationSeam& seam,
+void AgentConversationCommand::finish(const AgentExecutionValidityGate& tenantValidity,
                                       const AgentConversationIdempotencyKey& key,
                                       const AgentConversationServerResult& result,
                                       const Completion& done) {
     using R = AgentConversationServerResult::Kind;
     using O = AgentConversationOutcome;
-    if (!seam.tenantValidity.isValid()) {
+    if (!tenantValidity.isValid()) {
         inFlight_.erase(key);
         outcome_.reset();
         done(std::nullopt);

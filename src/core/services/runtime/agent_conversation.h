@@ -186,7 +186,8 @@ class AgentConversationCommand : public std::enable_shared_from_this<AgentConver
     const std::optional<AgentConversationOutcome>& outcome() const { return outcome_; }
 
   private:
-    void finish(const AgentConversationSeam& seam, const AgentConversationIdempotencyKey& key,
+    void finish(const AgentExecutionValidityGate& tenantValidity,
+                const AgentConversationIdempotencyKey& key,
                 const AgentConversationServerResult& result, const Completion& done);
 
     std::set<AgentConversationIdempotencyKey> inFlight_;
