@@ -1,0 +1,226 @@
+#include "core/services/runtime/agent_conversation_repository.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/platform/text.h"
+
+namespace velnor {
+
+namespace {
+
+using Kind = AgentConversationRepositoryError::Kind;
+
+constexpr std::array<std::string_view, 14> kKindNames{"rateLimited",
+                                                      "server",
+                                                      "notSignedIn",
+                                                      "unauthenticated",
+                                                      "workspaceAccessRevoked",
+                                                      "workspaceNotActive",
+                                                      "workspaceUnavailable",
+                                                      "roleForbidden",
+                                                      "agentInstallationUnavailable",
+                                                      "membershipForbidden",
+                                                      "idempotencyKeyReused",
+                                                      "invalidRequest",
+                                                      "offline",
+                                                      "malformedResponse"};
+
+std::string messageFor(Kind kind) {
+    switch (kind) {
+        case Kind::offline:
+            return "The backend could not be reached.";
+        case Kind::notSignedIn:
+        case Kind::unauthenticated:
+            return "Sign in again to continue.";
+        case Kind::rateLimited:
+            return "Too many requests; try again shortly.";
+        default:
+            return "The conversation could not be opened.";
+    }
+}
+
+std::optional<Kind> kindForCode(std::string_view code) {
+    static const std::array<std::pair<std::string_view, Kind>, 12> table{{
+        {"UNAUTHENTICATED", Kind::unauthenticated},
+        {"WORKSPACE_ACCESS_REVOKED", Kind::workspaceAccessRevoked},
+        {"WORKSPACE_NOT_ACTIVE", Kind::workspaceNotActive},
+        {"WORKSPACE_UNAVAILABLE", Kind::workspaceUnavailable},
+        {"ROLE_FORBIDDEN", Kind::roleForbidden},
+        {"AGENT_INSTALLATION_UNAVAILABLE", Kind::agentInstallationUnavailable},
+        {"AGENT_DM_MEMBERSHIP_FORBIDDEN", Kind::membershipForbidden},
+        {"AGENT_DM_BINDING_IMMUTABLE", Kind::membershipForbidden},
+        {"AGENT_DM_CHANNEL_SHAPE_FORBIDDEN", Kind::membershipForbidden},
+        {"IDEMPOTENCY_KEY_REUSED", Kind::idempotencyKeyReused},
+        {"INVALID_REQUEST", Kind::invalidRequest},
+        {"RATE_LIMITED", Kind::rateLimited},
+    }};
+    for (const auto& [name, kind] : table)
+        if (name == code)
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<int> parseSeconds(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+template <typename Scope>
+TenantID<Scope> requiredID(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    auto id = TenantID<Scope>::parse(it->get<std::string>());
+    if (!id)
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    return *id;
+}
+
+const nlohmann::json& requiredObject(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_object())
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    return *it;
+}
+
+bool requiredBool(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean())
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    return it->get<bool>();
+}
+
+}  // namespace
+
+AgentConversationRepositoryError::AgentConversationRepositoryError(
+    Kind kind, std::optional<int> retryAfterSeconds, int status, std::optional<std::string> code)
+    : Error(std::string(kKindNames[static_cast<std::size_t>(kind)]), messageFor(kind)),
+      kind_(kind),
+      retryAfterSeconds_(retryAfterSeconds),
+      status_(status),
+      code_(std::move(code)) {}
+
+AgentConversationRepositoryError AgentConversationRepositoryError::fromResponse(
+    int status, const std::optional<std::string>& code, std::optional<int> retryAfterSeconds) {
+    if (code) {
+        if (auto kind = kindForCode(*code)) {
+            if (*kind == Kind::rateLimited)
+                return AgentConversationRepositoryError(*kind, retryAfterSeconds);
+            return AgentConversationRepositoryError(*kind);
+        }
+    }
+    if (status == 401)
+        return AgentConversationRepositoryError(Kind::unauthenticated);
+    if (status == 403)
+        return AgentConversationRepositoryError(Kind::roleForbidden);
+    if (status == 429)
+        return AgentConversationRepositoryError(Kind::rateLimited, retryAfterSeconds);
+    return AgentConversationRepositoryError(Kind::server, std::nullopt, status, code);
+}
+
+SupabaseAgentConversationRepository::SupabaseAgentConversationRepository(
+    std::string projectURL, std::string anonKey, AccessTokenProvider accessToken,
+    std::shared_ptr<HttpTransport> transport)
+    : anonKey_(std::move(anonKey)),
+      accessToken_(std::move(accessToken)),
+      transport_(std::move(transport)) {
+    while (!projectURL.empty() && projectURL.back() == '/')
+        projectURL.pop_back();
+    endpoint_ = projectURL + "/rest/v1/rpc/open_agent_conversation";
+}
+
+OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
+    const TenantID<WorkspaceScope>& workspaceID,
+    const TenantID<AgentInstallationScope>& agentInstallationID, const std::string& idempotencyKey,
+    const std::optional<TenantID<ChannelScope>>& channelID, std::stop_token stop) {
+    auto token = accessToken_ ? accessToken_(stop) : std::nullopt;
+    if (token)
+        token = text::trimmed(*token);
+    if (!token || token->empty())
+        throw AgentConversationRepositoryError(Kind::notSignedIn);
+
+    nlohmann::json body{
+        {"p_workspace_id", workspaceID.description()},
+        {"p_agent_installation_id", agentInstallationID.description()},
+        {"p_idempotency_key", idempotencyKey},
+        {"p_channel_id", channelID ? nlohmann::json(channelID->description()) : nlohmann::json()}};
+    HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint_;
+    request.headers.set("apikey", anonKey_);
+    request.headers.set("Authorization", "Bearer " + *token);
+    request.headers.set("Content-Type", "application/json");
+    request.headers.set("Accept", "application/json");
+    request.body = body.dump();
+    request.maxResponseBytes = 1024 * 1024;
+
+    HttpResponse response;
+    try {
+        response = transport_->send(request, stop);
+    } catch (const HttpError&) {
+        throw AgentConversationRepositoryError(Kind::offline);
+    }
+
+    if (!response.isSuccess()) {
+        const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+        std::optional<std::string> code;
+        std::optional<int> retryAfter;
+        if (auto header = response.headers.value("Retry-After"))
+            retryAfter = parseSeconds(text::trimmed(*header));
+        if (parsed.is_object()) {
+            for (const char* key : {"code", "error", "message"}) {
+                auto it = parsed.find(key);
+                if (it != parsed.end() && it->is_string() && kindForCode(it->get<std::string>())) {
+                    code = it->get<std::string>();
+                    break;
+                }
+            }
+            if (!code) {
+                if (auto it = parsed.find("code"); it != parsed.end() && it->is_string())
+                    code = it->get<std::string>();
+            }
+            if (auto it = parsed.find("retry_after_seconds");
+                !retryAfter && it != parsed.end() && it->is_number_integer() &&
+                it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= INT32_MAX)
+                retryAfter = static_cast<int>(it->get<std::int64_t>());
+        }
+        throw AgentConversationRepositoryError::fromResponse(response.status, code, retryAfter);
+    }
+
+    return decodeEnvelope(response.body);
+}
+
+OpenedAgentConversation SupabaseAgentConversationRepository::decodeEnvelope(std::string_view body) {
+    const auto parsed = nlohmann::json::parse(body, nullptr, false);
+    // A function returning one row may come back as a one-element array.
+    const nlohmann::json* envelope = &parsed;
+    if (parsed.is_array() && parsed.size() == 1)
+        envelope = &parsed[0];
+    if (!envelope->is_object())
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    const auto& conversation = requiredObject(*envelope, "conversation");
+    const auto& channel = requiredObject(*envelope, "channel");
+    OpenedAgentConversation opened;
+    opened.channelID = requiredID<ChannelScope>(conversation, "channel_id");
+    opened.workspaceID = requiredID<WorkspaceScope>(conversation, "workspace_id");
+    opened.agentInstallationID =
+        requiredID<AgentInstallationScope>(conversation, "agent_installation_id");
+    if (requiredID<ChannelScope>(channel, "id") != opened.channelID)
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    auto name = channel.find("name");
+    if (name == channel.end() || !name->is_string())
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    opened.name = name->get<std::string>();
+    opened.created = requiredBool(*envelope, "created");
+    opened.replayed = requiredBool(*envelope, "replayed");
+    return opened;
+}
+
+}  // namespace velnor

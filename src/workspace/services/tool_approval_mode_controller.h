@@ -1,0 +1,54 @@
+#pragma once
+
+// The approval mode the user picked in the composer, held for the running application. The
+// composer writes it; the approval prompt reads it at every confirmation. Every launch starts in
+// "ask for approval": the mode is never stored. The application hands the one instance to QML as a
+// context object, so it is no QML-creatable type.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "core/services/runtime/agent_tool_approval.h"
+
+namespace velnor {
+
+class ToolApprovalModeController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString mode READ modeName WRITE setModeName NOTIFY modeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY modeChanged)
+    Q_PROPERTY(QString compactTitle READ compactTitle NOTIFY modeChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY modeChanged)
+    Q_PROPERTY(QStringList modes READ modes CONSTANT)
+
+  public:
+    explicit ToolApprovalModeController(QObject* parent = nullptr);
+
+    AgentToolApprovalMode mode() const { return mode_; }
+    // Notifies only when the mode really changes.
+    void setMode(AgentToolApprovalMode mode);
+
+    QString modeName() const;
+    // Unknown names are ignored.
+    void setModeName(const QString& name);
+    QString title() const;
+    QString compactTitle() const;
+    QString detail() const;
+    // The raw values of every mode, in menu order.
+    QStringList modes() const;
+
+    Q_INVOKABLE QString titleOf(const QString& mode) const;
+    Q_INVOKABLE QString detailOf(const QString& mode) const;
+    // Whether a call of this tool is put to the user in the current mode.
+    Q_INVOKABLE bool requiresConfirmation(const QString& toolName) const;
+    Q_INVOKABLE QString confirmationMessage(const QString& toolName,
+                                            const QString& arguments) const;
+
+  signals:
+    void modeChanged();
+
+  private:
+    AgentToolApprovalMode mode_ = AgentToolApprovalMode::askForApproval;
+};
+
+}  // namespace velnor
