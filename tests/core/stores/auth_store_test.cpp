@@ -174,7 +174,10 @@ TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
 
     store->enterDemoWorkspace("", "Lovelace");
     EXPECT_EQ(store->phase().kind, P::blocked);
-    store->enterDemoWorkspace("  Ada \n", "");
+    // No-break and ideographic spaces are white space too: still no first name.
+    store->enterDemoWorkspace("\u00A0\u3000\u2028", "Lovelace");
+    EXPECT_EQ(store->phase().kind, P::blocked);
+    store->enterDemoWorkspace("\u00A0 Ada \n", "\u2003");
     EXPECT_TRUE(store->isLocalDemoIdentity());
     EXPECT_EQ(store->identity(),
               (SignedInIdentity{"local-demo", "ada@demo.velnor.invalid", "Ada", std::nullopt}));
