@@ -126,5 +126,24 @@ TEST_F(RoundTrip, LinksThatArriveBeforeTheStoreAreQueued) {
     ASSERT_TRUE(settle(P::signedIn));
 }
 
+// A second window started without links must not take the socket over: the browser's callback
+// would then reach a process whose sign-in never began.
+TEST(SingleInstanceTest, ASecondInstanceLeavesTheRunningOneItsLinks) {
+    const QString name = QStringLiteral("velnor-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    SingleInstance second(name);
+    EXPECT_FALSE(second.listen());
+
+    QStringList received;
+    QObject::connect(&running, &SingleInstance::urlReceived,
+                     [&](const QString& url) { received.push_back(url); });
+    QObject::connect(&second, &SingleInstance::urlReceived,
+                     [](const QString&) { ADD_FAILURE() << "the second instance took a link"; });
+    ASSERT_TRUE(SingleInstance(name).forwardToRunningInstance({"velnor://auth/callback?x=1"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{"velnor://auth/callback?x=1"});
+}
+
 }  // namespace
 }  // namespace velnor

@@ -13,17 +13,6 @@ namespace {
 
 namespace messages = auth_store_messages;
 
-std::string trimmed(std::string_view text) {
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 }  // namespace
 
 std::shared_ptr<AuthStore> AuthStore::create(Dependencies dependencies) {
@@ -269,8 +258,9 @@ void AuthStore::enterDemoWorkspace() {
 }
 
 void AuthStore::enterDemoWorkspace(std::string_view firstName, std::string_view lastName) {
-    const std::string first = trimmed(firstName);
-    const std::string last = trimmed(lastName);
+    // Unicode white space too: a name of only no-break spaces is still an empty name.
+    const std::string first = text::trimmed(firstName);
+    const std::string last = text::trimmed(lastName);
     if (first.empty())
         return;
     log::info("auth", "gate: entering the named local demo workspace (no session)");

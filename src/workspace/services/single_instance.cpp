@@ -36,6 +36,17 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& urls, int timeo
 }
 
 bool SingleInstance::listen() {
+    // A socket that answers belongs to a running instance. Listening would replace it (the socket
+    // is made aside and renamed into place) and send the browser's callbacks here, away from the
+    // window that started the sign-in.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(serverName_);
+        if (probe.waitForConnected(500)) {
+            log::warning("app", "single instance: another instance is running; links go there");
+            return false;
+        }
+    }
     server_ = new QLocalServer(this);
     // Only this user may hand URLs to the instance.
     server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -26,7 +26,8 @@ class SingleInstance final : public QObject {
 
     // Hands `urls` to a running instance. False when none answers within `timeoutMs`.
     bool forwardToRunningInstance(const QStringList& urls, int timeoutMs = 2000) const;
-    // Becomes the running instance, replacing a socket left behind by a crashed one.
+    // Becomes the running instance, replacing a socket left behind by a crashed one. False, and
+    // the running instance keeps its socket, when another instance answers on it.
     bool listen();
 
   signals:

@@ -24,6 +24,7 @@ struct StoreFixture : ::testing::Test {
     std::shared_ptr<testing::ScriptedAuthTransport> transport =
         std::make_shared<testing::ScriptedAuthTransport>();
     std::vector<std::string> opened;
+    AuthStore::WebAuth webAuth;
     AuthConfigurationResult configuration = config();
     std::shared_ptr<AuthStore> store;
 
@@ -33,7 +34,7 @@ struct StoreFixture : ::testing::Test {
                                .keychain = keychain,
                                .http = nullptr,
                                .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = nullptr,
+                               .webAuth = webAuth,
                                .transportOverride = transport,
                                .executor = &executor,
                                .clock = &executor.clock(),
@@ -150,6 +151,43 @@ TEST_F(StoreFixture, CallbackOutcomes) {
     EXPECT_FALSE(store->isBrowserFlowActive());
 }
 
+// A declined sign-in is the provider's final word on the attempt, even after the watchdog gave up.
+TEST_F(StoreFixture, AProviderErrorFailsTheAttemptWhateverThePhase) {
+    create();
+    settle(P::signedOut);
+    store->continueWithGoogle();
+    executor.advance(120s);
+    ASSERT_EQ(store->phase().message, messages::timedOut);
+    store->handleCallback(callbackFor("error=access_denied"));
+    EXPECT_EQ(store->phase(), AuthPhase::failed(std::string(messages::declined)));
+}
+
+TEST_F(StoreFixture, InAppSessionReturnsItsCallbackOrNothing) {
+    std::vector<std::pair<std::string, AuthStore::WebAuthCompletion>> sessions;
+    webAuth = [&](const std::string& url, std::string_view scheme,
+                  AuthStore::WebAuthCompletion completion) {
+        EXPECT_EQ(scheme, "velnor");
+        sessions.emplace_back(url, std::move(completion));
+    };
+    create();
+    settle(P::signedOut);
+    store->continueWithGoogle();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_TRUE(opened.empty()) << "the in-app session replaces the browser";
+    sessions.back().second(std::nullopt);
+    EXPECT_EQ(store->phase(), AuthPhase::failed(std::string(messages::cancelled)));
+    EXPECT_FALSE(store->isBrowserFlowActive());
+
+    store->continueWithGoogle();
+    ASSERT_EQ(sessions.size(), 2u);
+    opened.push_back(sessions.back().first);
+    sessions.back().second(callbackFor());
+    transport->answerExchange([&] { return session(3600s); });
+    settle(P::signedIn);
+    executor.advance(121s);
+    EXPECT_EQ(store->phase().kind, P::signedIn) << "the callback stopped the watchdog";
+}
+
 TEST_F(StoreFixture, SignOutDropsAnExchangeInFlight) {
     create();
     settle(P::signedOut);
@@ -174,7 +212,10 @@ TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
 
     store->enterDemoWorkspace("", "Lovelace");
     EXPECT_EQ(store->phase().kind, P::blocked);
-    store->enterDemoWorkspace("  Ada \n", "");
+    // No-break and ideographic spaces are white space too: still no first name.
+    store->enterDemoWorkspace("\u00A0\u3000\u2028", "Lovelace");
+    EXPECT_EQ(store->phase().kind, P::blocked);
+    store->enterDemoWorkspace("\u00A0 Ada \n", "\u2003");
     EXPECT_TRUE(store->isLocalDemoIdentity());
     EXPECT_EQ(store->identity(),
               (SignedInIdentity{"local-demo", "ada@demo.velnor.invalid", "Ada", std::nullopt}));
