@@ -182,7 +182,8 @@ TEST_F(CurlHttpTransportTest, TimesOutWhenNothingArrivesInTime) {
     EXPECT_LT(Steady::now() - started, 5s);
 
     HttpRequest body = get("/body");
-    body.timeout = 150ms;
+    // Long enough for the head and first chunk to arrive under a sanitizer's slowdown.
+    body.timeout = 500ms;
     auto stream = transport.open(body, {});
     EXPECT_EQ(stream->readLine(), "first");
     EXPECT_EQ(errorKindOf([&] { stream->readLine(); }), HttpErrorKind::timedOut);
