@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include "core/services/runtime/agent_tool_approval.h"
 
@@ -15,6 +16,8 @@ namespace velnor {
 
 class ToolApprovalModeController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application provides the one approval-mode controller.")
     Q_PROPERTY(QString mode READ modeName WRITE setModeName NOTIFY modeChanged)
     Q_PROPERTY(QString title READ title NOTIFY modeChanged)
     Q_PROPERTY(QString compactTitle READ compactTitle NOTIFY modeChanged)
