@@ -1,6 +1,11 @@
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/services/team_access/invite_service.h"
+#include "core/services/team_access/supabase_team_access_repository.h"
+#include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/tenancy/invitation_deep_link_router.h"
 #include "core/tenancy/invite_email_normalizer.h"
 #include "core/tenancy/team_access_records.h"
@@ -31,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         code && !velnor::InvitationDeepLinkRouter::isValidHandoffCode(*code))
         __builtin_trap();
 
+    // A failed answer's body never makes reading its error fail.
+    (void)velnor::SupabaseTeamAccessRepository::decodeError({409, std::string(text), 5}, "req_x");
+    (void)velnor::SupabaseWorkspaceRepository::decodeError({409, std::string(text)}, "req_x");
+
     velnor::Json json;
     try {
         json = velnor::parseJson(text);
@@ -43,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode<velnor::InvitationMutationResult>(json);
     decode<velnor::MemberMutationResult>(json);
     decode<velnor::InvitationPreview>(json);
+    // The invite outbox left by earlier versions is read back from disk.
+    if (json.is_array())
+        decode<std::vector<velnor::InviteService::OutboxEntry>>(json);
     return 0;
 }

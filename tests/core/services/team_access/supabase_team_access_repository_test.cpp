@@ -8,10 +8,12 @@
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/team_access_fixtures.h"
+#include "tests/support/timeout_capping_http_transport.h"
 
 namespace velnor {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace velnor::testing;
 using Code = InviteError::Code;
 
@@ -336,6 +338,25 @@ TEST(HttpTeamAccessTransport, ATransferThatTimesOutOrCannotConnectIsOffline) {
         EXPECT_EQ(fake->requests()[0].timeout, std::chrono::seconds(60));
         EXPECT_FALSE(fake->requests()[0].followRedirects);
     }
+}
+
+TEST(SupabaseTeamAccessRepository, AnAnswerThatNeverComesIsOffline) {
+    FixtureHttpServer server;
+    auto held = std::make_shared<FixtureGate>();
+    server.on("GET", kMembersPath,
+              FixtureResponse::json(200, memberPageJson(Json::array())).headHeldBy(held));
+    // The transport asks for its 60 seconds; the wait is cut short so the test stays quick.
+    auto http =
+        std::make_shared<TimeoutCappingHttpTransport>(std::make_shared<CurlHttpTransport>(), 150ms);
+    SupabaseTeamAccessRepository repository(
+        std::make_shared<HttpTeamAccessTransport>(BackendEndpoint{server.baseUrl(), "anon-key"},
+                                                  http),
+        AccessTokenProviders::from(std::make_shared<FakeTokens>()),
+        [] { return std::string("req_client"); });
+    EXPECT_EQ(inviteErrorOf([&] { repository.listMembers(kWorkspace, std::nullopt, {}); }),
+              InviteError(Code::offline));
+    EXPECT_TRUE(held->waitForArrivals(1));
+    EXPECT_EQ(http->requestedTimeouts(), std::vector<std::chrono::milliseconds>{60s});
 }
 
 TEST(UnavailableTeamAccessRepository, RefusesEverything) {

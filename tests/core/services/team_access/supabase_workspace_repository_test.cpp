@@ -6,10 +6,12 @@
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/team_access_fixtures.h"
+#include "tests/support/timeout_capping_http_transport.h"
 
 namespace velnor {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace velnor::testing;
 using Code = WorkspaceAccessError::Code;
 
@@ -127,6 +129,23 @@ TEST(SupabaseWorkspaceRepository, ErrorsCarryTheClientsRequestID) {
                   WorkspaceAccessError(Code::unauthenticated, std::nullopt, "req_client"));
         EXPECT_EQ(h.server.requestCount(), 0u);
     }
+}
+
+TEST(SupabaseWorkspaceRepository, AnAnswerThatNeverComesIsOffline) {
+    FixtureHttpServer server;
+    auto held = std::make_shared<FixtureGate>();
+    server.on("GET", "/functions/v1/workspace-bootstrap",
+              FixtureResponse::json(200, {{"version", 1}, {"memberships", Json::array()}})
+                  .headHeldBy(held));
+    auto http =
+        std::make_shared<TimeoutCappingHttpTransport>(std::make_shared<CurlHttpTransport>(), 150ms);
+    SupabaseWorkspaceRepository repository(
+        std::make_shared<HttpWorkspaceTransport>(BackendEndpoint{server.baseUrl(), "anon"}, http),
+        AccessTokenProviders::from(std::make_shared<FakeTokens>()),
+        [] { return std::string("req_client"); });
+    EXPECT_EQ(errorOf([&] { repository.bootstrap({}); }), WorkspaceAccessError(Code::offline));
+    EXPECT_TRUE(held->waitForArrivals(1));
+    EXPECT_EQ(http->requestedTimeouts(), std::vector<std::chrono::milliseconds>{60s});
 }
 
 TEST(HttpWorkspaceTransport, ATimedOutTransferIsOffline) {
