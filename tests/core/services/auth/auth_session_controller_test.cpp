@@ -92,6 +92,13 @@ TEST_F(ControllerFixture, OnlyARefusedRefreshEndsTheSession) {
         EXPECT_EQ(controller->state().kind, K::authenticated);
         EXPECT_TRUE(stored()) << "a temporary outage never signs out";
     }
+    auto malformed =
+        std::async(std::launch::async, [&] { return controller->forceRefreshedAccessToken({}); });
+    transport->answerRefresh([]() -> SupabaseSession { throw DecodingError("token answer"); });
+    EXPECT_THROW(malformed.get(), DecodingError);
+    EXPECT_EQ(controller->state().kind, K::authenticated);
+    EXPECT_EQ(stored()->accessToken.reveal(), "access-1") << "a malformed answer changes nothing";
+
     auto waiting =
         std::async(std::launch::async, [&] { return controller->forceRefreshedAccessToken({}); });
     transport->answerRefresh(fails(AuthTransportError(AuthTransportErrorKind::invalidGrant, 400)));
