@@ -33,10 +33,11 @@ const std::vector<AgentSecretScanner::Entry>& AgentSecretScanner::patterns() {
     return table;
 }
 
-std::optional<std::string> AgentSecretScanner::firstMatch(std::string_view text) {
+std::optional<std::string> AgentSecretScanner::firstMatch(const std::vector<Entry>& table,
+                                                          std::string_view text) {
     if (text.empty())
         return std::nullopt;
-    for (const auto& entry : patterns()) {
+    for (const auto& entry : table) {
         try {
             if (entry.regex.search(text))
                 return entry.label;
@@ -48,9 +49,9 @@ std::optional<std::string> AgentSecretScanner::firstMatch(std::string_view text)
     return std::nullopt;
 }
 
-std::string AgentSecretScanner::redacted(std::string_view text) {
+std::string AgentSecretScanner::redacted(const std::vector<Entry>& table, std::string_view text) {
     std::string out(text);
-    for (const auto& entry : patterns()) {
+    for (const auto& entry : table) {
         try {
             out = entry.regex.replaceAll(out, "[redacted]");
         } catch (const text::RegexLimitError&) {

@@ -31,10 +31,18 @@ class AgentSecretScanner {
     static std::vector<Entry> compile(const std::vector<PatternSource>& sources);
 
     // The label of the first entry that matches anywhere; nothing for the empty text.
-    static std::optional<std::string> firstMatch(std::string_view text);
+    static std::optional<std::string> firstMatch(std::string_view text) {
+        return firstMatch(patterns(), text);
+    }
     static bool containsSecret(std::string_view text) { return firstMatch(text).has_value(); }
     // Every match of every pattern replaced by "[redacted]", patterns applied in table order.
-    static std::string redacted(std::string_view text);
+    static std::string redacted(std::string_view text) { return redacted(patterns(), text); }
+
+    // The same over a given table. A text the engine gives up on counts as matching: it is
+    // reported under that entry's label, and redacted whole.
+    static std::optional<std::string> firstMatch(const std::vector<Entry>& table,
+                                                 std::string_view text);
+    static std::string redacted(const std::vector<Entry>& table, std::string_view text);
 };
 
 }  // namespace velnor

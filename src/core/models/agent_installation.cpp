@@ -407,7 +407,8 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
     const auto label = nonEmpty(j, "accessible_label");
     const std::string expectedLabel =
         displayName ? *displayName : std::string(AgentInstallationDisplayName::unavailableLabel);
-    if (label != expectedLabel)
+    // The same name in another Unicode normalisation form is the same label.
+    if (text::nfc(label) != text::nfc(expectedLabel))
         throw DecodingError(
             "accessible_label must equal the display snapshot, or the name-unavailable label when "
             "no "

@@ -163,6 +163,16 @@ TEST(AgentSecretScanner, LabelsEachKindInTableOrderWithoutEchoingIt) {
     EXPECT_EQ(AgentSecretScanner::patterns().size(), 8u);
 }
 
+TEST(AgentSecretScanner, ATextTheEngineGivesUpOnIsNeverPassedAsClean) {
+    // A capture inside a long repetition exhausts the engine's backtracking stack.
+    const auto table = AgentSecretScanner::compile(
+        {{"plain", "never-present"}, {"exhausting", "(?:(a)|b)*c"}, {"later", "a"}});
+    const std::string text(1'000'000, 'a');
+    EXPECT_EQ(AgentSecretScanner::firstMatch(table, text), "exhausting");
+    EXPECT_EQ(AgentSecretScanner::redacted(table, text), "[redacted]");
+    EXPECT_EQ(AgentSecretScanner::firstMatch(table, "xyz"), std::nullopt);
+}
+
 TEST(AgentSecretScannerDeathTest, APatternThatDoesNotCompileStopsTheProcess) {
     EXPECT_DEATH(AgentSecretScanner::compile({{"broken", "(unclosed"}}), "unclosed");
 }

@@ -136,6 +136,17 @@ TEST(AgentInstallationRecord, RefusesRowsWithTheContractsDescriptions) {
     auto taken = validRow();
     taken["snapshot_taken_at"] = "2025-03-02T09:00:00Z";
     EXPECT_EQ(failure(taken), "decoded");
+
+    // A label that spells the snapshot in another normalisation form is the same label.
+    auto decomposed = validRow();
+    decomposed["display_name_snapshot"] = "Caf\u00e9 Desk";
+    decomposed["accessible_label"] = "Cafe\u0301 Desk";
+    decomposed["snapshot_taken_at"] = "2025-03-02T09:00:00Z";
+    EXPECT_EQ(failure(decomposed), "decoded");
+    decomposed["accessible_label"] = "Cafe Desk";
+    EXPECT_EQ(failure(decomposed),
+              "accessible_label must equal the display snapshot, or the name-unavailable label "
+              "when no snapshot exists.");
 }
 
 TEST(AgentInstallationRows, ABadRowIsSkippedAndReportedWhileGoodRowsSurvive) {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/services/providers/provider_url.h"
+
 namespace velnor {
 
 namespace {
@@ -26,12 +28,6 @@ std::string trimmedToken(const std::string& s) {
     while (e > b && isSpace(s[e - 1]))
         --e;
     return s.substr(b, e - b);
-}
-
-std::string joinedURL(const std::string& base, std::string_view path) {
-    if (!base.empty() && base.back() == '/')
-        return base + std::string(path);
-    return base + "/" + std::string(path);
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
     const std::string workspace = config_.workspaceID.description();
 
     AgentBulkInstallRequest request;
-    request.url = joinedURL(config_.baseURL, endpointPath);
+    request.url = providers::appendingPathComponent(config_.baseURL, endpointPath);
     request.method = "POST";
     request.timeout = std::chrono::seconds(30);
     request.headers = {{"Authorization", "Bearer " + bearer},

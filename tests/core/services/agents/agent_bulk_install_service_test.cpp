@@ -35,9 +35,9 @@ std::string summary(std::int64_t total, std::int64_t installed, std::int64_t alr
 struct Fixture {
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     std::optional<std::string> token = std::string("  tok-123 ");
+    std::string baseURL = "https://relay.example/v1";
     AgentBulkInstallService service() {
-        InferenceRelayConfig config{"https://relay.example/v1", workspace,
-                                    [this](std::stop_token) { return token; }};
+        InferenceRelayConfig config{baseURL, workspace, [this](std::stop_token) { return token; }};
         return AgentBulkInstallService(config, transport, [] { return requestID; });
     }
     K failure() {
@@ -74,6 +74,12 @@ TEST(AgentBulkInstallService, PostsTheWorkspaceAndKeyAndReturnsTheCheckedSummary
 
     f.transport->answer = {200, summary(5, 4, 1, 0, {})};
     EXPECT_TRUE(f.service().installAll().isComplete());
+
+    // The endpoint extends the relay's path; a query of the base URL stays after it.
+    f.baseURL = "https://relay.example/v1/?region=eu";
+    f.service().installAll();
+    EXPECT_EQ(f.transport->sent.back().url,
+              "https://relay.example/v1/agents/install-all?region=eu");
 }
 
 TEST(AgentBulkInstallService, MissingOrBlankTokenSendsNothing) {
