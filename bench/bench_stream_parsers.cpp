@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/manual_clock.h"
+#include "core/services/providers/anthropic_provider.h"
 #include "core/services/providers/anthropic_stream_parser.h"
 #include "core/services/providers/inference_relay_stream_decoder.h"
 #include "core/services/providers/kimi_event_stream_parser.h"
+#include "core/services/providers/openai_provider.h"
 #include "core/services/providers/openai_responses_stream_parser.h"
 
 namespace {
@@ -91,6 +94,21 @@ std::string kimiStream() {
          "\"total_tokens\":22500}}\n\ndata: [DONE]\n\n";
     return s;
 }
+
+// A recorded body served from memory, one prepared chunk at a time.
+class MemoryChunkStream final : public ByteChunkStream {
+  public:
+    explicit MemoryChunkStream(const std::vector<std::string_view>& chunks) : chunks_(chunks) {}
+    std::optional<std::string> next(std::stop_token) override {
+        if (next_ == chunks_.size())
+            return std::nullopt;
+        return std::string(chunks_[next_++]);
+    }
+
+  private:
+    const std::vector<std::string_view>& chunks_;
+    std::size_t next_ = 0;
+};
 
 // The body cut the way the transports deliver it: one chunk per line, line feed included.
 std::vector<std::string_view> lineChunks(const std::string& body) {
@@ -177,5 +195,47 @@ void BM_KimiEventStreamParser(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_KimiEventStreamParser)->Unit(benchmark::kMillisecond);
+
+// The plain reply streams: the Chat Completions chunks of the OpenAI and Moonshot replies, and
+// Anthropic's text deltas, each read line by line from the body as the providers read it.
+void BM_ChatCompletionsReplyStream(benchmark::State& state) {
+    const std::string body = kimiStream();
+    const auto chunks = lineChunks(body);
+    for (auto _ : state) {
+        MemoryChunkStream stream(chunks);
+        std::size_t pieces = 0;
+        readChatReplyStream(
+            stream, [&](std::string piece) { pieces += piece.size(); }, {}, "bench");
+        benchmark::DoNotOptimize(pieces);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_ChatCompletionsReplyStream)->Unit(benchmark::kMillisecond);
+
+void BM_AnthropicReplyStream(benchmark::State& state) {
+    const std::string body = anthropicStream();
+    const auto chunks = lineChunks(body);
+    SystemSleeper sleeper;  // never used: the reply makes one attempt
+    AnthropicSettings settings;
+    settings.apiKey = "key";
+    AnthropicProvider provider(
+        settings, nullptr,
+        [&](const ProviderRequest&, std::stop_token) {
+            StreamExchange exchange;
+            exchange.response.status = 200;
+            exchange.body = std::make_unique<MemoryChunkStream>(chunks);
+            return exchange;
+        },
+        sleeper);
+    const std::vector<AgentTurn> history{{"user", "Summarise the plan."}};
+    for (auto _ : state) {
+        std::size_t pieces = 0;
+        provider.produceReply("Be brief.", history,
+                              [&](std::string piece) { pieces += piece.size(); }, {});
+        benchmark::DoNotOptimize(pieces);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_AnthropicReplyStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/services/providers/anthropic_messages.h"
 
+#include "core/services/providers/fast_json.h"
 #include "core/services/providers/kimi_service_error.h"
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
@@ -194,6 +195,20 @@ std::optional<ChatUsage> AnthropicMessages::parseUsage(const nlohmann::json& usa
 }
 
 std::optional<std::string> AnthropicMessages::textDelta(std::string_view payload) {
+    // Text deltas are nearly every line of a reply: read them without building a JSON document
+    // when the fast reader handles the payload.
+    thread_local FastJson fast;
+    if (!payload.empty() && payload.front() == '{' && fast.parse(payload)) {
+        const auto& root = fast.root();
+        const auto* delta = fast.member(root, "delta");
+        if (!fast.textEquals(root, "type", "content_block_delta") || !delta ||
+            delta->kind != FastJson::Kind::object || !fast.textEquals(*delta, "type", "text_delta"))
+            return std::nullopt;
+        const auto* text = fast.text(*delta, "text");
+        if (!text || text->raw.empty())
+            return std::nullopt;
+        return FastJson::decoded(*text);
+    }
     auto object = parseJsonObject(payload);
     if (!object)
         return std::nullopt;

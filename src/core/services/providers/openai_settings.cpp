@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/services/providers/fast_json.h"
 #include "core/services/providers/kimi_request_body.h"
 #include "core/services/providers/openai_responses_api.h"
 #include "core/services/providers/provider_json.h"
@@ -137,7 +138,42 @@ bool KimiSupport::isModelError(int status, std::string_view body) {
            asciiLowercased(body).find("model") != std::string::npos;
 }
 
+namespace {
+
+// Content chunks are nearly every line of a reply: read them without building a JSON document.
+// Nothing when the fast reader does not handle the payload; the full reader then decides.
+std::optional<std::optional<std::string>> fastContentDelta(std::string_view payload) {
+    thread_local FastJson fast;
+    if (payload.empty() || payload.front() != '{' || !fast.parse(payload))
+        return std::nullopt;
+    const auto* choices = fast.member(fast.root(), "choices");
+    if (!choices || choices->kind != FastJson::Kind::array)
+        return std::optional<std::string>();
+    const FastJson::Node* first = nullptr;
+    for (std::size_t i = 0, n = fast.childCount(*choices); i < n; ++i) {
+        const auto* choice = fast.child(*choices, i);
+        const auto* delta =
+            choice->kind == FastJson::Kind::object ? fast.member(*choice, "delta") : nullptr;
+        if (!delta || delta->kind != FastJson::Kind::object)
+            return std::optional<std::string>();
+        const auto* content = fast.member(*delta, "content");
+        if (content && content->kind != FastJson::Kind::string &&
+            content->kind != FastJson::Kind::null)
+            return std::optional<std::string>();
+        if (i == 0)
+            first = delta;
+    }
+    const auto* content = first ? fast.text(*first, "content") : nullptr;
+    if (!content || content->raw.empty())
+        return std::optional<std::string>();
+    return std::optional<std::string>(FastJson::decoded(*content));
+}
+
+}  // namespace
+
 std::optional<std::string> KimiSupport::contentDelta(std::string_view payload) {
+    if (auto fast = fastContentDelta(payload))
+        return *fast;
     auto object = parseJsonObject(payload);
     if (!object)
         return std::nullopt;

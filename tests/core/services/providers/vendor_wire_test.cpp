@@ -99,6 +99,15 @@ TEST(AnthropicMessages, StreamEventReaders) {
             R"({"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"{"}})"),
         std::nullopt);
     EXPECT_EQ(
+        AnthropicMessages::textDelta(
+            R"({"type":"content_block_delta","index":0.5,"delta":{"type":"text_delta","text":"a\"b"}})"),
+        "a\"b");
+    for (const char* p :
+         {R"({"type":"content_block_delta","delta":{"type":"text_delta","text":""}})",
+          R"({"type":"content_block_delta","delta":"text_delta"})",
+          R"({"type":"message_delta","delta":{"type":"text_delta","text":"x"}})"})
+        EXPECT_EQ(AnthropicMessages::textDelta(p), std::nullopt) << p;
+    EXPECT_EQ(
         AnthropicMessages::streamError(
             R"( {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}} )"),
         "overloaded_error: Overloaded");
@@ -241,8 +250,20 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
     for (const char* p : {R"({"choices":[{"delta":{"content":""}}]})",
                           R"({"choices":[{"delta":{"content":null}}]})",
                           R"({"choices":[{"delta":{"role":"assistant"}}]})", R"({"choices":[]})",
-                          R"({"choices":[{"nodelta":1}]})", "[DONE]"})
+                          R"({"choices":[{"nodelta":1}]})", "[DONE]",
+                          // every element must carry a delta whose content is text or null
+                          R"({"choices":[{"delta":{"content":"a"}},{"nodelta":1}]})",
+                          R"({"choices":[{"delta":{"content":"a"}},{"delta":{"content":7}}]})",
+                          R"({"choices":[{"delta":{"content":"a"}},3]})",
+                          R"({"choices":{"delta":{"content":"a"}}})"})
         EXPECT_EQ(KimiSupport::contentDelta(p), std::nullopt) << p;
+    // Escapes are decoded; a chunk the fast reader leaves to the full parser (a fraction) reads
+    // the same.
+    EXPECT_EQ(KimiSupport::contentDelta(R"({"choices":[{"delta":{"content":"h\u00e9\n"}}]})"),
+              "h\xC3\xA9\n");
+    EXPECT_EQ(KimiSupport::contentDelta(
+                  R"({"created":1.5,"choices":[{"delta":{"content":"x"},"logprobs":null}]})"),
+              "x");
     EXPECT_EQ(KimiSupport::backoffSeconds(2, std::nullopt), 2.0);
     EXPECT_EQ(KimiSupport::backoffSeconds(1, std::nullopt), 4.0);
     EXPECT_EQ(KimiSupport::backoffSeconds(0, std::nullopt), 8.0);
