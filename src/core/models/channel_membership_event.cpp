@@ -183,19 +183,38 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
 
     // 7. Known agents, each found as a whole item of the name list (a name inside a longer name
     // is not a match), ordered by where they stand; the first occurrence of an identity wins.
+    // A name that itself holds " and " ("Sales and Marketing") is one item, so a shorter known
+    // name standing inside that longer match ("Marketing") is not counted there.
     const std::string foldedAgents = nameFolded(agentsText);
-    std::vector<std::pair<std::size_t, const WorkspaceMember*>> found;
-    for (const auto& member : knownMembers) {
+    struct Hit {
+        std::size_t start;
+        std::size_t end;
+        std::size_t member;
+    };
+    std::vector<Hit> hits;
+    for (std::size_t i = 0; i < knownMembers.size(); ++i) {
+        const auto& member = knownMembers[i];
         if (!member.isAgent || member.name.empty())
             continue;
         const std::string needle = nameFolded(member.name);
         for (auto at = foldedAgents.find(needle); at != std::string::npos;
              at = foldedAgents.find(needle, at + 1)) {
-            if (isWholeListItem(foldedAgents, at, at + needle.size())) {
-                found.emplace_back(at, &member);
-                break;
-            }
+            if (isWholeListItem(foldedAgents, at, at + needle.size()))
+                hits.push_back({at, at + needle.size(), i});
         }
+    }
+    const auto insideLongerHit = [&](const Hit& hit) {
+        return std::any_of(hits.begin(), hits.end(), [&](const Hit& other) {
+            return other.end - other.start > hit.end - hit.start && other.start <= hit.start &&
+                   hit.end <= other.end;
+        });
+    };
+    std::vector<std::pair<std::size_t, const WorkspaceMember*>> found;
+    for (const Hit& hit : hits) {
+        const WorkspaceMember* member = &knownMembers[hit.member];
+        const bool counted = !found.empty() && found.back().second == member;
+        if (!counted && !insideLongerHit(hit))
+            found.emplace_back(hit.start, member);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/platform/iso8601.h"
 
 namespace velnor {
 
 Timestamp timestampFromMillisJson(const Json& value) {
+    // An unsigned value above the signed range would wrap into a date long before 1970.
+    if (value.is_number_unsigned() && !std::in_range<std::int64_t>(value.get<std::uint64_t>()))
+        throw DecodingError("date out of range");
     if (value.is_number_integer()) return timestampFromMillis(value.get<std::int64_t>());
     if (value.is_number_float()) {
         const double v = value.get<double>();

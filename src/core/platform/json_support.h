@@ -67,6 +67,11 @@ T convert(const Json& value, std::string_view key) {
             if (!value.is_boolean()) throw DecodingError("expected a boolean");
         } else if constexpr (std::is_integral_v<T>) {
             if (!value.is_number_integer()) throw DecodingError("expected an integer");
+            // get<T>() would wrap or truncate a number outside T into another value.
+            const bool fits = value.is_number_unsigned()
+                                  ? std::in_range<T>(value.get<std::uint64_t>())
+                                  : std::in_range<T>(value.get<std::int64_t>());
+            if (!fits) throw DecodingError("integer out of range");
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!value.is_number()) throw DecodingError("expected a number");
         } else if constexpr (std::is_same_v<T, std::string>) {

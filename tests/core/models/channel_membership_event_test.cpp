@@ -130,10 +130,11 @@ TEST_F(MembershipParsing, KnownAgentsMatchOnlyAsWholeListItems) {
     const auto opsLead = agent("Ops Lead");
     const std::vector<WorkspaceMember> roster{ada, al, alice, ops, opsLead};
 
-    auto parse = [&](const char* text) {
-        const auto event = ChannelMembershipEvent::inferred(text, roster);
+    auto parseWith = [](const std::vector<WorkspaceMember>& members, const char* text) {
+        const auto event = ChannelMembershipEvent::inferred(text, members);
         return event ? names(event->agents) : std::vector<std::string>{"(none)"};
     };
+    auto parse = [&](const char* text) { return parseWith(roster, text); };
     EXPECT_EQ(parse("Ada added Alice to the channel"), (std::vector<std::string>{"Alice"}));
     EXPECT_EQ(parse("Ada added Ops Lead to the channel"), (std::vector<std::string>{"Ops Lead"}));
     EXPECT_EQ(parse("Ada added Alice and Al to the channel"),
@@ -142,6 +143,17 @@ TEST_F(MembershipParsing, KnownAgentsMatchOnlyAsWholeListItems) {
               (std::vector<std::string>{"Ops Lead", "Al", "Ops"}));
     EXPECT_EQ(parse("Ada added OPS LEAD,al to the channel"),
               (std::vector<std::string>{"Ops Lead", "Al"}));
+
+    // A known name holding " and " is one item: a shorter known name inside it is not listed,
+    // though it is when it stands on its own as well.
+    const auto salesAndMarketing = agent("Sales and Marketing");
+    const auto marketing = agent("Marketing");
+    const std::vector<WorkspaceMember> teams{ada, marketing, salesAndMarketing};
+    auto parseTeams = [&](const char* text) { return parseWith(teams, text); };
+    EXPECT_EQ(parseTeams("Ada added Sales and Marketing to the channel"),
+              (std::vector<std::string>{"Sales and Marketing"}));
+    EXPECT_EQ(parseTeams("Ada added Sales and Marketing and Marketing to the channel"),
+              (std::vector<std::string>{"Sales and Marketing", "Marketing"}));
 }
 
 TEST_F(MembershipParsing, KnownAndUnknownNames) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/platform/iso8601.h"
 #include "core/platform/json_support.h"
 
@@ -62,6 +64,20 @@ TEST(JsonSupport, RequiredAndOptionalFieldsAreStrict) {
     EXPECT_THROW(optional<int>(j, "name"), DecodingError);
     EXPECT_THROW(required<Fruit>(j, "bad"), DecodingError);
     EXPECT_THROW(required<std::string>(Json::array(), "name"), DecodingError);
+}
+
+// A number outside the field's type fails rather than wrapping into another value.
+TEST(JsonSupport, IntegersOutsideTheirTypeFail) {
+    const Json j = Json::parse(
+        R"({"max":9223372036854775807,"over":9223372036854775808,"top":18446744073709551615,)"
+        R"("big":4294967301,"neg":-1})");
+    EXPECT_EQ(required<std::int64_t>(j, "max"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_THROW(required<std::int64_t>(j, "over"), DecodingError);
+    EXPECT_THROW(required<std::int64_t>(j, "top"), DecodingError);
+    EXPECT_THROW(required<int>(j, "big"), DecodingError);
+    EXPECT_EQ(required<int>(j, "neg"), -1);
+    EXPECT_THROW(required<unsigned>(j, "neg"), DecodingError);
+    EXPECT_THROW(requiredMillisDate(j, "top"), DecodingError);
 }
 
 TEST(JsonSupport, DatesInBothWireForms) {
