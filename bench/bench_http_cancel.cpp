@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/latency_percentiles.h"
 #include "core/platform/curl_http_transport.h"
 #include "tests/support/fixture_http_server.h"
 
@@ -24,18 +25,6 @@ HttpRequest get(const FixtureHttpServer& server, const std::string& path) {
     HttpRequest request;
     request.url = server.url(path);
     return request;
-}
-
-void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) {
-        return micros.empty() ? 0.0
-                              : micros[std::min(micros.size() - 1,
-                                                static_cast<std::size_t>(q * micros.size()))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
 }
 
 // Each transfer gets its own route and gate, shut once it is measured, so no server thread
@@ -75,7 +64,7 @@ void measureStops(benchmark::State& state, Route route, Blocked blocked, Transfe
         micros.push_back(us);
         state.SetIterationTime(us / 1e6);
     }
-    reportPercentiles(state, micros);
+    reportLatencyPercentiles(state, micros);
 }
 
 void BM_StopWhileTheHeadIsHeld(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/latency_percentiles.h"
 #include "core/platform/clock.h"
 #include "core/platform/curl_http_transport.h"
 #include "core/platform/manual_clock.h"
@@ -56,16 +57,7 @@ void BM_RelayChunkToConsumerLatency(benchmark::State& state) {
         state.SetIterationTime(us / 1e6);
     }
     gate->open();
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) {
-        return micros.empty() ? 0.0
-                              : micros[std::min(micros.size() - 1,
-                                                static_cast<std::size_t>(q * micros.size()))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p90_us"] = at(0.90);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
+    reportLatencyPercentiles(state, micros);
 }
 BENCHMARK(BM_RelayChunkToConsumerLatency)
     ->Iterations(kChunks)
