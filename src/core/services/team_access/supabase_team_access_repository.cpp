@@ -162,36 +162,47 @@ void SupabaseTeamAccessRepository::perform(Method method, Function function, std
     }
 }
 
+template <typename Result>
+Result SupabaseTeamAccessRepository::performDecoding(
+    Method method, Function function, std::string path, std::vector<Url::QueryItem> query,
+    std::optional<std::string> idempotencyKey, std::optional<std::string> body,
+    std::stop_token stop, const std::function<void(const Result&)>& check) {
+    Result result;
+    perform(method, function, std::move(path), std::move(query), std::move(idempotencyKey),
+            std::move(body),
+            [&](const std::string& answer) {
+                result = parseJson(answer).get<Result>();
+                if (check)
+                    check(result);
+            },
+            std::move(stop));
+    return result;
+}
+
 MemberPage SupabaseTeamAccessRepository::listMembers(const TenantID<WorkspaceScope>& workspaceID,
                                                      const std::optional<std::string>& cursor,
                                                      const RosterFilter& filter,
                                                      std::stop_token stop) {
-    MemberPage page;
-    perform(Method::get, Function::invitationsAdmin, workspacePath(workspaceID) + "/members",
-            queryItems(cursor, filter), std::nullopt, std::nullopt,
-            [&](const std::string& body) { page = parseJson(body).get<MemberPage>(); },
-            std::move(stop));
-    return page;
+    return performDecoding<MemberPage>(Method::get, Function::invitationsAdmin,
+                                       workspacePath(workspaceID) + "/members",
+                                       queryItems(cursor, filter), std::nullopt, std::nullopt,
+                                       std::move(stop));
 }
 
 InvitationPage SupabaseTeamAccessRepository::listInvitations(
     const TenantID<WorkspaceScope>& workspaceID, const std::optional<std::string>& cursor,
     const RosterFilter& filter, std::stop_token stop) {
-    InvitationPage page;
-    perform(Method::get, Function::invitationsAdmin, workspacePath(workspaceID) + "/invitations",
-            queryItems(cursor, filter), std::nullopt, std::nullopt,
-            [&](const std::string& body) { page = parseJson(body).get<InvitationPage>(); },
-            std::move(stop));
-    return page;
+    return performDecoding<InvitationPage>(Method::get, Function::invitationsAdmin,
+                                           workspacePath(workspaceID) + "/invitations",
+                                           queryItems(cursor, filter), std::nullopt, std::nullopt,
+                                           std::move(stop));
 }
 
 InvitationPreview SupabaseTeamAccessRepository::previewHandoff(const std::string& code,
                                                                std::stop_token stop) {
-    InvitationPreview preview;
-    perform(Method::get, Function::invitationsHandoff, handoffPath(code, ""), {}, std::nullopt,
-            std::nullopt,
-            [&](const std::string& body) { preview = parseJson(body).get<InvitationPreview>(); },
-            std::move(stop));
+    auto preview = performDecoding<InvitationPreview>(Method::get, Function::invitationsHandoff,
+                                                      handoffPath(code, ""), {}, std::nullopt,
+                                                      std::nullopt, std::move(stop));
     preview.handoffExpiresAt.reset();
     return preview;
 }
@@ -206,33 +217,27 @@ std::vector<InvitationReceipt> SupabaseTeamAccessRepository::createInvitations(
     Json entries = Json::array();
     for (const auto& input : inputs)
         entries.push_back(Json{{"email", input.email}, {"role", std::string(enumName(input.role))}});
-    std::vector<InvitationReceipt> receipts;
-    perform(Method::post, Function::invitationsAdmin, workspacePath(workspaceID) + "/invitations",
-            {}, idempotencyKey, jsonBody(Json{{"invitations", std::move(entries)}}),
-            [&](const std::string& body) {
-                receipts = parseJson(body).get<InvitationCreateResponse>().receipts;
-            },
-            std::move(stop));
-    return receipts;
+    return performDecoding<InvitationCreateResponse>(
+               Method::post, Function::invitationsAdmin,
+               workspacePath(workspaceID) + "/invitations", {}, idempotencyKey,
+               jsonBody(Json{{"invitations", std::move(entries)}}), std::move(stop))
+        .receipts;
 }
 
 InvitationMutationResult SupabaseTeamAccessRepository::invitationAction(
     const TenantID<WorkspaceScope>& workspaceID, const TenantID<InvitationScope>& invitationID,
     std::string_view action, std::int64_t expectedVersion, const std::string& idempotencyKey,
     std::stop_token stop) {
-    InvitationMutationResult result;
-    perform(Method::post, Function::invitationsAdmin,
-            workspacePath(workspaceID) + "/invitations/" + invitationID.description() + "/" +
-                std::string(action),
-            {}, idempotencyKey, jsonBody(Json{{"expected_version", expectedVersion}}),
-            [&](const std::string& body) {
-                result = parseJson(body).get<InvitationMutationResult>();
-                // An answer about another invitation is as unusable as one that does not parse.
-                if (result.invitation.id != invitationID)
-                    throw InviteError(Code::malformedResponse);
-            },
-            std::move(stop));
-    return result;
+    return performDecoding<InvitationMutationResult>(
+        Method::post, Function::invitationsAdmin,
+        workspacePath(workspaceID) + "/invitations/" + invitationID.description() + "/" +
+            std::string(action),
+        {}, idempotencyKey, jsonBody(Json{{"expected_version", expectedVersion}}), std::move(stop),
+        [&](const InvitationMutationResult& result) {
+            // An answer about another invitation is as unusable as one that does not parse.
+            if (result.invitation.id != invitationID)
+                throw InviteError(Code::malformedResponse);
+        });
 }
 
 InvitationMutationResult SupabaseTeamAccessRepository::resendInvitation(
@@ -252,14 +257,9 @@ InvitationMutationResult SupabaseTeamAccessRepository::revokeInvitation(
 ActiveWorkspaceContext SupabaseTeamAccessRepository::acceptHandoff(
     const std::string& code, const std::string& idempotencyKey, std::stop_token stop) {
     const auto path = handoffPath(code, "/accept");
-    ActiveWorkspaceContext context;
-    perform(Method::post, Function::invitationsHandoff, path, {}, idempotencyKey,
-            jsonBody(Json{{"set_active_workspace", true}}),
-            [&](const std::string& body) {
-                context = parseJson(body).get<ActiveWorkspaceContext>();
-            },
-            std::move(stop));
-    return context;
+    return performDecoding<ActiveWorkspaceContext>(
+        Method::post, Function::invitationsHandoff, path, {}, idempotencyKey,
+        jsonBody(Json{{"set_active_workspace", true}}), std::move(stop));
 }
 
 void SupabaseTeamAccessRepository::declineHandoff(const std::string& code,
@@ -276,37 +276,34 @@ MemberMutationResult SupabaseTeamAccessRepository::updateMemberRole(
     std::stop_token stop) {
     if (role == WorkspaceRole::owner || role == WorkspaceRole::unknown)
         throw InviteError(Code::roleInvalid);
-    MemberMutationResult result;
-    perform(Method::patch, Function::invitationsAdmin,
-            workspacePath(workspaceID) + "/members/" + membershipID.description(), {},
-            idempotencyKey,
-            jsonBody(Json{{"role", std::string(enumName(role))},
-                          {"expected_version", expectedVersion}}),
-            [&](const std::string& body) {
-                result = parseJson(body).get<MemberMutationResult>();
-                if (result.member.membershipID != membershipID)
-                    throw InviteError(Code::malformedResponse);
-            },
-            std::move(stop));
-    return result;
+    return memberChange(
+        Method::patch, workspaceID, membershipID, "", idempotencyKey,
+        Json{{"role", std::string(enumName(role))}, {"expected_version", expectedVersion}},
+        std::move(stop));
+}
+
+MemberMutationResult SupabaseTeamAccessRepository::memberChange(
+    Method method, const TenantID<WorkspaceScope>& workspaceID,
+    const TenantID<MembershipScope>& membershipID, std::string_view pathSuffix,
+    const std::string& idempotencyKey, const Json& body, std::stop_token stop) {
+    return performDecoding<MemberMutationResult>(
+        method, Function::invitationsAdmin,
+        workspacePath(workspaceID) + "/members/" + membershipID.description() +
+            std::string(pathSuffix),
+        {}, idempotencyKey, jsonBody(body), std::move(stop),
+        [&](const MemberMutationResult& result) {
+            if (result.member.membershipID != membershipID)
+                throw InviteError(Code::malformedResponse);
+        });
 }
 
 MemberMutationResult SupabaseTeamAccessRepository::memberAction(
     const TenantID<WorkspaceScope>& workspaceID, const TenantID<MembershipScope>& membershipID,
     std::string_view action, std::int64_t expectedVersion, const std::string& idempotencyKey,
     std::stop_token stop) {
-    MemberMutationResult result;
-    perform(Method::post, Function::invitationsAdmin,
-            workspacePath(workspaceID) + "/members/" + membershipID.description() + "/" +
-                std::string(action),
-            {}, idempotencyKey, jsonBody(Json{{"expected_version", expectedVersion}}),
-            [&](const std::string& body) {
-                result = parseJson(body).get<MemberMutationResult>();
-                if (result.member.membershipID != membershipID)
-                    throw InviteError(Code::malformedResponse);
-            },
-            std::move(stop));
-    return result;
+    return memberChange(Method::post, workspaceID, membershipID, "/" + std::string(action),
+                        idempotencyKey, Json{{"expected_version", expectedVersion}},
+                        std::move(stop));
 }
 
 MemberMutationResult SupabaseTeamAccessRepository::suspendMember(

@@ -85,6 +85,19 @@ class SupabaseTeamAccessRepository final : public TeamAccessRepository {
     void perform(Method method, Function function, std::string path,
                  std::vector<Url::QueryItem> query, std::optional<std::string> idempotencyKey,
                  std::optional<std::string> body, const Decoder& decode, std::stop_token stop);
+    // `perform` with the answer decoded as `Result`; `check`, if set, may refuse a decoded answer.
+    template <typename Result>
+    Result performDecoding(Method method, Function function, std::string path,
+                           std::vector<Url::QueryItem> query,
+                           std::optional<std::string> idempotencyKey,
+                           std::optional<std::string> body, std::stop_token stop,
+                           const std::function<void(const Result&)>& check = {});
+    // A change to one membership at `pathSuffix` below it; the answer must name that membership.
+    MemberMutationResult memberChange(Method method, const TenantID<WorkspaceScope>& workspaceID,
+                                      const TenantID<MembershipScope>& membershipID,
+                                      std::string_view pathSuffix,
+                                      const std::string& idempotencyKey, const Json& body,
+                                      std::stop_token stop);
     MemberMutationResult memberAction(const TenantID<WorkspaceScope>& workspaceID,
                                       const TenantID<MembershipScope>& membershipID,
                                       std::string_view action, std::int64_t expectedVersion,
