@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/platform/uuid.h"
+#include "core/services/team_access/edge_function_request.h"
 #include "core/tenancy/invite_error.h"
 
 namespace velnor {
@@ -113,20 +114,7 @@ std::optional<std::int64_t> HttpTeamAccessTransport::parseRetryAfter(std::string
 
 TeamAccessHTTPResponse HttpTeamAccessTransport::send(const TeamAccessHTTPRequest& request,
                                                      std::stop_token stop) {
-    HttpRequest http;
-    http.url = url(request, config_);
-    http.method = std::string(TeamAccessHTTPRequest::rawValue(request.method));
-    http.timeout = HttpRequest::kDefaultTimeout;
-    http.followRedirects = false;
-    http.headers.set("apikey", config_.anonKey);
-    http.headers.set("Authorization", "Bearer " + request.accessToken);
-    http.headers.set("X-Request-ID", request.requestID);
-    if (request.idempotencyKey)
-        http.headers.set("Idempotency-Key", *request.idempotencyKey);
-    if (request.body) {
-        http.body = *request.body;
-        http.headers.set("Content-Type", "application/json");
-    }
+    const HttpRequest http = edgeFunctionHttpRequest(request, url(request, config_), config_);
     HttpResponse response;
     try {
         response = http_->send(http, stop);

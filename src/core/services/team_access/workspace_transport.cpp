@@ -1,5 +1,6 @@
 #include "core/services/team_access/workspace_transport.h"
 
+#include "core/services/team_access/edge_function_request.h"
 #include "core/tenancy/workspace_access_error.h"
 
 namespace velnor {
@@ -22,20 +23,8 @@ WorkspaceHTTPResponse HttpWorkspaceTransport::send(const WorkspaceHTTPRequest& r
     std::string base = config_.url;
     while (!base.empty() && base.back() == '/')
         base.pop_back();
-    HttpRequest http;
-    http.url = base + "/" + std::string(functionsBase) + "/" + request.path;
-    http.method = std::string(WorkspaceHTTPRequest::rawValue(request.method));
-    http.timeout = HttpRequest::kDefaultTimeout;
-    http.followRedirects = false;
-    http.headers.set("apikey", config_.anonKey);
-    http.headers.set("Authorization", "Bearer " + request.accessToken);
-    http.headers.set("X-Request-ID", request.requestID);
-    if (request.idempotencyKey)
-        http.headers.set("Idempotency-Key", *request.idempotencyKey);
-    if (request.body) {
-        http.body = *request.body;
-        http.headers.set("Content-Type", "application/json");
-    }
+    const HttpRequest http = edgeFunctionHttpRequest(
+        request, base + "/" + std::string(functionsBase) + "/" + request.path, config_);
     try {
         auto response = http_->send(http, stop);
         return {response.status, std::move(response.body)};
