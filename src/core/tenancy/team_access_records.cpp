@@ -87,6 +87,17 @@ void encodePage(Json& j, const Page& page, const std::vector<Row>& rows) {
     j["capabilities"] = page.capabilities;
 }
 
+// A mutation's answer: the request ID, the record acted on under `key`, and whether it was replayed.
+template <typename Result, typename Record>
+Result decodeMutationResult(const Json& j, std::string_view key, Record Result::*record) {
+    requireObject(j, "mutation result");
+    Result result;
+    result.requestID = requiredRequestID(j);
+    result.*record = required<Record>(j, key);
+    result.replayed = required<bool>(j, "replayed");
+    return result;
+}
+
 }  // namespace
 
 const WorkspaceRosterMember::MemberCapabilities&
@@ -274,24 +285,14 @@ void to_json(Json& j, const InvitationMutationResult& v) {
     j = Json{{"request_id", v.requestID}, {"invitation", v.invitation}, {"replayed", v.replayed}};
 }
 void from_json(const Json& j, InvitationMutationResult& value) {
-    requireObject(j, "mutation result");
-    InvitationMutationResult v;
-    v.requestID = requiredRequestID(j);
-    v.invitation = required<WorkspaceInvitation>(j, "invitation");
-    v.replayed = required<bool>(j, "replayed");
-    value = std::move(v);
+    value = decodeMutationResult(j, "invitation", &InvitationMutationResult::invitation);
 }
 
 void to_json(Json& j, const MemberMutationResult& v) {
     j = Json{{"request_id", v.requestID}, {"member", v.member}, {"replayed", v.replayed}};
 }
 void from_json(const Json& j, MemberMutationResult& value) {
-    requireObject(j, "mutation result");
-    MemberMutationResult v;
-    v.requestID = requiredRequestID(j);
-    v.member = required<WorkspaceRosterMember>(j, "member");
-    v.replayed = required<bool>(j, "replayed");
-    value = std::move(v);
+    value = decodeMutationResult(j, "member", &MemberMutationResult::member);
 }
 
 void to_json(Json& j, const InvitationPreview& v) {
