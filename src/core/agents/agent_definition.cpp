@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/agents/agent_org_catalog.h"
+#include "core/foundation/joined.h"
 #include "core/platform/text.h"
 #include "core/services/connectors/composio_tool_map.h"
 #include "core/services/skills/skill_catalog.h"
@@ -25,16 +26,6 @@ AgentDefinition builtIn(AgentKind kind, std::string subDescription, std::string 
                            std::move(grants),
                            std::move(handoffs),
                            std::move(config)};
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 std::optional<std::string> trimmedOrNone(const std::optional<std::string>& value) {

@@ -5,6 +5,7 @@
 
 #include "core/agents/agent_kind.h"
 #include "core/agents/agent_skill_assignment.h"
+#include "core/foundation/joined.h"
 #include "core/platform/text.h"
 #include "core/services/skills/skill_catalog.h"
 
@@ -34,16 +35,6 @@ AgentEvidenceRules evidenceForm2() {
             false,
             2,
             {"workspace document", "granted connector result", "cited external source"}};
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 }  // namespace

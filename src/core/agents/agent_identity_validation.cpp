@@ -6,6 +6,7 @@
 
 #include "core/agents/agent_identity_registry.h"
 #include "core/agents/agent_secret_scanner.h"
+#include "core/foundation/joined.h"
 #include "core/platform/json_support.h"
 #include "core/platform/text.h"
 
@@ -27,16 +28,6 @@ namespace {
 
 using K = AgentIdentityDefect::Kind;
 constexpr std::string_view arrow = " \u2192 ";
-
-std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            out.append(sep);
-        out.append(parts[i]);
-    }
-    return out;
-}
 
 bool isWellFormedCapability(const std::string& capability) {
     const auto dot = capability.find('.');
