@@ -3,12 +3,12 @@
 #include <fstream>
 
 #include "core/platform/app_paths.h"
-#include "core/platform/byte_encoding.h"
 #include "core/platform/keychain_storing.h"
 #include "core/platform/log.h"
 #include "core/platform/resource_bundle.h"
 #include "core/platform/text.h"
 #include "core/platform/url.h"
+#include "core/services/auth/jwt_segments.h"
 
 namespace velnor {
 
@@ -103,16 +103,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // Base64url of one token segment, leniently padded, read as UTF-8 text.
 std::optional<std::string> decodeSegment(std::string_view segment) {
-    std::string text(segment);
-    for (char& c : text) {
-        if (c == '-')
-            c = '+';
-        else if (c == '_')
-            c = '/';
-    }
-    while (text.size() % 4 != 0)
-        text.push_back('=');
-    const auto bytes = base64Decode(text);
+    const auto bytes = jwt_segments::decode(segment);
     if (!bytes)
         return std::nullopt;
     std::string decoded = toString(*bytes);
@@ -151,15 +142,7 @@ std::optional<Code> classifyPublishableKey(std::string_view key) {
         return Code::secretKeyMaterial;
     // Every encoded token header begins with the encoding of `{"`.
     if (startsWith(key, "eyJ")) {
-        std::vector<std::string_view> pieces;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t dot = key.find('.', start);
-            pieces.push_back(key.substr(start, dot == std::string_view::npos ? dot : dot - start));
-            if (dot == std::string_view::npos)
-                break;
-            start = dot + 1;
-        }
+        const auto pieces = jwt_segments::split(key);
         if (pieces.size() == 3) {
             const auto payload = decodeSegment(pieces[1]);
             if (payload && payload->find(serviceRoleName) != std::string::npos)

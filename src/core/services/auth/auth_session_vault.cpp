@@ -1,9 +1,9 @@
 #include "core/services/auth/auth_session_vault.h"
 
-#include "core/platform/byte_encoding.h"
 #include "core/platform/keychain_storing.h"
 #include "core/platform/log.h"
 #include "core/platform/text.h"
+#include "core/services/auth/jwt_segments.h"
 
 namespace velnor {
 
@@ -28,27 +28,10 @@ AuthSessionRecordV2 decodeAuthSessionRecord(std::string_view text) {
 namespace jwt_claims_reader {
 
 std::optional<Json> payloadClaims(std::string_view jwt) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = jwt.find('.', start);
-        pieces.push_back(jwt.substr(start, dot == std::string_view::npos ? dot : dot - start));
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
-    }
+    const auto pieces = jwt_segments::split(jwt);
     if (pieces.size() != 3)
         return std::nullopt;
-    std::string payload(pieces[1]);
-    for (char& c : payload) {
-        if (c == '-')
-            c = '+';
-        else if (c == '_')
-            c = '/';
-    }
-    while (payload.size() % 4 != 0)
-        payload.push_back('=');
-    const auto bytes = base64Decode(payload);
+    const auto bytes = jwt_segments::decode(pieces[1]);
     if (!bytes)
         return std::nullopt;
     try {
