@@ -95,21 +95,28 @@ SupabaseSession SupabaseAuthClient::sessionFromTokenResponse(std::string_view bo
     return session;
 }
 
-SupabaseSession SupabaseAuthClient::tokenRequest(std::string_view grantType, std::string body,
-                                                 std::stop_token stop) {
+HttpResponse SupabaseAuthClient::post(std::string url, HttpHeaders headers, std::string body,
+                                      std::chrono::milliseconds timeout, std::stop_token stop) {
     HttpRequest request;
     request.method = "POST";
-    request.url = endpoint("auth/v1/token") + "?grant_type=" + std::string(grantType);
-    request.headers = {{"Content-Type", "application/json"}, {"apikey", config_.anonKey}};
+    request.url = std::move(url);
+    request.headers = std::move(headers);
     request.body = std::move(body);
-    request.timeout = tokenTimeout;
+    request.timeout = timeout;
     request.maxResponseBytes = maximumAnswerBytes;
-    HttpResponse response;
     try {
-        response = http_->send(request, stop);
+        return http_->send(request, stop);
     } catch (const HttpError&) {
         throw AuthTransportError(AuthTransportErrorKind::network);
     }
+}
+
+SupabaseSession SupabaseAuthClient::tokenRequest(std::string_view grantType, std::string body,
+                                                 std::stop_token stop) {
+    const auto response =
+        post(endpoint("auth/v1/token") + "?grant_type=" + std::string(grantType),
+             {{"Content-Type", "application/json"}, {"apikey", config_.anonKey}}, std::move(body),
+             tokenTimeout, std::move(stop));
     if (response.isSuccess())
         return sessionFromTokenResponse(response.body, clock_.now());
     // Only a refused grant ends a session; a timeout (408) or rate limit (429) is temporary.
@@ -132,19 +139,10 @@ SupabaseSession SupabaseAuthClient::refresh(const SecretString& refreshToken,
 }
 
 void SupabaseAuthClient::logout(const SecretString& accessToken, std::stop_token stop) {
-    HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("auth/v1/logout");
-    request.headers = {{"apikey", config_.anonKey},
-                       {"Authorization", "Bearer " + accessToken.reveal()}};
-    request.timeout = logoutTimeout;
-    request.maxResponseBytes = maximumAnswerBytes;
-    HttpResponse response;
-    try {
-        response = http_->send(request, stop);
-    } catch (const HttpError&) {
-        throw AuthTransportError(AuthTransportErrorKind::network);
-    }
+    const auto response = post(
+        endpoint("auth/v1/logout"),
+        {{"apikey", config_.anonKey}, {"Authorization", "Bearer " + accessToken.reveal()}}, {},
+        logoutTimeout, std::move(stop));
     if (!response.isSuccess())
         throw AuthTransportError::server(response.status);
 }

@@ -16,7 +16,9 @@
 namespace velnor {
 
 class Clock;
+class HttpHeaders;
 class HttpTransport;
+struct HttpResponse;
 
 class SupabaseAuthClient final : public AuthTokenTransport {
   public:
@@ -54,6 +56,9 @@ class SupabaseAuthClient final : public AuthTokenTransport {
     const SupabaseConfig& config() const { return config_; }
 
   private:
+    // POSTs to the auth API; a transfer that brings no answer is AuthTransportError(network).
+    HttpResponse post(std::string url, HttpHeaders headers, std::string body,
+                      std::chrono::milliseconds timeout, std::stop_token stop);
     SupabaseSession tokenRequest(std::string_view grantType, std::string body,
                                  std::stop_token stop);
     std::string endpoint(std::string_view path) const;
