@@ -40,6 +40,14 @@ class FakeTeamAccessRepository final : public TeamAccessRepository {
             n += call.operation == operation;
         return n;
     }
+    // The idempotency keys `operation` was called with, in call order.
+    std::vector<std::string> keys(const std::string& operation) const {
+        std::vector<std::string> out;
+        for (const auto& call : calls())
+            if (call.operation == operation)
+                out.push_back(call.key);
+        return out;
+    }
 
     using TeamAccessRepository::listInvitations;
     using TeamAccessRepository::listMembers;

@@ -69,11 +69,7 @@ TEST(InvitationAcceptanceStore, AFailedAcceptIsRetriedWithTheSameKey) {
     f.store->accept();
     f.waitFor<Store::Accepted>();
     EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{"Joined"}));
-    std::vector<std::string> keys;
-    for (const auto& call : f.repository->calls())
-        if (call.operation == "accept")
-            keys.push_back(call.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"inv_k1", "inv_k1"}));
+    EXPECT_EQ(f.repository->keys("accept"), (std::vector<std::string>{"inv_k1", "inv_k1"}));
 
     // Another user signing in clears the flow; an expired code is unavailable without a request.
     f.store->submit("zzzzzzzz");
@@ -88,15 +84,6 @@ using namespace std::chrono_literals;
 
 InvitationPreview preview(bool accountMatches = true, const char* name = "Acme") {
     return previewJson(accountMatches, name).get<InvitationPreview>();
-}
-
-std::vector<std::string> keysOf(const FakeTeamAccessRepository& repository,
-                                const std::string& operation) {
-    std::vector<std::string> keys;
-    for (const auto& call : repository.calls())
-        if (call.operation == operation)
-            keys.push_back(call.key);
-    return keys;
 }
 
 // Signed in, link opened, preview shown.
@@ -158,7 +145,7 @@ TEST(InvitationAcceptanceStore,
     EXPECT_EQ(f.repository->count("preview"), 2u);
     f.store->accept();
     f.waitFor<Store::Accepted>();
-    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1", "inv_k1"}));
+    EXPECT_EQ(f.repository->keys("accept"), (std::vector<std::string>{"inv_k1", "inv_k1"}));
 }
 
 TEST(InvitationAcceptanceStore, PreviewErrorsMapToTheirPhases) {
@@ -247,7 +234,7 @@ TEST(InvitationAcceptanceStore,
     f.waitFor<Store::Review>();
     f.store->accept();
     f.waitFor<Store::Accepted>();
-    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
+    EXPECT_EQ(f.repository->keys("accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
 }
 
 TEST(InvitationAcceptanceStore, TheServersExpiryReplacesTheClientsRule) {
@@ -314,8 +301,8 @@ TEST(InvitationAcceptanceStore, DeclineWorksFromReviewAndMismatchWithItsOwnKey) 
     f.store->decline();
     f.waitFor<Store::Declined>();
     EXPECT_FALSE(f.store->hasRetainedHandoff());
-    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1"}));
-    EXPECT_EQ(keysOf(*f.repository, "decline"), (std::vector<std::string>{"inv_k2", "inv_k2"}));
+    EXPECT_EQ(f.repository->keys("accept"), (std::vector<std::string>{"inv_k1"}));
+    EXPECT_EQ(f.repository->keys("decline"), (std::vector<std::string>{"inv_k2", "inv_k2"}));
 
     // A finished flow holds no code: nothing more can be done but open a link or clear.
     f.store->retry();
@@ -337,7 +324,7 @@ TEST(InvitationAcceptanceStore, AnAcceptAnsweredNotPendingForgetsCodeAndKey) {
     reachReview(f);
     f.store->accept();
     f.waitFor<Store::Accepted>();
-    EXPECT_EQ(keysOf(*f.repository, "accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
+    EXPECT_EQ(f.repository->keys("accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
 }
 
 TEST(InvitationAcceptanceStore, AnAcceptedContextIsHandedOnRightAfterThePhaseTurnsAccepted) {

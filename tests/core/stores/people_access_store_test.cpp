@@ -225,11 +225,7 @@ TEST(PeopleAccessStore, RevokeConflictRestoresTheRowReloadsAndRetriesWithTheSame
     outcome.reset();
     f.store->revoke(invitation, [&](bool ok) { outcome = ok; });
     ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
-    const auto calls = f.repository->calls();
-    std::vector<std::string> keys;
-    for (const auto& call : calls)
-        if (call.operation == "revoke")
-            keys.push_back(call.key);
+    const auto keys = f.repository->keys("revoke");
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0], keys[1]);
     EXPECT_EQ(keys[0].substr(0, 4), "inv_");
@@ -331,10 +327,7 @@ TEST(PeopleAccessStore, AnAnswerForAnotherRowRollsBackAndDecidesTheRetrysKey) {
         EXPECT_EQ(f.store->actionError(), std::nullopt);
         EXPECT_TRUE(f.store->pendingInvitationActions().empty());
         EXPECT_TRUE(f.store->pendingMemberActions().empty());
-        std::vector<std::string> keys;
-        for (const auto& call : f.repository->calls())
-            if (call.operation == c.operation)
-                keys.push_back(call.key);
+        const auto keys = f.repository->keys(c.operation);
         ASSERT_EQ(keys.size(), 2u);
         EXPECT_EQ(keys[0] == keys[1], c.sameKeyOnRetry);
     }
@@ -362,10 +355,7 @@ TEST(PeopleAccessStore, ResendTakesTheReturnedRowAndTheNextVersionGetsANewKey) {
     EXPECT_TRUE(resend());
     EXPECT_EQ(f.store->invitations()[0].version, 2);
     EXPECT_TRUE(resend());
-    std::vector<std::string> keys;
-    for (const auto& call : f.repository->calls())
-        if (call.operation == "resend")
-            keys.push_back(call.key);
+    const auto keys = f.repository->keys("resend");
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0], keys[1]);
     EXPECT_NE(keys[1], keys[2]);
