@@ -58,6 +58,16 @@ struct Fixture {
         store->refresh();
         settle();
     }
+    // Member actions wait until the returned promise is set, then fail with `code` and `status`.
+    std::promise<void> holdMemberActionsThenFail(Code code, int status) {
+        std::promise<void> release;
+        repository->onMemberAction = [released = release.get_future().share(), code,
+                                      status](const auto&) -> MemberMutationResult {
+            released.wait();
+            throw InviteError(code, status);
+        };
+        return release;
+    }
 };
 
 TEST(PeopleAccessStore, LoadsBothListsAndDropsAStaleLoad) {
@@ -175,12 +185,7 @@ TEST(PeopleAccessStore, PredicatesTextsAndTheLastOwnerRule) {
 TEST(PeopleAccessStore, ARollbackRestoresOnlyTheTouchedRow) {
     Fixture f;
     f.load();
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    f.repository->onMemberAction = [released](const auto&) -> MemberMutationResult {
-        released.wait();
-        throw InviteError(Code::roleForbidden, 403);
-    };
+    auto release = f.holdMemberActionsThenFail(Code::roleForbidden, 403);
     const auto member = f.store->members()[0];
     std::optional<bool> outcome;
     f.store->changeRole(member, WorkspaceRole::admin, [&](bool ok) { outcome = ok; });
@@ -234,12 +239,7 @@ TEST(PeopleAccessStore, RevokeConflictRestoresTheRowReloadsAndRetriesWithTheSame
 TEST(PeopleAccessStore, AnOutcomeAfterRetireIsDropped) {
     Fixture f;
     f.load();
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    f.repository->onMemberAction = [released](const auto&) -> MemberMutationResult {
-        released.wait();
-        throw InviteError(Code::versionConflict, 409);
-    };
+    auto release = f.holdMemberActionsThenFail(Code::versionConflict, 409);
     const auto member = f.store->members()[0];
     std::optional<bool> outcome;
     f.store->remove(member, [&](bool ok) { outcome = ok; });
