@@ -68,7 +68,9 @@ class ChannelSender {
         state_->changed.wait(lock, [&] {
             return state_->cancelled || state_->finished || state_->items.size() < state_->capacity;
         });
-        if (state_->cancelled || state_->finished)
+        // cancel() requests the stop before it marks the state, so a producer woken by that
+        // request must already be refused here.
+        if (state_->cancelled || state_->finished || state_->stop.stop_requested())
             return false;
         state_->items.push_back(std::move(value));
         lock.unlock();
