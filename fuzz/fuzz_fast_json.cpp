@@ -4,10 +4,48 @@
 #include <nlohmann/json.hpp>
 
 #include "core/services/providers/fast_json.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace {
 
 using velnor::providers::FastJson;
+using namespace velnor::providers;
+
+// A fixed-shape reader accepts only what the tape reader accepts, and reads the same values.
+void checkShapes(std::string_view text, FastJson& fast) {
+    auto sameText = [&](const FastJson::Node& shaped, const FastJson::Node* parsed) {
+        return parsed && FastJson::decoded(shaped) == FastJson::decoded(*parsed);
+    };
+    std::int64_t index;
+    FastJson::Node value;
+    if (readRelayText(text, value) &&
+        !(fast.parse(text) && fast.textEquals(fast.root(), "type", "text") &&
+          sameText(value, fast.text(fast.root(), "text"))))
+        __builtin_trap();
+    if (readAnthropicTextDelta(text, index, value)) {
+        const FastJson::Node* delta =
+            fast.parse(text) ? fast.member(fast.root(), "delta") : nullptr;
+        if (!delta || !fast.textEquals(fast.root(), "type", "content_block_delta") ||
+            fast.integer(fast.root(), "index") != index ||
+            !fast.textEquals(*delta, "type", "text_delta") ||
+            !sameText(value, fast.text(*delta, "text")))
+            __builtin_trap();
+    }
+    if (readResponsesTextDelta(text, index, value) &&
+        !(fast.parse(text) && fast.textEquals(fast.root(), "type", "response.output_text.delta") &&
+          fast.integer(fast.root(), "output_index") == index &&
+          sameText(value, fast.text(fast.root(), "delta"))))
+        __builtin_trap();
+    if (readChatContentChunk(text, value)) {
+        const FastJson::Node* choices =
+            fast.parse(text) ? fast.member(fast.root(), "choices") : nullptr;
+        const FastJson::Node* choice = choices ? fast.child(*choices, 0) : nullptr;
+        const FastJson::Node* delta = choice ? fast.member(*choice, "delta") : nullptr;
+        if (!delta || fast.childCount(*choices) != 1 || fast.childCount(*delta) != 1 ||
+            fast.member(fast.root(), "usage") || !sameText(value, fast.text(*delta, "content")))
+            __builtin_trap();
+    }
+}
 
 // True when the fast reader's node holds the same value as the full parser's.
 bool same(const FastJson& fast, const FastJson::Node& node, const nlohmann::json& full) {
@@ -50,6 +88,7 @@ bool same(const FastJson& fast, const FastJson::Node& node, const nlohmann::json
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     FastJson fast;
+    checkShapes(text, fast);
     if (!fast.parse(text))
         return 0;
     auto full = nlohmann::json::parse(text, nullptr, false);

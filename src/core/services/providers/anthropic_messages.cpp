@@ -5,6 +5,7 @@
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
 #include "core/services/providers/provider_url.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace velnor {
 
@@ -197,6 +198,13 @@ std::optional<ChatUsage> AnthropicMessages::parseUsage(const nlohmann::json& usa
 std::optional<std::string> AnthropicMessages::textDelta(std::string_view payload) {
     // Text deltas are nearly every line of a reply: read them without building a JSON document
     // when the fast reader handles the payload.
+    std::int64_t index;
+    FastJson::Node shapeText;
+    if (readAnthropicTextDelta(payload, index, shapeText)) {
+        if (shapeText.raw.empty())
+            return std::nullopt;
+        return FastJson::decoded(shapeText);
+    }
     thread_local FastJson fast;
     if (!payload.empty() && payload.front() == '{' && fast.parse(payload)) {
         const auto& root = fast.root();

@@ -2,6 +2,7 @@
 
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace velnor {
 
@@ -27,6 +28,16 @@ std::string AnthropicStreamParser::normalizedArguments(std::string_view partialJ
 
 // Text deltas are nearly every event of a reply: read them without building a JSON document.
 bool AnthropicStreamParser::ingestTextDelta(std::string_view payload, std::vector<Output>& items) {
+    std::int64_t shapeIndex;
+    FastJson::Node shapeText;
+    if (readAnthropicTextDelta(payload, shapeIndex, shapeText)) {
+        if (!shapeText.raw.empty()) {
+            std::string text = FastJson::decoded(shapeText);
+            blocks_[shapeIndex].text += text;
+            items.push_back(OutputText{std::move(text)});
+        }
+        return true;
+    }
     if (!fast_.parse(payload))
         return false;
     const auto& root = fast_.root();
@@ -55,16 +66,13 @@ bool AnthropicStreamParser::ingestTextDelta(std::string_view payload, std::vecto
 
 std::vector<AnthropicStreamParser::Output> AnthropicStreamParser::ingest(std::string_view line) {
     std::vector<Output> items;
-    {
-        std::string_view payload = trimWhitespace(line);
-        if (payload.starts_with("data:"))
-            payload = trimWhitespace(payload.substr(5));
-        if (payload.empty())
-            return items;
-        if (payload.front() == '{' && ingestTextDelta(payload, items))
-            return items;
-    }
-    auto object = jsonObject(line);
+    std::string_view payload = trimWhitespace(line);
+    if (payload.starts_with("data:"))
+        payload = trimWhitespace(payload.substr(5));
+    // Only a JSON object counts; event-name lines and the like end here.
+    if (payload.empty() || payload.front() != '{' || ingestTextDelta(payload, items))
+        return items;
+    auto object = parseJsonObject(payload);
     if (!object)
         return items;
     const std::string* type = textMember(*object, "type");

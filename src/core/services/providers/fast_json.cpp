@@ -1,5 +1,6 @@
 #include "core/services/providers/fast_json.h"
 
+#include <bit>
 #include <cstring>
 
 namespace velnor::providers {
@@ -46,35 +47,55 @@ void appendCodePoint(std::string& out, char32_t c) {
 
 constexpr int kMaxDepth = 16;
 
-}  // namespace
-
-void FastJson::skipWhitespace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
-        ++p_;
+// Equality of short names and values: most candidates differ in length or first byte, which is
+// settled without a call into memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
-bool FastJson::string(std::string_view& raw, bool& escaped) {
-    // At the opening quote. One pass checks escapes, control characters and UTF-8; escapes are
-    // decoded only on demand.
-    ++p_;
-    const char* start = p_;
+// Index of the lowest byte whose high bit is set in a word read in memory order.
+inline std::size_t firstFlaggedByte(std::uint64_t flags) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(flags)) / 8;
+}
+
+inline bool isJsonSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+inline void skipWhitespace(const char*& p, const char* end) {
+    while (p < end && isJsonSpace(*p))
+        ++p;
+}
+
+// At the opening quote; on success `p` is past the closing one. One pass checks escapes, control
+// characters and UTF-8; escapes are decoded only on demand.
+bool scanString(const char*& p, const char* end, std::string_view& raw, bool& escaped) {
+    const char* const start = p + 1;
+    const char* c = start;
     escaped = false;
-    const char* c = p_;
     while (true) {
-        // Eight plain ASCII bytes at a time; any quote, backslash, control or non-ASCII byte (and
-        // the odd false alarm) drops to the byte-wise checks below.
-        while (end_ - c >= 8) {
+        // Eight plain ASCII bytes at a time; a quote, backslash, control or non-ASCII byte stops
+        // the word loop. It jumps straight to the first flagged byte: on little-endian that is
+        // always a true hit (a borrow only runs upwards from one); a false alarm would land on a
+        // plain byte, which the checks below simply step over.
+        while (end - c >= 8) {
             std::uint64_t w;
             std::memcpy(&w, c, 8);
             constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
             auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
             const std::uint64_t special = zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\')) |
                                           ((w - ones * 0x20) & ~w & highs) | (w & highs);
-            if (special)
+            if (special) {
+                c += firstFlaggedByte(special);
                 break;
+            }
             c += 8;
         }
-        if (c >= end_)
+        if (c >= end)
             return false;
         const auto u = static_cast<unsigned char>(*c);
         if (u == '"')
@@ -83,7 +104,7 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
             return false;
         if (u == '\\') {
             escaped = true;
-            if (++c >= end_)
+            if (++c >= end)
                 return false;
             switch (*c) {
                 case '"':
@@ -98,13 +119,13 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
                     continue;
                 case 'u': {
                     unsigned unit;
-                    if (end_ - c < 5 || !readHex4(c + 1, unit))
+                    if (end - c < 5 || !readHex4(c + 1, unit))
                         return false;
                     if (unit >= 0xDC00 && unit <= 0xDFFF)
                         return false;  // lone low surrogate
                     if (unit >= 0xD800 && unit <= 0xDBFF) {
                         unsigned low;
-                        if (end_ - c < 11 || c[5] != '\\' || c[6] != 'u' || !readHex4(c + 7, low) ||
+                        if (end - c < 11 || c[5] != '\\' || c[6] != 'u' || !readHex4(c + 7, low) ||
                             low < 0xDC00 || low > 0xDFFF)
                             return false;
                         c += 6;
@@ -122,7 +143,7 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
                                   : u >= 0xE0 && u <= 0xEF ? 3
                                   : u >= 0xF0 && u <= 0xF4 ? 4
                                                            : 0;
-            if (n == 0 || end_ - c < static_cast<std::ptrdiff_t>(n))
+            if (n == 0 || end - c < static_cast<std::ptrdiff_t>(n))
                 return false;
             const auto b1 = static_cast<unsigned char>(c[1]);
             if ((u == 0xE0 && b1 < 0xA0) || (u == 0xED && b1 > 0x9F) || (u == 0xF0 && b1 < 0x90) ||
@@ -137,162 +158,186 @@ bool FastJson::string(std::string_view& raw, bool& escaped) {
         ++c;
     }
     raw = std::string_view(start, c - start);
-    p_ = c + 1;
+    p = c + 1;
     return true;
 }
 
-bool FastJson::value(std::uint32_t index, int depth) {
-    skipWhitespace();
-    if (p_ >= end_ || depth > kMaxDepth)
+// true, false or null; `p` moves past it when it is there.
+bool literalWord(const char*& p, const char* end, std::string_view word) {
+    if (static_cast<std::size_t>(end - p) < word.size() ||
+        std::memcmp(p, word.data(), word.size()) != 0)
         return false;
-    switch (*p_) {
-        case '{': {
-            nodes_[index].kind = Kind::object;
-            ++p_;
-            skipWhitespace();
-            if (p_ < end_ && *p_ == '}') {
-                ++p_;
-                return true;
-            }
-            std::uint32_t previous = 0;
-            while (true) {
-                skipWhitespace();
-                if (p_ >= end_ || *p_ != '"')
-                    return false;
-                std::string_view key;
-                bool keyEscaped;
-                if (!string(key, keyEscaped) || keyEscaped)
-                    return false;
-                skipWhitespace();
-                if (p_ >= end_ || *p_ != ':')
-                    return false;
-                ++p_;
-                const auto child = static_cast<std::uint32_t>(nodes_.size());
-                nodes_.emplace_back();
-                nodes_[child].key = key;
-                if (previous)
-                    nodes_[previous].nextSibling = child;
-                else
-                    nodes_[index].firstChild = child;
-                previous = child;
-                if (!value(child, depth + 1))
-                    return false;
-                skipWhitespace();
-                if (p_ >= end_)
-                    return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (*p_ == '}') {
-                    ++p_;
-                    return true;
-                }
-                return false;
-            }
-        }
-        case '[': {
-            nodes_[index].kind = Kind::array;
-            ++p_;
-            skipWhitespace();
-            if (p_ < end_ && *p_ == ']') {
-                ++p_;
-                return true;
-            }
-            std::uint32_t previous = 0;
-            while (true) {
-                const auto child = static_cast<std::uint32_t>(nodes_.size());
-                nodes_.emplace_back();
-                if (previous)
-                    nodes_[previous].nextSibling = child;
-                else
-                    nodes_[index].firstChild = child;
-                previous = child;
-                if (!value(child, depth + 1))
-                    return false;
-                skipWhitespace();
-                if (p_ >= end_)
-                    return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (*p_ == ']') {
-                    ++p_;
-                    return true;
-                }
-                return false;
-            }
-        }
-        case '"': {
-            std::string_view raw;
-            bool escaped;
-            if (!string(raw, escaped))
-                return false;
-            nodes_[index].kind = Kind::string;
-            nodes_[index].raw = raw;
-            nodes_[index].escaped = escaped;
-            return true;
-        }
-        case 't':
-            if (end_ - p_ < 4 || std::memcmp(p_, "true", 4) != 0)
-                return false;
-            p_ += 4;
-            nodes_[index].kind = Kind::boolean;
-            nodes_[index].integer = 1;
-            return true;
-        case 'f':
-            if (end_ - p_ < 5 || std::memcmp(p_, "false", 5) != 0)
-                return false;
-            p_ += 5;
-            nodes_[index].kind = Kind::boolean;
-            return true;
-        case 'n':
-            if (end_ - p_ < 4 || std::memcmp(p_, "null", 4) != 0)
-                return false;
-            p_ += 4;
-            nodes_[index].kind = Kind::null;
-            return true;
-        default: {
-            // Plain integers only; fractions, exponents and overflow go to the full parser.
-            bool negative = false;
-            if (*p_ == '-') {
-                negative = true;
-                ++p_;
-            }
-            if (p_ >= end_ || *p_ < '0' || *p_ > '9')
-                return false;
-            if (*p_ == '0' && p_ + 1 < end_ && p_[1] >= '0' && p_[1] <= '9')
-                return false;
-            std::int64_t v = 0;
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
-                if (__builtin_mul_overflow(v, 10, &v) || __builtin_sub_overflow(v, *p_ - '0', &v))
-                    return false;
-                ++p_;
-            }
-            if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E'))
-                return false;
-            if (!negative) {
-                if (v == INT64_MIN)
-                    return false;
-                v = -v;
-            }
-            nodes_[index].kind = Kind::integer;
-            nodes_[index].integer = v;
-            return true;
-        }
-    }
+    p += word.size();
+    return true;
 }
 
-bool FastJson::parse(std::string_view text) {
-    nodes_.clear();
-    nodes_.emplace_back();
-    p_ = text.data();
-    end_ = text.data() + text.size();
-    if (!value(0, 0))
+// Plain integers only; fractions, exponents and overflow go to the full parser.
+bool scanInteger(const char*& p, const char* end, std::int64_t& out) {
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    if (p >= end || *p < '0' || *p > '9')
         return false;
-    skipWhitespace();
-    return p_ == end_;
+    if (*p == '0' && p + 1 < end && p[1] >= '0' && p[1] <= '9')
+        return false;
+    std::int64_t v = 0;  // accumulated negatively, so INT64_MIN fits
+    while (p < end && *p >= '0' && *p <= '9') {
+        if (__builtin_mul_overflow(v, 10, &v) || __builtin_sub_overflow(v, *p - '0', &v))
+            return false;
+        ++p;
+    }
+    if (p < end && (*p == '.' || *p == 'e' || *p == 'E'))
+        return false;
+    if (!negative) {
+        if (v == INT64_MIN)
+            return false;
+        v = -v;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+// One loop with an explicit stack of open containers: the cursor stays in registers and each
+// node is written once, which is most of the cost for the short payloads of a stream.
+bool FastJson::parse(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+
+    struct Open {
+        std::uint32_t node;
+        std::uint32_t lastChild;  // 0: none yet
+        bool isObject;
+    };
+    Open stack[kMaxDepth + 1];
+    int depth = 0;  // open containers; a value inside them sits at this depth
+
+    if (nodes_.size() < 32)
+        nodes_.resize(32);
+    Node* nodes = nodes_.data();
+    std::uint32_t count = 1;
+    nodes[0] = Node{};
+    std::uint32_t current = 0;  // the node whose value comes next
+
+    // Appends a child to the innermost open container and makes it current.
+    auto addChild = [&](std::string_view key) {
+        if (count == nodes_.size()) {
+            nodes_.resize(nodes_.size() * 2);
+            nodes = nodes_.data();
+        }
+        const std::uint32_t child = count++;
+        nodes[child] = Node{};
+        nodes[child].key = key;
+        Open& parent = stack[depth - 1];
+        if (parent.lastChild)
+            nodes[parent.lastChild].nextSibling = child;
+        else
+            nodes[parent.node].firstChild = child;
+        parent.lastChild = child;
+        current = child;
+    };
+    // At an object member's opening quote (after whitespace): reads `"key":` and adds the child.
+    auto memberKey = [&]() {
+        if (p >= end || *p != '"')
+            return false;
+        std::string_view key;
+        bool keyEscaped;
+        if (!scanString(p, end, key, keyEscaped) || keyEscaped)
+            return false;
+        skipWhitespace(p, end);
+        if (p >= end || *p != ':')
+            return false;
+        ++p;
+        addChild(key);
+        return true;
+    };
+
+    while (true) {
+        // A value for `current`.
+        skipWhitespace(p, end);
+        if (p >= end || depth > kMaxDepth)
+            return false;
+        Node& node = nodes[current];
+        switch (*p) {
+            case '{':
+            case '[': {
+                const bool isObject = *p == '{';
+                node.kind = isObject ? Kind::object : Kind::array;
+                ++p;
+                skipWhitespace(p, end);
+                if (p < end && *p == (isObject ? '}' : ']')) {
+                    ++p;
+                    break;  // empty: the value is complete
+                }
+                stack[depth++] = Open{current, 0, isObject};
+                if (isObject) {
+                    if (!memberKey())
+                        return false;
+                } else {
+                    addChild({});
+                }
+                continue;
+            }
+            case '"': {
+                std::string_view raw;
+                bool escaped;
+                if (!scanString(p, end, raw, escaped))
+                    return false;
+                node.kind = Kind::string;
+                node.raw = raw;
+                node.escaped = escaped;
+                break;
+            }
+            case 't':
+                if (!literalWord(p, end, "true"))
+                    return false;
+                node.kind = Kind::boolean;
+                node.integer = 1;
+                break;
+            case 'f':
+                if (!literalWord(p, end, "false"))
+                    return false;
+                node.kind = Kind::boolean;
+                break;
+            case 'n':
+                if (!literalWord(p, end, "null"))
+                    return false;
+                node.kind = Kind::null;
+                break;
+            default:
+                if (!scanInteger(p, end, node.integer))
+                    return false;
+                node.kind = Kind::integer;
+                break;
+        }
+        // A value is complete: close the containers it completes, then move to the next value.
+        while (true) {
+            skipWhitespace(p, end);
+            if (depth == 0)
+                return p == end;
+            if (p >= end)
+                return false;
+            Open& open = stack[depth - 1];
+            if (*p == ',') {
+                ++p;
+                if (open.isObject) {
+                    skipWhitespace(p, end);
+                    if (!memberKey())
+                        return false;
+                } else {
+                    addChild({});
+                }
+                break;
+            }
+            if (*p != (open.isObject ? '}' : ']'))
+                return false;
+            ++p;
+            --depth;
+        }
+    }
 }
 
 const FastJson::Node* FastJson::member(const Node& object, std::string_view key) const {
@@ -300,7 +345,7 @@ const FastJson::Node* FastJson::member(const Node& object, std::string_view key)
         return nullptr;
     const Node* found = nullptr;
     for (std::uint32_t i = object.firstChild; i != 0; i = nodes_[i].nextSibling)
-        if (nodes_[i].key == key)
+        if (sameText(nodes_[i].key, key))
             found = &nodes_[i];
     return found;
 }
@@ -336,7 +381,7 @@ bool FastJson::textEquals(const Node& object, std::string_view key,
     const Node* v = text(object, key);
     if (!v)
         return false;
-    return v->escaped ? decoded(*v) == expected : v->raw == expected;
+    return v->escaped ? decoded(*v) == expected : sameText(v->raw, expected);
 }
 
 std::string FastJson::decoded(const Node& node) {
@@ -400,6 +445,18 @@ std::string FastJson::decoded(const Node& node) {
         }
     }
     return out;
+}
+
+bool FixedShape::string(FastJson::Node& out) {
+    if (p_ >= end_ || *p_ != '"')
+        return false;
+    out = FastJson::Node{};
+    out.kind = FastJson::Kind::string;
+    return scanString(p_, end_, out.raw, out.escaped);
+}
+
+bool FixedShape::integer(std::int64_t& out) {
+    return p_ < end_ && scanInteger(p_, end_, out);
 }
 
 }  // namespace velnor::providers

@@ -8,6 +8,7 @@
 // text that the full parser would reject, and never reads a value differently.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,13 +46,36 @@ class FastJson {
     static std::string decoded(const Node& stringNode);
 
   private:
-    bool value(std::uint32_t index, int depth);
-    bool string(std::string_view& raw, bool& escaped);
-    void skipWhitespace();
+    std::vector<Node> nodes_;  // node 0 is the root; reused from parse to parse
+};
 
-    std::vector<Node> nodes_;
-    const char* p_ = nullptr;
-    const char* end_ = nullptr;
+// Reads a payload laid out exactly as a vendor writes its commonest event, without building a
+// tape: fixed text with a few string and integer values between. Any difference at all (other
+// members, another order, whitespace) makes a step return false and the caller reads the payload
+// the general way; a full match means the payload is valid JSON with exactly those members.
+//
+//   FixedShape shape(payload);
+//   if (shape.literal(R"({"n":)") && shape.integer(n) && shape.literal("}") && shape.atEnd()) ...
+class FixedShape {
+  public:
+    explicit FixedShape(std::string_view text) : p_(text.data()), end_(p_ + text.size()) {}
+
+    bool literal(std::string_view expected) {
+        if (static_cast<std::size_t>(end_ - p_) < expected.size() ||
+            std::memcmp(p_, expected.data(), expected.size()) != 0)
+            return false;
+        p_ += expected.size();
+        return true;
+    }
+    // A JSON string, checked as strictly as FastJson checks one; `out` becomes its node.
+    bool string(FastJson::Node& out);
+    // A plain 64-bit integer, as FastJson reads one.
+    bool integer(std::int64_t& out);
+    bool atEnd() const { return p_ == end_; }
+
+  private:
+    const char* p_;
+    const char* end_;
 };
 
 }  // namespace velnor::providers

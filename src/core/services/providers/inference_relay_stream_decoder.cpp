@@ -4,6 +4,7 @@
 #include "core/services/providers/openai_responses_api.h"
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace velnor {
 
@@ -46,21 +47,23 @@ void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& fra
 bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
                                              const std::optional<std::string>& eventName,
                                              std::vector<Output>& out) {
-    // The relay's own text frame, exactly as it writes it: {"type":"text","text":"..."}. The
-    // string alone is read as a JSON document, so it is validated as strictly as ever.
-    constexpr std::string_view textPrefix = R"({"type":"text","text":)";
-    if (payload.size() > textPrefix.size() + 1 && payload.starts_with(textPrefix) &&
-        payload.back() == '}') {
-        std::string_view literal =
-            payload.substr(textPrefix.size(), payload.size() - textPrefix.size() - 1);
-        if (fast_.parse(literal) && fast_.root().kind == FastJson::Kind::string) {
-            if (!fast_.root().raw.empty()) {
-                std::string decoded = FastJson::decoded(fast_.root());
-                text_ += decoded;
-                out.push_back(OutputText{std::move(decoded)});
-            }
-            return true;
+    FastJson::Node textNode;
+    if (readRelayText(payload, textNode)) {
+        if (!textNode.raw.empty()) {
+            std::string decoded = FastJson::decoded(textNode);
+            text_ += decoded;
+            out.push_back(OutputText{std::move(decoded)});
         }
+        return true;
+    }
+    // A passed-through Responses text delta, exactly as OpenAI writes it.
+    std::int64_t outputIndex;
+    FastJson::Node delta;
+    if (readResponsesTextDelta(payload, outputIndex, delta)) {
+        if (!delta.raw.empty())
+            record({responses_.textDelta(outputIndex, FastJson::decoded(delta))}, out);
+        adoptInnerState();
+        return true;
     }
     if (!fast_.parse(payload) || fast_.root().kind != FastJson::Kind::object)
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace velnor {
 
@@ -17,6 +18,12 @@ void KimiEventStreamParser::emitUsage(const nlohmann::json& object,
 // Content chunks are nearly every line of a reply: read them without building a JSON document.
 // Chunks with usage or tool-call fragments go to the full reader.
 bool KimiEventStreamParser::ingestFast(std::string_view payload, std::vector<AgentEvent>& events) {
+    FastJson::Node content;
+    if (readChatContentChunk(payload, content)) {
+        if (!content.raw.empty())
+            events.push_back(AgentEventText{FastJson::decoded(content)});
+        return true;
+    }
     if (!fast_.parse(payload))
         return false;
     const auto& root = fast_.root();

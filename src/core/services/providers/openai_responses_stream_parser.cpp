@@ -4,6 +4,7 @@
 #include "core/services/providers/openai_responses_api.h"
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace velnor {
 
@@ -40,6 +41,13 @@ void OpenAIResponsesStreamParser::dispatchFrame(std::string_view data, std::vect
     std::string_view payload = trimWhitespace(data);
     if (payload.empty() || payload == "[DONE]")
         return;
+    std::int64_t outputIndex;
+    FastJson::Node delta;
+    if (readResponsesTextDelta(payload, outputIndex, delta)) {
+        if (!delta.raw.empty())
+            items.push_back(textDelta(outputIndex, FastJson::decoded(delta)));
+        return;
+    }
     if (fast_.parse(payload) &&
         fast_.textEquals(fast_.root(), "type", "response.output_text.delta")) {
         const auto& root = fast_.root();

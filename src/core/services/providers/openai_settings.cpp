@@ -9,6 +9,7 @@
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
 #include "core/services/providers/provider_url.h"
+#include "core/services/providers/stream_event_shapes.h"
 
 namespace velnor {
 
@@ -143,6 +144,11 @@ namespace {
 // Content chunks are nearly every line of a reply: read them without building a JSON document.
 // Nothing when the fast reader does not handle the payload; the full reader then decides.
 std::optional<std::optional<std::string>> fastContentDelta(std::string_view payload) {
+    FastJson::Node shapeContent;
+    if (readChatContentChunk(payload, shapeContent))
+        return shapeContent.raw.empty()
+                   ? std::optional<std::string>()
+                   : std::optional<std::string>(FastJson::decoded(shapeContent));
     thread_local FastJson fast;
     if (payload.empty() || payload.front() != '{' || !fast.parse(payload))
         return std::nullopt;

@@ -1,6 +1,8 @@
 #include "core/services/providers/provider_http.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/foundation/error.h"
 #include "core/services/providers/kimi_service_error.h"
@@ -29,34 +31,53 @@ std::optional<std::string> ProviderResponse::header(std::string_view name) const
 
 std::optional<std::string> ChunkLineReader::next(std::stop_token stop) {
     while (true) {
-        for (std::size_t i = start_; i < buffer_.size(); ++i) {
-            const char c = buffer_[i];
-            if (skipLineFeed_) {
-                skipLineFeed_ = false;
-                if (c == '\n' && i == start_) {
-                    ++start_;
-                    continue;
-                }
-            }
-            if (c == '\n' || c == '\r') {
-                std::string line = buffer_.substr(start_, i - start_);
-                start_ = i + 1;
-                skipLineFeed_ = c == '\r';
+        // A CR ended the previous line: a LF right after it belongs to that line break.
+        if (skipLineFeed_ && start_ < buffer_.size()) {
+            skipLineFeed_ = false;
+            if (buffer_[start_] == '\n')
+                ++start_;
+        }
+        const char* data = buffer_.data();
+        const std::size_t size = buffer_.size();
+        const std::size_t from = std::max(start_, scanned_);
+        const auto* lf = static_cast<const char*>(std::memchr(data + from, '\n', size - from));
+        std::size_t end = lf ? static_cast<std::size_t>(lf - data) : size;
+        if (const auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', end - from)))
+            end = static_cast<std::size_t>(cr - data);
+        if (end < size) {
+            skipLineFeed_ = buffer_[end] == '\r';
+            if (start_ == 0 && end + 1 == size) {
+                // The buffer is exactly one line (transports often deliver a line per chunk):
+                // hand it over instead of copying it.
+                std::string line = std::move(buffer_);
+                line.resize(end);
+                buffer_.clear();
+                start_ = scanned_ = 0;
                 return line;
             }
+            std::string line = buffer_.substr(start_, end - start_);
+            start_ = scanned_ = end + 1;
+            return line;
         }
+        scanned_ = size;
         if (ended_) {
             if (start_ >= buffer_.size())
                 return std::nullopt;
             std::string line = buffer_.substr(start_);
-            start_ = buffer_.size();
+            start_ = scanned_ = buffer_.size();
             return line;
         }
-        buffer_.erase(0, start_);
+        if (start_ == buffer_.size())
+            buffer_.clear();
+        else
+            buffer_.erase(0, start_);
+        scanned_ -= start_;
         start_ = 0;
         auto chunk = stream_.next(stop);
         if (!chunk)
             ended_ = true;
+        else if (buffer_.empty())
+            buffer_ = std::move(*chunk);
         else
             buffer_ += *chunk;
     }

@@ -67,7 +67,8 @@ class ChunkLineReader {
   private:
     ByteChunkStream& stream_;
     std::string buffer_;
-    std::size_t start_ = 0;
+    std::size_t start_ = 0;    // first byte not yet returned
+    std::size_t scanned_ = 0;  // bytes before this hold no line break for the current line
     bool ended_ = false;
     bool skipLineFeed_ = false;
 };

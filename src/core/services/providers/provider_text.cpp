@@ -62,7 +62,15 @@ std::size_t lastSequence(const unsigned char* begin, const unsigned char* end, c
 std::string_view trimWhitespace(std::string_view text) {
     auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     auto* end = begin + text.size();
+    // ASCII ends (nearly every line) are settled without decoding.
+    auto asciiSpace = [](unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); };
     while (begin < end) {
+        if (*begin < 0x80) {
+            if (!asciiSpace(*begin))
+                break;
+            ++begin;
+            continue;
+        }
         char32_t c;
         std::size_t n = validSequenceLength(begin, end - begin, &c);
         if (n == 0 || !isWhiteSpaceCodePoint(c))
@@ -70,6 +78,12 @@ std::string_view trimWhitespace(std::string_view text) {
         begin += n;
     }
     while (end > begin) {
+        if (end[-1] < 0x80) {
+            if (!asciiSpace(end[-1]))
+                break;
+            --end;
+            continue;
+        }
         char32_t c;
         std::size_t n = lastSequence(begin, end, &c);
         if (n == 0 || !isWhiteSpaceCodePoint(c))

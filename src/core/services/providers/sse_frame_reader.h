@@ -38,7 +38,8 @@ class SseFrameReader {
             }
             start = lf + 1;
         }
-        buffer_.append(bytes.substr(start));
+        if (start < bytes.size())
+            buffer_.append(bytes.substr(start));
     }
 
     // The end of the body: a last line without its line feed, then a last frame without its
@@ -64,7 +65,8 @@ class SseFrameReader {
         }
         if (raw.front() == ':')
             return;
-        auto colon = raw.find(':');
+        // Nearly every line is a data line: settle its field without searching for the colon.
+        std::size_t colon = raw.starts_with("data:") ? 4 : raw.find(':');
         if (colon == std::string_view::npos)
             return;
         std::string_view field = raw.substr(0, colon);
