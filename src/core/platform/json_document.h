@@ -86,16 +86,27 @@ class JsonDocument {
     struct Node {
         JsonValue::Type type;
         bool boolean = false;
-        std::uint32_t end = 0;    // one past the last node of this value's subtree
-        std::uint32_t count = 0;  // elements or members
-        std::string_view key;     // for object members
-        std::string_view text;    // string contents
+        bool duplicateKeys = false;  // for objects: some member name occurs twice
+        std::uint32_t end = 0;       // one past the last node of this value's subtree
+        std::uint32_t count = 0;     // elements or members
+        std::string_view key;        // for object members
+        std::string_view text;       // string contents
         union {
             std::int64_t integer;
             double floating;
+            std::uint64_t keyBits;  // for objects: the keyBit of every member name
         };
         Node() : type(JsonValue::Type::null), integer(0) {}
     };
+    // One of 64 bits for a member name: a name whose bit an object lacks is not among its
+    // members, so most lookups of absent fields end without walking the members.
+    static std::uint64_t keyBit(std::string_view key) {
+        if (key.empty())
+            return 1;
+        const auto first = static_cast<unsigned char>(key.front());
+        const auto last = static_cast<unsigned char>(key.back());
+        return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) & 63);
+    }
     JsonDocument() = default;
 
     std::vector<Node> nodes_;
