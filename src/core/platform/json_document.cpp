@@ -447,32 +447,10 @@ JsonDocument JsonDocument::parse(std::string_view text) {
     return doc;
 }
 
-JsonValue::Type JsonValue::type() const {
-    return doc_->nodes_[index_].type;
-}
-
-bool JsonValue::boolValue() const {
-    return doc_->nodes_[index_].boolean;
-}
-std::int64_t JsonValue::integerValue() const {
-    return doc_->nodes_[index_].integer;
-}
-double JsonValue::numberValue() const {
-    const auto& node = doc_->nodes_[index_];
-    return node.type == Type::integer ? static_cast<double>(node.integer) : node.floating;
-}
-std::string_view JsonValue::stringValue() const {
-    return doc_->nodes_[index_].text;
-}
-
-std::string_view JsonValue::memberKey() const {
-    return doc_->nodes_[index_].key;
-}
-
-std::optional<JsonValue> JsonValue::find(std::string_view key) const {
+std::uint32_t JsonValue::memberIndex(std::string_view key) const {
     const auto& node = doc_->nodes_[index_];
     if (node.type != Type::object || (node.keyBits & JsonDocument::keyBit(key)) == 0)
-        return std::nullopt;
+        return 0;
     // Decoders look up every field of every record, by short names: compared in line, without a
     // call per member.
     const auto matches = [&](std::string_view name) {
@@ -483,31 +461,15 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const {
                 return false;
         return true;
     };
-    std::optional<JsonValue> found;
+    std::uint32_t found = 0;
     for (std::uint32_t i = index_ + 1; i < node.end; i = doc_->nodes_[i].end) {
         if (matches(doc_->nodes_[i].key)) {
-            found = JsonValue(doc_, i);
+            found = i;
             if (!node.duplicateKeys)
                 break;  // otherwise the last one counts
         }
     }
     return found;
-}
-
-std::size_t JsonValue::size() const {
-    return doc_->nodes_[index_].count;
-}
-
-JsonValue::Iterator& JsonValue::Iterator::operator++() {
-    index_ = doc_->nodes_[index_].end;
-    return *this;
-}
-
-JsonValue::Iterator JsonValue::begin() const {
-    return Iterator(doc_, index_ + 1);
-}
-JsonValue::Iterator JsonValue::end() const {
-    return Iterator(doc_, doc_->nodes_[index_].end);
 }
 
 // ---- field helpers ---------------------------------------------------------------------------

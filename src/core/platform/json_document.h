@@ -64,6 +64,9 @@ class JsonValue {
   private:
     friend class JsonDocument;
     JsonValue(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+    const auto& node() const;
+    // The member's node, or 0 (the root, never a member) when there is none.
+    std::uint32_t memberIndex(std::string_view key) const;
     const JsonDocument* doc_;
     std::uint32_t index_;
 };
@@ -112,6 +115,48 @@ class JsonDocument {
     std::vector<Node> nodes_;
     std::unique_ptr<char[]> unescaped_;  // decoded strings that held escapes
 };
+
+// Accessors are in line: decoders call them for every field of every record.
+inline const auto& JsonValue::node() const {
+    return doc_->nodes_[index_];
+}
+inline JsonValue::Type JsonValue::type() const {
+    return node().type;
+}
+inline bool JsonValue::boolValue() const {
+    return node().boolean;
+}
+inline std::int64_t JsonValue::integerValue() const {
+    return node().integer;
+}
+inline double JsonValue::numberValue() const {
+    return node().type == Type::integer ? static_cast<double>(node().integer) : node().floating;
+}
+inline std::string_view JsonValue::stringValue() const {
+    return node().text;
+}
+inline std::string_view JsonValue::memberKey() const {
+    return node().key;
+}
+inline std::optional<JsonValue> JsonValue::find(std::string_view key) const {
+    // In line, so that callers test the index rather than copy an optional through memory.
+    if (const std::uint32_t index = memberIndex(key))
+        return JsonValue(doc_, index);
+    return std::nullopt;
+}
+inline std::size_t JsonValue::size() const {
+    return node().count;
+}
+inline JsonValue::Iterator& JsonValue::Iterator::operator++() {
+    index_ = doc_->nodes_[index_].end;
+    return *this;
+}
+inline JsonValue::Iterator JsonValue::begin() const {
+    return Iterator(doc_, index_ + 1);
+}
+inline JsonValue::Iterator JsonValue::end() const {
+    return Iterator(doc_, node().end);
+}
 
 // ---- strict field helpers over JsonValue -------------------------------------------------------
 
