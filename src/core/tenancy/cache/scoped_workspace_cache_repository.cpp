@@ -18,6 +18,10 @@ constexpr std::string_view kLastKnownGood = "state-lkg";
 constexpr std::string_view kRejected = "state-rejected";
 
 bool sameBytes(ByteView a, ByteView b) {
+    // A store may hand back the very buffer it was given: a multi-megabyte record needs no
+    // comparison with itself.
+    if (a.data() == b.data() && a.size() == b.size())
+        return true;
     return std::ranges::equal(a, b);
 }
 
