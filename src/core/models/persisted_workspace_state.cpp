@@ -52,29 +52,11 @@ Json toDocument(const JsonValue& v) {
     return nullptr;
 }
 
-template <typename T>
-T viaDocument(const JsonValue& v, std::string_view key) {
-    try {
-        return toDocument(v).get<T>();
-    } catch (const DecodingError& e) {
-        throw DecodingError(std::string(key) + ": " + e.detail());
-    } catch (const nlohmann::json::exception& e) {
-        throw DecodingError(std::string(key) + ": " + e.what());
-    }
-}
-
 std::optional<JsonValue> present(const JsonValue& root, std::string_view key) {
     auto found = root.find(key);
     if (!found || found->isNull())
         return std::nullopt;
     return found;
-}
-
-template <typename T>
-std::optional<T> optionalViaDocument(const JsonValue& root, std::string_view key) {
-    if (auto found = present(root, key))
-        return viaDocument<T>(*found, key);
-    return std::nullopt;
 }
 
 std::vector<Json> objectList(const JsonValue& v, std::string_view key) {
@@ -226,8 +208,7 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
 
     PersistedWorkspaceState s;
     s.version = required<std::int64_t>(root, "version");
-    s.customChannels = viaDocument<std::vector<WorkspaceChannel>>(
-        requiredValue(root, "customChannels"), "customChannels");
+    s.customChannels = required<std::vector<WorkspaceChannel>>(root, "customChannels");
     s.userMessages = required<std::vector<WorkspaceMessage>>(root, "userMessages");
     s.selectedChannelID = optional<Uuid>(root, "selectedChannelID");
     s.selectedTab = required<WorkspaceTab>(root, "selectedTab");
@@ -241,7 +222,7 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
     s.archivedChannelIDs = optional<std::vector<Uuid>>(root, "archivedChannelIDs");
     s.pinnedChannelIDs = optional<std::vector<Uuid>>(root, "pinnedChannelIDs");
     s.issueBoardColumns = optionalObjectList(root, "issueBoardColumns");
-    s.workspaceSpaces = optionalViaDocument<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
+    s.workspaceSpaces = optional<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
     s.activeSpaceID = optional<Uuid>(root, "activeSpaceID");
     if (auto ledger = present(root, "agentUsageLedger")) {
         if (!ledger->isObject())

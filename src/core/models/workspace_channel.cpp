@@ -79,7 +79,10 @@ void to_json(Json& j, const WorkspaceChannel::IdentityRecord& r) {
     putOptional(j, "revision", r.revision);
 }
 
-void from_json(const Json& j, WorkspaceChannel::IdentityRecord& r) {
+namespace {
+
+template <typename Value>
+void decodeFields(const Value& j, WorkspaceChannel::IdentityRecord& r) {
     requireObject(j, "identity record");
     r.emojiGlyph = optional<std::string>(j, "emojiGlyph");
     r.emojiAccessibilityLabel = optional<std::string>(j, "emojiAccessibilityLabel");
@@ -89,6 +92,34 @@ void from_json(const Json& j, WorkspaceChannel::IdentityRecord& r) {
     r.sourceRawValue = optional<std::string>(j, "sourceRawValue");
     r.verifiedAt = optionalMillisDate(j, "verifiedAt");
     r.revision = optional<std::string>(j, "revision");
+}
+
+template <typename Value>
+void decodeFields(const Value& j, WorkspaceChannel& c) {
+    requireObject(j, "channel");
+    c.id = required<Uuid>(j, "id");
+    c.name = required<std::string>(j, "name");
+    c.kind = required<WorkspaceChannel::Kind>(j, "kind");
+    c.createdAt = requiredMillisDate(j, "createdAt");
+    c.lastActivityAt = requiredMillisDate(j, "lastActivityAt");
+    c.unreadCount = required<std::int64_t>(j, "unreadCount");
+    c.memberCount = required<std::int64_t>(j, "memberCount");
+    c.isSeeded = required<bool>(j, "isSeeded");
+    c.isPublic = optional<bool>(j, "isPublic");
+    c.isBoard = optional<bool>(j, "isBoard");
+    c.parentID = optional<Uuid>(j, "parentID");
+    c.spaceID = optional<Uuid>(j, "spaceID");
+    c.identity = optional<WorkspaceChannel::IdentityRecord>(j, "identity");
+}
+
+}  // namespace
+
+void from_json(const Json& j, WorkspaceChannel::IdentityRecord& r) {
+    decodeFields(j, r);
+}
+
+void decodeJsonValue(const JsonValue& j, WorkspaceChannel::IdentityRecord& r) {
+    decodeFields(j, r);
 }
 
 void to_json(Json& j, const WorkspaceChannel& c) {
@@ -109,20 +140,11 @@ void to_json(Json& j, const WorkspaceChannel& c) {
 }
 
 void from_json(const Json& j, WorkspaceChannel& c) {
-    requireObject(j, "channel");
-    c.id = required<Uuid>(j, "id");
-    c.name = required<std::string>(j, "name");
-    c.kind = required<WorkspaceChannel::Kind>(j, "kind");
-    c.createdAt = requiredMillisDate(j, "createdAt");
-    c.lastActivityAt = requiredMillisDate(j, "lastActivityAt");
-    c.unreadCount = required<std::int64_t>(j, "unreadCount");
-    c.memberCount = required<std::int64_t>(j, "memberCount");
-    c.isSeeded = required<bool>(j, "isSeeded");
-    c.isPublic = optional<bool>(j, "isPublic");
-    c.isBoard = optional<bool>(j, "isBoard");
-    c.parentID = optional<Uuid>(j, "parentID");
-    c.spaceID = optional<Uuid>(j, "spaceID");
-    c.identity = optional<WorkspaceChannel::IdentityRecord>(j, "identity");
+    decodeFields(j, c);
+}
+
+void decodeJsonValue(const JsonValue& j, WorkspaceChannel& c) {
+    decodeFields(j, c);
 }
 
 }  // namespace velnor

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
 #include "core/platform/timestamp.h"
 #include "core/platform/uuid.h"
@@ -81,5 +82,8 @@ void to_json(Json& j, const WorkspaceChannel::IdentityRecord& record);
 void from_json(const Json& j, WorkspaceChannel::IdentityRecord& record);
 void to_json(Json& j, const WorkspaceChannel& channel);
 void from_json(const Json& j, WorkspaceChannel& channel);
+// The same forms read straight from text, for long lists.
+void decodeJsonValue(const JsonValue& j, WorkspaceChannel::IdentityRecord& record);
+void decodeJsonValue(const JsonValue& j, WorkspaceChannel& channel);
 
 }  // namespace velnor

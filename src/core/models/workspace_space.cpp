@@ -27,12 +27,25 @@ void to_json(Json& j, const WorkspaceSpace& s) {
     model_json::putDate(j, "createdAt", s.createdAt);
 }
 
-void from_json(const Json& j, WorkspaceSpace& s) {
+namespace {
+
+template <typename Value>
+void decodeFields(const Value& j, WorkspaceSpace& s) {
     requireObject(j, "space");
     s.id = required<Uuid>(j, "id");
     s.name = required<std::string>(j, "name");
     s.templateID = optional<std::string>(j, "templateID");
     s.createdAt = requiredMillisDate(j, "createdAt");
+}
+
+}  // namespace
+
+void from_json(const Json& j, WorkspaceSpace& s) {
+    decodeFields(j, s);
+}
+
+void decodeJsonValue(const JsonValue& j, WorkspaceSpace& s) {
+    decodeFields(j, s);
 }
 
 }  // namespace velnor

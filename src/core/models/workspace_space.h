@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/foundation/hashing.h"
+#include "core/platform/json_document.h"
 #include "core/platform/json_support.h"
 #include "core/platform/timestamp.h"
 #include "core/platform/uuid.h"
@@ -27,5 +28,6 @@ struct WorkspaceSpace {
 
 void to_json(Json& j, const WorkspaceSpace& space);
 void from_json(const Json& j, WorkspaceSpace& space);
+void decodeJsonValue(const JsonValue& j, WorkspaceSpace& space);
 
 }  // namespace velnor

@@ -1,5 +1,6 @@
 #include "core/platform/json_document.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -125,6 +126,8 @@ class JsonParser {
         ++pos_;
         skipWhitespace();
         std::uint32_t count = 0;
+        std::uint64_t keyBits = 0;
+        bool duplicateKeys = false;
         if (peek() == '}') {
             ++pos_;
         } else {
@@ -133,6 +136,10 @@ class JsonParser {
                 if (peek() != '"')
                     fail("expected a member name", pos_);
                 const std::string_view key = string();
+                const std::uint64_t bit = JsonDocument::keyBit(key);
+                if ((keyBits & bit) != 0 && !duplicateKeys)
+                    duplicateKeys = hasMember(index, key);
+                keyBits |= bit;
                 skipWhitespace();
                 if (peek() != ':')
                     fail("expected ':'", pos_);
@@ -154,8 +161,19 @@ class JsonParser {
                 fail("expected ',' or '}'", pos_);
             }
         }
-        doc_.nodes_[index].count = count;
+        Node& node = doc_.nodes_[index];
+        node.count = count;
+        node.keyBits = keyBits;
+        node.duplicateKeys = duplicateKeys;
         finish(index);
+    }
+
+    // Whether the object being read at `index` already has a member named `key`.
+    bool hasMember(std::uint32_t index, std::string_view key) const {
+        for (auto i = index + 1; i < doc_.nodes_.size(); i = doc_.nodes_[i].end)
+            if (doc_.nodes_[i].key == key)
+                return true;
+        return false;
     }
 
     void array(int depth) {
@@ -219,6 +237,30 @@ class JsonParser {
         pos_ += length;
     }
 
+    // Moves past printable ASCII other than '"' and '\\', the bulk of a string's bytes, eight
+    // at a time, up to the first other byte (or the last few bytes of the text).
+    void skipPlainAscii() {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highs = 0x8080808080808080;
+        const auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        while (pos_ + 8 <= text_.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text_.data() + pos_, 8);
+            const std::uint64_t special = hasZeroByte(word ^ (ones * '"')) |
+                                          hasZeroByte(word ^ (ones * '\\')) |
+                                          ((word - ones * 0x20) & ~word & highs) |  // < 0x20
+                                          (word & highs);                           // >= 0x80
+            if (special != 0) {
+                // Borrows only run towards higher bytes, so the lowest flag marks the first
+                // special byte exactly; on a big-endian machine the next steps find it instead.
+                if constexpr (std::endian::native == std::endian::little)
+                    pos_ += static_cast<std::size_t>(std::countr_zero(special)) / 8;
+                return;
+            }
+            pos_ += 8;
+        }
+    }
+
     std::uint32_t hex4() {
         if (pos_ + 4 > text_.size())
             fail("short \\u escape", pos_);
@@ -239,6 +281,9 @@ class JsonParser {
         const std::size_t start = ++pos_;
         // Fast scan for the common case: no escapes.
         while (pos_ < text_.size()) {
+            skipPlainAscii();
+            if (pos_ >= text_.size())
+                break;
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"')
                 return text_.substr(start, pos_++ - start);
@@ -402,53 +447,29 @@ JsonDocument JsonDocument::parse(std::string_view text) {
     return doc;
 }
 
-JsonValue::Type JsonValue::type() const {
-    return doc_->nodes_[index_].type;
-}
-
-bool JsonValue::boolValue() const {
-    return doc_->nodes_[index_].boolean;
-}
-std::int64_t JsonValue::integerValue() const {
-    return doc_->nodes_[index_].integer;
-}
-double JsonValue::numberValue() const {
+std::uint32_t JsonValue::memberIndex(std::string_view key) const {
     const auto& node = doc_->nodes_[index_];
-    return node.type == Type::integer ? static_cast<double>(node.integer) : node.floating;
-}
-std::string_view JsonValue::stringValue() const {
-    return doc_->nodes_[index_].text;
-}
-
-std::string_view JsonValue::memberKey() const {
-    return doc_->nodes_[index_].key;
-}
-
-std::optional<JsonValue> JsonValue::find(std::string_view key) const {
-    const auto& node = doc_->nodes_[index_];
-    if (node.type != Type::object)
-        return std::nullopt;
-    std::optional<JsonValue> found;
-    for (std::uint32_t i = index_ + 1; i < node.end; i = doc_->nodes_[i].end)
-        if (doc_->nodes_[i].key == key)
-            found = JsonValue(doc_, i);
+    if (node.type != Type::object || (node.keyBits & JsonDocument::keyBit(key)) == 0)
+        return 0;
+    // Decoders look up every field of every record, by short names: compared in line, without a
+    // call per member.
+    const auto matches = [&](std::string_view name) {
+        if (name.size() != key.size())
+            return false;
+        for (std::size_t k = 0; k < key.size(); ++k)
+            if (name[k] != key[k])
+                return false;
+        return true;
+    };
+    std::uint32_t found = 0;
+    for (std::uint32_t i = index_ + 1; i < node.end; i = doc_->nodes_[i].end) {
+        if (matches(doc_->nodes_[i].key)) {
+            found = i;
+            if (!node.duplicateKeys)
+                break;  // otherwise the last one counts
+        }
+    }
     return found;
-}
-
-std::size_t JsonValue::size() const {
-    return doc_->nodes_[index_].count;
-}
-
-JsonValue::Iterator& JsonValue::Iterator::operator++() {
-    index_ = doc_->nodes_[index_].end;
-    return *this;
-}
-
-JsonValue::Iterator JsonValue::begin() const {
-    return Iterator(doc_, index_ + 1);
-}
-JsonValue::Iterator JsonValue::end() const {
-    return Iterator(doc_, doc_->nodes_[index_].end);
 }
 
 // ---- field helpers ---------------------------------------------------------------------------

@@ -64,6 +64,9 @@ class JsonValue {
   private:
     friend class JsonDocument;
     JsonValue(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
+    const auto& node() const;
+    // The member's node, or 0 (the root, never a member) when there is none.
+    std::uint32_t memberIndex(std::string_view key) const;
     const JsonDocument* doc_;
     std::uint32_t index_;
 };
@@ -86,21 +89,74 @@ class JsonDocument {
     struct Node {
         JsonValue::Type type;
         bool boolean = false;
-        std::uint32_t end = 0;    // one past the last node of this value's subtree
-        std::uint32_t count = 0;  // elements or members
-        std::string_view key;     // for object members
-        std::string_view text;    // string contents
+        bool duplicateKeys = false;  // for objects: some member name occurs twice
+        std::uint32_t end = 0;       // one past the last node of this value's subtree
+        std::uint32_t count = 0;     // elements or members
+        std::string_view key;        // for object members
+        std::string_view text;       // string contents
         union {
             std::int64_t integer;
             double floating;
+            std::uint64_t keyBits;  // for objects: the keyBit of every member name
         };
         Node() : type(JsonValue::Type::null), integer(0) {}
     };
+    // One of 64 bits for a member name: a name whose bit an object lacks is not among its
+    // members, so most lookups of absent fields end without walking the members.
+    static std::uint64_t keyBit(std::string_view key) {
+        if (key.empty())
+            return 1;
+        const auto first = static_cast<unsigned char>(key.front());
+        const auto last = static_cast<unsigned char>(key.back());
+        return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) & 63);
+    }
     JsonDocument() = default;
 
     std::vector<Node> nodes_;
     std::unique_ptr<char[]> unescaped_;  // decoded strings that held escapes
 };
+
+// Accessors are in line: decoders call them for every field of every record.
+inline const auto& JsonValue::node() const {
+    return doc_->nodes_[index_];
+}
+inline JsonValue::Type JsonValue::type() const {
+    return node().type;
+}
+inline bool JsonValue::boolValue() const {
+    return node().boolean;
+}
+inline std::int64_t JsonValue::integerValue() const {
+    return node().integer;
+}
+inline double JsonValue::numberValue() const {
+    return node().type == Type::integer ? static_cast<double>(node().integer) : node().floating;
+}
+inline std::string_view JsonValue::stringValue() const {
+    return node().text;
+}
+inline std::string_view JsonValue::memberKey() const {
+    return node().key;
+}
+inline std::optional<JsonValue> JsonValue::find(std::string_view key) const {
+    // In line, so that callers test the index rather than copy an optional through memory.
+    if (const std::uint32_t index = memberIndex(key))
+        return JsonValue(doc_, index);
+    return std::nullopt;
+}
+inline std::size_t JsonValue::size() const {
+    return node().count;
+}
+inline JsonValue::Iterator& JsonValue::Iterator::operator++() {
+    index_ = doc_->nodes_[index_].end;
+    return *this;
+}
+inline JsonValue::Iterator JsonValue::begin() const {
+    return Iterator(doc_, index_ + 1);
+}
+inline JsonValue::Iterator JsonValue::end() const {
+    return Iterator(doc_, node().end);
+}
 
 // ---- strict field helpers over JsonValue -------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "core/platform/uuid.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +14,18 @@
 namespace velnor {
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Hex digit values by byte, -1 for anything else: random identifiers mix digits and letters,
+// which a chain of range tests mispredicts on nearly every character.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+    return table;
+}();
+
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 std::string format(const Uuid::Bytes& b, bool upper, bool dashes) {
     static constexpr char kUpper[] = "0123456789ABCDEF";
@@ -44,20 +52,19 @@ Uuid Uuid::random() {
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
     if (text.size() != 36) return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
+    // Where each byte's two digits start.
+    static constexpr std::array<std::uint8_t, 16> kOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                              19, 21, 24, 26, 28, 30, 32, 34};
     Bytes b{};
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        b[byte++] = static_cast<std::uint8_t>((hi << 4) | lo);
-        i += 2;
+    int invalid = 0;  // any digit's -1 sets the sign bit
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+        const int hi = hexValue(text[kOffsets[byte]]);
+        const int lo = hexValue(text[kOffsets[byte] + 1]);
+        invalid |= hi | lo;
+        b[byte] = static_cast<std::uint8_t>((hi << 4) | lo);
     }
+    if (invalid < 0) return std::nullopt;
     return Uuid(b);
 }
 

@@ -31,6 +31,40 @@ TEST(JsonDocument, ReadsValuesStrictly) {
               (std::vector{T::integer, T::integer, T::floating, T::floating, T::boolean, T::null}));
 }
 
+TEST(JsonDocument, FindsMembersByNameOnly) {
+    // Nested members of the same name are not duplicates; repeated names anywhere in the list
+    // still leave the last one.
+    const auto doc = JsonDocument::parse(
+        R"({"a": 1, "x": {"a": 2}, "y": [{"a": 3}], "b": 4, "": 5, "b": 6, "axb": 7})");
+    const JsonValue root = doc.root();
+    EXPECT_EQ(root.find("a")->integerValue(), 1);
+    EXPECT_EQ(root.find("x")->find("a")->integerValue(), 2);
+    EXPECT_EQ(root.find("b")->integerValue(), 6);
+    EXPECT_EQ(root.find("")->integerValue(), 5);
+    EXPECT_EQ(root.find("axb")->integerValue(), 7);
+    EXPECT_FALSE(root.find("ayb"));  // same length, first and last letter
+    EXPECT_FALSE(root.find("A"));
+}
+
+TEST(JsonDocument, ReadsSpecialBytesAtAnyPlaceInLongStrings) {
+    const std::pair<std::string, std::string> specials[] = {
+        {"\\\"", "\""}, {"\\n", "\n"}, {"é", "é"}, {"\\u00e9", "é"}, {"🚀", "🚀"}};
+    for (std::size_t at = 0; at < 20; ++at) {
+        for (const auto& [written, read] : specials) {
+            const std::string before(at, 'a');
+            const std::string after(at % 7 + 9, 'b');
+            const std::string text = "\"" + before + written + after + "\"";
+            const auto doc = JsonDocument::parse(text);
+            EXPECT_EQ(doc.root().stringValue(), before + read + after) << at << " " << written;
+        }
+        const std::string bad[] = {"\x01", "\x1f", "\xC3(", "\xED\xA0\x80"};
+        for (const auto& raw : bad)
+            EXPECT_THROW(JsonDocument::parse("\"" + std::string(at, 'a') + raw + "bbbbbbbbb\""),
+                         DecodingError)
+                << at;
+    }
+}
+
 TEST(JsonDocument, RejectsEverythingThatIsNotJson) {
     const std::string deep = std::string(600, '[') + std::string(600, ']');
     const std::string cases[] = {

@@ -22,9 +22,6 @@ void InMemoryTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath
     using F = TenantCacheReplacementFailure;
     std::lock_guard guard(lock_);
     const std::string key = joinedTenantCachePath(path);
-    std::optional<Bytes> previous;
-    if (auto it = storage_.find(key); it != storage_.end())
-        previous = it->second;
     const auto injected = std::exchange(nextReplacementFailure_, std::nullopt);
 
     if (injected == F::directoryCreation || injected == F::temporaryWrite ||
@@ -33,10 +30,15 @@ void InMemoryTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath
     if (!validating(bytes))
         throw TenantCacheReplacementError(F::stagedReadback, "rejected");
 
-    storage_[key] = Bytes(bytes.begin(), bytes.end());
+    // The previous bytes are moved aside rather than copied: records can be megabytes.
+    std::optional<Bytes> previous;
+    auto [slot, isNew] = storage_.try_emplace(key);
+    if (!isNew)
+        previous = std::move(slot->second);
+    slot->second = Bytes(bytes.begin(), bytes.end());
     auto putBack = [&] {
         if (previous)
-            storage_[key] = *previous;
+            storage_[key] = std::move(*previous);
         else
             storage_.erase(key);
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/models/persisted_workspace_state.h"
+#include "core/platform/aes_gcm.h"
 
 namespace velnor {
 
@@ -17,6 +18,10 @@ constexpr std::string_view kLastKnownGood = "state-lkg";
 constexpr std::string_view kRejected = "state-rejected";
 
 bool sameBytes(ByteView a, ByteView b) {
+    // A store may hand back the very buffer it was given: a multi-megabyte record needs no
+    // comparison with itself.
+    if (a.data() == b.data() && a.size() == b.size())
+        return true;
     return std::ranges::equal(a, b);
 }
 
@@ -40,7 +45,7 @@ std::string ScopedWorkspaceCacheRepository::aad(std::string_view recordType) con
 }
 
 ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository::inspect(
-    const TenantCachePath& path, std::string_view recordType) const {
+    const TenantCachePath& path, std::string_view recordType, ByteView knownValid) const {
     auto stored = byteStore_->read(path);
     if (!stored)
         return {byteStore_->exists(path) ? Kind::unreadable : Kind::missing, {}};
@@ -50,25 +55,48 @@ ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository:
     } catch (const std::exception&) {
         return {Kind::rejected, std::move(*stored)};
     }
-    if (isValidVersionOne(plaintext))
+    if (isKnownValid(*stored))
         return {Kind::valid, std::move(plaintext)};
-    if (PersistedWorkspaceStateValidator::classify(plaintext) ==
-        Classification::newerVersionRequired)
-        return {Kind::newerVersion, {}};
+    if (!knownValid.empty() && sameBytes(plaintext, knownValid)) {
+        rememberValid(*stored);
+        return {Kind::valid, std::move(plaintext)};
+    }
+    switch (PersistedWorkspaceStateValidator::classify(plaintext)) {
+        case Classification::validVersionOne:
+            rememberValid(*stored);
+            return {Kind::valid, std::move(plaintext)};
+        case Classification::newerVersionRequired:
+            return {Kind::newerVersion, {}};
+        case Classification::invalid:
+            break;
+    }
     return {Kind::rejected, std::move(*stored)};
 }
 
-bool ScopedWorkspaceCacheRepository::isValidVersionOne(ByteView plaintext) const {
-    const auto digest = sha256(plaintext);
-    if (std::ranges::find(knownValidDigests_, digest) != knownValidDigests_.end())
-        return true;
-    if (PersistedWorkspaceStateValidator::classify(plaintext) != Classification::validVersionOne)
-        return false;
-    constexpr std::size_t remembered = 4;
-    if (knownValidDigests_.size() == remembered)
-        knownValidDigests_.erase(knownValidDigests_.begin());
-    knownValidDigests_.push_back(digest);
-    return true;
+ScopedWorkspaceCacheRepository::EnvelopeIdentity ScopedWorkspaceCacheRepository::identityOf(
+    ByteView envelope) {
+    // Only envelopes that opened get here, so both parts are there: 0x01 ‖ nonce ‖ … ‖ tag.
+    constexpr std::size_t nonceSize = aes_gcm::nonceSize;
+    EnvelopeIdentity identity;
+    std::ranges::copy(envelope.subspan(1, nonceSize), identity.begin());
+    std::ranges::copy(envelope.last(aes_gcm::tagSize), identity.begin() + nonceSize);
+    return identity;
+}
+
+bool ScopedWorkspaceCacheRepository::isKnownValid(ByteView envelope) const {
+    return std::ranges::find(knownValidEnvelopes_, identityOf(envelope)) !=
+           knownValidEnvelopes_.end();
+}
+
+void ScopedWorkspaceCacheRepository::rememberValid(ByteView envelope) const {
+    const auto identity = identityOf(envelope);
+    if (std::ranges::find(knownValidEnvelopes_, identity) != knownValidEnvelopes_.end())
+        return;
+    // A save makes two (current and last-known-good); a few more cover a recovery.
+    constexpr std::size_t remembered = 6;
+    if (knownValidEnvelopes_.size() == remembered)
+        knownValidEnvelopes_.erase(knownValidEnvelopes_.begin());
+    knownValidEnvelopes_.push_back(identity);
 }
 
 Bytes ScopedWorkspaceCacheRepository::makeVerifiedEnvelope(ByteView plaintext,
@@ -87,6 +115,13 @@ Bytes ScopedWorkspaceCacheRepository::makeVerifiedEnvelope(ByteView plaintext,
     throw WorkspaceStateRepositoryError(Failure::writeVerificationFailed);
 }
 
+Bytes ScopedWorkspaceCacheRepository::makeVerifiedStateEnvelope(ByteView plaintext,
+                                                                const std::string& aad) const {
+    auto envelope = makeVerifiedEnvelope(plaintext, aad);
+    rememberValid(envelope);
+    return envelope;
+}
+
 void ScopedWorkspaceCacheRepository::replaceVerified(const Bytes& envelope,
                                                      const TenantCachePath& path) {
     // `envelope` was opened to `plaintext` once and the plaintext classified before sealing.
@@ -97,12 +132,12 @@ void ScopedWorkspaceCacheRepository::replaceVerified(const Bytes& envelope,
 }
 
 void ScopedWorkspaceCacheRepository::repairLastKnownGood(ByteView plaintext) {
-    const auto lkg = inspect(lkgPath(), kLastKnownGood);
+    const auto lkg = inspect(lkgPath(), kLastKnownGood, plaintext);
     if (lkg.kind != Kind::missing && lkg.kind != Kind::rejected)
         return;
     try {
         const auto lkgAad = aad(kLastKnownGood);
-        replaceVerified(makeVerifiedEnvelope(plaintext, lkgAad), lkgPath());
+        replaceVerified(makeVerifiedStateEnvelope(plaintext, lkgAad), lkgPath());
     } catch (const std::exception&) {
         // A missing copy is repaired again on the next load.
     }
@@ -121,11 +156,11 @@ bool ScopedWorkspaceCacheRepository::preserveRejected(ByteView envelope) {
 bool ScopedWorkspaceCacheRepository::restoreCurrent(ByteView plaintext) {
     try {
         const auto stateAad = aad(kState);
-        replaceVerified(makeVerifiedEnvelope(plaintext, stateAad), statePath());
+        replaceVerified(makeVerifiedStateEnvelope(plaintext, stateAad), statePath());
     } catch (const std::exception&) {
         return false;
     }
-    const auto restored = inspect(statePath(), kState);
+    const auto restored = inspect(statePath(), kState, plaintext);
     return restored.kind == Kind::valid && sameBytes(restored.bytes, plaintext);
 }
 
@@ -170,10 +205,13 @@ WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery(
 }
 
 void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
-    if (!isValidVersionOne(data))
+    auto current = inspect(statePath(), kState);
+    // Saving the state that is already current needs no second check.
+    const bool unchanged = current.kind == Kind::valid && sameBytes(current.bytes, data);
+    if (!unchanged &&
+        PersistedWorkspaceStateValidator::classify(data) != Classification::validVersionOne)
         throw WorkspaceStateRepositoryError(Failure::invalidState);
 
-    auto current = inspect(statePath(), kState);
     Bytes keep;
     if (current.kind == Kind::valid) {
         keep = std::move(current.bytes);
@@ -187,8 +225,8 @@ void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
 
     const auto lkgAad = aad(kLastKnownGood);
     const auto stateAad = aad(kState);
-    const Bytes lkgEnvelope = makeVerifiedEnvelope(keep, lkgAad);
-    const Bytes stateEnvelope = makeVerifiedEnvelope(data, stateAad);
+    const Bytes lkgEnvelope = makeVerifiedStateEnvelope(keep, lkgAad);
+    const Bytes stateEnvelope = makeVerifiedStateEnvelope(data, stateAad);
     replaceVerified(lkgEnvelope, lkgPath());
     replaceVerified(stateEnvelope, statePath());
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "core/platform/sha256.h"
 #include "core/platform/user_defaults.h"
 #include "core/stores/workspace_state_repository.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
@@ -52,27 +52,38 @@ class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
   private:
     TenantCachePath recordPath(const char* fileName) const;
     std::string aad(std::string_view recordType) const;
-    RecordInspection inspect(const TenantCachePath& path, std::string_view recordType) const;
-    // Seals and checks that the envelope opens to `plaintext` again. Callers have already
-    // classified `plaintext` wherever a valid version-1 state is required.
+    // `knownValid`, when given, is a plaintext already found valid: a record that opens to the
+    // same bytes is valid without being decoded again.
+    RecordInspection inspect(const TenantCachePath& path, std::string_view recordType,
+                             ByteView knownValid = {}) const;
+    // Seals and checks that the envelope opens to `plaintext` again.
     Bytes makeVerifiedEnvelope(ByteView plaintext, const std::string& aad) const;
+    // makeVerifiedEnvelope for a plaintext found to be a valid version-1 state; the envelope is
+    // remembered as holding one.
+    Bytes makeVerifiedStateEnvelope(ByteView plaintext, const std::string& aad) const;
     // Replaces the record with an envelope made by makeVerifiedEnvelope.
     void replaceVerified(const Bytes& envelope, const TenantCachePath& path);
     void repairLastKnownGood(ByteView plaintext);
     bool preserveRejected(ByteView envelope);
     bool restoreCurrent(ByteView plaintext);
 
-    bool isValidVersionOne(ByteView plaintext) const;
+    // An envelope's nonce and authentication tag.
+    using EnvelopeIdentity = std::array<std::uint8_t, TenantCacheCrypto::envelopeOverhead - 1>;
+    static EnvelopeIdentity identityOf(ByteView envelope);
+    bool isKnownValid(ByteView envelope) const;
+    void rememberValid(ByteView envelope) const;
 
     std::string pseudonym_;
     TenantID<WorkspaceScope> workspaceID_;
     std::shared_ptr<TenantCacheByteStore> byteStore_;
     SymmetricKey key_;
     TenantCacheSealer sealer_;
-    // Digests of the last few plaintexts found to be valid version-1 states (never the
-    // plaintexts): a record that opens to one of them classifies the same without being decoded
-    // again, which keeps a load or save of a large record to one decode.
-    mutable std::vector<Sha256Digest> knownValidDigests_;
+    // The last few envelopes this repository sealed from, or opened to, a valid version-1 state,
+    // named by nonce and tag (never the plaintexts). An envelope that opens under the key with a
+    // remembered nonce and tag holds that same state, since nobody without the key can make
+    // another that authenticates with them: it is not decoded and checked again. This keeps a
+    // load or save of a large record free of decoding, and of hashing the plaintext.
+    mutable std::vector<EnvelopeIdentity> knownValidEnvelopes_;
 };
 
 // Turns a user and a workspace into a cache repository, and deletes caches. Used from the main
