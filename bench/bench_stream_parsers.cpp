@@ -104,6 +104,15 @@ class MemoryChunkStream final : public ByteChunkStream {
             return std::nullopt;
         return std::string(chunks_[next_++]);
     }
+    // As the HTTP transport does: each chunk copied into the reader's buffer.
+    bool nextInto(std::string& chunk, std::stop_token) override {
+        if (next_ == chunks_.size()) {
+            chunk.clear();
+            return false;
+        }
+        chunk.assign(chunks_[next_++]);
+        return true;
+    }
 
   private:
     const std::vector<std::string_view>& chunks_;

@@ -154,13 +154,13 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
         }
         items.clear();
     };
+    std::string chunk;  // one buffer for every chunk
     while (true) {
         if (stop.stop_requested())
             throw CancelledError();
-        auto chunk = exchange.body->next(stop);
-        if (!chunk)
+        if (!exchange.body->nextInto(chunk, stop))
             break;
-        decoder.ingest(*chunk, items);
+        decoder.ingest(chunk, items);
         deliver();
         if (decoder.failure())
             throw KimiServiceError::http(200, *decoder.failure());

@@ -33,9 +33,19 @@ void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& fra
                                                 std::vector<Output>& out) {
     if (haltOnFailure_ && failure_)
         return;
-    std::string_view payload = trimWhitespace(frame.data);
+    // An object's braces are no white space: such a frame (nearly every one) needs no trim.
+    std::string_view payload = frame.data;
+    if (payload.empty() || payload.front() != '{' || payload.back() != '}')
+        payload = trimWhitespace(payload);
     if (payload.empty())
         return;
+    // Text frames are nearly every frame of a reply: read them without building a JSON document.
+    FastJson::Node textNode;
+    if (readRelayText(payload, textNode)) {
+        if (!textNode.raw.empty())
+            emitText(textNode, out);
+        return;
+    }
     if (payload == "[DONE]") {
         record({OutputDone{}}, out);
         return;
@@ -43,19 +53,10 @@ void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& fra
     handlePayload(payload, frame.eventName, out);
 }
 
-// Text events are nearly every frame of a reply: read them without building a JSON document.
+// The other common events, read without building a JSON document where the fast reader can.
 bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
                                              const std::optional<std::string>& eventName,
                                              std::vector<Output>& out) {
-    FastJson::Node textNode;
-    if (readRelayText(payload, textNode)) {
-        if (!textNode.raw.empty()) {
-            std::string decoded = FastJson::decoded(textNode);
-            text_ += decoded;
-            out.push_back(OutputText{std::move(decoded)});
-        }
-        return true;
-    }
     // A passed-through Responses text delta, exactly as OpenAI writes it.
     std::int64_t outputIndex;
     FastJson::Node delta;
@@ -78,11 +79,8 @@ bool InferenceRelayStreamDecoder::handleFast(std::string_view payload,
         const auto* text = fast_.text(root, "text");
         if (!text)
             text = fast_.text(root, "delta");
-        if (text && !text->raw.empty()) {
-            std::string decoded = FastJson::decoded(*text);
-            text_ += decoded;
-            out.push_back(OutputText{std::move(decoded)});
-        }
+        if (text && !text->raw.empty())
+            emitText(*text, out);
         return true;
     }
     // A passed-through Responses event is read by its own "type" only: the inner parser never
@@ -139,6 +137,13 @@ void InferenceRelayStreamDecoder::handlePayload(std::string_view payload,
     } else if (type == "error") {
         failure_ = failureReason(*object);
     }
+}
+
+// The text is built once, in the output, and the reply's running text copies it.
+void InferenceRelayStreamDecoder::emitText(const FastJson::Node& text, std::vector<Output>& out) {
+    auto& item = out.emplace_back(
+        OutputText{text.escaped ? FastJson::decoded(text) : std::string(text.raw)});
+    text_ += std::get<OutputText>(item).text;
 }
 
 void InferenceRelayStreamDecoder::record(std::vector<Output>&& items, std::vector<Output>& out) {

@@ -49,6 +49,7 @@ class InferenceRelayStreamDecoder {
     void handlePayload(std::string_view payload, const std::optional<std::string>& eventName,
                        std::vector<Output>& out);
     void record(std::vector<Output>&& items, std::vector<Output>& out);
+    void emitText(const providers::FastJson::Node& text, std::vector<Output>& out);
     void adoptInnerState();
 
     bool handleFast(std::string_view payload, const std::optional<std::string>& eventName,

@@ -85,14 +85,14 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
     OpenAIResponsesStreamParser parser;
     parser.haltOnFailure(true);
     std::vector<StreamOutput> items;
+    std::string chunk;  // one buffer for every chunk
     while (true) {
         if (stop.stop_requested())
             throw CancelledError();
-        auto chunk = exchange.body->next(stop);
-        if (!chunk)
+        if (!exchange.body->nextInto(chunk, stop))
             break;
         items.clear();
-        parser.ingest(*chunk, items);
+        parser.ingest(chunk, items);
         for (auto& item : items)
             emit(std::move(item));
         if (parser.failure())

@@ -29,7 +29,7 @@ std::optional<std::string> ProviderResponse::header(std::string_view name) const
     return findHeader(headers, name);
 }
 
-std::optional<std::string> ChunkLineReader::next(std::stop_token stop) {
+std::optional<std::string_view> ChunkLineReader::next(std::stop_token stop) {
     while (true) {
         // A CR ended the previous line: a LF right after it belongs to that line break.
         if (skipLineFeed_ && start_ < buffer_.size()) {
@@ -45,41 +45,33 @@ std::optional<std::string> ChunkLineReader::next(std::stop_token stop) {
         if (const auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', end - from)))
             end = static_cast<std::size_t>(cr - data);
         if (end < size) {
-            skipLineFeed_ = buffer_[end] == '\r';
-            if (start_ == 0 && end + 1 == size) {
-                // The buffer is exactly one line (transports often deliver a line per chunk):
-                // hand it over instead of copying it.
-                std::string line = std::move(buffer_);
-                line.resize(end);
-                buffer_.clear();
-                start_ = scanned_ = 0;
-                return line;
-            }
-            std::string line = buffer_.substr(start_, end - start_);
+            skipLineFeed_ = data[end] == '\r';
+            std::string_view line(data + start_, end - start_);
             start_ = scanned_ = end + 1;
             return line;
         }
         scanned_ = size;
         if (ended_) {
-            if (start_ >= buffer_.size())
+            if (start_ >= size)
                 return std::nullopt;
-            std::string line = buffer_.substr(start_);
-            start_ = scanned_ = buffer_.size();
+            std::string_view line(data + start_, size - start_);
+            start_ = scanned_ = size;
             return line;
         }
-        if (start_ == buffer_.size())
+        // The lines handed out are done with: keep only the unfinished one, and read the next
+        // chunk into the storage already held (transports often deliver a line per chunk).
+        if (start_ == size)
             buffer_.clear();
         else
             buffer_.erase(0, start_);
         scanned_ -= start_;
         start_ = 0;
-        auto chunk = stream_.next(stop);
-        if (!chunk)
-            ended_ = true;
-        else if (buffer_.empty())
-            buffer_ = std::move(*chunk);
-        else
-            buffer_ += *chunk;
+        if (buffer_.empty()) {
+            ended_ = !stream_.nextInto(buffer_, stop);
+        } else {
+            ended_ = !stream_.nextInto(chunk_, stop);
+            buffer_ += chunk_;
+        }
     }
 }
 
@@ -187,13 +179,18 @@ class HttpChunkStream final : public ByteChunkStream {
   public:
     explicit HttpChunkStream(std::unique_ptr<HttpStream> stream) : stream_(std::move(stream)) {}
     std::optional<std::string> next(std::stop_token stop) override {
+        std::string chunk;
+        if (!nextInto(chunk, stop))
+            return std::nullopt;
+        return chunk;
+    }
+    bool nextInto(std::string& chunk, std::stop_token stop) override {
         if (stop.stop_requested())
             throw CancelledError();
         char buffer[16 * 1024];
         const std::size_t n = stream_->readSome(std::span<char>(buffer, sizeof buffer));
-        if (n == 0)
-            return std::nullopt;
-        return std::string(buffer, n);
+        chunk.assign(buffer, n);
+        return n != 0;
     }
 
   private:

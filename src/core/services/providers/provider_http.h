@@ -45,6 +45,17 @@ class ByteChunkStream {
     // The next chunk, or nothing at the end of the body; throws on a read failure or when `stop`
     // is requested (CancelledError).
     virtual std::optional<std::string> next(std::stop_token stop) = 0;
+    // The same, into `chunk` (its storage reused from call to call); false, with `chunk` empty, at
+    // the end of the body.
+    virtual bool nextInto(std::string& chunk, std::stop_token stop) {
+        auto next = this->next(stop);
+        if (!next) {
+            chunk.clear();
+            return false;
+        }
+        chunk = std::move(*next);
+        return true;
+    }
 };
 
 struct StreamExchange {
@@ -62,11 +73,13 @@ using StreamTransport = std::function<StreamExchange(const ProviderRequest&, std
 class ChunkLineReader {
   public:
     explicit ChunkLineReader(ByteChunkStream& stream) : stream_(stream) {}
-    std::optional<std::string> next(std::stop_token stop);
+    // The next line, valid until the following call.
+    std::optional<std::string_view> next(std::stop_token stop);
 
   private:
     ByteChunkStream& stream_;
     std::string buffer_;
+    std::string chunk_;        // a chunk that continues a line, before it joins `buffer_`
     std::size_t start_ = 0;    // first byte not yet returned
     std::size_t scanned_ = 0;  // bytes before this hold no line break for the current line
     bool ended_ = false;

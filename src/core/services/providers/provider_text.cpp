@@ -1,5 +1,6 @@
 #include "core/services/providers/provider_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,8 @@ bool isWhiteSpaceCodePoint(char32_t c) {
 }
 
 // Length of the valid UTF-8 sequence at `p` (1-4), or 0 when it is not valid.
-std::size_t validSequenceLength(const unsigned char* p, std::size_t left, char32_t* out) {
+[[gnu::always_inline]] inline std::size_t validSequenceLength(const unsigned char* p,
+                                                              std::size_t left, char32_t* out) {
     const unsigned char b0 = p[0];
     if (b0 < 0x80) {
         *out = b0;
@@ -116,11 +118,15 @@ void appendUtf8Lossy(std::string& out, std::string_view bytes) {
     const unsigned char* run = p;
     while (p < end) {
         // Eight ASCII bytes at a time: the common case of vendor JSON.
+        // A word with a high byte jumps straight to the first one.
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
+            if (const std::uint64_t high = word & 0x8080808080808080ULL) {
+                if constexpr (std::endian::native == std::endian::little)
+                    p += std::countr_zero(high) / 8;
                 break;
+            }
             p += 8;
         }
         if (p >= end)

@@ -4,6 +4,7 @@
 // environment values need, kept allocation-free on the hot paths of the stream parsers.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,28 @@ std::string_view trimWhitespace(std::string_view text);
 // Trims spaces and tabs only (horizontal white space), leaving line breaks.
 std::string_view trimBlanks(std::string_view text);
 std::string asciiLowercased(std::string_view text);
+
+// True when every byte is below 0x80 (such bytes are valid UTF-8 as they stand). Checked a word
+// at a time, the last word overlapping the one before, so short texts take few steps.
+inline bool isAscii(std::string_view bytes) {
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 8) {
+        std::uint64_t any = 0;
+        std::uint64_t word;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            any |= word;
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        return ((any | word) & highs) == 0;
+    }
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+}
 
 // UTF-8 text with each invalid sequence replaced by U+FFFD.
 std::string decodeUtf8Lossy(std::string_view bytes);

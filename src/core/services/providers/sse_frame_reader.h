@@ -4,10 +4,14 @@
 // feeds (dropping one final carriage return), decodes each line as UTF-8 with replacement, and
 // gathers the "data" (and "event") fields of a frame until its blank line.
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/services/providers/provider_text.h"
 
 namespace velnor::providers {
 
@@ -23,11 +27,27 @@ class SseFrameReader {
     void ingest(std::string_view bytes, F&& onFrame) {
         if (bytes.empty())
             return;
+        // A blank line on its own (transports often deliver a line per chunk) ends the frame.
+        if (bytes.size() == 1 && bytes.front() == '\n' && buffer_.empty()) {
+            dispatch(onFrame);
+            return;
+        }
+        // A chunk that is exactly one line: one pass settles that and whether it is plain ASCII.
+        if (buffer_.empty() && bytes.back() == '\n') {
+            const std::string_view line = bytes.substr(0, bytes.size() - 1);
+            bool ascii;
+            if (singleLine(line, ascii)) {
+                handleLine(line, onFrame, ascii);
+                return;
+            }
+        }
         std::size_t start = 0;
-        while (true) {
-            auto lf = bytes.find('\n', start);
-            if (lf == std::string_view::npos)
+        while (start < bytes.size()) {
+            const auto* lfAt = static_cast<const char*>(
+                std::memchr(bytes.data() + start, '\n', bytes.size() - start));
+            if (!lfAt)
                 break;
+            const auto lf = static_cast<std::size_t>(lfAt - bytes.data());
             if (buffer_.empty()) {
                 handleLine(bytes.substr(start, lf - start), onFrame);
             } else {
@@ -55,8 +75,44 @@ class SseFrameReader {
     }
 
   private:
+    // True when `line` holds no line feed; `ascii` tells whether every byte is below 0x80.
+    static bool singleLine(std::string_view line, bool& ascii) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        auto hasLineFeed = [](std::uint64_t word) {
+            const std::uint64_t x = word ^ (ones * '\n');
+            return ((x - ones) & ~x & highs) != 0;
+        };
+        const char* p = line.data();
+        const std::size_t n = line.size();
+        std::uint64_t seen = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (hasLineFeed(word))
+                return false;
+            seen |= word;
+        }
+        if (i < n && n >= 8) {
+            // The last word overlaps the one before: its repeated bytes hold no line feed.
+            std::uint64_t word;
+            std::memcpy(&word, p + n - 8, 8);
+            if (hasLineFeed(word))
+                return false;
+            seen |= word;
+            i = n;
+        }
+        for (; i < n; ++i) {
+            if (p[i] == '\n')
+                return false;
+            seen |= static_cast<unsigned char>(p[i]);
+        }
+        ascii = (seen & highs) == 0;
+        return true;
+    }
+
     template <typename F>
-    void handleLine(std::string_view raw, F& onFrame) {
+    void handleLine(std::string_view raw, F& onFrame, bool ascii = false) {
         if (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
         if (raw.empty()) {
@@ -76,7 +132,10 @@ class SseFrameReader {
         if (field == "data") {
             if (hasData_)
                 data_ += '\n';
-            appendDecoded(data_, value);
+            if (ascii)
+                data_.append(value);
+            else
+                appendDecoded(data_, value);
             hasData_ = true;
         } else if (field == "event") {
             std::string name;
@@ -98,7 +157,14 @@ class SseFrameReader {
         eventName_.reset();
     }
 
-    static void appendDecoded(std::string& out, std::string_view bytes);
+    // Plain ASCII (nearly every line) is copied as it stands; anything else is decoded with
+    // replacement.
+    static void appendDecoded(std::string& out, std::string_view bytes) {
+        if (isAscii(bytes))
+            out.append(bytes);
+        else
+            appendUtf8Lossy(out, bytes);
+    }
 
     std::string buffer_;
     std::string data_;

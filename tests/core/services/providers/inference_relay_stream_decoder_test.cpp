@@ -73,10 +73,25 @@ TEST(InferenceRelayStreamDecoder, FramesTable) {
         {"event name is not passed to the responses parser",
          "event: response.output_text.delta\ndata: {\"delta\":\"r\"}\n\n",
          {}},
+        {"invalid UTF-8 replaced, valid kept",
+         "data: {\"type\":\"text\",\"text\":\"\xC3\x96l\xFF\xC3\"}\r\n\r\n",
+         {text("\xC3\x96l\xEF\xBF\xBD\xEF\xBF\xBD")}},
+    };
+    // Whole, and one line per chunk as the transports often deliver it.
+    auto lineChunks = [](const std::string& bytes) {
+        std::vector<std::string> chunks;
+        for (std::size_t start = 0; start < bytes.size();) {
+            const auto end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+            chunks.push_back(bytes.substr(start, end - start));
+            start = end;
+        }
+        return chunks;
     };
     for (const auto& c : cases) {
-        InferenceRelayStreamDecoder decoder;
-        EXPECT_EQ(feed(decoder, {c.bytes}), c.items) << c.name;
+        InferenceRelayStreamDecoder whole;
+        EXPECT_EQ(feed(whole, {c.bytes}), c.items) << c.name;
+        InferenceRelayStreamDecoder byLine;
+        EXPECT_EQ(feed(byLine, lineChunks(c.bytes)), c.items) << c.name << " (line by line)";
     }
 }
 

@@ -12,7 +12,7 @@ std::vector<std::string> lines(std::vector<std::string> chunks) {
     ChunkLineReader reader(stream);
     std::vector<std::string> out;
     while (auto line = reader.next({}))
-        out.push_back(*line);
+        out.emplace_back(*line);
     return out;
 }
 
