@@ -37,7 +37,9 @@ build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(ROOT)/tests/sanitizer/tsan.supp"; fi; \
+	@# die_after_fork=0: the keyring test starts its own D-Bus and keyring daemons with QProcess,
+	@# whose child only sets up and execs.
+	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp"; fi; \
 	export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" \
