@@ -33,6 +33,15 @@ AgentMessage AgentMessage::assistant(std::string text) {
     return AgentMessage{AgentRole::assistant, std::move(text), std::nullopt, std::nullopt,
                         std::nullopt};
 }
+AgentMessage AgentMessage::assistantReply(std::string text, std::vector<AgentToolCall> calls) {
+    AgentMessage message;
+    message.role = AgentRole::assistant;
+    if (!text.empty())
+        message.content = std::move(text);
+    if (!calls.empty())
+        message.toolCalls = std::move(calls);
+    return message;
+}
 AgentMessage AgentMessage::toolResult(std::string callID, std::string toolName,
                                       std::string result) {
     return AgentMessage{AgentRole::tool, std::move(result), std::nullopt, std::move(callID),

@@ -50,6 +50,8 @@ struct AgentMessage {
     static AgentMessage system(std::string text);
     static AgentMessage user(std::string text);
     static AgentMessage assistant(std::string text);
+    // A model's reply; content and tool calls are left absent when empty.
+    static AgentMessage assistantReply(std::string text, std::vector<AgentToolCall> calls);
     static AgentMessage toolResult(std::string callID, std::string toolName, std::string result);
 
     // The Chat Completions message object.

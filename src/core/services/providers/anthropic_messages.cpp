@@ -173,13 +173,7 @@ std::pair<AgentMessage, std::optional<ChatUsage>> AnthropicMessages::parseComple
     std::optional<ChatUsage> usage;
     if (const Json* u = objectMember(*root, "usage"))
         usage = parseUsage(*u);
-    AgentMessage message;
-    message.role = AgentRole::assistant;
-    if (!text.empty())
-        message.content = std::move(text);
-    if (!calls.empty())
-        message.toolCalls = std::move(calls);
-    return {std::move(message), usage};
+    return {AgentMessage::assistantReply(std::move(text), std::move(calls)), usage};
 }
 
 std::optional<ChatUsage> AnthropicMessages::parseUsage(const nlohmann::json& usage) {

@@ -178,13 +178,7 @@ AgentMessage AnthropicStreamParser::assistantMessage() const {
     std::vector<AgentToolCall> calls;
     for (const auto& [index, call] : completed_)
         calls.push_back(call);
-    AgentMessage message;
-    message.role = AgentRole::assistant;
-    if (!text.empty())
-        message.content = std::move(text);
-    if (!calls.empty())
-        message.toolCalls = std::move(calls);
-    return message;
+    return AgentMessage::assistantReply(std::move(text), std::move(calls));
 }
 
 }  // namespace velnor

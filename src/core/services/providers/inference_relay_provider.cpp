@@ -191,13 +191,7 @@ CompletionResult InferenceRelayProvider::completion(const std::vector<AgentMessa
                 usage = u->usage;
         },
         stop);
-    AgentMessage message;
-    message.role = AgentRole::assistant;
-    if (!text.empty())
-        message.content = std::move(text);
-    if (!calls.empty())
-        message.toolCalls = std::move(calls);
-    return {std::move(message), usage};
+    return {AgentMessage::assistantReply(std::move(text), std::move(calls)), usage};
 }
 
 void InferenceRelayProvider::produceReply(const std::string& system,

@@ -234,13 +234,7 @@ std::string InferenceRelayStreamDecoder::failureReason(const nlohmann::json& pay
 }
 
 AgentMessage InferenceRelayStreamDecoder::assistantMessage() const {
-    AgentMessage message;
-    message.role = AgentRole::assistant;
-    if (!text_.empty())
-        message.content = text_;
-    if (!calls_.empty())
-        message.toolCalls = calls_;
-    return message;
+    return AgentMessage::assistantReply(text_, calls_);
 }
 
 }  // namespace velnor

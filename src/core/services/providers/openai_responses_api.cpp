@@ -167,13 +167,7 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
     if (const auto* usageObject = objectMember(*root, "usage"))
         usage = parseUsage(*usageObject);
 
-    AgentMessage message;
-    message.role = AgentRole::assistant;
-    if (!text.empty())
-        message.content = std::move(text);
-    if (!calls.empty())
-        message.toolCalls = std::move(calls);
-    return {std::move(message), usage};
+    return {AgentMessage::assistantReply(std::move(text), std::move(calls)), usage};
 }
 
 std::optional<ChatUsage> OpenAIResponsesAPI::parseUsage(const nlohmann::json& usage) {

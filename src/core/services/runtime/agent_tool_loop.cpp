@@ -261,13 +261,8 @@ class AgentToolLoop::Run {
             return plainTurn();
         }
         check();
-        AgentMessage message;
-        message.role = AgentRole::assistant;
-        if (!state.fullText.empty())
-            message.content = std::move(state.fullText);
-        if (!state.toolCalls.empty())
-            message.toolCalls = std::move(state.toolCalls);
-        return {std::move(message), state.usage};
+        return {AgentMessage::assistantReply(std::move(state.fullText), std::move(state.toolCalls)),
+                state.usage};
     }
 
     const AgentToolLoop& loop_;
