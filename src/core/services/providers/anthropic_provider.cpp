@@ -53,15 +53,8 @@ void AnthropicProvider::produceCompletionStream(const std::vector<AgentMessage>&
     auto exchange = open(makeRequest(true, messages, tools), stop);
     AnthropicStreamParser parser;
     ChunkLineReader lines(*exchange.body);
-    while (true) {
-        if (stop.stop_requested())
-            throw CancelledError();
-        auto line = lines.next(stop);
-        if (!line)
-            break;
-        if (!line->starts_with("data:"))
-            continue;
-        std::string_view payload = std::string_view(*line).substr(5);
+    while (auto data = lines.nextData(stop)) {
+        std::string_view payload = *data;
         // Only an event that names "error" can be one; the text deltas skip the second reading.
         if (payload.find("\"error\"") != std::string_view::npos)
             if (auto error = AnthropicMessages::streamError(payload))
@@ -79,15 +72,8 @@ void AnthropicProvider::produceReply(const std::string& system,
     auto exchange = open(makeRequest(true, replyConversation(system, history), {}), stop);
     ChunkLineReader lines(*exchange.body);
     bool sawMessageStop = false;
-    while (true) {
-        if (stop.stop_requested())
-            throw CancelledError();
-        auto line = lines.next(stop);
-        if (!line)
-            break;
-        if (!line->starts_with("data:"))
-            continue;
-        std::string_view payload = providers::trimBlanks(std::string_view(*line).substr(5));
+    while (auto data = lines.nextData(stop)) {
+        std::string_view payload = providers::trimBlanks(*data);
         if (payload.empty())
             continue;
         if (auto text = AnthropicMessages::textDelta(payload)) {

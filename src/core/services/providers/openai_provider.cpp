@@ -110,15 +110,8 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
 void readChatReplyStream(ByteChunkStream& body, const TextEmit& emit, std::stop_token stop,
                          const std::string& vendor) {
     ChunkLineReader lines(body);
-    while (true) {
-        if (stop.stop_requested())
-            throw CancelledError();
-        auto line = lines.next(stop);
-        if (!line)
-            break;
-        if (!line->starts_with("data:"))
-            continue;
-        std::string_view payload = providers::trimBlanks(std::string_view(*line).substr(5));
+    while (auto data = lines.nextData(stop)) {
+        std::string_view payload = providers::trimBlanks(*data);
         if (payload.empty())
             continue;
         if (payload == "[DONE]")

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/error.h"
 #include "core/platform/clock.h"
 #include "core/platform/http_transport.h"
 
@@ -75,6 +76,19 @@ class ChunkLineReader {
     explicit ChunkLineReader(ByteChunkStream& stream) : stream_(stream) {}
     // The next line, valid until the following call.
     std::optional<std::string_view> next(std::stop_token stop);
+    // What follows "data:" on the next event-stream line that has it (untrimmed), skipping any
+    // other line; nothing at the end. Throws CancelledError once `stop` is requested.
+    std::optional<std::string_view> nextData(std::stop_token stop) {
+        while (true) {
+            if (stop.stop_requested())
+                throw CancelledError();
+            auto line = next(stop);
+            if (!line)
+                return std::nullopt;
+            if (line->starts_with("data:"))
+                return line->substr(5);
+        }
+    }
 
   private:
     ByteChunkStream& stream_;
