@@ -78,6 +78,26 @@ nlohmann::json ToolSpec::wire() const {
               {"parameters", parameters ? std::move(*parameters) : nlohmann::json::object()}}}};
 }
 
+void setChatCompletionMembers(nlohmann::json& body, bool stream,
+                              const std::vector<AgentMessage>& messages,
+                              const std::vector<ToolSpec>& tools) {
+    nlohmann::json wires = nlohmann::json::array();
+    for (const auto& message : messages)
+        wires.push_back(message.wire());
+    body["messages"] = std::move(wires);
+    if (!tools.empty()) {
+        nlohmann::json toolWires = nlohmann::json::array();
+        for (const auto& tool : tools)
+            toolWires.push_back(tool.wire());
+        body["tools"] = std::move(toolWires);
+        body["tool_choice"] = "auto";
+    }
+    if (stream) {
+        body["stream"] = true;
+        body["stream_options"] = {{"include_usage", true}};
+    }
+}
+
 std::optional<ChatUsage> ChatUsage::parse(const nlohmann::json& usage) {
     auto total = integerMember(usage, "total_tokens");
     if (!total)

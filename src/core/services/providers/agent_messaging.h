@@ -71,6 +71,13 @@ struct ToolSpec {
     bool operator==(const ToolSpec&) const = default;
 };
 
+// Sets the members every Chat Completions body has, whichever vendor serves it: "messages", the
+// tools offered (with "tool_choice": "auto") when there are any, and for a streamed request
+// "stream" with usage asked for in the last chunk.
+void setChatCompletionMembers(nlohmann::json& body, bool stream,
+                              const std::vector<AgentMessage>& messages,
+                              const std::vector<ToolSpec>& tools);
+
 struct ChatUsage {
     std::int64_t promptTokens = 0;
     std::int64_t completionTokens = 0;

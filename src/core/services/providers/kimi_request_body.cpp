@@ -7,10 +7,6 @@ nlohmann::json kimiChatRequestBody(const KimiAgentConfig& config, const std::str
                                    const std::vector<ToolSpec>& tools) {
     nlohmann::json body = nlohmann::json::object();
     body["model"] = model;
-    nlohmann::json wires = nlohmann::json::array();
-    for (const auto& message : messages)
-        wires.push_back(message.wire());
-    body["messages"] = std::move(wires);
     body["max_tokens"] = config.maxTokens;
     switch (resolveKimiModelFamily(model)) {
         case KimiModelFamily::k3:
@@ -23,17 +19,7 @@ nlohmann::json kimiChatRequestBody(const KimiAgentConfig& config, const std::str
             body["temperature"] = config.temperature;
             break;
     }
-    if (!tools.empty()) {
-        nlohmann::json toolWires = nlohmann::json::array();
-        for (const auto& tool : tools)
-            toolWires.push_back(tool.wire());
-        body["tools"] = std::move(toolWires);
-        body["tool_choice"] = "auto";
-    }
-    if (stream) {
-        body["stream"] = true;
-        body["stream_options"] = {{"include_usage", true}};
-    }
+    setChatCompletionMembers(body, stream, messages, tools);
     return body;
 }
 

@@ -61,10 +61,6 @@ nlohmann::json OpenAISettings::chatRequestBody(const std::string& model, std::in
                                                const std::optional<std::string>& reasoningEffort) {
     nlohmann::json body = nlohmann::json::object();
     body["model"] = model;
-    nlohmann::json wires = nlohmann::json::array();
-    for (const auto& m : messages)
-        wires.push_back(m.wire());
-    body["messages"] = std::move(wires);
     body["max_completion_tokens"] = maxTokens;
     if (temperature)
         body["temperature"] = *temperature;
@@ -73,17 +69,7 @@ nlohmann::json OpenAISettings::chatRequestBody(const std::string& model, std::in
         effort = "none";
     if (effort && !effort->empty())
         body["reasoning_effort"] = *effort;
-    if (!tools.empty()) {
-        nlohmann::json toolWires = nlohmann::json::array();
-        for (const auto& t : tools)
-            toolWires.push_back(t.wire());
-        body["tools"] = std::move(toolWires);
-        body["tool_choice"] = "auto";
-    }
-    if (stream) {
-        body["stream"] = true;
-        body["stream_options"] = {{"include_usage", true}};
-    }
+    setChatCompletionMembers(body, stream, messages, tools);
     return body;
 }
 
