@@ -135,15 +135,9 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
             const auto* name = nonEmptyTextMember(item, "name");
             if (!name)
                 continue;
-            std::string id;
-            if (const auto* callID = textMember(item, "call_id"))
-                id = *callID;
-            else if (const auto* itemID = textMember(item, "id"))
-                id = *itemID;
-            else
-                id = *name + "_0";
             const auto* arguments = textMember(item, "arguments");
-            calls.push_back(AgentToolCall{std::move(id), *name, arguments ? *arguments : "{}"});
+            calls.push_back(AgentToolCall{functionCallID(item, *name), *name,
+                                          arguments ? *arguments : "{}"});
         }
     }
 
@@ -185,6 +179,15 @@ std::optional<ChatUsage> OpenAIResponsesAPI::parseUsage(const nlohmann::json& us
     if (const auto* details = objectMember(usage, "input_tokens_details"))
         out.cachedTokens = integerMember(*details, "cached_tokens");
     return out;
+}
+
+std::string OpenAIResponsesAPI::functionCallID(const nlohmann::json& item,
+                                               const std::string& name) {
+    if (const auto* callID = textMember(item, "call_id"))
+        return *callID;
+    if (const auto* id = textMember(item, "id"))
+        return *id;
+    return name + "_0";
 }
 
 }  // namespace velnor

@@ -36,6 +36,10 @@ struct OpenAIResponsesAPI {
     static std::pair<AgentMessage, std::optional<ChatUsage>> parseCompletion(std::string_view body);
 
     static std::optional<ChatUsage> parseUsage(const nlohmann::json& usage);
+
+    // The ID of a "function_call" output item named `name`: its "call_id", else its "id", else
+    // the name with "_0".
+    static std::string functionCallID(const nlohmann::json& item, const std::string& name);
 };
 
 }  // namespace velnor

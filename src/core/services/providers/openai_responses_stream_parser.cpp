@@ -173,12 +173,7 @@ std::optional<OpenAIResponsesStreamParser::PendingCall> OpenAIResponsesStreamPar
         return std::nullopt;
     PendingCall call;
     call.name = *name;
-    if (const auto* callID = textMember(item, "call_id"))
-        call.callID = *callID;
-    else if (const auto* id = textMember(item, "id"))
-        call.callID = *id;
-    else
-        call.callID = *name + "_0";
+    call.callID = OpenAIResponsesAPI::functionCallID(item, *name);
     if (const auto* arguments = textMember(item, "arguments"))
         call.arguments = *arguments;
     return call;
