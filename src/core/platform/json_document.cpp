@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include "core/platform/utf8_sequence.h"
+
 namespace velnor {
 
 namespace {
@@ -208,32 +210,9 @@ class JsonParser {
 
     // Validates one UTF-8 sequence at pos_ (lead byte >= 0x80) and moves past it.
     void utf8Sequence() {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text_[k]); };
-        const unsigned char lead = byte(pos_);
-        std::size_t length;
-        unsigned char min2 = 0x80, max2 = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                min2 = 0xA0;
-            if (lead == 0xED)
-                max2 = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                min2 = 0x90;
-            if (lead == 0xF4)
-                max2 = 0x8F;
-        } else {
+        const std::size_t length = utf8SequenceLength(text_, pos_);
+        if (length == 0)
             fail("invalid UTF-8", pos_);
-        }
-        if (pos_ + length > text_.size() || byte(pos_ + 1) < min2 || byte(pos_ + 1) > max2)
-            fail("invalid UTF-8", pos_);
-        for (std::size_t k = 2; k < length; ++k)
-            if (byte(pos_ + k) < 0x80 || byte(pos_ + k) > 0xBF)
-                fail("invalid UTF-8", pos_);
         pos_ += length;
     }
 
