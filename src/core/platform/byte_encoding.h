@@ -20,6 +20,17 @@ std::string base64UrlEncode(ByteView bytes);
 // Strict as above; '=' padding is refused.
 std::optional<Bytes> base64UrlDecode(std::string_view text);
 
+// The value of one hexadecimal digit of either case, or -1.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Hexadecimal, two digits per byte.
 std::string hexEncode(ByteView bytes, bool uppercase = false);
 // Even length, digits of either case, nothing else.

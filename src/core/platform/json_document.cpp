@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/platform/byte_encoding.h"
 #include "core/platform/utf8_sequence.h"
 
 namespace velnor {
@@ -17,16 +18,6 @@ constexpr int kMaxDepth = 512;
 
 [[noreturn]] void fail(std::string_view what, std::size_t at) {
     throw DecodingError("malformed JSON at byte " + std::to_string(at) + ": " + std::string(what));
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void appendUtf8(char*& out, std::uint32_t cp) {
@@ -245,7 +236,7 @@ class JsonParser {
             fail("short \\u escape", pos_);
         std::uint32_t value = 0;
         for (int k = 0; k < 4; ++k) {
-            const int digit = hexDigit(text_[pos_ + k]);
+            const int digit = hexDigitValue(text_[pos_ + k]);
             if (digit < 0)
                 fail("malformed \\u escape", pos_);
             value = value * 16 + static_cast<std::uint32_t>(digit);

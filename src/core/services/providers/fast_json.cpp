@@ -3,23 +3,15 @@
 #include <bit>
 #include <cstring>
 
+#include "core/platform/byte_encoding.h"
+
 namespace velnor::providers {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool readHex4(const char* p, unsigned& out) {
     out = 0;
     for (int i = 0; i < 4; ++i) {
-        int v = hexValue(p[i]);
+        int v = hexDigitValue(p[i]);
         if (v < 0)
             return false;
         out = out * 16 + static_cast<unsigned>(v);
