@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "core/services/providers/anthropic_stream_parser.h"
+#include "stream_input.h"
 
 // Feeds the input line by line, as the provider does, and checks that a stream item never
 // contradicts the parser's own summary.
@@ -10,9 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velnor::AnthropicStreamParser parser;
     std::size_t completedCalls = 0;
     while (!input.empty()) {
-        auto lf = input.find('\n');
-        auto line = input.substr(0, lf);
-        input = lf == std::string_view::npos ? std::string_view{} : input.substr(lf + 1);
+        auto line = velnor::fuzz::takeLine(input);
         for (const auto& item : parser.ingest(line)) {
             if (std::holds_alternative<velnor::OutputToolCallCompleted>(item))
                 ++completedCalls;

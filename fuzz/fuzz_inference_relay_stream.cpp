@@ -2,24 +2,12 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/services/providers/inference_relay_stream_decoder.h"
+#include "stream_input.h"
 
-namespace {
-
-std::vector<velnor::StreamOutput> run(std::string_view bytes, std::size_t chunk) {
-    velnor::InferenceRelayStreamDecoder decoder;
-    std::vector<velnor::StreamOutput> items;
-    for (std::size_t at = 0; at < bytes.size(); at += chunk)
-        for (auto& item : decoder.ingest(bytes.substr(at, chunk)))
-            items.push_back(std::move(item));
-    for (auto& item : decoder.finish())
-        items.push_back(std::move(item));
-    return items;
-}
-
-}  // namespace
+using velnor::fuzz::readInChunks;
+using Reader = velnor::InferenceRelayStreamDecoder;
 
 // Chunking never changes the items, and no tool-call ID is delivered twice.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t chunk = 1 + data[0] % 17;
     std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    auto whole = run(body, body.size() + 1);
-    if (whole != run(body, chunk))
+    auto whole = readInChunks<Reader>(body, body.size() + 1);
+    if (whole != readInChunks<Reader>(body, chunk))
         __builtin_trap();
     std::set<std::string> ids;
     for (const auto& item : whole)

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "core/services/providers/kimi_event_stream_parser.h"
+#include "stream_input.h"
 
 // Feeds the input line by line until "[DONE]"; the reading always ends with exactly one
 // `finished` event, last.
@@ -9,9 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     velnor::KimiEventStreamParser parser;
     while (!input.empty() && !parser.sawDone()) {
-        auto lf = input.find('\n');
-        auto line = input.substr(0, lf);
-        input = lf == std::string_view::npos ? std::string_view{} : input.substr(lf + 1);
+        auto line = velnor::fuzz::takeLine(input);
         for (const auto& event : parser.ingest(line))
             if (std::holds_alternative<velnor::AgentEventFinished>(event))
                 __builtin_trap();

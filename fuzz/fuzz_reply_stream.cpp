@@ -4,6 +4,7 @@
 #include "core/services/providers/anthropic_messages.h"
 #include "core/services/providers/kimi_service_error.h"
 #include "core/services/providers/openai_provider.h"
+#include "stream_input.h"
 
 // The plain reply readers: the Chat Completions reply stream of the OpenAI and Moonshot clients,
 // fed in two chunks cut at the first byte's value, and Anthropic's text-delta and error readers
@@ -41,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const velnor::KimiServiceError&) {
     }
     while (!input.empty()) {
-        auto lf = input.find('\n');
-        auto line = input.substr(0, lf);
-        input = lf == std::string_view::npos ? std::string_view{} : input.substr(lf + 1);
+        auto line = velnor::fuzz::takeLine(input);
         if (line.starts_with("data:")) {
             if (auto text = velnor::AnthropicMessages::textDelta(line.substr(5));
                 text && text->empty())
