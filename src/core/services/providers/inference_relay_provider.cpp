@@ -145,30 +145,14 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
 
     InferenceRelayStreamDecoder decoder;
     decoder.haltOnFailure(true);
-    std::vector<StreamOutput> items;
-    auto deliver = [&] {
-        for (auto& item : items) {
+    readStreamBody(
+        *exchange.body, decoder,
+        [&](StreamOutput&& item) {
             if (const auto* u = std::get_if<OutputUsage>(&item))
                 streamUsage = u->usage;
             emit(std::move(item));
-        }
-        items.clear();
-    };
-    std::string chunk;  // one buffer for every chunk
-    while (true) {
-        if (stop.stop_requested())
-            throw CancelledError();
-        if (!exchange.body->nextInto(chunk, stop))
-            break;
-        decoder.ingest(chunk, items);
-        deliver();
-        if (decoder.failure())
-            throw KimiServiceError::http(200, *decoder.failure());
-    }
-    items = decoder.finish();
-    deliver();
-    if (decoder.failure())
-        throw KimiServiceError::http(200, *decoder.failure());
+        },
+        stop);
     if (!decoder.sawTerminalEvent())
         throw KimiServiceError::decode("inference relay stream ended before a terminal event");
 }

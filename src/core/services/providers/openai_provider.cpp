@@ -84,24 +84,7 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
                                      collectErrorBody(*exchange.body, /*byLine=*/false, stop));
     OpenAIResponsesStreamParser parser;
     parser.haltOnFailure(true);
-    std::vector<StreamOutput> items;
-    std::string chunk;  // one buffer for every chunk
-    while (true) {
-        if (stop.stop_requested())
-            throw CancelledError();
-        if (!exchange.body->nextInto(chunk, stop))
-            break;
-        items.clear();
-        parser.ingest(chunk, items);
-        for (auto& item : items)
-            emit(std::move(item));
-        if (parser.failure())
-            throw KimiServiceError::http(200, *parser.failure());
-    }
-    for (auto& item : parser.finish())
-        emit(std::move(item));
-    if (parser.failure())
-        throw KimiServiceError::http(200, *parser.failure());
+    readStreamBody(*exchange.body, parser, emit, stop);
     if (!parser.sawTerminalEvent())
         throw KimiServiceError::decode(
             "OpenAI /v1/responses stream ended before a terminal response event");

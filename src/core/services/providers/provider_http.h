@@ -17,6 +17,7 @@
 #include "core/foundation/error.h"
 #include "core/platform/clock.h"
 #include "core/platform/http_transport.h"
+#include "core/services/providers/kimi_service_error.h"
 
 namespace velnor {
 
@@ -99,6 +100,33 @@ class ChunkLineReader {
     bool ended_ = false;
     bool skipLineFeed_ = false;
 };
+
+// Feeds a streamed body to `reader` (an event-stream parser with ingest(chunk, items), finish()
+// and failure()) chunk by chunk and hands every item to `deliver`. A failure the reader reports
+// ends the reading at once as KimiServiceError::http with status 200.
+template <typename Reader, typename Deliver>
+void readStreamBody(ByteChunkStream& body, Reader& reader, const Deliver& deliver,
+                    std::stop_token stop) {
+    std::vector<typename Reader::Output> items;
+    const auto handOver = [&] {
+        for (auto& item : items)
+            deliver(std::move(item));
+        items.clear();
+        if (reader.failure())
+            throw KimiServiceError::http(200, *reader.failure());
+    };
+    std::string chunk;  // one buffer for every chunk
+    while (true) {
+        if (stop.stop_requested())
+            throw CancelledError();
+        if (!body.nextInto(chunk, stop))
+            break;
+        reader.ingest(chunk, items);
+        handOver();
+    }
+    items = reader.finish();
+    handOver();
+}
 
 // Reads a whole error body, keeping appended pieces only while fewer than 600 characters are
 // held. Lines (when `byLine`) are joined without separator; chunks are decoded with replacement.
