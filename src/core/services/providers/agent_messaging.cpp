@@ -134,6 +134,23 @@ Environment processEnvironment() {
     return out;
 }
 
+std::optional<std::string> joinedSystemText(const std::vector<AgentMessage>& messages) {
+    std::string joined;
+    for (const auto& message : messages) {
+        if (message.role != AgentRole::system || !message.content)
+            continue;
+        auto trimmed = providers::trimWhitespace(*message.content);
+        if (trimmed.empty())
+            continue;
+        if (!joined.empty())
+            joined += "\n\n";
+        joined += trimmed;
+    }
+    if (joined.empty())
+        return std::nullopt;
+    return joined;
+}
+
 std::vector<AgentMessage> replyConversation(const std::string& system,
                                             const std::vector<AgentTurn>& history) {
     std::vector<AgentMessage> messages;

@@ -168,6 +168,10 @@ struct AgentReplyUsage {
     bool operator==(const AgentReplyUsage&) const = default;
 };
 
+// The texts of the system messages, trimmed, blank ones left out, a blank line apart; nothing when
+// none is left. Vendors that take the system prompt apart from the turns send this.
+std::optional<std::string> joinedSystemText(const std::vector<AgentMessage>& messages);
+
 // The conversation of a plain reply: the system prompt, then one message per turn, "assistant"
 // (exactly) as assistant and every other role text as user.
 std::vector<AgentMessage> replyConversation(const std::string& system,

@@ -39,7 +39,6 @@ std::string AnthropicSettings::messagesURL() const {
 
 std::pair<std::optional<std::string>, nlohmann::json> AnthropicMessages::splitSystemAndMessages(
     const std::vector<AgentMessage>& messages) {
-    std::string system;
     struct Turn {
         std::string role;
         nlohmann::json blocks;
@@ -50,17 +49,8 @@ std::pair<std::optional<std::string>, nlohmann::json> AnthropicMessages::splitSy
     };
     for (const auto& message : messages) {
         switch (message.role) {
-            case AgentRole::system: {
-                if (!message.content)
-                    break;
-                auto trimmed = trimWhitespace(*message.content);
-                if (trimmed.empty())
-                    break;
-                if (!system.empty())
-                    system += "\n\n";
-                system += trimmed;
+            case AgentRole::system:  // joined apart from the turns
                 break;
-            }
             case AgentRole::user:
                 if (message.content && !message.content->empty())
                     turns.push_back({"user", nlohmann::json::array({textBlock(*message.content)})});
@@ -109,10 +99,7 @@ std::pair<std::optional<std::string>, nlohmann::json> AnthropicMessages::splitSy
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = first; i < merged.size(); ++i)
         list.push_back({{"role", merged[i].role}, {"content", std::move(merged[i].blocks)}});
-    std::optional<std::string> systemText;
-    if (!system.empty())
-        systemText = std::move(system);
-    return {std::move(systemText), std::move(list)};
+    return {joinedSystemText(messages), std::move(list)};
 }
 
 nlohmann::json AnthropicMessages::requestBody(const std::string& model, std::int64_t maxTokens,

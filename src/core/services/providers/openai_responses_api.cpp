@@ -49,21 +49,11 @@ nlohmann::json OpenAIResponsesAPI::requestBody(const std::string& model, std::in
 
 std::pair<std::optional<std::string>, std::vector<nlohmann::json>>
 OpenAIResponsesAPI::splitInstructionsAndInput(const std::vector<AgentMessage>& messages) {
-    std::string instructions;
     std::vector<nlohmann::json> input;
     for (const auto& message : messages) {
         switch (message.role) {
-            case AgentRole::system: {
-                if (!message.content)
-                    break;
-                auto trimmed = trimWhitespace(*message.content);
-                if (trimmed.empty())
-                    break;
-                if (!instructions.empty())
-                    instructions += "\n\n";
-                instructions += trimmed;
+            case AgentRole::system:  // joined apart from the turns
                 break;
-            }
             case AgentRole::user:
                 if (message.content && !message.content->empty())
                     input.push_back({{"role", "user"}, {"content", *message.content}});
@@ -88,10 +78,7 @@ OpenAIResponsesAPI::splitInstructionsAndInput(const std::vector<AgentMessage>& m
                 break;
         }
     }
-    std::optional<std::string> out;
-    if (!instructions.empty())
-        out = std::move(instructions);
-    return {std::move(out), std::move(input)};
+    return {joinedSystemText(messages), std::move(input)};
 }
 
 nlohmann::json OpenAIResponsesAPI::toolWire(const ToolSpec& tool) {
