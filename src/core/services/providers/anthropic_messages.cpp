@@ -164,15 +164,21 @@ std::pair<AgentMessage, std::optional<ChatUsage>> AnthropicMessages::parseComple
 }
 
 std::optional<ChatUsage> AnthropicMessages::parseUsage(const nlohmann::json& usage) {
-    auto input = integerMember(usage, "input_tokens");
-    auto output = integerMember(usage, "output_tokens");
-    if (!input && !output)
+    return AnthropicMessages::usage(integerMember(usage, "input_tokens"),
+                                    integerMember(usage, "output_tokens"),
+                                    integerMember(usage, "cache_read_input_tokens"));
+}
+
+std::optional<ChatUsage> AnthropicMessages::usage(std::optional<std::int64_t> inputTokens,
+                                                  std::optional<std::int64_t> outputTokens,
+                                                  std::optional<std::int64_t> cacheReadInputTokens) {
+    if (!inputTokens && !outputTokens)
         return std::nullopt;
     ChatUsage out;
-    out.promptTokens = input.value_or(0);
-    out.completionTokens = output.value_or(0);
+    out.promptTokens = inputTokens.value_or(0);
+    out.completionTokens = outputTokens.value_or(0);
     out.totalTokens = saturatingAdd(out.promptTokens, out.completionTokens);
-    out.cachedTokens = integerMember(usage, "cache_read_input_tokens");
+    out.cachedTokens = cacheReadInputTokens;
     return out;
 }
 

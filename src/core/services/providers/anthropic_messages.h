@@ -45,6 +45,10 @@ struct AnthropicMessages {
     // Throws KimiServiceError::decode("no content[] in Anthropic response").
     static std::pair<AgentMessage, std::optional<ChatUsage>> parseCompletion(std::string_view body);
     static std::optional<ChatUsage> parseUsage(const nlohmann::json& usage);
+    // Usage from the token counts Anthropic reports; nothing without input or output tokens.
+    static std::optional<ChatUsage> usage(std::optional<std::int64_t> inputTokens,
+                                          std::optional<std::int64_t> outputTokens,
+                                          std::optional<std::int64_t> cacheReadInputTokens);
     // The text of a "text_delta" event, or nothing.
     static std::optional<std::string> textDelta(std::string_view payload);
     // "kind: message" of an "error" event, or nothing.

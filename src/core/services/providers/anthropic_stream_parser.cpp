@@ -1,5 +1,6 @@
 #include "core/services/providers/anthropic_stream_parser.h"
 
+#include "core/services/providers/anthropic_messages.h"
 #include "core/services/providers/provider_json.h"
 #include "core/services/providers/provider_text.h"
 #include "core/services/providers/stream_event_shapes.h"
@@ -161,14 +162,7 @@ void AnthropicStreamParser::record(const nlohmann::json& usage) {
 }
 
 std::optional<ChatUsage> AnthropicStreamParser::mergedUsage() const {
-    if (!inputTokens_ && !outputTokens_)
-        return std::nullopt;
-    ChatUsage usage;
-    usage.promptTokens = inputTokens_.value_or(0);
-    usage.completionTokens = outputTokens_.value_or(0);
-    usage.totalTokens = saturatingAdd(usage.promptTokens, usage.completionTokens);
-    usage.cachedTokens = cacheReadInputTokens_;
-    return usage;
+    return AnthropicMessages::usage(inputTokens_, outputTokens_, cacheReadInputTokens_);
 }
 
 AgentMessage AnthropicStreamParser::assistantMessage() const {
