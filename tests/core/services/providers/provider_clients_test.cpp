@@ -6,6 +6,7 @@
 #include "core/services/providers/kimi_service_error.h"
 #include "core/services/providers/openai_provider.h"
 #include "core/services/providers/self_host_provider.h"
+#include "tests/core/services/providers/error_capture.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/core/services/providers/stream_test_support.h"
 
@@ -13,22 +14,12 @@ namespace velnor {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::captureError;
 using testing::json;
 using testing::RecordingSleeper;
 using testing::ScriptedReply;
 using testing::ScriptedServer;
 using testing::sse;
-
-template <typename F>
-KimiServiceError captureError(F&& f) {
-    try {
-        f();
-    } catch (const KimiServiceError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no KimiServiceError";
-    return KimiServiceError::noResponse();
-}
 
 const std::vector<AgentMessage> kMessages{AgentMessage::user("hi")};
 const std::string kAnthropicOk = R"({"content":[{"type":"text","text":"ok"}]})";

@@ -5,26 +5,17 @@
 #include "core/services/providers/chat_completion_reply.h"
 #include "core/services/providers/kimi_service_error.h"
 #include "core/services/providers/openai_settings.h"
+#include "tests/core/services/providers/error_capture.h"
 
 namespace velnor {
 namespace {
 
 using nlohmann::json;
+using testing::captureError;
 
 AgentMessage withCalls(std::vector<AgentToolCall> calls) {
     return AgentMessage{AgentRole::assistant, std::nullopt, std::move(calls), std::nullopt,
                         std::nullopt};
-}
-
-template <typename F>
-KimiServiceError captureError(F&& f) {
-    try {
-        f();
-    } catch (const KimiServiceError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return KimiServiceError::noResponse();
 }
 
 TEST(AnthropicMessages, ConversationMapping) {
