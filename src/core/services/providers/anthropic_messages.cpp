@@ -169,9 +169,9 @@ std::optional<ChatUsage> AnthropicMessages::parseUsage(const nlohmann::json& usa
                                     integerMember(usage, "cache_read_input_tokens"));
 }
 
-std::optional<ChatUsage> AnthropicMessages::usage(std::optional<std::int64_t> inputTokens,
-                                                  std::optional<std::int64_t> outputTokens,
-                                                  std::optional<std::int64_t> cacheReadInputTokens) {
+std::optional<ChatUsage> AnthropicMessages::usage(
+    std::optional<std::int64_t> inputTokens, std::optional<std::int64_t> outputTokens,
+    std::optional<std::int64_t> cacheReadInputTokens) {
     if (!inputTokens && !outputTokens)
         return std::nullopt;
     ChatUsage out;

@@ -123,8 +123,8 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
             if (!name)
                 continue;
             const auto* arguments = textMember(item, "arguments");
-            calls.push_back(AgentToolCall{functionCallID(item, *name), *name,
-                                          arguments ? *arguments : "{}"});
+            calls.push_back(
+                AgentToolCall{functionCallID(item, *name), *name, arguments ? *arguments : "{}"});
         }
     }
 
