@@ -154,7 +154,7 @@ SecretString AuthSessionController::validAccessToken(std::chrono::seconds minimu
         if (session_->expiresAt - clock_.now() > std::max(minimumTTL, proactiveRefreshWindow))
             return session_->accessToken;
     }
-    return refreshDeduplicated(stop).accessToken;
+    return refreshDeduplicated(stop, minimumTTL).accessToken;
 }
 
 SecretString AuthSessionController::forceRefreshedAccessToken(std::stop_token stop) {
@@ -166,7 +166,8 @@ SecretString AuthSessionController::forceRefreshedAccessToken(std::stop_token st
     return refreshDeduplicated(stop).accessToken;
 }
 
-SupabaseSession AuthSessionController::refreshDeduplicated(std::stop_token stop) {
+SupabaseSession AuthSessionController::refreshDeduplicated(
+    std::stop_token stop, std::optional<std::chrono::seconds> validEnough) {
     std::uint64_t callerGeneration = 0;
     SharedTask<SupabaseSession> task;
     SharedTask<SupabaseSession> finished;  // released after the lock: releasing may join
@@ -178,6 +179,9 @@ SupabaseSession AuthSessionController::refreshDeduplicated(std::stop_token stop)
         } else {
             if (!session_)
                 throw AuthSessionError(AuthSessionErrorKind::notAuthenticated);
+            if (validEnough &&
+                session_->expiresAt - clock_.now() > std::max(*validEnough, proactiveRefreshWindow))
+                return *session_;
             task = SharedTask<SupabaseSession>(
                 [weak = weak_from_this(), transport = transport_, token = session_->refreshToken,
                  generation = callerGeneration](std::stop_token taskStop) -> SupabaseSession {

@@ -133,7 +133,11 @@ class AuthSessionController : public std::enable_shared_from_this<AuthSessionCon
     AuthSessionController(AuthSessionVault vault, std::shared_ptr<AuthTokenTransport> transport,
                           const Clock& clock, Sleeper& sleeper);
 
-    SupabaseSession refreshDeduplicated(std::stop_token stop);
+    // `validEnough`: a caller that only needs a token with that much life left takes the current
+    // session when a refresh that finished meanwhile already gave it one, instead of starting
+    // another refresh.
+    SupabaseSession refreshDeduplicated(std::stop_token stop,
+                                        std::optional<std::chrono::seconds> validEnough = {});
     SupabaseSession commitRefreshedSession(const SupabaseSession& session,
                                            std::uint64_t generation);
     void handleRefreshTransportFailure(const AuthTransportError& error, std::uint64_t generation);
