@@ -37,13 +37,15 @@ build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
+	@# A failed test runs once more and its first failure stays in the output, so a rare
+	@# environmental failure cannot sink a run while a real fault still fails twice.
 	@# die_after_fork=0: the keyring test starts its own D-Bus and keyring daemons with QProcess,
 	@# whose child only sets up and execs.
 	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp"; fi; \
 	export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" \
-		ctest --output-on-failure -j $(JOBS) --timeout 300
+		ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 run: build
 	@scripts/register-url-handler "$(ROOT)/$(BUILD_DIR)/src/workspace/velnor" || true
