@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/platform/file_descriptor.h"
 #include "core/platform/json_support.h"
 
 namespace velnor {
@@ -34,28 +35,6 @@ const char* userMessageFor(FileErrorKind kind) {
     }
     return "A file could not be saved.";
 }
-
-// Closes a descriptor on every path out of a function.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the result: close can be the first to report a failed write.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -92,7 +71,7 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
     temporaryName += file.filename().string();
     temporaryName += ".tmp-XXXXXX";
     std::string temporary = (folder / temporaryName).string();
-    Descriptor fd(::mkstemp(temporary.data()));
+    FileDescriptor fd(::mkstemp(temporary.data()));
     if (fd.get() < 0)
         throw FileError(FileErrorKind::write, file, reason("create temporary", errno));
 
@@ -102,16 +81,8 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
     };
     if (::fchmod(fd.get(), mode) != 0)
         fail(FileErrorKind::write, "chmod", errno);
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = ::write(fd.get(), contents.data() + written, contents.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(FileErrorKind::write, "write", errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    if (!writeAll(fd.get(), contents.data(), contents.size()))
+        fail(FileErrorKind::write, "write", errno);
     if (::fsync(fd.get()) != 0)
         fail(FileErrorKind::write, "fsync", errno);
     if (fd.close() != 0)
@@ -120,13 +91,13 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
         fail(FileErrorKind::rename, "rename", errno);
 
     // The rename is durable only once the folder's entry is on disk.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || ::fsync(dir.get()) != 0)
         throw FileError(FileErrorKind::write, file, reason("fsync folder", errno));
 }
 
 std::optional<std::string> readFileIfPresent(const fs::path& file) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         // ENOTDIR: a component of the path is a file, so this file cannot exist either.
         if (errno == ENOENT || errno == ENOTDIR)

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/file_descriptor.h"
 #include "core/platform/uuid.h"
 
 namespace velnor {
@@ -19,22 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using F = TenantCacheReplacementFailure;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int close() { return ::close(std::exchange(fd_, -1)); }
-
-  private:
-    int fd_;
-};
 
 bool isPlainComponent(const std::string& component) {
     return !component.empty() && component != "." && component != ".." &&
@@ -48,7 +33,7 @@ bool anythingAt(const fs::path& path) {
 
 // The contents of a regular file, or nullopt for anything else (absent, a folder, unreadable).
 std::optional<Bytes> readRegularFile(const fs::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat info {};
@@ -76,29 +61,20 @@ bool equalBytes(const std::optional<Bytes>& stored, ByteView expected) {
 }
 
 bool syncFolder(const fs::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
 // Creates `file` (which must not exist) with mode 0600 whatever the umask, writes `bytes` and
 // flushes them to disk. A failed permission change is a failed write.
 bool writeNewPrivateFile(const fs::path& file, ByteView bytes) {
-    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return false;
     if (::fchmod(fd.get(), 0600) != 0)
         return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd.get()) == 0 && fd.close() == 0;
+    return writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0 &&
+           fd.close() == 0;
 }
 
 // Removes the staging and backup files; true when neither exists afterwards.
@@ -166,7 +142,7 @@ class TransactionLock {
     TransactionLock& operator=(const TransactionLock&) = delete;
 
   private:
-    Descriptor fd_;
+    FileDescriptor fd_;
 };
 
 }  // namespace
