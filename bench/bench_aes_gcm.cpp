@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "core/platform/aes_gcm.h"
-#include "core/platform/secure_random.h"
+#include "core/platform/crypto/aes_gcm.h"
+#include "core/platform/crypto/secure_random.h"
 
 namespace {
 

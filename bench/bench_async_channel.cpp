@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "core/platform/async_channel.h"
-#include "core/platform/manual_main_executor.h"
+#include "core/platform/concurrency/async_channel.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/agents/agent_org_catalog.h"
-#include "core/support/agent_identity_tint.h"
-#include "core/support/generated_avatar.h"
+#include "core/design/agent_identity_tint.h"
+#include "core/design/generated_avatar.h"
 
 namespace {
 

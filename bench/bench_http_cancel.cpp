@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/latency_percentiles.h"
-#include "core/platform/curl_http_transport.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "tests/support/fixture_http_server.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/platform/line_framer.h"
+#include "core/platform/http/line_framer.h"
 
 namespace {
 

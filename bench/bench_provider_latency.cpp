@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/latency_percentiles.h"
-#include "core/platform/clock.h"
-#include "core/platform/curl_http_transport.h"
-#include "core/platform/manual_clock.h"
-#include "core/services/providers/inference_relay_provider.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/services/providers/relay/inference_relay_provider.h"
 #include "tests/support/fixture_http_server.h"
 
 namespace {

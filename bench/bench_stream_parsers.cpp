@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/manual_clock.h"
-#include "core/services/providers/anthropic_provider.h"
-#include "core/services/providers/anthropic_stream_parser.h"
-#include "core/services/providers/inference_relay_stream_decoder.h"
-#include "core/services/providers/kimi_event_stream_parser.h"
-#include "core/services/providers/openai_provider.h"
-#include "core/services/providers/openai_responses_stream_parser.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/services/providers/anthropic/anthropic_provider.h"
+#include "core/services/providers/anthropic/anthropic_stream_parser.h"
+#include "core/services/providers/kimi/kimi_event_stream_parser.h"
+#include "core/services/providers/openai/openai_provider.h"
+#include "core/services/providers/openai/openai_responses_stream_parser.h"
+#include "core/services/providers/relay/inference_relay_stream_decoder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/models/persisted_workspace_state.h"
-#include "core/platform/secure_random.h"
+#include "core/platform/crypto/secure_random.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"

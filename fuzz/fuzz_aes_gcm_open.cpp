@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "core/platform/aes_gcm.h"
-#include "core/platform/crypto_error.h"
+#include "core/platform/crypto/aes_gcm.h"
+#include "core/platform/crypto/crypto_error.h"
 
 // Sealed boxes come back from disk: any bytes must either open (only if really sealed under the
 // key) or fail with a CryptoError, never crash or leak unverified plaintext.

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/models/agent_installation.h"
+#include "core/agents/agent_installation.h"
 
 // Installation rows and documents come from the backend: any bytes must either decode or fail
 // with a DecodingError, never crash.

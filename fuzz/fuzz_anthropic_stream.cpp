@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/services/providers/anthropic_stream_parser.h"
+#include "core/services/providers/anthropic/anthropic_stream_parser.h"
 #include "stream_input.h"
 
 // Feeds the input line by line, as the provider does, and checks that a stream item never

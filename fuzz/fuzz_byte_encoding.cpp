@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/platform/byte_encoding.h"
+#include "core/platform/crypto/byte_encoding.h"
 
 // Strict decoders accept only canonical text: whatever decodes must encode back to the same text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

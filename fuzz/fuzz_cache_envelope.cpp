@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/models/persisted_workspace_state.h"
-#include "core/platform/crypto_error.h"
+#include "core/platform/crypto/crypto_error.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 

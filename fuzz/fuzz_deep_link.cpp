@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/platform/url.h"
+#include "core/platform/http/url.h"
 #include "core/tenancy/workspace_deep_link_router.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

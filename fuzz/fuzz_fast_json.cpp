@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/services/providers/fast_json.h"
-#include "core/services/providers/stream_event_shapes.h"
+#include "core/services/providers/common/fast_json.h"
+#include "core/services/providers/common/stream_event_shapes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/services/providers/inference_relay_stream_decoder.h"
+#include "core/services/providers/relay/inference_relay_stream_decoder.h"
 #include "stream_input.h"
 
 using velnor::fuzz::readInChunks;

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/services/providers/kimi_event_stream_parser.h"
+#include "core/services/providers/kimi/kimi_event_stream_parser.h"
 #include "stream_input.h"
 
 // Feeds the input line by line until "[DONE]"; the reading always ends with exactly one

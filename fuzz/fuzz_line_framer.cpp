@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/line_framer.h"
+#include "core/platform/http/line_framer.h"
 
 namespace {
 

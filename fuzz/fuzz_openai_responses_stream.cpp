@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/services/providers/openai_responses_stream_parser.h"
+#include "core/services/providers/openai/openai_responses_stream_parser.h"
 #include "stream_input.h"
 
 using velnor::fuzz::readInChunks;

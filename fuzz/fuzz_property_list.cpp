@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/platform/property_list.h"
+#include "core/platform/storage/property_list.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/services/providers/anthropic_messages.h"
-#include "core/services/providers/kimi_service_error.h"
-#include "core/services/providers/openai_provider.h"
+#include "core/services/providers/anthropic/anthropic_messages.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/openai/openai_provider.h"
 #include "stream_input.h"
 
 // The plain reply readers: the Chat Completions reply stream of the OpenAI and Moonshot clients,

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace {
 

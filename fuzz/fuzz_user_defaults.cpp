@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/platform/atomic_file.h"
-#include "core/platform/json_file_user_defaults.h"
-#include "core/platform/log.h"
+#include "core/foundation/log.h"
+#include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/common/agent_messaging.h"
 
 namespace velnor::fuzz {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/http_transport.h"
-#include "core/platform/json_support.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/http_transport.h"
-#include "core/platform/json_support.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/log.h"
+#include "core/foundation/log.h"
 
 namespace velnor::testing {
 

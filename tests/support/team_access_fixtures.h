@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 #include "core/services/team_access/access_token_providers.h"
 
 namespace velnor::testing {
@@ -19,10 +19,14 @@ inline constexpr const char* kMembershipID = "0f8fad5b-d9cb-469f-a165-7086772895
 inline constexpr const char* kInvitationID = "9a0c2a9e-3333-4a2b-9c3d-cccccccccccc";
 
 inline Json capabilitiesJson(int maxBatch = 20) {
-    return Json{{"can_view_roster", true},        {"can_view_invitations", true},
-                {"can_invite", true},             {"can_resend_invitation", true},
-                {"can_revoke_invitation", true},  {"can_change_roles", true},
-                {"can_remove_members", true},     {"can_suspend_members", true},
+    return Json{{"can_view_roster", true},
+                {"can_view_invitations", true},
+                {"can_invite", true},
+                {"can_resend_invitation", true},
+                {"can_revoke_invitation", true},
+                {"can_change_roles", true},
+                {"can_remove_members", true},
+                {"can_suspend_members", true},
                 {"invitable_roles", {"admin", "member", "guest"}},
                 {"assignable_roles", {"admin", "member", "guest"}},
                 {"max_batch_size", maxBatch}};
@@ -47,12 +51,8 @@ inline Json rosterMemberJson(const std::string& membershipID = kMembershipID,
 
 inline Json invitationJson(const std::string& id = kInvitationID, int version = 1,
                            const char* status = "pending") {
-    return Json{{"id", id},
-                {"recipient_email", "bob@example.com"},
-                {"role", "member"},
-                {"status", status},
-                {"delivery_status", "delivered"},
-                {"version", version}};
+    return Json{{"id", id},         {"recipient_email", "bob@example.com"}, {"role", "member"},
+                {"status", status}, {"delivery_status", "delivered"},       {"version", version}};
 }
 
 inline Json memberPageJson(Json items, Json cursor = nullptr) {
@@ -65,7 +65,10 @@ inline Json memberPageJson(Json items, Json cursor = nullptr) {
 inline Json activeContextJson(const char* name = "Acme") {
     return Json{{"request_id", kRequestID},
                 {"workspace",
-                 {{"id", kWorkspaceID}, {"name", name}, {"slug", "acme"}, {"status", "active"},
+                 {{"id", kWorkspaceID},
+                  {"name", name},
+                  {"slug", "acme"},
+                  {"status", "active"},
                   {"version", 2}}},
                 {"membership",
                  {{"membership_id", kMembershipID},

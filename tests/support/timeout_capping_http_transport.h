@@ -10,7 +10,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "core/platform/http_transport.h"
+#include "core/platform/http/http_transport.h"
 
 namespace velnor::testing {
 

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "core/platform/curl_http_transport.h"
-#include "core/platform/in_memory_keychain_store.h"
-#include "core/platform/manual_main_executor.h"
-#include "core/platform/url.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/http/url.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/support/fixture_http_server.h"
 #include "workspace/services/auth_link_dispatcher.h"

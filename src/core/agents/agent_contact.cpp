@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/agents/agent_org_catalog.h"
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

@@ -4,9 +4,9 @@
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/foundation/joined.h"
-#include "core/platform/text.h"
-#include "core/services/connectors/composio_tool_map.h"
-#include "core/services/skills/skill_catalog.h"
+#include "core/models/composio_tool_map.h"
+#include "core/models/skill_catalog.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/agents/agent_kind.h"
-#include "core/platform/uuid.h"
-#include "core/services/providers/kimi_agent_config.h"
+#include "core/models/kimi_agent_config.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor {
 

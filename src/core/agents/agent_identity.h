@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/json_support.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

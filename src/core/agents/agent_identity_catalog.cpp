@@ -6,8 +6,8 @@
 #include "core/agents/agent_kind.h"
 #include "core/agents/agent_skill_assignment.h"
 #include "core/foundation/joined.h"
-#include "core/platform/text.h"
-#include "core/services/skills/skill_catalog.h"
+#include "core/models/skill_catalog.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

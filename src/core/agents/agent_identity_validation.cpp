@@ -7,8 +7,8 @@
 #include "core/agents/agent_identity_registry.h"
 #include "core/agents/agent_secret_scanner.h"
 #include "core/foundation/joined.h"
-#include "core/platform/json_support.h"
-#include "core/platform/text.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

@@ -1,6 +1,6 @@
 #include "core/agents/agent_kind.h"
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

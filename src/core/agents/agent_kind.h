@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor {
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "core/platform/json_support.h"
-#include "core/platform/resource_bundle.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/storage/resource_bundle.h"
 
 namespace velnor {
 

@@ -16,7 +16,7 @@
 
 #include "core/foundation/error.h"
 #include "core/models/workspace_member.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

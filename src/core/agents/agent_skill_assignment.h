@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services/skills/skill_catalog.h"
+#include "core/models/skill_catalog.h"
 
 namespace velnor {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

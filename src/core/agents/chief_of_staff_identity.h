@@ -15,9 +15,9 @@
 
 #include "core/agents/agent_kind.h"
 #include "core/agents/chief_of_staff_persona.h"
-#include "core/platform/json_support.h"
-#include "core/platform/timestamp.h"
-#include "core/platform/uuid.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

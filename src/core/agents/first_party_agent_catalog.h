@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/models/agent_installation.h"
+#include "core/agents/agent_installation.h"
 #include "core/models/workspace_member.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor {
 

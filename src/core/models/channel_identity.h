@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/models/workspace_channel.h"
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

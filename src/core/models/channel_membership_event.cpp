@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/models/model_json.h"
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 namespace {

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/foundation/hashing.h"
+#include "core/models/hashing.h"
 #include "core/models/workspace_member.h"
-#include "core/platform/json_document.h"
-#include "core/platform/json_support.h"
-#include "core/platform/json_writer.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/json/json_writer.h"
 
 namespace velnor {
 

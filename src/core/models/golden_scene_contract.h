@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/foundation/hashing.h"
-#include "core/platform/json_document.h"
-#include "core/platform/json_support.h"
-#include "core/platform/json_writer.h"
+#include "core/models/hashing.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/json/json_writer.h"
 
 namespace velnor {
 

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/json_document.h"
-#include "core/platform/json_support.h"
-#include "core/platform/json_writer.h"
-#include "core/platform/timestamp.h"
-#include "core/platform/uuid.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/json/json_writer.h"
 
 namespace velnor::model_json {
 

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "core/models/workspace_seed.h"
-#include "core/platform/json_document.h"
-#include "core/platform/text.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
 #include "core/models/sidebar_filter.h"
 #include "core/models/workspace_attachment.h"
@@ -15,9 +16,8 @@
 #include "core/models/workspace_message.h"
 #include "core/models/workspace_space.h"
 #include "core/models/workspace_tab.h"
-#include "core/platform/bytes.h"
-#include "core/platform/json_support.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

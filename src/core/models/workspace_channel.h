@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "core/foundation/hashing.h"
-#include "core/platform/json_document.h"
-#include "core/platform/json_support.h"
-#include "core/platform/timestamp.h"
-#include "core/platform/uuid.h"
+#include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -6,18 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/foundation/hashing.h"
+#include "core/foundation/timestamp.h"
 #include "core/models/channel_membership_event.h"
+#include "core/models/hashing.h"
 #include "core/models/message_mention.h"
 #include "core/models/message_reaction.h"
 #include "core/models/workspace_attachment.h"
 #include "core/models/workspace_authorization.h"
 #include "core/models/workspace_member.h"
-#include "core/platform/json_document.h"
-#include "core/platform/json_support.h"
-#include "core/platform/json_writer.h"
-#include "core/platform/timestamp.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/json/json_writer.h"
 
 namespace velnor {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor {
 

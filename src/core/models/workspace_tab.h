@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/platform/http_transport.h"
-#include "core/platform/keychain_storing.h"
-#include "core/platform/log.h"
-#include "core/platform/text.h"
+#include "core/foundation/log.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/storage/keychain_storing.h"
+#include "core/platform/text/text.h"
 #include "core/services/auth/auth_callback_router.h"
 
 namespace velnor {

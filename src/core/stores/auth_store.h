@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/clock.h"
-#include "core/platform/main_executor.h"
-#include "core/platform/observable.h"
-#include "core/platform/task.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/observable.h"
+#include "core/platform/concurrency/task.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_controller.h"
 #include "core/services/auth/oauth_transaction.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "core/platform/clock.h"
-#include "core/platform/main_executor.h"
-#include "core/platform/observable.h"
-#include "core/platform/task.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/observable.h"
+#include "core/platform/concurrency/task.h"
 #include "core/services/team_access/team_access_repository.h"
 #include "core/tenancy/invitation_deep_link_router.h"
 
@@ -22,20 +22,46 @@ enum class InvitationAcceptanceAspect { phase };
 class InvitationAcceptanceStore : public Observable<InvitationAcceptanceAspect>,
                                   public std::enable_shared_from_this<InvitationAcceptanceStore> {
   public:
-    struct Idle { bool operator==(const Idle&) const = default; };
-    struct WaitingForAuthentication { bool operator==(const WaitingForAuthentication&) const = default; };
-    struct LoadingPreview { bool operator==(const LoadingPreview&) const = default; };
-    struct Review { InvitationPreview preview; bool operator==(const Review&) const = default; };
-    struct AccountMismatch { std::optional<std::string> maskedEmail; bool operator==(const AccountMismatch&) const = default; };
-    struct Accepting { bool operator==(const Accepting&) const = default; };
-    struct Accepted { std::string workspaceName; bool operator==(const Accepted&) const = default; };
-    struct Declining { bool operator==(const Declining&) const = default; };
-    struct Declined { bool operator==(const Declined&) const = default; };
-    struct Unavailable { bool operator==(const Unavailable&) const = default; };
-    struct Failed { InviteError error; bool operator==(const Failed&) const = default; };
-    using Phase = std::variant<Idle, WaitingForAuthentication, LoadingPreview, Review,
-                               AccountMismatch, Accepting, Accepted, Declining, Declined,
-                               Unavailable, Failed>;
+    struct Idle {
+        bool operator==(const Idle&) const = default;
+    };
+    struct WaitingForAuthentication {
+        bool operator==(const WaitingForAuthentication&) const = default;
+    };
+    struct LoadingPreview {
+        bool operator==(const LoadingPreview&) const = default;
+    };
+    struct Review {
+        InvitationPreview preview;
+        bool operator==(const Review&) const = default;
+    };
+    struct AccountMismatch {
+        std::optional<std::string> maskedEmail;
+        bool operator==(const AccountMismatch&) const = default;
+    };
+    struct Accepting {
+        bool operator==(const Accepting&) const = default;
+    };
+    struct Accepted {
+        std::string workspaceName;
+        bool operator==(const Accepted&) const = default;
+    };
+    struct Declining {
+        bool operator==(const Declining&) const = default;
+    };
+    struct Declined {
+        bool operator==(const Declined&) const = default;
+    };
+    struct Unavailable {
+        bool operator==(const Unavailable&) const = default;
+    };
+    struct Failed {
+        InviteError error;
+        bool operator==(const Failed&) const = default;
+    };
+    using Phase =
+        std::variant<Idle, WaitingForAuthentication, LoadingPreview, Review, AccountMismatch,
+                     Accepting, Accepted, Declining, Declined, Unavailable, Failed>;
 
     InvitationAcceptanceStore(std::shared_ptr<TeamAccessRepository> repository,
                               MainExecutor& executor, const Clock& clock,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 #include "core/stores/team_access_work.h"
 
 namespace velnor {
@@ -25,19 +25,26 @@ InviteChip::InviteChip(std::string rawText, Uuid chipID) : id(chipID), raw(std::
 std::optional<std::string> InviteChip::statusMessage() const {
     if (validationFailure) {
         switch (*validationFailure) {
-        case Failure::empty: return "Enter an email address.";
-        case Failure::tooLong: return "That address is too long.";
-        case Failure::missingAt:
-        case Failure::malformed: return "That doesn't look like an email address.";
-        case Failure::unsafeCharacters: return "That address contains characters we can't accept.";
+            case Failure::empty:
+                return "Enter an email address.";
+            case Failure::tooLong:
+                return "That address is too long.";
+            case Failure::missingAt:
+            case Failure::malformed:
+                return "That doesn't look like an email address.";
+            case Failure::unsafeCharacters:
+                return "That address contains characters we can't accept.";
         }
     }
     if (!receiptState)
         return std::nullopt;
     switch (*receiptState) {
-    case State::queued: return "Invitation queued";
-    case State::alreadyPending: return "Already invited — resend from the pending list";
-    case State::duplicate: break;
+        case State::queued:
+            return "Invitation queued";
+        case State::alreadyPending:
+            return "Already invited — resend from the pending list";
+        case State::duplicate:
+            break;
     }
     return "Duplicate address in this batch";
 }
@@ -48,21 +55,25 @@ InviteComposerStore::InviteComposerStore(TenantID<WorkspaceScope> workspaceID,
                                          TeamAccessCapabilities capabilities,
                                          std::function<std::string()> makeIdempotencyKey,
                                          std::function<bool()> tenantValidity)
-    : role_(defaultRole(capabilities)), capabilities_(std::move(capabilities)),
-      workspaceID_(workspaceID), repository_(std::move(repository)), executor_(executor),
+    : role_(defaultRole(capabilities)),
+      capabilities_(std::move(capabilities)),
+      workspaceID_(workspaceID),
+      repository_(std::move(repository)),
+      executor_(executor),
       makeIdempotencyKey_(std::move(makeIdempotencyKey)),
       tenantValidity_(std::move(tenantValidity)) {}
 
 WorkspaceRole InviteComposerStore::defaultRole(const TeamAccessCapabilities& capabilities) {
     const auto& roles = capabilities.invitableRoles;
-    if (roles.empty() || std::find(roles.begin(), roles.end(), WorkspaceRole::member) != roles.end())
+    if (roles.empty() ||
+        std::find(roles.begin(), roles.end(), WorkspaceRole::member) != roles.end())
         return WorkspaceRole::member;
     return roles.front();
 }
 
 std::size_t InviteComposerStore::maximumBatchSize() const {
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(capabilities_.maximumBatchSize, 1,
-                                                             InvitationBatch::hardMaximum));
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(capabilities_.maximumBatchSize, 1, InvitationBatch::hardMaximum));
 }
 
 std::vector<InviteChip> InviteComposerStore::validChips() const {
@@ -80,11 +91,14 @@ std::vector<WorkspaceRole> InviteComposerStore::invitableRoles() const {
 
 std::string_view InviteComposerStore::rolePermissionExplanation() const {
     switch (role_) {
-    case WorkspaceRole::admin: return "Admins can invite people and manage workspace members.";
-    case WorkspaceRole::member: return "Members can view and contribute to channels.";
-    case WorkspaceRole::guest:
-        return "Guests get limited access to the channels you share with them.";
-    default: break;
+        case WorkspaceRole::admin:
+            return "Admins can invite people and manage workspace members.";
+        case WorkspaceRole::member:
+            return "Members can view and contribute to channels.";
+        case WorkspaceRole::guest:
+            return "Guests get limited access to the channels you share with them.";
+        default:
+            break;
     }
     return "Choose a role for the people you invite.";
 }
@@ -242,7 +256,8 @@ void InviteComposerStore::applyReceipts(const std::vector<InvitationReceipt>& re
                                         const std::vector<InvitationInput>& inputs) {
     auto chips = chips_;
     for (const auto& receipt : receipts) {
-        if (receipt.clientIndex < 0 || receipt.clientIndex >= static_cast<std::int64_t>(inputs.size()))
+        if (receipt.clientIndex < 0 ||
+            receipt.clientIndex >= static_cast<std::int64_t>(inputs.size()))
             continue;
         const auto& email = inputs[static_cast<std::size_t>(receipt.clientIndex)].email;
         auto it = std::find_if(chips.begin(), chips.end(),

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "core/platform/main_executor.h"
-#include "core/platform/observable.h"
-#include "core/platform/task.h"
-#include "core/platform/uuid.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/observable.h"
+#include "core/platform/concurrency/task.h"
+#include "core/platform/crypto/uuid.h"
 #include "core/services/team_access/team_access_repository.h"
 #include "core/tenancy/invite_email_normalizer.h"
 

@@ -10,10 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/platform/clock.h"
-#include "core/platform/main_executor.h"
-#include "core/platform/observable.h"
-#include "core/platform/task.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/observable.h"
+#include "core/platform/concurrency/task.h"
 #include "core/services/team_access/team_access_repository.h"
 #include "core/stores/team_access_work.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/main_executor.h"
-#include "core/platform/task.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/task.h"
 #include "core/tenancy/invite_error.h"
 
 namespace velnor {

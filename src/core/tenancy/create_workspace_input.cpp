@@ -1,6 +1,6 @@
 #include "core/tenancy/create_workspace_input.h"
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/tenancy/invitation_deep_link_router.h"
 
-#include "core/platform/url.h"
+#include "core/platform/http/url.h"
 
 namespace velnor {
 
@@ -17,8 +17,7 @@ bool isValidHandoffCode(std::string_view code) {
         return false;
     for (const char c : code) {
         const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                             (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                             c == '~';
+                             (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
         if (!allowed)
             return false;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/timestamp.h"
+#include "core/foundation/timestamp.h"
 
 namespace velnor {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/platform/text.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 namespace InviteEmailNormalizer {
@@ -11,9 +11,9 @@ namespace {
 
 // Invisible formatting characters that could disguise an address.
 bool isForbiddenInvisible(char32_t c) {
-    static constexpr std::array<char32_t, 15> kForbidden{
-        0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
-        0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
+    static constexpr std::array<char32_t, 15> kForbidden{0x200B, 0x200C, 0x200D, 0x200E, 0x200F,
+                                                         0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                                                         0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
     return std::find(kForbidden.begin(), kForbidden.end(), c) != kForbidden.end();
 }
 
@@ -52,8 +52,7 @@ Result normalize(std::string_view raw) {
         return fail(Failure::tooLong);
     if (domain.empty())
         return fail(Failure::malformed);
-    if (domain.find('.') == std::string_view::npos || domain.front() == '.' ||
-        domain.back() == '.')
+    if (domain.find('.') == std::string_view::npos || domain.front() == '.' || domain.back() == '.')
         return fail(Failure::malformed);
     if (domain.find("..") != std::string_view::npos || domain.front() == '-' ||
         domain.back() == '-')

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/iso8601.h"
-#include "core/platform/timestamp.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/iso8601.h"
 
 namespace velnor::ISO8601Parsing {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 #include "core/tenancy/iso8601_parsing.h"
 #include "core/tenancy/tenancy_json.h"
 #include "core/tenancy/v1_request_id.h"
@@ -14,11 +14,16 @@ using tenancy_detail::errorAt;
 
 std::string_view roleText(WorkspaceRole role, std::string_view unknownText) {
     switch (role) {
-    case WorkspaceRole::owner: return "Owner";
-    case WorkspaceRole::admin: return "Admin";
-    case WorkspaceRole::member: return "Member";
-    case WorkspaceRole::guest: return "Guest";
-    case WorkspaceRole::unknown: break;
+        case WorkspaceRole::owner:
+            return "Owner";
+        case WorkspaceRole::admin:
+            return "Admin";
+        case WorkspaceRole::member:
+            return "Member";
+        case WorkspaceRole::guest:
+            return "Guest";
+        case WorkspaceRole::unknown:
+            break;
     }
     return unknownText;
 }
@@ -87,7 +92,8 @@ void encodePage(Json& j, const Page& page, const std::vector<Row>& rows) {
     j["capabilities"] = page.capabilities;
 }
 
-// A mutation's answer: the request ID, the record acted on under `key`, and whether it was replayed.
+// A mutation's answer: the request ID, the record acted on under `key`, and whether it was
+// replayed.
 template <typename Result, typename Record>
 Result decodeMutationResult(const Json& j, std::string_view key, Record Result::*record) {
     requireObject(j, "mutation result");
@@ -112,13 +118,18 @@ std::string_view WorkspaceRosterMember::roleLabel() const {
 
 std::string_view WorkspaceRosterMember::accessLabel() const {
     switch (status) {
-    case WorkspaceMembershipStatus::active:
-        return role == WorkspaceRole::guest ? "Limited access" : "Full access";
-    case WorkspaceMembershipStatus::invited: return "Invited";
-    case WorkspaceMembershipStatus::suspended: return "Suspended";
-    case WorkspaceMembershipStatus::left: return "Left";
-    case WorkspaceMembershipStatus::removed: return "Removed";
-    case WorkspaceMembershipStatus::unknown: break;
+        case WorkspaceMembershipStatus::active:
+            return role == WorkspaceRole::guest ? "Limited access" : "Full access";
+        case WorkspaceMembershipStatus::invited:
+            return "Invited";
+        case WorkspaceMembershipStatus::suspended:
+            return "Suspended";
+        case WorkspaceMembershipStatus::left:
+            return "Left";
+        case WorkspaceMembershipStatus::removed:
+            return "Removed";
+        case WorkspaceMembershipStatus::unknown:
+            break;
     }
     return "Unavailable";
 }
@@ -194,8 +205,8 @@ void from_json(const Json& j, WorkspaceRosterMember& value) {
     v.role = required<WorkspaceRole>(j, "role");
     v.status = required<WorkspaceMembershipStatus>(j, "membership_status");
     v.joinedAt = strictOptionalDate(j, "joined_at", "joined_at must be RFC3339.");
-    v.membershipVersion = tenancy_detail::requiredVersion(
-        j, "membership_version", "membership_version must be at least 1.");
+    v.membershipVersion = tenancy_detail::requiredVersion(j, "membership_version",
+                                                          "membership_version must be at least 1.");
     v.capabilities = required<WorkspaceRosterMember::MemberCapabilities>(j, "capabilities");
     value = std::move(v);
 }
@@ -338,8 +349,8 @@ void nlohmann::adl_serializer<velnor::InvitationReceipt::State, void>::from_json
     const velnor::Json& j, velnor::InvitationReceipt::State& value) {
     if (!j.is_string())
         throw velnor::DecodingError("expected a string");
-    auto parsed = velnor::enumFromName<velnor::InvitationReceipt::State>(
-        j.get_ref<const std::string&>());
+    auto parsed =
+        velnor::enumFromName<velnor::InvitationReceipt::State>(j.get_ref<const std::string&>());
     if (!parsed)
         throw velnor::DecodingError("Unknown invitation receipt state.");
     value = *parsed;

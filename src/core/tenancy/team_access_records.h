@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/json_support.h"
-#include "core/platform/timestamp.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_support.h"
 #include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_invitation.h"
 #include "core/tenancy/workspace_role.h"

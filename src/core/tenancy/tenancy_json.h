@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor::tenancy_detail {
 

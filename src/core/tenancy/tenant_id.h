@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/platform/json_support.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor::TenantIdentityHashing {

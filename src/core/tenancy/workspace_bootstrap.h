@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/json_support.h"
-#include "core/platform/timestamp.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_support.h"
 #include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_membership.h"
 #include "core/tenancy/workspace_summary.h"

@@ -1,6 +1,6 @@
 #include "core/tenancy/workspace_create_attempt.h"
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 

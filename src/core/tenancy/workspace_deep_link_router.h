@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/platform/url.h"
+#include "core/platform/http/url.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "core/platform/json_support.h"
-#include "core/platform/timestamp.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_support.h"
 #include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 

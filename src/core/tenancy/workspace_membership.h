@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 #include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 #include "core/tenancy/workspace_summary.h"

@@ -1,6 +1,6 @@
 #include "core/tenancy/workspace_repository.h"
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 
 namespace velnor::WorkspaceIdempotencyKey {
 

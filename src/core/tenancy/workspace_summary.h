@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 #include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 

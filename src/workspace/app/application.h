@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/platform/main_executor.h"
+#include "core/platform/concurrency/main_executor.h"
 
 class QGuiApplication;
 class QQmlApplicationEngine;

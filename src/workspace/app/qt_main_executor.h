@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/platform/main_executor.h"
+#include "core/platform/concurrency/main_executor.h"
 
 class QSocketNotifier;
 

@@ -1,6 +1,6 @@
 #include "workspace/services/auth_link_dispatcher.h"
 
-#include "core/platform/log.h"
+#include "core/foundation/log.h"
 #include "core/services/auth/auth_callback_router.h"
 #include "core/stores/auth_store.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/keychain_storing.h"
+#include "core/platform/storage/keychain_storing.h"
 
 namespace velnor {
 

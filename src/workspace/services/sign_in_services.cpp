@@ -3,8 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "core/platform/curl_http_transport.h"
-#include "core/platform/manual_clock.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/stores/auth_store.h"
 #include "workspace/services/auth_link_dispatcher.h"

@@ -1,6 +1,6 @@
 // Before any Qt header: Qt defines `emit` as a macro, and the log facade has a function of that
 // name.
-#include "core/platform/log.h"
+#include "core/foundation/log.h"
 
 #include "workspace/services/single_instance.h"
 

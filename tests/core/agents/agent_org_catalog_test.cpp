@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/agents/agent_org_catalog.h"
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {

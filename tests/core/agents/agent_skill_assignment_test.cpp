@@ -4,7 +4,7 @@
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_skill_assignment.h"
-#include "core/services/skills/skill_catalog.h"
+#include "core/models/skill_catalog.h"
 
 namespace velnor {
 namespace {

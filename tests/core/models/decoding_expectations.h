@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor::testing {
 

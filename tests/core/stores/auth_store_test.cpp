@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/in_memory_keychain_store.h"
-#include "core/platform/manual_main_executor.h"
-#include "core/platform/url.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/http/url.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
 #include "tests/support/log_capture.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "core/platform/manual_clock.h"
-#include "core/platform/manual_main_executor.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/invitation_acceptance_store.h"
 #include "tests/support/fake_team_access_repository.h"
 #include "tests/support/team_access_fixtures.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/platform/manual_main_executor.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/invite_composer_store.h"
 #include "tests/support/fake_team_access_repository.h"
 #include "tests/support/team_access_fixtures.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/services/providers/provider_url.h"
+#include "core/services/providers/common/provider_url.h"
 
 namespace velnor {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/foundation/error.h"
-#include "core/platform/json_support.h"
-#include "core/platform/uuid.h"
-#include "core/services/providers/inference_relay_config.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
+#include "core/services/providers/relay/inference_relay_config.h"
 
 namespace velnor {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/platform/http_transport.h"
+#include "core/platform/http/http_transport.h"
 #include "core/services/agents/agent_bulk_install_service.h"
 
 namespace velnor {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/platform/url.h"
+#include "core/platform/http/url.h"
 
 namespace velnor::auth_callback_router {
 namespace {

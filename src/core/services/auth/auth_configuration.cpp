@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/keychain_storing.h"
-#include "core/platform/log.h"
-#include "core/platform/resource_bundle.h"
-#include "core/platform/text.h"
-#include "core/platform/url.h"
+#include "core/foundation/log.h"
+#include "core/platform/http/url.h"
+#include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/keychain_storing.h"
+#include "core/platform/storage/resource_bundle.h"
+#include "core/platform/text/text.h"
 #include "core/services/auth/jwt_segments.h"
 
 namespace velnor {

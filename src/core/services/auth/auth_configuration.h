@@ -15,8 +15,8 @@
 #include <utility>
 #include <variant>
 
-#include "core/platform/json_support.h"
-#include "core/platform/property_list.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/storage/property_list.h"
 #include "core/services/auth/supabase_config.h"
 
 namespace velnor {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "core/foundation/error.h"
-#include "core/platform/json_support.h"
-#include "core/platform/secret.h"
-#include "core/platform/timestamp.h"
+#include "core/foundation/secret.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_support.h"
 #include "core/services/auth/supabase_config.h"
 
 namespace velnor {

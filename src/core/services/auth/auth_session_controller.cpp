@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/platform/log.h"
-#include "core/platform/task.h"
+#include "core/foundation/log.h"
+#include "core/platform/concurrency/task.h"
 
 namespace velnor {
 namespace {

@@ -19,8 +19,8 @@
 #include <stop_token>
 #include <utility>
 
-#include "core/platform/clock.h"
-#include "core/platform/shared_task.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/shared_task.h"
 #include "core/services/auth/auth_session.h"
 #include "core/services/auth/auth_session_vault.h"
 

@@ -1,8 +1,8 @@
 #include "core/services/auth/auth_session_vault.h"
 
-#include "core/platform/keychain_storing.h"
-#include "core/platform/log.h"
-#include "core/platform/text.h"
+#include "core/foundation/log.h"
+#include "core/platform/storage/keychain_storing.h"
+#include "core/platform/text/text.h"
 #include "core/services/auth/jwt_segments.h"
 
 namespace velnor {

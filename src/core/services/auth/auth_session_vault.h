@@ -13,7 +13,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/platform/byte_encoding.h"
+#include "core/platform/crypto/byte_encoding.h"
 
 namespace velnor::jwt_segments {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/bytes.h"
+#include "core/foundation/bytes.h"
 
 namespace velnor::jwt_segments {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/platform/byte_encoding.h"
-#include "core/platform/json_support.h"
-#include "core/platform/keychain_storing.h"
-#include "core/platform/log.h"
-#include "core/platform/secure_random.h"
+#include "core/foundation/log.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/secure_random.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/storage/keychain_storing.h"
 #include "core/services/auth/auth_session.h"
 
 namespace velnor {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <variant>
 
+#include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
-#include "core/platform/bytes.h"
-#include "core/platform/json_support.h"
-#include "core/platform/secret.h"
-#include "core/platform/timestamp.h"
-#include "core/platform/uuid.h"
+#include "core/foundation/secret.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

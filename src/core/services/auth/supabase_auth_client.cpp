@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/platform/byte_encoding.h"
-#include "core/platform/clock.h"
-#include "core/platform/http_transport.h"
-#include "core/platform/json_support.h"
-#include "core/platform/sha256.h"
-#include "core/platform/url.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/sha256.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/http/url.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 
@@ -113,10 +113,9 @@ HttpResponse SupabaseAuthClient::post(std::string url, HttpHeaders headers, std:
 
 SupabaseSession SupabaseAuthClient::tokenRequest(std::string_view grantType, std::string body,
                                                  std::stop_token stop) {
-    const auto response =
-        post(endpoint("auth/v1/token") + "?grant_type=" + std::string(grantType),
-             {{"Content-Type", "application/json"}, {"apikey", config_.anonKey}}, std::move(body),
-             tokenTimeout, std::move(stop));
+    const auto response = post(endpoint("auth/v1/token") + "?grant_type=" + std::string(grantType),
+                               {{"Content-Type", "application/json"}, {"apikey", config_.anonKey}},
+                               std::move(body), tokenTimeout, std::move(stop));
     if (response.isSuccess())
         return sessionFromTokenResponse(response.body, clock_.now());
     // Only a refused grant ends a session; a timeout (408) or rate limit (429) is temporary.
@@ -139,10 +138,10 @@ SupabaseSession SupabaseAuthClient::refresh(const SecretString& refreshToken,
 }
 
 void SupabaseAuthClient::logout(const SecretString& accessToken, std::stop_token stop) {
-    const auto response = post(
-        endpoint("auth/v1/logout"),
-        {{"apikey", config_.anonKey}, {"Authorization", "Bearer " + accessToken.reveal()}}, {},
-        logoutTimeout, std::move(stop));
+    const auto response =
+        post(endpoint("auth/v1/logout"),
+             {{"apikey", config_.anonKey}, {"Authorization", "Bearer " + accessToken.reveal()}}, {},
+             logoutTimeout, std::move(stop));
     if (!response.isSuccess())
         throw AuthTransportError::server(response.status);
 }

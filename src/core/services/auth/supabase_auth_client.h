@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/secret.h"
+#include "core/foundation/secret.h"
 #include "core/services/auth/auth_session.h"
 
 namespace velnor {

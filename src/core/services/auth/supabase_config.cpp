@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/platform/json_support.h"
-#include "core/platform/keychain_storing.h"
-#include "core/platform/log.h"
-#include "core/platform/url.h"
+#include "core/foundation/log.h"
+#include "core/platform/http/url.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/storage/keychain_storing.h"
 
 namespace velnor {
 namespace {

@@ -1,14 +1,14 @@
 #include "core/services/providers/agent_provider_factory.h"
 
-#include "core/platform/log.h"
-#include "core/services/providers/anthropic_provider.h"
-#include "core/services/providers/inference_relay_provider.h"
-#include "core/services/providers/kimi_agent_provider.h"
-#include "core/services/providers/model_escalation_log.h"
-#include "core/services/providers/openai_provider.h"
-#include "core/services/providers/provider_text.h"
-#include "core/services/providers/secret_redaction.h"
-#include "core/services/providers/self_host_provider.h"
+#include "core/foundation/log.h"
+#include "core/services/providers/anthropic/anthropic_provider.h"
+#include "core/services/providers/common/model_escalation_log.h"
+#include "core/services/providers/common/provider_text.h"
+#include "core/services/providers/common/secret_redaction.h"
+#include "core/services/providers/kimi/kimi_agent_provider.h"
+#include "core/services/providers/openai/openai_provider.h"
+#include "core/services/providers/relay/inference_relay_provider.h"
+#include "core/services/providers/self_hosted/self_host_provider.h"
 
 namespace velnor {
 namespace {

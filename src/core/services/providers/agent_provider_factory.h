@@ -4,15 +4,15 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/clock.h"
-#include "core/platform/uuid.h"
-#include "core/services/providers/agent_provider_backend.h"
-#include "core/services/providers/agent_providers.h"
-#include "core/services/providers/environment_policy.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/services/providers/common/agent_provider_backend.h"
+#include "core/services/providers/common/agent_providers.h"
+#include "core/services/providers/common/environment_policy.h"
+#include "core/services/providers/common/provider_http.h"
+#include "core/services/providers/common/provider_key_lookup.h"
 #include "core/services/providers/fallback_agent_provider.h"
-#include "core/services/providers/inference_relay_config.h"
-#include "core/services/providers/provider_http.h"
-#include "core/services/providers/provider_key_lookup.h"
+#include "core/services/providers/relay/inference_relay_config.h"
 
 namespace velnor {
 

@@ -1,10 +1,10 @@
 #include "core/services/providers/fallback_agent_provider.h"
 
 #include "core/foundation/error.h"
-#include "core/services/providers/fallback_error.h"
-#include "core/services/providers/kimi_service_error.h"
-#include "core/services/providers/provider_text.h"
-#include "core/services/providers/secret_redaction.h"
+#include "core/services/providers/common/fallback_error.h"
+#include "core/services/providers/common/provider_text.h"
+#include "core/services/providers/common/secret_redaction.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
 
 namespace velnor {
 namespace {

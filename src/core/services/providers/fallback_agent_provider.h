@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/providers/agent_providers.h"
+#include "core/services/providers/common/agent_providers.h"
 
 namespace velnor {
 

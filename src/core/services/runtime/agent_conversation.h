@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/tenancy/tenant_id.h"
 

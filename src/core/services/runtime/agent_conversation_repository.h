@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/foundation/error.h"
-#include "core/platform/http_transport.h"
+#include "core/platform/http/http_transport.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/tenancy/tenant_id.h"
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/main_executor.h"
-#include "core/platform/observable.h"
-#include "core/platform/task.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/observable.h"
+#include "core/platform/concurrency/task.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 

@@ -5,10 +5,10 @@
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_skill_assignment.h"
 #include "core/agents/chief_of_staff_identity.h"
-#include "core/platform/text.h"
-#include "core/services/providers/secret_redaction.h"
+#include "core/models/skill_catalog.h"
+#include "core/platform/text/text.h"
+#include "core/services/providers/common/secret_redaction.h"
 #include "core/services/runtime/orchestrator_executor.h"
-#include "core/services/skills/skill_catalog.h"
 
 namespace velnor {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/common/agent_messaging.h"
 
 namespace velnor {
 

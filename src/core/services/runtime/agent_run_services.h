@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/common/agent_messaging.h"
 
 namespace velnor {
 

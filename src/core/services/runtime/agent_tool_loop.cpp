@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "core/platform/log.h"
+#include "core/foundation/log.h"
 #include "core/services/runtime/tool_catalog.h"
 
 namespace velnor {

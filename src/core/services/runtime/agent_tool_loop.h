@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/agents/agent_definition.h"
-#include "core/platform/clock.h"
-#include "core/platform/uuid.h"
-#include "core/services/providers/agent_messaging.h"
-#include "core/services/providers/agent_providers.h"
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/services/providers/common/agent_messaging.h"
+#include "core/services/providers/common/agent_providers.h"
 #include "core/services/runtime/agent_activity_event.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/runtime/agent_run_budget.h"

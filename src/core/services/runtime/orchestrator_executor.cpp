@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/services/providers/secret_redaction.h"
+#include "core/services/providers/common/secret_redaction.h"
 
 namespace velnor {
 

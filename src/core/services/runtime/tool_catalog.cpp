@@ -1,6 +1,6 @@
 #include "core/services/runtime/tool_catalog.h"
 
-#include "core/services/connectors/composio_tool_map.h"
+#include "core/models/composio_tool_map.h"
 
 namespace velnor {
 

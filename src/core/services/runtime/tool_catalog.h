@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/common/agent_messaging.h"
 
 namespace velnor {
 

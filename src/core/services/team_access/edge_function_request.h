@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/platform/http_transport.h"
+#include "core/platform/http/http_transport.h"
 #include "core/services/team_access/access_token_providers.h"
 
 namespace velnor {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/json_support.h"
-#include "core/platform/timestamp.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_support.h"
+#include "core/platform/storage/app_paths.h"
 
 namespace velnor {
 

@@ -1,6 +1,6 @@
 #include "core/services/team_access/supabase_team_access_repository.h"
 
-#include "core/platform/text.h"
+#include "core/platform/text/text.h"
 #include "core/tenancy/invitation_deep_link_router.h"
 
 namespace velnor {
@@ -65,7 +65,8 @@ void appendUtf8(std::string& out, char32_t c) {
 SupabaseTeamAccessRepository::SupabaseTeamAccessRepository(
     std::shared_ptr<TeamAccessTransport> transport, AccessTokenProviders tokens,
     RequestIDProvider requestIDProvider)
-    : transport_(std::move(transport)), tokens_(std::move(tokens)),
+    : transport_(std::move(transport)),
+      tokens_(std::move(tokens)),
       requestIDProvider_(std::move(requestIDProvider)) {}
 
 std::string SupabaseTeamAccessRepository::encodedPathSegment(std::string_view segment) {
@@ -96,10 +97,10 @@ InviteError SupabaseTeamAccessRepository::decodeError(const TeamAccessHTTPRespon
     std::optional<std::string_view> code;
     if (envelope->code)
         code = *envelope->code;
-    return InviteError::map(response.status, code, envelope->requestID.value_or(requestID),
-                            envelope->retryAfterSeconds ? envelope->retryAfterSeconds
-                                                        : response.retryAfterSeconds,
-                            envelope->maskedEmail);
+    return InviteError::map(
+        response.status, code, envelope->requestID.value_or(requestID),
+        envelope->retryAfterSeconds ? envelope->retryAfterSeconds : response.retryAfterSeconds,
+        envelope->maskedEmail);
 }
 
 std::string SupabaseTeamAccessRepository::handoffPath(const std::string& code,
@@ -117,9 +118,9 @@ void SupabaseTeamAccessRepository::perform(Method method, Function function, std
                                            std::optional<std::string> body, const Decoder& decode,
                                            std::stop_token stop) {
     const std::string requestID = requestIDProvider_();
-    TeamAccessHTTPRequest request{method,   function,       std::move(path),
-                                  std::move(query), {},     std::move(idempotencyKey),
-                                  requestID, std::move(body)};
+    TeamAccessHTTPRequest request{
+        method,    function,       std::move(path), std::move(query), {}, std::move(idempotencyKey),
+        requestID, std::move(body)};
     try {
         request.accessToken = tokens_.current(stop);
     } catch (const CancelledError&) {
@@ -168,14 +169,15 @@ Result SupabaseTeamAccessRepository::performDecoding(
     std::optional<std::string> idempotencyKey, std::optional<std::string> body,
     std::stop_token stop, const std::function<void(const Result&)>& check) {
     Result result;
-    perform(method, function, std::move(path), std::move(query), std::move(idempotencyKey),
-            std::move(body),
-            [&](const std::string& answer) {
-                result = parseJson(answer).get<Result>();
-                if (check)
-                    check(result);
-            },
-            std::move(stop));
+    perform(
+        method, function, std::move(path), std::move(query), std::move(idempotencyKey),
+        std::move(body),
+        [&](const std::string& answer) {
+            result = parseJson(answer).get<Result>();
+            if (check)
+                check(result);
+        },
+        std::move(stop));
     return result;
 }
 
@@ -183,19 +185,17 @@ MemberPage SupabaseTeamAccessRepository::listMembers(const TenantID<WorkspaceSco
                                                      const std::optional<std::string>& cursor,
                                                      const RosterFilter& filter,
                                                      std::stop_token stop) {
-    return performDecoding<MemberPage>(Method::get, Function::invitationsAdmin,
-                                       workspacePath(workspaceID) + "/members",
-                                       queryItems(cursor, filter), std::nullopt, std::nullopt,
-                                       std::move(stop));
+    return performDecoding<MemberPage>(
+        Method::get, Function::invitationsAdmin, workspacePath(workspaceID) + "/members",
+        queryItems(cursor, filter), std::nullopt, std::nullopt, std::move(stop));
 }
 
 InvitationPage SupabaseTeamAccessRepository::listInvitations(
     const TenantID<WorkspaceScope>& workspaceID, const std::optional<std::string>& cursor,
     const RosterFilter& filter, std::stop_token stop) {
-    return performDecoding<InvitationPage>(Method::get, Function::invitationsAdmin,
-                                           workspacePath(workspaceID) + "/invitations",
-                                           queryItems(cursor, filter), std::nullopt, std::nullopt,
-                                           std::move(stop));
+    return performDecoding<InvitationPage>(
+        Method::get, Function::invitationsAdmin, workspacePath(workspaceID) + "/invitations",
+        queryItems(cursor, filter), std::nullopt, std::nullopt, std::move(stop));
 }
 
 InvitationPreview SupabaseTeamAccessRepository::previewHandoff(const std::string& code,
@@ -216,7 +216,8 @@ std::vector<InvitationReceipt> SupabaseTeamAccessRepository::createInvitations(
         throw InviteError(Code::invalidRequest);
     Json entries = Json::array();
     for (const auto& input : inputs)
-        entries.push_back(Json{{"email", input.email}, {"role", std::string(enumName(input.role))}});
+        entries.push_back(
+            Json{{"email", input.email}, {"role", std::string(enumName(input.role))}});
     return performDecoding<InvitationCreateResponse>(
                Method::post, Function::invitationsAdmin,
                workspacePath(workspaceID) + "/invitations", {}, idempotencyKey,
@@ -266,8 +267,9 @@ void SupabaseTeamAccessRepository::declineHandoff(const std::string& code,
                                                   const std::string& idempotencyKey,
                                                   std::stop_token stop) {
     const auto path = handoffPath(code, "/decline");
-    perform(Method::post, Function::invitationsHandoff, path, {}, idempotencyKey, std::nullopt,
-            [](const std::string&) {}, std::move(stop));
+    perform(
+        Method::post, Function::invitationsHandoff, path, {}, idempotencyKey, std::nullopt,
+        [](const std::string&) {}, std::move(stop));
 }
 
 MemberMutationResult SupabaseTeamAccessRepository::updateMemberRole(

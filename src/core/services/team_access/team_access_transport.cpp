@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
 #include "core/services/team_access/edge_function_request.h"
 #include "core/tenancy/invite_error.h"
 
@@ -14,28 +14,30 @@ std::string makeEdgeFunctionRequestID() {
 
 std::string_view TeamAccessHTTPRequest::rawValue(Method method) {
     switch (method) {
-    case Method::get: return "GET";
-    case Method::post: return "POST";
-    case Method::patch: return "PATCH";
+        case Method::get:
+            return "GET";
+        case Method::post:
+            return "POST";
+        case Method::patch:
+            return "PATCH";
     }
     return "GET";
 }
 
 std::string_view TeamAccessHTTPRequest::rawValue(FunctionSlug function) {
-    return function == FunctionSlug::invitationsAdmin ? "invitations-admin"
-                                                      : "invitations-handoff";
+    return function == FunctionSlug::invitationsAdmin ? "invitations-admin" : "invitations-handoff";
 }
 
-std::optional<TeamAccessHTTPRequest::Method>
-TeamAccessHTTPRequest::methodFromRawValue(std::string_view raw) {
+std::optional<TeamAccessHTTPRequest::Method> TeamAccessHTTPRequest::methodFromRawValue(
+    std::string_view raw) {
     for (const auto method : {Method::get, Method::post, Method::patch})
         if (rawValue(method) == raw)
             return method;
     return std::nullopt;
 }
 
-std::optional<TeamAccessHTTPRequest::FunctionSlug>
-TeamAccessHTTPRequest::functionFromRawValue(std::string_view raw) {
+std::optional<TeamAccessHTTPRequest::FunctionSlug> TeamAccessHTTPRequest::functionFromRawValue(
+    std::string_view raw) {
     for (const auto function : {FunctionSlug::invitationsAdmin, FunctionSlug::invitationsHandoff})
         if (rawValue(function) == raw)
             return function;

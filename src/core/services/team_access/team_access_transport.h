@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform/http_transport.h"
-#include "core/platform/url.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/http/url.h"
 #include "core/services/team_access/access_token_providers.h"
 
 namespace velnor {

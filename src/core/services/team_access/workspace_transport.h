@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/http_transport.h"
+#include "core/platform/http/http_transport.h"
 #include "core/services/team_access/access_token_providers.h"
 
 namespace velnor {
@@ -22,7 +22,9 @@ struct WorkspaceHTTPRequest {
     std::string requestID;
     std::optional<std::string> body;
 
-    static std::string_view rawValue(Method method) { return method == Method::get ? "GET" : "POST"; }
+    static std::string_view rawValue(Method method) {
+        return method == Method::get ? "GET" : "POST";
+    }
     static std::optional<Method> methodFromRawValue(std::string_view raw);
 
     bool operator==(const WorkspaceHTTPRequest&) const = default;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/platform/atomic_file.h"
-#include "core/platform/file_descriptor.h"
-#include "core/platform/uuid.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/file_descriptor.h"
 
 namespace velnor {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/platform/app_paths.h"
+#include "core/platform/storage/app_paths.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 
 namespace velnor {

@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "core/models/persisted_workspace_state.h"
-#include "core/platform/byte_encoding.h"
-#include "core/platform/json_support.h"
-#include "core/platform/sha256.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/sha256.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

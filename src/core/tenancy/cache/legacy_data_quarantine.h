@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/platform/bytes.h"
-#include "core/platform/user_defaults.h"
+#include "core/foundation/bytes.h"
+#include "core/platform/storage/user_defaults.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 #include "core/tenancy/cache/tenant_cache_crypto.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"

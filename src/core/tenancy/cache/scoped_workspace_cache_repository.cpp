@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/models/persisted_workspace_state.h"
-#include "core/platform/aes_gcm.h"
+#include "core/platform/crypto/aes_gcm.h"
 
 namespace velnor {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/user_defaults.h"
-#include "core/stores/workspace_state_repository.h"
+#include "core/persistence/workspace_state_repository.h"
+#include "core/platform/storage/user_defaults.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 #include "core/tenancy/cache/tenant_cache_crypto.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"

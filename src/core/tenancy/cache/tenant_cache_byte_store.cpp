@@ -1,6 +1,6 @@
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 
-#include "core/platform/json_support.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
-#include "core/platform/bytes.h"
 
 namespace velnor {
 

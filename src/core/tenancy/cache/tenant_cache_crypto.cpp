@@ -1,10 +1,10 @@
 #include "core/tenancy/cache/tenant_cache_crypto.h"
 
-#include "core/platform/aes_gcm.h"
-#include "core/platform/byte_encoding.h"
-#include "core/platform/json_support.h"
-#include "core/platform/secure_random.h"
-#include "core/platform/sha256.h"
+#include "core/platform/crypto/aes_gcm.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/secure_random.h"
+#include "core/platform/crypto/sha256.h"
+#include "core/platform/json/json_support.h"
 
 namespace velnor {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
-#include "core/platform/bytes.h"
-#include "core/platform/symmetric_key.h"
+#include "core/platform/crypto/symmetric_key.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {

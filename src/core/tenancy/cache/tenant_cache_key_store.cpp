@@ -1,6 +1,6 @@
 #include "core/tenancy/cache/tenant_cache_key_store.h"
 
-#include "core/platform/byte_encoding.h"
+#include "core/platform/crypto/byte_encoding.h"
 
 namespace velnor {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/keychain_storing.h"
-#include "core/platform/symmetric_key.h"
+#include "core/platform/crypto/symmetric_key.h"
+#include "core/platform/storage/keychain_storing.h"
 
 namespace velnor {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/curl_http_transport.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/services/agents/agent_bulk_install_service.h"
 #include "core/services/agents/http_agent_bulk_install_transport.h"
 #include "tests/support/fixture_http_server.h"

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/platform/in_memory_keychain_store.h"
-#include "core/platform/resource_bundle.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/storage/resource_bundle.h"
 #include "core/services/auth/auth_configuration.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,9 +3,9 @@
 #include <future>
 #include <thread>
 
-#include "core/platform/in_memory_keychain_store.h"
-#include "core/platform/manual_clock.h"
-#include "core/platform/task.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/task.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/auth/auth_session_controller.h"
 #include "core/services/auth/auth_session_token_provider.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"

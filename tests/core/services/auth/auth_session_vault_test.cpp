@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/byte_encoding.h"
-#include "core/platform/in_memory_keychain_store.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/auth/auth_session_vault.h"
 
 namespace velnor {

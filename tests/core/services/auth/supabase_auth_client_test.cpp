@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/curl_http_transport.h"
-#include "core/platform/manual_clock.h"
-#include "core/platform/url.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/http/url.h"
 #include "core/services/auth/supabase_auth_client.h"
 #include "tests/support/fixture_http_server.h"
 

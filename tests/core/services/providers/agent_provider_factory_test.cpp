@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/services/providers/inference_relay_provider.h"
-#include "core/services/providers/kimi_agent_provider.h"
-#include "core/services/providers/openai_provider.h"
-#include "core/services/providers/self_host_provider.h"
+#include "core/services/providers/kimi/kimi_agent_provider.h"
+#include "core/services/providers/openai/openai_provider.h"
+#include "core/services/providers/relay/inference_relay_provider.h"
+#include "core/services/providers/self_hosted/self_host_provider.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/services/providers/kimi_service_error.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
 
 namespace velnor::testing {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/foundation/error.h"
-#include "core/services/providers/fallback_error.h"
-#include "core/services/providers/kimi_service_error.h"
+#include "core/services/providers/common/fallback_error.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
 #include "tests/core/services/providers/stream_test_support.h"
 
 namespace velnor {

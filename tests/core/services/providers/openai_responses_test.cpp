@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/services/providers/kimi_service_error.h"
-#include "core/services/providers/openai_responses_api.h"
-#include "core/services/providers/openai_responses_stream_parser.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/openai/openai_responses_api.h"
+#include "core/services/providers/openai/openai_responses_stream_parser.h"
 #include "tests/core/services/providers/stream_test_support.h"
 
 namespace velnor {

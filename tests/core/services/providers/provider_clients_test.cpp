@@ -1,11 +1,11 @@
 // The vendor clients over scripted exchanges: retries and waits, stream endings, errors.
 #include <gtest/gtest.h>
 
-#include "core/services/providers/anthropic_provider.h"
-#include "core/services/providers/kimi_agent_provider.h"
-#include "core/services/providers/kimi_service_error.h"
-#include "core/services/providers/openai_provider.h"
-#include "core/services/providers/self_host_provider.h"
+#include "core/services/providers/anthropic/anthropic_provider.h"
+#include "core/services/providers/kimi/kimi_agent_provider.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/openai/openai_provider.h"
+#include "core/services/providers/self_hosted/self_host_provider.h"
 #include "tests/core/services/providers/error_capture.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/core/services/providers/stream_test_support.h"

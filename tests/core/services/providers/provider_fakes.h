@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/foundation/error.h"
-#include "core/services/providers/provider_http.h"
+#include "core/services/providers/common/provider_http.h"
 
 namespace velnor::testing {
 

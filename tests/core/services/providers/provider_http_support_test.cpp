@@ -1,4 +1,4 @@
-#include "core/services/providers/provider_http.h"
+#include "core/services/providers/common/provider_http.h"
 
 #include <gtest/gtest.h>
 

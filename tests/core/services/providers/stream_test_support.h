@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/providers/agent_messaging.h"
+#include "core/services/providers/common/agent_messaging.h"
 
 namespace velnor {
 

@@ -1,10 +1,10 @@
 // Request bodies, settings and reply reading of the vendor dialects.
 #include <gtest/gtest.h>
 
-#include "core/services/providers/anthropic_messages.h"
-#include "core/services/providers/chat_completion_reply.h"
-#include "core/services/providers/kimi_service_error.h"
-#include "core/services/providers/openai_settings.h"
+#include "core/services/providers/anthropic/anthropic_messages.h"
+#include "core/services/providers/common/chat_completion_reply.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/openai/openai_settings.h"
 #include "tests/core/services/providers/error_capture.h"
 
 namespace velnor {

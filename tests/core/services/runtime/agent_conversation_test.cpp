@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/platform/curl_http_transport.h"
-#include "core/platform/manual_main_executor.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "core/services/runtime/agent_direct_message_service.h"

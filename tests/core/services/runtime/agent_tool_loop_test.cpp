@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/log.h"
-#include "core/platform/manual_clock.h"
+#include "core/foundation/log.h"
+#include "core/platform/concurrency/manual_clock.h"
 #include "runtime_test_support.h"
 
 namespace velnor {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/agents/agent_definition.h"
-#include "core/services/providers/agent_providers.h"
+#include "core/services/providers/common/agent_providers.h"
 #include "core/services/runtime/agent_run_services.h"
 #include "core/services/runtime/agent_tool_loop.h"
 

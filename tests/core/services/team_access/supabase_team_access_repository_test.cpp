@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "core/platform/curl_http_transport.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/fixture_http_server.h"
@@ -20,8 +20,8 @@ using Code = InviteError::Code;
 const auto kWorkspace = *TenantID<WorkspaceScope>::parse(kWorkspaceID);
 const auto kInvitation = *TenantID<InvitationScope>::parse(kInvitationID);
 const auto kMembership = *TenantID<MembershipScope>::parse(kMembershipID);
-const std::string kMembersPath = std::string("/functions/v1/invitations-admin/workspaces/") +
-                                 kWorkspaceID + "/members";
+const std::string kMembersPath =
+    std::string("/functions/v1/invitations-admin/workspaces/") + kWorkspaceID + "/members";
 
 struct Harness {
     FixtureHttpServer server;
@@ -49,8 +49,9 @@ InviteError inviteErrorOf(F&& call) {
 
 TEST(SupabaseTeamAccessRepository, ListsAPageWithHeadersPathAndOrderedQuery) {
     Harness h;
-    h.server.on("GET", kMembersPath,
-                FixtureResponse::json(200, memberPageJson(Json::array({rosterMemberJson()}), "c3")));
+    h.server.on(
+        "GET", kMembersPath,
+        FixtureResponse::json(200, memberPageJson(Json::array({rosterMemberJson()}), "c3")));
     const auto page = h.repository.listMembers(
         kWorkspace, "c2", RosterFilter(std::string(" ann "), WorkspaceRole::admin), {});
     EXPECT_EQ(page.nextCursor, "c3");
@@ -102,11 +103,12 @@ TEST(SupabaseTeamAccessRepository, MapsErrorEnvelopesAndStatuses) {
         {FixtureResponse::redirect(302, "http://127.0.0.1:1/elsewhere"),
          InviteError(Code::unknown, 302, "req_client")},
         // A success that breaks the page contract.
-        {FixtureResponse::json(200, [] {
-             Json page = memberPageJson(Json::array());
-             page.erase("next_cursor");
-             return page;
-         }()),
+        {FixtureResponse::json(200,
+                               [] {
+                                   Json page = memberPageJson(Json::array());
+                                   page.erase("next_cursor");
+                                   return page;
+                               }()),
          InviteError(Code::malformedResponse, 200, "req_client")},
         {FixtureResponse::empty(200), InviteError(Code::malformedResponse, 200, "req_client")},
     };
@@ -160,10 +162,11 @@ TEST(SupabaseTeamAccessRepository, A401IsFinalWhenNoNewTokenCanBeHad) {
     {  // the refresh fails
         Harness h;
         h.tokens->failRefresh = true;
-        h.server.on("GET", kMembersPath, FixtureResponse::json(401, {{"error", {{"code", "ROLE_FORBIDDEN"}}}}));
-        EXPECT_EQ(inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); })
-                      .code(),
-                  Code::roleForbidden);
+        h.server.on("GET", kMembersPath,
+                    FixtureResponse::json(401, {{"error", {{"code", "ROLE_FORBIDDEN"}}}}));
+        EXPECT_EQ(
+            inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); }).code(),
+            Code::roleForbidden);
         EXPECT_EQ(h.server.requestCount(), 1u);
     }
     {  // a second 401 ends it after two requests
@@ -171,9 +174,9 @@ TEST(SupabaseTeamAccessRepository, A401IsFinalWhenNoNewTokenCanBeHad) {
         h.server.onSequence("GET", kMembersPath,
                             {FixtureResponse::empty(401),
                              FixtureResponse::json(401, {{"error", {{"code", "LAST_OWNER"}}}})});
-        EXPECT_EQ(inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); })
-                      .code(),
-                  Code::lastOwner);
+        EXPECT_EQ(
+            inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); }).code(),
+            Code::lastOwner);
         EXPECT_EQ(h.server.requestCount(), 2u);
     }
     {  // no token at all: nothing is sent
@@ -236,29 +239,29 @@ TEST(SupabaseTeamAccessRepository, HandoffMutations) {
 
 TEST(SupabaseTeamAccessRepository, MemberAndInvitationMutations) {
     Harness h;
-    const auto member = std::string("/functions/v1/invitations-admin/workspaces/") +
-                        kWorkspaceID + "/members/" + kMembershipID;
+    const auto member = std::string("/functions/v1/invitations-admin/workspaces/") + kWorkspaceID +
+                        "/members/" + kMembershipID;
     const auto other = "11111111-2222-4333-8444-555555555555";
     h.server.on("PATCH", member,
-                FixtureResponse::json(200, {{"request_id", kRequestID},
-                                            {"member", rosterMemberJson(kMembershipID, kUserID, 2, "guest")},
-                                            {"replayed", false}}));
+                FixtureResponse::json(
+                    200, {{"request_id", kRequestID},
+                          {"member", rosterMemberJson(kMembershipID, kUserID, 2, "guest")},
+                          {"replayed", false}}));
     h.server.on("POST", member + "/suspend",
                 FixtureResponse::json(200, {{"request_id", kRequestID},
                                             {"member", rosterMemberJson(other)},
                                             {"replayed", false}}));
 
-    EXPECT_EQ(h.repository.updateMemberRole(kWorkspace, kMembership, WorkspaceRole::guest, 1,
-                                            "inv_r", {})
-                  .member.role,
-              WorkspaceRole::guest);
+    EXPECT_EQ(
+        h.repository.updateMemberRole(kWorkspace, kMembership, WorkspaceRole::guest, 1, "inv_r", {})
+            .member.role,
+        WorkspaceRole::guest);
     EXPECT_EQ(h.server.lastRequest().json(), (Json{{"role", "guest"}, {"expected_version", 1}}));
 
     // An answer about another member is unusable, whatever the backend did.
-    EXPECT_EQ(inviteErrorOf([&] {
-                  h.repository.suspendMember(kWorkspace, kMembership, 4, "inv_s", {});
-              }),
-              InviteError(Code::malformedResponse, 200, "req_client"));
+    EXPECT_EQ(
+        inviteErrorOf([&] { h.repository.suspendMember(kWorkspace, kMembership, 4, "inv_s", {}); }),
+        InviteError(Code::malformedResponse, 200, "req_client"));
 
     const auto before = h.server.requestCount();
     for (const auto role : {WorkspaceRole::owner, WorkspaceRole::unknown})
@@ -276,12 +279,12 @@ TEST(SupabaseTeamAccessRepository, MemberAndInvitationMutations) {
 
     inputs.resize(20);
     inputs[0].role = WorkspaceRole::owner;  // the repository does not judge roles
-    h.server.on("POST",
-                std::string("/functions/v1/invitations-admin/workspaces/") + kWorkspaceID +
-                    "/invitations",
-                FixtureResponse::json(200, {{"request_id", kRequestID},
-                                            {"receipts", {{{"client_index", 0}, {"state", "queued"}}}},
-                                            {"replayed", true}}));
+    h.server.on(
+        "POST",
+        std::string("/functions/v1/invitations-admin/workspaces/") + kWorkspaceID + "/invitations",
+        FixtureResponse::json(200, {{"request_id", kRequestID},
+                                    {"receipts", {{{"client_index", 0}, {"state", "queued"}}}},
+                                    {"replayed", true}}));
     const auto receipts = h.repository.createInvitations(kWorkspace, inputs, "inv_c", {});
     ASSERT_EQ(receipts.size(), 1u);
     const auto body = h.server.lastRequest().json();
@@ -307,24 +310,25 @@ TEST(HttpTeamAccessTransport, ComposesUrlsAndReadsRetryAfterStrictly) {
         const char* text;
         std::optional<std::int64_t> expected;
     };
-    for (const auto& c : std::initializer_list<Case>{{"120", 120},
-                                                     {"+7", 7},
-                                                     {"-5", -5},
-                                                     {"0", 0},
-                                                     {"", std::nullopt},
-                                                     {" 5", std::nullopt},
-                                                     {"5 ", std::nullopt},
-                                                     {"1.5", std::nullopt},
-                                                     {"-", std::nullopt},
-                                                     {"+-1", std::nullopt},
-                                                     {"99999999999999999999", std::nullopt},
-                                                     {"Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt}})
+    for (const auto& c :
+         std::initializer_list<Case>{{"120", 120},
+                                     {"+7", 7},
+                                     {"-5", -5},
+                                     {"0", 0},
+                                     {"", std::nullopt},
+                                     {" 5", std::nullopt},
+                                     {"5 ", std::nullopt},
+                                     {"1.5", std::nullopt},
+                                     {"-", std::nullopt},
+                                     {"+-1", std::nullopt},
+                                     {"99999999999999999999", std::nullopt},
+                                     {"Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt}})
         EXPECT_EQ(HttpTeamAccessTransport::parseRetryAfter(c.text), c.expected) << c.text;
 }
 
 TEST(HttpTeamAccessTransport, ATransferThatTimesOutOrCannotConnectIsOffline) {
-    for (const auto kind : {HttpErrorKind::timedOut, HttpErrorKind::cannotConnect,
-                            HttpErrorKind::connectionLost}) {
+    for (const auto kind :
+         {HttpErrorKind::timedOut, HttpErrorKind::cannotConnect, HttpErrorKind::connectionLost}) {
         auto fake = std::make_shared<FakeHttpTransport>();
         fake->enqueue(FakeHttpReply::failing(kind));
         HttpTeamAccessTransport transport({"https://x.supabase.co", "k"}, fake);

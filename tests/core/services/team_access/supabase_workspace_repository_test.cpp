@@ -1,7 +1,7 @@
 // The workspace repository over real HTTP against a loopback server.
 #include <gtest/gtest.h>
 
-#include "core/platform/curl_http_transport.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/fixture_http_server.h"
@@ -73,9 +73,9 @@ TEST(SupabaseWorkspaceRepository, ActivateAndLeave) {
 
 TEST(SupabaseWorkspaceRepository, CreateRetriesOnceAfterA401WithTheSameKeyAndRequestID) {
     Harness h;
-    h.server.onSequence("POST", "/functions/v1/workspaces",
-                        {FixtureResponse::empty(401),
-                         FixtureResponse::json(200, activeContextJson("Acme"))});
+    h.server.onSequence(
+        "POST", "/functions/v1/workspaces",
+        {FixtureResponse::empty(401), FixtureResponse::json(200, activeContextJson("Acme"))});
     const auto context = h.repository.createWorkspace({" Acme ", std::nullopt}, "KEY1", {});
     EXPECT_EQ(context.workspace.name, "Acme");
     const auto requests = h.server.requests();
@@ -96,7 +96,8 @@ TEST(SupabaseWorkspaceRepository, ErrorsCarryTheClientsRequestID) {
     Case cases[] = {
         {FixtureResponse::text(503, "<html>down</html>", "text/html"),
          WorkspaceAccessError(Code::backendUnavailable, 503, "req_client")},
-        {FixtureResponse::json(500, {{"error", {{"code", "LAST_OWNER"}, {"request_id", "req_srv"}}}}),
+        {FixtureResponse::json(500,
+                               {{"error", {{"code", "LAST_OWNER"}, {"request_id", "req_srv"}}}}),
          WorkspaceAccessError(Code::lastOwner, 500, "req_client")},
         {FixtureResponse::json(409, {{"error", {{"code", "VERSION_CONFLICT"}}}}),
          WorkspaceAccessError(Code::versionConflict, 409, "req_client")},
@@ -108,9 +109,10 @@ TEST(SupabaseWorkspaceRepository, ErrorsCarryTheClientsRequestID) {
     }
     {  // 401 twice: two requests, the second answer decides
         Harness h;
-        h.server.onSequence("GET", "/functions/v1/workspace-bootstrap",
-                            {FixtureResponse::empty(401),
-                             FixtureResponse::json(401, {{"error", {{"code", "WORKSPACE_ACCESS_REVOKED"}}}})});
+        h.server.onSequence(
+            "GET", "/functions/v1/workspace-bootstrap",
+            {FixtureResponse::empty(401),
+             FixtureResponse::json(401, {{"error", {{"code", "WORKSPACE_ACCESS_REVOKED"}}}})});
         EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }).code(), Code::accessRevoked);
         EXPECT_EQ(h.server.requestCount(), 2u);
     }

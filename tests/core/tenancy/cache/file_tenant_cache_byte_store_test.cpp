@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/atomic_file.h"
+#include "core/platform/storage/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {

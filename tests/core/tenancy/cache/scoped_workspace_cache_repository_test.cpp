@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/persisted_workspace_state.h"
-#include "core/platform/in_memory_keychain_store.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
 #include "tests/support/temp_dir.h"

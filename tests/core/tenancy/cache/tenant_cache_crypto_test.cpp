@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/byte_encoding.h"
-#include "core/platform/crypto_error.h"
-#include "core/platform/sha256.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/crypto_error.h"
+#include "core/platform/crypto/sha256.h"
 
 namespace velnor {
 namespace {

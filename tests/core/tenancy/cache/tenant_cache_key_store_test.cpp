@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/byte_encoding.h"
-#include "core/platform/in_memory_keychain_store.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 
 namespace velnor {
 namespace {

@@ -1,0 +1,134 @@
+#include "core/persistence/workspace_state_repository.h"
+
+#include <algorithm>
+
+#include "core/models/persisted_workspace_state.h"
+
+namespace velnor {
+
+bool blocksPersistence(WorkspaceRecoveryCondition condition) {
+    return condition != WorkspaceRecoveryCondition::recoveredLastKnownGood;
+}
+
+std::string_view sessionLedgerCode(WorkspaceRecoveryCondition condition) {
+    switch (condition) {
+        case WorkspaceRecoveryCondition::recoveredLastKnownGood:
+            return "cache_lkg_recovered";
+        case WorkspaceRecoveryCondition::recoveryRequired:
+            return "cache_recovery_required";
+        case WorkspaceRecoveryCondition::newerVersionRequired:
+            return "cache_newer_version";
+    }
+    return {};
+}
+
+WorkspaceStateRepositoryError::WorkspaceStateRepositoryError(WorkspaceStateRepositoryFailure kind)
+    : Error(std::string(enumName(kind)), "The workspace could not be saved."), kind_(kind) {}
+
+WorkspaceStateLoadOutcome WorkspaceStateRepository::loadStateWithRecovery() {
+    if (auto bytes = loadState())
+        return WorkspaceStateLoadOutcome::current(std::move(*bytes));
+    return WorkspaceStateLoadOutcome::empty();
+}
+
+UserDefaultsWorkspaceStateRepository::UserDefaultsWorkspaceStateRepository(
+    std::shared_ptr<UserDefaults> userDefaults, std::string persistenceKey)
+    : userDefaults_(std::move(userDefaults)), persistenceKey_(std::move(persistenceKey)) {
+    verificationReadback_ = [defaults = userDefaults_, key = persistenceKey_] {
+        return defaults->data(key);
+    };
+}
+
+std::shared_ptr<UserDefaultsWorkspaceStateRepository>
+UserDefaultsWorkspaceStateRepository::applicationDefault(
+    std::shared_ptr<UserDefaults> currentUserDefaults,
+    std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration) {
+    if (includeLegacyMigration)
+        LegacyWorkspaceStateMigrator{currentUserDefaults, std::move(legacyUserDefaults)}
+            .migrateIfNeeded();
+    return std::make_shared<UserDefaultsWorkspaceStateRepository>(
+        std::move(currentUserDefaults), VelnorWorkspacePersistence::stateKey);
+}
+
+std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
+    return userDefaults_->data(persistenceKey_);
+}
+
+void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
+    const auto previous = userDefaults_->data(persistenceKey_);
+    try {
+        userDefaults_->setData(persistenceKey_, bytes);
+    } catch (const UserDefaultsError&) {
+        // Judged by the read-back below, like any other write that did not land.
+    }
+    const auto readBack = verificationReadback_();
+    if (readBack && std::ranges::equal(*readBack, bytes))
+        return;
+
+    try {
+        if (previous)
+            userDefaults_->setData(persistenceKey_, *previous);
+        else
+            userDefaults_->removeValue(persistenceKey_);
+    } catch (const UserDefaultsError&) {
+    }
+    if (userDefaults_->data(persistenceKey_) == previous)
+        throw WorkspaceStateRepositoryError(
+            WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    throw WorkspaceStateRepositoryError(WorkspaceStateRepositoryFailure::restorationFailed);
+}
+
+void UserDefaultsWorkspaceStateRepository::removeState() {
+    try {
+        userDefaults_->removeValue(persistenceKey_);
+    } catch (const UserDefaultsError&) {
+    }
+}
+
+std::optional<Bytes> InMemoryWorkspaceStateRepository::loadState() {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+WorkspaceStateLoadOutcome InMemoryWorkspaceStateRepository::loadStateWithRecovery() {
+    std::lock_guard guard(lock_);
+    if (state_)
+        return WorkspaceStateLoadOutcome::current(*state_);
+    return WorkspaceStateLoadOutcome::empty();
+}
+
+void InMemoryWorkspaceStateRepository::saveState(ByteView bytes) {
+    std::lock_guard guard(lock_);
+    state_ = Bytes(bytes.begin(), bytes.end());
+}
+
+void InMemoryWorkspaceStateRepository::removeState() {
+    std::lock_guard guard(lock_);
+    state_.reset();
+}
+
+bool LegacyWorkspaceStateMigrator::migrateIfNeeded() const {
+    auto& current = *currentUserDefaults;
+    if (current.boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey) == true)
+        return false;
+    // Marked first, so the migration is attempted at most once whatever happens next.
+    try {
+        current.setBoolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey, true);
+    } catch (const UserDefaultsError&) {
+    }
+    if (current.data(VelnorWorkspacePersistence::stateKey))
+        return false;
+    if (!legacyUserDefaults)
+        return false;
+    const auto legacy = legacyUserDefaults->data(LegacyWorkspacePersistenceCompatibility::stateKey);
+    if (!legacy || !PersistedWorkspaceStateValidator::decodeValidVersionOne(*legacy))
+        return false;
+    try {
+        current.setData(VelnorWorkspacePersistence::stateKey, *legacy);
+    } catch (const UserDefaultsError&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velnor

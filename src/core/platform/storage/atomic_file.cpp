@@ -1,0 +1,139 @@
+#include "core/platform/storage/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/platform/json/json_support.h"
+#include "core/platform/storage/file_descriptor.h"
+
+namespace velnor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string reason(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
+}
+
+const char* userMessageFor(FileErrorKind kind) {
+    switch (kind) {
+        case FileErrorKind::noHomeFolder:
+            return "Your home folder could not be found.";
+        case FileErrorKind::directoryCreation:
+            return "A folder could not be created.";
+        case FileErrorKind::read:
+            return "A file could not be read.";
+        case FileErrorKind::write:
+        case FileErrorKind::rename:
+            break;
+    }
+    return "A file could not be saved.";
+}
+
+}  // namespace
+
+FileError::FileError(FileErrorKind kind, fs::path path, std::string detail)
+    : Error(std::string(enumName(kind)), userMessageFor(kind)),
+      kind_(kind),
+      path_(std::move(path)),
+      detail_(std::move(detail)) {}
+
+void createPrivateDirectories(const fs::path& folder) {
+    if (folder.empty())
+        throw FileError(FileErrorKind::directoryCreation, folder, "empty path");
+    fs::path current;
+    for (const auto& part : folder.lexically_normal()) {
+        current /= part;
+        if (part.empty() || part == "/")
+            continue;
+        if (::mkdir(current.c_str(), 0700) == 0)
+            continue;
+        const int error = errno;
+        struct stat info {};
+        if (error == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        throw FileError(FileErrorKind::directoryCreation, current,
+                        reason(error == EEXIST ? "exists and is not a folder" : "mkdir",
+                               error == EEXIST ? ENOTDIR : error));
+    }
+}
+
+void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    // Built by appending: GCC 12 at -O3 misreports `"." + string` as an overflow.
+    std::string temporaryName = ".";
+    temporaryName += file.filename().string();
+    temporaryName += ".tmp-XXXXXX";
+    std::string temporary = (folder / temporaryName).string();
+    FileDescriptor fd(::mkstemp(temporary.data()));
+    if (fd.get() < 0)
+        throw FileError(FileErrorKind::write, file, reason("create temporary", errno));
+
+    auto fail = [&](FileErrorKind kind, const char* step, int error) {
+        ::unlink(temporary.c_str());
+        throw FileError(kind, file, reason(step, error));
+    };
+    if (::fchmod(fd.get(), mode) != 0)
+        fail(FileErrorKind::write, "chmod", errno);
+    if (!writeAll(fd.get(), contents.data(), contents.size()))
+        fail(FileErrorKind::write, "write", errno);
+    if (::fsync(fd.get()) != 0)
+        fail(FileErrorKind::write, "fsync", errno);
+    if (fd.close() != 0)
+        fail(FileErrorKind::write, "close", errno);
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        fail(FileErrorKind::rename, "rename", errno);
+
+    // The rename is durable only once the folder's entry is on disk.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+        throw FileError(FileErrorKind::write, file, reason("fsync folder", errno));
+}
+
+std::optional<std::string> readFileIfPresent(const fs::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        // ENOTDIR: a component of the path is a file, so this file cannot exist either.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw FileError(FileErrorKind::read, file, reason("open", errno));
+    }
+    std::string contents;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(FileErrorKind::read, file, reason("read", errno));
+        }
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    return contents;
+}
+
+fs::path moveAside(const fs::path& file, std::string_view label) {
+    const fs::path folder = file.parent_path();
+    const std::string stem = file.stem().string();
+    const std::string extension = file.extension().string();
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path target =
+            folder / (stem + "." + std::string(label) + "-" + std::to_string(n) + extension);
+        // renameat2 with RENAME_NOREPLACE: never replace an earlier file kept aside.
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno != EEXIST)
+            throw FileError(FileErrorKind::rename, file, reason("rename", errno));
+    }
+    throw FileError(FileErrorKind::rename, file, "no free name to move the file aside");
+}
+
+}  // namespace velnor

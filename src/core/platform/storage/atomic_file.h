@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/foundation/bytes.h"
+#include "core/foundation/error.h"
+
+namespace velnor {
+
+enum class FileErrorKind { noHomeFolder, directoryCreation, read, write, rename };
+
+constexpr auto enumNames(FileErrorKind) {
+    return std::array{
+        std::pair{FileErrorKind::noHomeFolder, "noHomeFolder"},
+        std::pair{FileErrorKind::directoryCreation, "directoryCreation"},
+        std::pair{FileErrorKind::read, "read"},
+        std::pair{FileErrorKind::write, "write"},
+        std::pair{FileErrorKind::rename, "rename"},
+    };
+}
+
+class FileError : public Error {
+  public:
+    FileError(FileErrorKind kind, std::filesystem::path path, std::string detail);
+    FileErrorKind kind() const noexcept { return kind_; }
+    const std::filesystem::path& path() const noexcept { return path_; }
+    // The failed step and the system's reason, for logs and tests.
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    FileErrorKind kind_;
+    std::filesystem::path path_;
+    std::string detail_;
+};
+
+// Creates `folder` and any missing parents with mode 0700 (private to the user). Folders that
+// exist are left as they are. Throws FileError(directoryCreation), also when a component exists
+// and is not a folder.
+void createPrivateDirectories(const std::filesystem::path& folder);
+
+// Replaces `file` so that readers see the old or the new contents, never a mix, even after a
+// crash: the contents go to a temporary file in the same folder (created with `mode`), which is
+// flushed to disk, renamed over `file`, and the folder is flushed so the rename itself persists.
+// The folder must exist. Throws FileError(write or rename); on failure `file` is unchanged and
+// the temporary file is removed.
+void writeFileAtomically(const std::filesystem::path& file, ByteView contents, mode_t mode = 0600);
+
+// The whole file, or nullopt when it does not exist. Throws FileError(read) for any other
+// failure, so that "absent" is never confused with "could not be read".
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file);
+
+// Renames `file` to the first free name "<stem>.<label>-<n><extension>" (n = 1, 2, ...) in the
+// same folder without ever replacing an existing file, and returns the new path. Used to keep a
+// damaged file aside instead of overwriting it. Throws FileError(rename).
+std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view label);
+
+}  // namespace velnor

@@ -1,0 +1,150 @@
+#include "core/platform/storage/json_file_user_defaults.h"
+
+#include <stdexcept>
+
+#include "core/foundation/log.h"
+#include "core/platform/storage/atomic_file.h"
+
+namespace velnor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isValidSuiteName(std::string_view name) {
+    if (name.empty() || name.front() == '.' || name.size() > 200)
+        return false;
+    for (const char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+JsonFileUserDefaults::JsonFileUserDefaults(fs::path folder, std::string suiteName)
+    : folder_(std::move(folder)) {
+    if (!isValidSuiteName(suiteName))
+        throw std::invalid_argument("user defaults suite name is not a plain file name");
+    file_ = folder_ / (suiteName + ".json");
+    load();
+}
+
+void JsonFileUserDefaults::load() {
+    std::optional<std::string> text;
+    try {
+        text = readFileIfPresent(file_);
+    } catch (const FileError& e) {
+        loadIssue_ = LoadIssue{LoadIssue::Kind::unreadable, e.detail(), std::nullopt};
+        writesRefused_ = true;
+        log::error("defaults", "settings file {} could not be read ({}); changes will not be saved",
+                   file_.string(), e.detail());
+        return;
+    }
+    if (!text)
+        return;
+
+    std::string problem;
+    try {
+        Json parsed = parseJson(*text);
+        if (parsed.is_object()) {
+            for (auto& [key, v] : parsed.items())
+                values_.emplace(key, std::move(v));
+            return;
+        }
+        problem = "top level is not an object";
+    } catch (const DecodingError& e) {
+        problem = e.detail();
+    }
+
+    LoadIssue issue{LoadIssue::Kind::corrupt, problem, std::nullopt};
+    try {
+        issue.preservedAt = moveAside(file_, "corrupt");
+        log::warning("defaults", "settings file {} is damaged ({}); kept as {}, starting empty",
+                     file_.string(), problem, issue.preservedAt->string());
+    } catch (const FileError& e) {
+        // It cannot be kept aside, so it must not be overwritten either.
+        writesRefused_ = true;
+        log::error("defaults", "settings file {} is damaged ({}) and could not be moved ({})",
+                   file_.string(), problem, e.detail());
+    }
+    loadIssue_ = std::move(issue);
+}
+
+std::optional<JsonFileUserDefaults::LoadIssue> JsonFileUserDefaults::loadIssue() const {
+    std::lock_guard lock(mutex_);
+    return loadIssue_;
+}
+
+std::optional<Json> JsonFileUserDefaults::value(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+template <typename Change>
+void JsonFileUserDefaults::update(Change&& change) {
+    std::string contents;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (writesRefused_)
+            throw UserDefaultsError(UserDefaultsErrorKind::unreadable,
+                                    "settings file could not be read; refusing to replace it");
+        // An unchanged suite needs no write, unless an earlier write failed and is still owed.
+        if (!change(values_) && !unsavedChanges_)
+            return;
+        Json object = Json::object();
+        for (const auto& [key, v] : values_)
+            object[key] = v;
+        contents = object.dump(2) + "\n";
+        version = ++version_;
+    }
+
+    std::lock_guard writeLock(writeMutex_);
+    // A later change already reached the disk with everything this one holds.
+    if (version <= writtenVersion_)
+        return;
+    try {
+        createPrivateDirectories(folder_);
+        writeFileAtomically(file_, asBytes(contents), 0600);
+    } catch (const FileError& e) {
+        std::lock_guard lock(mutex_);
+        unsavedChanges_ = true;
+        throw UserDefaultsError(UserDefaultsErrorKind::writeFailed, e.detail());
+    }
+    writtenVersion_ = version;
+    std::lock_guard lock(mutex_);
+    if (version == version_)
+        unsavedChanges_ = false;
+}
+
+void JsonFileUserDefaults::setValue(std::string_view key, Json value) {
+    if (value.is_null())
+        return removeValue(key);
+    requireStorable(value);
+    update([&](auto& values) {
+        const auto it = values.find(key);
+        if (it != values.end() && it->second == value)
+            return false;
+        values.insert_or_assign(std::string(key), std::move(value));
+        return true;
+    });
+}
+
+void JsonFileUserDefaults::removeValue(std::string_view key) {
+    update([&](auto& values) {
+        const auto it = values.find(key);
+        if (it == values.end())
+            return false;
+        values.erase(it);
+        return true;
+    });
+}
+
+}  // namespace velnor

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/platform/storage/user_defaults.h"
+
+namespace velnor {
+
+// One suite kept as a JSON object in "<folder>/<suite>.json" (folder mode 0700, file mode 0600).
+//
+// The file is read once, at construction. Every change rewrites it atomically (see
+// writeFileAtomically), so a crash leaves the old or the new file, never a torn one. A file that
+// is not a JSON object is moved aside to "<suite>.corrupt-<n>.json", reported through
+// `loadIssue()` and the log, and the suite starts empty; it is never silently overwritten. A file
+// that cannot be read at all is left alone and the suite refuses writes (UserDefaultsError
+// unreadable) rather than replace it.
+//
+// Reads never touch the disk. Writers serialise on their own lock while writing, so readers never
+// wait for the disk, and the last change always wins on disk.
+class JsonFileUserDefaults final : public UserDefaults {
+  public:
+    struct LoadIssue {
+        enum class Kind { corrupt, unreadable };
+        Kind kind;
+        std::string detail;
+        // Where a corrupt file was kept; nullopt if it could not be moved.
+        std::optional<std::filesystem::path> preservedAt;
+    };
+
+    // `folder` is normally AppPaths::configFolder() ($XDG_CONFIG_HOME/velnor); it is created
+    // (0700) at the first write. `suiteName` is a plain file name: letters, digits, '.', '_' and
+    // '-', not starting with '.' (anything else is std::invalid_argument: suite names are
+    // constants, not input).
+    JsonFileUserDefaults(std::filesystem::path folder, std::string suiteName);
+
+    std::optional<Json> value(std::string_view key) const override;
+    void setValue(std::string_view key, Json value) override;
+    void removeValue(std::string_view key) override;
+
+    const std::filesystem::path& filePath() const { return file_; }
+    std::optional<LoadIssue> loadIssue() const;
+
+  private:
+    void load();
+    // Applies `change` to the map and writes the result. Requires no lock held.
+    template <typename Change>
+    void update(Change&& change);
+
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+
+    mutable std::mutex mutex_;  // guards everything below except writtenVersion_
+    std::map<std::string, Json, std::less<>> values_;
+    std::optional<LoadIssue> loadIssue_;
+    bool writesRefused_ = false;
+    std::uint64_t version_ = 0;
+    bool unsavedChanges_ = false;  // the last write failed; the map is ahead of the file
+
+    std::mutex writeMutex_;  // held across the disk write; guards writtenVersion_
+    std::uint64_t writtenVersion_ = 0;
+};
+
+}  // namespace velnor

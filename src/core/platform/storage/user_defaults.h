@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/foundation/bytes.h"
+#include "core/foundation/error.h"
+#include "core/platform/json/json_support.h"
+
+namespace velnor {
+
+enum class UserDefaultsErrorKind {
+    // The suite's file exists but could not be read; writing is refused so it is not overwritten.
+    unreadable,
+    // The change could not be saved to disk. It stays in effect for this run.
+    writeFailed,
+    // The value cannot be stored as JSON (a string that is not UTF-8).
+    invalidValue,
+};
+
+constexpr auto enumNames(UserDefaultsErrorKind) {
+    return std::array{
+        std::pair{UserDefaultsErrorKind::unreadable, "unreadable"},
+        std::pair{UserDefaultsErrorKind::writeFailed, "writeFailed"},
+        std::pair{UserDefaultsErrorKind::invalidValue, "invalidValue"},
+    };
+}
+
+class UserDefaultsError : public Error {
+  public:
+    UserDefaultsError(UserDefaultsErrorKind kind, std::string detail);
+    UserDefaultsErrorKind kind() const noexcept { return kind_; }
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    UserDefaultsErrorKind kind_;
+    std::string detail_;
+};
+
+// A suite of small preferences: keys to JSON values. Safe to share between threads.
+class UserDefaults {
+  public:
+    virtual ~UserDefaults() = default;
+
+    virtual std::optional<Json> value(std::string_view key) const = 0;
+    // Stores `value` under `key`; a null value removes the key. Throws UserDefaultsError.
+    virtual void setValue(std::string_view key, Json value) = 0;
+    // Removing an absent key does nothing. Throws UserDefaultsError.
+    virtual void removeValue(std::string_view key) = 0;
+
+    // Typed reads: nullopt when the key is absent or holds a value of another type.
+    std::optional<std::string> string(std::string_view key) const;
+    std::optional<bool> boolean(std::string_view key) const;
+    std::optional<std::int64_t> integer(std::string_view key) const;
+    // Data is stored as standard Base64 text.
+    std::optional<Bytes> data(std::string_view key) const;
+
+    void setString(std::string_view key, std::string_view value) { setValue(key, Json(value)); }
+    void setBoolean(std::string_view key, bool value) { setValue(key, Json(value)); }
+    void setInteger(std::string_view key, std::int64_t value) { setValue(key, Json(value)); }
+    void setData(std::string_view key, ByteView value);
+
+  protected:
+    // Throws UserDefaultsError(invalidValue) for a value that cannot be written as JSON text (a
+    // string that is not UTF-8), so such a value never enters a suite.
+    static void requireStorable(const Json& value);
+};
+
+class InMemoryUserDefaults final : public UserDefaults {
+  public:
+    std::optional<Json> value(std::string_view key) const override;
+    void setValue(std::string_view key, Json value) override;
+    void removeValue(std::string_view key) override;
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Json, std::less<>> values_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/platform/concurrency/clock.h"
+#include "core/services/providers/anthropic/anthropic_messages.h"
+#include "core/services/providers/common/agent_messaging.h"
+#include "core/services/providers/common/agent_providers.h"
+#include "core/services/providers/common/provider_http.h"
+
+namespace velnor {
+
+// The client of Anthropic's Messages API.
+class AnthropicProvider final : public AgentCompleting,
+                                public AgentStreamingCompleting,
+                                public AgentReplyProviding {
+  public:
+    AnthropicProvider(AnthropicSettings settings, DataTransport transport,
+                      StreamTransport streamTransport, Sleeper& sleeper);
+
+    const AnthropicSettings& settings() const { return settings_; }
+
+    // One non-streamed completion with the status retry of 429 and 5xx.
+    CompletionResult completion(const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                std::stop_token stop) override;
+
+    // One streamed completion, item by item through `emit`; returns when the stream ended well
+    // and throws otherwise (a cut stream or an error event included).
+    void produceCompletionStream(const std::vector<AgentMessage>& messages,
+                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                 const StreamEmit& emit, std::stop_token stop) override;
+
+    // A plain streamed reply. A reply cut off before "message_stop", or interrupted by an error
+    // event, ends with an error rather than passing for a whole answer.
+    void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+                      const TextEmit& emit, std::stop_token stop) override;
+
+    ProviderRequest makeRequest(bool stream, const std::vector<AgentMessage>& messages,
+                                const std::vector<ToolSpec>& tools) const;
+
+  private:
+    StreamExchange open(const ProviderRequest& request, std::stop_token stop) const;
+
+    AnthropicSettings settings_;
+    DataTransport transport_;
+    StreamTransport streamTransport_;
+    Sleeper& sleeper_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/services/providers/common/agent_messaging.h"
+#include "core/services/providers/common/fast_json.h"
+
+namespace velnor {
+
+// Turns the server-sent events of a streamed Anthropic Messages response into stream items. One
+// parser per response; it does no I/O and never fails: anything it cannot use yields no items.
+class AnthropicStreamParser {
+  public:
+    using Output = StreamOutput;
+
+    // One line of the response, with or without its "data:" prefix.
+    std::vector<Output> ingest(std::string_view line);
+    bool sawMessageStop() const { return sawMessageStop_; }
+    AgentMessage assistantMessage() const;
+
+    // The line reader shared by the other stream readers: trims, drops one "data:" prefix,
+    // trims again and parses; only a JSON object counts.
+    static std::optional<nlohmann::json> jsonObject(std::string_view line);
+    // Empty (after trimming) is "{}"; a JSON object is re-serialised compactly with sorted keys;
+    // anything else is the trimmed text.
+    static std::string normalizedArguments(std::string_view partialJSON);
+
+  private:
+    struct Block {
+        std::optional<std::string> toolID;
+        std::optional<std::string> toolName;
+        std::string text;
+        std::string partialJSON;
+    };
+
+    void record(const nlohmann::json& usage);
+    std::optional<ChatUsage> mergedUsage() const;
+
+    bool ingestTextDelta(std::string_view payload, std::vector<Output>& items);
+
+    providers::FastJson fast_;
+    std::map<std::int64_t, Block> blocks_;
+    std::map<std::int64_t, AgentToolCall> completed_;
+    std::optional<std::int64_t> inputTokens_;
+    std::optional<std::int64_t> outputTokens_;
+    std::optional<std::int64_t> cacheReadInputTokens_;
+    bool sawMessageStop_ = false;
+};
+
+}  // namespace velnor

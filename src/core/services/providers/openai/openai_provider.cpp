@@ -1,0 +1,126 @@
+#include "core/services/providers/openai/openai_provider.h"
+
+#include "core/foundation/error.h"
+#include "core/services/providers/common/chat_completion_reply.h"
+#include "core/services/providers/common/provider_json.h"
+#include "core/services/providers/common/provider_text.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/openai/openai_responses_api.h"
+#include "core/services/providers/openai/openai_responses_stream_parser.h"
+
+namespace velnor {
+
+OpenAIProvider::OpenAIProvider(OpenAISettings settings, DataTransport transport,
+                               StreamTransport streamTransport, Sleeper& sleeper)
+    : settings_(std::move(settings)),
+      transport_(std::move(transport)),
+      streamTransport_(std::move(streamTransport)),
+      sleeper_(sleeper) {}
+
+namespace {
+
+ProviderRequest postJson(std::string url, const std::string& bearer, const nlohmann::json& body) {
+    ProviderRequest request;
+    request.url = std::move(url);
+    request.headers = {{"Authorization", "Bearer " + bearer}, {"Content-Type", "application/json"}};
+    request.body = body.dump();
+    return request;
+}
+
+}  // namespace
+
+ProviderRequest OpenAIProvider::makeChatRequest(bool stream,
+                                                const std::vector<AgentMessage>& messages,
+                                                const std::vector<ToolSpec>& tools) const {
+    return postJson(
+        settings_.chatURL(), settings_.apiKey,
+        OpenAISettings::chatRequestBody(settings_.model, settings_.maxTokens, settings_.temperature,
+                                        stream, messages, tools, settings_.reasoningEffort));
+}
+
+ProviderRequest OpenAIProvider::makeResponsesRequest(bool stream,
+                                                     const std::vector<AgentMessage>& messages,
+                                                     const std::vector<ToolSpec>& tools) const {
+    return postJson(
+        settings_.responsesURL(), settings_.apiKey,
+        OpenAIResponsesAPI::requestBody(settings_.model, settings_.maxTokens, settings_.temperature,
+                                        messages, tools, settings_.reasoningEffort, stream));
+}
+
+CompletionResult OpenAIProvider::completion(const std::vector<AgentMessage>& messages,
+                                            const std::vector<ToolSpec>& tools,
+                                            const KimiAgentConfig&, std::stop_token stop) {
+    const bool responses = settings_.usesResponsesAPI();
+    auto body = exchangeWithStatusRetry(
+        [&] {
+            return responses ? makeResponsesRequest(false, messages, tools)
+                             : makeChatRequest(false, messages, tools);
+        },
+        transport_, settings_.maxRetries, sleeper_, stop);
+    return responses ? OpenAIResponsesAPI::parseCompletion(body) : parseChatCompletion(body);
+}
+
+void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& messages,
+                                             const std::vector<ToolSpec>& tools,
+                                             const KimiAgentConfig& config, const StreamEmit& emit,
+                                             std::stop_token stop) {
+    if (!settings_.usesResponsesAPI()) {
+        // Replay of one ordinary completion as stream items.
+        auto [message, usage] = completion(messages, tools, config, stop);
+        if (message.content && !message.content->empty())
+            emit(OutputText{*message.content});
+        if (message.toolCalls)
+            for (const auto& call : *message.toolCalls)
+                emit(OutputToolCallCompleted{call});
+        if (usage)
+            emit(OutputUsage{*usage});
+        emit(OutputDone{});
+        return;
+    }
+    auto exchange = streamTransport_(makeResponsesRequest(true, messages, tools), stop);
+    const int status = exchange.response.status;
+    if (status < 200 || status > 299)
+        throw KimiServiceError::http(status,
+                                     collectErrorBody(*exchange.body, /*byLine=*/false, stop));
+    OpenAIResponsesStreamParser parser;
+    parser.haltOnFailure(true);
+    readStreamBody(*exchange.body, parser, emit, stop);
+    if (!parser.sawTerminalEvent())
+        throw KimiServiceError::decode(
+            "OpenAI /v1/responses stream ended before a terminal response event");
+}
+
+void readChatReplyStream(ByteChunkStream& body, const TextEmit& emit, std::stop_token stop,
+                         const std::string& vendor) {
+    ChunkLineReader lines(body);
+    while (auto data = lines.nextData(stop)) {
+        std::string_view payload = providers::trimBlanks(*data);
+        if (payload.empty())
+            continue;
+        if (payload == "[DONE]")
+            return;
+        if (auto text = KimiSupport::contentDelta(payload)) {
+            emit(std::move(*text));
+            continue;
+        }
+        // An error object in place of a chunk ends the reply; it is not an answer.
+        if (auto object = providers::parseJsonObject(payload);
+            object && providers::objectMember(*object, "error"))
+            throw KimiServiceError::http(
+                200, OpenAIResponsesStreamParser::failureReasonFromErrorEvent(*object));
+    }
+    throw KimiServiceError::decode(vendor + " stream ended before [DONE]");
+}
+
+void OpenAIProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
+                                  const TextEmit& emit, std::stop_token stop) {
+    auto exchange =
+        streamTransport_(makeChatRequest(true, replyConversation(system, history), {}), stop);
+    const int status = exchange.response.status;
+    if (status < 200 || status > 299)
+        throw KimiServiceError::http(status,
+                                     collectErrorBody(*exchange.body, /*byLine=*/true, stop));
+    readChatReplyStream(*exchange.body, emit, stop, "OpenAI chat");
+}
+
+}  // namespace velnor

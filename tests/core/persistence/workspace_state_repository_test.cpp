@@ -1,0 +1,141 @@
+#include "core/persistence/workspace_state_repository.h"
+
+#include <gtest/gtest.h>
+
+#include "core/models/persisted_workspace_state.h"
+
+namespace velnor {
+namespace {
+
+using Failure = WorkspaceStateRepositoryFailure;
+
+// A suite whose writes can be made to stop landing, to show how a save that does not stick and a
+// rollback that does not stick are reported.
+class FlakyUserDefaults final : public UserDefaults {
+  public:
+    std::optional<Json> value(std::string_view key) const override { return inner.value(key); }
+    void setValue(std::string_view key, Json value) override {
+        if (writesFailFrom >= 0 && writes++ >= writesFailFrom)
+            throw UserDefaultsError(UserDefaultsErrorKind::writeFailed, "injected");
+        inner.setValue(key, std::move(value));
+    }
+    void removeValue(std::string_view key) override {
+        if (writesFailFrom >= 0 && writes++ >= writesFailFrom)
+            throw UserDefaultsError(UserDefaultsErrorKind::writeFailed, "injected");
+        inner.removeValue(key);
+    }
+    InMemoryUserDefaults inner;
+    int writesFailFrom = -1;
+    int writes = 0;
+};
+
+Failure saveFailure(WorkspaceStateRepository& repository, ByteView bytes) {
+    try {
+        repository.saveState(bytes);
+    } catch (const WorkspaceStateRepositoryError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "save succeeded";
+    return Failure::sealingFailed;
+}
+
+TEST(UserDefaultsWorkspaceStateRepositoryTest, SavesLoadsAndAnswersWithoutRecovery) {
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    UserDefaultsWorkspaceStateRepository repository(defaults, "key");
+    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
+    repository.saveState(toBytes("not even JSON"));
+    EXPECT_EQ(repository.loadStateWithRecovery(),
+              WorkspaceStateLoadOutcome::current(toBytes("not even JSON")));
+    repository.removeState();
+    EXPECT_EQ(repository.loadState(), std::nullopt);
+}
+
+TEST(UserDefaultsWorkspaceStateRepositoryTest, WriteThatDoesNotReadBackIsUndone) {
+    for (const bool hadPrevious : {true, false}) {
+        SCOPED_TRACE(hadPrevious);
+        auto defaults = std::make_shared<InMemoryUserDefaults>();
+        UserDefaultsWorkspaceStateRepository repository(defaults, "key");
+        if (hadPrevious)
+            repository.saveState(toBytes("old"));
+        repository.setVerificationReadback([] { return toBytes("something else"); });
+        EXPECT_EQ(saveFailure(repository, toBytes("new")), Failure::writeVerificationFailed);
+        EXPECT_EQ(repository.loadState(),
+                  hadPrevious ? std::optional(toBytes("old")) : std::nullopt);
+    }
+}
+
+TEST(UserDefaultsWorkspaceStateRepositoryTest, FailedWriteAndFailedRollbackIsRestorationFailed) {
+    auto defaults = std::make_shared<FlakyUserDefaults>();
+    UserDefaultsWorkspaceStateRepository repository(defaults, "key");
+    repository.saveState(toBytes("old"));
+    // The new bytes land, the read-back says otherwise, and putting the old ones back fails.
+    defaults->writesFailFrom = defaults->writes + 1;
+    repository.setVerificationReadback([] { return std::nullopt; });
+    EXPECT_EQ(saveFailure(repository, toBytes("new")), Failure::restorationFailed);
+
+    // A write that fails outright is caught by the read-back and leaves the old bytes.
+    auto second = std::make_shared<FlakyUserDefaults>();
+    UserDefaultsWorkspaceStateRepository other(second, "key");
+    other.saveState(toBytes("old"));
+    second->writesFailFrom = second->writes;
+    EXPECT_EQ(saveFailure(other, toBytes("new")), Failure::writeVerificationFailed);
+    EXPECT_EQ(other.loadState(), toBytes("old"));
+}
+
+TEST(InMemoryWorkspaceStateRepositoryTest, KeepsBytesUntilRemoved) {
+    InMemoryWorkspaceStateRepository repository(toBytes("a"));
+    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::current(toBytes("a")));
+    repository.saveState(toBytes("b"));
+    EXPECT_EQ(repository.loadState(), toBytes("b"));
+    repository.removeState();
+    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
+}
+
+class LegacyWorkspaceStateMigratorTest : public ::testing::Test {
+  protected:
+    std::shared_ptr<InMemoryUserDefaults> current = std::make_shared<InMemoryUserDefaults>();
+    std::shared_ptr<InMemoryUserDefaults> legacy = std::make_shared<InMemoryUserDefaults>();
+    static Bytes validState() {
+        PersistedWorkspaceState s;
+        s.driveDisplayPath = "Drive";
+        return toBytes(encodePersistedWorkspaceState(s));
+    }
+    bool completed() const {
+        return current->boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey) == true;
+    }
+};
+
+TEST_F(LegacyWorkspaceStateMigratorTest, WithoutALegacyDomainRecordsThatItRanAndCopiesNothing) {
+    EXPECT_FALSE((LegacyWorkspaceStateMigrator{current, nullptr}.migrateIfNeeded()));
+    EXPECT_TRUE(completed());
+    EXPECT_EQ(current->data(VelnorWorkspacePersistence::stateKey), std::nullopt);
+    // Once run, a legacy state that turns up later is ignored.
+    legacy->setData(LegacyWorkspacePersistenceCompatibility::stateKey, validState());
+    EXPECT_FALSE((LegacyWorkspaceStateMigrator{current, legacy}.migrateIfNeeded()));
+}
+
+TEST_F(LegacyWorkspaceStateMigratorTest, CopiesOnlyAValidVersionOneStateAndNeverOverwrites) {
+    legacy->setData(LegacyWorkspacePersistenceCompatibility::stateKey, validState());
+    EXPECT_TRUE((LegacyWorkspaceStateMigrator{current, legacy}.migrateIfNeeded()));
+    EXPECT_EQ(current->data(VelnorWorkspacePersistence::stateKey), validState());
+    EXPECT_EQ(legacy->data(LegacyWorkspacePersistenceCompatibility::stateKey), validState());
+
+    for (const std::string& legacyText :
+         {std::string(R"({"version": 2})"), std::string("garbage")}) {
+        auto fresh = std::make_shared<InMemoryUserDefaults>();
+        legacy->setData(LegacyWorkspacePersistenceCompatibility::stateKey, toBytes(legacyText));
+        EXPECT_FALSE((LegacyWorkspaceStateMigrator{fresh, legacy}.migrateIfNeeded()));
+        EXPECT_EQ(fresh->data(VelnorWorkspacePersistence::stateKey), std::nullopt);
+    }
+
+    auto withState = std::make_shared<InMemoryUserDefaults>();
+    withState->setData(VelnorWorkspacePersistence::stateKey, toBytes("mine"));
+    legacy->setData(LegacyWorkspacePersistenceCompatibility::stateKey, validState());
+    auto repository =
+        UserDefaultsWorkspaceStateRepository::applicationDefault(withState, legacy, true);
+    EXPECT_EQ(repository->loadState(), toBytes("mine"));
+    EXPECT_EQ(withState->boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey), true);
+}
+
+}  // namespace
+}  // namespace velnor

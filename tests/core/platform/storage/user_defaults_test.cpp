@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/json_file_user_defaults.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename F>
+UserDefaultsErrorKind defaultsErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const UserDefaultsError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no UserDefaultsError thrown";
+    return UserDefaultsErrorKind::invalidValue;
+}
+
+mode_t permissions(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The typed surface is the same for both implementations.
+void exerciseTypedValues(UserDefaults& defaults) {
+    defaults.setString("name", "Ann");
+    defaults.setBoolean("reduceMotion", true);
+    defaults.setInteger("lastTab", -3);
+    defaults.setData("blob", Bytes{0x00, 0xff});
+    defaults.setValue("big", Json(std::uint64_t{1} << 63));
+
+    EXPECT_EQ(defaults.string("name"), "Ann");
+    EXPECT_EQ(defaults.boolean("reduceMotion"), true);
+    EXPECT_EQ(defaults.integer("lastTab"), -3);
+    EXPECT_EQ(defaults.data("blob"), (Bytes{0x00, 0xff}));
+    EXPECT_EQ(defaults.integer("big"), std::nullopt) << "does not fit a signed 64-bit integer";
+
+    // Another type than asked, or absent: nothing.
+    EXPECT_EQ(defaults.string("lastTab"), std::nullopt);
+    EXPECT_EQ(defaults.boolean("name"), std::nullopt);
+    EXPECT_EQ(defaults.integer("reduceMotion"), std::nullopt);
+    EXPECT_EQ(defaults.data("name"), std::nullopt) << "\"Ann\" is not Base64";
+    EXPECT_EQ(defaults.value("absent"), std::nullopt);
+
+    defaults.setValue("name", Json());
+    EXPECT_EQ(defaults.value("name"), std::nullopt) << "null removes";
+    defaults.removeValue("lastTab");
+    defaults.removeValue("lastTab");
+    EXPECT_EQ(defaults.value("lastTab"), std::nullopt);
+
+    EXPECT_EQ(defaultsErrorOf([&] { defaults.setString("bad", "\xff\xfe"); }),
+              UserDefaultsErrorKind::invalidValue);
+    EXPECT_EQ(defaults.value("bad"), std::nullopt);
+}
+
+TEST(InMemoryUserDefaults, TypedValues) {
+    InMemoryUserDefaults defaults;
+    exerciseTypedValues(defaults);
+}
+
+TEST(JsonFileUserDefaults, TypedValuesPersistAcrossInstances) {
+    testing::TempDir temp;
+    {
+        JsonFileUserDefaults defaults(temp / "velnor", "app.velnor");
+        exerciseTypedValues(defaults);
+        defaults.setValue("nested", Json{{"a", Json::array({1, 2})}});
+    }
+    JsonFileUserDefaults reopened(temp / "velnor", "app.velnor");
+    EXPECT_EQ(reopened.loadIssue(), std::nullopt);
+    EXPECT_EQ(reopened.boolean("reduceMotion"), true);
+    EXPECT_EQ(reopened.data("blob"), (Bytes{0x00, 0xff}));
+    EXPECT_EQ(reopened.value("name"), std::nullopt);
+    EXPECT_EQ(reopened.value("nested"), (Json{{"a", Json::array({1, 2})}}));
+
+    EXPECT_EQ(reopened.filePath(), temp / "velnor/app.velnor.json");
+    EXPECT_EQ(permissions(temp / "velnor"), 0700u);
+    EXPECT_EQ(permissions(reopened.filePath()), 0600u);
+}
+
+TEST(JsonFileUserDefaults, CorruptFileIsKeptAsideAndReported) {
+    testing::TempDir temp;
+    testing::LogCapture log;
+    const fs::path file = temp / "suite.json";
+    for (const char* damaged : {"{\"a\": tru", "[1, 2]"}) {
+        std::ofstream(file) << damaged;
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        const auto issue = defaults.loadIssue();
+        ASSERT_TRUE(issue) << damaged;
+        EXPECT_EQ(issue->kind, JsonFileUserDefaults::LoadIssue::Kind::corrupt);
+        ASSERT_TRUE(issue->preservedAt);
+        EXPECT_EQ(readFileIfPresent(*issue->preservedAt), damaged) << "the damaged bytes survive";
+        EXPECT_EQ(defaults.value("a"), std::nullopt);
+        defaults.setBoolean("a", true);
+    }
+    EXPECT_TRUE(fs::exists(temp / "suite.corrupt-1.json"));
+    EXPECT_TRUE(fs::exists(temp / "suite.corrupt-2.json"));
+    EXPECT_EQ(JsonFileUserDefaults(temp.path(), "suite").boolean("a"), true);
+    EXPECT_NE(log.text().find("damaged"), std::string::npos);
+}
+
+TEST(JsonFileUserDefaults, UnreadableFileIsNeverReplaced) {
+    testing::TempDir temp;
+    // A folder where the file should be cannot be read, whoever runs the test.
+    fs::create_directories(temp / "suite.json");
+    testing::LogCapture log;
+    JsonFileUserDefaults defaults(temp.path(), "suite");
+    ASSERT_TRUE(defaults.loadIssue());
+    EXPECT_EQ(defaults.loadIssue()->kind, JsonFileUserDefaults::LoadIssue::Kind::unreadable);
+    EXPECT_EQ(defaultsErrorOf([&] { defaults.setString("k", "v"); }),
+              UserDefaultsErrorKind::unreadable);
+    EXPECT_EQ(defaults.value("k"), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(temp / "suite.json"));
+}
+
+TEST(JsonFileUserDefaults, FailedWriteIsReportedAndRetriedByTheNextChange) {
+    testing::TempDir temp;
+    std::ofstream(temp / "blocked") << "a file where the folder should be";
+    JsonFileUserDefaults defaults(temp / "blocked", "suite");
+    EXPECT_EQ(defaultsErrorOf([&] { defaults.setString("k", "v"); }),
+              UserDefaultsErrorKind::writeFailed);
+    EXPECT_EQ(defaults.string("k"), "v") << "the change holds for this run";
+
+    fs::remove(temp / "blocked");
+    defaults.setString("k", "v");  // same value: still written, because the file is behind
+    EXPECT_EQ(JsonFileUserDefaults(temp / "blocked", "suite").string("k"), "v");
+}
+
+TEST(JsonFileUserDefaults, RefusesSuiteNamesThatAreNotPlainFileNames) {
+    testing::TempDir temp;
+    for (const char* bad : {"", ".hidden", "../escape", "a/b", "name with space"}) {
+        EXPECT_THROW(JsonFileUserDefaults(temp.path(), bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST(JsonFileUserDefaults, ConcurrentWritersLoseNothing) {
+    testing::TempDir temp;
+    {
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers.emplace_back([&defaults, t] {
+                for (int i = 0; i < 25; ++i) {
+                    defaults.setInteger("k" + std::to_string(t) + "." + std::to_string(i), i);
+                    defaults.value("k0.0");
+                }
+            });
+        }
+    }
+    JsonFileUserDefaults reopened(temp.path(), "suite");
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(reopened.integer("k" + std::to_string(t) + "." + std::to_string(i)), i);
+}
+
+}  // namespace
+}  // namespace velnor

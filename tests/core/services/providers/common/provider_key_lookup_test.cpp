@@ -1,0 +1,74 @@
+#include "core/services/providers/common/provider_key_lookup.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "dev"}, false};
+const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};
+
+class ProviderKeyLookupTest : public ::testing::Test {
+  protected:
+    void writeKey(const std::string& content, mode_t mode) {
+        std::ofstream(dir / "openai-api-key") << content;
+        ::chmod((dir / "openai-api-key").c_str(), mode);
+    }
+    ProviderKeyLookup lookup(Environment env, bool allowFiles, EnvironmentPolicy policy,
+                             ProviderKeyLookup::KeychainReader keychain = nullptr) {
+        return ProviderKeyLookup{std::move(env), std::move(keychain), allowFiles, policy,
+                                 dir.path()};
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(ProviderKeyLookupTest, EnvironmentThenKeychainThenPrivateFile) {
+    writeKey("sk-file\n", 0600);
+    EXPECT_EQ(lookup({{"OPENAI_API_KEY", " sk-env "}}, true, kDevelopment)
+                  .key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-env");
+    EXPECT_EQ(lookup({{"OPENAI_API_KEY", "   "}}, true, kDevelopment)
+                  .key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-file");
+    auto keychain = [](std::string_view account) -> std::optional<std::string> {
+        if (account == "openai-api-key")
+            return "sk-keychain";
+        return std::nullopt;
+    };
+    EXPECT_EQ(lookup({}, true, kDevelopment, keychain).key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-keychain");
+    auto store = std::make_shared<InMemoryKeychainStore>();
+    store->writeString(ProviderKeyLookup::keychainService, "openai-api-key", "sk-stored\n");
+    EXPECT_EQ(lookup({}, false, kProduction, ProviderKeyLookup::keychainReader(store))
+                  .key("OPENAI_API_KEY", "openai-api-key"),
+              "sk-stored");
+    EXPECT_EQ(lookup({}, false, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"),
+              std::nullopt);
+}
+
+TEST_F(ProviderKeyLookupTest, KeyFileOnlyPrivateAndOnlyInDevelopmentModes) {
+    writeKey("sk-file", 0644);
+    EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+    writeKey("sk-file", 0600);
+    EXPECT_EQ(lookup({}, true, kProduction).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+    writeKey("\n", 0600);
+    EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+    writeKey("\xFF\xFEkey", 0600);
+    EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+    // A symbolic link is not followed.
+    std::ofstream(dir / "real") << "sk-linked";
+    ::chmod((dir / "real").c_str(), 0600);
+    std::filesystem::remove(dir / "openai-api-key");
+    std::filesystem::create_symlink(dir / "real", dir / "openai-api-key");
+    EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velnor
