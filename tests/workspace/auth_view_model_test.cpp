@@ -157,6 +157,11 @@ TEST_F(AuthViewModelTest, TheNamedDemoSplitsTheNameAtTheFirstSpace) {
     EXPECT_EQ(model->message(), "Signed in as Ada King Lovelace (local demo).");
     EXPECT_FALSE(model->signInAvailable()) << "the demo needs no backend";
     expectOffer(*model, {"signedIn", false, false, false, true, false});
+
+    model->signOut();
+    settle(P::signedOut);
+    EXPECT_TRUE(model->signInAvailable()) << "leaving the demo offers sign-in again";
+    EXPECT_EQ(model->message(), "Sign in to continue.");
 }
 
 // The store drops its configuration for the unnamed demo while its phase stays signed out, and
@@ -172,6 +177,19 @@ TEST_F(AuthViewModelTest, TheUnnamedDemoAnnouncesThatSignInIsGone) {
     EXPECT_GE(availability.count(), 1);
     EXPECT_GE(message.count(), 1);
     EXPECT_FALSE(model->signInAvailable());
+    EXPECT_EQ(model->message(), "Working locally, without an account.");
+}
+
+TEST_F(AuthViewModelTest, ABuildWithoutSignInSaysSoAndOffersTheDemo) {
+    configuration = AuthConfigurationUnconfigured{};
+    create();
+    expectOffer(*model, {"signedOut", false, false, true, false, false});
+    EXPECT_FALSE(model->signInAvailable());
+    EXPECT_EQ(model->message(),
+              "Sign-in isn't set up on this build. The local demo works without an account.");
+    QSignalSpy message(model.get(), &AuthViewModel::messageChanged);
+    model->enterLocalDemo();
+    EXPECT_EQ(message.count(), 1);
     EXPECT_EQ(model->message(), "Working locally, without an account.");
 }
 

@@ -1,5 +1,7 @@
 #include "workspace/viewmodels/auth_view_model.h"
 
+#include <utility>
+
 namespace velnor {
 
 namespace {
@@ -43,8 +45,11 @@ QString AuthViewModel::message() const {
     const AuthPhase& phase = store_->phase();
     switch (phase.kind) {
         case Kind::signedOut:
-            return store_->configuration() ? tr("Sign in to continue.")
-                                           : tr("Working locally, without an account.");
+            if (store_->configuration())
+                return tr("Sign in to continue.");
+            return enteredUnnamedDemo_ ? tr("Working locally, without an account.")
+                                       : tr("Sign-in isn't set up on this build. The local demo "
+                                            "works without an account.");
         case Kind::signingIn:
             return store_->isBrowserFlowActive()
                        ? tr("Finish signing in with Google in your browser.")
@@ -113,8 +118,10 @@ void AuthViewModel::setDemoName(const QString& name) {
 }
 
 void AuthViewModel::signIn() {
-    if (signInEnabled())
-        store_->continueWithGoogle();
+    if (!signInEnabled())
+        return;
+    enteredUnnamedDemo_ = false;
+    store_->continueWithGoogle();
 }
 
 void AuthViewModel::enterLocalDemo() {
@@ -124,6 +131,8 @@ void AuthViewModel::enterLocalDemo() {
     const QString name = demoName_.trimmed();
     if (name.isEmpty()) {
         store_->enterDemoWorkspace();
+        if (!std::exchange(enteredUnnamedDemo_, true))
+            emit messageChanged();
     } else {
         qsizetype split = 0;
         while (split < name.size() && !name.at(split).isSpace())
@@ -136,8 +145,14 @@ void AuthViewModel::enterLocalDemo() {
 }
 
 void AuthViewModel::signOut() {
-    if (signOutAvailable())
-        store_->signOut();
+    if (!signOutAvailable())
+        return;
+    enteredUnnamedDemo_ = false;
+    const bool leavingDemo = store_->isLocalDemoIdentity();
+    store_->signOut();
+    // The demo set the configuration aside; leaving it offers this build's sign-in again.
+    if (leavingDemo)
+        store_->retryConfigurationResolution();
 }
 
 void AuthViewModel::announceConfigurationChange() {

@@ -70,6 +70,8 @@ class AuthViewModel : public QObject {
     std::shared_ptr<AuthStore> store_;
     StoreBridge<AuthStoreAspect> bridge_;
     QString demoName_;
+    // The store cannot tell a build without sign-in from one whose user chose the unnamed demo.
+    bool enteredUnnamedDemo_ = false;
 };
 
 }  // namespace velnor
