@@ -7,9 +7,9 @@
 //
 // A row is a value type with `key()` (hashable, unique within a list) and `operator==` over
 // everything the view shows: a row whose key survives and whose value differs gives one
-// `dataChanged` for it. Appending, updating rows in place and removing rows cost time linear in
-// the list; each moved row adds a shift of the rows between its old and new place, and the fewest
-// moves are used (the longest run of rows already in order stays put).
+// `dataChanged` for it. Appending, updating rows in place and removing one run of rows cost time
+// linear in the list; each further run of removed rows and each moved row adds a shift of the rows
+// behind it, and the fewest moves are used (the longest run of rows already in order stays put).
 
 #include <QAbstractListModel>
 #include <QHash>
