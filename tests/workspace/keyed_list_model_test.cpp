@@ -44,16 +44,16 @@ class RowModel final : public KeyedListModel<Row> {
 };
 
 // "a b:grown c" is rows a, b and c whose text is their key, except b's, which is "grown".
-std::vector<Row> rows(const QString& spec) {
+std::vector<Row> rows(const QString& written) {
     std::vector<Row> result;
-    for (const QString& item : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : written.split(' ', Qt::SkipEmptyParts)) {
         const auto parts = item.split(':');
         result.push_back({parts[0], parts.size() > 1 ? parts[1] : parts[0]});
     }
     return result;
 }
 
-QString spec(const std::vector<Row>& list) {
+QString written(const std::vector<Row>& list) {
     QStringList items;
     for (const auto& row : list)
         items << (row.text == row.id ? row.id : row.id + ':' + row.text);
@@ -174,8 +174,8 @@ TEST(KeyedListModel, AppliesAListByKeyWithTheFewestRowSignals) {
         recorder.clear();
         model.apply(rows(c.after));
         EXPECT_EQ(recorder.events, c.events) << c.name;
-        EXPECT_EQ(spec(model.rows()), c.final.isEmpty() ? c.after : c.final) << c.name;
-        EXPECT_EQ(spec(recorder.shadow), spec(model.rows())) << c.name;
+        EXPECT_EQ(written(model.rows()), c.final.isEmpty() ? c.after : c.final) << c.name;
+        EXPECT_EQ(written(recorder.shadow), written(model.rows())) << c.name;
         EXPECT_EQ(warnings.take(), QStringList()) << c.name;
     }
 }
@@ -222,8 +222,8 @@ TEST(KeyedListModel, RandomEditsKeepTheSignalsTrue) {
         }
         recorder.clear();
         model.apply(next);
-        ASSERT_EQ(spec(model.rows()), spec(next)) << round;
-        ASSERT_EQ(spec(recorder.shadow), spec(next)) << round;
+        ASSERT_EQ(written(model.rows()), written(next)) << round;
+        ASSERT_EQ(written(recorder.shadow), written(next)) << round;
         ASSERT_FALSE(recorder.events.contains("RESET")) << round;
         const QStringList changed = recorder.changedKeys;
         ASSERT_EQ(std::set<QString>(changed.begin(), changed.end()), expectChanged) << round;
@@ -251,7 +251,7 @@ TEST(KeyedListModel, TenThousandRowsAppendAndUpdateOneRowWithOneSignal) {
     model.apply(list);
     EXPECT_EQ(recorder.events,
               QStringList({"insert 10000-10000", "change 10000-10000", "change 5000-5000"}));
-    EXPECT_EQ(spec(recorder.shadow), spec(model.rows()));
+    EXPECT_EQ(written(recorder.shadow), written(model.rows()));
 }
 
 TEST(RowFilterProxyModel, FiltersAndSortsWhileTheSourceChangesRowByRow) {
