@@ -55,6 +55,13 @@ void SessionLedger::setWillCloseDescriptor(std::function<void()> hook) {
     willCloseHook() = std::move(hook);
 }
 
+std::function<void()> SessionLedger::wipeRecorder(WipeKind kind) {
+    return [kind] {
+        if (auto ledger = shared())
+            ledger->recordWipe(kind);
+    };
+}
+
 std::filesystem::path SessionLedger::defaultDirectory(
     const std::filesystem::path& applicationSupport) {
     return applicationSupport / "diagnostics";

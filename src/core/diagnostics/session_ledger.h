@@ -84,6 +84,10 @@ class SessionLedger {
 
     static WriteFunction defaultWrite();
 
+    // A recorder of one wipe through the shared ledger, for the cache factory (purgeAll) and the
+    // legacy quarantine (quarantineWritten); records nothing while no ledger is shared.
+    static std::function<void()> wipeRecorder(WipeKind kind);
+
   private:
     using Fields = std::vector<std::pair<std::string, std::string>>;
     std::string timestamp() const;

@@ -178,6 +178,19 @@ TEST_F(SessionLedgerTest, AFolderThatCannotBeMadeLeavesTheLedgerClosed) {
     EXPECT_EQ(ledger.currentSessionID(), "");
 }
 
+TEST_F(SessionLedgerTest, WipeRecordersWriteThroughTheSharedLedgerOnly) {
+    const auto recorder = SessionLedger::wipeRecorder(SessionLedger::WipeKind::purgeAll);
+    recorder();  // nothing shared yet: nothing happens
+    auto ledger = std::make_shared<SessionLedger>(directory, fixedTime);
+    ledger->begin(kSession, "1", "1", "development");
+    SessionLedger::setShared(ledger);
+    recorder();
+    SessionLedger::setShared(nullptr);
+    const auto records = readSessionLedger(file).records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["wipe"], "purge_all");
+}
+
 TEST(CrashMessageClassifierTest, LabelsByLeadingPrefixOnly) {
     EXPECT_EQ(CrashMessageClassifier::classify("Precondition failed: x").label,
               "Precondition failed");

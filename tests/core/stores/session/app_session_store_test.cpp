@@ -638,6 +638,47 @@ TEST_F(AppSessionStoreTest, SecureStorageUnavailableRefusesTheOnlineMount) {
     EXPECT_EQ(store->state().message, session_messages::secureStorageUnavailable);
 }
 
+// One session from launch to sign-out: mount, switch, lose the backend and come back on the
+// cached copy, a client-policy suspension, and the user's sign-out.
+TEST_F(AppSessionStoreTest, AWholeSessionFromSignInToSignOut) {
+    EXPECT_EQ(store->state().kind, Kind::launching);
+    signInAndMount(1);
+    const auto first = store->tenantNavigationSnapshot();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->availableWorkspaces.size(), 2u);
+
+    ASSERT_TRUE(store->switchWorkspace(ws(2), 1, first->fence).isAccepted());
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(2));
+    seedCache(userA(), ws(1));
+
+    // The backend goes away; opening W1 again falls back to its sealed copy.
+    repository.setActivate([](const auto&, auto, std::stop_token) -> ActiveWorkspaceContext {
+        throw WorkspaceAccessError(Code::backendUnavailable);
+    });
+    EXPECT_TRUE(store->selectWorkspace(ws(1)).isAccepted());
+    ASSERT_TRUE(waitFor(Kind::offlineCachedWorkspace));
+    EXPECT_EQ(store->workspaceMountGeneration().rawValue, 3u);
+    EXPECT_EQ(activations, 2);
+
+    // Back online: a link to W2 leaves the cached copy and mounts W2 online.
+    serve({membership(1), membership(2)});
+    EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(2).description()));
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+
+    store->suspendForClientPolicy();
+    store->resumeAfterClientPolicy();
+    EXPECT_EQ(store->state().kind, Kind::workspaceReady);
+
+    store->apply(std::nullopt, 2);  // the sign-in layer lost the session
+    EXPECT_EQ(store->state().kind, Kind::signedOut);
+    EXPECT_TRUE(hasCache(userA(), ws(1)));
+    store->signOut();  // then the user signs out for good
+    EXPECT_FALSE(hasCache(userA(), ws(1)));
+    for (const auto& mounted : built)
+        EXPECT_FALSE(mounted->tenantWorkActive) << mounted->name();
+}
+
 TEST_F(AppSessionStoreTest, AnUnusableUserIDFailsWithoutBootstrapping) {
     store->apply(SignedInIdentity{"local-demo", "", "Demo", std::nullopt}, 1);
     EXPECT_EQ(store->state(), AppRootState::retryableFailure(session_messages::accountUnverified));
