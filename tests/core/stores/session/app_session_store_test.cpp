@@ -679,6 +679,78 @@ TEST_F(AppSessionStoreTest, AWholeSessionFromSignInToSignOut) {
         EXPECT_FALSE(mounted->tenantWorkActive) << mounted->name();
 }
 
+TEST_F(AppSessionStoreTest, SelectionWhileActivationsAndCreatesAreInFlight) {
+    using R = WorkspaceMountCommandRejection;
+    signInAndMount(1);
+    const auto fence = store->tenantNavigationSnapshot()->fence;
+    Gate createGate;
+    repository.setCreate([&](const auto&, const auto&, std::stop_token stop) {
+        createGate.wait(stop);
+        return answerFor(membership(3));
+    });
+    store->createWorkspace({"W3", std::nullopt}, "KEY");
+    ASSERT_TRUE(createGate.awaitWaiter());
+    EXPECT_EQ(store->switchWorkspace(ws(2), 1, fence),
+              WorkspaceMountCommandResult::rejected(R::mutationInProgress));
+
+    // Selection is not fenced: it cancels the create, whose answer never arrives.
+    Gate activationGate;
+    repository.setActivate([&](const TenantID<WorkspaceScope>& id, auto, std::stop_token stop) {
+        activationGate.wait(stop);
+        return answerFor(membership(id == ws(2) ? 2 : 1));
+    });
+    EXPECT_TRUE(store->selectWorkspace(ws(2)).isAccepted());
+    EXPECT_FALSE(store->isMutatingWorkspace());
+    EXPECT_EQ(store->state(), AppRootState::activatingWorkspace(ws(2)));
+    EXPECT_EQ(store->selectWorkspace(ws(2)),
+              WorkspaceMountCommandResult::rejected(R::mutationInProgress));
+    activationGate.release();
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(2));
+    EXPECT_FALSE(store->createError());
+}
+
+TEST_F(AppSessionStoreTest, SelectingAWorkspaceWithoutActiveMembershipIsRefused) {
+    auto suspended = membership(2);
+    suspended.status = WorkspaceMembershipStatus::suspended;
+    serve({membership(1), suspended});
+    store->apply(identityOf(userA()), 1);
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(store->selectWorkspace(ws(2)),
+              WorkspaceMountCommandResult::rejected(WorkspaceMountCommandRejection::unavailable));
+    EXPECT_EQ(store->state(), AppRootState::accessUnavailable(Code::workspaceUnavailable));
+    EXPECT_TRUE(store->activeWorkspaceStore());
+}
+
+TEST_F(AppSessionStoreTest, AnAcceptedInvitationIsMountedWithoutAnActivationRequest) {
+    signInAndMount(1);
+    auto invalid = answerFor(membership(3));
+    invalid.activeWorkspaceID.reset();
+    store->adoptAcceptedInvitation(invalid);
+    EXPECT_EQ(store->state(),
+              AppRootState::retryableFailure(session_messages::unconfirmedResponse));
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(1));
+
+    auto invited = answerFor(membership(3));
+    invited.membership.role = WorkspaceRole::member;
+    store->adoptAcceptedInvitation(invited);
+    EXPECT_EQ(store->state().kind, Kind::workspaceReady);
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(3));
+    EXPECT_EQ(repository.activateCalls.load(), 1);
+    EXPECT_EQ(store->bootstrap()->memberships.back().workspace.id, ws(3));
+}
+
+TEST_F(AppSessionStoreTest, StateIsAnnouncedOnlyWhenItReallyChanges) {
+    int announcements = 0;
+    auto token = store->observe({AppSessionAspect::state}, [&] { ++announcements; });
+    const SignedInIdentity unusable{"not-a-uuid", "", "", std::nullopt};
+    store->apply(unusable, 1);
+    store->apply(unusable, 2);  // applied again, to the very same failure
+    EXPECT_EQ(announcements, 1);
+    store->apply(std::nullopt, 3);
+    EXPECT_EQ(announcements, 2);
+}
+
 TEST_F(AppSessionStoreTest, AnUnusableUserIDFailsWithoutBootstrapping) {
     store->apply(SignedInIdentity{"local-demo", "", "Demo", std::nullopt}, 1);
     EXPECT_EQ(store->state(), AppRootState::retryableFailure(session_messages::accountUnverified));
