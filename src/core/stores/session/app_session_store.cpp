@@ -97,9 +97,14 @@ bool AppSessionStore::applyResolvedIdentity(const std::optional<SignedInIdentity
     pendingIdentityApplication_.reset();
     requiresAuthoritativeBootstrapAfterClientPolicy_ = false;
     requiresExplicitSelectionAfterBootstrap_ = false;
+    // Another valid account on this machine: the previous user's cached workspaces go, so the
+    // departing store's unwritten state is dropped rather than written into them.
+    const auto userID = identity ? TenantID<UserScope>::parse(identity->userID) : std::nullopt;
+    const auto previous = currentSubject_ ? currentSubject_ : previousSubject_;
+    const bool accountChanges = userID && previous && *previous != *userID;
     advanceGeneration();
     cancelInFlight();
-    tearDownActiveWorkspace();
+    tearDownActiveWorkspace(accountChanges);
     lastSessionGeneration_ = sessionGeneration;
     setCreateError(std::nullopt);
     setMutating(false);
@@ -112,15 +117,12 @@ bool AppSessionStore::applyResolvedIdentity(const std::optional<SignedInIdentity
         return true;
     }
     quarantineIfNeeded_();
-    const auto userID = TenantID<UserScope>::parse(identity->userID);
     if (!userID) {
         clearTenantIdentity();
         setState(AppRootState::retryableFailure(session_messages::accountUnverified));
         return true;
     }
-    // Another account on this machine: the previous user's cached workspaces go.
-    const auto previous = currentSubject_ ? currentSubject_ : previousSubject_;
-    if (previous && *previous != *userID)
+    if (accountChanges)
         cacheFactory_.purgeAll(*previous);
     previousSubject_.reset();
     currentSubject_ = *userID;
@@ -138,10 +140,13 @@ void AppSessionStore::cancelInFlight() {
     setMutating(false);
 }
 
-void AppSessionStore::tearDownActiveWorkspace() {
+void AppSessionStore::tearDownActiveWorkspace(bool purgeFollows) {
     if (auto store = activeWorkspaceStore_) {
         store->invalidateTenantPresentation();
-        store->flushPersistence();
+        if (purgeFollows)
+            store->discardPendingPersistence();
+        else
+            store->flushPersistence();
         store->tearDownTenantWork();
         didReleaseTenantSinceLastMount_ = true;
         if (!isActiveWorkspaceSyncStoppedForClientPolicy_)
@@ -201,7 +206,7 @@ void AppSessionStore::signOut() {
     requiresAuthoritativeBootstrapAfterClientPolicy_ = false;
     advanceGeneration();
     cancelInFlight();
-    tearDownActiveWorkspace();
+    tearDownActiveWorkspace(/*purgeFollows=*/true);
     purgeAndClearTenantIdentity();
     setState(AppRootState::signedOut());
 }

@@ -161,7 +161,13 @@ class AppSessionStore : public std::enable_shared_from_this<AppSessionStore> {
     bool applyResolvedIdentity(const std::optional<SignedInIdentity>& identity,
                                std::uint64_t sessionGeneration);
     void cancelInFlight();
-    void tearDownActiveWorkspace();
+    // `purgeFollows`: the mounted workspace's cache is deleted right after, so its unwritten
+    // state is dropped rather than flushed.
+    void tearDownActiveWorkspace(bool purgeFollows = false);
+    // The mounted workspace is `workspaceID`, whose cache is about to be deleted.
+    bool isMounted(const TenantID<WorkspaceScope>& workspaceID) const {
+        return activeTenant_ && activeTenant_->workspaceID == workspaceID;
+    }
     void clearTenantIdentity();
     // Deletes every cached workspace of the current user, then clears the tenant identity.
     void purgeAndClearTenantIdentity();

@@ -149,7 +149,7 @@ void AppSessionStore::leaveWorkspace(const TenantID<WorkspaceScope>& id) {
                                                               WorkspaceAccessError::Code::unknown));
                 return;
             }
-            self.tearDownActiveWorkspace();
+            self.tearDownActiveWorkspace(self.isMounted(id));
             self.cacheFactory_.purgeWorkspace(userID, id);
             auto boot = self.bootstrap_;
             session_reducers::removeMembership(boot, id);
@@ -185,7 +185,7 @@ void AppSessionStore::handleAccessRevoked(const TenantID<WorkspaceScope>& worksp
     VELNOR_ASSERT_ON_THREAD(thread_);
     advanceGeneration();
     cancelInFlight();
-    tearDownActiveWorkspace();
+    tearDownActiveWorkspace(currentSubject_ && isMounted(workspaceID));
     if (currentSubject_)
         cacheFactory_.purgeWorkspace(*currentSubject_, workspaceID);
     setState(AppRootState::accessUnavailable(WorkspaceAccessError::Code::accessRevoked));

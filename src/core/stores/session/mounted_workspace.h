@@ -46,9 +46,16 @@ class MountedWorkspace {
     virtual void showAgentDirectory() = 0;
 
     // Hands the newest state to the store's writer so it is written even though the mount ends;
-    // must not wait for the disk. Called during a tear-down before the tenant work ends, since a
-    // store whose tenant work has ended persists nothing.
+    // must not wait for the disk. Called during a tear-down that keeps the cache, before the
+    // tenant work ends, since a store whose tenant work has ended persists nothing.
     virtual void flushPersistence() = 0;
+
+    // Called instead of flushPersistence() when the session deletes this workspace's cache right
+    // after the tear-down (explicit sign-out, another account, revoked access, a left workspace):
+    // the state not yet written is dropped, and the store's writer must write nothing for this
+    // store afterwards, so the deletion is final and no record reappears sealed under a key that
+    // is gone.
+    virtual void discardPendingPersistence() = 0;
 
     // Ends all tenant work, once and for good: the fence flips first, then the ordered tear-down.
     // A store whose tenant work has ended is never mounted again.

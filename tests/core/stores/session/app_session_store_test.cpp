@@ -347,7 +347,11 @@ TEST_F(AppSessionStoreTest, ExplicitSignOutDeletesTheUsersCachedWorkspaces) {
     signInAndMount(1);
     seedCache(userA(), ws(1));
     seedCache(userA(), ws(2));
+    log->clear();
     store->signOut();
+    // Nothing is flushed into a cache that is deleted right after.
+    EXPECT_EQ(std::count(log->begin(), log->end(), "W1:discard"), 1);
+    EXPECT_EQ(std::count(log->begin(), log->end(), "W1:flush"), 0);
     EXPECT_EQ(store->state().kind, Kind::signedOut);
     EXPECT_FALSE(store->activeWorkspaceStore());
     EXPECT_FALSE(store->bootstrap());
@@ -394,10 +398,13 @@ TEST_F(AppSessionStoreTest, LosingTheSessionKeepsTheSealedCache) {
         store = makeStore();
         signInAndMount(1);
         seedCache(userA(), ws(1));
+        log->clear();
         c.act(*this);
         ASSERT_TRUE(waitFor(Kind::signedOut));
         EXPECT_FALSE(store->activeWorkspaceStore());
         EXPECT_TRUE(hasCache(userA(), ws(1)));
+        // The mounted workspace's newest state is written, not dropped.
+        EXPECT_EQ(std::count(log->begin(), log->end(), "W1:flush"), 1);
     }
     // The same account signing in again finds its cached workspace.
     store->apply(identityOf(userA()), 3);
@@ -412,6 +419,15 @@ TEST_F(AppSessionStoreTest, AnotherAccountSigningInDeletesThePreviousAccountsCac
     ASSERT_TRUE(hasCache(userA(), ws(1)));
 
     store->apply(identityOf(userB()), 3);
+    EXPECT_FALSE(hasCache(userA(), ws(1)));
+
+    // Straight from A's mount to B: A's store drops what it had not written.
+    store = makeStore();
+    signInAndMount(1);
+    seedCache(userA(), ws(1));
+    log->clear();
+    store->apply(identityOf(userB()), 4);
+    EXPECT_EQ(std::count(log->begin(), log->end(), "W1:discard"), 1);
     EXPECT_FALSE(hasCache(userA(), ws(1)));
 }
 

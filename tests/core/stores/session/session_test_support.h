@@ -174,6 +174,7 @@ class FakeMountedWorkspace final : public MountedWorkspace {
     void invalidateTenantPresentation() override { log("invalidatePresentation"); }
     void showAgentDirectory() override { log("showAgentDirectory"); }
     void flushPersistence() override { log("flush"); }
+    void discardPendingPersistence() override { log("discard"); }
     void tearDownTenantWork() override {
         tenantWorkActive = false;
         log("tearDownTenantWork");
