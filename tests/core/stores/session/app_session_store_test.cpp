@@ -343,6 +343,32 @@ TEST_F(AppSessionStoreTest, SuspensionDuringACreateReBootstrapsOnResumption) {
     EXPECT_EQ(repository.bootstrapCalls.load(), 2);
 }
 
+TEST_F(AppSessionStoreTest, SuspensionDuringActivationCancelsItAndResumptionStartsOver) {
+    serve({membership(1)});
+    Gate gate;
+    repository.setActivate([&](const auto&, auto, std::stop_token stop) {
+        gate.wait(stop);
+        return answerFor(membership(1));
+    });
+    store->apply(identityOf(userA()), 1);
+    ASSERT_TRUE(waitFor(Kind::activatingWorkspace));
+    ASSERT_TRUE(gate.awaitWaiter());
+    store->suspendForClientPolicy();
+    EXPECT_EQ(store->state(), AppRootState::activatingWorkspace(ws(1)));
+
+    // Revoked access while suspended shows itself and waits: no bootstrap starts.
+    store->handleAccessRevoked(ws(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(store->state(), AppRootState::accessUnavailable(Code::accessRevoked));
+    EXPECT_EQ(repository.bootstrapCalls.load(), 1);
+
+    gate.release();
+    store->resumeAfterClientPolicy();
+    EXPECT_EQ(store->state().kind, Kind::resolvingWorkspaceAccess);
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(repository.bootstrapCalls.load(), 2);
+}
+
 TEST_F(AppSessionStoreTest, ExplicitSignOutDeletesTheUsersCachedWorkspaces) {
     signInAndMount(1);
     seedCache(userA(), ws(1));
