@@ -58,9 +58,10 @@ void writeFileAtomically(const std::filesystem::path& file, ByteView contents, m
 // The whole file, or nullopt when it does not exist. Throws FileError(read) for any other
 // failure, so that "absent" is never confused with "could not be read": also for anything but a
 // regular file at the path (a symbolic link, FIFO or device is refused without blocking) and for
-// a file larger than `maxBytes`.
+// a file larger than `maxBytes` (by default only a bound on memory: a settings suite may hold a
+// whole workspace record, which has no smaller bound of its own).
 std::optional<std::string> readFileIfPresent(const std::filesystem::path& file,
-                                             std::size_t maxBytes = 64 * 1024 * 1024);
+                                             std::size_t maxBytes = std::size_t{1} << 30);
 
 // Renames `file` to the first free name "<stem>.<label>-<n><extension>" (n = 1, 2, ...) in the
 // same folder without ever replacing an existing file, and returns the new path. Used to keep a

@@ -20,8 +20,9 @@ class FileTenantCacheByteStore final : public TenantCacheByteStore {
     static constexpr const char* quarantineNamespace = "Quarantine";
     static constexpr const char* transactionLockFileName = ".transaction.lock";
 
-    // The largest blob read back; a larger file at a blob's path is not one of ours.
-    static constexpr std::size_t maximumBlobBytes = 64 * 1024 * 1024;
+    // The largest blob read back: only a bound on memory, far above any record written here
+    // (a valid workspace record has no smaller bound of its own).
+    static constexpr std::size_t maximumBlobBytes = std::size_t{1} << 30;
 
     // Nothing is created until something is written. `fileSystem` flushes and renames; it must
     // outlive the store.
