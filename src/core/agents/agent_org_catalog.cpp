@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/regular_file.h"
 #include "core/platform/storage/resource_bundle.h"
 #include "core/platform/text/ascii.h"
 
@@ -244,20 +243,15 @@ std::filesystem::path AgentOrgCatalog::defaultRosterPath() {
 }
 
 AgentOrgRoster AgentOrgCatalog::loadOrDie(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
     std::string reason;
-    if (in) {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        try {
-            return AgentOrgRoster::parse(buffer.str());
-        } catch (const AgentRosterError& e) {
-            reason = e.detail();
-        } catch (const DecodingError& e) {
-            reason = e.detail();
-        }
-    } else {
-        reason = "the file cannot be read";
+    try {
+        return AgentOrgRoster::parse(readRegularFile(path, 16 * 1024 * 1024));
+    } catch (const RegularFileError& e) {
+        reason = "the file cannot be read (" + e.detail() + ")";
+    } catch (const AgentRosterError& e) {
+        reason = e.detail();
+    } catch (const DecodingError& e) {
+        reason = e.detail();
     }
     std::fprintf(stderr, "velnor: agent roster %s is unusable: %s\n", path.string().c_str(),
                  reason.c_str());
