@@ -12,28 +12,32 @@ using Aspect = PeopleAccessAspect;
 using Code = InviteError::Code;
 
 template <typename Row, typename Id>
-typename std::vector<Row>::iterator findRow(std::vector<Row>& rows, const Id& id,
-                                            Id Row::*field) {
+typename std::vector<Row>::iterator findRow(std::vector<Row>& rows, const Id& id, Id Row::*field) {
     return std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.*field == id; });
 }
 
 }  // namespace
 
-std::shared_ptr<PeopleAccessStore> PeopleAccessStore::create(
-    TenantID<WorkspaceScope> workspaceID, std::shared_ptr<TeamAccessRepository> repository,
-    MainExecutor& executor, const Clock& clock, std::chrono::milliseconds searchDebounce) {
-    return std::make_shared<PeopleAccessStore>(workspaceID, std::move(repository), executor, clock,
-                                               searchDebounce);
+std::shared_ptr<PeopleAccessStore> PeopleAccessStore::create(Dependencies dependencies) {
+    return std::shared_ptr<PeopleAccessStore>(new PeopleAccessStore(std::move(dependencies)));
 }
 
-PeopleAccessStore::PeopleAccessStore(TenantID<WorkspaceScope> workspaceID,
-                                     std::shared_ptr<TeamAccessRepository> repository,
-                                     MainExecutor& executor, const Clock& clock,
-                                     std::chrono::milliseconds searchDebounce)
-    : workspaceID_(workspaceID), repository_(std::move(repository)), executor_(executor),
-      clock_(clock), searchDebounce_(searchDebounce) {}
+PeopleAccessStore::PeopleAccessStore(Dependencies dependencies)
+    : deps_(std::move(dependencies)), hop_(deps_.executor) {}
+
+ObservationToken PeopleAccessStore::observe(std::function<void(PeopleAccessAspect)> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(std::move(callback));
+}
+
+ObservationToken PeopleAccessStore::observe(std::initializer_list<PeopleAccessAspect> aspects,
+                                            std::function<void()> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(aspects, std::move(callback));
+}
 
 std::vector<WorkspaceInvitation> PeopleAccessStore::pendingInvitations() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     std::vector<WorkspaceInvitation> pending;
     if (!capabilities_.canViewInvitations)
         return pending;
@@ -46,15 +50,17 @@ std::vector<WorkspaceInvitation> PeopleAccessStore::pendingInvitations() const {
 // ---- loading ----------------------------------------------------------------------------------
 
 void PeopleAccessStore::setSearchText(std::string text) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (text == searchText_)
         return;
     searchText_ = std::move(text);
-    notify(Aspect::filter);
+    changes_.notify(Aspect::filter);
     scheduleFilteredReload(false);
 }
 
 void PeopleAccessStore::setRoleFilter(std::optional<WorkspaceRole> role) {
-    if (!set(roleFilter_, role, Aspect::filter) || isRetired_)
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!changes_.set(roleFilter_, role, Aspect::filter) || isRetired_)
         return;
     debounceTicket_.reset();
     refresh();
@@ -64,13 +70,13 @@ void PeopleAccessStore::scheduleFilteredReload(bool immediate) {
     if (isRetired_)
         return;
     debounceTicket_.reset();
-    if (immediate || searchDebounce_.count() <= 0) {
+    if (immediate || deps_.searchDebounce.count() <= 0) {
         refresh();
         return;
     }
     const auto ticket = ++nextDebounceTicket_;
     debounceTicket_ = ticket;
-    executor_.postAfter(searchDebounce_, [weak = weak_from_this(), ticket] {
+    deps_.executor.postAfter(deps_.searchDebounce, [weak = weak_from_this(), ticket] {
         auto self = weak.lock();
         if (!self || self->debounceTicket_ != ticket)
             return;  // superseded or cancelled
@@ -80,35 +86,35 @@ void PeopleAccessStore::scheduleFilteredReload(bool immediate) {
 }
 
 void PeopleAccessStore::refresh() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_)
         return;
     const auto generation = ++generation_;
     debounceTicket_.reset();
-    reloadTask_ = Task<void>();  // cancels and joins the superseded load
-    set(loadError_, std::nullopt, Aspect::errors);
-    bool changed = set(isLoadingMembers_, true, Aspect::loading);
-    changed |= set(isLoadingInvitations_, true, Aspect::loading);
-    (void)changed;
+    reloadTask_ = Task<void>();  // stops the superseded load
+    changes_.set(loadError_, std::nullopt, Aspect::errors);
+    changes_.set(isLoadingMembers_, true, Aspect::loading);
+    changes_.set(isLoadingInvitations_, true, Aspect::loading);
     const auto currentFilter = filter();
     reloadTask_ = startTeamAccessWork<LoadResult>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_,
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID,
          currentFilter](std::stop_token stop) {
             // The two first pages load side by side and are applied together.
-            Task<void> invitationsTask;
-            std::optional<TeamAccessOutcome<InvitationPage>> invitations;
-            invitationsTask = Task<void>([&](std::stop_token inner) {
-                auto work = [&](std::stop_token s) {
-                    return repository->listInvitations(workspaceID, std::nullopt, currentFilter, s);
-                };
-                invitations = team_access_detail::capture<InvitationPage>(work, inner);
-            });
+            Task<std::optional<TeamAccessOutcome<InvitationPage>>> invitationsTask(
+                [repository, workspaceID, currentFilter](std::stop_token inner) {
+                    auto work = [&](std::stop_token s) {
+                        return repository->listInvitations(workspaceID, std::nullopt, currentFilter,
+                                                           s);
+                    };
+                    return team_access_detail::capture<InvitationPage>(work, inner);
+                });
             std::stop_callback forward(stop, [&] { invitationsTask.cancel(); });
             auto memberWork = [&](std::stop_token s) {
                 return repository->listMembers(workspaceID, std::nullopt, currentFilter, s);
             };
             auto members = team_access_detail::capture<MemberPage>(memberWork, stop);
-            invitationsTask.wait();
+            auto invitations = invitationsTask.get();
             if (!members || !invitations)
                 throw CancelledError();
             return LoadResult{std::move(*members), std::move(*invitations)};
@@ -122,81 +128,87 @@ void PeopleAccessStore::refresh() {
 void PeopleAccessStore::applyLoad(std::uint64_t generation, LoadResult result) {
     if (generation != generation_)
         return;
-    set(isLoadingMembers_, false, Aspect::loading);
-    set(isLoadingInvitations_, false, Aspect::loading);
+    changes_.set(isLoadingMembers_, false, Aspect::loading);
+    changes_.set(isLoadingInvitations_, false, Aspect::loading);
     TeamAccessCapabilities capabilities = TeamAccessCapabilities::denied();
     if (result.members.value) {
-        set(members_, std::move(result.members.value->members), Aspect::members);
-        set(membersCursor_, result.members.value->nextCursor, Aspect::members);
+        changes_.set(members_, std::move(result.members.value->members), Aspect::members);
+        changes_.set(membersCursor_, result.members.value->nextCursor, Aspect::members);
         capabilities = result.members.value->capabilities;
     } else {
-        set(members_, std::vector<WorkspaceRosterMember>{}, Aspect::members);
-        set(membersCursor_, std::nullopt, Aspect::members);
-        set(loadError_, result.members.error, Aspect::errors);
+        changes_.set(members_, std::vector<WorkspaceRosterMember>{}, Aspect::members);
+        changes_.set(membersCursor_, std::nullopt, Aspect::members);
+        changes_.set(loadError_, result.members.error, Aspect::errors);
     }
     if (result.invitations.value) {
-        set(invitations_, std::move(result.invitations.value->invitations), Aspect::invitations);
-        set(invitationsCursor_, result.invitations.value->nextCursor, Aspect::invitations);
+        changes_.set(invitations_, std::move(result.invitations.value->invitations),
+                     Aspect::invitations);
+        changes_.set(invitationsCursor_, result.invitations.value->nextCursor, Aspect::invitations);
         capabilities = mergedCapabilities(capabilities, result.invitations.value->capabilities);
     } else {
-        set(invitations_, std::vector<WorkspaceInvitation>{}, Aspect::invitations);
-        set(invitationsCursor_, std::nullopt, Aspect::invitations);
+        changes_.set(invitations_, std::vector<WorkspaceInvitation>{}, Aspect::invitations);
+        changes_.set(invitationsCursor_, std::nullopt, Aspect::invitations);
         const auto& error = result.invitations.error;
         const bool quiet = error && (error->code() == Code::roleForbidden ||
                                      error->code() == Code::workspaceUnavailable);
         if (!quiet && !loadError_)
-            set(loadError_, error, Aspect::errors);
+            changes_.set(loadError_, error, Aspect::errors);
     }
-    set(capabilities_, std::move(capabilities), Aspect::capabilities);
+    changes_.set(capabilities_, std::move(capabilities), Aspect::capabilities);
 }
 
 void PeopleAccessStore::loadMoreMembers() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_ || !membersCursor_ || isLoadingMembers_)
         return;
-    set(isLoadingMembers_, true, Aspect::loading);
+    changes_.set(isLoadingMembers_, true, Aspect::loading);
     const auto generation = generation_;
     background_.add(startTeamAccessWork<MemberPage>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_, cursor = membersCursor_,
-         currentFilter = filter()](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID,
+         cursor = membersCursor_, currentFilter = filter()](std::stop_token stop) {
             return repository->listMembers(workspaceID, cursor, currentFilter, stop);
         },
         [generation](PeopleAccessStore& self, TeamAccessOutcome<MemberPage> outcome) {
             if (generation != self.generation_)
                 return;  // a newer load owns the flag
-            self.set(self.isLoadingMembers_, false, Aspect::loading);
+            self.changes_.set(self.isLoadingMembers_, false, Aspect::loading);
             if (!outcome.value)
                 return;
-            self.set(self.members_, merge(self.members_, outcome.value->members), Aspect::members);
-            self.set(self.membersCursor_, outcome.value->nextCursor, Aspect::members);
+            self.changes_.set(self.members_, merge(self.members_, outcome.value->members),
+                              Aspect::members);
+            self.changes_.set(self.membersCursor_, outcome.value->nextCursor, Aspect::members);
         }));
 }
 
 void PeopleAccessStore::loadMoreInvitations() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_ || !invitationsCursor_ || isLoadingInvitations_)
         return;
-    set(isLoadingInvitations_, true, Aspect::loading);
+    changes_.set(isLoadingInvitations_, true, Aspect::loading);
     const auto generation = generation_;
     background_.add(startTeamAccessWork<InvitationPage>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_, cursor = invitationsCursor_,
-         currentFilter = filter()](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID,
+         cursor = invitationsCursor_, currentFilter = filter()](std::stop_token stop) {
             return repository->listInvitations(workspaceID, cursor, currentFilter, stop);
         },
         [generation](PeopleAccessStore& self, TeamAccessOutcome<InvitationPage> outcome) {
             if (generation != self.generation_)
                 return;
-            self.set(self.isLoadingInvitations_, false, Aspect::loading);
+            self.changes_.set(self.isLoadingInvitations_, false, Aspect::loading);
             if (!outcome.value)
                 return;
-            self.set(self.invitations_,
-                     mergeInvitations(self.invitations_, outcome.value->invitations),
-                     Aspect::invitations);
-            self.set(self.invitationsCursor_, outcome.value->nextCursor, Aspect::invitations);
+            self.changes_.set(self.invitations_,
+                              mergeInvitations(self.invitations_, outcome.value->invitations),
+                              Aspect::invitations);
+            self.changes_.set(self.invitationsCursor_, outcome.value->nextCursor,
+                              Aspect::invitations);
         }));
 }
 
 void PeopleAccessStore::applyReceipts(const std::vector<InvitationReceipt>& receipts) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_)
         return;
     if (std::any_of(receipts.begin(), receipts.end(), [](const InvitationReceipt& receipt) {
@@ -206,21 +218,23 @@ void PeopleAccessStore::applyReceipts(const std::vector<InvitationReceipt>& rece
 }
 
 void PeopleAccessStore::cancelInFlightWork() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     ++generation_;
     debounceTicket_.reset();
     reloadTask_ = Task<void>();
 }
 
 void PeopleAccessStore::retire() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     isRetired_ = true;
     cancelInFlightWork();
-    set(capabilities_, TeamAccessCapabilities::denied(), Aspect::capabilities);
-    set(isLoadingMembers_, false, Aspect::loading);
-    set(isLoadingInvitations_, false, Aspect::loading);
+    changes_.set(capabilities_, TeamAccessCapabilities::denied(), Aspect::capabilities);
+    changes_.set(isLoadingMembers_, false, Aspect::loading);
+    changes_.set(isLoadingInvitations_, false, Aspect::loading);
     if (!pendingInvitationActions_.empty() || !pendingMemberActions_.empty()) {
         pendingInvitationActions_.clear();
         pendingMemberActions_.clear();
-        notify(Aspect::pending);
+        changes_.notify(Aspect::pending);
     }
 }
 
@@ -278,19 +292,22 @@ TeamAccessCapabilities PeopleAccessStore::mergedCapabilities(
 // ---- permissions ------------------------------------------------------------------------------
 
 bool PeopleAccessStore::canResend(const WorkspaceInvitation& invitation) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return capabilities_.canResendInvitation && invitation.status == InvitationStatus::pending &&
-           !invitation.isResendOnCooldown(clock_.now()) &&
+           !invitation.isResendOnCooldown(deps_.clock.now()) &&
            !pendingInvitationActions_.contains(invitation.id);
 }
 
 bool PeopleAccessStore::canRevoke(const WorkspaceInvitation& invitation) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return capabilities_.canRevokeInvitation && invitation.status == InvitationStatus::pending &&
            !pendingInvitationActions_.contains(invitation.id);
 }
 
 std::optional<std::string> PeopleAccessStore::resendCooldownMessage(
     const WorkspaceInvitation& invitation) const {
-    const auto seconds = invitation.resendCooldownSeconds(clock_.now());
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto seconds = invitation.resendCooldownSeconds(deps_.clock.now());
     if (!seconds)
         return std::nullopt;
     if (*seconds >= 60) {
@@ -302,22 +319,26 @@ std::optional<std::string> PeopleAccessStore::resendCooldownMessage(
 }
 
 bool PeopleAccessStore::canChangeRole(const WorkspaceRosterMember& member) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return capabilities_.canChangeRoles && member.capabilities.canChangeRole &&
            !member.capabilities.isLastOwner && !pendingMemberActions_.contains(member.membershipID);
 }
 
 bool PeopleAccessStore::canRemove(const WorkspaceRosterMember& member) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return capabilities_.canRemoveMembers && member.capabilities.canRemove &&
            !member.capabilities.isLastOwner && !pendingMemberActions_.contains(member.membershipID);
 }
 
 bool PeopleAccessStore::canSuspend(const WorkspaceRosterMember& member) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return capabilities_.canSuspendMembers && member.capabilities.canSuspend &&
            !member.capabilities.isLastOwner && !pendingMemberActions_.contains(member.membershipID);
 }
 
 std::vector<WorkspaceRole> PeopleAccessStore::assignableRoles(
     const WorkspaceRosterMember& member) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto& source = member.capabilities.assignableRoles.empty()
                              ? capabilities_.assignableRoles
                              : member.capabilities.assignableRoles;
@@ -330,6 +351,7 @@ std::vector<WorkspaceRole> PeopleAccessStore::assignableRoles(
 
 std::optional<std::string> PeopleAccessStore::disabledReason(
     const WorkspaceRosterMember& member) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (member.capabilities.isLastOwner)
         return "This is the workspace's only owner. Transfer ownership before changing or "
                "removing this account.";
@@ -366,14 +388,14 @@ void PeopleAccessStore::setPendingInvitation(const TenantID<InvitationScope>& id
     const bool changed = pending ? pendingInvitationActions_.insert(id).second
                                  : pendingInvitationActions_.erase(id) > 0;
     if (changed)
-        notify(Aspect::pending);
+        changes_.notify(Aspect::pending);
 }
 
 void PeopleAccessStore::setPendingMember(const TenantID<MembershipScope>& id, bool pending) {
-    const bool changed = pending ? pendingMemberActions_.insert(id).second
-                                 : pendingMemberActions_.erase(id) > 0;
+    const bool changed =
+        pending ? pendingMemberActions_.insert(id).second : pendingMemberActions_.erase(id) > 0;
     if (changed)
-        notify(Aspect::pending);
+        changes_.notify(Aspect::pending);
 }
 
 void PeopleAccessStore::finishAction(bool succeeded, const Completion& done) {
@@ -382,20 +404,22 @@ void PeopleAccessStore::finishAction(bool succeeded, const Completion& done) {
 }
 
 void PeopleAccessStore::dismissActionError() {
-    set(actionError_, std::nullopt, Aspect::errors);
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    changes_.set(actionError_, std::nullopt, Aspect::errors);
 }
 
 void PeopleAccessStore::resend(WorkspaceInvitation invitation, Completion done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_ || !canResend(invitation))
         return finishAction(false, done);
     setPendingInvitation(invitation.id, true);
-    set(actionError_, std::nullopt, Aspect::errors);
+    changes_.set(actionError_, std::nullopt, Aspect::errors);
     const auto identity = invitationOperationKey("resend", invitation);
     const auto key = invitationOperationKeys_.at(identity);
     background_.add(startTeamAccessWork<InvitationMutationResult>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_, id = invitation.id,
-         version = invitation.version, key](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID,
+         id = invitation.id, version = invitation.version, key](std::stop_token stop) {
             return repository->resendInvitation(workspaceID, id, version, key, stop);
         },
         [id = invitation.id, identity, done](PeopleAccessStore& self,
@@ -407,10 +431,10 @@ void PeopleAccessStore::resend(WorkspaceInvitation invitation, Completion done) 
                     auto rows = self.invitations_;
                     if (auto it = findRow(rows, id, &WorkspaceInvitation::id); it != rows.end()) {
                         *it = outcome.value->invitation;
-                        self.set(self.invitations_, std::move(rows), Aspect::invitations);
+                        self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
                     }
                 } else {
-                    self.set(self.actionError_, outcome.error, Aspect::errors);
+                    self.changes_.set(self.actionError_, outcome.error, Aspect::errors);
                     if (outcome.error->requiresRefresh())
                         self.refresh();
                 }
@@ -421,10 +445,11 @@ void PeopleAccessStore::resend(WorkspaceInvitation invitation, Completion done) 
 }
 
 void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_ || !canRevoke(invitation))
         return finishAction(false, done);
     setPendingInvitation(invitation.id, true);
-    set(actionError_, std::nullopt, Aspect::errors);
+    changes_.set(actionError_, std::nullopt, Aspect::errors);
 
     // Optimistic: the row leaves the list at once. Only this row comes back on failure; rows other
     // actions or reloads brought in meanwhile stay.
@@ -434,14 +459,14 @@ void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) 
         removed.emplace(static_cast<std::size_t>(original - invitations_.begin()), *original);
     auto rows = invitations_;
     std::erase_if(rows, [&](const WorkspaceInvitation& row) { return row.id == invitation.id; });
-    set(invitations_, std::move(rows), Aspect::invitations);
+    changes_.set(invitations_, std::move(rows), Aspect::invitations);
 
     const auto identity = invitationOperationKey("revoke", invitation);
     const auto key = invitationOperationKeys_.at(identity);
     background_.add(startTeamAccessWork<InvitationMutationResult>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_, id = invitation.id,
-         version = invitation.version, key](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID,
+         id = invitation.id, version = invitation.version, key](std::stop_token stop) {
             return repository->revokeInvitation(workspaceID, id, version, key, stop);
         },
         [id = invitation.id, identity, removed, done](
@@ -457,11 +482,12 @@ void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) 
                         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(removed->first, rows.size())),
                                     removed->second);
-                        self.set(self.invitations_, std::move(rows), Aspect::invitations);
+                        self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
                     }
-                    self.set(self.actionError_,
-                             outcome.error ? outcome.error : InviteError(Code::malformedResponse),
-                             Aspect::errors);
+                    self.changes_.set(
+                        self.actionError_,
+                        outcome.error ? outcome.error : InviteError(Code::malformedResponse),
+                        Aspect::errors);
                     if (outcome.error && outcome.error->requiresRefresh())
                         self.refresh();
                 }
@@ -473,6 +499,7 @@ void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) 
 
 void PeopleAccessStore::changeRole(WorkspaceRosterMember member, WorkspaceRole role,
                                    Completion done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto roles = assignableRoles(member);
     if (isRetired_ || !canChangeRole(member) ||
         std::find(roles.begin(), roles.end(), role) == roles.end())
@@ -481,12 +508,14 @@ void PeopleAccessStore::changeRole(WorkspaceRosterMember member, WorkspaceRole r
 }
 
 void PeopleAccessStore::remove(WorkspaceRosterMember member, Completion done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_ || !canRemove(member))
         return finishAction(false, done);
     runMemberAction(MemberAction::remove, member, std::nullopt, std::move(done));
 }
 
 void PeopleAccessStore::suspend(WorkspaceRosterMember member, Completion done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (isRetired_ || !canSuspend(member))
         return finishAction(false, done);
     runMemberAction(MemberAction::suspend, member, std::nullopt, std::move(done));
@@ -496,7 +525,7 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
                                         std::optional<WorkspaceRole> role, Completion done) {
     const auto id = member.membershipID;
     setPendingMember(id, true);
-    set(actionError_, std::nullopt, Aspect::errors);
+    changes_.set(actionError_, std::nullopt, Aspect::errors);
 
     // The touched row as it was, and where; the optimistic row put in its place (none: removed).
     std::optional<std::pair<std::size_t, WorkspaceRosterMember>> original;
@@ -505,7 +534,8 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
     if (auto it = findRow(rows, id, &WorkspaceRosterMember::membershipID); it != rows.end())
         original.emplace(static_cast<std::size_t>(it - rows.begin()), *it);
     if (action == MemberAction::remove) {
-        std::erase_if(rows, [&](const WorkspaceRosterMember& row) { return row.membershipID == id; });
+        std::erase_if(rows,
+                      [&](const WorkspaceRosterMember& row) { return row.membershipID == id; });
     } else {
         optimistic = member;
         if (action == MemberAction::changeRole)
@@ -515,7 +545,7 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
         if (auto it = findRow(rows, id, &WorkspaceRosterMember::membershipID); it != rows.end())
             *it = *optimistic;
     }
-    set(members_, std::move(rows), Aspect::members);
+    changes_.set(members_, std::move(rows), Aspect::members);
 
     const std::string_view word = action == MemberAction::changeRole ? "role"
                                   : action == MemberAction::remove   ? "remove"
@@ -523,16 +553,16 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
     const auto identity = memberOperationKey(word, member, role);
     const auto key = memberOperationKeys_.at(identity);
     background_.add(startTeamAccessWork<MemberMutationResult>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_, id, version = member.membershipVersion,
-         action, role, key](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID, id,
+         version = member.membershipVersion, action, role, key](std::stop_token stop) {
             switch (action) {
-            case MemberAction::changeRole:
-                return repository->updateMemberRole(workspaceID, id, *role, version, key, stop);
-            case MemberAction::remove:
-                return repository->removeMember(workspaceID, id, version, key, stop);
-            case MemberAction::suspend:
-                break;
+                case MemberAction::changeRole:
+                    return repository->updateMemberRole(workspaceID, id, *role, version, key, stop);
+                case MemberAction::remove:
+                    return repository->removeMember(workspaceID, id, version, key, stop);
+                case MemberAction::suspend:
+                    break;
             }
             return repository->suspendMember(workspaceID, id, version, key, stop);
         },
@@ -558,11 +588,12 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
                              *current == *optimistic)
                         *current = original->second;
                 }
-                self.set(self.members_, std::move(rows), Aspect::members);
+                self.changes_.set(self.members_, std::move(rows), Aspect::members);
                 if (!matches) {
-                    self.set(self.actionError_,
-                             outcome.error ? outcome.error : InviteError(Code::malformedResponse),
-                             Aspect::errors);
+                    self.changes_.set(
+                        self.actionError_,
+                        outcome.error ? outcome.error : InviteError(Code::malformedResponse),
+                        Aspect::errors);
                     if (outcome.error && outcome.error->requiresRefresh())
                         self.refresh();
                 }

@@ -38,19 +38,23 @@ SignInServices::SignInServices(MainExecutor& executor, const QStringList& argume
             },
         .keychain = keychain,
         .http = std::make_shared<CurlHttpTransport>(),
-        .openURL =
-            [](const std::string& url) {
-                QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-            },
-        .webAuth = nullptr,  // no in-app sign-in sheet on this platform: the default browser it is
-        .transportOverride = nullptr,
-        .executor = &executor,
-        .clock = &SystemClock::shared(),
-        .sleeper = &SystemSleeper::shared(),
+        // No in-app sign-in sheet on this platform: the default browser it is.
+        .webAuth = AuthStore::defaultBrowser([](const std::string& url) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        }),
+        .sessionTokens = *tokens_,
+        .executor = executor,
+        .clock = SystemClock::shared(),
+        .sleeper = SystemSleeper::shared(),
     });
     links_->attach(store_);
 }
 
-SignInServices::~SignInServices() = default;
+// Process exit: the store goes first, then its workers are waited for, since they use the
+// executor and the system clock the caller is about to tear down.
+SignInServices::~SignInServices() {
+    store_.reset();
+    joinAbandonedWorkers();
+}
 
 }  // namespace velnor

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/services/auth/auth_session_token_provider.h"
+
 namespace velnor {
 
 class AuthStore;
@@ -24,10 +26,14 @@ class SignInServices final {
     ~SignInServices();
 
     const std::shared_ptr<AuthStore>& store() const { return store_; }
+    // The signed-in session's tokens, for every backend repository.
+    const std::shared_ptr<AuthSessionTokenProvider>& tokens() const { return tokens_; }
 
   private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<AuthLinkDispatcher> links_;
+    std::shared_ptr<AuthSessionTokenProvider> tokens_ =
+        std::make_shared<AuthSessionTokenProvider>();
     std::shared_ptr<AuthStore> store_;
 };
 

@@ -5,6 +5,7 @@
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/fake_http_transport.h"
 #include "tests/support/log_capture.h"
 
 namespace velnor {
@@ -26,19 +27,26 @@ struct StoreFixture : ::testing::Test {
     std::vector<std::string> opened;
     AuthStore::WebAuth webAuth;
     AuthConfigurationResult configuration = config();
+    AuthSessionTokenProvider tokens;
     std::shared_ptr<AuthStore> store;
 
     void create() {
-        store =
-            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                               .keychain = keychain,
-                               .http = nullptr,
-                               .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = webAuth,
-                               .transportOverride = transport,
-                               .executor = &executor,
-                               .clock = &executor.clock(),
-                               .sleeper = &executor.clock()});
+        store = AuthStore::create(
+            {.resolveConfiguration = [this] { return configuration; },
+             .keychain = keychain,
+             .http = std::make_shared<FakeHttpTransport>(),
+             .webAuth = webAuth ? webAuth
+                                : AuthStore::defaultBrowser(
+                                      [this](const std::string& url) { opened.push_back(url); }),
+             .tokenTransport = [this](const auto&) { return transport; },
+             .sessionTokens = tokens,
+             .executor = executor,
+             .clock = executor.clock(),
+             .sleeper = executor.clock()});
+    }
+    ~StoreFixture() override {
+        store.reset();
+        joinAbandonedWorkers();
     }
     void settle(P kind) {
         ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; }))

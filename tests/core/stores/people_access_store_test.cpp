@@ -44,8 +44,16 @@ struct Fixture {
         repository->onListInvitations = [](auto&, auto&) {
             return invitationPage({invitationJson()});
         };
-        store = PeopleAccessStore::create(*TenantID<WorkspaceScope>::parse(kWorkspaceID),
-                                          repository, executor, clock, debounce);
+        store = PeopleAccessStore::create(
+            {.workspaceID = *TenantID<WorkspaceScope>::parse(kWorkspaceID),
+             .repository = repository,
+             .executor = executor,
+             .clock = clock,
+             .searchDebounce = debounce});
+    }
+    ~Fixture() {
+        store.reset();
+        joinAbandonedWorkers();
     }
     void settle() {
         ASSERT_TRUE(executor.runUntil([&] {
