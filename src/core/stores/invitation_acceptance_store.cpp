@@ -142,7 +142,6 @@ void InvitationAcceptanceStore::loadPreview() {
         return;
     const auto generation = ++generation_;
     setPhase(LoadingPreview{});
-    workTask_ = Task<void>();
     workTask_ = startTeamAccessWork<InvitationPreview>(
         hop_.get(), weak_from_this(),
         [repository = deps_.repository.pointer(), code = handoff->code](std::stop_token stop) {
@@ -181,7 +180,6 @@ void InvitationAcceptanceStore::accept() {
     const auto key = acceptKey_ ? *acceptKey_ : deps_.makeIdempotencyKey();
     acceptKey_ = key;
     setPhase(Accepting{});
-    workTask_ = Task<void>();
     workTask_ = startTeamAccessWork<ActiveWorkspaceContext>(
         hop_.get(), weak_from_this(),
         [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
@@ -218,7 +216,6 @@ void InvitationAcceptanceStore::decline() {
     const auto key = declineKey_ ? *declineKey_ : deps_.makeIdempotencyKey();
     declineKey_ = key;
     setPhase(Declining{});
-    workTask_ = Task<void>();
     workTask_ = startTeamAccessWork<void>(
         hop_.get(), weak_from_this(),
         [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {

@@ -86,6 +86,8 @@ TEST_F(StoreFixture, SignsInWithTheBrowserAndIgnoresAReplayedCallback) {
     EXPECT_EQ(store->identity()->displayName, "Ada 1");
     EXPECT_FALSE(store->isBrowserFlowActive());
     EXPECT_FALSE(store->isGateRequired());
+    EXPECT_EQ(tokens.validAccessToken(AccessTokenProviding::minimumTTL, {}).reveal(), "access-1")
+        << "the repositories' token provider follows the new session";
 
     testing::LogCapture log;
     store->handleCallback(callback);
@@ -230,6 +232,8 @@ TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
     store->enterDemoWorkspace("Ada", " Lovelace");
     EXPECT_EQ(store->identity()->email, "ada.lovelace@demo.velnor.invalid");
     EXPECT_FALSE(store->isGateRequired());
+    EXPECT_THROW(tokens.validAccessToken(AccessTokenProviding::minimumTTL, {}), AuthSessionError)
+        << "the demo has no session to hand tokens from";
 
     configuration = config();
     store->retryConfigurationResolution();

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
+#include <memory>
 #include <stdexcept>
 
 #include "core/platform/concurrency/manual_clock.h"
@@ -409,6 +411,34 @@ TEST(InvitationAcceptanceStore, LateAnswersAfterANewStepChangeNothing) {
         EXPECT_EQ(f.store->phase(), c.expected);
         EXPECT_FALSE(handed);
     }
+}
+
+// Destroying the store while its worker is stuck in the repository returns at once: the worker
+// is still blocked afterwards, and its late answer is dropped instead of posted.
+TEST(InvitationAcceptanceStore, DestroyingTheStoreDoesNotWaitForABlockedWorker) {
+    Fixture f;
+    auto entered = std::make_shared<std::latch>(1);
+    auto release = std::make_shared<std::latch>(1);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    f.repository->onPreview = [entered, release, answered] {
+        entered->count_down();
+        release->wait();  // deaf to the stop request on purpose
+        *answered = true;
+        return preview();
+    };
+    f.store->applyIdentity("user-1");
+    f.store->submit("abcdefgh");
+    entered->wait();
+
+    std::weak_ptr<Store> weak = f.store;
+    f.store.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(*answered) << "the destructor did not wait for the worker";
+
+    release->count_down();
+    joinAbandonedWorkers();
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(f.executor.runUntilIdle(), 0u) << "the late answer is dropped, not posted";
 }
 
 }  // namespace
