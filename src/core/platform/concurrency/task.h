@@ -116,8 +116,18 @@ class TaskCore {
 
     TaskCore(const TaskCore&) = delete;
     TaskCore& operator=(const TaskCore&) = delete;
-    // Requests stop and hands the worker to the process's joiner: never blocks.
-    ~TaskCore() { WorkerJoiner::process().adopt(std::move(thread_)); }
+    // Requests stop and hands the worker to the process's joiner: never blocks. An outcome already
+    // there is released here, on the thread of its last reader, never on the worker
+    // (ThreadSanitizer cannot see the uninstrumented reference count of std::exception_ptr).
+    ~TaskCore() {
+        ResultSlot<T> unread;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finished)
+                unread = std::move(state_->outcome);
+        }
+        WorkerJoiner::process().adopt(std::move(thread_));
+    }
 
     void cancel() noexcept { stop_.request_stop(); }
     bool isCancelled() const noexcept { return stop_.stop_requested(); }
