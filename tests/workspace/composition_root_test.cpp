@@ -80,7 +80,8 @@ TEST_F(CompositionRootTest, SigningInFeedsTheRepositoriesTheSessionToken) {
     signIn();
     const BackendSession* backend = root->backendSession();
     ASSERT_NE(backend, nullptr);
-    EXPECT_EQ(backend->tokens->validAccessToken(AccessTokenProviders::minimumTTL, {}), "access-1");
+    EXPECT_EQ(backend->tokens->validAccessToken(AccessTokenProviding::minimumTTL, {}).reveal(),
+              "access-1");
 
     EXPECT_ANY_THROW(backend->workspaces->bootstrap({}));  // the fixture answers 503
     const auto request = server.lastRequest();

@@ -8,9 +8,11 @@
 #include <map>
 
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/fake_http_transport.h"
 #include "workspace/viewmodels/auth_view_model.h"
 
 namespace velnor {
@@ -40,21 +42,31 @@ QStringList projectQmlFiles() {
 // answered, virtual time.
 struct Stores {
     ManualMainExecutor executor;
+    AuthSessionTokenProvider tokens;
+    std::shared_ptr<testing::ScriptedAuthTransport> transport =
+        std::make_shared<testing::ScriptedAuthTransport>();
     std::shared_ptr<AuthStore> auth = AuthStore::create({
         .resolveConfiguration =
             [] {
                 return ValidatedAuthConfiguration::development({"https://proj.example.co", "key"});
             },
         .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = nullptr,
-        .openURL = [](const std::string&) {},
-        .webAuth = nullptr,
-        .transportOverride = std::make_shared<testing::ScriptedAuthTransport>(),
-        .executor = &executor,
-        .clock = &executor.clock(),
-        .sleeper = &executor.clock(),
+        .http = std::make_shared<FakeHttpTransport>(),
+        .webAuth = AuthStore::defaultBrowser([](const std::string&) {}),
+        .tokenTransport = [this](const auto&) { return transport; },
+        .sessionTokens = tokens,
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
     });
-    AuthViewModel authViewModel{auth};
+    std::unique_ptr<AuthViewModel> authModel = std::make_unique<AuthViewModel>(auth);
+    AuthViewModel& authViewModel = *authModel;
+    // The store's released workers borrow the executor's clock: they end before it goes.
+    ~Stores() {
+        authModel.reset();
+        auth.reset();
+        joinAbandonedWorkers();
+    }
 
     // Walks sign-in through its phases, calling `check` in each, so every binding of a view is
     // evaluated in every state it can show.

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_token_provider.h"
@@ -48,12 +49,12 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .resolveConfiguration = deps_.resolveConfiguration,
         .keychain = deps_.keychain,
         .http = deps_.http,
-        .openURL = deps_.openURL,
-        .webAuth = nullptr,  // no in-app sign-in sheet on this platform: the default browser it is
-        .transportOverride = nullptr,
-        .executor = &deps_.executor,
-        .clock = &deps_.clock,
-        .sleeper = &deps_.sleeper,
+        // No in-app sign-in sheet on this platform: the default browser it is.
+        .webAuth = AuthStore::defaultBrowser(deps_.openURL),
+        .sessionTokens = *tokens_,
+        .executor = deps_.executor,
+        .clock = deps_.clock,
+        .sleeper = deps_.sleeper,
     });
     authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
         if (aspect == AuthStoreAspect::phase)
@@ -65,7 +66,16 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
 }
 
-CompositionRoot::~CompositionRoot() = default;
+// The stores go first, then their released workers are waited for: they use the executor, the
+// clock and the services the caller tears down next.
+CompositionRoot::~CompositionRoot() {
+    authViewModel_.reset();
+    authObservation_.reset();
+    backend_.reset();
+    links_.reset();
+    auth_.reset();
+    joinAbandonedWorkers();
+}
 
 QVariantMap CompositionRoot::rootViewProperties() const {
     return {{QStringLiteral("auth"), QVariant::fromValue(authViewModel_.get())}};
@@ -82,17 +92,16 @@ void CompositionRoot::followSignIn() {
     }
     if (backend_ && backend_->controller.lock() == controller)
         return;
-    auto tokens = std::make_shared<AuthSessionTokenProvider>(controller);
+    // The store points the one token provider at every new session.
+    std::shared_ptr<AccessTokenProviding> tokens = tokens_;
     const BackendEndpoint endpoint = backendEndpoint(configuration->supabaseConfig());
     auto session = std::make_unique<BackendSession>();
     session->controller = controller;
     session->tokens = tokens;
     session->teamAccess = std::make_shared<SupabaseTeamAccessRepository>(
-        std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http),
-        AccessTokenProviders::from(tokens));
+        std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http), tokens);
     session->workspaces = std::make_shared<SupabaseWorkspaceRepository>(
-        std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http),
-        AccessTokenProviders::from(tokens));
+        std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http), tokens);
     backend_ = std::move(session);
 }
 

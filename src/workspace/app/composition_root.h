@@ -15,6 +15,7 @@ namespace velnor {
 
 class AccessTokenProviding;
 class AuthSessionController;
+class AuthSessionTokenProvider;
 class AuthViewModel;
 class Clock;
 class HttpTransport;
@@ -71,6 +72,8 @@ class CompositionRoot {
     void followSignIn();
 
     Dependencies deps_;
+    std::shared_ptr<AuthSessionTokenProvider> tokens_ =
+        std::make_shared<AuthSessionTokenProvider>();
     std::shared_ptr<AuthStore> auth_;
     ObservationToken authObservation_;
     std::unique_ptr<BackendSession> backend_;

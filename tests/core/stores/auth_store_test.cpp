@@ -5,6 +5,7 @@
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/fake_http_transport.h"
 #include "tests/support/log_capture.h"
 
 namespace velnor {
@@ -26,19 +27,26 @@ struct StoreFixture : ::testing::Test {
     std::vector<std::string> opened;
     AuthStore::WebAuth webAuth;
     AuthConfigurationResult configuration = config();
+    AuthSessionTokenProvider tokens;
     std::shared_ptr<AuthStore> store;
 
     void create() {
-        store =
-            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                               .keychain = keychain,
-                               .http = nullptr,
-                               .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = webAuth,
-                               .transportOverride = transport,
-                               .executor = &executor,
-                               .clock = &executor.clock(),
-                               .sleeper = &executor.clock()});
+        store = AuthStore::create(
+            {.resolveConfiguration = [this] { return configuration; },
+             .keychain = keychain,
+             .http = std::make_shared<FakeHttpTransport>(),
+             .webAuth = webAuth ? webAuth
+                                : AuthStore::defaultBrowser(
+                                      [this](const std::string& url) { opened.push_back(url); }),
+             .tokenTransport = [this](const auto&) { return transport; },
+             .sessionTokens = tokens,
+             .executor = executor,
+             .clock = executor.clock(),
+             .sleeper = executor.clock()});
+    }
+    ~StoreFixture() override {
+        store.reset();
+        joinAbandonedWorkers();
     }
     void settle(P kind) {
         ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; }))
@@ -78,6 +86,8 @@ TEST_F(StoreFixture, SignsInWithTheBrowserAndIgnoresAReplayedCallback) {
     EXPECT_EQ(store->identity()->displayName, "Ada 1");
     EXPECT_FALSE(store->isBrowserFlowActive());
     EXPECT_FALSE(store->isGateRequired());
+    EXPECT_EQ(tokens.validAccessToken(AccessTokenProviding::minimumTTL, {}).reveal(), "access-1")
+        << "the repositories' token provider follows the new session";
 
     testing::LogCapture log;
     store->handleCallback(callback);
@@ -222,6 +232,8 @@ TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
     store->enterDemoWorkspace("Ada", " Lovelace");
     EXPECT_EQ(store->identity()->email, "ada.lovelace@demo.velnor.invalid");
     EXPECT_FALSE(store->isGateRequired());
+    EXPECT_THROW(tokens.validAccessToken(AccessTokenProviding::minimumTTL, {}), AuthSessionError)
+        << "the demo has no session to hand tokens from";
 
     configuration = config();
     store->retryConfigurationResolution();
