@@ -17,13 +17,16 @@ class SingleInstance;
 // from later processes.
 class SignInServices final {
   public:
-    // Hands `arguments`' links to a running instance; true when one took them (exit then).
+    // Hands `arguments`' links (or none: a plain second launch) to a running instance; true when
+    // one took them (exit then).
     static bool forwardToRunningInstance(const QStringList& arguments);
 
     SignInServices(MainExecutor& executor, const QStringList& arguments);
     ~SignInServices();
 
     const std::shared_ptr<AuthStore>& store() const { return store_; }
+    // The socket later launches reach this process through.
+    SingleInstance& instance() const { return *instance_; }
 
   private:
     std::unique_ptr<SingleInstance> instance_;
