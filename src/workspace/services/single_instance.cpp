@@ -74,13 +74,18 @@ QString SingleInstance::privateSocketFolder(const QString& runtimeFolder,
 }
 
 QString SingleInstance::defaultServerName() {
-    const QString folder =
-        privateSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
-    if (folder.isEmpty()) {
-        log::error("app", "single instance: no private folder for the socket");
-        return {};
-    }
-    return QDir(folder).filePath(QLatin1String(socketFileName));
+    // Once per process: a fresh folder made when the usual one is taken must serve both the
+    // attempt to forward and the listener.
+    static const QString name = [] {
+        const QString folder =
+            privateSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+        if (folder.isEmpty()) {
+            log::error("app", "single instance: no private folder for the socket");
+            return QString();
+        }
+        return QDir(folder).filePath(QLatin1String(socketFileName));
+    }();
+    return name;
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
