@@ -66,6 +66,8 @@ class CompositionRoot {
     ToolApprovalModeController& toolApproval() { return *toolApproval_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
+    // The running application's link handling and single-instance socket; null in tests.
+    SignInServices* links() const { return links_.get(); }
 
   private:
     // Builds the backend session for a newly signed-in controller, drops it when signed out.
