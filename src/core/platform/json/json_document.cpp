@@ -14,7 +14,7 @@
 namespace velnor {
 
 namespace {
-constexpr int kMaxDepth = 512;
+constexpr int kMaxDepth = kMaxJsonDepth;
 
 [[noreturn]] void fail(std::string_view what, std::size_t at) {
     throw DecodingError("malformed JSON at byte " + std::to_string(at) + ": " + std::string(what));
@@ -402,6 +402,9 @@ class JsonParser {
         std::string copy(first, last);
         node.type = Type::floating;
         node.floating = std::strtod(copy.c_str(), nullptr);
+        // A number beyond a double would flow into fields as infinity.
+        if (!std::isfinite(node.floating))
+            fail("number out of range", start);
         finish(index);
     }
 
@@ -494,13 +497,13 @@ JsonValue requiredValue(const JsonValue& j, std::string_view key) {
 
 namespace {
 Timestamp millisDate(const JsonValue& v, std::string_view key) {
-    if (v.type() == JsonValue::Type::integer)
-        return timestampFromMillis(v.integerValue());
-    if (v.type() == JsonValue::Type::floating) {
-        const double d = v.numberValue();
-        if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0)
-            throw DecodingError(std::string(key) + ": date out of range");
-        return timestampFromMillis(static_cast<std::int64_t>(std::llround(d)));
+    try {
+        if (v.type() == JsonValue::Type::integer)
+            return timestampFromWritableMillis(v.integerValue());
+        if (v.type() == JsonValue::Type::floating)
+            return timestampFromWritableMillis(v.numberValue());
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.detail());
     }
     throw DecodingError(std::string(key) + ": expected milliseconds since 1970");
 }
