@@ -1,6 +1,6 @@
 #include "core/services/providers/anthropic/anthropic_messages.h"
 
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/common/provider_url.h"

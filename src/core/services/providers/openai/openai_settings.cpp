@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/common/provider_url.h"
