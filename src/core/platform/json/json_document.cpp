@@ -2,8 +2,6 @@
 
 #include <bit>
 #include <charconv>
-#include <cmath>
-#include <cstring>
 
 #include <simdjson.h>
 
@@ -114,6 +112,9 @@ JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 JsonDocument::~JsonDocument() = default;
 
 JsonDocument JsonDocument::parse(std::string_view text) {
+    // simdjson would copy from the null pointer an empty view may hold.
+    if (text.empty())
+        fail(simdjson::EMPTY);
     JsonDocument doc;
     dom::parser& parser = threadParser();
     auto error = parser.parse_into_document(doc.tape_->document, text.data(), text.size()).error();

@@ -74,7 +74,8 @@ class JsonValue {
     // For an object, filled by the first lookup: one of 64 bits for each member name (a name
     // whose bit is missing is not a member), whether a name repeats, and where the next lookup
     // starts. Decoders look up every field of a record on the same value, mostly in the order
-    // the record was written, so most lookups compare one name.
+    // the record was written, so most lookups compare one name. So one value is not for two
+    // threads at once; copies are.
     mutable std::uint64_t memberBits_ = 0;
     mutable std::uint8_t names_ = 0;  // 0: not yet looked at, 1: unique, 2: some name repeats
     mutable Handle next_{};

@@ -116,6 +116,8 @@ TEST(JsonDocument, BytesAfterTheDocumentAreAnError) {
     using namespace std::string_literals;
     for (const std::string& bad : {"{\"a\":1}\0garbage"s, "{\"a\":1}\0"s, "[1] \0"s})
         EXPECT_THROW((void)JsonDocument::parse(bad), DecodingError) << bad;
+    // Nor is an empty view with no text behind it a document.
+    EXPECT_THROW((void)JsonDocument::parse(std::string_view()), DecodingError);
 }
 
 TEST(JsonWriter, EscapesAndAlwaysWritesValidJson) {
