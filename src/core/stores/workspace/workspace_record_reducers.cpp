@@ -27,6 +27,10 @@ std::optional<std::string> eventID(const Json& event) {
 
 PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
     PersistedWorkspaceState record;
+    std::size_t messageCount = 0;
+    for (const auto& [channelID, messages] : state.messagesByChannel)
+        messageCount += messages.size();
+    record.userMessages.reserve(messageCount);
     for (const auto& channel : state.channels)
         if (!channel.isSeeded)
             record.customChannels.push_back(channel);

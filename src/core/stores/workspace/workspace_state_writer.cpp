@@ -7,7 +7,8 @@ namespace velnor {
 
 struct WorkspaceStateWriter::Shared {
     struct Job {
-        std::optional<Bytes> bytes;  // none: remove
+        std::string encoded;
+        bool removal = false;
         std::uint64_t generation = 0;
     };
 
@@ -17,27 +18,28 @@ struct WorkspaceStateWriter::Shared {
 
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::optional<Job> pending;
+    Job pending;
+    bool hasPending = false;
     bool writing = false;
     bool closing = false;
 
     void run() {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(lock, [&] { return pending.has_value() || closing; });
-            if (!pending)
+            changed.wait(lock, [&] { return hasPending || closing; });
+            if (!hasPending)
                 return;  // closing with nothing left
-            Job job = std::move(*pending);
-            pending.reset();
+            Job job = std::exchange(pending, Job{});
+            hasPending = false;
             writing = true;
             lock.unlock();
 
-            Outcome outcome{job.generation, nullptr, !job.bytes.has_value()};
+            Outcome outcome{job.generation, nullptr, job.removal};
             try {
-                if (job.bytes)
-                    repository->saveState(*job.bytes);
-                else
+                if (job.removal)
                     repository->removeState();
+                else
+                    repository->saveState(asBytes(job.encoded));
             } catch (...) {
                 outcome.error = std::current_exception();
             }
@@ -72,26 +74,28 @@ WorkspaceStateWriter::~WorkspaceStateWriter() {
     shared_->changed.notify_all();
 }
 
-void WorkspaceStateWriter::save(Bytes bytes, std::uint64_t generation) {
+void WorkspaceStateWriter::save(std::string encoded, std::uint64_t generation) {
     std::lock_guard lock(shared_->mutex);
-    shared_->pending = Shared::Job{std::move(bytes), generation};
+    shared_->pending = Shared::Job{std::move(encoded), false, generation};
+    shared_->hasPending = true;
     shared_->changed.notify_all();
 }
 
 void WorkspaceStateWriter::remove(std::uint64_t generation) {
     std::lock_guard lock(shared_->mutex);
-    shared_->pending = Shared::Job{std::nullopt, generation};
+    shared_->pending = Shared::Job{{}, true, generation};
+    shared_->hasPending = true;
     shared_->changed.notify_all();
 }
 
 void WorkspaceStateWriter::flush() {
     std::unique_lock lock(shared_->mutex);
-    shared_->changed.wait(lock, [&] { return !shared_->pending && !shared_->writing; });
+    shared_->changed.wait(lock, [&] { return !shared_->hasPending && !shared_->writing; });
 }
 
 bool WorkspaceStateWriter::isBusy() const {
     std::lock_guard lock(shared_->mutex);
-    return shared_->pending.has_value() || shared_->writing;
+    return shared_->hasPending || shared_->writing;
 }
 
 }  // namespace velnor

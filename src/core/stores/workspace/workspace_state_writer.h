@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "core/foundation/bytes.h"
 #include "core/persistence/workspace_state_repository.h"
@@ -38,8 +39,8 @@ class WorkspaceStateWriter {
     WorkspaceStateWriter(const WorkspaceStateWriter&) = delete;
     WorkspaceStateWriter& operator=(const WorkspaceStateWriter&) = delete;
 
-    // Replaces whatever is still waiting.
-    void save(Bytes bytes, std::uint64_t generation);
+    // Replaces whatever is still waiting. Takes the encoded text as it is, without a copy.
+    void save(std::string encoded, std::uint64_t generation);
     // Removes the stored record, after any write already started; replaces a waiting save.
     void remove(std::uint64_t generation);
     // Waits until nothing is queued or being written. Outcomes are posted, not run.

@@ -112,7 +112,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
     pendingEnvelopeGenerations_[generation] =
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
                                     : std::nullopt;
-    writer_->save(Bytes(text.begin(), text.end()), generation);
+    writer_->save(std::move(text), generation);
     return {WorkspacePersistResult::Kind::accepted, std::nullopt, generation};
 }
 
