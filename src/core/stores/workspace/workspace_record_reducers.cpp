@@ -23,6 +23,29 @@ std::optional<std::string> eventID(const Json& event) {
     return it->get<std::string>();
 }
 
+// The value of one entry of the trusted queued user state ({"value": ..., "updatedAt": ...}); none
+// when the entry is absent or does not read as a T.
+template <typename T>
+std::optional<T> trustedValue(const std::optional<Json>& trusted, std::string_view key) {
+    if (!trusted)
+        return std::nullopt;
+    const auto entry = trusted->find(key);
+    if (entry == trusted->end() || !entry->is_object())
+        return std::nullopt;
+    try {
+        return optional<T>(*entry, "value");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The record's own setting, else the queued user state's.
+template <typename T>
+std::optional<T> recordElseTrusted(const std::optional<T>& recorded,
+                                   const std::optional<Json>& trusted, std::string_view key) {
+    return recorded ? recorded : trustedValue<T>(trusted, key);
+}
+
 }  // namespace
 
 PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
@@ -132,27 +155,33 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
     state.connectedFolderURL = record.connectedFolderURL;
     state.isSidebarCollapsed = record.isSidebarCollapsed.value_or(false);
 
-    if (record.accountUsername || record.accountProfileDisplayName) {
-        state.accountUsername = record.accountUsername.value_or("");
-        state.accountProfileDisplayName = record.accountProfileDisplayName.value_or("");
+    const auto trusted = workspace_user_state::trustedPendingUserState(record);
+    const auto username = recordElseTrusted(record.accountUsername, trusted, "accountUsername");
+    const auto displayName =
+        recordElseTrusted(record.accountProfileDisplayName, trusted, "accountProfileDisplayName");
+    if (username || displayName) {
+        state.accountUsername = username.value_or("");
+        state.accountProfileDisplayName = displayName.value_or("");
     }
-    if (record.personalizationNickname)
-        state.personalizationNickname = *record.personalizationNickname;
-    if (record.personalizationInstructions)
-        state.personalizationInstructions = *record.personalizationInstructions;
+    if (auto v = recordElseTrusted(record.personalizationNickname, trusted, "nickname"))
+        state.personalizationNickname = *v;
+    if (auto v =
+            recordElseTrusted(record.personalizationInstructions, trusted, "customInstructions"))
+        state.personalizationInstructions = *v;
     // The stored preference itself: whether memory may act is asked of the capabilities when
     // it is used, so a snapshot that is still closed at start-up does not erase the choice.
-    if (record.memoryEnabled)
-        state.memoryEnabled = *record.memoryEnabled;
-    if (record.backgroundSwatchIndex)
-        state.backgroundSwatchIndex = *record.backgroundSwatchIndex;
-    if (record.motionEffectsEnabled)
-        state.motionEffectsEnabled = *record.motionEffectsEnabled;
-    if (record.motionEasing)
-        state.motionEasing =
-            enumFromName<MotionEasing>(*record.motionEasing).value_or(MotionEasing::smooth);
+    if (auto v = recordElseTrusted(record.memoryEnabled, trusted, "memoryEnabled"))
+        state.memoryEnabled = *v;
+    if (auto v = recordElseTrusted(record.backgroundSwatchIndex, trusted, "backgroundSwatchIndex"))
+        state.backgroundSwatchIndex = *v;
+    if (auto v = recordElseTrusted(record.motionEffectsEnabled, trusted, "motionEffectsEnabled"))
+        state.motionEffectsEnabled = *v;
+    if (auto v = recordElseTrusted(record.motionEasing, trusted, "motionEasing"))
+        state.motionEasing = enumFromName<MotionEasing>(*v).value_or(MotionEasing::smooth);
 
-    if (record.customCalendarEvents) {
+    const auto foundEvents =
+        recordElseTrusted(record.customCalendarEvents, trusted, "customCalendarEvents");
+    if (foundEvents) {
         std::vector<Json> events;
         std::set<std::string> seededIDs;
         for (const auto& event : state.calendarEvents) {
@@ -162,7 +191,7 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
                     seededIDs.insert(*id);
             }
         }
-        for (const auto& event : *record.customCalendarEvents) {
+        for (const auto& event : *foundEvents) {
             const auto id = eventID(event);
             if (!isSeededEvent(event) && !(id && seededIDs.contains(*id)))
                 events.push_back(event);

@@ -105,10 +105,18 @@ TEST_F(Restore, LastKnownGoodIsUsedAndAnnouncedOnce) {
 
 TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
     auto r = record();
-    r.pendingUserStateSync = PersistedUserStateSyncEnvelope{5, Json{{"version", 1}}};
+    r.pendingUserStateSync = PersistedUserStateSyncEnvelope{
+        5, Json{{"version", 1},
+                {"nickname", {{"value", "Ace"}, {"updatedAt", 1}}},
+                {"motionEffectsEnabled", {{"value", false}, {"updatedAt", 1}}},
+                {"memoryEnabled", {{"value", false}, {"updatedAt", 1}}}}};
     r.lastUserStateSyncGeneration = 5;
     storeRecord(r);
     auto store = makeStore();
+    // Settings the record lacks come from the trusted queued state; its own win otherwise.
+    EXPECT_EQ(store->state().personalizationNickname, "Ace");
+    EXPECT_FALSE(store->state().motionEffectsEnabled);
+    EXPECT_TRUE(store->state().memoryEnabled);
     EXPECT_TRUE(store->state().hasUnsyncedUserState);
     EXPECT_EQ(store->state().durablePendingUserStateSyncGeneration, 5u);
     EXPECT_EQ(store->state().userStateSyncFailure, std::nullopt);
@@ -116,6 +124,7 @@ TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
     r.lastUserStateSyncGeneration = 4;
     storeRecord(r);
     store = makeStore();
+    EXPECT_EQ(store->state().personalizationNickname, "");  // an untrusted queue lends nothing
     EXPECT_FALSE(store->state().pendingUserStateSync);
     EXPECT_TRUE(store->state().isUserStateQueueBlockedByInvalidMetadata);
     EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
