@@ -29,6 +29,7 @@
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
+#include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_state_writer.h"
@@ -61,6 +62,14 @@ struct WorkspacePersistResult {
 
     bool succeeded() const { return kind == Kind::accepted; }
     bool operator==(const WorkspacePersistResult&) const = default;
+};
+
+// The secondary pane's per-mount state: which tenant it was mounted for and whether it still is.
+struct TenantPresentationState {
+    SecondaryNavigationTenant tenant;
+    bool isMounted = true;
+
+    bool operator==(const TenantPresentationState&) const = default;
 };
 
 struct AgentRuntimeStatus {
@@ -130,6 +139,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void setSignedInMember(std::optional<WorkspaceMember> member, std::optional<std::string> email);
     Timestamp currentDate() const;
     static const WorkspaceMember& unidentifiedAuthor();
+    // A fresh presentation state for the mounted tenant (kept when it is the same tenant).
+    void mountTenantPresentation(const SecondaryNavigationTenant& tenant);
+    void invalidateTenantPresentation();
+    const std::optional<TenantPresentationState>& tenantPresentation() const;
 
     // ---- content -----------------------------------------------------------------------------
     // Adds a message to its channel, in time order; false for an unknown channel. Does not save.
@@ -209,6 +222,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::optional<std::string> signedInEmail_;
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
+    std::optional<TenantPresentationState> tenantPresentation_;
 
     // Injected.
     std::shared_ptr<WorkspaceStateRepository> stateRepository_;

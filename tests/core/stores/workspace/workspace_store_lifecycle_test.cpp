@@ -90,6 +90,20 @@ TEST_F(Lifecycle, TearDownFlipsTheFenceFirstAndRunsOnce) {
     EXPECT_EQ(store->toastMessage(), std::nullopt);
 }
 
+TEST_F(Lifecycle, TenantPresentationMountsOncePerTenant) {
+    const auto store = makeStore();
+    int wakes = 0;
+    auto token = store->observe({Aspect::of(Aspect::Kind::presentation)}, [&] { ++wakes; });
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 3};
+    store->mountTenantPresentation(tenant);
+    store->mountTenantPresentation(tenant);
+    EXPECT_EQ(wakes, 1);
+    store->invalidateTenantPresentation();
+    EXPECT_FALSE(store->tenantPresentation()->isMounted);
+    EXPECT_EQ(store->tenantPresentation()->tenant, tenant);
+    EXPECT_EQ(wakes, 2);
+}
+
 TEST_F(Lifecycle, SyncKeysAreStampedOnlyForLocalEdits) {
     const auto store = makeStore();
     int pushes = 0;
