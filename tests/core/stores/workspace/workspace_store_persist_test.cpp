@@ -52,6 +52,31 @@ TEST_F(Persist, ABlockedStoreRefusesAndWritesNothing) {
     EXPECT_EQ(repository->saveCalls(), 0);
 }
 
+TEST_F(Persist, EnteringABlockRecordsEachTimeAndCallsTheHandlerOnce) {
+    struct Recorder final : WorkspaceStoreDiagnostics {
+        std::vector<WorkspaceRecoveryCondition> recorded;
+        void recordCacheRecovery(WorkspaceRecoveryCondition c) override { recorded.push_back(c); }
+    } diagnostics;
+    const auto store = WorkspaceStore::create({.stateRepository = repository,
+                                               .executor = executor,
+                                               .dateProvider = dates,
+                                               .environmentPolicy = qaPolicy(),
+                                               .diagnostics = diagnostics});
+    int handled = 0;
+    store->setRecoveryBlockHandler([&](WorkspaceRecoveryCondition) { ++handled; });
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    EXPECT_EQ(diagnostics.recorded.size(), 2u);
+    EXPECT_EQ(handled, 1);
+    // Two failed saves: two toasts, but the failure itself changed only once.
+    int indicatorWakes = 0;
+    auto token = store->observe({WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::indicators)},
+                                [&] { ++indicatorWakes; });
+    store->persist();
+    store->persist();
+    EXPECT_EQ(indicatorWakes, 2);  // unsaved changes, then the failure
+}
+
 TEST_F(Persist, ARecordBeyondTheLimitsIsNeverHandedOver) {
     const auto store = makeStore();
     const auto pod = WorkspaceChannel::productDeliveryPodID();
