@@ -82,8 +82,10 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
         if (space.id != WorkspaceSpace::defaultID())
             spaces.push_back(space);
     record.activeSpaceID = state.activeSpaceID;
-    record.agentUsageLedger =
-        state.agentUsageLedgerSource ? *state.agentUsageLedgerSource : Json(state.agentUsageLedger);
+    const auto& asRead = state.agentUsageLedgerAsRead;
+    record.agentUsageLedger = asRead && asRead->decoded == state.agentUsageLedger
+                                  ? asRead->json
+                                  : Json(state.agentUsageLedger);
     record.purchasedCredits = state.purchasedCredits;
     record.lastUserStateSyncGeneration = state.lastUserStateSyncGeneration;
     record.pendingUserStateSync = state.pendingUserStateSync;
@@ -211,13 +213,15 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
             state.pinnedChannelIDs.insert(id);
 
     state.agentUsageLedger = {};
-    state.agentUsageLedgerSource = record.agentUsageLedger;
+    state.agentUsageLedgerAsRead.reset();
     if (record.agentUsageLedger) {
         try {
             state.agentUsageLedger = record.agentUsageLedger->get<AgentUsageLedger>();
         } catch (const std::exception&) {
-            // Shown as empty; the stored form is kept and written back unchanged.
+            // Shown as empty; the stored form is written back unchanged until the ledger changes.
         }
+        state.agentUsageLedgerAsRead =
+            WorkspaceStoreState::StoredLedger{*record.agentUsageLedger, state.agentUsageLedger};
     }
     const auto credits = record.purchasedCredits.value_or(0);
     state.purchasedCredits = std::isfinite(credits) && credits >= 0 ? credits : 0;

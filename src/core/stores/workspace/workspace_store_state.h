@@ -126,10 +126,15 @@ struct WorkspaceStoreState {
     bool hasCompletedOnboarding = false;
     bool stubRepliesEnabled = false;
 
-    // Usage. The ledger as read from the record, kept so an unchanged (or undecodable) ledger is
-    // written back byte for byte.
+    // Usage. The ledger's stored form is kept with what it decoded to (nothing readable: an empty
+    // ledger), so that as long as the ledger is unchanged it is written back exactly as read.
+    struct StoredLedger {
+        Json json;
+        AgentUsageLedger decoded;
+        bool operator==(const StoredLedger&) const = default;
+    };
     AgentUsageLedger agentUsageLedger;
-    std::optional<Json> agentUsageLedgerSource;
+    std::optional<StoredLedger> agentUsageLedgerAsRead;
     double purchasedCredits = 0;
 
     // The queued user-state push.

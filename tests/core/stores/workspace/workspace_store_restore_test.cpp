@@ -1,3 +1,4 @@
+#include "core/stores/workspace/workspace_record_reducers.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -139,6 +140,33 @@ TEST_F(Restore, AnUnreadableLedgerIsWrittenBackUnchanged) {
     ASSERT_TRUE(store->persist().succeeded());
     settle(*store);
     EXPECT_EQ(repository->record()->agentUsageLedger, r.agentUsageLedger);
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
+
+namespace velnor::testing_workspace {
+namespace {
+
+TEST(WorkspaceRecordTest, AReadableLedgerKeepsItsStoredFormUntilItChanges) {
+    PersistedWorkspaceState record;
+    record.driveDisplayPath = "Google Drive";
+    // A lower-case identifier, a fractional date and a key this build does not know: decoding
+    // would normalise all three, so an unchanged ledger must be written back as it was read.
+    record.agentUsageLedger =
+        Json::parse(R"({"records":[{"id":"0a2c3a8e-7d1b-4f3e-9a11-2b7c5d9e0f10",
+        "agentName":"QA","channelName":"Ops","startedAt":1700000000000.5,"durationSeconds":1,
+        "promptTokens":2,"completionTokens":3,"status":"completed","futureKey":7}],
+        "trimmedTokens":0,"trimmedRuns":0})");
+    WorkspaceStoreState state;
+    workspace_record::applyRecord(state, record, {false});
+    ASSERT_EQ(state.agentUsageLedger.records.size(), 1u);
+    EXPECT_EQ(workspace_record::makeRecord(state).agentUsageLedger, record.agentUsageLedger);
+
+    state.agentUsageLedger.trimmedRuns = 4;
+    const auto changed = workspace_record::makeRecord(state).agentUsageLedger;
+    EXPECT_EQ(changed->at("trimmedRuns"), 4);
+    EXPECT_FALSE(changed->at("records")[0].contains("futureKey"));
 }
 
 }  // namespace
