@@ -11,6 +11,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
+#include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace {
@@ -70,6 +71,29 @@ void BM_PersistOnMainThread(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PersistOnMainThread)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The three steps of the main-thread part, at the limits: building the record from the state,
+// validating it, encoding it.
+void BM_PersistSteps(benchmark::State& state) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates(kWhen);
+    const auto store = makeStore(repositoryWith(10000), executor, dates);
+    const auto record = workspace_record::makeRecord(store->state());
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0:
+                benchmark::DoNotOptimize(workspace_record::makeRecord(store->state()));
+                break;
+            case 1:
+                benchmark::DoNotOptimize(
+                    PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record));
+                break;
+            default:
+                benchmark::DoNotOptimize(encodePersistedWorkspaceState(record));
+        }
+    }
+}
+BENCHMARK(BM_PersistSteps)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The writer's part: the settings-file repository of the local workspace, each record read back
 // and the file replaced atomically (write, fsync, rename).
