@@ -1,7 +1,11 @@
 #include <filesystem>
 
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/stores/workspace/local_workspace_store.h"
+#include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
+#include "core/tenancy/cache/scoped_workspace_cache_repository.h"
+#include "core/tenancy/cache/tenant_cache_key_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -176,6 +180,47 @@ TEST_F(Lifecycle, TheLocalWorkspaceKeepsEveryMessageAcrossARestart) {
         EXPECT_EQ(store->messages(pod).size(), 7u + texts.size());
     }
     std::filesystem::remove_all(folder);
+}
+
+// A mounted workspace's store over its sealed cache: the writer thread seals and writes, and the
+// next mount's store opens what it wrote.
+TEST_F(Lifecycle, AMountedStoreKeepsItsMessagesInTheSealedCacheAcrossMounts) {
+    auto keychain = std::make_shared<InMemoryKeychainStore>();
+    auto keys = std::make_shared<KeychainTenantCacheKeyStore>(*keychain);
+    auto bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+    WorkspaceCacheFactory factory(keys, bytes);
+    const auto user = TenantID<UserScope>(Uuid::random());
+    const auto workspace = TenantID<WorkspaceScope>(Uuid::random());
+    const auto mount = [&] {
+        return WorkspaceStore::create({.stateRepository = factory.makeRepository(user, workspace),
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = EnvironmentPolicy::productionLike()});
+    };
+    {
+        // Production shows no seeded channel, so the message goes to a channel of the record.
+        PersistedWorkspaceState record;
+        record.driveDisplayPath = "Google Drive";
+        record.customChannels.emplace_back(Uuid::random(), "Ops", WorkspaceChannel::Kind::channel,
+                                           kReference, kReference, 0, 1, false);
+        factory.makeRepository(user, workspace)
+            ->saveState(asBytes(encodePersistedWorkspaceState(record)));
+    }
+    std::string kept = "sealed and kept";
+    {
+        const auto store = mount();
+        ASSERT_EQ(store->channels().size(), 1u);
+        ASSERT_TRUE(store->insertMessage(message(store->channels()[0].id, kept, 1)));
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+        EXPECT_FALSE(store->state().hasUnsavedChanges);
+        EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    }
+    const auto store = mount();
+    ASSERT_EQ(store->channels().size(), 1u);
+    const auto& messages = store->messages(store->channels()[0].id);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kept);
 }
 
 }  // namespace
