@@ -1,17 +1,31 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string_view>
+#include <vector>
 
+#include "core/foundation/timestamp.h"
+#include "core/models/milestone.h"
+#include "core/models/workspace_channel.h"
+#include "core/models/workspace_member.h"
+#include "core/models/workspace_message.h"
+#include "core/models/workspace_signal.h"
 #include "core/platform/crypto/uuid.h"
+#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 
-// The fixed part of the demo workspace on which stored records depend: the identifiers of its
-// eight seeded channels. A stored record may refer to a seeded channel even where no demo content
-// is shown, and never stores one as its own.
+// The fixture workspace: a small product team of agents and people, eight channels, one seeded
+// conversation, three milestones and three signals. Every item is marked seeded, so it is never
+// saved. Its channel identifiers are fixed: a stored record may refer to a seeded channel even
+// where no demo content is shown, and never stores one as its own.
 struct WorkspaceSeed {
-    WorkspaceSeed() = delete;
+    std::vector<WorkspaceChannel> channels;
+    std::vector<WorkspaceMember> members;
+    std::vector<Milestone> milestones;
+    std::vector<WorkspaceSignal> signals;
+    std::map<Uuid, std::vector<WorkspaceMessage>> messagesByChannel;
 
     static constexpr std::array<std::string_view, 8> seededChannelIDTexts{
         "8F0767BA-0588-47E8-8811-E1EC77C8DAE6",  // "New channel"
@@ -25,6 +39,16 @@ struct WorkspaceSeed {
     };
 
     static bool isSeededChannelID(const Uuid& id);
+
+    // The demo workspace, every date an offset from `referenceDate` (the milestones' due dates are
+    // fixed). The same date gives equal seeds.
+    static WorkspaceSeed make(Timestamp referenceDate, const EnvironmentPolicy& policy);
+    // No channels, members, milestones, signals or messages.
+    static const WorkspaceSeed& empty();
+    // The local user of the fixture workspace.
+    static const WorkspaceMember& currentUser();
+
+    bool operator==(const WorkspaceSeed&) const = default;
 };
 
 }  // namespace velnor

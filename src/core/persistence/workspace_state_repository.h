@@ -94,7 +94,9 @@ class WorkspaceStateRepositoryError : public Error {
     WorkspaceStateRepositoryFailure kind_;
 };
 
-// Where a workspace store keeps its encoded persisted state. Called from the main thread.
+// Where a workspace store keeps its encoded persisted state. Called from one thread at a time:
+// the store loads on the main thread while it is built; afterwards only its writer thread saves
+// and removes. Whoever else touches the repository flushes the store's writer first.
 class WorkspaceStateRepository {
   public:
     virtual ~WorkspaceStateRepository() = default;

@@ -4,61 +4,6 @@
 
 namespace velnor {
 
-namespace {
-
-struct ReasonCopy {
-    std::string_view headline;
-    std::string_view nextStep;
-};
-
-constexpr std::array kReasonCopy{
-    ReasonCopy{"Not included in this plan", "Ask a workspace owner about upgrading."},
-    ReasonCopy{"Turned off for this workspace", "A workspace owner can turn this back on."},
-    ReasonCopy{"Not connected", "Connect the provider before using this."},
-    ReasonCopy{"Blocked by workspace policy", "A workspace owner controls this setting."},
-    ReasonCopy{"Update Velnor to continue", "Install the latest version, then try again."},
-    ReasonCopy{"Not available yet", "This part of Velnor isn't finished. Nothing is stored yet."},
-};
-
-}  // namespace
-
-std::string_view headline(AvailabilityReason reason) {
-    return kReasonCopy[static_cast<std::size_t>(reason)].headline;
-}
-std::string_view nextStep(AvailabilityReason reason) {
-    return kReasonCopy[static_cast<std::size_t>(reason)].nextStep;
-}
-
-std::string_view DenialReason::headline() const {
-    switch (code) {
-        case Code::notAMember:
-            return "You're not a member of this workspace";
-        case Code::insufficientRole:
-        case Code::missingCapability:
-            return "You don't have permission for this";
-        case Code::membershipRevoked:
-            return "Your access was removed";
-        case Code::requiresReauthentication:
-            return "Sign in again to continue";
-    }
-    return {};
-}
-
-std::string_view DenialReason::detail() const {
-    switch (code) {
-        case Code::notAMember:
-            return "Ask an owner to invite you.";
-        case Code::insufficientRole:
-        case Code::missingCapability:
-            return "Ask a workspace owner or admin.";
-        case Code::membershipRevoked:
-            return "Ask a workspace owner to restore your access.";
-        case Code::requiresReauthentication:
-            return "Your session needs to be re-verified.";
-    }
-    return {};
-}
-
 AgentConversationIdempotencyKey::AgentConversationIdempotencyKey(
     const SecondaryNavigationTenant& tenant, const TenantID<AgentInstallationScope>& installationID)
     : rawValue("agent-dm:" + tenant.workspaceID.rawValue.lowercaseString() + ":" +

@@ -13,41 +13,13 @@
 #include <string_view>
 
 #include "core/platform/crypto/uuid.h"
+#include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
 struct AgentInstallationScope;  // an agent installed in a workspace
-
-// Why an action is not available, with the wording shown to the person.
-enum class AvailabilityReason {
-    notInPlan,
-    disabledByOperator,
-    providerNotConfigured,
-    workspacePolicy,
-    clientUpgradeRequired,
-    notLaunched
-};
-std::string_view headline(AvailabilityReason reason);
-std::string_view nextStep(AvailabilityReason reason);
-
-// Why the person may not do something.
-struct DenialReason {
-    enum class Code {
-        notAMember,
-        insufficientRole,
-        membershipRevoked,
-        requiresReauthentication,
-        missingCapability
-    };
-    Code code = Code::insufficientRole;
-    std::optional<std::string> requiredCapability;
-
-    std::string_view headline() const;
-    std::string_view detail() const;
-    bool operator==(const DenialReason&) const = default;
-};
 
 // The fence of one workspace mount.
 struct SecondaryNavigationTenant {

@@ -1,0 +1,17 @@
+#include "core/stores/workspace/local_workspace_store.h"
+
+namespace velnor {
+
+std::shared_ptr<WorkspaceStore> LocalWorkspaceStore::create(Dependencies d) {
+    auto repository = UserDefaultsWorkspaceStateRepository::applicationDefault(
+        std::move(d.userDefaults), std::move(d.legacyUserDefaults), true);
+    return WorkspaceStore::create({
+        .stateRepository = std::move(repository),
+        .executor = d.executor,
+        .dateProvider = d.dateProvider,
+        .environmentPolicy = std::move(d.environmentPolicy),
+        .initialSurface = d.initialSurface,
+    });
+}
+
+}  // namespace velnor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+// The process-wide store of the persisted-workspace launch mode (the fixture workspace and the
+// local demo): not a mount, no backend. Its record lives in the user-defaults suite under the
+// state key, after the one-time legacy migration.
+struct LocalWorkspaceStore {
+    LocalWorkspaceStore() = delete;
+
+    struct Dependencies {
+        std::shared_ptr<UserDefaults> userDefaults;        // never null
+        std::shared_ptr<UserDefaults> legacyUserDefaults;  // may be absent: nothing to migrate
+        MainExecutor& executor;
+        const WorkspaceDateProvider& dateProvider;
+        EnvironmentPolicy environmentPolicy;
+        WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
+    };
+
+    static std::shared_ptr<WorkspaceStore> create(Dependencies dependencies);
+};
+
+}  // namespace velnor

@@ -1,0 +1,265 @@
+#include "core/stores/workspace/workspace_record_reducers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/stores/workspace/workspace_ordering.h"
+#include "core/stores/workspace/workspace_user_state_rules.h"
+
+namespace velnor::workspace_record {
+
+namespace {
+
+bool isSeededEvent(const Json& event) {
+    const auto it = event.find("isSeeded");
+    return it != event.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<std::string> eventID(const Json& event) {
+    const auto it = event.find("id");
+    if (it == event.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+// The value of one entry of the trusted queued user state ({"value": ..., "updatedAt": ...}); none
+// when the entry is absent or does not read as a T.
+template <typename T>
+std::optional<T> trustedValue(const std::optional<Json>& trusted, std::string_view key) {
+    if (!trusted)
+        return std::nullopt;
+    const auto entry = trusted->find(key);
+    if (entry == trusted->end() || !entry->is_object())
+        return std::nullopt;
+    try {
+        return optional<T>(*entry, "value");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The record's own setting, else the queued user state's.
+template <typename T>
+std::optional<T> recordElseTrusted(const std::optional<T>& recorded,
+                                   const std::optional<Json>& trusted, std::string_view key) {
+    return recorded ? recorded : trustedValue<T>(trusted, key);
+}
+
+}  // namespace
+
+PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
+    PersistedWorkspaceState record;
+    std::size_t messageCount = 0;
+    for (const auto& [channelID, messages] : state.messagesByChannel)
+        messageCount += messages.size();
+    record.userMessages.reserve(messageCount);
+    for (const auto& channel : state.channels)
+        if (!channel.isSeeded)
+            record.customChannels.push_back(channel);
+    for (const auto& [channelID, messages] : state.messagesByChannel)
+        for (const auto& message : messages)
+            if (!message.isSeeded)
+                record.userMessages.push_back(message);
+    record.selectedChannelID = state.selectedChannelID;
+    record.selectedTab = state.selectedTab;
+    record.sidebarFilter = state.sidebarFilter;
+    record.isDriveAuthorized = state.isDriveAuthorized;
+    record.driveDisplayPath = state.driveDisplayPath;
+    record.pendingAttachments = state.attachments;
+    record.connectedFolderURL = state.connectedFolderURL;
+    record.isSidebarCollapsed = state.isSidebarCollapsed;
+    record.hasCompletedOnboarding = state.hasCompletedOnboarding;
+    record.archivedChannelIDs.emplace(state.archivedChannelIDs.begin(),
+                                      state.archivedChannelIDs.end());
+    record.pinnedChannelIDs.emplace(state.pinnedChannelIDs.begin(), state.pinnedChannelIDs.end());
+    auto& columns = record.issueBoardColumns.emplace();
+    columns.reserve(state.issueColumns.size());
+    for (const auto& column : state.issueColumns)
+        columns.emplace_back(column);
+    auto& spaces = record.workspaceSpaces.emplace();
+    for (const auto& space : state.workspaceSpaces)
+        if (space.id != WorkspaceSpace::defaultID())
+            spaces.push_back(space);
+    record.activeSpaceID = state.activeSpaceID;
+    const auto& asRead = state.agentUsageLedgerAsRead;
+    record.agentUsageLedger = asRead && asRead->decoded == state.agentUsageLedger
+                                  ? asRead->json
+                                  : Json(state.agentUsageLedger);
+    record.purchasedCredits = state.purchasedCredits;
+    record.lastUserStateSyncGeneration = state.lastUserStateSyncGeneration;
+    record.pendingUserStateSync = state.pendingUserStateSync;
+    auto& events = record.customCalendarEvents.emplace();
+    for (const auto& event : state.calendarEvents)
+        if (!isSeededEvent(event))
+            events.push_back(event);
+    record.accountUsername = state.accountUsername;
+    record.accountProfileDisplayName = state.accountProfileDisplayName;
+    record.personalizationNickname = state.personalizationNickname;
+    record.personalizationInstructions = state.personalizationInstructions;
+    record.memoryEnabled = state.memoryEnabled;
+    record.backgroundSwatchIndex = state.backgroundSwatchIndex;
+    record.motionEffectsEnabled = state.motionEffectsEnabled;
+    record.motionEasing = std::string(enumName(state.motionEasing));
+    return record;
+}
+
+std::optional<Uuid> homeChannelID(const WorkspaceStoreState& state, const Uuid& spaceID) {
+    const WorkspaceChannel* first = nullptr;
+    for (const auto& channel : state.channels) {
+        if (channel.resolvedSpaceID() != spaceID)
+            continue;
+        if (channel.id == WorkspaceChannel::productDeliveryPodID())
+            return channel.id;
+        if (!first && !state.archivedChannelIDs.contains(channel.id))
+            first = &channel;
+    }
+    return first ? std::optional(first->id) : std::nullopt;
+}
+
+void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& record,
+                 const RestoreInputs& inputs) {
+    // Channels: the record's own, after the seeded ones, never twice.
+    std::unordered_set<Uuid> known;
+    for (const auto& channel : state.channels)
+        known.insert(channel.id);
+    std::vector<Uuid> appended;
+    for (const auto& channel : record.customChannels) {
+        if (known.insert(channel.id).second) {
+            state.channels.push_back(channel);
+            appended.push_back(channel.id);
+        }
+    }
+
+    // Messages of known channels only, then each touched list in time order.
+    std::unordered_set<Uuid> touched;
+    for (const auto& message : record.userMessages) {
+        if (!known.contains(message.channelID))
+            continue;
+        state.messagesByChannel[message.channelID].push_back(message);
+        touched.insert(message.channelID);
+    }
+    for (const auto& id : appended)
+        state.messagesByChannel.try_emplace(id);
+    for (const auto& id : touched)
+        workspace_ordering::sortMessages(state.messagesByChannel[id]);
+
+    if (record.selectedChannelID && known.contains(*record.selectedChannelID))
+        state.selectedChannelID = record.selectedChannelID;
+    state.activeSurface = WorkspaceSurface::workspace;
+    state.selectedTab = record.selectedTab;
+    state.sidebarFilter = record.sidebarFilter;
+    if (inputs.allowsFixtureContent) {
+        state.isDriveAuthorized = record.isDriveAuthorized;
+        state.driveDisplayPath = record.driveDisplayPath;
+    }
+    state.attachments = record.pendingAttachments;
+    state.connectedFolderURL = record.connectedFolderURL;
+    state.isSidebarCollapsed = record.isSidebarCollapsed.value_or(false);
+
+    const auto trusted = workspace_user_state::trustedPendingUserState(record);
+    const auto username = recordElseTrusted(record.accountUsername, trusted, "accountUsername");
+    const auto displayName =
+        recordElseTrusted(record.accountProfileDisplayName, trusted, "accountProfileDisplayName");
+    if (username || displayName) {
+        state.accountUsername = username.value_or("");
+        state.accountProfileDisplayName = displayName.value_or("");
+    }
+    if (auto v = recordElseTrusted(record.personalizationNickname, trusted, "nickname"))
+        state.personalizationNickname = *v;
+    if (auto v =
+            recordElseTrusted(record.personalizationInstructions, trusted, "customInstructions"))
+        state.personalizationInstructions = *v;
+    // The stored preference itself: whether memory may act is asked of the capabilities when
+    // it is used, so a snapshot that is still closed at start-up does not erase the choice.
+    if (auto v = recordElseTrusted(record.memoryEnabled, trusted, "memoryEnabled"))
+        state.memoryEnabled = *v;
+    if (auto v = recordElseTrusted(record.backgroundSwatchIndex, trusted, "backgroundSwatchIndex"))
+        state.backgroundSwatchIndex = *v;
+    if (auto v = recordElseTrusted(record.motionEffectsEnabled, trusted, "motionEffectsEnabled"))
+        state.motionEffectsEnabled = *v;
+    if (auto v = recordElseTrusted(record.motionEasing, trusted, "motionEasing"))
+        state.motionEasing = enumFromName<MotionEasing>(*v).value_or(MotionEasing::smooth);
+
+    const auto foundEvents =
+        recordElseTrusted(record.customCalendarEvents, trusted, "customCalendarEvents");
+    if (foundEvents) {
+        std::vector<Json> events;
+        std::set<std::string> seededIDs;
+        for (const auto& event : state.calendarEvents) {
+            if (isSeededEvent(event)) {
+                events.push_back(event);
+                if (auto id = eventID(event))
+                    seededIDs.insert(*id);
+            }
+        }
+        for (const auto& event : *foundEvents) {
+            const auto id = eventID(event);
+            if (!isSeededEvent(event) && !(id && seededIDs.contains(*id)))
+                events.push_back(event);
+        }
+        state.calendarEvents = std::move(events);
+    }
+
+    if (record.hasCompletedOnboarding == true)
+        state.hasCompletedOnboarding = true;
+    state.archivedChannelIDs.clear();
+    for (const auto& id : record.archivedChannelIDs.value_or(std::vector<Uuid>{}))
+        if (known.contains(id))
+            state.archivedChannelIDs.insert(id);
+    state.pinnedChannelIDs.clear();
+    for (const auto& id : record.pinnedChannelIDs.value_or(std::vector<Uuid>{}))
+        if (known.contains(id))
+            state.pinnedChannelIDs.insert(id);
+
+    state.agentUsageLedger = {};
+    state.agentUsageLedgerAsRead.reset();
+    if (record.agentUsageLedger) {
+        try {
+            state.agentUsageLedger = record.agentUsageLedger->get<AgentUsageLedger>();
+        } catch (const std::exception&) {
+            // Shown as empty; the stored form is written back unchanged until the ledger changes.
+        }
+        state.agentUsageLedgerAsRead =
+            WorkspaceStoreState::StoredLedger{*record.agentUsageLedger, state.agentUsageLedger};
+    }
+    const auto credits = record.purchasedCredits.value_or(0);
+    state.purchasedCredits = std::isfinite(credits) && credits >= 0 ? credits : 0;
+
+    if (record.issueBoardColumns && !record.issueBoardColumns->empty()) {
+        try {
+            std::vector<IssueColumn> columns;
+            columns.reserve(record.issueBoardColumns->size());
+            for (const auto& column : *record.issueBoardColumns)
+                columns.push_back(column.get<IssueColumn>());
+            state.issueColumns = std::move(columns);
+        } catch (const std::exception&) {
+            // An unreadable board keeps the constructed one.
+        }
+    }
+
+    if (record.workspaceSpaces) {
+        for (const auto& space : *record.workspaceSpaces) {
+            const bool present = std::ranges::any_of(
+                state.workspaceSpaces, [&](const auto& s) { return s.id == space.id; });
+            if (!present)
+                state.workspaceSpaces.push_back(space);
+        }
+    }
+    if (record.activeSpaceID && std::ranges::any_of(state.workspaceSpaces, [&](const auto& s) {
+            return s.id == *record.activeSpaceID;
+        }))
+        state.activeSpaceID = *record.activeSpaceID;
+
+    if (state.selectedChannelID) {
+        const auto selected =
+            std::ranges::find(state.channels, *state.selectedChannelID, &WorkspaceChannel::id);
+        if (selected != state.channels.end() && selected->resolvedSpaceID() != state.activeSpaceID)
+            state.selectedChannelID = homeChannelID(state, state.activeSpaceID);
+    }
+
+    workspace_user_state::restoreQueue(state, record);
+    state.didRestorePersistedState = true;
+}
+
+}  // namespace velnor::workspace_record

@@ -1,0 +1,31 @@
+#pragma once
+
+// The two pure translations between the store's state and its persisted record: the record a
+// save writes, and the merge of a restored record into a freshly constructed state.
+
+#include <optional>
+
+#include "core/models/persisted_workspace_state.h"
+#include "core/stores/workspace/workspace_store_state.h"
+
+namespace velnor::workspace_record {
+
+// The user-made part of the state: no seeded channel, message or event, no default space. The
+// usage ledger is written back as it was read when it has not changed since.
+PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state);
+
+// The channel a space opens on: the product-delivery channel when it stands in that space, else
+// the first channel of the space that is not archived; none for an empty space.
+std::optional<Uuid> homeChannelID(const WorkspaceStoreState& state, const Uuid& spaceID);
+
+struct RestoreInputs {
+    bool allowsFixtureContent = false;
+};
+
+// Merges a decoded, valid record into the constructed state. Never fails: a piece that does not
+// fit (unknown channel, unknown space, stale archive entry, undecodable board) is dropped and the
+// constructed value kept. Leaves the recovery condition alone.
+void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& record,
+                 const RestoreInputs& inputs);
+
+}  // namespace velnor::workspace_record

@@ -1,0 +1,101 @@
+#include "core/stores/workspace/workspace_state_writer.h"
+
+#include <thread>
+#include <utility>
+
+namespace velnor {
+
+struct WorkspaceStateWriter::Shared {
+    struct Job {
+        std::string encoded;
+        bool removal = false;
+        std::uint64_t generation = 0;
+    };
+
+    std::shared_ptr<WorkspaceStateRepository> repository;
+    MainExecutor* executor = nullptr;  // cleared when the owner goes; guarded by `mutex`
+    Completion completion;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Job pending;
+    bool hasPending = false;
+    bool writing = false;
+    bool closing = false;
+
+    void run() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return hasPending || closing; });
+            if (!hasPending)
+                return;  // closing with nothing left
+            Job job = std::exchange(pending, Job{});
+            hasPending = false;
+            writing = true;
+            lock.unlock();
+
+            Outcome outcome{job.generation, nullptr, job.removal};
+            try {
+                if (job.removal)
+                    repository->removeState();
+                else
+                    repository->saveState(asBytes(job.encoded));
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+
+            lock.lock();
+            writing = false;
+            if (executor) {
+                // Posted under the lock: the owner clears `executor` under the same lock, so
+                // nothing reaches an executor the owner no longer vouches for.
+                executor->post([completion = completion, outcome] { completion(outcome); });
+            }
+            changed.notify_all();
+        }
+    }
+};
+
+WorkspaceStateWriter::WorkspaceStateWriter(std::shared_ptr<WorkspaceStateRepository> repository,
+                                           MainExecutor& executor, Completion completion)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->repository = std::move(repository);
+    shared_->executor = &executor;
+    shared_->completion = std::move(completion);
+    // Detached: the thread owns its share of the state and ends by itself once closed and
+    // drained, so the owner's release never waits on the disk.
+    std::thread([shared = shared_] { shared->run(); }).detach();
+}
+
+WorkspaceStateWriter::~WorkspaceStateWriter() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->executor = nullptr;
+    shared_->closing = true;
+    shared_->changed.notify_all();
+}
+
+void WorkspaceStateWriter::save(std::string encoded, std::uint64_t generation) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->pending = Shared::Job{std::move(encoded), false, generation};
+    shared_->hasPending = true;
+    shared_->changed.notify_all();
+}
+
+void WorkspaceStateWriter::remove(std::uint64_t generation) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->pending = Shared::Job{{}, true, generation};
+    shared_->hasPending = true;
+    shared_->changed.notify_all();
+}
+
+void WorkspaceStateWriter::flush() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait(lock, [&] { return !shared_->hasPending && !shared_->writing; });
+}
+
+bool WorkspaceStateWriter::isBusy() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->hasPending || shared_->writing;
+}
+
+}  // namespace velnor

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/foundation/bytes.h"
+#include "core/persistence/workspace_state_repository.h"
+#include "core/platform/concurrency/main_executor.h"
+
+namespace velnor {
+
+// The one writer of a store's record. The main thread hands it encoded bytes; a worker thread of
+// its own seals and writes them through the repository, always the newest bytes: a save still
+// waiting when a newer one arrives is dropped (each record is the whole state). The outcome of
+// each write is posted back to the main thread.
+//
+// Releasing the writer never waits: the worker finishes what is queued (so nothing handed over is
+// lost) and ends; from then on no outcome is posted. flush() waits for everything queued to be
+// written; it is for sign-out, workspace switch and quit.
+class WorkspaceStateWriter {
+  public:
+    struct Outcome {
+        std::uint64_t generation = 0;
+        std::exception_ptr error;  // none: written
+        bool removal = false;
+    };
+    using Completion = std::function<void(Outcome)>;
+
+    // `completion` runs on the main thread.
+    WorkspaceStateWriter(std::shared_ptr<WorkspaceStateRepository> repository,
+                         MainExecutor& executor, Completion completion);
+    ~WorkspaceStateWriter();
+    WorkspaceStateWriter(const WorkspaceStateWriter&) = delete;
+    WorkspaceStateWriter& operator=(const WorkspaceStateWriter&) = delete;
+
+    // Replaces whatever is still waiting. Takes the encoded text as it is, without a copy.
+    void save(std::string encoded, std::uint64_t generation);
+    // Removes the stored record, after any write already started; replaces a waiting save.
+    void remove(std::uint64_t generation);
+    // Waits until nothing is queued or being written. Outcomes are posted, not run.
+    void flush();
+    // True while something is queued or being written.
+    bool isBusy() const;
+
+  private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace velnor

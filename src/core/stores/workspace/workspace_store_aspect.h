@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "core/platform/crypto/uuid.h"
+
+namespace velnor {
+
+// What changed in a workspace store. Message changes name their channel, so a view model that
+// follows one conversation wakes only for that conversation.
+struct WorkspaceStoreAspect {
+    enum class Kind {
+        channels,  // the channel list (any space), archive and pin sets
+        messages,  // the messages of `channelID`
+        members,
+        selection,     // selected channel, tab, sidebar filter, search texts, active surface
+        presentation,  // open pages and sheets, sidebar collapsed
+        spaces,        // spaces and the active space
+        board,         // issue columns
+        calendar,
+        attachments,  // pending attachments
+        files,        // drive and connected folder
+        milestones,
+        signals,
+        identity,  // signed-in member and e-mail
+        settings,  // account, personalization, memory, appearance, onboarding, stub replies
+        usage,     // usage ledger and credits
+        toasts,
+        indicators,  // unsaved changes, persistence failure, recovery, user-state sync status
+        capabilities,
+        tenantWork,
+        agentRuntime,
+    };
+
+    Kind kind = Kind::channels;
+    std::optional<Uuid> channelID;  // messages only
+
+    static WorkspaceStoreAspect of(Kind kind) { return {kind, std::nullopt}; }
+    static WorkspaceStoreAspect messages(const Uuid& channelID) {
+        return {Kind::messages, channelID};
+    }
+
+    bool operator==(const WorkspaceStoreAspect&) const = default;
+};
+
+}  // namespace velnor

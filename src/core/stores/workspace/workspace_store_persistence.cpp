@@ -1,0 +1,213 @@
+// Restoring the record at construction, persisting it, and the failure and recovery states.
+
+#include <string>
+
+#include "core/stores/workspace/workspace_record_reducers.h"
+#include "core/stores/workspace/workspace_store.h"
+#include "core/tenancy/cache/tenant_cache_byte_store.h"
+
+namespace velnor {
+
+namespace {
+
+enum class SaveErrorEffect { repository, blocksRecovery };
+
+SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const WorkspaceStateRepositoryError& e) {
+        switch (e.kind()) {
+            case WorkspaceStateRepositoryFailure::restorationFailed:
+            case WorkspaceStateRepositoryFailure::recoveryBlocked:
+                return SaveErrorEffect::blocksRecovery;
+            case WorkspaceStateRepositoryFailure::writeVerificationFailed:
+            case WorkspaceStateRepositoryFailure::sealingFailed:
+            case WorkspaceStateRepositoryFailure::invalidState:
+                return SaveErrorEffect::repository;
+        }
+    } catch (const TenantCacheReplacementError& e) {
+        if (e.kind() == TenantCacheReplacementFailure::restoration)
+            return SaveErrorEffect::blocksRecovery;
+    } catch (...) {
+    }
+    return SaveErrorEffect::repository;
+}
+
+}  // namespace
+
+void WorkspaceStore::restorePersistedState() {
+    isRestoringPersistedState_ = true;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{isRestoringPersistedState_};
+
+    using K = WorkspaceStateLoadOutcome::Kind;
+    const auto outcome = stateRepository_->loadStateWithRecovery();
+    switch (outcome.kind) {
+        case K::empty:
+            return;
+        case K::recoveryRequired:
+            setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+            return;
+        case K::newerVersionRequired:
+            setBlockingRecoveryCondition(WorkspaceRecoveryCondition::newerVersionRequired);
+            return;
+        case K::current:
+        case K::recoveredLastKnownGood:
+            break;
+    }
+
+    // Decoded once: a record that decodes and validates is used as it is; only bytes that do
+    // not are looked at again, to tell a newer version from damage.
+    auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(outcome.bytes);
+    if (!record) {
+        using C = PersistedWorkspaceStateValidator::Classification;
+        setBlockingRecoveryCondition(PersistedWorkspaceStateValidator::classify(outcome.bytes) ==
+                                             C::newerVersionRequired
+                                         ? WorkspaceRecoveryCondition::newerVersionRequired
+                                         : WorkspaceRecoveryCondition::recoveryRequired);
+        return;
+    }
+
+    auto next = state_;
+    workspace_record::applyRecord(next, *record, {allowsFixtureContent()});
+    apply(std::move(next));
+
+    if (outcome.kind == K::recoveredLastKnownGood) {
+        set(&WorkspaceStoreState::recoveryCondition,
+            std::optional(WorkspaceRecoveryCondition::recoveredLastKnownGood),
+            WorkspaceStoreAspect::Kind::indicators);
+        diagnostics_.recordCacheRecovery(WorkspaceRecoveryCondition::recoveredLastKnownGood);
+        showToast(kRecoveredToast);
+    } else {
+        set(&WorkspaceStoreState::recoveryCondition, std::optional<WorkspaceRecoveryCondition>(),
+            WorkspaceStoreAspect::Kind::indicators);
+    }
+}
+
+WorkspacePersistResult WorkspaceStore::persist() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
+    // A torn-down store saves nothing, and says so: its caller must not count this as durable.
+    if (!isTenantWorkActive_)
+        return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
+    set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
+    if (isRecoveryBlocked())
+        return recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
+
+    // The record is checked before it is encoded, so the bytes need not be decoded again to know
+    // that the store would read them back.
+    const auto record = workspace_record::makeRecord(state_);
+    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record))
+        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+    std::string text;
+    try {
+        text = encodePersistedWorkspaceState(record);
+    } catch (const std::exception&) {
+        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+    }
+
+    const auto generation = ++persistGeneration_;
+    pendingEnvelopeGenerations_[generation] =
+        state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
+                                    : std::nullopt;
+    writer_->save(std::move(text), generation);
+    return {WorkspacePersistResult::Kind::accepted, std::nullopt, generation};
+}
+
+void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& outcome) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
+    if (outcome.removal)
+        return;
+    const auto envelope = pendingEnvelopeGenerations_.find(outcome.generation);
+    const auto envelopeGeneration =
+        envelope == pendingEnvelopeGenerations_.end() ? std::nullopt : envelope->second;
+    // Records the writer skipped for a newer one never report; their entries go with this one.
+    pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
+                                      pendingEnvelopeGenerations_.upper_bound(outcome.generation));
+    if (outcome.error) {
+        if (classifySaveError(outcome.error) == SaveErrorEffect::blocksRecovery) {
+            setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+            recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
+        } else {
+            recordPersistenceFailure(WorkspacePersistenceFailure::repository);
+        }
+        return;
+    }
+    durableGeneration_ = std::max(durableGeneration_, outcome.generation);
+    set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
+        K::indicators);
+    // A newer record is still on its way: the state is not saved until that one is.
+    if (outcome.generation != persistGeneration_)
+        return;
+    set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
+    set(&WorkspaceStoreState::persistenceFailure, std::optional<WorkspacePersistenceFailure>(),
+        K::indicators);
+}
+
+WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
+    WorkspacePersistenceFailure failure) {
+    set(&WorkspaceStoreState::persistenceFailure, std::optional(failure),
+        WorkspaceStoreAspect::Kind::indicators);
+    showToast(kUnsavedToast);
+    return {WorkspacePersistResult::Kind::failed, failure, 0};
+}
+
+WorkspacePersistResult WorkspaceStore::retryPersistence() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
+    const auto result = persist();
+    if (!result.succeeded())
+        return result;
+    if (state_.userStateSyncFailure == UserStateSyncFailure::localPersistence &&
+        !state_.hasUnqueuedUserStateProjection)
+        set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
+            K::indicators);
+    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
+        state_.pendingUserStateSync &&
+            (state_.pendingUserStateSync->generation == 0 ||
+             state_.lastUserStateSyncGeneration != state_.pendingUserStateSync->generation),
+        K::indicators);
+    set(&WorkspaceStoreState::hasUnsyncedUserState,
+        state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
+        K::indicators);
+    return result;
+}
+
+void WorkspaceStore::flushPersistence() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    writer_->flush();
+}
+
+std::uint64_t WorkspaceStore::durableGeneration() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return durableGeneration_;
+}
+
+bool WorkspaceStore::isRecoveryBlocked() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return state_.recoveryCondition && blocksPersistence(*state_.recoveryCondition);
+}
+
+void WorkspaceStore::setBlockingRecoveryCondition(WorkspaceRecoveryCondition condition) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
+    const bool wasBlocked = isRecoveryBlocked();
+    set(&WorkspaceStoreState::didRestorePersistedState, false, K::indicators);
+    set(&WorkspaceStoreState::recoveryCondition, std::optional(condition), K::indicators);
+    if (blocksPersistence(condition)) {
+        diagnostics_.recordCacheRecovery(condition);
+        if (!wasBlocked && recoveryBlockHandler_)
+            recoveryBlockHandler_(condition);
+    }
+}
+
+void WorkspaceStore::setRecoveryBlockHandler(
+    std::function<void(WorkspaceRecoveryCondition)> handler) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    recoveryBlockHandler_ = std::move(handler);
+}
+
+}  // namespace velnor

@@ -1,0 +1,59 @@
+// Starting a fixture workspace over without relaunching.
+
+#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+void WorkspaceStore::reset() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!allowsFixtureContent())
+        return;
+    isRestoringPersistedState_ = true;
+    // After any write already handed over, so no older record lands after the removal.
+    writer_->remove(++persistGeneration_);
+
+    auto next = state_;
+    next.hasUnsavedChanges = false;
+    next.persistenceFailure.reset();
+    next.didRestorePersistedState = false;
+    next.recoveryCondition.reset();
+    next.pendingUserStateSync.reset();
+    next.durablePendingUserStateSyncGeneration.reset();
+    next.lastUserStateSyncGeneration.reset();
+    next.hasUnqueuedUserStateProjection = false;
+    next.isUserStateQueueBlockedByInvalidMetadata = false;
+    next.hasUnsyncedUserState = false;
+    next.userStateSyncFailure.reset();
+
+    auto seed = WorkspaceSeed::make(dateProvider_.now(), environmentPolicy_);
+    next.channels = std::move(seed.channels);
+    next.activeSurface = WorkspaceSurface::workspace;
+    next.selectedChannelID = WorkspaceChannel::productDeliveryPodID();
+    next.selectedTab = WorkspaceTab::channel;
+    next.sidebarFilter = SidebarFilter::all;
+    next.searchText.clear();
+    next.isSearchPresented = false;
+    next.isNewChannelPresented = false;
+    next.isDriveAuthorized = true;
+    next.driveDisplayPath = "Google Drive / Product";
+    next.attachments.clear();
+    next.members = std::move(seed.members);
+    next.milestones = std::move(seed.milestones);
+    next.signals = std::move(seed.signals);
+    next.connectedFolderURL.reset();
+    next.messagesByChannel = std::move(seed.messagesByChannel);
+    next.calendarEvents.clear();
+    next.issueColumns = IssueBoardDemo::columns(environmentPolicy_);
+    next.isSidebarCollapsed = false;
+    next.archivedChannelIDs.clear();
+    next.pinnedChannelIDs.clear();
+    next.workspaceSpaces = {defaultWorkspaceSpace()};
+    next.activeSpaceID = WorkspaceSpace::defaultID();
+    apply(std::move(next));
+
+    showToast(kResetToast);
+    isRestoringPersistedState_ = false;
+}
+
+}  // namespace velnor

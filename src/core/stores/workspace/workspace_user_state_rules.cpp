@@ -1,0 +1,77 @@
+#include "core/stores/workspace/workspace_user_state_rules.h"
+
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/text/text.h"
+
+namespace velnor::workspace_user_state {
+
+std::optional<UserStateSyncFailure> payloadFailure(const Json& state) {
+    const auto version = state.is_object() ? state.find("version") : state.end();
+    if (!state.is_object() || version == state.end() || !version->is_number_integer() ||
+        *version != 1)
+        return UserStateSyncFailure::remoteRead;
+    try {
+        if (state.dump().size() > kMaxPayloadBytes)
+            return UserStateSyncFailure::payloadTooLarge;
+    } catch (const Json::exception&) {
+        return UserStateSyncFailure::remoteRead;
+    }
+    return std::nullopt;
+}
+
+std::string fenceKey(std::string_view userID) {
+    const auto trimmed = text::trimmed(userID);
+    if (auto uuid = Uuid::parse(trimmed))
+        return uuid->lowercaseString();
+    return text::lowercased(trimmed);
+}
+
+bool queueMetadataIsConsistent(const PersistedWorkspaceState& record) {
+    if (!record.pendingUserStateSync)
+        return true;
+    const auto generation = record.pendingUserStateSync->generation;
+    return generation != 0 && record.lastUserStateSyncGeneration == generation;
+}
+
+std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& record) {
+    if (!record.pendingUserStateSync || !queueMetadataIsConsistent(record))
+        return std::nullopt;
+    const auto& state = record.pendingUserStateSync->state;
+    const auto version = state.is_object() ? state.find("version") : state.end();
+    if (!state.is_object() || version == state.end() || !version->is_number_integer() ||
+        *version != 1)
+        return std::nullopt;
+    try {
+        (void)state.dump();
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+    return state;
+}
+
+void restoreQueue(WorkspaceStoreState& state, const PersistedWorkspaceState& record) {
+    state.lastUserStateSyncGeneration = record.lastUserStateSyncGeneration;
+    if (state.lastUserStateSyncGeneration == 0u)
+        state.lastUserStateSyncGeneration.reset();
+    if (!record.pendingUserStateSync) {
+        if (record.lastUserStateSyncGeneration == 0u) {
+            state.isUserStateQueueBlockedByInvalidMetadata = true;
+            state.userStateSyncFailure = UserStateSyncFailure::localPersistence;
+        }
+        return;
+    }
+    const auto trusted = trustedPendingUserState(record);
+    if (!trusted) {
+        state.isUserStateQueueBlockedByInvalidMetadata = true;
+        state.userStateSyncFailure = UserStateSyncFailure::localPersistence;
+        return;
+    }
+    state.pendingUserStateSync = record.pendingUserStateSync;
+    state.durablePendingUserStateSyncGeneration = record.pendingUserStateSync->generation;
+    state.hasUnsyncedUserState = true;
+    state.userStateSyncFailure = payloadFailure(*trusted)
+                                     ? std::optional(UserStateSyncFailure::payloadTooLarge)
+                                     : std::nullopt;
+}
+
+}  // namespace velnor::workspace_user_state

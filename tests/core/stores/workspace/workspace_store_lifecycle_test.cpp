@@ -1,0 +1,227 @@
+#include <filesystem>
+
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/storage/json_file_user_defaults.h"
+#include "core/stores/workspace/local_workspace_store.h"
+#include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
+#include "core/tenancy/cache/scoped_workspace_cache_repository.h"
+#include "core/tenancy/cache/tenant_cache_key_store.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using Lifecycle = WorkspaceStoreFixture;
+using Aspect = WorkspaceStoreAspect;
+
+TEST_F(Lifecycle, AMessageWakesOnlyTheObserversOfItsChannel) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    const auto other = store->channels().front().id;
+    int podWakes = 0, otherWakes = 0, sidebarWakes = 0;
+    auto a = store->observe({Aspect::messages(pod)}, [&] { ++podWakes; });
+    auto b = store->observe({Aspect::messages(other)}, [&] { ++otherWakes; });
+    auto c = store->observe({Aspect::of(Aspect::Kind::channels)}, [&] { ++sidebarWakes; });
+    store->insertMessage(message(pod, "hi", 1));
+    EXPECT_EQ(podWakes, 1);
+    EXPECT_EQ(otherWakes, 0);
+    EXPECT_EQ(sidebarWakes, 0);
+    EXPECT_FALSE(store->insertMessage(message(Uuid::random(), "nowhere", 1)));
+    EXPECT_EQ(podWakes, 1);
+}
+
+TEST_F(Lifecycle, ToastsReplaceEachOtherAndEachGetsItsFullTime) {
+    const auto store = makeStore();
+    int wakes = 0;
+    auto token = store->observe({Aspect::of(Aspect::Kind::toasts)}, [&] { ++wakes; });
+    store->showToast("one");
+    executor.advance(std::chrono::milliseconds(2000));
+    store->showToast("two");
+    executor.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(store->toastMessage(), "two");  // the first dismissal no longer applies
+    store->showToast("two");                  // same text: no wake, but a fresh full time
+    executor.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(store->toastMessage(), "two");
+    executor.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+    EXPECT_EQ(wakes, 3);
+
+    std::weak_ptr<WorkspaceStore> weak = store;
+    auto released = makeStore();
+    released->showToast("bye");
+    weak = released;
+    released.reset();
+    EXPECT_TRUE(weak.expired());  // the pending dismissal does not keep the store alive
+    executor.advance(std::chrono::seconds(3));
+}
+
+TEST_F(Lifecycle, TearDownFlipsTheFenceFirstAndRunsOnce) {
+    const auto store = makeStore();
+    const auto gate = store->captureAgentExecutionValidityGate();
+    ASSERT_TRUE(gate);
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    auto placeholder = message(pod, "", 1);
+    store->insertMessage(placeholder);
+    store->markAgentReplyInFlight(placeholder.id);
+    store->setAgentUsageRequestGeneration(std::numeric_limits<std::uint64_t>::max());
+    store->showToast("bye");
+    bool gateSeenByObserver = true;
+    auto token = store->observe({Aspect::of(Aspect::Kind::tenantWork)},
+                                [&] { gateSeenByObserver = gate->isValid(); });
+
+    store->tearDownTenantWork();
+    EXPECT_FALSE(gateSeenByObserver);
+    EXPECT_FALSE(gate->isValid());
+    EXPECT_FALSE(store->captureAgentExecutionValidityGate());
+    EXPECT_FALSE(store->isTenantWorkActive());
+    EXPECT_EQ(store->messages(pod).size(), 7u);  // the placeholder is gone, the rest in order
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+    for (const auto& member : store->members()) {
+        if (member.isAgent) {
+            EXPECT_NE(member.presence, WorkspaceMember::Presence::working) << member.name;
+        }
+    }
+    EXPECT_EQ(store->members()[10].presence, WorkspaceMember::Presence::away);  // a person
+    EXPECT_EQ(store->syncEpochs().agentUsageRequestGeneration,
+              std::numeric_limits<std::uint64_t>::max());  // saturates
+
+    const auto epoch = store->tenantWorkEpoch();
+    const auto epochs = store->syncEpochs();
+    store->tearDownTenantWork();
+    EXPECT_EQ(store->tenantWorkEpoch(), epoch);
+    EXPECT_EQ(store->syncEpochs(), epochs);
+    store->showToast("ignored");
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+}
+
+TEST_F(Lifecycle, TenantPresentationMountsOncePerTenant) {
+    const auto store = makeStore();
+    int wakes = 0;
+    auto token = store->observe({Aspect::of(Aspect::Kind::presentation)}, [&] { ++wakes; });
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 3};
+    store->mountTenantPresentation(tenant);
+    store->mountTenantPresentation(tenant);
+    EXPECT_EQ(wakes, 1);
+    store->invalidateTenantPresentation();
+    EXPECT_FALSE(store->tenantPresentation()->isMounted);
+    EXPECT_EQ(store->tenantPresentation()->tenant, tenant);
+    EXPECT_EQ(wakes, 2);
+}
+
+TEST_F(Lifecycle, SyncKeysAreStampedOnlyForLocalEdits) {
+    const auto store = makeStore();
+    int pushes = 0;
+    store->setUserStatePushHandler([&] { ++pushes; });
+    store->touchSyncKey("nickname");
+    const auto first = store->syncKeyStamps().at("nickname");
+    executor.advance(std::chrono::seconds(5));
+    store->setApplyingRemoteState(true);
+    store->touchSyncKey("nickname");
+    store->pushUserStateToSync();
+    store->setApplyingRemoteState(false);
+    EXPECT_EQ(store->syncKeyStamps().at("nickname"), first);
+    store->touchSyncKey("nickname");
+    EXPECT_EQ(store->syncKeyStamps().at("nickname"), first + std::chrono::seconds(5));
+    store->pushUserStateToSync();
+    EXPECT_EQ(pushes, 1);
+}
+
+TEST_F(Lifecycle, ResetReturnsToTheFixtureWorkspaceOnlyWhereFixturesAreAllowed) {
+    repository->store(R"({"version": 9})");
+    const auto production = makeStore(EnvironmentPolicy::productionLike());
+    production->reset();
+    EXPECT_TRUE(production->isRecoveryBlocked());
+    EXPECT_EQ(production->toastMessage(), std::nullopt);
+    settle(*production);
+    EXPECT_EQ(repository->removeCalls(), 0);
+
+    const auto store = makeStore();
+    ASSERT_TRUE(store->isRecoveryBlocked());
+    store->reset();
+    EXPECT_FALSE(store->isRecoveryBlocked());
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kResetToast);
+    settle(*store);
+    EXPECT_EQ(repository->removeCalls(), 1);
+    EXPECT_TRUE(store->persist().succeeded());
+    settle(*store);
+    EXPECT_TRUE(repository->record());
+}
+
+// The first thing a new user meets: the fixture workspace of the persisted launch mode, offline,
+// across a restart.
+TEST_F(Lifecycle, TheLocalWorkspaceKeepsEveryMessageAcrossARestart) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("velnor-local-store-" + Uuid::random().compactHex(false));
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    std::vector<std::string> texts;
+    {
+        auto defaults = std::make_shared<JsonFileUserDefaults>(folder, "app.velnor.workspace");
+        const auto store = LocalWorkspaceStore::create(
+            {defaults, nullptr, executor, dates, qaPolicy(), WorkspaceSurface::workspace});
+        for (int i = 0; i < 25; ++i) {
+            texts.push_back("message " + std::to_string(i));
+            store->insertMessage(message(pod, texts.back(), i));
+            store->persist();  // coalesced by the writer
+        }
+        store->flushPersistence();
+        executor.runUntilIdle();
+        EXPECT_FALSE(store->state().hasUnsavedChanges);
+    }
+    {
+        auto defaults = std::make_shared<JsonFileUserDefaults>(folder, "app.velnor.workspace");
+        const auto store = LocalWorkspaceStore::create(
+            {defaults, nullptr, executor, dates, qaPolicy(), WorkspaceSurface::workspace});
+        EXPECT_TRUE(store->state().didRestorePersistedState);
+        std::vector<std::string> restored;
+        for (const auto& m : store->messages(pod))
+            if (!m.isSeeded)
+                restored.push_back(m.text);
+        EXPECT_EQ(restored, texts);
+        EXPECT_EQ(store->messages(pod).size(), 7u + texts.size());
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A mounted workspace's store over its sealed cache: the writer thread seals and writes, and the
+// next mount's store opens what it wrote.
+TEST_F(Lifecycle, AMountedStoreKeepsItsMessagesInTheSealedCacheAcrossMounts) {
+    auto keychain = std::make_shared<InMemoryKeychainStore>();
+    auto keys = std::make_shared<KeychainTenantCacheKeyStore>(*keychain);
+    auto bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+    WorkspaceCacheFactory factory(keys, bytes);
+    const auto user = TenantID<UserScope>(Uuid::random());
+    const auto workspace = TenantID<WorkspaceScope>(Uuid::random());
+    const auto mount = [&] {
+        return WorkspaceStore::create({.stateRepository = factory.makeRepository(user, workspace),
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = EnvironmentPolicy::productionLike()});
+    };
+    {
+        // Production shows no seeded channel, so the message goes to a channel of the record.
+        PersistedWorkspaceState record;
+        record.driveDisplayPath = "Google Drive";
+        record.customChannels.emplace_back(Uuid::random(), "Ops", WorkspaceChannel::Kind::channel,
+                                           kReference, kReference, 0, 1, false);
+        factory.makeRepository(user, workspace)
+            ->saveState(asBytes(encodePersistedWorkspaceState(record)));
+    }
+    std::string kept = "sealed and kept";
+    {
+        const auto store = mount();
+        ASSERT_EQ(store->channels().size(), 1u);
+        ASSERT_TRUE(store->insertMessage(message(store->channels()[0].id, kept, 1)));
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+        EXPECT_FALSE(store->state().hasUnsavedChanges);
+        EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    }
+    const auto store = mount();
+    ASSERT_EQ(store->channels().size(), 1u);
+    const auto& messages = store->messages(store->channels()[0].id);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kept);
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -1,0 +1,187 @@
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using Persist = WorkspaceStoreFixture;
+using K = WorkspacePersistResult::Kind;
+
+TEST_F(Persist, WritesOnlyUserMadeContentAndClearsTheFlagWhenWritten) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    ASSERT_TRUE(store->insertMessage(message(pod, "mine", 5)));
+    const auto result = store->persist();
+    ASSERT_EQ(result.kind, K::accepted);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);  // until the writer reports back
+    settle(*store);
+    EXPECT_FALSE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->durableGeneration(), result.generation);
+
+    const auto record = repository->record();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->customChannels.empty());
+    ASSERT_EQ(record->userMessages.size(), 1u);
+    EXPECT_EQ(record->userMessages[0].text, "mine");
+    EXPECT_TRUE(record->workspaceSpaces->empty());
+    EXPECT_TRUE(record->archivedChannelIDs->empty());
+    EXPECT_EQ(record->motionEasing, "smooth");
+}
+
+TEST_F(Persist, AfterTearDownNothingIsWrittenAndNothingChanges) {
+    const auto store = makeStore();
+    store->tearDownTenantWork();
+    int notifications = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notifications; });
+    EXPECT_EQ(store->persist().kind, K::skipped);
+    settle(*store);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_FALSE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    EXPECT_EQ(repository->saveCalls(), 0);
+}
+
+TEST_F(Persist, ABlockedStoreRefusesAndWritesNothing) {
+    repository->store(R"({"version": 3})");
+    const auto store = makeStore();
+    const auto result = store->persist();
+    EXPECT_EQ(result.kind, K::failed);
+    EXPECT_EQ(result.failure, WorkspacePersistenceFailure::recoveryBlocked);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), 0);
+}
+
+TEST_F(Persist, EnteringABlockRecordsEachTimeAndCallsTheHandlerOnce) {
+    struct Recorder final : WorkspaceStoreDiagnostics {
+        std::vector<WorkspaceRecoveryCondition> recorded;
+        void recordCacheRecovery(WorkspaceRecoveryCondition c) override { recorded.push_back(c); }
+    } diagnostics;
+    const auto store = WorkspaceStore::create({.stateRepository = repository,
+                                               .executor = executor,
+                                               .dateProvider = dates,
+                                               .environmentPolicy = qaPolicy(),
+                                               .diagnostics = diagnostics});
+    int handled = 0;
+    store->setRecoveryBlockHandler([&](WorkspaceRecoveryCondition) { ++handled; });
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    EXPECT_EQ(diagnostics.recorded.size(), 2u);
+    EXPECT_EQ(handled, 1);
+    // Two failed saves: two toasts, but the failure itself changed only once.
+    int indicatorWakes = 0;
+    auto token = store->observe({WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::indicators)},
+                                [&] { ++indicatorWakes; });
+    store->persist();
+    store->persist();
+    EXPECT_EQ(indicatorWakes, 2);  // unsaved changes, then the failure
+}
+
+TEST_F(Persist, ARecordBeyondTheLimitsIsNeverHandedOver) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    for (int i = 0; i < 10'001; ++i)
+        store->insertMessage(message(pod, "m", i));
+    EXPECT_EQ(store->persist().failure, WorkspacePersistenceFailure::encoding);
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), 0);
+}
+
+TEST_F(Persist, RepositoryFailuresAreMappedWhenTheWriterReports) {
+    struct Case {
+        WorkspaceStateRepositoryFailure failure;
+        WorkspacePersistenceFailure recorded;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {WorkspaceStateRepositoryFailure::writeVerificationFailed,
+         WorkspacePersistenceFailure::repository, false},
+        {WorkspaceStateRepositoryFailure::sealingFailed, WorkspacePersistenceFailure::repository,
+         false},
+        {WorkspaceStateRepositoryFailure::restorationFailed,
+         WorkspacePersistenceFailure::recoveryBlocked, true},
+    };
+    for (const auto& c : cases) {
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
+        repository->failSaves(c.failure);
+        const auto store = makeStore();
+        std::optional<WorkspaceRecoveryCondition> handled;
+        store->setRecoveryBlockHandler(
+            [&](WorkspaceRecoveryCondition condition) { handled = condition; });
+        EXPECT_EQ(store->persist().kind, K::accepted);
+        settle(*store);
+        EXPECT_EQ(store->state().persistenceFailure, c.recorded);
+        EXPECT_TRUE(store->state().hasUnsavedChanges);
+        EXPECT_EQ(store->isRecoveryBlocked(), c.blocks);
+        EXPECT_EQ(handled.has_value(), c.blocks);
+        EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    }
+}
+
+TEST_F(Persist, TheWriterCoalescesToTheNewestStateAndOnlyItClearsTheFlag) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    repository->hold();
+    const auto first = store->persist();
+    repository->waitUntilInSave();
+    store->insertMessage(message(pod, "two", 2));
+    store->persist();
+    store->insertMessage(message(pod, "three", 3));
+    const auto last = store->persist();
+    repository->releaseOne();
+    repository->waitUntilInSave(2);  // the newest record is being written
+    executor.runUntilIdle();
+    // The first write has reported, but a newer record is still on its way: still unsaved.
+    EXPECT_EQ(store->durableGeneration(), first.generation);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    repository->release();
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), 2);  // the middle record was never written
+    EXPECT_EQ(store->durableGeneration(), last.generation);
+    EXPECT_FALSE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(repository->record()->userMessages.size(), 2u);
+}
+
+TEST_F(Persist, ADurableQueuedPushIsTheOneWritten) {
+    repository->store(encodePersistedWorkspaceState([] {
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.pendingUserStateSync = PersistedUserStateSyncEnvelope{7, Json{{"version", 1}}};
+        r.lastUserStateSyncGeneration = 7;
+        return r;
+    }()));
+    const auto store = makeStore();
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    EXPECT_EQ(store->state().durablePendingUserStateSyncGeneration, 7u);
+    EXPECT_EQ(repository->record()->pendingUserStateSync->generation, 7u);
+}
+
+TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
+    repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    const auto store = makeStore();
+    store->persist();
+    settle(*store);
+    ASSERT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+    repository->failSaves(std::nullopt);
+    EXPECT_TRUE(store->retryPersistence().succeeded());
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    EXPECT_FALSE(store->state().hasUnsavedChanges);
+}
+
+TEST_F(Persist, ReleasingTheStoreDoesNotLoseAHandedOverRecord) {
+    auto store = makeStore();
+    store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "last words", 9));
+    repository->hold();
+    store->persist();
+    repository->waitUntilInSave();
+    store.reset();  // does not wait for the writer
+    repository->release();
+    repository->waitUntilStored(1);  // the orphaned writer finishes on its own
+    EXPECT_EQ(repository->record()->userMessages.at(0).text, "last words");
+    executor.runUntilIdle();  // nothing arrives for the released store
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -1,0 +1,173 @@
+#include "core/stores/workspace/workspace_record_reducers.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+struct Restore : WorkspaceStoreFixture {
+    const Uuid pod = WorkspaceChannel::productDeliveryPodID();
+    const Uuid custom = Uuid::fromLiteral("11111111-2222-4333-8444-555555555555");
+
+    PersistedWorkspaceState record() {
+        PersistedWorkspaceState r;
+        r.customChannels.emplace_back(custom, "Launch", WorkspaceChannel::Kind::channel, kReference,
+                                      kReference, 0, 1, false);
+        r.userMessages = {message(pod, "late", -10), message(pod, "early", -1000),
+                          message(custom, "hello", -5)};
+        r.selectedChannelID = custom;
+        r.selectedTab = WorkspaceTab::files;
+        r.driveDisplayPath = "Elsewhere";
+        r.isDriveAuthorized = false;
+        r.memoryEnabled = true;
+        r.motionEasing = "bouncy";
+        r.purchasedCredits = -4;
+        r.archivedChannelIDs = std::vector{custom, Uuid::random()};
+        return r;
+    }
+    void storeRecord(const PersistedWorkspaceState& r) {
+        repository->store(encodePersistedWorkspaceState(r));
+    }
+};
+
+TEST_F(Restore, MergesTheRecordIntoTheFixtureWorkspace) {
+    storeRecord(record());
+    const auto store = makeStore();
+    const auto& s = store->state();
+    EXPECT_TRUE(s.didRestorePersistedState);
+    EXPECT_EQ(s.recoveryCondition, std::nullopt);
+    EXPECT_EQ(s.channels.size(), 9u);
+    const auto& podMessages = store->messages(pod);
+    ASSERT_EQ(podMessages.size(), 9u);
+    EXPECT_EQ(podMessages.front().text, "early");  // ordered by time with the seeded ones
+    EXPECT_EQ(podMessages.back().text, "late");
+    EXPECT_EQ(store->messages(custom).size(), 1u);
+    EXPECT_EQ(s.selectedChannelID, custom);
+    EXPECT_EQ(s.selectedTab, WorkspaceTab::files);
+    EXPECT_EQ(s.driveDisplayPath, "Elsewhere");
+    EXPECT_EQ(s.motionEasing, MotionEasing::smooth);
+    EXPECT_EQ(s.purchasedCredits, 0);
+    EXPECT_EQ(s.archivedChannelIDs, std::set{custom});
+    // The memory preference survives although the capability is closed at construction; it
+    // takes effect only where the capability allows it.
+    EXPECT_TRUE(s.memoryEnabled);
+    EXPECT_FALSE(store->isMemoryActive());
+    auto open = CapabilitySnapshot::failClosed(std::nullopt);
+    open.entries[FeatureKey::memory] = FeatureAvailability::available();
+    store->setCapabilities(open);
+    EXPECT_TRUE(store->isMemoryActive());
+}
+
+TEST_F(Restore, ProductionIgnoresTheStoredDriveAndDropsMessagesOfUnknownChannels) {
+    auto r = record();
+    r.isDriveAuthorized = true;
+    r.selectedChannelID = pod;  // a seeded channel that production does not show
+    storeRecord(r);
+    const auto store = makeStore(EnvironmentPolicy::productionLike());
+    EXPECT_FALSE(store->state().isDriveAuthorized);
+    EXPECT_EQ(store->state().driveDisplayPath, "Google Drive");
+    EXPECT_TRUE(store->messages(pod).empty());
+    EXPECT_EQ(store->messages(custom).size(), 1u);
+    EXPECT_EQ(store->state().selectedChannelID, std::nullopt);
+}
+
+TEST_F(Restore, UnusableRecordsBlockTheStore) {
+    struct Case {
+        std::string bytes;
+        WorkspaceRecoveryCondition condition;
+    };
+    const Case cases[] = {
+        {R"({"version": 2})", WorkspaceRecoveryCondition::newerVersionRequired},
+        {R"({"version": 2.5})", WorkspaceRecoveryCondition::recoveryRequired},
+        {"not json", WorkspaceRecoveryCondition::recoveryRequired},
+    };
+    for (const auto& c : cases) {
+        repository->store(c.bytes);
+        const auto store = makeStore();
+        EXPECT_EQ(store->state().recoveryCondition, c.condition) << c.bytes;
+        EXPECT_TRUE(store->isRecoveryBlocked());
+        EXPECT_FALSE(store->state().didRestorePersistedState);
+        EXPECT_EQ(store->state().channels.size(), 8u);  // the constructed workspace only
+    }
+    repository->setLoadOutcome(WorkspaceStateLoadOutcome::newerVersionRequired());
+    EXPECT_EQ(makeStore()->state().recoveryCondition,
+              WorkspaceRecoveryCondition::newerVersionRequired);
+}
+
+TEST_F(Restore, LastKnownGoodIsUsedAndAnnouncedOnce) {
+    const auto text = encodePersistedWorkspaceState(record());
+    repository->setLoadOutcome(
+        WorkspaceStateLoadOutcome::recoveredLastKnownGood(Bytes(text.begin(), text.end())));
+    const auto store = makeStore();
+    EXPECT_EQ(store->state().recoveryCondition, WorkspaceRecoveryCondition::recoveredLastKnownGood);
+    EXPECT_FALSE(store->isRecoveryBlocked());
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kRecoveredToast);
+    EXPECT_EQ(store->state().selectedChannelID, custom);
+}
+
+TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
+    auto r = record();
+    r.pendingUserStateSync = PersistedUserStateSyncEnvelope{
+        5, Json{{"version", 1},
+                {"nickname", {{"value", "Ace"}, {"updatedAt", 1}}},
+                {"motionEffectsEnabled", {{"value", false}, {"updatedAt", 1}}},
+                {"memoryEnabled", {{"value", false}, {"updatedAt", 1}}}}};
+    r.lastUserStateSyncGeneration = 5;
+    storeRecord(r);
+    auto store = makeStore();
+    // Settings the record lacks come from the trusted queued state; its own win otherwise.
+    EXPECT_EQ(store->state().personalizationNickname, "Ace");
+    EXPECT_FALSE(store->state().motionEffectsEnabled);
+    EXPECT_TRUE(store->state().memoryEnabled);
+    EXPECT_TRUE(store->state().hasUnsyncedUserState);
+    EXPECT_EQ(store->state().durablePendingUserStateSyncGeneration, 5u);
+    EXPECT_EQ(store->state().userStateSyncFailure, std::nullopt);
+
+    r.lastUserStateSyncGeneration = 4;
+    storeRecord(r);
+    store = makeStore();
+    EXPECT_EQ(store->state().personalizationNickname, "");  // an untrusted queue lends nothing
+    EXPECT_FALSE(store->state().pendingUserStateSync);
+    EXPECT_TRUE(store->state().isUserStateQueueBlockedByInvalidMetadata);
+    EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+}
+
+TEST_F(Restore, AnUnreadableLedgerIsWrittenBackUnchanged) {
+    auto r = record();
+    r.agentUsageLedger = Json{{"records", "not a list"}, {"kept", true}};
+    storeRecord(r);
+    const auto store = makeStore();
+    EXPECT_TRUE(store->state().agentUsageLedger.isEmpty());
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    EXPECT_EQ(repository->record()->agentUsageLedger, r.agentUsageLedger);
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
+
+namespace velnor::testing_workspace {
+namespace {
+
+TEST(WorkspaceRecordTest, AReadableLedgerKeepsItsStoredFormUntilItChanges) {
+    PersistedWorkspaceState record;
+    record.driveDisplayPath = "Google Drive";
+    // A lower-case identifier, a fractional date and a key this build does not know: decoding
+    // would normalise all three, so an unchanged ledger must be written back as it was read.
+    record.agentUsageLedger =
+        Json::parse(R"({"records":[{"id":"0a2c3a8e-7d1b-4f3e-9a11-2b7c5d9e0f10",
+        "agentName":"QA","channelName":"Ops","startedAt":1700000000000.5,"durationSeconds":1,
+        "promptTokens":2,"completionTokens":3,"status":"completed","futureKey":7}],
+        "trimmedTokens":0,"trimmedRuns":0})");
+    WorkspaceStoreState state;
+    workspace_record::applyRecord(state, record, {false});
+    ASSERT_EQ(state.agentUsageLedger.records.size(), 1u);
+    EXPECT_EQ(workspace_record::makeRecord(state).agentUsageLedger, record.agentUsageLedger);
+
+    state.agentUsageLedger.trimmedRuns = 4;
+    const auto changed = workspace_record::makeRecord(state).agentUsageLedger;
+    EXPECT_EQ(changed->at("trimmedRuns"), 4);
+    EXPECT_FALSE(changed->at("records")[0].contains("futureKey"));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
