@@ -125,7 +125,7 @@ void decodeJsonValue(const JsonValue& v, AgentRetrievedFact& out) {
     requireObject(v, "fact");
     out.statement = required<std::string>(v, "statement");
     out.provenance = required<AgentFactProvenance>(v, "provenance");
-    out.relevance = required<double>(v, "relevance");
+    out.relevance = policy_json::requiredFiniteDouble(v, "relevance");
 }
 
 OrderedJson toJson(const AgentArtifactReference& v) {

@@ -29,7 +29,7 @@ void decodeJsonValue(const JsonValue& v, AgentModelOption& out) {
     out.contextTokens = required<std::int64_t>(v, "contextTokens");
     out.supportsTools = required<bool>(v, "supportsTools");
     out.supportsStreaming = required<bool>(v, "supportsStreaming");
-    out.relativeCost = required<double>(v, "relativeCost");
+    out.relativeCost = policy_json::requiredFiniteDouble(v, "relativeCost");
     out.isAvailable = required<bool>(v, "isAvailable");
     out.dataPolicyTags = policy_json::requiredStringSet(v, "dataPolicyTags");
 }
@@ -53,7 +53,7 @@ void decodeJsonValue(const JsonValue& v, AgentModelRequirements& out) {
     out.minimumContextTokens = required<std::int64_t>(v, "minimumContextTokens");
     out.requiresTools = required<bool>(v, "requiresTools");
     out.requiresStreaming = required<bool>(v, "requiresStreaming");
-    out.maximumRelativeCost = optional<double>(v, "maximumRelativeCost");
+    out.maximumRelativeCost = policy_json::optionalFiniteDouble(v, "maximumRelativeCost");
     out.requiredDataPolicyTags = policy_json::requiredStringSet(v, "requiredDataPolicyTags");
 }
 

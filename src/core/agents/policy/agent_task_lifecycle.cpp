@@ -122,8 +122,8 @@ OrderedJson toJson(const AgentRetryPolicy& v) {
 void decodeJsonValue(const JsonValue& v, AgentRetryPolicy& out) {
     requireObject(v, "retry policy");
     out.maximumAttempts = required<std::int64_t>(v, "maximumAttempts");
-    out.baseDelaySeconds = required<double>(v, "baseDelaySeconds");
-    out.maximumDelaySeconds = required<double>(v, "maximumDelaySeconds");
+    out.baseDelaySeconds = policy_json::requiredFiniteDouble(v, "baseDelaySeconds");
+    out.maximumDelaySeconds = policy_json::requiredFiniteDouble(v, "maximumDelaySeconds");
 }
 
 OrderedJson toJson(const AgentTaskBudget& v) {

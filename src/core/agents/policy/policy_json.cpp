@@ -1,5 +1,7 @@
 #include "core/agents/policy/policy_json.h"
 
+#include <cmath>
+
 #include "core/platform/json/iso8601.h"
 
 namespace velnor::policy_json {
@@ -50,6 +52,25 @@ std::optional<Timestamp> optionalDate(const JsonValue& j, std::string_view key) 
     if (!found || found->isNull())
         return std::nullopt;
     return parseDate(*found, key);
+}
+
+namespace {
+double finite(double value, std::string_view key) {
+    if (!std::isfinite(value))
+        throw DecodingError(std::string(key) + ": number out of range");
+    return value;
+}
+}  // namespace
+
+double requiredFiniteDouble(const JsonValue& j, std::string_view key) {
+    return finite(required<double>(j, key), key);
+}
+
+std::optional<double> optionalFiniteDouble(const JsonValue& j, std::string_view key) {
+    const auto value = optional<double>(j, key);
+    if (value)
+        finite(*value, key);
+    return value;
 }
 
 std::set<std::string> requiredStringSet(const JsonValue& j, std::string_view key) {

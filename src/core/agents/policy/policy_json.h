@@ -32,6 +32,10 @@ void putOptionalDate(OrderedJson& j, std::string_view key, const std::optional<T
 Timestamp requiredDate(const JsonValue& j, std::string_view key);
 std::optional<Timestamp> optionalDate(const JsonValue& j, std::string_view key);
 std::set<std::string> requiredStringSet(const JsonValue& j, std::string_view key);
+// A number that does not fit a double (such as 1e400) has no JSON form to be written back in,
+// so it is refused when read.
+double requiredFiniteDouble(const JsonValue& j, std::string_view key);
+std::optional<double> optionalFiniteDouble(const JsonValue& j, std::string_view key);
 
 // Parses `text` and decodes its root with the record's own reader.
 template <typename T>

@@ -133,6 +133,10 @@ TEST(AgentModelPolicyTest, JsonForms) {
         R"("dataPolicyTags":["eu","hipaa"]})");
     EXPECT_EQ(policy_json::decodeDocument<AgentModelOption>(optionText), o);
     EXPECT_THROW(policy_json::decodeDocument<AgentModelOption>(R"({"id":"m1"})"), DecodingError);
+    // A cost beyond the range of a double would be written back as null: refused when read.
+    auto overflowing = optionText;
+    overflowing.replace(overflowing.find("0.5"), 3, "1e400");
+    EXPECT_THROW(policy_json::decodeDocument<AgentModelOption>(overflowing), DecodingError);
 
     const AgentModelRequirements r{2, std::nullopt, 100, true, false, 4.0, {"eu"}};
     const std::string reqText = toJson(r).dump();
