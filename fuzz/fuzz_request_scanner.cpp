@@ -1,11 +1,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include <algorithm>
+
 #include "core/agents/policy/agent_routing_policy.h"
+#include "core/agents/policy/request_text.h"
 #include "core/platform/text/text.h"
 
 // Arbitrary text through the request scanner, the department classifier and the routing policy:
-// signals, departments or a decision, never a crash. Mentions point inside the normal form.
+// signals, departments or a decision, never a crash. Mentions point inside the normal form, and
+// the sources, found near their triggers only, are those a search of the whole text finds.
 namespace {
 using namespace velnor;
 
@@ -44,6 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     if (signals.prohibitsDelegation != signals.prohibitionPhrase.has_value())
         __builtin_trap();
+    static const auto sourcePatterns =
+        AgentRequestScanner::compile(AgentRequestScanner::sourcePatternSources());
+    std::vector<std::string> sources;
+    try {
+        const RequestText normal(text);
+        for (const auto& pattern : sourcePatterns)
+            for (const auto& match : pattern.regex.allMatches(normal.text())) {
+                std::string source = match.groups[0].value_or("");
+                source.erase(0, source.find_first_not_of(" \t"));
+                source.erase(source.find_last_not_of(" \t") + 1);
+                if (!source.empty() &&
+                    std::find(sources.begin(), sources.end(), source) == sources.end())
+                    sources.push_back(source);
+            }
+        if (sources != signals.constraints.requiredSources)
+            __builtin_trap();
+    } catch (const text::RegexLimitError&) {
+    }
     const auto departments = AgentRoutingPolicy::inferredDepartments(text);
     if (departments.size() > 12)
         __builtin_trap();

@@ -293,18 +293,28 @@ AgentContextPacket AgentContextPacketBuilder::build(const AgentIdentity& recipie
 
     // Every text is scanned before anything is trimmed: a credential in a message that would be
     // dropped still refuses the packet.
-    const auto scan = [](const std::string& text) {
-        if (text.empty())
-            return;
-        if (auto label = AgentSecretScanner::firstMatch(text))
-            throw AgentContextPacketError::secretInContext(std::move(*label));
-    };
-    scan(request.text);
-    scan(run.rollingSummary);
+    std::vector<const std::string*> texts{&request.text, &run.rollingSummary};
     for (const auto& message : run.conversationHistory)
-        scan(message.text);
+        texts.push_back(&message.text);
     for (const auto& fact : run.candidateFacts)
-        scan(fact.statement);
+        texts.push_back(&fact.statement);
+    // One search of all texts joined by line breaks finds every credential that a search of each
+    // text would find (a line break ends a word and matches no pattern's start), so a clean
+    // context costs one search per pattern. Only when it finds something are the texts searched
+    // one by one, for the label of the first text in order.
+    std::string joined;
+    for (const auto* text : texts) {
+        joined += *text;
+        joined += '\n';
+    }
+    if (AgentSecretScanner::firstMatch(joined)) {
+        for (const auto* text : texts) {
+            if (text->empty())
+                continue;
+            if (auto label = AgentSecretScanner::firstMatch(*text))
+                throw AgentContextPacketError::secretInContext(std::move(*label));
+        }
+    }
 
     std::vector<AgentContextMessage> messages = run.conversationHistory;
     std::stable_sort(messages.begin(), messages.end(),

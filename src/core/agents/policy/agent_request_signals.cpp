@@ -1,6 +1,7 @@
 #include "core/agents/policy/agent_request_signals.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "core/agents/policy/request_text.h"
@@ -119,21 +120,22 @@ const std::vector<AgentRequestScanner::PatternSource>&
 AgentRequestScanner::deadlinePatternSources() {
     static const std::vector<PatternSource> sources{
         {R"(\bby (?:end of |eod |eow )?(?:today|tomorrow|monday|tuesday|wednesday|thursday|friday|saturday|sunday|[a-z]+ \d{1,2}|\d{1,2}/\d{1,2}(?:/\d{2,4})?)\b)",
-         {}},
-        {R"(\bwithin \d+ (?:minute|minutes|hour|hours|day|days|week|weeks)\b)", {}},
-        {R"(\bbefore \d{1,2}(?::\d{2})? ?(?:am|pm)\b)", {}},
-        {R"(\bdue [a-z0-9 /]{3,20}\b)", {}},
+         {},
+         {"by "}},
+        {R"(\bwithin \d+ (?:minute|minutes|hour|hours|day|days|week|weeks)\b)", {}, {"within "}},
+        {R"(\bbefore \d{1,2}(?::\d{2})? ?(?:am|pm)\b)", {}, {"before "}},
+        {R"(\bdue [a-z0-9 /]{3,20}\b)", {}, {"due "}},
     };
     return sources;
 }
 
 const std::vector<AgentRequestScanner::PatternSource>& AgentRequestScanner::budgetPatternSources() {
     static const std::vector<PatternSource> sources{
-        {R"(\bunder \$?\d[\d,\.]*\b)", {}},
-        {R"(\bno more than \$?\d[\d,\.]*\b)", {}},
-        {R"(\bbudget of \$?\d[\d,\.]*\b)", {}},
-        {R"(\bmax \$?\d[\d,\.]*\b)", {}},
-        {R"(\b\d+ tokens?\b)", {}},
+        {R"(\bunder \$?\d[\d,\.]*\b)", {}, {"under "}},
+        {R"(\bno more than \$?\d[\d,\.]*\b)", {}, {"no more than "}},
+        {R"(\bbudget of \$?\d[\d,\.]*\b)", {}, {"budget of "}},
+        {R"(\bmax \$?\d[\d,\.]*\b)", {}, {"max "}},
+        {R"(\b\d+ tokens?\b)", {}, {" token"}},
     };
     return sources;
 }
@@ -141,12 +143,21 @@ const std::vector<AgentRequestScanner::PatternSource>& AgentRequestScanner::budg
 const std::vector<AgentRequestScanner::PatternSource>& AgentRequestScanner::sourcePatternSources() {
     static const std::vector<PatternSource> sources{
         {R"(\bfrom (?:the |our )?([a-z0-9 \-_]{3,40}?)(?: doc| document| sheet| file| report| dataset| database| repo| repository| channel| thread)\b)",
-         {}},
+         {},
+         {"from "},
+         64},
         {R"(\b(?:on|in) (?:the |our )?([a-z0-9 \-_]{3,40}?)(?: doc| document| sheet| file| report| dataset| database| repo| repository| channel| thread)\b)",
-         {}},
+         {},
+         {"on ", "in "},
+         64},
         {R"(\busing (?:only )?(?:the |our )?([a-z0-9 \-_]{3,40}?)(?: data| numbers| figures| source| sources)\b)",
-         {}},
-        {R"(\bonly (?:use |from )(?:the |our )?([a-z0-9 \-_]{3,40}?)\b)", {}},
+         {},
+         {"using "},
+         64},
+        {R"(\bonly (?:use |from )(?:the |our )?([a-z0-9 \-_]{3,40}?)\b)",
+         {},
+         {"only use ", "only from "},
+         64},
     };
     return sources;
 }
@@ -154,15 +165,26 @@ const std::vector<AgentRequestScanner::PatternSource>& AgentRequestScanner::sour
 const std::vector<AgentRequestScanner::PatternSource>&
 AgentRequestScanner::prohibitionActionPatternSources() {
     static const std::vector<PatternSource> sources{
-        {R"(\b(?:do not|don't|dont|never|no) (?:send|email|e-mail)\b)", "send_external_message"},
-        {R"(\b(?:do not|don't|dont|never|no) (?:publish|post)\b)", "publish_content"},
-        {R"(\b(?:do not|don't|dont|never|no) delete\b)", "delete_data"},
-        {R"(\b(?:do not|don't|dont|never|no) (?:buy|purchase)\b)", "purchase"},
-        {R"(\b(?:do not|don't|dont|never|no) (?:release|ship|deploy)\b)", "release_software"},
+        {R"(\b(?:do not|don't|dont|never|no) (?:send|email|e-mail)\b)",
+         "send_external_message",
+         {" send", " email", " e-mail"}},
+        {R"(\b(?:do not|don't|dont|never|no) (?:publish|post)\b)",
+         "publish_content",
+         {" publish", " post"}},
+        {R"(\b(?:do not|don't|dont|never|no) delete\b)", "delete_data", {" delete"}},
+        {R"(\b(?:do not|don't|dont|never|no) (?:buy|purchase)\b)",
+         "purchase",
+         {" buy", " purchase"}},
+        {R"(\b(?:do not|don't|dont|never|no) (?:release|ship|deploy)\b)",
+         "release_software",
+         {" release", " ship", " deploy"}},
         {R"(\b(?:do not|don't|dont|never|no) (?:change|modify) permissions\b)",
-         "change_permissions"},
-        {R"(\bno (?:external|outside) (?:calls|access|lookups|research)\b)", "external_lookup"},
-        {R"(\b(?:do not|don't|dont) (?:search|browse) the web\b)", "external_lookup"},
+         "change_permissions",
+         {" permissions"}},
+        {R"(\bno (?:external|outside) (?:calls|access|lookups|research)\b)",
+         "external_lookup",
+         {"no external ", "no outside "}},
+        {R"(\b(?:do not|don't|dont) (?:search|browse) the web\b)", "external_lookup", {" the web"}},
     };
     return sources;
 }
@@ -176,7 +198,10 @@ std::vector<AgentRequestScanner::Pattern> AgentRequestScanner::compile(
     std::vector<Pattern> out;
     out.reserve(sources.size());
     for (const auto& source : sources)
-        out.push_back({text::Regex::compileOrDie(source.pattern), std::string(source.value)});
+        out.push_back({text::Regex::compileOrDie(source.pattern),
+                       std::string(source.value),
+                       {source.triggers.begin(), source.triggers.end()},
+                       source.longestMatch});
     return out;
 }
 
@@ -220,6 +245,91 @@ std::optional<text::Regex::Match> firstMatch(const text::Regex& regex, std::stri
     }
 }
 
+// Searching a long request is the costly part of a scan: a pattern none of whose triggers occurs
+// cannot match and is not run.
+bool mayMatch(const AgentRequestScanner::Pattern& pattern, std::string_view text) {
+    if (pattern.triggers.empty())
+        return true;
+    return std::any_of(pattern.triggers.begin(), pattern.triggers.end(), [&](const std::string& t) {
+        return ::memmem(text.data(), text.size(), t.data(), t.size()) != nullptr;
+    });
+}
+
+// Byte offsets of every occurrence of any of the pattern's triggers, ascending.
+std::vector<std::size_t> triggerOffsets(const AgentRequestScanner::Pattern& pattern,
+                                        std::string_view text) {
+    std::vector<std::size_t> out;
+    for (const auto& trigger : pattern.triggers) {
+        for (std::size_t from = 0; from < text.size();) {
+            const void* hit =
+                ::memmem(text.data() + from, text.size() - from, trigger.data(), trigger.size());
+            if (!hit)
+                break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+            out.push_back(at);
+            from = at + 1;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool isAsciiByte(char ch) {
+    return static_cast<unsigned char>(ch) < 0x80;
+}
+
+// Every match of a pattern whose matches start at a trigger and are at most `longestMatch` ASCII
+// bytes long, found by running it on a window around each trigger: the same matches as a search
+// of the whole text, left to right without overlap. The window keeps, on each side, the text up
+// to and including the nearest ASCII character, which covers what the engine's word-boundary
+// test reads (it looks past combining marks). Nothing when that context is unusually long: the
+// caller then searches the whole text.
+std::optional<std::vector<text::Regex::Match>> windowedMatches(
+    const AgentRequestScanner::Pattern& pattern, std::string_view text) {
+    constexpr std::size_t contextLimit = 64;
+    std::vector<text::Regex::Match> out;
+    std::size_t searchedUpTo = 0;  // matches do not overlap
+    for (const std::size_t at : triggerOffsets(pattern, text)) {
+        if (at < searchedUpTo)
+            continue;
+        std::size_t begin = at;
+        while (begin > 0 && !isAsciiByte(text[begin - 1])) {
+            if (at - begin >= contextLimit)
+                return std::nullopt;
+            --begin;
+        }
+        if (begin > 0)
+            --begin;  // the ASCII character itself
+        std::size_t end = std::min(text.size(), at + pattern.longestMatch);
+        const std::size_t windowEnd = end;
+        while (end < text.size() && !isAsciiByte(text[end])) {
+            if (end - windowEnd >= contextLimit)
+                return std::nullopt;
+            ++end;
+        }
+        if (end < text.size())
+            ++end;
+        const auto found = firstMatch(pattern.regex, text.substr(begin, end - begin));
+        if (!found || found->offset != at - begin)
+            continue;
+        text::Regex::Match match = *found;
+        match.offset += begin;
+        searchedUpTo = match.offset + match.length;
+        out.push_back(std::move(match));
+    }
+    return out;
+}
+
+// The capability-ID pattern needs a "." with a letter or "_" right after it.
+bool mayHoldCapabilityID(std::string_view text) {
+    for (auto dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1))
+        if (dot + 1 < text.size() &&
+            ((text[dot + 1] >= 'a' && text[dot + 1] <= 'z') || text[dot + 1] == '_'))
+            return true;
+    return false;
+}
+
 std::string trimSpacesAndTabs(std::string_view s) {
     const auto begin = s.find_first_not_of(" \t");
     if (begin == std::string_view::npos)
@@ -246,11 +356,35 @@ struct NamedForms {
     std::size_t length = 0;  // characters of the normal form
 };
 
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool isAsciiText(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), isAsciiByte);
+}
+
+// The display name, then the roster name unless the two differ only in letter case.
+std::vector<std::string> namesToTry(const AgentIdentity& identity) {
+    const auto& display = identity.canonicalDisplayName;
+    const auto& roster = identity.rosterName;
+    if (isAsciiText(display) && isAsciiText(roster)) {
+        if (equalIgnoringAsciiCase(display, roster))
+            return {display};
+        return {display, roster};
+    }
+    return addressableNames(identity);
+}
+
 std::vector<NamedForms> namesOf(const AgentIdentity& identity) {
     std::vector<NamedForms> out;
-    for (auto& name : addressableNames(identity)) {
+    for (auto& name : namesToTry(identity)) {
         auto normal = requestNormalForm(name);
-        const auto length = text::graphemeCount(normal);
+        const auto length = characterCount(normal);
         out.push_back({std::move(name), std::move(normal), length});
     }
     return out;
@@ -265,7 +399,8 @@ void findMentions(const RequestText& c, const AgentIdentityRegistry& registry,
     for (const auto& identity : identities)
         names.push_back(namesOf(identity));
 
-    for (std::size_t i = 0; i < identities.size(); ++i) {
+    const bool hasTokens = c.text().find('@') != std::string::npos;
+    for (std::size_t i = 0; hasTokens && i < identities.size(); ++i) {
         for (const auto& name : names[i]) {
             if (name.normal.empty())
                 continue;
@@ -312,7 +447,9 @@ std::vector<std::string> requiredTools(const RequestText& c) {
 
     std::vector<std::string> ids;
     const auto& namespaces = AgentRequestScanner::capabilityNamespaces();
-    for (const auto& match : allMatches(tables().capabilityID, c.text())) {
+    const auto matches = mayHoldCapabilityID(c.text()) ? allMatches(tables().capabilityID, c.text())
+                                                       : std::vector<text::Regex::Match>{};
+    for (const auto& match : matches) {
         const auto& group = match.groups.empty() ? std::nullopt : match.groups[0];
         if (!group || std::find(namespaces.begin(), namespaces.end(), *group) == namespaces.end())
             continue;
@@ -328,7 +465,12 @@ std::vector<std::string> requiredTools(const RequestText& c) {
 std::vector<std::string> requiredSources(const RequestText& c) {
     std::vector<std::string> out;
     for (const auto& pattern : tables().sources) {
-        for (const auto& match : allMatches(pattern.regex, c.text())) {
+        if (!mayMatch(pattern, c.text()))
+            continue;
+        auto matches = pattern.longestMatch > 0 ? windowedMatches(pattern, c.text()) : std::nullopt;
+        if (!matches)
+            matches = allMatches(pattern.regex, c.text());
+        for (const auto& match : *matches) {
             if (match.groups.empty() || !match.groups[0])
                 continue;
             auto source = trimSpacesAndTabs(*match.groups[0]);
@@ -378,7 +520,9 @@ std::vector<std::string> orderedSteps(const RequestText& c) {
 std::optional<std::string> firstPatternMatch(
     const RequestText& c, const std::vector<AgentRequestScanner::Pattern>& patterns) {
     for (const auto& pattern : patterns)
-        if (const auto match = firstMatch(pattern.regex, c.text()))
+        if (!mayMatch(pattern, c.text()))
+            continue;
+        else if (const auto match = firstMatch(pattern.regex, c.text()))
             return trimSpacesAndTabs(
                 std::string_view(c.text()).substr(match->offset, match->length));
     return std::nullopt;
@@ -389,7 +533,7 @@ std::vector<std::string> prohibitedActions(const RequestText& c) {
     for (const auto& pattern : tables().prohibitions) {
         if (std::find(out.begin(), out.end(), pattern.value) != out.end())
             continue;
-        if (firstMatch(pattern.regex, c.text()))
+        if (mayMatch(pattern, c.text()) && firstMatch(pattern.regex, c.text()))
             out.push_back(pattern.value);
     }
     return out;
@@ -414,7 +558,7 @@ std::vector<std::string> roleTerms(const RequestText& c, const AgentIdentityRegi
     std::unordered_set<std::string> contributed;
     for (const auto& identity : registry.identities()) {
         auto normal = requestNormalForm(identity.title);
-        if (text::graphemeCount(normal) < 4 || contributed.contains(normal))
+        if (characterCount(normal) < 4 || contributed.contains(normal))
             continue;
         const auto at = c.literalOccurrence(normal);
         if (!at)

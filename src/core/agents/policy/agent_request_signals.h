@@ -62,10 +62,19 @@ class AgentRequestScanner {
     struct PatternSource {
         std::string_view pattern;
         std::string_view value;  // the format value or action key the pattern gives, if any
+        // Texts one of which every match contains: a request holding none of them is not
+        // searched. Empty: always searched.
+        std::vector<std::string_view> triggers = {};
+        // When every match starts with one of the triggers and holds only ASCII: the longest
+        // match in bytes. Such a pattern is run on a short window at each trigger instead of on
+        // the whole request. 0: run on the whole request.
+        std::size_t longestMatch = 0;
     };
     struct Pattern {
         text::Regex regex;
         std::string value;
+        std::vector<std::string> triggers;
+        std::size_t longestMatch = 0;
     };
 
     static const std::vector<std::string_view>& delegationProhibitionPhrases();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agents/policy/policy_json.h"
+#include "core/agents/policy/request_text.h"
 #include "tests/core/agents/policy/policy_fixtures.h"
 
 namespace velnor {
@@ -107,6 +108,36 @@ TEST_F(AgentRequestScannerTest, EmptyTextAndEmptyRegistry) {
     EXPECT_TRUE(s.mentionedAgents.empty());
     EXPECT_EQ(s.prohibitionPhrase, "do it yourself");
     EXPECT_EQ(s.constraints.deadlinePhrase, "by friday");
+}
+
+// Sources are found by running each pattern near its triggers only: the result must be what a
+// search of the whole normal form gives.
+TEST_F(AgentRequestScannerTest, SourcesMatchAWholeTextSearch) {
+    const auto reference = [](std::string_view text) {
+        const auto normal = RequestText(text).text();
+        std::vector<std::string> out;
+        for (const auto& pattern :
+             AgentRequestScanner::compile(AgentRequestScanner::sourcePatternSources()))
+            for (const auto& match : pattern.regex.allMatches(normal)) {
+                std::string source = *match.groups[0];
+                source.erase(0, source.find_first_not_of(" \t"));
+                source.erase(source.find_last_not_of(" \t") + 1);
+                if (!source.empty() && std::find(out.begin(), out.end(), source) == out.end())
+                    out.push_back(source);
+            }
+        return out;
+    };
+    for (const char* text : {
+             "pull it from the q3 sales sheet using our crm data",
+             "caf\u00e9in the main doc, xin the second doc, in in the third doc",
+             "a\u0301in the roadmap doc and \u00e0 on the launch channel",
+             "in the on the in our big-data_set repository, only use the ledger",
+             "\u4e2d\u6587in the chinese doc \u4e2d\u6587 in the english doc",
+             "from our from the x file from the y report using only the finance numbers",
+             "in the aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa doc in the b doc",
+             "only from the vault, only use our wiki-2 now; on the 3rd thread",
+         })
+        EXPECT_EQ(scan(text).constraints.requiredSources, reference(text)) << text;
 }
 
 TEST(AgentRequestScannerPatternsTest, APatternThatDoesNotCompileIsFatal) {
