@@ -201,7 +201,10 @@ std::vector<AgentRequestScanner::Pattern> AgentRequestScanner::compile(
         out.push_back({text::Regex::compileOrDie(source.pattern),
                        std::string(source.value),
                        {source.triggers.begin(), source.triggers.end()},
-                       source.longestMatch});
+                       source.longestMatch,
+                       source.longestMatch > 0 ? std::optional(text::Regex::compileOrDie(
+                                                     "^(?:" + std::string(source.pattern) + ")"))
+                                               : std::nullopt});
     return out;
 }
 
@@ -279,6 +282,12 @@ bool isAsciiByte(char ch) {
     return static_cast<unsigned char>(ch) < 0x80;
 }
 
+// The ASCII members of the engine's word characters (\w).
+bool isAsciiWordCharacter(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           ch == '_';
+}
+
 // Every match of a pattern whose matches start at a trigger and are at most `longestMatch` ASCII
 // bytes long, found by running it on a window around each trigger: the same matches as a search
 // of the whole text, left to right without overlap. The window keeps, on each side, the text up
@@ -293,6 +302,28 @@ std::optional<std::vector<text::Regex::Match>> windowedMatches(
     for (const std::size_t at : triggerOffsets(pattern, text)) {
         if (at < searchedUpTo)
             continue;
+        // Common case: an ASCII character (or nothing) before the trigger decides the word
+        // boundary, and the pattern anchored at the trigger is tried there alone.
+        if (pattern.anchored && (at == 0 || isAsciiByte(text[at - 1]))) {
+            if (at > 0 && isAsciiWordCharacter(text[at - 1]))
+                continue;  // no word boundary before the trigger
+            std::size_t end = std::min(text.size(), at + pattern.longestMatch);
+            const std::size_t windowEnd = end;
+            while (end < text.size() && !isAsciiByte(text[end])) {
+                if (end - windowEnd >= contextLimit)
+                    return std::nullopt;
+                ++end;
+            }
+            if (end < text.size())
+                ++end;
+            auto found = firstMatch(*pattern.anchored, text.substr(at, end - at));
+            if (!found)
+                continue;
+            found->offset += at;
+            searchedUpTo = found->offset + found->length;
+            out.push_back(std::move(*found));
+            continue;
+        }
         std::size_t begin = at;
         while (begin > 0 && !isAsciiByte(text[begin - 1])) {
             if (at - begin >= contextLimit)

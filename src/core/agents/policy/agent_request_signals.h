@@ -75,6 +75,8 @@ class AgentRequestScanner {
         std::string value;
         std::vector<std::string> triggers;
         std::size_t longestMatch = 0;
+        // The pattern anchored at the start of the searched text, for windowed patterns.
+        std::optional<text::Regex> anchored = std::nullopt;
     };
 
     static const std::vector<std::string_view>& delegationProhibitionPhrases();
