@@ -1,5 +1,6 @@
 #include "core/agents/policy/request_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/platform/text/text.h"
@@ -180,9 +181,10 @@ std::optional<std::size_t> RequestText::boundedOccurrence(std::string_view needl
         const auto found = wordStarts_.find(needle.substr(0, wordLength));
         if (found == wordStarts_.end())
             return std::nullopt;
-        for (const std::uint32_t p : found->second) {
-            if (p < from)
-                continue;
+        const auto& positions = found->second;
+        for (auto it = std::lower_bound(positions.begin(), positions.end(), from);
+             it != positions.end(); ++it) {
+            const std::uint32_t p = *it;
             const std::size_t begin = starts_[p];
             const std::size_t end = begin + needle.size();
             if (end > text_.size() || text_.compare(begin, needle.size(), needle) != 0 ||
