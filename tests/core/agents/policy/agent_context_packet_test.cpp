@@ -134,6 +134,12 @@ TEST_F(AgentContextPacketTest, ChecksInOrderTheFirstFailureDecides) {
     }
 }
 
+TEST_F(AgentContextPacketTest, EachTextIsJudgedOnItsOwn) {
+    // Together the two messages read as a credential assignment; neither is one alone.
+    run.conversationHistory = {message(1, 1, "the admin password:"), message(2, 2, "hunter2")};
+    EXPECT_EQ(build().recentMessages.size(), 2u);
+}
+
 TEST_F(AgentContextPacketTest, AssemblesFromRequestPlanRecipientAndRun) {
     run.depth = 3;  // equal to the limit
     run.remainingBudget = {1, 1, 1};
