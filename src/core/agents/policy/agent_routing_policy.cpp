@@ -63,8 +63,10 @@ namespace {
 // The platform's standard description of a date: "2026-01-31 09:30:00 +0000".
 std::string dateDescription(Timestamp t) {
     std::string text = iso8601::format(t);  // "2026-01-31T09:30:00Z"
-    text[10] = ' ';
-    text.pop_back();
+    if (const auto at = text.find('T'); at != std::string::npos)
+        text[at] = ' ';
+    if (!text.empty() && text.back() == 'Z')
+        text.pop_back();
     return text + " +0000";
 }
 }  // namespace
