@@ -250,10 +250,19 @@ void AuthStore::signOut() {
     setPhase(AuthPhase::signedOut());
 }
 
-void AuthStore::enterDemoWorkspace() {
-    log::info("auth", "gate: entering the local demo workspace (no session)");
+void AuthStore::endPendingSignIn() {
+    // The pending transaction goes with the attempt: a browser callback that arrives later, even
+    // after this build's sign-in is offered again, finds nothing to complete and cannot replace
+    // the demo identity.
+    if (transactionStore_)
+        transactionStore_->clear();
     cancelWatchdog();
     setBrowserFlowActive(false);
+}
+
+void AuthStore::enterDemoWorkspace() {
+    log::info("auth", "gate: entering the local demo workspace (no session)");
+    endPendingSignIn();
     apply(AuthConfigurationUnconfigured{});
 }
 
@@ -264,8 +273,7 @@ void AuthStore::enterDemoWorkspace(std::string_view firstName, std::string_view 
     if (first.empty())
         return;
     log::info("auth", "gate: entering the named local demo workspace (no session)");
-    cancelWatchdog();
-    setBrowserFlowActive(false);
+    endPendingSignIn();
     apply(AuthConfigurationUnconfigured{});
     std::string local = text::lowercased(first);
     if (!last.empty())
