@@ -6,12 +6,20 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/json/iso8601.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/services/release/update_servicing.h"
+#include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/sign_in_gate_view_model.h"
 
 namespace velnor {
 namespace {
@@ -36,15 +44,29 @@ QStringList projectQmlFiles() {
     return files;
 }
 
-// The stores a view reads, built over fakes: in-memory keychain, a transport that is never
-// answered, virtual time.
-struct Stores {
-    ManualMainExecutor executor;
-    std::shared_ptr<AuthStore> auth = AuthStore::create({
-        .resolveConfiguration =
-            [] {
-                return ValidatedAuthConfiguration::development({"https://proj.example.co", "key"});
-            },
+// A policy source answering with whatever the test set last.
+class SetPolicies final : public ClientVersionPolicyFetching {
+  public:
+    ClientVersionPolicy fetchPolicy(ClientVersionPlatform, std::stop_token) const override {
+        std::lock_guard lock(mutex_);
+        if (!policy_)
+            throw ClientVersionPolicyError(ClientVersionPolicyErrorCode::unavailable);
+        return *policy_;
+    }
+    void set(std::optional<ClientVersionPolicy> policy) {
+        std::lock_guard lock(mutex_);
+        policy_ = std::move(policy);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::optional<ClientVersionPolicy> policy_;
+};
+
+std::shared_ptr<AuthStore> makeAuthStore(ManualMainExecutor& executor,
+                                         AuthConfigurationResult configuration) {
+    return AuthStore::create({
+        .resolveConfiguration = [configuration] { return configuration; },
         .keychain = std::make_shared<InMemoryKeychainStore>(),
         .http = nullptr,
         .openURL = [](const std::string&) {},
@@ -54,7 +76,81 @@ struct Stores {
         .clock = &executor.clock(),
         .sleeper = &executor.clock(),
     });
+}
+
+// The stores a view reads, built over fakes: in-memory keychain, a transport that is never
+// answered, a scripted policy source, virtual time.
+struct Stores {
+    ManualMainExecutor executor;
+    std::shared_ptr<AuthStore> auth = makeAuthStore(
+        executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
+    std::shared_ptr<AuthStore> blockedAuth = makeAuthStore(
+        executor, AuthConfigurationError{AuthConfigurationErrorCode::missingResource});
+    std::shared_ptr<SetPolicies> policies = std::make_shared<SetPolicies>();
+    std::shared_ptr<ClientVersionAdmissionStore> admission = ClientVersionAdmissionStore::create({
+        .requiresCheck = true,
+        .shortVersion = "2.4.0",
+        .build = "100",
+        .repository = policies,
+        .executor = executor,
+    });
+    UnavailableUpdateService updates;
     AuthViewModel authViewModel{auth};
+    LaunchGateViewModel launchGate{admission, auth};
+    SignInGateViewModel signInGate{auth};
+    MinimumVersionGateViewModel minimumVersionGate{admission, updates};
+    ConfigurationBlockedGateViewModel configurationBlocked{blockedAuth, updates};
+    EntryAppearance appearance;
+
+    static ClientVersionPolicy policy(const char* minimum) {
+        return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
+                                         ClientVersionPolicyMode::enforce, minimum, 1, std::nullopt,
+                                         *iso8601::parse("2026-05-01T12:00:00Z"));
+    }
+
+    // Runs one version check to its end with `answer` (none: the backend is unreachable).
+    void admit(std::optional<ClientVersionPolicy> answer) {
+        policies->set(std::move(answer));
+        admission->recheck();
+        executor.runUntil([&] { return !admission->isFetching(); });
+    }
+
+    // Walks the admission through checking, failed, update required and allowed, in the light
+    // and the dark appearance.
+    void walkAdmission(const std::function<void()>& check) {
+        for (const bool dark : {false, true}) {
+            appearance.setDark(dark);
+            minimumVersionGate.appearance()->setDark(dark);
+            check();  // checking
+            admit(std::nullopt);
+            check();  // failed
+            admit(policy("9.0.0"));
+            check();  // update required
+            admit(policy("1.0.0"));
+            check();  // allowed
+            admission->cancel();
+        }
+    }
+
+    // Walks the sign-in gate through its form and the store's phases.
+    void walkSignInGate(const std::function<void()>& check) {
+        check();  // restoring
+        executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; });
+        signInGate.setEmail(QStringLiteral("not the word"));
+        signInGate.submitEmail();
+        check();  // the error line
+        signInGate.signInWithGoogle();
+        check();  // redirecting
+        executor.advance(AuthStore::defaultBrowserFlowTimeout);
+        check();  // failed
+        signInGate.setEmail(QStringLiteral("Velnor"));
+        signInGate.submitEmail();
+        check();  // the name prompt
+        signInGate.setFirstName(QStringLiteral("Ada <b>"));
+        check();
+        signInGate.submitName();
+        check();  // signed in: the form starts afresh
+    }
 
     // Walks sign-in through its phases, calling `check` in each, so every binding of a view is
     // evaluated in every state it can show.
@@ -76,6 +172,14 @@ struct Stores {
     }
 };
 
+// The named text shows `expected`, as plain text.
+void expectText(QObject& view, const char* name, const QString& expected) {
+    auto* text = view.findChild<QObject*>(QString::fromUtf8(name));
+    ASSERT_NE(text, nullptr) << name;
+    EXPECT_EQ(text->property("text").toString(), expected) << name;
+    EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText) << name;
+}
+
 // The message line shows the view model's text, as plain text.
 void expectMessageShown(QObject& view, const AuthViewModel& model) {
     auto* label = view.findChild<QObject*>(QStringLiteral("message"));
@@ -94,18 +198,98 @@ const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
         {QStringLiteral("qml/views/MainWindow.qml"),
          {[](Stores& s) {
-              return QVariantMap{{"auth", QVariant::fromValue(&s.authViewModel)}};
+              return QVariantMap{
+                  {"auth", QVariant::fromValue(&s.authViewModel)},
+                  {"launchGate", QVariant::fromValue(&s.launchGate)},
+                  {"signInGate", QVariant::fromValue(&s.signInGate)},
+                  {"minimumVersionGate", QVariant::fromValue(&s.minimumVersionGate)},
+                  {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)}};
           },
           [](Stores& s, QObject& view) {
-              s.walkAuth([&] { expectMessageShown(view, s.authViewModel); });
+              // Shown: the window checks the version and waits on the gate.
+              EXPECT_TRUE(s.admission->isFetching());
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("minimum-version-gate")), nullptr);
+              s.admit(Stores::policy("1.0.0"));
+              s.executor.runUntil(
+                  [&] { return s.auth->phase().kind == AuthPhase::Kind::signedOut; });
+              EXPECT_EQ(s.launchGate.screenName(), "signIn");
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("sign-in-gate")), nullptr);
+              s.auth->enterDemoWorkspace("Ada", "");
+              expectMessageShown(view, s.authViewModel);
           }}},
-        {QStringLiteral("qml/views/EntryView.qml"),
+        {QStringLiteral("qml/views/SignedInView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"auth", QVariant::fromValue(&s.authViewModel)}};
           },
           [](Stores& s, QObject& view) {
               s.walkAuth([&] { expectMessageShown(view, s.authViewModel); });
           }}},
+        {QStringLiteral("qml/views/SignInGateView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.signInGate)}};
+          },
+          [](Stores& s, QObject& view) {
+              s.walkSignInGate([&] {
+                  expectText(view, "title", s.signInGate.title());
+                  expectText(view, "feedback", s.signInGate.feedbackText());
+              });
+          }}},
+        {QStringLiteral("qml/views/MinimumVersionGateView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.minimumVersionGate)}};
+          },
+          [](Stores& s, QObject& view) {
+              s.walkAdmission([&] {
+                  expectText(view, "title", s.minimumVersionGate.title());
+                  expectText(view, "minimum-version-support-code",
+                             s.minimumVersionGate.supportCodeLine());
+              });
+          }}},
+        {QStringLiteral("qml/views/ConfigurationBlockedView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.configurationBlocked)}};
+          },
+          [](Stores& s, QObject& view) {
+              expectText(view, "configuration-blocked-support-code",
+                         QStringLiteral("Support code: AUTH-CONFIG-001"));
+              view.setProperty("dark", true);
+              expectText(view, "title", s.configurationBlocked.title());
+          }}},
+        {QStringLiteral("qml/views/EntryBackground.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/views/EntrySurface.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/views/GateLogoMark.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/views/EntryPrimaryButton.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
+                                 {"title", QStringLiteral("Continue")}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* spinner = view.findChild<QObject*>(QStringLiteral("spinner"));
+              ASSERT_NE(spinner, nullptr);
+              EXPECT_FALSE(spinner->property("visible").toBool());
+              view.setProperty("busy", true);
+              EXPECT_TRUE(spinner->property("visible").toBool());
+              EXPECT_TRUE(view.property("enabled").toBool()) << "busy stays enabled";
+              s.appearance.setDark(true);
+          }}},
+        {QStringLiteral("qml/views/EntrySecondaryButton.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
+                                 {"title", QStringLiteral("Try again")}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
     };
     return table;
 }

@@ -7,11 +7,18 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_token_provider.h"
+#include "core/services/release/client_version_policy_repository.h"
+#include "core/services/release/update_servicing.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
+#include "core/stores/admission/client_version_admission_store.h"
 #include "workspace/services/secret_service_keychain_store.h"
 #include "workspace/services/sign_in_services.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
 
@@ -37,6 +44,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
             [](const std::string& url) {
                 QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
             },
+        .flavor = flavor,
     });
     links->attach(root->auth_);
     root->links_ = std::move(links);
@@ -61,14 +69,46 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     });
     followSignIn();
 
+    // The launch's own configuration decides the version check: it is read before the local demo
+    // can set it aside.
+    AuthConfigurationResult configuration = AuthConfigurationUnconfigured{};
+    std::shared_ptr<const ClientVersionPolicyFetching> policies =
+        std::make_shared<UnavailableClientVersionPolicyRepository>();
+    if (const auto& ready = auth_->configuration()) {
+        configuration = *ready;
+        policies =
+            std::make_shared<ClientVersionPolicyRepository>(ready->supabaseConfig(), deps_.http);
+    } else if (const auto& error = auth_->configurationError()) {
+        configuration = *error;
+    }
+    admission_ = ClientVersionAdmissionStore::create({
+        .requiresCheck =
+            client_version::requiresCheck(deps_.flavor, /*isPersistedLaunch=*/true, configuration),
+        .platform = ClientVersionPlatform::linuxDesktop,
+        .shortVersion = deps_.shortVersion,
+        .build = deps_.build,
+        .repository = std::move(policies),
+        .executor = deps_.executor,
+    });
+    updates_ = std::make_unique<UnavailableUpdateService>();
+
     authViewModel_ = std::make_unique<AuthViewModel>(auth_);
+    launchGate_ = std::make_unique<LaunchGateViewModel>(admission_, auth_);
+    signInGate_ = std::make_unique<SignInGateViewModel>(auth_);
+    minimumVersionGate_ = std::make_unique<MinimumVersionGateViewModel>(admission_, *updates_);
+    configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
 }
 
 CompositionRoot::~CompositionRoot() = default;
 
 QVariantMap CompositionRoot::rootViewProperties() const {
-    return {{QStringLiteral("auth"), QVariant::fromValue(authViewModel_.get())}};
+    return {
+        {QStringLiteral("auth"), QVariant::fromValue(authViewModel_.get())},
+        {QStringLiteral("launchGate"), QVariant::fromValue(launchGate_.get())},
+        {QStringLiteral("signInGate"), QVariant::fromValue(signInGate_.get())},
+        {QStringLiteral("minimumVersionGate"), QVariant::fromValue(minimumVersionGate_.get())},
+        {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())}};
 }
 
 void CompositionRoot::followSignIn() {

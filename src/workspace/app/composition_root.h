@@ -10,12 +10,19 @@
 
 #include "core/platform/concurrency/observable.h"
 #include "core/stores/auth_store.h"
+#include "velnor/build_info.h"
 
 namespace velnor {
 
 class AccessTokenProviding;
 class AuthSessionController;
 class AuthViewModel;
+class ClientVersionAdmissionStore;
+class ConfigurationBlockedGateViewModel;
+class LaunchGateViewModel;
+class MinimumVersionGateViewModel;
+class SignInGateViewModel;
+class UpdateServicing;
 class Clock;
 class HttpTransport;
 class KeychainStoring;
@@ -45,6 +52,10 @@ class CompositionRoot {
         std::shared_ptr<HttpTransport> http;
         AuthStore::ConfigurationResolver resolveConfiguration;
         AuthStore::UrlOpener openURL;
+        // Decides whether this launch checks its version with the backend.
+        AuthBuildFlavor flavor = AuthBuildFlavor::test;
+        std::string shortVersion = build_info::kVersion;
+        std::string build = build_info::kBuild;
     };
 
     // The running application's: the configuration of this build, the Secret Service keychain,
@@ -61,7 +72,14 @@ class CompositionRoot {
     QVariantMap rootViewProperties() const;
 
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
+    const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
+        return admission_;
+    }
     AuthViewModel& authViewModel() { return *authViewModel_; }
+    LaunchGateViewModel& launchGate() { return *launchGate_; }
+    SignInGateViewModel& signInGate() { return *signInGate_; }
+    MinimumVersionGateViewModel& minimumVersionGate() { return *minimumVersionGate_; }
+    ConfigurationBlockedGateViewModel& configurationBlocked() { return *configurationBlocked_; }
     ToolApprovalModeController& toolApproval() { return *toolApproval_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
@@ -72,10 +90,17 @@ class CompositionRoot {
 
     Dependencies deps_;
     std::shared_ptr<AuthStore> auth_;
+    std::shared_ptr<ClientVersionAdmissionStore> admission_;
+    // Until the shell brings the update service: a build without an update feed.
+    std::unique_ptr<UpdateServicing> updates_;
     ObservationToken authObservation_;
     std::unique_ptr<BackendSession> backend_;
     std::unique_ptr<SignInServices> links_;  // the running application's only
     std::unique_ptr<AuthViewModel> authViewModel_;
+    std::unique_ptr<LaunchGateViewModel> launchGate_;
+    std::unique_ptr<SignInGateViewModel> signInGate_;
+    std::unique_ptr<MinimumVersionGateViewModel> minimumVersionGate_;
+    std::unique_ptr<ConfigurationBlockedGateViewModel> configurationBlocked_;
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
 };
 
