@@ -193,6 +193,17 @@ struct ViewFixture {
     std::function<void(Stores&, QObject& view)> exercise;
 };
 
+// A design component: its inputs, then every property flipped once more so each binding is
+// evaluated again.
+ViewFixture designRow(QVariantMap properties) {
+    return {[properties](Stores&) { return properties; },
+            [](Stores&, QObject& view) {
+                for (const char* flag : {"active", "running", "isAgent"})
+                    if (view.property(flag).isValid())
+                        view.setProperty(flag, !view.property(flag).toBool());
+            }};
+}
+
 // One row per QML file: the view models it is given and how it is driven.
 const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
@@ -255,11 +266,6 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("dark", true);
               expectText(view, "title", s.configurationBlocked.title());
           }}},
-        {QStringLiteral("qml/views/EntryBackground.qml"),
-         {[](Stores& s) {
-              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
-          },
-          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
         {QStringLiteral("qml/views/EntrySurface.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
@@ -290,6 +296,26 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"title", QStringLiteral("Try again")}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        // The design system's components, each with the inputs that reach its branches.
+        {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},
+        {QStringLiteral("qml/design/ConnectPill.qml"), designRow({{"text", "Connect"}})},
+        {QStringLiteral("qml/design/FloatingPanel.qml"),
+         designRow({{"width", 200}, {"height", 120}})},
+        {QStringLiteral("qml/design/GlowAura.qml"), designRow({{"size", 40}})},
+        {QStringLiteral("qml/design/Icon.qml"), designRow({{"name", "gearshape"}})},
+        {QStringLiteral("qml/design/InitialsAvatar.qml"), designRow({{"name", "Design Team"}})},
+        {QStringLiteral("qml/design/MemberAvatar.qml"),
+         designRow({{"name", "Captain Tangent"}, {"isAgent", true}})},
+        {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
+        {QStringLiteral("qml/design/RemoteAvatar.qml"),
+         designRow({{"address", "portrait:ada"}, {"size", 32}})},
+        {QStringLiteral("qml/design/ShimmerLabel.qml"),
+         designRow({{"text", "Working"}, {"seed", "Scout"}, {"active", true}})},
+        {QStringLiteral("qml/design/SoftGlassCard.qml"),
+         designRow({{"width", 120}, {"height", 60}})},
+        {QStringLiteral("qml/design/Spinner.qml"), designRow({{"running", true}})},
+        {QStringLiteral("qml/design/WorkingRing.qml"), designRow({{"size", 30}})},
+        {QStringLiteral("qml/design/ZaviAvatar.qml"), designRow({{"seed", "abc"}, {"size", 40}})},
     };
     return table;
 }

@@ -1,5 +1,9 @@
 #include "workspace/viewmodels/entry_appearance.h"
 
+#include "core/design/background_theme.h"
+#include "core/design/palette.h"
+#include "core/design/surfaces.h"
+
 namespace velnor {
 
 namespace {
@@ -9,11 +13,9 @@ QColor rgb(double red, double green, double blue, double opacity = 1) {
                             static_cast<float>(blue), static_cast<float>(opacity));
 }
 
-// The default theme ("E-Commerce"): a showroom theme whose tint is drawn at one fifth of its
-// strength under the dark appearance, over the dark backdrop wash.
-const QColor kThemeTint = rgb(0.89, 0.97, 0.89);
-const QColor kLightWash = rgb(1, 1, 1);
-const QColor kDarkWash = rgb(0.078, 0.082, 0.094);
+QColor qcolor(const Color& color) {
+    return rgb(color.red, color.green, color.blue, color.opacity);
+}
 
 }  // namespace
 
@@ -33,22 +35,35 @@ void EntryAppearance::setDark(bool dark) {
     emit changed();
 }
 
-QColor EntryAppearance::backgroundBase() const {
-    return dark_ ? kDarkWash : kLightWash;
+ColorScheme EntryAppearance::scheme() const {
+    return dark_ ? ColorScheme::dark : ColorScheme::light;
 }
 
-QColor EntryAppearance::backgroundTint() const {
-    QColor tint = kThemeTint;
-    tint.setAlphaF(dark_ ? 0.2f : 1.0f);
-    return tint;
+QColor EntryAppearance::backgroundBase() const {
+    return qcolor(ambient_background::layers(WorkspaceBackgroundTheme::defaultThemeIndex(),
+                                             scheme(), 1000, 1000)
+                      .base);
 }
 
 QColor EntryAppearance::backgroundAtStrongestTint() const {
-    return composited(backgroundTint(), backgroundBase());
+    const auto layers = ambient_background::layers(WorkspaceBackgroundTheme::defaultThemeIndex(),
+                                                   scheme(), 1000, 1000);
+    QColor surface = qcolor(layers.base);
+    const auto tint = [&](const RadialWash& wash, double opacity) {
+        if (opacity <= 0 || wash.stopCount == 0)
+            return;
+        QColor strongest = qcolor(wash.stops[0]);
+        strongest.setAlphaF(static_cast<float>(strongest.alphaF() * opacity));
+        surface = composited(strongest, surface);
+    };
+    for (const auto& wash : layers.ambient)
+        tint(wash, layers.ambientOpacity);
+    tint(layers.showroom, layers.showroomOpacity);
+    return surface;
 }
 
 QColor EntryAppearance::primaryText() const {
-    return dark_ ? rgb(0.937, 0.941, 0.953) : rgb(0.09, 0.09, 0.10);
+    return qcolor(velnor_palette::primaryText.value(scheme()));
 }
 
 QColor EntryAppearance::secondaryText() const {
@@ -62,8 +77,8 @@ QColor EntryAppearance::capsuleFill() const {
 }
 
 QColor EntryAppearance::capsuleText() const {
-    // Fixed, like the capsule under it.
-    return rgb(0.09, 0.09, 0.10);
+    // Fixed, like the capsule under it: the light appearance's primary text.
+    return qcolor(velnor_palette::primaryText.light);
 }
 
 QColor EntryAppearance::capsuleShadow() const {
@@ -71,7 +86,7 @@ QColor EntryAppearance::capsuleShadow() const {
 }
 
 QColor EntryAppearance::focusRing() const {
-    return dark_ ? rgb(0.561, 0.784, 0.902) : rgb(0.165, 0.361, 0.494);
+    return qcolor(velnor_palette::tiffanyBlueForeground.value(scheme()));
 }
 
 std::vector<TextSurfacePair> EntryAppearance::textSurfacePairs() const {

@@ -1,15 +1,17 @@
 #pragma once
 
 // The look shared by the screens shown before a workspace is mounted (the entry surface and its
-// buttons, the minimum-version gate, the configuration-blocked screen): the default theme's
-// ambient background, the text colours over it, and the white capsule of their actions, for the
-// light or the dark appearance.
+// buttons, the minimum-version gate, the configuration-blocked screen): the text colours over the
+// default theme's ambient background (which the design system's AmbientBackground draws), and the
+// white capsule of their actions, for the light or the dark appearance.
 //
 // The capsule is white in both appearances, so its text is a fixed dark colour, never the adaptive
 // primary text (which turns light in the dark appearance). Every text colour here reads at 4.5:1
 // or better against the surface it sits on; `textSurfacePairs()` lists them for that check.
 //
 //   EntryPrimaryButton { appearance: gate.appearance; title: "Try again" }
+//
+// Views bind `dark` to the design system's Theme.dark.
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -17,6 +19,8 @@
 #include <QString>
 #include <QVariantList>
 #include <vector>
+
+#include "core/design/adaptive_color.h"
 
 namespace velnor {
 
@@ -34,9 +38,6 @@ class EntryAppearance : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Gate view models provide their appearance.")
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    // The default background theme: a base wash with one radial tint (opacity included).
-    Q_PROPERTY(QColor backgroundBase READ backgroundBase NOTIFY changed)
-    Q_PROPERTY(QColor backgroundTint READ backgroundTint NOTIFY changed)
     Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
     Q_PROPERTY(QColor capsuleFill READ capsuleFill CONSTANT)
@@ -55,10 +56,9 @@ class EntryAppearance : public QObject {
     bool dark() const { return dark_; }
     void setDark(bool dark);
 
+    // The default theme's base, and its tint at full strength over the base: the two surfaces
+    // between which the text of a centred column lies.
     QColor backgroundBase() const;
-    QColor backgroundTint() const;
-    // The tint at full strength over the base: the surface the text of a centred column meets at
-    // worst.
     QColor backgroundAtStrongestTint() const;
     QColor primaryText() const;
     QColor secondaryText() const;
@@ -78,6 +78,8 @@ class EntryAppearance : public QObject {
     void changed();
 
   private:
+    ColorScheme scheme() const;
+
     bool dark_ = false;
 };
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velnor
+import "../design"
 
 // Shown when this build's own configuration is missing or invalid, so it cannot reach its backend
 // securely: the support code that names the problem, "Retry" and "Check for Updates".
@@ -8,7 +9,8 @@ Item {
     id: screen
 
     required property ConfigurationBlockedGateViewModel viewModel
-    property bool dark: false
+    // Follows the design system's appearance.
+    property bool dark: Theme.dark
 
     Binding {
         target: screen.viewModel.appearance
@@ -21,9 +23,9 @@ Item {
             retryButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 
-    EntryBackground {
+    AmbientBackground {
         anchors.fill: parent
-        appearance: screen.viewModel.appearance
+        themeIndex: Theme.defaultThemeIndex
     }
 
     Column {
@@ -55,7 +57,7 @@ Item {
             text: screen.viewModel.title
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font.family: "serif"
+            font.family: Theme.serifFamily
             font.pixelSize: 34
             color: screen.viewModel.appearance.primaryText
         }
@@ -67,6 +69,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
+            font.family: Theme.roundedFamily
             font.pixelSize: 14
             color: screen.viewModel.appearance.secondaryText
         }

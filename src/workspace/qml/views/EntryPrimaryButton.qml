@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Velnor
+import "../design"
 
 // The main action of an entry screen: a white pill with dark text in either appearance, and a
 // small spinner before the title while busy. Busy adds the spinner only: the button stays enabled.
@@ -21,6 +22,7 @@ Button {
     rightPadding: sidePadding
     topPadding: 12
     bottomPadding: 12
+    font.family: Theme.roundedFamily
     font.pixelSize: 14
     font.weight: Font.Medium
     focusPolicy: Qt.StrongFocus
@@ -31,12 +33,12 @@ Button {
     contentItem: Row {
         spacing: 8
 
-        BusyIndicator {
+        Spinner {
             objectName: "spinner"
             visible: button.busy
             running: button.busy
-            width: 16
-            height: 16
+            size: 14
+            color: button.appearance.capsuleText
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {

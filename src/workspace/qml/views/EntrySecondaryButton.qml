@@ -15,6 +15,7 @@ Button {
     text: title
     Accessible.name: title
     padding: 0
+    font.family: Theme.roundedFamily
     font.pixelSize: 13
     focusPolicy: Qt.StrongFocus
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Velnor
+import "../design"
 
 // The frame of an entry screen: its content centred over the default ambient background, at
 // most 460 points wide and 34 points from every edge.
@@ -14,9 +15,15 @@ Item {
     required property EntryAppearance appearance
     default property alias content: holder.data
 
-    EntryBackground {
+    Binding {
+        target: surface.appearance
+        property: "dark"
+        value: Theme.dark
+    }
+
+    AmbientBackground {
         anchors.fill: parent
-        appearance: surface.appearance
+        themeIndex: Theme.defaultThemeIndex
     }
 
     Item {

@@ -11,9 +11,6 @@ ApplicationWindow {
     required property MinimumVersionGateViewModel minimumVersionGate
     required property ConfigurationBlockedGateViewModel configurationBlocked
 
-    // The desktop's light or dark appearance, as the platform palette shows it.
-    readonly property bool darkAppearance: palette.window.hslLightness < 0.5
-
     width: 1200
     height: 800
     minimumWidth: 938
@@ -51,11 +48,11 @@ ApplicationWindow {
 
     Component {
         id: minimumVersionScreen
-        MinimumVersionGateView { viewModel: root.minimumVersionGate; dark: root.darkAppearance }
+        MinimumVersionGateView { viewModel: root.minimumVersionGate }
     }
     Component {
         id: configurationBlockedScreen
-        ConfigurationBlockedView { viewModel: root.configurationBlocked; dark: root.darkAppearance }
+        ConfigurationBlockedView { viewModel: root.configurationBlocked }
     }
     Component {
         id: signInScreen

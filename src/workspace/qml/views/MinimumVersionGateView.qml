@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velnor
+import "../design"
 
 // Shown instead of everything else until the backend's version policy admits this build: a
 // progress line while checking, the update prompt when a newer build is required, the support
@@ -9,7 +10,8 @@ Item {
     id: gate
 
     required property MinimumVersionGateViewModel viewModel
-    property bool dark: false
+    // Follows the design system's appearance.
+    property bool dark: Theme.dark
 
     Binding {
         target: gate.viewModel.appearance
@@ -30,9 +32,9 @@ Item {
     }
     Component.onCompleted: applyFocus()
 
-    EntryBackground {
+    AmbientBackground {
         anchors.fill: parent
-        appearance: gate.viewModel.appearance
+        themeIndex: Theme.defaultThemeIndex
     }
 
     Column {
@@ -59,13 +61,13 @@ Item {
             }
         }
 
-        BusyIndicator {
+        Spinner {
             objectName: "progress"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: gate.viewModel.showsProgress
             running: visible
-            width: 32
-            height: 32
+            size: 32
+            color: gate.viewModel.appearance.secondaryText
         }
 
         Text {
@@ -76,7 +78,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: "serif"
+            font.family: Theme.serifFamily
             font.pixelSize: 34
             color: gate.viewModel.appearance.primaryText
         }
@@ -89,6 +91,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
+            font.family: Theme.roundedFamily
             font.pixelSize: 14
             color: gate.viewModel.appearance.secondaryText
         }
