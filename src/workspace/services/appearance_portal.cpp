@@ -60,6 +60,9 @@ void AppearancePortal::start() {
         emit firstAnswersArrived();
         return;
     }
+    // The change signal's slot takes a QDBusVariant, which the bus matches only once the type is
+    // known to the meta-type system.
+    qRegisterMetaType<QDBusVariant>();
     bus_.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                  QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
