@@ -94,6 +94,29 @@ TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {
 
 // A development build with a backend checks its version there, and is held on the gate until the
 // backend admits it. The loopback backend is not https, so the check cannot pass.
+// A production build whose configuration is blocked has no backend to ask: it shows the
+// configuration's support code rather than a version check that cannot succeed.
+TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationShowsWhy) {
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::production,
+    });
+    EXPECT_TRUE(root.admissionStore()->requiresCheck());
+    root.launchGate().activate();
+    ASSERT_TRUE(executor.runUntil([&] { return !root.admissionStore()->isFetching(); }));
+    EXPECT_EQ(root.admissionStore()->state(),
+              ClientVersionAdmissionState::failed("CLIENT-POLICY-001"));
+    EXPECT_EQ(root.launchGate().screenName(), "configurationBlocked");
+}
+
 TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {
     ManualMainExecutor executor;
     CompositionRoot root(CompositionRoot::Dependencies{

@@ -393,7 +393,7 @@ TEST(ConfigurationBlockedGate, ShowsTheSupportCodeAndEachButtonRunsOnlyItsAction
 
 // ---- the choice between them --------------------------------------------------------------------
 
-TEST(LaunchGate, TheVersionGateComesFirstThenTheConfigurationThenSignIn) {
+TEST(LaunchGate, ABlockedConfigurationFirstThenTheVersionGateThenSignIn) {
     using S = ClientVersionAdmissionState;
     using L = LaunchScreen;
     const AuthPhase demo = AuthPhase::signedIn({"local-demo", "a@demo", "A", std::nullopt});
@@ -401,7 +401,10 @@ TEST(LaunchGate, TheVersionGateComesFirstThenTheConfigurationThenSignIn) {
     for (const S& notAdmitted :
          {S::checking(), S::failed("CLIENT-POLICY-001"), S::updateRequired(policy())}) {
         EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, demo), L::minimumVersion);
-        EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, blocked), L::minimumVersion);
+        EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, AuthPhase::signedOut()),
+                  L::minimumVersion);
+        // No backend to check with: the configuration's own support code is the one to show.
+        EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, blocked), L::configurationBlocked);
     }
     for (const S& admitted : {S::allowed(policy()), S::bypassed()}) {
         EXPECT_EQ(LaunchGateViewModel::choose(admitted, blocked), L::configurationBlocked);

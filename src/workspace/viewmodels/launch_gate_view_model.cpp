@@ -18,10 +18,12 @@ LaunchGateViewModel::~LaunchGateViewModel() = default;
 
 LaunchScreen LaunchGateViewModel::choose(const ClientVersionAdmissionState& admission,
                                          const AuthPhase& phase) {
-    if (!admission.admitsClient())
-        return LaunchScreen::minimumVersion;
+    // A blocked configuration leaves no backend to ask for the version policy: the version gate
+    // could only ever say "CLIENT-POLICY-001", while this screen names the actual cause.
     if (phase.kind == AuthPhase::Kind::blocked)
         return LaunchScreen::configurationBlocked;
+    if (!admission.admitsClient())
+        return LaunchScreen::minimumVersion;
     if (phase.kind != AuthPhase::Kind::signedIn)
         return LaunchScreen::signIn;
     return LaunchScreen::session;

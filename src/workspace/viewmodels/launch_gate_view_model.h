@@ -1,9 +1,10 @@
 #pragma once
 
 // Which screen the main window shows before a workspace session, and when the version check
-// runs. In order: the minimum-version gate while this build is not admitted (checking, update
-// required, failed); the configuration-blocked screen while the sign-in configuration is blocked;
-// the sign-in gate while nobody is signed in; otherwise the signed-in session.
+// runs. In order: the configuration-blocked screen while the sign-in configuration is blocked
+// (there is then no backend to check the version with); the minimum-version gate while this build
+// is not admitted (checking, update required, failed); the sign-in gate while nobody is signed in;
+// otherwise the signed-in session.
 //
 // The window reports when it is shown and whenever the application becomes active: each time the
 // admission is checked anew.
