@@ -120,6 +120,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},
         {QStringLiteral("qml/design/ConnectPill.qml"), designRow({{"text", "Connect"}})},
+        {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),
          designRow({{"width", 200}, {"height", 120}})},
         {QStringLiteral("qml/design/GlowAura.qml"), designRow({{"size", 40}})},

@@ -11,15 +11,21 @@
 #include "core/platform/concurrency/observable.h"
 #include "core/stores/auth_store.h"
 
+class QQmlEngine;
+
 namespace velnor {
 
 class AccessTokenProviding;
+class AppearanceController;
+class AppearancePortal;
 class AuthSessionController;
 class AuthViewModel;
 class Clock;
 class HttpTransport;
 class KeychainStoring;
 class MainExecutor;
+class RemoteAvatarService;
+class UserDefaults;
 class SignInServices;
 class Sleeper;
 class TeamAccessRepository;
@@ -45,6 +51,10 @@ class CompositionRoot {
         std::shared_ptr<HttpTransport> http;
         AuthStore::ConfigurationResolver resolveConfiguration;
         AuthStore::UrlOpener openURL;
+        // The standard user defaults (the appearance choice lives there); in memory when absent.
+        std::shared_ptr<UserDefaults> defaults;
+        // The desktop's appearance settings; none outside the running application.
+        std::shared_ptr<AppearancePortal> appearancePortal;
     };
 
     // The running application's: the configuration of this build, the Secret Service keychain,
@@ -59,6 +69,10 @@ class CompositionRoot {
 
     // The main window's initial properties: one entry per `required property` it declares.
     QVariantMap rootViewProperties() const;
+    // Binds the engine's `Theme` to this process's appearance and avatar loader; call before
+    // loading the first view.
+    void attachDesign(QQmlEngine& engine);
+    AppearanceController& appearance() { return *appearance_; }
 
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     AuthViewModel& authViewModel() { return *authViewModel_; }
@@ -77,6 +91,9 @@ class CompositionRoot {
     std::unique_ptr<SignInServices> links_;  // the running application's only
     std::unique_ptr<AuthViewModel> authViewModel_;
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
+    std::shared_ptr<UserDefaults> defaults_;
+    std::unique_ptr<AppearanceController> appearance_;
+    std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };
 
 }  // namespace velnor
