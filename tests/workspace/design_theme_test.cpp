@@ -5,7 +5,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <string>
@@ -177,6 +180,43 @@ TEST(RemoteAvatarService, DecodesAtDisplaySizeAndRefusesWhatIsNoPicture) {
         << "never enlarged";
     EXPECT_TRUE(RemoteAvatarService::decode("not a picture", {32, 32}).isNull());
     EXPECT_TRUE(RemoteAvatarService::decode(png({9000, 2}), {32, 32}).isNull());
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// Creates a design component in an engine whose Theme reads `appearance`.
+std::unique_ptr<QObject> createComponent(QQmlEngine& engine, const QString& file,
+                                         const QVariantMap& properties) {
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/") + file));
+    return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+}
+
+TEST(DesignMotion, ReduceMotionStopsSpinShimmerAndTheRing) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    const auto spinner = createComponent(engine, "Spinner.qml", {{"running", true}});
+    const auto shimmer =
+        createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
+    ASSERT_TRUE(spinner && shimmer);
+    EXPECT_TRUE(spinner->property("spinning").toBool());
+    EXPECT_TRUE(shimmer->property("animating").toBool());
+
+    appearance.setReduceMotionOverride("on");
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    EXPECT_FALSE(shimmer->property("animating").toBool());
+    const double angle = spinner->property("angle").toDouble();
+    EXPECT_EQ(std::fmod(angle, 360.0), 0.0) << "rests upright at once";
+
+    appearance.setReduceMotionOverride("off");
+    spinner->setProperty("running", false);
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
 }
 
 }  // namespace
