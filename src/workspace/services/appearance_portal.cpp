@@ -29,7 +29,11 @@ QVariant unwrapped(QVariant value) {
 }  // namespace
 
 AppearancePortal::AppearancePortal(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)) {}
+    : QObject(parent), bus_(std::move(bus)) {
+    // The change signal's slot is matched by its parameter types' names, so the variant type
+    // must be known before the first signal arrives.
+    qRegisterMetaType<QDBusVariant>();
+}
 
 std::optional<std::uint32_t> AppearancePortal::unsignedValue(const QVariant& value) {
     const QVariant inner = unwrapped(value);
