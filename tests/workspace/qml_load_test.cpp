@@ -129,6 +129,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/MemberAvatar.qml"),
          designRow({{"name", "Captain Tangent"}, {"isAgent", true}})},
         {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
+        {QStringLiteral("qml/design/PlainButton.qml"),
+         designRow({{"symbol", "xmark"}, {"accessibleName", "Close"}})},
         {QStringLiteral("qml/design/RemoteAvatar.qml"),
          designRow({{"address", "portrait:ada"}, {"size", 32}})},
         {QStringLiteral("qml/design/ShimmerLabel.qml"),

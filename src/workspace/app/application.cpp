@@ -10,6 +10,7 @@
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/viewmodels/appearance_controller.h"
 
 namespace velnor {
 
@@ -41,6 +42,7 @@ int Application::exec() {
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
     root_->attachDesign(*engine_);
+    root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),

@@ -80,6 +80,7 @@ Item {
                 font: Theme.font("sectionTitle")
             }
             ConnectPill { text: qsTr("Connect") }
+            PlainButton { symbol: "xmark"; accessibleName: qsTr("Close") }
             Repeater {
                 model: ["gearshape", "bubble.left", "magnifyingglass", "person.2", "sun.max",
                         "moon.stars", "macwindow", "checkmark.circle.fill", "exclamationmark.triangle",
