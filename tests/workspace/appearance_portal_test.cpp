@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "tests/support/temp_dir.h"
@@ -103,6 +104,18 @@ class StandInPortal : public QDBusVirtualObject {
     }
 };
 
+// Sends a change until the portal reader has it. The reader follows signals of the portal's name
+// once the bus has told it who owns that name, an answer that may come after the first signal.
+bool changeUntil(StandInPortal& stand, const QDBusConnection& service, const QString& nameSpace,
+                 const QString& key, const QVariant& value, const std::function<bool()>& seen) {
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        stand.change(service, nameSpace, key, value);
+        if (QTest::qWaitFor(seen, 200))
+            return true;
+    }
+    return false;
+}
+
 bool serve(QDBusConnection& connection, StandInPortal& portal) {
     return connection.registerService(QString::fromLatin1(AppearancePortal::kService)) &&
            connection.registerVirtualObject(QString::fromLatin1(AppearancePortal::kPath), &portal);
@@ -124,11 +137,12 @@ TEST(AppearancePortal, ReadsTheDesktopAndFollowsItsChangesOverABus) {
     EXPECT_TRUE(portal.isAvailable());
     EXPECT_EQ(portal.current(), (DesktopAppearance{ColorScheme::dark, false, true}));
 
-    stand.change(service, "org.freedesktop.appearance", "color-scheme", QVariant::fromValue(2u));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return portal.current().colorScheme == ColorScheme::light; }, 5000));
-    stand.change(service, "org.freedesktop.appearance", "contrast", QVariant::fromValue(1u));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.current().increasedContrast; }, 5000));
+    ASSERT_TRUE(changeUntil(stand, service, "org.freedesktop.appearance", "color-scheme",
+                            QVariant::fromValue(2u),
+                            [&] { return portal.current().colorScheme == ColorScheme::light; }));
+    ASSERT_TRUE(changeUntil(stand, service, "org.freedesktop.appearance", "contrast",
+                            QVariant::fromValue(1u),
+                            [&] { return portal.current().increasedContrast; }));
     // Settings of other namespaces change nothing.
     const auto before = changed.count();
     stand.change(service, "org.gnome.desktop.interface", "font-name", QStringLiteral("Inter"));

@@ -4,16 +4,26 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageWriter>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTest>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "core/design/background_theme.h"
 #include "core/design/generated_avatar.h"
+#include "core/design/palette.h"
 #include "core/design/symbol_table.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/user_defaults.h"
+#include "tests/support/fixture_http_server.h"
+#include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/design_remote_avatar.h"
 
@@ -177,6 +187,100 @@ TEST(RemoteAvatarService, DecodesAtDisplaySizeAndRefusesWhatIsNoPicture) {
         << "never enlarged";
     EXPECT_TRUE(RemoteAvatarService::decode("not a picture", {32, 32}).isNull());
     EXPECT_TRUE(RemoteAvatarService::decode(png({9000, 2}), {32, 32}).isNull());
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// Creates a design component in an engine whose Theme reads `appearance`.
+std::unique_ptr<QObject> createComponent(QQmlEngine& engine, const QString& file,
+                                         const QVariantMap& properties) {
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/") + file));
+    return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+}
+
+TEST(DesignMotion, ReduceMotionStopsSpinShimmerAndTheRing) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    const auto spinner = createComponent(engine, "Spinner.qml", {{"running", true}});
+    const auto shimmer =
+        createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
+    ASSERT_TRUE(spinner && shimmer);
+    EXPECT_TRUE(spinner->property("spinning").toBool());
+    EXPECT_TRUE(shimmer->property("animating").toBool());
+
+    appearance.setReduceMotionOverride("on");
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    EXPECT_FALSE(shimmer->property("animating").toBool());
+    const double angle = spinner->property("angle").toDouble();
+    EXPECT_EQ(std::fmod(angle, 360.0), 0.0) << "rests upright at once";
+
+    appearance.setReduceMotionOverride("off");
+    spinner->setProperty("running", false);
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(AppearanceController, AppliedToTheApplicationThePaletteFollowsTheScheme) {
+    const QPalette before = QGuiApplication::palette();
+    {
+        InMemoryUserDefaults defaults;
+        AppearanceController appearance(defaults);
+        appearance.setMode("dark");
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
+                  before.color(QPalette::Window))
+            << "nothing changes until asked";
+        appearance.applyToApplication();
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
+                  toQColor(velnor_palette::backdropWash.dark));
+        appearance.setMode("light");
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Text),
+                  toQColor(velnor_palette::primaryText.light));
+    }
+    QGuiApplication::setPalette(before);
+}
+
+TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
+    EXPECT_TRUE(AppearanceFonts::load().isEmpty())
+        << "fonts-inter, fonts-quicksand, fonts-noto-core";
+    EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
+    EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
+    EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(RemoteAvatarService, LoadsNothingButHttpsAndAnswersAFailureWithNoPicture) {
+    FixtureHttpServer plain;
+    plain.on("GET", "/a.png", FixtureResponse::text(200, png({8, 8}).toStdString(), "image/png"));
+    FixtureHttpServer untrusted(FixtureHttpServer::Scheme::httpsUntrusted);
+    untrusted.on("GET", "/a.png",
+                 FixtureResponse::text(200, png({8, 8}).toStdString(), "image/png"));
+    RemoteAvatarService service(std::make_shared<CurlHttpTransport>());
+    QObject receiver;
+    for (const auto& address : {QString::fromStdString(plain.url("/a.png")),
+                                QString::fromStdString(untrusted.url("/a.png"))}) {
+        std::optional<QImage> answer;
+        service.load(address, {16, 16}, &receiver, [&](QImage image) { answer = image; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        EXPECT_TRUE(answer->isNull()) << address.toStdString();
+    }
+    EXPECT_EQ(plain.requestCount(), 0u) << "a picture is never fetched in the clear";
 }
 
 }  // namespace

@@ -312,6 +312,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},
         {QStringLiteral("qml/design/ConnectPill.qml"), designRow({{"text", "Connect"}})},
+        {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),
          designRow({{"width", 200}, {"height", 120}})},
         {QStringLiteral("qml/design/GlowAura.qml"), designRow({{"size", 40}})},
@@ -320,6 +321,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/MemberAvatar.qml"),
          designRow({{"name", "Captain Tangent"}, {"isAgent", true}})},
         {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
+        {QStringLiteral("qml/design/PlainButton.qml"),
+         designRow({{"symbol", "xmark"}, {"accessibleName", "Close"}})},
         {QStringLiteral("qml/design/RemoteAvatar.qml"),
          designRow({{"address", "portrait:ada"}, {"size", 32}})},
         {QStringLiteral("qml/design/ShimmerLabel.qml"),

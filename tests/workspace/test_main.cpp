@@ -9,7 +9,8 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing tests happens at build time, where no display exists.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,9 @@
 #include "core/agents/agent_secret_scanner.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
+#include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/viewmodels/appearance_controller.h"
 
 namespace velnor {
 
@@ -35,9 +37,12 @@ int Application::exec() {
     // `velnor <url>` from the browser hands the link to the running window and ends.
     if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
         return 0;
+    AppearanceFonts::load();
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    root_->attachDesign(*engine_);
+    root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),

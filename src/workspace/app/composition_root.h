@@ -12,9 +12,13 @@
 #include "core/stores/auth_store.h"
 #include "velnor/build_info.h"
 
+class QQmlEngine;
+
 namespace velnor {
 
 class AccessTokenProviding;
+class AppearanceController;
+class AppearancePortal;
 class AuthSessionController;
 class AuthViewModel;
 class ClientVersionAdmissionStore;
@@ -27,6 +31,8 @@ class Clock;
 class HttpTransport;
 class KeychainStoring;
 class MainExecutor;
+class RemoteAvatarService;
+class UserDefaults;
 class SignInServices;
 class Sleeper;
 class TeamAccessRepository;
@@ -56,6 +62,10 @@ class CompositionRoot {
         AuthBuildFlavor flavor = AuthBuildFlavor::test;
         std::string shortVersion = build_info::kVersion;
         std::string build = build_info::kBuild;
+        // The standard user defaults (the appearance choice lives there); in memory when absent.
+        std::shared_ptr<UserDefaults> defaults;
+        // The desktop's appearance settings; none outside the running application.
+        std::shared_ptr<AppearancePortal> appearancePortal;
     };
 
     // The running application's: the configuration of this build, the Secret Service keychain,
@@ -70,6 +80,10 @@ class CompositionRoot {
 
     // The main window's initial properties: one entry per `required property` it declares.
     QVariantMap rootViewProperties() const;
+    // Binds the engine's `Theme` to this process's appearance and avatar loader; call before
+    // loading the first view.
+    void attachDesign(QQmlEngine& engine);
+    AppearanceController& appearance() { return *appearance_; }
 
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
@@ -102,6 +116,9 @@ class CompositionRoot {
     std::unique_ptr<MinimumVersionGateViewModel> minimumVersionGate_;
     std::unique_ptr<ConfigurationBlockedGateViewModel> configurationBlocked_;
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
+    std::shared_ptr<UserDefaults> defaults_;
+    std::unique_ptr<AppearanceController> appearance_;
+    std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };
 
 }  // namespace velnor

@@ -29,7 +29,11 @@ QVariant unwrapped(QVariant value) {
 }  // namespace
 
 AppearancePortal::AppearancePortal(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)) {}
+    : QObject(parent), bus_(std::move(bus)) {
+    // The change signal's slot is matched by its parameter types' names, so the variant type
+    // must be known before the first signal arrives.
+    qRegisterMetaType<QDBusVariant>();
+}
 
 std::optional<std::uint32_t> AppearancePortal::unsignedValue(const QVariant& value) {
     const QVariant inner = unwrapped(value);
@@ -60,9 +64,6 @@ void AppearancePortal::start() {
         emit firstAnswersArrived();
         return;
     }
-    // The change signal's slot takes a QDBusVariant, which the bus matches only once the type is
-    // known to the meta-type system.
-    qRegisterMetaType<QDBusVariant>();
     bus_.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                  QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));

@@ -3,8 +3,11 @@
 
 #include "workspace/viewmodels/appearance_controller.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QVariantMap>
 
+#include "core/design/design_tokens.h"
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/services/appearance_portal.h"
 
@@ -122,6 +125,34 @@ void AppearanceController::setIncreasedContrastOverride(const QString& value) {
     update();
 }
 
+void AppearanceController::applyToApplication() {
+    appliesToApplication_ = true;
+    applyPalette();
+}
+
+void AppearanceController::applyPalette() {
+    if (!appliesToApplication_ || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    using velnor_tokens::color;
+    QPalette palette;
+    const auto set = [&](QPalette::ColorRole role, ColorToken token) {
+        palette.setColor(role, qcolor(color(token)));
+    };
+    set(QPalette::Window, ColorToken::backdropWash);
+    set(QPalette::WindowText, ColorToken::primaryText);
+    set(QPalette::Base, ColorToken::detailPanelFill);
+    set(QPalette::AlternateBase, ColorToken::newMessageSurface);
+    set(QPalette::Text, ColorToken::primaryText);
+    set(QPalette::PlaceholderText, ColorToken::tertiaryText);
+    set(QPalette::Button, ColorToken::raisedControlFill);
+    set(QPalette::ButtonText, ColorToken::primaryText);
+    set(QPalette::Highlight, ColorToken::settingsAccent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    set(QPalette::ToolTipBase, ColorToken::raisedControlFill);
+    set(QPalette::ToolTipText, ColorToken::primaryText);
+    QGuiApplication::setPalette(palette);
+}
+
 Color AppearanceController::resolve(const AdaptiveColor& color) {
     return resolver_.resolve(color);
 }
@@ -140,6 +171,7 @@ void AppearanceController::update() {
     if (schemeChanged) {
         const ColorScheme scheme = effective_.colorScheme;
         resolver_.install([scheme](const AdaptiveColor& c) { return c.value(scheme); });
+        applyPalette();
     }
     emit effectiveChanged();
 }

@@ -66,6 +66,12 @@ class AppearanceController : public QObject {
     bool reduceMotion() const { return effective_.reduceMotion; }
     bool increasedContrast() const { return effective_.increasedContrast; }
 
+    // From now on the application's palette (what stock controls draw with) follows the
+    // effective scheme; applied at once. The running application turns this on; tests leave the
+    // process-wide palette alone.
+    void applyToApplication();
+    bool appliesToApplication() const { return appliesToApplication_; }
+
     // The pair as drawn now, through the resolver's bounded cache.
     Color resolve(const AdaptiveColor& color);
     QColor qcolor(const AdaptiveColor& color);
@@ -78,6 +84,7 @@ class AppearanceController : public QObject {
 
   private:
     void update();
+    void applyPalette();
     void store(std::string_view key, std::string_view value);
 
     UserDefaults& defaults_;
@@ -87,6 +94,7 @@ class AppearanceController : public QObject {
     DesktopAppearance desktop_;
     EffectiveAppearance effective_;
     AdaptiveColorResolver resolver_;
+    bool appliesToApplication_ = false;
 };
 
 QColor toQColor(const Color& color);

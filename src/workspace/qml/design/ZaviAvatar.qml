@@ -12,6 +12,8 @@ Canvas {
     property string seed
     property real size: 40
     readonly property var avatar: Theme.zaviAvatar(seed)
+    // True once the avatar has been painted (a canvas paints after it is first shown).
+    property bool drawn: false
 
     implicitWidth: size
     implicitHeight: size
@@ -20,6 +22,7 @@ Canvas {
     antialiasing: true
     Accessible.ignored: true
 
+    onPainted: drawn = true
     onAvatarChanged: requestPaint()
     onSizeChanged: requestPaint()
 
