@@ -185,13 +185,9 @@ Rectangle {
                 height: 742 / 11
                 fillMode: Image.PreserveAspectFit
                 source: gate.viewModel.logoUrl
-                visible: false
-            }
-            ColorOverlay {
-                anchors.fill: logo
-                source: logo
-                color: gate.viewModel.titleColor
-                visible: logo.status === Image.Ready
+                // Drawn as a template: only its shape counts, tinted white.
+                layer.enabled: true
+                layer.effect: ColorOverlay { color: gate.viewModel.titleColor }
             }
         }
 
