@@ -11,9 +11,8 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/json/iso8601.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/release/update_servicing.h"
-#include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
@@ -110,19 +109,9 @@ TEST(GateKeyboard, TheMinimumVersionGateFocusesItsFirstButtonAndTabsToTheNext) {
 TEST(GateKeyboard, TheConfigurationBlockedScreenStartsOnRetry) {
     ManualMainExecutor executor;
     int resolutions = 0;
-    auto auth = AuthStore::create({
-        .resolveConfiguration = [&resolutions]() -> AuthConfigurationResult {
-            ++resolutions;
-            return AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
-        },
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = nullptr,
-        .openURL = [](const std::string&) {},
-        .webAuth = nullptr,
-        .transportOverride = nullptr,
-        .executor = &executor,
-        .clock = &executor.clock(),
-        .sleeper = &executor.clock(),
+    auto auth = testing::makeTestAuthStore(executor, [&resolutions]() -> AuthConfigurationResult {
+        ++resolutions;
+        return AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
     });
     CountingUpdates updates;
     ConfigurationBlockedGateViewModel screen(auth, updates);
@@ -141,20 +130,8 @@ TEST(GateKeyboard, TheConfigurationBlockedScreenStartsOnRetry) {
 
 TEST(GateKeyboard, TheSignInGateIsUsableFromTheKeyboardAlone) {
     ManualMainExecutor executor;
-    auto auth = AuthStore::create({
-        .resolveConfiguration =
-            [] {
-                return ValidatedAuthConfiguration::development({"https://proj.example.co", "key"});
-            },
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = nullptr,
-        .openURL = [](const std::string&) {},
-        .webAuth = nullptr,
-        .transportOverride = std::make_shared<testing::ScriptedAuthTransport>(),
-        .executor = &executor,
-        .clock = &executor.clock(),
-        .sleeper = &executor.clock(),
-    });
+    auto auth = testing::makeTestAuthStore(
+        executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
     ASSERT_TRUE(
         executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; }));
     SignInGateViewModel gate(auth);

@@ -15,10 +15,9 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/json/iso8601.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
-#include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/design_theme.h"
@@ -94,17 +93,7 @@ class SetPolicies final : public ClientVersionPolicyFetching {
 
 std::shared_ptr<AuthStore> authStore(ManualMainExecutor& executor,
                                      AuthConfigurationResult configuration) {
-    return AuthStore::create({
-        .resolveConfiguration = [configuration] { return configuration; },
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = nullptr,
-        .openURL = [](const std::string&) {},
-        .webAuth = nullptr,
-        .transportOverride = std::make_shared<testing::ScriptedAuthTransport>(),
-        .executor = &executor,
-        .clock = &executor.clock(),
-        .sleeper = &executor.clock(),
-    });
+    return testing::makeTestAuthStore(executor, std::move(configuration));
 }
 
 TEST(GateRenders, TheMinimumVersionGateInEachStateAndAppearance) {

@@ -11,8 +11,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/url.h"
 #include "core/platform/json/iso8601.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
-#include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
@@ -27,7 +26,6 @@ using Code = ClientVersionPolicyErrorCode;
 
 struct AuthHarness {
     ManualMainExecutor executor;
-    std::shared_ptr<InMemoryKeychainStore> keychain = std::make_shared<InMemoryKeychainStore>();
     std::shared_ptr<testing::ScriptedAuthTransport> transport =
         std::make_shared<testing::ScriptedAuthTransport>();
     std::vector<std::string> opened;
@@ -36,16 +34,8 @@ struct AuthHarness {
     std::shared_ptr<AuthStore> store;
 
     void create() {
-        store =
-            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                               .keychain = keychain,
-                               .http = nullptr,
-                               .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = nullptr,
-                               .transportOverride = transport,
-                               .executor = &executor,
-                               .clock = &executor.clock(),
-                               .sleeper = &executor.clock()});
+        store = testing::makeTestAuthStore(
+            executor, [this] { return configuration; }, &opened, transport);
     }
     void settle(P kind) {
         ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; }));

@@ -10,11 +10,10 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/json/iso8601.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
-#include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
@@ -65,17 +64,7 @@ class SetPolicies final : public ClientVersionPolicyFetching {
 
 std::shared_ptr<AuthStore> makeAuthStore(ManualMainExecutor& executor,
                                          AuthConfigurationResult configuration) {
-    return AuthStore::create({
-        .resolveConfiguration = [configuration] { return configuration; },
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = nullptr,
-        .openURL = [](const std::string&) {},
-        .webAuth = nullptr,
-        .transportOverride = std::make_shared<testing::ScriptedAuthTransport>(),
-        .executor = &executor,
-        .clock = &executor.clock(),
-        .sleeper = &executor.clock(),
-    });
+    return testing::makeTestAuthStore(executor, std::move(configuration));
 }
 
 // The stores a view reads, built over fakes: in-memory keychain, a transport that is never
