@@ -178,11 +178,20 @@ void AuthStore::signOut() {
     setPhase(AuthPhase::signedOut());
 }
 
+void AuthStore::endPendingSignIn() {
+    // The pending transaction goes with the attempt: a browser callback that arrives later, even
+    // after this build's sign-in is offered again, finds nothing to complete and cannot replace
+    // the demo identity.
+    if (transactionStore_)
+        transactionStore_->clear();
+    cancelWatchdog();
+    setBrowserFlowActive(false);
+}
+
 void AuthStore::enterDemoWorkspace() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     log::info("auth", "gate: entering the local demo workspace (no session)");
-    cancelWatchdog();
-    setBrowserFlowActive(false);
+    endPendingSignIn();
     apply(AuthConfigurationUnconfigured{});
 }
 
@@ -194,8 +203,7 @@ void AuthStore::enterDemoWorkspace(std::string_view firstName, std::string_view 
     if (first.empty())
         return;
     log::info("auth", "gate: entering the named local demo workspace (no session)");
-    cancelWatchdog();
-    setBrowserFlowActive(false);
+    endPendingSignIn();
     apply(AuthConfigurationUnconfigured{});
     std::string local = text::lowercased(first);
     if (!last.empty())

@@ -154,6 +154,7 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     void setPhase(AuthPhase phase);
     void setBrowserFlowActive(bool active);
     void failIfSigningIn(std::string_view message);
+    void endPendingSignIn();
     void startWatchdog();
     void cancelWatchdog();
     void startBackground(std::function<void(std::stop_token)> work);

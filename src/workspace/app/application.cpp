@@ -9,8 +9,10 @@
 #include "core/agents/agent_secret_scanner.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
+#include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
 #include "workspace/services/single_instance.h"
+#include "workspace/viewmodels/appearance_controller.h"
 
 namespace velnor {
 
@@ -38,9 +40,12 @@ int Application::exec() {
     // running instance, whose window comes forward, and ends.
     if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
         return 0;
+    AppearanceFonts::load();
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    root_->attachDesign(*engine_);
+    root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),

@@ -212,6 +212,31 @@ TEST_F(StoreFixture, SignOutDropsAnExchangeInFlight) {
     EXPECT_EQ(store->phase().kind, P::signedOut);
 }
 
+TEST_F(StoreFixture, EnteringTheDemoEndsAPendingGoogleSignIn) {
+    create();
+    settle(P::signedOut);
+    store->continueWithGoogle();
+    const std::string callback = callbackFor();
+    store->enterDemoWorkspace("Ada", "");
+    EXPECT_TRUE(store->isLocalDemoIdentity());
+    EXPECT_FALSE(store->isBrowserFlowActive());
+    EXPECT_FALSE(keychain->contains(config().keychainService(), "oauth.pending.v2"));
+
+    // The browser comes back late, during the demo and again once sign-in is offered anew.
+    store->handleCallback(callback);
+    EXPECT_TRUE(store->isLocalDemoIdentity());
+    store->signOut();
+    store->retryConfigurationResolution();
+    settle(P::signedOut);
+    testing::LogCapture log;
+    store->handleCallback(callback);
+    EXPECT_NE(log.text().find("state did not match a live transaction"), std::string::npos)
+        << "the code is never exchanged";
+    EXPECT_EQ(store->phase(), AuthPhase::signedOut()) << "no live attempt: nothing to fail";
+    executor.advance(AuthStore::defaultBrowserFlowTimeout);
+    EXPECT_EQ(store->phase(), AuthPhase::signedOut()) << "the old watchdog is gone too";
+}
+
 TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
     configuration = AuthConfigurationError{AuthConfigurationErrorCode::invalidEndpoint};
     create();
