@@ -1,4 +1,4 @@
-#include "workspace/services/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
 
 #include <gtest/gtest.h>
 

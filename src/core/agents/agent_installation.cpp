@@ -457,16 +457,18 @@ AgentInstallationDocument AgentInstallationDocument::decode(const Json& j) {
     AgentInstallationDocument doc;
     for (const auto& element : records) {
         const auto kind = required<std::string>(element, "kind");
+        // The kind decides how "record" is read, so an unknown kind is reported as such even
+        // when the row has no record at all.
+        const bool isCatalogVersion = kind == "catalog_agent_version";
+        if (!isCatalogVersion && kind != "workspace_agent_installation")
+            throw DecodingError("Unknown agent-installation record kind: " + kind + ".");
         const Json& record = velnor::requiredValue(element, "record");
         if (!record.is_object())
             throw DecodingError("record: expected an object");
-        if (kind == "catalog_agent_version") {
+        if (isCatalogVersion)
             doc.catalogVersions.push_back(decodeCatalogAgentVersionRecord(record));
-        } else if (kind == "workspace_agent_installation") {
+        else
             doc.installations.push_back(decodeAgentInstallationRecord(record));
-        } else {
-            throw DecodingError("Unknown agent-installation record kind: " + kind + ".");
-        }
     }
     return doc;
 }

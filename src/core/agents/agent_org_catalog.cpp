@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/regular_file.h"
 #include "core/platform/storage/resource_bundle.h"
+#include "core/platform/text/ascii.h"
 
 namespace velnor {
 
@@ -54,14 +54,6 @@ const std::map<std::string, std::set<std::string>, std::less<>>& grantSets() {
 
 bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::string asciiLower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 void fail(const std::string& detail) {
@@ -176,7 +168,7 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
             fail(dep.name + ": the lead's grants do not match the organisation");
 
         for (const auto& m : dep.allMembers()) {
-            if (!foldedNames.insert(asciiLower(m.name)).second)
+            if (!foldedNames.insert(text::asciiLowercased(m.name)).second)
                 fail("the name " + m.name + " appears more than once");
             if (!roles.insert(m.role).second)
                 fail("the role " + m.role + " appears more than once");
@@ -218,7 +210,7 @@ AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
         if (!value.is_string())
             fail("alias " + key + ": expected a roster name");
         const auto target = value.get<std::string>();
-        if (foldedNames.count(asciiLower(key)))
+        if (foldedNames.count(text::asciiLowercased(key)))
             fail("alias " + key + " is a roster name");
         const auto pos = roster.position(target);
         // Template scripts only cast early reports, never leads.
@@ -251,20 +243,15 @@ std::filesystem::path AgentOrgCatalog::defaultRosterPath() {
 }
 
 AgentOrgRoster AgentOrgCatalog::loadOrDie(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
     std::string reason;
-    if (in) {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        try {
-            return AgentOrgRoster::parse(buffer.str());
-        } catch (const AgentRosterError& e) {
-            reason = e.detail();
-        } catch (const DecodingError& e) {
-            reason = e.detail();
-        }
-    } else {
-        reason = "the file cannot be read";
+    try {
+        return AgentOrgRoster::parse(readRegularFile(path, 16 * 1024 * 1024));
+    } catch (const RegularFileError& e) {
+        reason = "the file cannot be read (" + e.detail() + ")";
+    } catch (const AgentRosterError& e) {
+        reason = e.detail();
+    } catch (const DecodingError& e) {
+        reason = e.detail();
     }
     std::fprintf(stderr, "velnor: agent roster %s is unusable: %s\n", path.string().c_str(),
                  reason.c_str());

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/platform/json/json_support.h"
+#include "core/foundation/enum_names.h"
 
 namespace velnor::log {
 

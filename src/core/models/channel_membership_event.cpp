@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/models/model_json.h"
+#include "core/platform/text/ascii.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -11,16 +12,7 @@ namespace {
 // The markers, phrases and separators the parser looks for are ASCII, and no other character
 // folds onto their letters, so folding ASCII letters finds them exactly as a full Unicode
 // case-insensitive search would, while keeping byte positions in the original text.
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string asciiFolded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = foldAscii(c);
-    return out;
-}
+using text::asciiLowercased;
 
 // Names compare and search by full Unicode case folding, without locale.
 std::string nameFolded(std::string_view text) {
@@ -68,7 +60,7 @@ std::string joinSeparatorsToCommas(std::string_view text) {
     std::string out(text);
     for (std::string_view separator : {std::string_view(", and "), std::string_view(" and ")}) {
         std::string next;
-        const std::string haystack = asciiFolded(out);
+        const std::string haystack = asciiLowercased(out);
         std::size_t from = 0;
         for (auto at = haystack.find(separator); at != std::string::npos;
              at = haystack.find(separator, from)) {
@@ -143,7 +135,7 @@ std::string ChannelMembershipEvent::text() const {
 
 std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     std::string_view text, const std::vector<WorkspaceMember>& knownMembers) {
-    const std::string foldedText = asciiFolded(text);
+    const std::string foldedText = asciiLowercased(text);
 
     // 1. The marker: " added " anywhere wins over " removed ".
     Action action = Action::added;
@@ -164,7 +156,7 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
     // 4. The last " <channel phrase>" in the rest ends the agents text.
     std::string phrase(1, ' ');
     phrase += channelPhrase(action);
-    const auto phraseAt = asciiFolded(rest).rfind(phrase);
+    const auto phraseAt = asciiLowercased(rest).rfind(phrase);
     if (phraseAt == std::string::npos)
         return std::nullopt;
     const std::string_view agentsText = trimmed(rest.substr(0, phraseAt));

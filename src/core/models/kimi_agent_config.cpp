@@ -2,17 +2,18 @@
 
 #include <cstdlib>
 
-#include "core/services/providers/common/provider_text.h"
-#include "core/services/providers/common/provider_url.h"
+#include "core/platform/http/url.h"
+#include "core/platform/text/ascii.h"
+#include "core/platform/text/decimal.h"
 
 namespace velnor {
 
 std::string KimiAgentConfig::chatEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "chat/completions");
+    return appendingPathComponent(baseURL, "chat/completions");
 }
 
 std::string KimiAgentConfig::modelsEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "models");
+    return appendingPathComponent(baseURL, "models");
 }
 
 KimiAgentConfig KimiAgentConfig::resolve() {
@@ -35,15 +36,14 @@ KimiAgentConfig KimiAgentConfig::resolve(const std::map<std::string, std::string
 KimiAgentConfig KimiAgentConfig::resolve(const Environment& environment) {
     // Trimming removes spaces and tabs only: a trailing line break stays part of the value.
     KimiAgentConfig config;
-    if (auto v = environment("MOONSHOT_MODEL"); v && !providers::trimBlanks(*v).empty())
-        config.model = std::string(providers::trimBlanks(*v));
-    if (auto v = environment("MOONSHOT_REASONING_EFFORT"); v && !providers::trimBlanks(*v).empty())
-        config.reasoningEffort = std::string(providers::trimBlanks(*v));
-    if (auto v = environment("MOONSHOT_BASE_URL");
-        v && providers::isValidUrl(providers::trimBlanks(*v)))
-        config.baseURL = std::string(providers::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_MODEL"); v && !text::trimBlanks(*v).empty())
+        config.model = std::string(text::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_REASONING_EFFORT"); v && !text::trimBlanks(*v).empty())
+        config.reasoningEffort = std::string(text::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_BASE_URL"); v && isValidEndpointUrl(text::trimBlanks(*v)))
+        config.baseURL = std::string(text::trimBlanks(*v));
     if (auto v = environment("MOONSHOT_MAX_TOKENS"))
-        if (auto parsed = providers::parseStrictInteger(*v))
+        if (auto parsed = text::parseStrictInteger(*v))
             config.maxTokens = *parsed;
     return config;
 }

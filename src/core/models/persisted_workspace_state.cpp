@@ -1,6 +1,8 @@
 #include "core/models/persisted_workspace_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 #include "core/models/workspace_seed.h"
@@ -13,6 +15,64 @@ namespace {
 
 std::string_view toStringView(ByteView bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Whether the top-level "version" (the last one, as the document reader takes) is written as a
+// positive integer too large for 64 signed bits. The document reader keeps such a number only
+// as a double, so its literal is looked at here: "1e19" and "9223372036854775808.0" are not
+// integers, "9223372036854775808" is.
+class VersionBeyond64BitsReader final : public nlohmann::json_sax<Json> {
+  public:
+    bool beyond64Bits = false;
+
+    bool null() override { return scalar(false); }
+    bool boolean(bool) override { return scalar(false); }
+    bool number_integer(number_integer_t) override { return scalar(false); }
+    bool number_unsigned(number_unsigned_t value) override {
+        return scalar(value > static_cast<number_unsigned_t>(INT64_MAX));
+    }
+    bool number_float(number_float_t, const string_t& literal) override {
+        return scalar(!literal.empty() &&
+                      std::ranges::all_of(literal, [](char c) { return c >= '0' && c <= '9'; }));
+    }
+    bool string(string_t&) override { return scalar(false); }
+    bool binary(binary_t&) override { return scalar(false); }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override {
+        if (depth_ == 1)
+            atVersion_ = name == "version";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        beyond64Bits = false;
+        return false;
+    }
+
+  private:
+    bool scalar(bool beyond) {
+        if (depth_ == 1 && atVersion_)
+            beyond64Bits = beyond;
+        return true;
+    }
+    bool open() {
+        scalar(false);
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+    bool atVersion_ = false;
+};
+
+bool versionBeyond64Bits(std::string_view text) {
+    VersionBeyond64BitsReader reader;
+    return Json::sax_parse(text, &reader) && reader.beyond64Bits;
 }
 
 // ---- encoding ----------------------------------------------------------------------------------
@@ -373,8 +433,12 @@ PersistedWorkspaceStateValidator::Classification PersistedWorkspaceStateValidato
         if (!root.isObject())
             return Classification::invalid;
         const auto version = root.find("version");
-        // Only an integral number counts: not true, not 2.5, not "2", not 2e0.
+        // Only an integral number counts: not true, not 2.5, not "2", not 2e0. One beyond 64 bits
+        // is a version this build has never heard of, so newer, not damaged.
         if (version && version->type() == JsonValue::Type::integer && version->integerValue() > 1)
+            return Classification::newerVersionRequired;
+        if (version && version->type() == JsonValue::Type::floating &&
+            versionBeyond64Bits(toStringView(bytes)))
             return Classification::newerVersionRequired;
     } catch (const DecodingError&) {
     }

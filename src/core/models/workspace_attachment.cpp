@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/models/model_json.h"
+#include "core/platform/text/ascii.h"
 
 namespace velnor {
 namespace url_text {
@@ -24,9 +25,6 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 struct Parts {
@@ -67,12 +65,7 @@ Parts split(std::string_view text) {
 }
 
 bool isFileScheme(std::string_view scheme) {
-    if (scheme.size() != 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (asciiLower(scheme[i]) != "file"[i])
-            return false;
-    return true;
+    return text::equalsIgnoringAsciiCase(scheme, "file");
 }
 
 std::string percentDecoded(std::string_view text) {
@@ -214,10 +207,7 @@ std::string WorkspaceAttachment::fileExtension() const {
     // A leading dot names a hidden file, not an extension.
     if (dot == std::string::npos || dot == 0)
         return {};
-    std::string extension = last.substr(dot + 1);
-    for (char& c : extension)
-        c = url_text::asciiLower(c);
-    return extension;
+    return text::asciiLowercased(std::string_view(last).substr(dot + 1));
 }
 
 std::string WorkspaceAttachment::systemImageName() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/log.h"
 #include "core/models/persisted_workspace_state.h"
 
 namespace velnor {
@@ -52,6 +53,52 @@ UserDefaultsWorkspaceStateRepository::applicationDefault(
 
 std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
     return userDefaults_->data(persistenceKey_);
+}
+
+WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRecovery() {
+    using Classification = PersistedWorkspaceStateValidator::Classification;
+    const auto stored = userDefaults_->value(persistenceKey_);
+    if (!stored)
+        return WorkspaceStateLoadOutcome::empty();
+    if (auto bytes = userDefaults_->data(persistenceKey_)) {
+        switch (PersistedWorkspaceStateValidator::classify(*bytes)) {
+            case Classification::validVersionOne:
+                return WorkspaceStateLoadOutcome::current(std::move(*bytes));
+            case Classification::newerVersionRequired:
+                // A newer build reads it; the blocked store never writes over it.
+                return WorkspaceStateLoadOutcome::newerVersionRequired();
+            case Classification::invalid:
+                break;
+        }
+    }
+    keepAside(*stored);
+    return WorkspaceStateLoadOutcome::recoveryRequired();
+}
+
+std::string UserDefaultsWorkspaceStateRepository::keptAsideKey(int n) const {
+    return persistenceKey_ + ".corrupt-" + std::to_string(n);
+}
+
+void UserDefaultsWorkspaceStateRepository::keepAside(const Json& stored) {
+    for (int n = 1; n <= maximumKeptAside; ++n) {
+        const std::string key = keptAsideKey(n);
+        const auto kept = userDefaults_->value(key);
+        if (kept == stored)
+            return;  // kept by an earlier load
+        if (kept)
+            continue;
+        try {
+            userDefaults_->setValue(key, stored);
+        } catch (const UserDefaultsError& e) {
+            log::error("workspace", "damaged saved workspace could not be kept aside ({})",
+                       e.detail());
+            return;
+        }
+        log::warning("workspace", "saved workspace is damaged; a copy is kept under {}", key);
+        return;
+    }
+    log::error("workspace", "damaged saved workspace not kept aside: {} copies exist already",
+               maximumKeptAside);
 }
 
 void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {

@@ -126,9 +126,16 @@ struct LegacyWorkspacePersistenceCompatibility {
 
 // Bytes under one key of a user-defaults suite; every save is read back and undone when it does
 // not read back as written.
+//
+// A settings file can be edited or damaged behind the app's back, so loading checks what the key
+// holds: a valid record is `current`, a newer one `newerVersionRequired`, and anything else (not
+// Base64 text, or bytes that are not a valid record) is `recoveryRequired`, with the value first
+// copied under "<key>.corrupt-<n>" so that no later save or reset can lose it.
 class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateRepository {
   public:
     using Readback = std::function<std::optional<Bytes>()>;
+    // Copies kept aside per key at most; beyond that, damaged values stay only under the key.
+    static constexpr int maximumKeptAside = 20;
 
     UserDefaultsWorkspaceStateRepository(std::shared_ptr<UserDefaults> userDefaults,
                                          std::string persistenceKey);
@@ -139,13 +146,19 @@ class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateReposito
         std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration);
 
     std::optional<Bytes> loadState() override;
+    WorkspaceStateLoadOutcome loadStateWithRecovery() override;
     void saveState(ByteView bytes) override;
     void removeState() override;
+
+    // The key under which the `n`th damaged value is kept (n = 1, 2, ...).
+    std::string keptAsideKey(int n) const;
 
     // Tests replace the read-back to show how failed writes are handled.
     void setVerificationReadback(Readback readback) { verificationReadback_ = std::move(readback); }
 
   private:
+    void keepAside(const Json& stored);
+
     std::shared_ptr<UserDefaults> userDefaults_;
     std::string persistenceKey_;
     Readback verificationReadback_;

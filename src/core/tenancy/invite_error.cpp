@@ -2,126 +2,82 @@
 
 #include <utility>
 
+#include "core/foundation/error_code_table.h"
+#include "core/platform/text/ascii.h"
+
 namespace velnor {
 namespace {
 
 using Code = InviteError::Code;
 
-struct CodeRow {
-    Code code;
-    std::string_view raw;
-    std::string_view name;
-};
-
-constexpr std::array<CodeRow, 21> kRows{{
-    {Code::invalidRequest, "INVALID_REQUEST", "invalidRequest"},
-    {Code::emailInvalid, "EMAIL_INVALID", "emailInvalid"},
-    {Code::unauthenticated, "UNAUTHENTICATED", "unauthenticated"},
-    {Code::roleForbidden, "ROLE_FORBIDDEN", "roleForbidden"},
-    {Code::accountMismatch, "INVITE_ACCOUNT_MISMATCH", "accountMismatch"},
-    {Code::workspaceUnavailable, "WORKSPACE_UNAVAILABLE", "workspaceUnavailable"},
-    {Code::invitationNotPending, "INVITATION_NOT_PENDING", "invitationNotPending"},
-    {Code::versionConflict, "VERSION_CONFLICT", "versionConflict"},
-    {Code::lastOwner, "LAST_OWNER", "lastOwner"},
-    {Code::memberAlreadyActive, "MEMBER_ALREADY_ACTIVE", "memberAlreadyActive"},
-    {Code::inviteUnavailable, "INVITE_UNAVAILABLE", "inviteUnavailable"},
-    {Code::roleInvalid, "ROLE_INVALID", "roleInvalid"},
-    {Code::seatLimitReached, "SEAT_LIMIT_REACHED", "seatLimitReached"},
-    {Code::rateLimited, "RATE_LIMITED", "rateLimited"},
-    {Code::resendCooldown, "RESEND_COOLDOWN", "resendCooldown"},
-    {Code::emailProviderUnavailable, "EMAIL_PROVIDER_UNAVAILABLE", "emailProviderUnavailable"},
-    {Code::internalError, "INTERNAL_ERROR", "internalError"},
-    {Code::backendUnavailable, "BACKEND_UNAVAILABLE", "backendUnavailable"},
-    {Code::offline, "OFFLINE", "offline"},
-    {Code::malformedResponse, "MALFORMED_RESPONSE", "malformedResponse"},
-    {Code::unknown, "UNKNOWN", "unknown"},
-}};
-
 constexpr std::string_view kDefaultMessage = "Something went wrong. Try again.";
 
+constexpr auto kCodes = errorCodeTable<Code>({
+    {Code::invalidRequest, "invalidRequest", "INVALID_REQUEST", kDefaultMessage},
+    {Code::emailInvalid, "emailInvalid", "EMAIL_INVALID", "Check the email address and try again."},
+    {Code::unauthenticated, "unauthenticated", "UNAUTHENTICATED",
+     "Your session expired. Sign in again."},
+    {Code::roleForbidden, "roleForbidden", "ROLE_FORBIDDEN",
+     "You don't have permission to do that."},
+    {Code::accountMismatch, "accountMismatch", "INVITE_ACCOUNT_MISMATCH",
+     "This invitation was sent to a different email address. Switch Google accounts to "
+     "continue."},
+    {Code::workspaceUnavailable, "workspaceUnavailable", "WORKSPACE_UNAVAILABLE",
+     "This workspace isn't available for your account."},
+    {Code::invitationNotPending, "invitationNotPending", "INVITATION_NOT_PENDING",
+     "That invitation is no longer pending. Refreshing the list."},
+    {Code::versionConflict, "versionConflict", "VERSION_CONFLICT",
+     "Someone else just changed this. Refreshing the list."},
+    {Code::lastOwner, "lastOwner", "LAST_OWNER",
+     "A workspace needs at least one owner. Transfer ownership first."},
+    {Code::memberAlreadyActive, "memberAlreadyActive", "MEMBER_ALREADY_ACTIVE",
+     "They're already an active member of this workspace."},
+    {Code::inviteUnavailable, "inviteUnavailable", "INVITE_UNAVAILABLE",
+     "This invitation is no longer available. Ask for a new one."},
+    {Code::roleInvalid, "roleInvalid", "ROLE_INVALID", "That role isn't available here."},
+    {Code::seatLimitReached, "seatLimitReached", "SEAT_LIMIT_REACHED",
+     "This workspace has no seats available."},
+    {Code::rateLimited, "rateLimited", "RATE_LIMITED",
+     "Too many attempts. Wait a moment and try again."},
+    {Code::resendCooldown, "resendCooldown", "RESEND_COOLDOWN",
+     "Recently sent. You can resend shortly."},
+    {Code::emailProviderUnavailable, "emailProviderUnavailable", "EMAIL_PROVIDER_UNAVAILABLE",
+     "Email delivery is unavailable right now. Nothing was sent — try again shortly."},
+    {Code::internalError, "internalError", "INTERNAL_ERROR", kDefaultMessage},
+    {Code::backendUnavailable, "backendUnavailable", "BACKEND_UNAVAILABLE", kDefaultMessage},
+    {Code::offline, "offline", "OFFLINE", "You're offline. Reconnect and try again."},
+    {Code::malformedResponse, "malformedResponse", "MALFORMED_RESPONSE", kDefaultMessage},
+    {Code::unknown, "unknown", "UNKNOWN", kDefaultMessage},
+});
+static_assert(kCodes.inDeclarationOrder());
+
+// The masked address and the wait, when the answer carried them, make three sentences precise.
 std::string messageFor(Code code, const std::optional<std::int64_t>& retryAfter,
                        const std::optional<std::string>& maskedEmail) {
-    switch (code) {
-    case Code::emailInvalid:
-        return "Check the email address and try again.";
-    case Code::unauthenticated:
-        return "Your session expired. Sign in again.";
-    case Code::roleForbidden:
-        return "You don't have permission to do that.";
-    case Code::accountMismatch:
-        if (maskedEmail)
-            return "This invitation was sent to " + *maskedEmail +
-                   ". Switch Google accounts to continue.";
-        return "This invitation was sent to a different email address. Switch Google accounts to "
-               "continue.";
-    case Code::workspaceUnavailable:
-        return "This workspace isn't available for your account.";
-    case Code::invitationNotPending:
-        return "That invitation is no longer pending. Refreshing the list.";
-    case Code::versionConflict:
-        return "Someone else just changed this. Refreshing the list.";
-    case Code::lastOwner:
-        return "A workspace needs at least one owner. Transfer ownership first.";
-    case Code::memberAlreadyActive:
-        return "They're already an active member of this workspace.";
-    case Code::inviteUnavailable:
-        return "This invitation is no longer available. Ask for a new one.";
-    case Code::roleInvalid:
-        return "That role isn't available here.";
-    case Code::seatLimitReached:
-        return "This workspace has no seats available.";
-    case Code::rateLimited:
-        if (retryAfter)
-            return "Too many attempts. Try again in " + std::to_string(*retryAfter) + "s.";
-        return "Too many attempts. Wait a moment and try again.";
-    case Code::resendCooldown:
-        if (retryAfter)
-            return "Recently sent. You can resend in " + std::to_string(*retryAfter) + "s.";
-        return "Recently sent. You can resend shortly.";
-    case Code::emailProviderUnavailable:
-        return "Email delivery is unavailable right now. Nothing was sent — try again shortly.";
-    case Code::offline:
-        return "You're offline. Reconnect and try again.";
-    case Code::invalidRequest:
-    case Code::internalError:
-    case Code::backendUnavailable:
-    case Code::malformedResponse:
-    case Code::unknown:
-        break;
-    }
-    return std::string(kDefaultMessage);
-}
-
-std::string asciiUppercased(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
+    if (code == Code::accountMismatch && maskedEmail)
+        return "This invitation was sent to " + *maskedEmail +
+               ". Switch Google accounts to continue.";
+    if (code == Code::rateLimited && retryAfter)
+        return "Too many attempts. Try again in " + std::to_string(*retryAfter) + "s.";
+    if (code == Code::resendCooldown && retryAfter)
+        return "Recently sent. You can resend in " + std::to_string(*retryAfter) + "s.";
+    return std::string(kCodes[code].message);
 }
 
 }  // namespace
 
-const std::array<Code, 21> InviteError::allCodes = [] {
-    std::array<Code, 21> codes{};
-    for (std::size_t i = 0; i < kRows.size(); ++i)
-        codes[i] = kRows[i].code;
-    return codes;
-}();
+const std::array<Code, 21> InviteError::allCodes = kCodes.codes();
 
 std::string_view InviteError::rawValue(Code code) {
-    return kRows[static_cast<std::size_t>(code)].raw;
+    return kCodes[code].wire;
 }
 
 std::string_view InviteError::caseName(Code code) {
-    return kRows[static_cast<std::size_t>(code)].name;
+    return kCodes[code].name;
 }
 
 std::optional<Code> InviteError::codeFromRawValue(std::string_view raw) {
-    for (const auto& row : kRows)
-        if (row.raw == raw)
-            return row.code;
-    return std::nullopt;
+    return kCodes.fromWire(raw);
 }
 
 InviteError::InviteError(Code code, std::optional<int> httpStatus,
@@ -154,7 +110,7 @@ InviteError InviteError::map(int status, std::optional<std::string_view> envelop
                              std::optional<std::string> maskedEmail) {
     std::optional<Code> code;
     if (envelopeCode)
-        code = codeFromRawValue(asciiUppercased(*envelopeCode));
+        code = codeFromRawValue(text::asciiUppercased(*envelopeCode));
     return InviteError(code.value_or(codeForStatus(status)), status, std::move(requestID),
                        retryAfterSeconds, std::move(maskedEmail));
 }

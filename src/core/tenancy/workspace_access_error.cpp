@@ -1,21 +1,16 @@
 #include "core/tenancy/workspace_access_error.h"
 
+#include "core/foundation/error_code_table.h"
+
 namespace velnor {
 namespace {
 
 using Code = WorkspaceAccessError::Code;
 
-struct CodeRow {
-    Code code;
-    std::string_view caseName;
-    std::string_view rawValue;
-    std::string_view message;
-};
-
 constexpr std::string_view kGeneric = "Something went wrong. Try again.";
 constexpr std::string_view kUnavailable = "This workspace is unavailable.";
 
-constexpr std::array<CodeRow, 15> kRows{{
+constexpr auto kCodes = errorCodeTable<Code>({
     {Code::invalidRequest, "invalidRequest", "INVALID_REQUEST", kGeneric},
     {Code::unauthenticated, "unauthenticated", "UNAUTHENTICATED",
      "Your session expired. Sign in again."},
@@ -38,14 +33,8 @@ constexpr std::array<CodeRow, 15> kRows{{
     {Code::malformedResponse, "malformedResponse", "MALFORMED_RESPONSE",
      "The response could not be confirmed. Try again."},
     {Code::unknown, "unknown", "UNKNOWN", kGeneric},
-}};
-
-const CodeRow& row(Code code) {
-    for (const auto& r : kRows)
-        if (r.code == code)
-            return r;
-    return kRows.back();
-}
+});
+static_assert(kCodes.inDeclarationOrder());
 
 Code codeForStatus(int status) {
     switch (status) {
@@ -72,28 +61,20 @@ Code codeForStatus(int status) {
 
 }  // namespace
 
-const std::array<Code, 15> WorkspaceAccessError::allCodes = [] {
-    std::array<Code, 15> codes{};
-    for (std::size_t i = 0; i < kRows.size(); ++i)
-        codes[i] = kRows[i].code;
-    return codes;
-}();
+const std::array<Code, 15> WorkspaceAccessError::allCodes = kCodes.codes();
 
 std::string_view WorkspaceAccessError::rawValue(Code code) {
-    return row(code).rawValue;
+    return kCodes[code].wire;
 }
 std::string_view WorkspaceAccessError::caseName(Code code) {
-    return row(code).caseName;
+    return kCodes[code].name;
 }
 std::string_view WorkspaceAccessError::neutralMessage(Code code) {
-    return row(code).message;
+    return kCodes[code].message;
 }
 
 std::optional<Code> WorkspaceAccessError::codeFromRawValue(std::string_view raw) {
-    for (const auto& r : kRows)
-        if (r.rawValue == raw)
-            return r.code;
-    return std::nullopt;
+    return kCodes.fromWire(raw);
 }
 
 WorkspaceAccessError::WorkspaceAccessError(Code code, std::optional<int> httpStatus,

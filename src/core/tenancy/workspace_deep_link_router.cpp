@@ -3,21 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/text/ascii.h"
+
 namespace velnor::WorkspaceDeepLinkRouter {
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::vector<std::string_view> nonEmptyPathPieces(std::string_view path) {
     std::vector<std::string_view> pieces;
@@ -35,7 +24,7 @@ std::vector<std::string_view> nonEmptyPathPieces(std::string_view path) {
 }
 
 std::optional<WorkspaceRoute> routeUniversal(const Url& url) {
-    if (!url.host || !equalsIgnoringAsciiCase(*url.host, universalHost))
+    if (!url.host || !text::equalsIgnoringAsciiCase(*url.host, universalHost))
         return std::nullopt;
     const auto pieces = nonEmptyPathPieces(url.path);
     if (pieces.size() != 2 || pieces[0] != "w")
@@ -49,7 +38,7 @@ std::optional<WorkspaceRoute> routeUniversal(const Url& url) {
 }
 
 std::optional<WorkspaceRoute> routeCustom(const Url& url) {
-    if (!url.host || !equalsIgnoringAsciiCase(*url.host, "workspace"))
+    if (!url.host || !text::equalsIgnoringAsciiCase(*url.host, "workspace"))
         return std::nullopt;
     if (url.path != "/open" && url.path != "open")
         return std::nullopt;
@@ -67,9 +56,9 @@ std::optional<WorkspaceRoute> routeCustom(const Url& url) {
 }  // namespace
 
 std::optional<WorkspaceRoute> route(const Url& url) {
-    if (equalsIgnoringAsciiCase(url.scheme, "https"))
+    if (text::equalsIgnoringAsciiCase(url.scheme, "https"))
         return routeUniversal(url);
-    if (equalsIgnoringAsciiCase(url.scheme, customScheme))
+    if (text::equalsIgnoringAsciiCase(url.scheme, customScheme))
         return routeCustom(url);
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
+#include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/services/sign_in_services.h"
 
@@ -34,9 +35,10 @@ int Application::exec() {
     // `velnor <url>` from the browser hands the link to the running window and ends.
     if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
         return 0;
-    signIn_ = std::make_unique<SignInServices>(*mainExecutor_, QCoreApplication::arguments());
+    root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->setInitialProperties(root_->rootViewProperties());
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -9,11 +9,12 @@ class QQmlApplicationEngine;
 
 namespace velnor {
 
+class CompositionRoot;
 class QtMainExecutor;
-class SignInServices;
 
 // The desktop application: owns the Qt application object, the main executor every store and
-// view model is given, and the QML engine. One per process, created on the main thread.
+// view model is given, the composition root and the QML engine. One per process, created on the
+// main thread.
 class Application {
   public:
     Application(int& argc, char** argv);
@@ -28,10 +29,10 @@ class Application {
 
   private:
     // Declaration order is teardown order in reverse: the engine (and every view) goes first,
-    // then the executor, then the Qt application.
+    // then the view models and stores, then the executor, then the Qt application.
     std::unique_ptr<QGuiApplication> app_;
     std::unique_ptr<QtMainExecutor> mainExecutor_;
-    std::unique_ptr<SignInServices> signIn_;
+    std::unique_ptr<CompositionRoot> root_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };
 

@@ -9,26 +9,24 @@ namespace velnor {
 
 class AuthStore;
 class AuthLinkDispatcher;
-class MainExecutor;
 class SingleInstance;
 
-// The application's sign-in: the auth store over the configuration of this build, the Secret
-// Service keychain and the default browser, fed with "velnor:" links from the command line and
-// from later processes.
+// The "velnor:" links of the application, from its command line and from later processes, handed
+// to the sign-in store once it is attached; links that come earlier wait.
 class SignInServices final {
   public:
     // Hands `arguments`' links to a running instance; true when one took them (exit then).
     static bool forwardToRunningInstance(const QStringList& arguments);
 
-    SignInServices(MainExecutor& executor, const QStringList& arguments);
+    // Becomes the running instance and queues the links of `arguments`.
+    explicit SignInServices(const QStringList& arguments);
     ~SignInServices();
 
-    const std::shared_ptr<AuthStore>& store() const { return store_; }
+    void attach(std::shared_ptr<AuthStore> store);
 
   private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<AuthLinkDispatcher> links_;
-    std::shared_ptr<AuthStore> store_;
 };
 
 }  // namespace velnor

@@ -200,11 +200,19 @@ TEST(AgentInstallationDocument, DecodesInterleavedRecordsAndRefusesOthers) {
 
     auto plugin = doc;
     plugin["records"][0]["kind"] = "plugin";
-    try {
-        AgentInstallationDocument::decode(plugin);
-        ADD_FAILURE();
-    } catch (const DecodingError& e) {
-        EXPECT_EQ(e.detail(), "Unknown agent-installation record kind: plugin.");
+    auto recordless = plugin;
+    recordless["records"][0].erase("record");
+    auto notAnObject = plugin;
+    notAnObject["records"][0]["record"] = 5;
+    // The kind is judged before the record, whatever the record holds.
+    for (const auto& unknown : {plugin, recordless, notAnObject}) {
+        try {
+            AgentInstallationDocument::decode(unknown);
+            ADD_FAILURE() << unknown.dump();
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.detail(), "Unknown agent-installation record kind: plugin.")
+                << unknown.dump();
+        }
     }
     auto v2 = doc;
     v2["contractVersion"] = 2;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/platform/json/json_support.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -140,6 +142,14 @@ TEST(AgentOrgCatalogDeathTest, UnusableRosterFileStopsTheProcess) {
     std::ofstream(dir / "roster.json") << R"({"departments": []})";
     EXPECT_DEATH(AgentOrgCatalog::loadOrDie(dir / "roster.json"), "expected 13 departments");
     EXPECT_DEATH(AgentOrgCatalog::loadOrDie(dir / "missing.json"), "cannot be read");
+    // A FIFO stops the process at once instead of hanging its start.
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    EXPECT_DEATH(
+        {
+            testing::BlockingCallGuard guard;
+            AgentOrgCatalog::loadOrDie(dir / "fifo.json");
+        },
+        "cannot be read \\(a FIFO\\)");
 }
 
 }  // namespace

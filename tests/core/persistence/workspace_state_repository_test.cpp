@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/models/persisted_workspace_state.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/storage/json_file_user_defaults.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
@@ -39,15 +44,72 @@ Failure saveFailure(WorkspaceStateRepository& repository, ByteView bytes) {
     return Failure::sealingFailed;
 }
 
-TEST(UserDefaultsWorkspaceStateRepositoryTest, SavesLoadsAndAnswersWithoutRecovery) {
+Bytes validState() {
+    PersistedWorkspaceState s;
+    s.driveDisplayPath = "Drive";
+    return toBytes(encodePersistedWorkspaceState(s));
+}
+
+TEST(UserDefaultsWorkspaceStateRepositoryTest, SavesLoadsAndRemoves) {
     auto defaults = std::make_shared<InMemoryUserDefaults>();
     UserDefaultsWorkspaceStateRepository repository(defaults, "key");
     EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
-    repository.saveState(toBytes("not even JSON"));
-    EXPECT_EQ(repository.loadStateWithRecovery(),
-              WorkspaceStateLoadOutcome::current(toBytes("not even JSON")));
+    repository.saveState(validState());
+    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::current(validState()));
     repository.removeState();
     EXPECT_EQ(repository.loadState(), std::nullopt);
+    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
+}
+
+TEST(UserDefaultsWorkspaceStateRepositoryTest, ValueThatIsNoRecordIsKeptAsideAndNeverCurrent) {
+    const std::pair<const char*, Json> damaged[] = {
+        {"not text", Json(5)},
+        {"not Base64", Json("%%% not base64 %%%")},
+        {"not JSON", Json(base64Encode(toBytes("not even JSON")))},
+        {"a version-1 record that breaks its rules",
+         Json(base64Encode(toBytes(R"({"version":1})")))},
+    };
+    for (const auto& [name, stored] : damaged) {
+        SCOPED_TRACE(name);
+        auto defaults = std::make_shared<InMemoryUserDefaults>();
+        defaults->setValue("key", stored);
+        UserDefaultsWorkspaceStateRepository repository(defaults, "key");
+        EXPECT_EQ(repository.loadStateWithRecovery(),
+                  WorkspaceStateLoadOutcome::recoveryRequired());
+        EXPECT_EQ(defaults->value(repository.keptAsideKey(1)), stored);
+        // Loading again keeps no second copy; a reset keeps the copy.
+        EXPECT_EQ(repository.loadStateWithRecovery(),
+                  WorkspaceStateLoadOutcome::recoveryRequired());
+        EXPECT_EQ(defaults->value(repository.keptAsideKey(2)), std::nullopt);
+        repository.removeState();
+        EXPECT_EQ(defaults->value(repository.keptAsideKey(1)), stored);
+        EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
+    }
+
+    // A record of a newer build is not damaged: it is reported as such and left alone.
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    defaults->setData("key", toBytes(R"({"version": 2})"));
+    UserDefaultsWorkspaceStateRepository repository(defaults, "key");
+    EXPECT_EQ(repository.loadStateWithRecovery(),
+              WorkspaceStateLoadOutcome::newerVersionRequired());
+    EXPECT_EQ(defaults->value(repository.keptAsideKey(1)), std::nullopt);
+}
+
+TEST(UserDefaultsWorkspaceStateRepositoryTest, DamagedRecordInTheSettingsFileSurvivesTheNextSave) {
+    testing::TempDir dir;
+    const auto key = VelnorWorkspacePersistence::stateKey;
+    // The record's Base64 text, edited by hand or damaged on disk.
+    std::ofstream(dir / "app.json") << Json{{key, "eyJ2ZXJzaW9uIjox"}}.dump();
+    {
+        auto defaults = std::make_shared<JsonFileUserDefaults>(dir.path(), "app");
+        UserDefaultsWorkspaceStateRepository repository(defaults, key);
+        EXPECT_EQ(repository.loadStateWithRecovery(),
+                  WorkspaceStateLoadOutcome::recoveryRequired());
+        repository.saveState(validState());
+    }
+    JsonFileUserDefaults reopened(dir.path(), "app");
+    EXPECT_EQ(reopened.data(key), validState());
+    EXPECT_EQ(reopened.string(std::string(key) + ".corrupt-1"), "eyJ2ZXJzaW9uIjox");
 }
 
 TEST(UserDefaultsWorkspaceStateRepositoryTest, WriteThatDoesNotReadBackIsUndone) {
@@ -95,11 +157,6 @@ class LegacyWorkspaceStateMigratorTest : public ::testing::Test {
   protected:
     std::shared_ptr<InMemoryUserDefaults> current = std::make_shared<InMemoryUserDefaults>();
     std::shared_ptr<InMemoryUserDefaults> legacy = std::make_shared<InMemoryUserDefaults>();
-    static Bytes validState() {
-        PersistedWorkspaceState s;
-        s.driveDisplayPath = "Drive";
-        return toBytes(encodePersistedWorkspaceState(s));
-    }
     bool completed() const {
         return current->boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey) == true;
     }

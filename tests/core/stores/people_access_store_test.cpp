@@ -304,9 +304,9 @@ TEST(PeopleAccessStore, AnAnswerForAnotherRowRollsBackAndDecidesTheRetrysKey) {
             return InvitationMutationResult{kRequestID, row, false};
         };
         f.repository->onMemberAction = [&](const TenantID<MembershipScope>& id) {
-            const auto row = page({rosterMemberJson(wrongRow ? kMembershipC : id.description(),
-                                                    kUserID, 2, "admin")})
-                                 .members[0];
+            // Named first: GCC 12 at -O3 misreads the conditional temporary as uninitialised.
+            const std::string membershipID = wrongRow ? kMembershipC : id.description();
+            const auto row = page({rosterMemberJson(membershipID, kUserID, 2, "admin")}).members[0];
             return MemberMutationResult{kRequestID, row, false};
         };
         std::optional<bool> outcome;

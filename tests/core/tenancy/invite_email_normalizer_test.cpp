@@ -21,6 +21,9 @@ InviteEmailNormalizer::Result refused(Failure failure) {
 
 TEST(InviteEmailNormalizer, NormalizeDecidesByTheFirstFailingRule) {
     const std::string local64(64, 'a');
+    // Named, not `std::string(n, 'a') + "..."`: GCC 12 at -O2 misreports that as an over-read.
+    const std::string local65(65, 'a');
+    const std::string local251(251, 'a');
     const std::string domain = "@" + std::string(185, 'd') + ".io";  // 189 characters
     struct Case {
         std::string input;
@@ -28,9 +31,9 @@ TEST(InviteEmailNormalizer, NormalizeDecidesByTheFirstFailingRule) {
     };
     const Case cases[] = {
         {" \n\t ", refused(Failure::empty)},
-        {std::string(251, 'a') + "@b.io", refused(Failure::tooLong)},  // 255 characters
-        {local64 + domain, ok(local64 + domain)},                      // 253 characters
-        {std::string(65, 'a') + "@b.io", refused(Failure::tooLong)},
+        {local251 + "@b.io", refused(Failure::tooLong)},  // 255 characters
+        {local64 + domain, ok(local64 + domain)},         // 253 characters
+        {local65 + "@b.io", refused(Failure::tooLong)},
         {"ann smith@example.com", refused(Failure::malformed)},
         {"ann\u00a0@example.com", refused(Failure::malformed)},
         {"ann\u200b@example.com", refused(Failure::unsafeCharacters)},

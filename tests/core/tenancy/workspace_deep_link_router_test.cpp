@@ -14,12 +14,15 @@ WorkspaceRoute expected() {
 
 TEST(WorkspaceDeepLinkRouter, AcceptsBothFormsInEitherCase) {
     const std::string host(WorkspaceDeepLinkRouter::universalHost);
+    // Named, not `std::string("...") + kLower`: GCC 12 at -O2 misreports that as an over-read.
+    const std::string lower(kLower);
+    const std::string upper(kUpper);
     for (const std::string& link : std::vector<std::string>{
-             std::string("velnor://workspace/open?id=") + kLower,
-             std::string("velnor://workspace/open?id=") + kUpper,
-             std::string("VELNOR://WORKSPACE/open?id=") + kLower,
-             std::string("velnor://workspace/open?id=") + kLower + "#anything",
-             std::string("velnor://someone@workspace:77/open?id=") + kLower,
+             "velnor://workspace/open?id=" + lower,
+             "velnor://workspace/open?id=" + upper,
+             "VELNOR://WORKSPACE/open?id=" + lower,
+             "velnor://workspace/open?id=" + lower + "#anything",
+             "velnor://someone@workspace:77/open?id=" + lower,
              "https://" + host + "/w/" + kLower,
              "https://" + host + "/w/" + kUpper,
              "HTTPS://LINKS.VELNOR.APP/w/" + std::string(kLower),

@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "core/platform/json/json_support.h"
+#include "core/platform/text/ascii.h"
 
 namespace velnor {
 
 namespace {
-
-char asciiLower(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 
 std::string_view messageFor(HttpErrorKind kind) {
     switch (kind) {
@@ -40,9 +37,7 @@ std::string_view messageFor(HttpErrorKind kind) {
 }  // namespace
 
 bool HttpHeaders::namesEqual(std::string_view a, std::string_view b) noexcept {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiLower(x) == asciiLower(y);
-           });
+    return text::equalsIgnoringAsciiCase(a, b);
 }
 
 void HttpHeaders::add(std::string name, std::string value) {

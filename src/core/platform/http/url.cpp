@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/platform/text/ascii.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -96,14 +97,6 @@ std::optional<std::string> decodeComponent(std::string_view raw, Allowed allowed
         if (raw[i] != '%' && !allowed(raw[i]))
             return std::nullopt;
     return percentDecode(raw);
-}
-
-std::string asciiLower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 bool parseAuthority(std::string_view authority, Url& url) {
@@ -241,7 +234,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     const auto scheme = text.substr(0, colon);
     if (!validScheme(scheme))
         return std::nullopt;
-    url.scheme = asciiLower(scheme);
+    url.scheme = text::asciiLowercased(scheme);
 
     auto rest = text.substr(colon + 1);
     if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
@@ -315,6 +308,82 @@ std::optional<std::string> Url::string() const {
     if (fragment)
         out += "#" + percentEncode(*fragment, UrlComponent::fragment);
     return out;
+}
+
+namespace {
+
+struct Endpoint {
+    std::string scheme;
+    std::string host;  // lower-cased, without IPv6 brackets
+};
+
+std::optional<Endpoint> parseEndpoint(std::string_view text) {
+    auto url = Url::parse(text);
+    if (!url || !url->host || url->host->empty() || url->user || url->password)
+        return std::nullopt;
+    std::string_view host = *url->host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return Endpoint{std::move(url->scheme), text::asciiLowercased(host)};
+}
+
+}  // namespace
+
+bool isValidEndpointUrl(std::string_view text) {
+    return parseEndpoint(text).has_value();
+}
+
+std::string appendingPathComponent(std::string_view base, std::string_view component) {
+    const auto tailStart = base.find_first_of("?#");
+    std::string_view tail =
+        tailStart == std::string_view::npos ? std::string_view() : base.substr(tailStart);
+    std::string out(base.substr(0, base.size() - tail.size()));
+    while (!out.empty() && out.back() == '/')
+        out.pop_back();
+    while (!component.empty() && component.front() == '/')
+        component.remove_prefix(1);
+    out += '/';
+    out += component;
+    out += tail;
+    return out;
+}
+
+bool isLoopbackHost(std::string_view host) {
+    if (host == "localhost" || host == "::1" || host == "0:0:0:0:0:0:0:1")
+        return true;
+    if (host.substr(0, 4) != "127.")
+        return false;
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        auto dot = host.find('.', start);
+        std::string_view part =
+            host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
+        if (part.empty() || part.size() > 3)
+            return false;
+        int value = 0;
+        for (char c : part) {
+            if (!isDigit(c))
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 255)
+            return false;
+        ++parts;
+        if (dot == std::string_view::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+bool isCredentialSafeUrl(std::string_view url) {
+    const auto endpoint = parseEndpoint(url);
+    if (!endpoint)
+        return false;
+    if (endpoint->scheme == "https")
+        return true;
+    return endpoint->scheme == "http" && isLoopbackHost(endpoint->host);
 }
 
 }  // namespace velnor

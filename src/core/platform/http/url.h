@@ -49,4 +49,21 @@ std::string percentEncode(std::string_view text, UrlComponent component);
 // Decodes "%XX" escapes; nothing for a malformed escape or a result that is not UTF-8.
 std::optional<std::string> percentDecode(std::string_view text);
 
+// ---- endpoints ----------------------------------------------------------------------------------
+
+// True for the URL of an endpoint requests are sent to: absolute, with a non-empty host and no
+// user or password (credentials never ride in a URL).
+bool isValidEndpointUrl(std::string_view text);
+
+// `base` with one path component appended, with exactly one "/" between them; a query or fragment
+// of `base` stays after the new component.
+std::string appendingPathComponent(std::string_view base, std::string_view component);
+
+// "localhost", 127.0.0.0/8 written as a dotted quad, or ::1 (compared as given: lower-case, no
+// brackets).
+bool isLoopbackHost(std::string_view host);
+// True for an https endpoint, and for an http endpoint on a loopback host: the only places a
+// credential may travel.
+bool isCredentialSafeUrl(std::string_view url);
+
 }  // namespace velnor

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/enum_names.h"
 #include "core/foundation/error.h"
 #include "core/foundation/timestamp.h"
 
@@ -33,33 +34,6 @@ class DecodingError : public Error {
   private:
     std::string detail_;
 };
-
-// ---- enumerations by case name -------------------------------------------------------------
-//
-// An enumeration opts in by declaring, in its own namespace,
-//   constexpr auto enumNames(MyEnum) { return std::array{std::pair{MyEnum::a, "a"}, ...}; }
-// and then gets `enumName`, `enumFromName` and strict JSON conversion.
-
-template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-    enumNames(e);
-};
-
-template <NamedEnum E>
-constexpr std::string_view enumName(E value) {
-    for (const auto& [v, name] : enumNames(E{}))
-        if (v == value)
-            return name;
-    return {};
-}
-
-template <NamedEnum E>
-constexpr std::optional<E> enumFromName(std::string_view name) {
-    for (const auto& [v, n] : enumNames(E{}))
-        if (name == n)
-            return v;
-    return std::nullopt;
-}
 
 // ---- fields -----------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/file_descriptor.h"
+#include "core/platform/storage/regular_file.h"
 
 namespace velnor {
 
@@ -64,7 +65,8 @@ void createPrivateDirectories(const fs::path& folder) {
     }
 }
 
-void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
+void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
+                         FileSystem& fileSystem) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     // Built by appending: GCC 12 at -O3 misreports `"." + string` as an overflow.
     std::string temporaryName = ".";
@@ -83,41 +85,26 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode) {
         fail(FileErrorKind::write, "chmod", errno);
     if (!writeAll(fd.get(), contents.data(), contents.size()))
         fail(FileErrorKind::write, "write", errno);
-    if (::fsync(fd.get()) != 0)
+    if (fileSystem.syncFile(fd.get()) != 0)
         fail(FileErrorKind::write, "fsync", errno);
     if (fd.close() != 0)
         fail(FileErrorKind::write, "close", errno);
-    if (::rename(temporary.c_str(), file.c_str()) != 0)
+    if (fileSystem.rename(temporary, file) != 0)
         fail(FileErrorKind::rename, "rename", errno);
 
     // The rename is durable only once the folder's entry is on disk.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+    if (fileSystem.syncFolder(folder) != 0)
         throw FileError(FileErrorKind::write, file, reason("fsync folder", errno));
 }
 
-std::optional<std::string> readFileIfPresent(const fs::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        // ENOTDIR: a component of the path is a file, so this file cannot exist either.
-        if (errno == ENOENT || errno == ENOTDIR)
+std::optional<std::string> readFileIfPresent(const fs::path& file, std::size_t maxBytes) {
+    try {
+        return readRegularFile(file, maxBytes);
+    } catch (const RegularFileError& e) {
+        if (e.kind() == RegularFileErrorKind::missing)
             return std::nullopt;
-        throw FileError(FileErrorKind::read, file, reason("open", errno));
+        throw FileError(FileErrorKind::read, file, e.detail());
     }
-    std::string contents;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(FileErrorKind::read, file, reason("read", errno));
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
-    return contents;
 }
 
 fs::path moveAside(const fs::path& file, std::string_view label) {

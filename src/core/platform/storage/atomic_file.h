@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
+#include "core/platform/storage/file_system.h"
 
 namespace velnor {
 
@@ -49,12 +51,17 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 // crash: the contents go to a temporary file in the same folder (created with `mode`), which is
 // flushed to disk, renamed over `file`, and the folder is flushed so the rename itself persists.
 // The folder must exist. Throws FileError(write or rename); on failure `file` is unchanged and
-// the temporary file is removed.
-void writeFileAtomically(const std::filesystem::path& file, ByteView contents, mode_t mode = 0600);
+// the temporary file is removed. A failed folder flush is FileError(write) after the rename.
+void writeFileAtomically(const std::filesystem::path& file, ByteView contents, mode_t mode = 0600,
+                         FileSystem& fileSystem = FileSystem::real());
 
 // The whole file, or nullopt when it does not exist. Throws FileError(read) for any other
-// failure, so that "absent" is never confused with "could not be read".
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file);
+// failure, so that "absent" is never confused with "could not be read": also for anything but a
+// regular file at the path (a symbolic link, FIFO or device is refused without blocking) and for
+// a file larger than `maxBytes` (by default only a bound on memory: a settings suite may hold a
+// whole workspace record, which has no smaller bound of its own).
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file,
+                                             std::size_t maxBytes = std::size_t{1} << 30);
 
 // Renames `file` to the first free name "<stem>.<label>-<n><extension>" (n = 1, 2, ...) in the
 // same folder without ever replacing an existing file, and returns the new path. Used to keep a

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "core/platform/json/iso8601.h"
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/regular_file.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -359,32 +359,13 @@ PropertyListValue parsePropertyList(std::string_view bytes, std::size_t maximumB
 
 PropertyListValue readPropertyListFile(const std::filesystem::path& path,
                                        std::size_t maximumBytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        fail(Reason::unreadable, path.string() + " is not a readable file");
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec)
-        fail(Reason::unreadable, path.string() + ": " + ec.message());
-    if (size > maximumBytes) {
-        fail(Reason::tooLarge, path.string() + " has " + std::to_string(size) +
-                                   " bytes, more than the limit of " +
-                                   std::to_string(maximumBytes));
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        fail(Reason::unreadable, path.string() + " could not be opened");
-    // Read to the end, but never past the limit, so a file that grew since it was measured is
-    // refused rather than read in part.
     std::string bytes;
-    std::array<char, 16384> chunk;
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > maximumBytes)
-            fail(Reason::tooLarge, path.string() + " grew past the limit");
+    try {
+        bytes = readRegularFile(path, maximumBytes);
+    } catch (const RegularFileError& e) {
+        fail(e.kind() == RegularFileErrorKind::tooLarge ? Reason::tooLarge : Reason::unreadable,
+             path.string() + ": " + e.detail());
     }
-    if (in.bad())
-        fail(Reason::unreadable, path.string() + " could not be read");
     return parsePropertyList(bytes, maximumBytes);
 }
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/services/providers/common/provider_url.h"
+#include "core/platform/http/url.h"
 
 namespace velnor {
 
@@ -85,7 +85,7 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
     const std::string workspace = config_.workspaceID.description();
 
     AgentBulkInstallRequest request;
-    request.url = providers::appendingPathComponent(config_.baseURL, endpointPath);
+    request.url = appendingPathComponent(config_.baseURL, endpointPath);
     request.method = "POST";
     request.timeout = std::chrono::seconds(30);
     request.headers = {{"Authorization", "Bearer " + bearer},

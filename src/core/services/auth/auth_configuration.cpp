@@ -1,11 +1,10 @@
 #include "core/services/auth/auth_configuration.h"
 
-#include <fstream>
-
 #include "core/foundation/log.h"
 #include "core/platform/http/url.h"
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/keychain_storing.h"
+#include "core/platform/storage/regular_file.h"
 #include "core/platform/storage/resource_bundle.h"
 #include "core/platform/text/text.h"
 #include "core/services/auth/jwt_segments.h"
@@ -110,19 +109,6 @@ std::optional<std::string> decodeSegment(std::string_view segment) {
     if (!text::isValidUtf8(decoded))
         return std::nullopt;
     return decoded;
-}
-
-std::optional<std::string> readResource(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    // One byte past the limit is enough to know the file is too large.
-    std::string bytes(maximumResourceBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
 }
 
 }  // namespace
@@ -292,8 +278,15 @@ AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor,
     std::optional<std::filesystem::path> configFile;
     if (flavor == AuthBuildFlavor::production) {
         if (const auto path =
-                bundle.pathForResource(productionResourceName, productionResourceExtension))
-            resource = readResource(*path);
+                bundle.pathForResource(productionResourceName, productionResourceExtension)) {
+            try {
+                resource = readRegularFile(*path, maximumResourceBytes);
+            } catch (const RegularFileError& e) {
+                // Unreadable counts as missing; too large is not a resource of ours.
+                if (e.kind() == RegularFileErrorKind::tooLarge)
+                    return AuthConfigurationError{Code::malformedResource};
+            }
+        }
     } else if (flavor != AuthBuildFlavor::test) {
         try {
             configFile = AppPaths::fromEnvironment().applicationSupportFolder() /

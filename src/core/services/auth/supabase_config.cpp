@@ -1,18 +1,16 @@
 #include "core/services/auth/supabase_config.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/foundation/log.h"
 #include "core/platform/http/url.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/keychain_storing.h"
+#include "core/platform/storage/regular_file.h"
 
 namespace velnor {
 namespace {
 
 // A machine file is a few hundred bytes; anything far larger is not one.
-constexpr std::streamsize kMaximumFileBytes = 65536;
+constexpr std::size_t kMaximumFileBytes = 65536;
 
 struct FileValues {
     std::string url;
@@ -20,14 +18,12 @@ struct FileValues {
 };
 
 std::optional<FileValues> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    try {
+        text = readRegularFile(path, kMaximumFileBytes);
+    } catch (const RegularFileError&) {
         return std::nullopt;
-    std::string text(static_cast<std::size_t>(kMaximumFileBytes) + 1, '\0');
-    in.read(text.data(), kMaximumFileBytes + 1);
-    if (in.gcount() > kMaximumFileBytes)
-        return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    }
     try {
         const Json j = requireObject(parseJson(text));
         return FileValues{required<std::string>(j, "url"), required<std::string>(j, "anonKey")};

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/error_code_table.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -14,54 +15,35 @@ namespace {
 
 using Kind = AgentConversationRepositoryError::Kind;
 
-constexpr std::array<std::string_view, 14> kKindNames{"rateLimited",
-                                                      "server",
-                                                      "notSignedIn",
-                                                      "unauthenticated",
-                                                      "workspaceAccessRevoked",
-                                                      "workspaceNotActive",
-                                                      "workspaceUnavailable",
-                                                      "roleForbidden",
-                                                      "agentInstallationUnavailable",
-                                                      "membershipForbidden",
-                                                      "idempotencyKeyReused",
-                                                      "invalidRequest",
-                                                      "offline",
-                                                      "malformedResponse"};
+constexpr std::string_view kCouldNotOpen = "The conversation could not be opened.";
+constexpr std::string_view kSignInAgain = "Sign in again to continue.";
 
-std::string messageFor(Kind kind) {
-    switch (kind) {
-        case Kind::offline:
-            return "The backend could not be reached.";
-        case Kind::notSignedIn:
-        case Kind::unauthenticated:
-            return "Sign in again to continue.";
-        case Kind::rateLimited:
-            return "Too many requests; try again shortly.";
-        default:
-            return "The conversation could not be opened.";
-    }
-}
+constexpr auto kCodes = errorCodeTable<Kind>({
+    {Kind::rateLimited, "rateLimited", "RATE_LIMITED", "Too many requests; try again shortly."},
+    {Kind::server, "server", {}, kCouldNotOpen},
+    {Kind::notSignedIn, "notSignedIn", {}, kSignInAgain},
+    {Kind::unauthenticated, "unauthenticated", "UNAUTHENTICATED", kSignInAgain},
+    {Kind::workspaceAccessRevoked, "workspaceAccessRevoked", "WORKSPACE_ACCESS_REVOKED",
+     kCouldNotOpen},
+    {Kind::workspaceNotActive, "workspaceNotActive", "WORKSPACE_NOT_ACTIVE", kCouldNotOpen},
+    {Kind::workspaceUnavailable, "workspaceUnavailable", "WORKSPACE_UNAVAILABLE", kCouldNotOpen},
+    {Kind::roleForbidden, "roleForbidden", "ROLE_FORBIDDEN", kCouldNotOpen},
+    {Kind::agentInstallationUnavailable, "agentInstallationUnavailable",
+     "AGENT_INSTALLATION_UNAVAILABLE", kCouldNotOpen},
+    {Kind::membershipForbidden, "membershipForbidden", "AGENT_DM_MEMBERSHIP_FORBIDDEN",
+     kCouldNotOpen},
+    {Kind::idempotencyKeyReused, "idempotencyKeyReused", "IDEMPOTENCY_KEY_REUSED", kCouldNotOpen},
+    {Kind::invalidRequest, "invalidRequest", "INVALID_REQUEST", kCouldNotOpen},
+    {Kind::offline, "offline", {}, "The backend could not be reached."},
+    {Kind::malformedResponse, "malformedResponse", {}, kCouldNotOpen},
+});
+static_assert(kCodes.inDeclarationOrder());
 
 std::optional<Kind> kindForCode(std::string_view code) {
-    static const std::array<std::pair<std::string_view, Kind>, 12> table{{
-        {"UNAUTHENTICATED", Kind::unauthenticated},
-        {"WORKSPACE_ACCESS_REVOKED", Kind::workspaceAccessRevoked},
-        {"WORKSPACE_NOT_ACTIVE", Kind::workspaceNotActive},
-        {"WORKSPACE_UNAVAILABLE", Kind::workspaceUnavailable},
-        {"ROLE_FORBIDDEN", Kind::roleForbidden},
-        {"AGENT_INSTALLATION_UNAVAILABLE", Kind::agentInstallationUnavailable},
-        {"AGENT_DM_MEMBERSHIP_FORBIDDEN", Kind::membershipForbidden},
-        {"AGENT_DM_BINDING_IMMUTABLE", Kind::membershipForbidden},
-        {"AGENT_DM_CHANNEL_SHAPE_FORBIDDEN", Kind::membershipForbidden},
-        {"IDEMPOTENCY_KEY_REUSED", Kind::idempotencyKeyReused},
-        {"INVALID_REQUEST", Kind::invalidRequest},
-        {"RATE_LIMITED", Kind::rateLimited},
-    }};
-    for (const auto& [name, kind] : table)
-        if (name == code)
-            return kind;
-    return std::nullopt;
+    // Two more refusals of a direct-message channel's shape read as a membership refusal.
+    if (code == "AGENT_DM_BINDING_IMMUTABLE" || code == "AGENT_DM_CHANNEL_SHAPE_FORBIDDEN")
+        return Kind::membershipForbidden;
+    return kCodes.fromWire(code);
 }
 
 std::optional<int> parseSeconds(std::string_view text) {
@@ -101,7 +83,7 @@ bool requiredBool(const nlohmann::json& object, const char* key) {
 
 AgentConversationRepositoryError::AgentConversationRepositoryError(
     Kind kind, std::optional<int> retryAfterSeconds, int status, std::optional<std::string> code)
-    : Error(std::string(kKindNames[static_cast<std::size_t>(kind)]), messageFor(kind)),
+    : Error(std::string(kCodes[kind].name), std::string(kCodes[kind].message)),
       kind_(kind),
       retryAfterSeconds_(retryAfterSeconds),
       status_(status),

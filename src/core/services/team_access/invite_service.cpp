@@ -1,10 +1,9 @@
 #include "core/services/team_access/invite_service.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "core/platform/storage/regular_file.h"
 #include "core/tenancy/invite_email_normalizer.h"
 
 namespace velnor {
@@ -14,17 +13,19 @@ namespace {
 constexpr std::int64_t kReferenceDateMillis = 978'307'200'000;
 // Keeps the conversion to milliseconds well inside 64 bits.
 constexpr double kMaximumSeconds = 9.0e12;
+// A queue of a few invitations; far beyond what any real outbox holds.
+constexpr std::size_t kMaximumOutboxBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
 namespace InviteService {
 
 void to_json(Json& j, const OutboxEntry& value) {
-    j = Json{{"addresses", value.addresses},
-             {"workspaceName", value.workspaceName},
-             {"queuedAt",
-              static_cast<double>(millisSinceEpoch(value.queuedAt) - kReferenceDateMillis) /
-                  1000.0}};
+    j = Json{
+        {"addresses", value.addresses},
+        {"workspaceName", value.workspaceName},
+        {"queuedAt",
+         static_cast<double>(millisSinceEpoch(value.queuedAt) - kReferenceDateMillis) / 1000.0}};
 }
 
 void from_json(const Json& j, OutboxEntry& value) {
@@ -46,13 +47,7 @@ std::filesystem::path defaultOutboxURL(const AppPaths& paths) {
 
 std::vector<OutboxEntry> legacyOutboxEntries(const std::filesystem::path& file) {
     try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return {};
-        const std::string content{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-        if (in.bad())
-            return {};
+        const std::string content = readRegularFile(file, kMaximumOutboxBytes);
         const Json document = parseJson(content);
         if (!document.is_array())
             return {};

@@ -12,6 +12,7 @@
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/file_descriptor.h"
+#include "core/platform/storage/regular_file.h"
 
 namespace velnor {
 
@@ -31,49 +32,29 @@ bool anythingAt(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The contents of a regular file, or nullopt for anything else (absent, a folder, unreadable).
-std::optional<Bytes> readRegularFile(const fs::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+// The contents of a regular file, or nullopt for anything else (absent, a folder, a symbolic
+// link, a FIFO, unreadable, larger than any blob).
+std::optional<Bytes> readStored(const fs::path& path) {
+    try {
+        return readRegularFileBytes(path, FileTenantCacheByteStore::maximumBlobBytes);
+    } catch (const RegularFileError&) {
         return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    Bytes contents;
-    contents.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        contents.insert(contents.end(), buffer, buffer + n);
     }
-    return contents;
 }
 
 bool equalBytes(const std::optional<Bytes>& stored, ByteView expected) {
     return stored && std::ranges::equal(*stored, expected);
 }
 
-bool syncFolder(const fs::path& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
-}
-
 // Creates `file` (which must not exist) with mode 0600 whatever the umask, writes `bytes` and
 // flushes them to disk. A failed permission change is a failed write.
-bool writeNewPrivateFile(const fs::path& file, ByteView bytes) {
+bool writeNewPrivateFile(const fs::path& file, ByteView bytes, FileSystem& fileSystem) {
     FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return false;
     if (::fchmod(fd.get(), 0600) != 0)
         return false;
-    return writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0 &&
+    return writeAll(fd.get(), bytes.data(), bytes.size()) && fileSystem.syncFile(fd.get()) == 0 &&
            fd.close() == 0;
 }
 
@@ -88,30 +69,30 @@ bool removeArtifacts(const fs::path& temporary, const fs::path& backup) {
 
 // Puts the destination back as it was before a replacement: `previous` bytes, or nothing.
 bool restorePrevious(const fs::path& destination, const fs::path& backup,
-                     const std::optional<Bytes>& previous) {
+                     const std::optional<Bytes>& previous, FileSystem& fileSystem) {
     const fs::path folder = destination.parent_path();
     if (!previous) {
         std::error_code ignored;
         fs::remove(destination, ignored);
-        syncFolder(folder);
+        fileSystem.syncFolder(folder);
         return !anythingAt(destination);
     }
-    if (equalBytes(readRegularFile(destination), *previous))
+    if (equalBytes(readStored(destination), *previous))
         return true;
     if (anythingAt(backup)) {
         ::unlink(destination.c_str());
-        ::rename(backup.c_str(), destination.c_str());
-        if (equalBytes(readRegularFile(destination), *previous)) {
-            syncFolder(folder);
+        fileSystem.rename(backup, destination);
+        if (equalBytes(readStored(destination), *previous)) {
+            fileSystem.syncFolder(folder);
             return true;
         }
     }
     try {
-        writeFileAtomically(destination, *previous, 0600);
+        writeFileAtomically(destination, *previous, 0600, fileSystem);
     } catch (const FileError&) {
         return false;
     }
-    return equalBytes(readRegularFile(destination), *previous);
+    return equalBytes(readStored(destination), *previous);
 }
 
 // Holds an open-file-description lock: unlike `lockf`, it excludes a second descriptor of the
@@ -147,7 +128,8 @@ class TransactionLock {
 
 }  // namespace
 
-FileTenantCacheByteStore::FileTenantCacheByteStore(fs::path root) : root_(std::move(root)) {}
+FileTenantCacheByteStore::FileTenantCacheByteStore(fs::path root, FileSystem& fileSystem)
+    : root_(std::move(root)), fileSystem_(&fileSystem) {}
 
 fs::path FileTenantCacheByteStore::defaultRoot(const AppPaths& paths) {
     return paths.applicationSupportFolder() / "Cache" / "v2";
@@ -166,7 +148,7 @@ std::optional<Bytes> FileTenantCacheByteStore::read(const TenantCachePath& path)
     const auto file = location(path);
     if (!file)
         return std::nullopt;
-    return readRegularFile(*file);
+    return readStored(*file);
 }
 
 void FileTenantCacheByteStore::write(ByteView bytes, const TenantCachePath& path) {
@@ -174,7 +156,7 @@ void FileTenantCacheByteStore::write(ByteView bytes, const TenantCachePath& path
     if (!file)
         throw FileError(FileErrorKind::write, joinedTenantCachePath(path), "invalid path");
     createPrivateDirectories(file->parent_path());
-    writeFileAtomically(*file, bytes, 0600);
+    writeFileAtomically(*file, bytes, 0600, *fileSystem_);
 }
 
 void FileTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath& path,
@@ -197,24 +179,24 @@ void FileTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath& pa
     const bool existed = anythingAt(*destination);
     std::optional<Bytes> previous;
     if (existed) {
-        previous = readRegularFile(*destination);
+        previous = readStored(*destination);
         if (!previous)
             throw TenantCacheReplacementError(F::destinationReadback, "existing file unreadable");
     }
 
-    if (!writeNewPrivateFile(temporary, bytes)) {
+    if (!writeNewPrivateFile(temporary, bytes, *fileSystem_)) {
         const int error = errno;
         removeArtifacts(temporary, backup);
         throw TenantCacheReplacementError(F::temporaryWrite, std::strerror(error));
     }
-    const auto staged = readRegularFile(temporary);
+    const auto staged = readStored(temporary);
     if (!equalBytes(staged, bytes) || !validating(*staged)) {
         removeArtifacts(temporary, backup);
         throw TenantCacheReplacementError(F::stagedReadback);
     }
 
     auto undo = [&](F failure) {
-        if (restorePrevious(*destination, backup, previous)) {
+        if (restorePrevious(*destination, backup, previous, *fileSystem_)) {
             removeArtifacts(temporary, backup);
             throw TenantCacheReplacementError(failure);
         }
@@ -227,12 +209,12 @@ void FileTenantCacheByteStore::replace(ByteView bytes, const TenantCachePath& pa
     // destination atomically while the old bytes stay reachable until the end.
     if (existed && ::link(destination->c_str(), backup.c_str()) != 0)
         undo(F::replacement);
-    if (::rename(temporary.c_str(), destination->c_str()) != 0)
+    if (fileSystem_->rename(temporary, *destination) != 0)
         undo(F::replacement);
-    if (!syncFolder(folder))
+    if (fileSystem_->syncFolder(folder) != 0)
         undo(F::replacement);
 
-    const auto stored = readRegularFile(*destination);
+    const auto stored = readStored(*destination);
     if (!equalBytes(stored, bytes) || !validating(*stored))
         undo(F::destinationReadback);
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
 #include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/file_system.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 
 namespace velnor {
@@ -18,8 +20,14 @@ class FileTenantCacheByteStore final : public TenantCacheByteStore {
     static constexpr const char* quarantineNamespace = "Quarantine";
     static constexpr const char* transactionLockFileName = ".transaction.lock";
 
-    // Nothing is created until something is written.
-    explicit FileTenantCacheByteStore(std::filesystem::path root);
+    // The largest blob read back: only a bound on memory, far above any record written here
+    // (a valid workspace record has no smaller bound of its own).
+    static constexpr std::size_t maximumBlobBytes = std::size_t{1} << 30;
+
+    // Nothing is created until something is written. `fileSystem` flushes and renames; it must
+    // outlive the store.
+    explicit FileTenantCacheByteStore(std::filesystem::path root,
+                                      FileSystem& fileSystem = FileSystem::real());
     // "Cache/v2" in the application-support folder.
     static std::filesystem::path defaultRoot(const AppPaths& paths);
 
@@ -38,6 +46,7 @@ class FileTenantCacheByteStore final : public TenantCacheByteStore {
     std::optional<std::filesystem::path> location(const TenantCachePath& path) const;
 
     std::filesystem::path root_;
+    FileSystem* fileSystem_;
 };
 
 }  // namespace velnor

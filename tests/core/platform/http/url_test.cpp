@@ -137,5 +137,41 @@ TEST(Url, PercentEncodingAndDecoding) {
     EXPECT_EQ(percentDecode("%C0%AF"), std::nullopt);  // overlong form of "/"
 }
 
+TEST(Url, EndpointsAndWhereCredentialsMayTravel) {
+    struct Case {
+        const char* url;
+        bool endpoint;
+        bool credentialSafe;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"https://api.example.com/v1", true, true},
+             {"HTTPS://API.example.com", true, true},
+             {"http://api.example.com", true, false},
+             {"http://localhost:8080/v1", true, true},
+             {"http://LOCALHOST", true, true},
+             {"http://127.0.0.1:9/x", true, true},
+             {"http://127.1.2.3", true, true},
+             {"http://[::1]:8080", true, true},
+             {"http://127.0.0.1.example.com", true, false},
+             {"http://127.0.0.256", true, false},
+             {"https://user:pass@api.example.com", false, false},
+             {"https://user@api.example.com", false, false},
+             {"https:///no-host", false, false},
+             {"mailto:someone@example.com", false, false},
+             {"api.example.com", false, false},
+             {"", false, false},
+         }) {
+        EXPECT_EQ(isValidEndpointUrl(c.url), c.endpoint) << c.url;
+        EXPECT_EQ(isCredentialSafeUrl(c.url), c.credentialSafe) << c.url;
+    }
+}
+
+TEST(Url, AppendingPathComponentKeepsOneSlashAndTheTail) {
+    EXPECT_EQ(appendingPathComponent("https://h", "v1/messages"), "https://h/v1/messages");
+    EXPECT_EQ(appendingPathComponent("https://h/api//", "/models"), "https://h/api/models");
+    EXPECT_EQ(appendingPathComponent("https://h/api?key=1#top", "models"),
+              "https://h/api/models?key=1#top");
+}
+
 }  // namespace
 }  // namespace velnor

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/platform/storage/atomic_file.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
+#include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -56,6 +60,48 @@ TEST(AtomicFile, FailuresAreTypedAndLeaveTheOldFile) {
 
     // A folder where a file is expected cannot be read: an error, not "absent".
     EXPECT_THROW(readFileIfPresent(temp / "taken"), FileError);
+}
+
+TEST(AtomicFile, FlushesTheFileThenRenamesThenFlushesTheFolder) {
+    testing::TempDir temp;
+    const fs::path folder = temp / "suite";
+    fs::create_directory(folder);
+    testing::RecordingFileSystem fileSystem;
+    writeFileAtomically(folder / "prefs.json", asBytes("one"), 0600, fileSystem);
+    const std::vector<std::string> durable{"sync file", "rename prefs.json", "sync folder suite"};
+    EXPECT_EQ(fileSystem.steps, durable);
+
+    // A folder that cannot be flushed is a failed write, although the new contents are in place.
+    fileSystem.steps.clear();
+    fileSystem.failFolderSyncs = true;
+    try {
+        writeFileAtomically(folder / "prefs.json", asBytes("two"), 0600, fileSystem);
+        ADD_FAILURE() << "expected FileError";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.kind(), FileErrorKind::write);
+        EXPECT_EQ(e.detail().rfind("fsync folder", 0), 0u) << e.detail();
+    }
+    EXPECT_EQ(fileSystem.steps, durable);
+    EXPECT_EQ(readFileIfPresent(folder / "prefs.json"), "two");
+}
+
+TEST(AtomicFile, ReadingRefusesWhatIsNotARegularFileWithoutBlocking) {
+    testing::TempDir temp;
+    ASSERT_EQ(::mkfifo((temp / "fifo.json").c_str(), 0600), 0);
+    std::ofstream(temp / "target.json") << "{}";
+    fs::create_symlink(temp / "target.json", temp / "link.json");
+    std::ofstream(temp / "big.json") << "12345";
+    testing::BlockingCallGuard guard;
+    for (const char* name : {"fifo.json", "link.json"}) {
+        try {
+            readFileIfPresent(temp / name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.kind(), FileErrorKind::read) << name;
+        }
+    }
+    EXPECT_THROW(readFileIfPresent(temp / "big.json", 4), FileError);
+    EXPECT_EQ(readFileIfPresent(temp / "big.json", 5), "12345");
 }
 
 TEST(AtomicFile, MoveAsideNeverReplacesAnEarlierCopy) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "core/platform/json/iso8601.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/property_list.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -228,6 +230,13 @@ TEST(PropertyList, ReadsFilesWithinTheCap) {
     EXPECT_EQ(readReason(big, 100), PropertyListError::Reason::tooLarge);
     EXPECT_EQ(readReason(dir / "Missing.plist", kCap), PropertyListError::Reason::unreadable);
     EXPECT_EQ(readReason(dir.path(), kCap), PropertyListError::Reason::unreadable);
+
+    // Neither a FIFO (which must not stall the read) nor a link to a good file is read.
+    ASSERT_EQ(::mkfifo((dir / "Fifo.plist").c_str(), 0600), 0);
+    std::filesystem::create_symlink(good, dir / "Link.plist");
+    testing::BlockingCallGuard guard;
+    EXPECT_EQ(readReason(dir / "Fifo.plist", kCap), PropertyListError::Reason::unreadable);
+    EXPECT_EQ(readReason(dir / "Link.plist", kCap), PropertyListError::Reason::unreadable);
 }
 
 TEST(PropertyListDict, InsertKeepsOrderAndRefusesDuplicates) {

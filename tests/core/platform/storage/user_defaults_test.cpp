@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/json_file_user_defaults.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -111,17 +113,37 @@ TEST(JsonFileUserDefaults, CorruptFileIsKeptAsideAndReported) {
 }
 
 TEST(JsonFileUserDefaults, UnreadableFileIsNeverReplaced) {
-    testing::TempDir temp;
-    // A folder where the file should be cannot be read, whoever runs the test.
-    fs::create_directories(temp / "suite.json");
-    testing::LogCapture log;
-    JsonFileUserDefaults defaults(temp.path(), "suite");
-    ASSERT_TRUE(defaults.loadIssue());
-    EXPECT_EQ(defaults.loadIssue()->kind, JsonFileUserDefaults::LoadIssue::Kind::unreadable);
-    EXPECT_EQ(defaultsErrorOf([&] { defaults.setString("k", "v"); }),
-              UserDefaultsErrorKind::unreadable);
-    EXPECT_EQ(defaults.value("k"), std::nullopt);
-    EXPECT_TRUE(fs::is_directory(temp / "suite.json"));
+    // What sits at the suite's path instead of a file: a folder cannot be read whoever runs the
+    // test; a FIFO nobody writes to must not stall the load; a link is not followed.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    } cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directories(p); }, fs::file_type::directory},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         fs::file_type::fifo},
+        {"symbolic link",
+         [](const fs::path& p) {
+             std::ofstream(p.parent_path() / "elsewhere.json") << R"({"k": "theirs"})";
+             fs::create_symlink(p.parent_path() / "elsewhere.json", p);
+         },
+         fs::file_type::symlink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir temp;
+        c.make(temp / "suite.json");
+        testing::LogCapture log;
+        testing::BlockingCallGuard guard;
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        ASSERT_TRUE(defaults.loadIssue());
+        EXPECT_EQ(defaults.loadIssue()->kind, JsonFileUserDefaults::LoadIssue::Kind::unreadable);
+        EXPECT_EQ(defaultsErrorOf([&] { defaults.setString("k", "v"); }),
+                  UserDefaultsErrorKind::unreadable);
+        EXPECT_EQ(defaults.value("k"), std::nullopt);
+        EXPECT_EQ(fs::symlink_status(temp / "suite.json").type(), c.type);
+    }
 }
 
 TEST(JsonFileUserDefaults, FailedWriteIsReportedAndRetriedByTheNextChange) {

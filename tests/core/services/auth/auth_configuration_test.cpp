@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/resource_bundle.h"
 #include "core/services/auth/auth_configuration.h"
+#include "core/services/auth/supabase_config.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -228,6 +231,24 @@ TEST(AuthConfiguration, MachineRoad) {
     keychain.setUnavailable(true);
     EXPECT_EQ(resolver::resolveLegacyMachine(file, keychain),
               AuthConfigurationResult(AuthConfigurationUnconfigured{}));
+}
+
+TEST(AuthConfiguration, MachineFileThatIsNotARegularFileIsSkippedWithoutBlocking) {
+    testing::TempDir dir;
+    InMemoryKeychainStore keychain;
+    keychain.writeString("app.velnor.supabase", "supabase-url", "https://abc.proj.example.co");
+    keychain.writeString("app.velnor.supabase", "supabase-anon-key", "anon");
+    std::ofstream(dir / "planted.json") << R"({"url":"https://planted.example.co","anonKey":"k"})";
+    const auto fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = dir / "link.json";
+    std::filesystem::create_symlink(dir / "planted.json", link);
+    testing::BlockingCallGuard guard;
+    for (const auto& file : {fifo, link}) {
+        const auto config = SupabaseConfig::resolve(file, keychain);
+        ASSERT_TRUE(config) << file;
+        EXPECT_EQ(config->url, "https://abc.proj.example.co") << file;
+    }
 }
 
 }  // namespace

@@ -137,6 +137,11 @@ TEST(AnthropicProvider, StreamEndings) {
          sse(anthropicLines(false)),
          {text("Hel"), text("lo")},
          KimiServiceError::decode("Anthropic stream ended before message_stop")},
+        // The connection's own failure is what is reported, not a stream that merely ended.
+        {"connection cut before message_stop",
+         cut,
+         {text("Hel"), text("lo")},
+         KimiServiceError::transport("connection reset by peer")},
         {"error event",
          withError,
          {text("Hel")},

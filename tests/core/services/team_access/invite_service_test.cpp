@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "core/services/team_access/invite_service.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -42,6 +44,12 @@ TEST(InviteService, ReadsLeftOverOutboxEntriesOrNothing) {
     }
     // A damaged file is left as it is.
     EXPECT_TRUE(std::filesystem::exists(file));
+
+    // A FIFO at the path is no outbox, and reading it does not wait for a writer.
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    testing::BlockingCallGuard guard;
+    EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty());
 }
 
 TEST(InviteService, DiscardRemovesOnlyAnExistingFile) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/storage/atomic_file.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
+#include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -140,6 +142,54 @@ TEST_F(FileTenantCacheByteStoreTest, UnreadableDestinationFailsBeforeAnythingIsW
     EXPECT_TRUE(stagingFiles(root).empty());
     EXPECT_EQ(store.read(path), std::nullopt);
     EXPECT_TRUE(store.exists(path));
+}
+
+TEST(FileTenantCacheByteStoreDurability, EveryWriteFlushesTheFolderAfterItsRename) {
+    testing::TempDir dir;
+    testing::RecordingFileSystem fileSystem;
+    FileTenantCacheByteStore store(dir / "Cache", fileSystem);
+    const TenantCachePath path{"user", "workspace", "state.enc"};
+    const std::vector<std::string> durable{"sync file", "rename state.enc",
+                                           "sync folder workspace"};
+    store.write(toBytes("first"), path);
+    EXPECT_EQ(fileSystem.steps, durable) << "write";
+    fileSystem.steps.clear();
+    store.replace(toBytes("second"), path, [](ByteView) { return true; });
+    EXPECT_EQ(fileSystem.steps, durable) << "replace";
+
+    // A rename that cannot be made durable is undone: the old bytes stay.
+    fileSystem.steps.clear();
+    fileSystem.failFolderSyncs = true;
+    try {
+        store.replace(toBytes("third"), path, [](ByteView) { return true; });
+        FAIL() << "expected a replacement error";
+    } catch (const TenantCacheReplacementError& error) {
+        EXPECT_EQ(error.kind(), TenantCacheReplacementFailure::replacement);
+    }
+    ASSERT_GE(fileSystem.steps.size(), 3u);
+    EXPECT_EQ(std::vector(fileSystem.steps.begin(), fileSystem.steps.begin() + 3), durable);
+    EXPECT_EQ(store.read(path), toBytes("second"));
+}
+
+TEST_F(FileTenantCacheByteStoreTest, ReadsOnlyRegularFilesWithoutBlocking) {
+    const fs::path folder = root / "user" / "workspace";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "fifo.enc").c_str(), 0600), 0);
+    std::ofstream(dir / "elsewhere") << "not ours";
+    fs::create_symlink(dir / "elsewhere", folder / "link.enc");
+    testing::BlockingCallGuard guard;
+    for (const char* name : {"fifo.enc", "link.enc"}) {
+        EXPECT_EQ(store.read({"user", "workspace", name}), std::nullopt) << name;
+        EXPECT_TRUE(store.exists({"user", "workspace", name})) << name;
+        try {
+            store.replace(newBytes, {"user", "workspace", name}, acceptAll);
+            ADD_FAILURE() << name << " was replaced";
+        } catch (const TenantCacheReplacementError& error) {
+            EXPECT_EQ(error.kind(), TenantCacheReplacementFailure::destinationReadback) << name;
+        }
+    }
+    EXPECT_EQ(fs::symlink_status(folder / "fifo.enc").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::read_symlink(folder / "link.enc"), dir / "elsewhere");
 }
 
 TEST_F(FileTenantCacheByteStoreTest, FolderThatCannotBeCreatedIsDirectoryCreation) {

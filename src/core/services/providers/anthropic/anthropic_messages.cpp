@@ -1,9 +1,10 @@
 #include "core/services/providers/anthropic/anthropic_messages.h"
 
+#include "core/platform/http/url.h"
+#include "core/platform/text/decimal.h"
 #include "core/services/providers/common/fast_json.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
-#include "core/services/providers/common/provider_url.h"
 #include "core/services/providers/common/stream_event_shapes.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 
@@ -23,10 +24,10 @@ std::optional<AnthropicSettings> AnthropicSettings::fromEnvironment(
     };
     if (const auto* v = value("ANTHROPIC_MODEL"); v && !trimWhitespace(*v).empty())
         settings.model = std::string(trimWhitespace(*v));
-    if (const auto* v = value("ANTHROPIC_BASE_URL"); v && isValidUrl(trimWhitespace(*v)))
+    if (const auto* v = value("ANTHROPIC_BASE_URL"); v && isValidEndpointUrl(trimWhitespace(*v)))
         settings.baseURL = std::string(trimWhitespace(*v));
     if (const auto* v = value("ANTHROPIC_MAX_TOKENS"))
-        if (auto parsed = parseStrictInteger(*v))
+        if (auto parsed = text::parseStrictInteger(*v))
             settings.maxTokens = *parsed;
     if (const auto* v = value("ANTHROPIC_VERSION"); v && !trimWhitespace(*v).empty())
         settings.version = std::string(trimWhitespace(*v));

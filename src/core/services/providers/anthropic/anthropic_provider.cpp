@@ -1,8 +1,8 @@
 #include "core/services/providers/anthropic/anthropic_provider.h"
 
 #include "core/foundation/error.h"
+#include "core/platform/text/ascii.h"
 #include "core/services/providers/anthropic/anthropic_stream_parser.h"
-#include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 
 namespace velnor {
@@ -73,7 +73,7 @@ void AnthropicProvider::produceReply(const std::string& system,
     ChunkLineReader lines(*exchange.body);
     bool sawMessageStop = false;
     while (auto data = lines.nextData(stop)) {
-        std::string_view payload = providers::trimBlanks(*data);
+        std::string_view payload = text::trimBlanks(*data);
         if (payload.empty())
             continue;
         if (auto text = AnthropicMessages::textDelta(payload)) {

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "core/platform/json/json_support.h"
+#include "core/platform/text/ascii.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
-#include "core/services/providers/common/provider_url.h"
 
 extern char** environ;
 
@@ -114,7 +114,7 @@ std::optional<ChatUsage> ChatUsage::parse(const nlohmann::json& usage) {
 }
 
 KimiModelFamily resolveKimiModelFamily(std::string_view model) {
-    const std::string lower = providers::asciiLowercased(model);
+    const std::string lower = text::asciiLowercased(model);
     if (lower.starts_with("kimi-k3"))
         return KimiModelFamily::k3;
     if (lower.starts_with("kimi-k2"))

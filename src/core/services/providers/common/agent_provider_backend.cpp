@@ -1,5 +1,6 @@
 #include "core/services/providers/common/agent_provider_backend.h"
 
+#include "core/platform/text/ascii.h"
 #include "core/services/providers/common/provider_text.h"
 
 namespace velnor {
@@ -9,7 +10,7 @@ std::optional<std::string> normalized(const Environment& environment, const char
     auto it = environment.find(key);
     if (it == environment.end())
         return std::nullopt;
-    return providers::asciiLowercased(providers::trimWhitespace(it->second));
+    return text::asciiLowercased(providers::trimWhitespace(it->second));
 }
 
 bool isOneOf(const std::optional<std::string>& value,

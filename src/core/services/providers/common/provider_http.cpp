@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/foundation/error.h"
+#include "core/platform/text/ascii.h"
+#include "core/platform/text/decimal.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 
@@ -12,9 +14,9 @@ namespace velnor {
 namespace {
 
 std::optional<std::string> findHeader(const HeaderList& headers, std::string_view name) {
-    const std::string wanted = providers::asciiLowercased(name);
+    const std::string wanted = text::asciiLowercased(name);
     for (const auto& [key, value] : headers)
-        if (providers::asciiLowercased(key) == wanted)
+        if (text::asciiLowercased(key) == wanted)
             return value;
     return std::nullopt;
 }
@@ -109,7 +111,7 @@ std::optional<double> retryAfterSeconds(const ProviderResponse& response) {
     auto value = response.header("Retry-After");
     if (!value)
         return std::nullopt;
-    auto seconds = providers::parseStrictDouble(*value);
+    auto seconds = text::parseStrictDouble(*value);
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
         return std::nullopt;
     return seconds;

@@ -1,30 +1,18 @@
 #include "core/services/providers/common/provider_key_lookup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "core/platform/storage/regular_file.h"
 #include "core/services/providers/common/provider_text.h"
 
 namespace velnor {
 
 std::optional<std::string> ProviderKeyLookup::readPrivateKeyFile(
     const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-        (info.st_mode & 07777) != 0600 || info.st_size > 64 * 1024)
-        return std::nullopt;
     std::string content;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        content.append(buffer, n);
+    try {
+        content = readPrivateRegularFile(file, 64 * 1024, 0600);
+    } catch (const RegularFileError&) {
+        return std::nullopt;
+    }
     const std::string valid = providers::utf8OrEmpty(content);
     auto trimmed = providers::trimWhitespace(valid);
     if (trimmed.empty())

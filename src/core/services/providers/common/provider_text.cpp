@@ -95,23 +95,6 @@ std::string_view trimWhitespace(std::string_view text) {
     return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 void appendUtf8Lossy(std::string& out, std::string_view bytes) {
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     auto* end = p + bytes.size();
@@ -170,49 +153,6 @@ std::string utf8OrEmpty(std::string_view bytes) {
         p += n;
     }
     return std::string(bytes);
-}
-
-std::optional<std::int64_t> parseStrictInteger(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    bool negative = false;
-    std::string_view digits = text;
-    if (digits.front() == '+' || digits.front() == '-') {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    // Accumulate negatively so that the most negative value still fits.
-    std::int64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        if (__builtin_mul_overflow(value, 10, &value) ||
-            __builtin_sub_overflow(value, c - '0', &value))
-            return std::nullopt;
-    }
-    if (!negative) {
-        if (value == INT64_MIN)
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
-
-std::optional<double> parseStrictDouble(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    std::string_view body = text;
-    if (body.front() == '+')
-        body.remove_prefix(1);  // from_chars refuses a leading plus
-    if (body.empty() || (text.front() == '+' && (body.front() == '+' || body.front() == '-')))
-        return std::nullopt;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (ec != std::errc() || ptr != body.data() + body.size())
-        return std::nullopt;
-    return value;
 }
 
 std::string formatSeconds(double seconds) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +12,6 @@ namespace velnor::providers {
 
 // Trims Unicode white space and newlines (the White_Space property) from both ends.
 std::string_view trimWhitespace(std::string_view text);
-// Trims spaces and tabs only (horizontal white space), leaving line breaks.
-std::string_view trimBlanks(std::string_view text);
-std::string asciiLowercased(std::string_view text);
 
 // True when every byte is below 0x80 (such bytes are valid UTF-8 as they stand). Checked a word
 // at a time, the last word overlapping the one before, so short texts take few steps.
@@ -44,12 +40,6 @@ std::string decodeUtf8Lossy(std::string_view bytes);
 void appendUtf8Lossy(std::string& out, std::string_view bytes);
 // The bytes as text when they are valid UTF-8, else the empty text.
 std::string utf8OrEmpty(std::string_view bytes);
-
-// A whole-text decimal integer with an optional sign, fitting 64 bits; nothing for anything else
-// (white space included).
-std::optional<std::int64_t> parseStrictInteger(std::string_view text);
-// A whole-text decimal floating-point number (no surrounding white space, nothing after it).
-std::optional<double> parseStrictDouble(std::string_view text);
 
 // Shortest decimal form with at least one digit after the point: 2 -> "2.0", 1.5 -> "1.5".
 std::string formatSeconds(double seconds);

@@ -1,7 +1,7 @@
 #include "core/services/providers/kimi/kimi_event_stream_parser.h"
 
+#include "core/platform/text/ascii.h"
 #include "core/services/providers/common/provider_json.h"
-#include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/common/stream_event_shapes.h"
 
 namespace velnor {
@@ -59,7 +59,7 @@ std::vector<AgentEvent> KimiEventStreamParser::ingest(std::string_view line) {
     std::vector<AgentEvent> events;
     if (sawDone_ || !line.starts_with("data:"))
         return events;
-    std::string_view payload = trimBlanks(line.substr(5));
+    std::string_view payload = text::trimBlanks(line.substr(5));
     if (payload.empty())
         return events;
     if (payload == "[DONE]") {

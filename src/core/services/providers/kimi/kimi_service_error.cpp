@@ -1,43 +1,26 @@
 #include "core/services/providers/kimi/kimi_service_error.h"
 
+#include "core/foundation/error_code_table.h"
 #include "core/services/providers/common/provider_text.h"
 
 namespace velnor {
 namespace {
 
-const char* codeOf(KimiServiceError::Kind kind) {
-    switch (kind) {
-        case KimiServiceError::Kind::http:
-            return "http";
-        case KimiServiceError::Kind::rateLimited:
-            return "rateLimited";
-        case KimiServiceError::Kind::decode:
-            return "decode";
-        case KimiServiceError::Kind::transport:
-            return "transport";
-        case KimiServiceError::Kind::timeout:
-            return "timeout";
-        case KimiServiceError::Kind::cancelled:
-            return "cancelled";
-        case KimiServiceError::Kind::noResponse:
-            return "noResponse";
-    }
-    return "unknown";
-}
+using Kind = KimiServiceError::Kind;
+
+constexpr std::string_view kCouldNotAnswer = "The model service could not answer.";
 
 // What a person may be shown: never the server's text.
-const char* userMessageOf(KimiServiceError::Kind kind) {
-    switch (kind) {
-        case KimiServiceError::Kind::rateLimited:
-            return "The model service is busy. Try again shortly.";
-        case KimiServiceError::Kind::timeout:
-            return "The model service did not answer in time.";
-        case KimiServiceError::Kind::cancelled:
-            return "The request was cancelled.";
-        default:
-            return "The model service could not answer.";
-    }
-}
+constexpr auto kCodes = errorCodeTable<Kind>({
+    {Kind::http, "http", {}, kCouldNotAnswer},
+    {Kind::rateLimited, "rateLimited", {}, "The model service is busy. Try again shortly."},
+    {Kind::decode, "decode", {}, kCouldNotAnswer},
+    {Kind::transport, "transport", {}, kCouldNotAnswer},
+    {Kind::timeout, "timeout", {}, "The model service did not answer in time."},
+    {Kind::cancelled, "cancelled", {}, "The request was cancelled."},
+    {Kind::noResponse, "noResponse", {}, kCouldNotAnswer},
+});
+static_assert(kCodes.inDeclarationOrder());
 
 std::string describe(KimiServiceError::Kind kind, int status, const std::string& text,
                      std::optional<double> retryAfter) {
@@ -66,7 +49,7 @@ std::string describe(KimiServiceError::Kind kind, int status, const std::string&
 
 KimiServiceError::KimiServiceError(Kind kind, int status, std::string text,
                                    std::optional<double> retryAfter)
-    : Error(codeOf(kind), userMessageOf(kind)),
+    : Error(std::string(kCodes[kind].name), std::string(kCodes[kind].message)),
       kind_(kind),
       status_(status),
       text_(std::move(text)),

@@ -1,9 +1,9 @@
 #include "core/services/providers/openai/openai_provider.h"
 
 #include "core/foundation/error.h"
+#include "core/platform/text/ascii.h"
 #include "core/services/providers/common/chat_completion_reply.h"
 #include "core/services/providers/common/provider_json.h"
-#include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/services/providers/openai/openai_responses_api.h"
 #include "core/services/providers/openai/openai_responses_stream_parser.h"
@@ -94,7 +94,7 @@ void readChatReplyStream(ByteChunkStream& body, const TextEmit& emit, std::stop_
                          const std::string& vendor) {
     ChunkLineReader lines(body);
     while (auto data = lines.nextData(stop)) {
-        std::string_view payload = providers::trimBlanks(*data);
+        std::string_view payload = text::trimBlanks(*data);
         if (payload.empty())
             continue;
         if (payload == "[DONE]")

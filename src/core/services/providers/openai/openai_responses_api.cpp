@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/platform/text/ascii.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
@@ -14,7 +15,7 @@ bool OpenAIResponsesAPI::handles(std::string_view model,
                                  const std::optional<std::string>& reasoningEffort) {
     if (!model.starts_with("gpt-5") || !reasoningEffort)
         return false;
-    const std::string effort = asciiLowercased(trimWhitespace(*reasoningEffort));
+    const std::string effort = text::asciiLowercased(trimWhitespace(*reasoningEffort));
     return !effort.empty() && effort != "none";
 }
 

@@ -163,7 +163,9 @@ void OpenAIResponsesStreamParser::terminalOutputs(const nlohmann::json& event,
             }
         }
     }
-    items.push_back(OutputDone{});
+    // Built in place: GCC 12 at -O2 misreads a moved temporary of the empty alternative as
+    // reading another alternative's uninitialised string.
+    items.emplace_back(std::in_place_type<OutputDone>);
 }
 
 std::optional<OpenAIResponsesStreamParser::PendingCall> OpenAIResponsesStreamParser::pendingCall(

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/http/url.h"
+#include "core/platform/text/ascii.h"
+#include "core/platform/text/decimal.h"
 #include "core/services/providers/common/fast_json.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
-#include "core/services/providers/common/provider_url.h"
 #include "core/services/providers/common/stream_event_shapes.h"
 #include "core/services/providers/kimi/kimi_request_body.h"
 #include "core/services/providers/openai/openai_responses_api.h"
@@ -30,13 +32,14 @@ std::optional<OpenAISettings> OpenAISettings::fromEnvironment(
     s.apiKey = *apiKey;
     if (const auto* v = lookup(environment, "OPENAI_MODEL"); v && !trimWhitespace(*v).empty())
         s.model = std::string(trimWhitespace(*v));
-    if (const auto* v = lookup(environment, "OPENAI_BASE_URL"); v && isValidUrl(trimWhitespace(*v)))
+    if (const auto* v = lookup(environment, "OPENAI_BASE_URL");
+        v && isValidEndpointUrl(trimWhitespace(*v)))
         s.baseURL = std::string(trimWhitespace(*v));
     if (const auto* v = lookup(environment, "OPENAI_MAX_TOKENS"))
-        if (auto parsed = parseStrictInteger(*v))
+        if (auto parsed = text::parseStrictInteger(*v))
             s.maxTokens = *parsed;
     if (const auto* v = lookup(environment, "OPENAI_TEMPERATURE"))
-        s.temperature = parseStrictDouble(*v);
+        s.temperature = text::parseStrictDouble(*v);
     if (const auto* v = lookup(environment, "OPENAI_REASONING_EFFORT");
         v && !trimWhitespace(*v).empty())
         s.reasoningEffort = std::string(trimWhitespace(*v));
@@ -78,7 +81,7 @@ std::optional<SelfHostSettings> SelfHostSettings::fromEnvironment(const Environm
     if (!endpoint)
         return std::nullopt;
     auto trimmed = trimWhitespace(*endpoint);
-    if (trimmed.empty() || !isValidUrl(trimmed))
+    if (trimmed.empty() || !isValidEndpointUrl(trimmed))
         return std::nullopt;
     SelfHostSettings s;
     s.baseURL = std::string(trimmed);
@@ -122,7 +125,7 @@ nlohmann::json SelfHostSettings::requestBody(const std::string& model, std::int6
 
 bool KimiSupport::isModelError(int status, std::string_view body) {
     return (status == 400 || status == 404) &&
-           asciiLowercased(body).find("model") != std::string::npos;
+           text::asciiLowercased(body).find("model") != std::string::npos;
 }
 
 namespace {

@@ -1,16 +1,16 @@
 #include "core/services/providers/relay/inference_relay_config.h"
 
+#include "core/platform/http/url.h"
 #include "core/services/providers/common/provider_text.h"
-#include "core/services/providers/common/provider_url.h"
 
 namespace velnor {
 
 std::string InferenceRelayConfig::streamEndpoint() const {
-    return providers::appendingPathComponent(baseURL, "inference/stream");
+    return appendingPathComponent(baseURL, "inference/stream");
 }
 
 bool InferenceRelayConfig::isAcceptableOverrideURL(const std::string& url) {
-    return providers::isCredentialSafeUrl(url);
+    return isCredentialSafeUrl(url);
 }
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
@@ -20,7 +20,7 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
     auto candidate = [](std::string_view raw) -> std::optional<std::string> {
         auto trimmed = providers::trimWhitespace(raw);
         // A URL the token may not travel to counts as no URL at all.
-        if (trimmed.empty() || !providers::isCredentialSafeUrl(trimmed))
+        if (trimmed.empty() || !isCredentialSafeUrl(trimmed))
             return std::nullopt;
         return std::string(trimmed);
     };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/foundation/error.h"
+#include "core/platform/text/decimal.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
@@ -82,7 +83,7 @@ std::optional<double> InferenceRelayProvider::serverRequestedWait(
         return v && std::isfinite(*v) && *v >= 0 ? v : std::nullopt;
     };
     if (header)
-        if (auto v = usable(providers::parseStrictDouble(*header)))
+        if (auto v = usable(text::parseStrictDouble(*header)))
             return v;
     auto object = providers::parseJsonObject(body);
     if (!object)

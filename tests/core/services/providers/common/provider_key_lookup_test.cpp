@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -67,6 +68,11 @@ TEST_F(ProviderKeyLookupTest, KeyFileOnlyPrivateAndOnlyInDevelopmentModes) {
     ::chmod((dir / "real").c_str(), 0600);
     std::filesystem::remove(dir / "openai-api-key");
     std::filesystem::create_symlink(dir / "real", dir / "openai-api-key");
+    EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+    // Nor is a FIFO nobody writes to waited on.
+    std::filesystem::remove(dir / "openai-api-key");
+    ASSERT_EQ(::mkfifo((dir / "openai-api-key").c_str(), 0600), 0);
+    testing::BlockingCallGuard guard;
     EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
 }
 

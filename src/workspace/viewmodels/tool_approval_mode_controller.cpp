@@ -1,4 +1,6 @@
-#include "workspace/services/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
+
+#include "core/services/runtime/agent_tool_approval.h"
 
 namespace velnor {
 
@@ -10,7 +12,8 @@ QString qs(std::string_view text) {
 
 }  // namespace
 
-ToolApprovalModeController::ToolApprovalModeController(QObject* parent) : QObject(parent) {}
+ToolApprovalModeController::ToolApprovalModeController(QObject* parent)
+    : QObject(parent), mode_(AgentToolApprovalMode::askForApproval) {}
 
 void ToolApprovalModeController::setMode(AgentToolApprovalMode mode) {
     if (mode == mode_)

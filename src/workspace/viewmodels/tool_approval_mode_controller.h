@@ -2,17 +2,19 @@
 
 // The approval mode the user picked in the composer, held for the running application. The
 // composer writes it; the approval prompt reads it at every confirmation. Every launch starts in
-// "ask for approval": the mode is never stored. The application hands the one instance to QML as a
-// context object, so it is no QML-creatable type.
+// "ask for approval": the mode is never stored. The composition root owns the one instance and
+// hands it to the views that need it, so it is no QML-creatable type.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
-
-#include "core/services/runtime/agent_tool_approval.h"
 
 namespace velnor {
+
+// Declared, not included: the runtime header's free function `detail` would clash, in the QML type
+// registrations, with the `detail` namespace other view models' headers bring in.
+enum class AgentToolApprovalMode;
 
 class ToolApprovalModeController : public QObject {
     Q_OBJECT
@@ -51,7 +53,7 @@ class ToolApprovalModeController : public QObject {
     void modeChanged();
 
   private:
-    AgentToolApprovalMode mode_ = AgentToolApprovalMode::askForApproval;
+    AgentToolApprovalMode mode_;
 };
 
 }  // namespace velnor

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <fstream>
+#include <thread>
+
+#include "core/diagnostics/session_ledger.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+const Uuid kSession = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+
+Timestamp fixedTime() {
+    return timestampFromMillis(1'700'000'000'123);
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SessionLedgerTest : public ::testing::Test {
+  public:
+    testing::TempDir temp;
+    std::filesystem::path directory = temp.path() / "Velnor" / "diagnostics";
+    std::filesystem::path file = directory / SessionLedger::fileName;
+};
+
+TEST_F(SessionLedgerTest, BeginCreatesThePrivateFileWithOneStartLine) {
+    SessionLedger ledger(directory, fixedTime);
+    EXPECT_EQ(ledger.begin(kSession, "1.2", "34", "development"),
+              "e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    EXPECT_EQ(readAll(file),
+              "{\"schema\":1,\"kind\":\"start\",\"session_id\":\"e621e1f8-c36c-495a-93fc-"
+              "0c247a3e6e5f\",\"ts\":\"2023-11-14T22:13:20.123Z\",\"version\":\"1.2\",\"build\":"
+              "\"34\",\"flavor\":\"development\"}\n");
+}
+
+TEST_F(SessionLedgerTest, ValuesAreSanitisedAndTheLineStillParses) {
+    SessionLedger ledger(directory, fixedTime);
+    ledger.begin(kSession, "1\"2\\3\t4", "0", "development");
+    const auto contents = readSessionLedger(file);
+    ASSERT_EQ(contents.records.size(), 1u);
+    EXPECT_EQ(contents.records[0]["version"], "1'23 4");
+}
+
+TEST_F(SessionLedgerTest, RotatesOnlyAFileOfMoreThanTwoHundredLines) {
+    for (const int lines : {200, 201}) {
+        std::filesystem::create_directories(directory);
+        std::filesystem::remove(file);
+        std::ofstream(directory / SessionLedger::rotatedFileName) << "old\n";
+        {
+            std::ofstream out(file);
+            for (int i = 0; i < lines; ++i)
+                out << "{}\n";
+        }
+        SessionLedger ledger(directory, fixedTime);
+        ledger.begin(kSession, "1", "1", "development");
+        const auto current = readSessionLedger(file).records.size();
+        if (lines == 200) {
+            EXPECT_EQ(current, 201u);
+            EXPECT_EQ(readAll(directory / SessionLedger::rotatedFileName), "old\n");
+        } else {
+            EXPECT_EQ(current, 1u);
+            EXPECT_EQ(readSessionLedger(directory / SessionLedger::rotatedFileName).records.size(),
+                      201u);
+        }
+    }
+}
+
+TEST_F(SessionLedgerTest, RecordsEveryKindInItsFieldOrder) {
+    SessionLedger ledger(directory, fixedTime);
+    ledger.begin(kSession, "1", "1", "development");
+    ledger.recordWipe(SessionLedger::WipeKind::purgeAll);
+    ledger.recordCacheRecovery(SessionLedger::CacheRecoveryKind::newerVersion);
+    ledger.recordException("NSRangeException", "Fatal error: Index out of range123456789");
+    ledger.recordException("Other", std::nullopt);
+    ledger.recordExit(SessionLedger::ExitKind::cleanQuit);
+    const auto records = readSessionLedger(file).records;
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[1]["wipe"], "purge_all");
+    EXPECT_EQ(records[2]["cache_recovery"], "cache_newer_version");
+    EXPECT_EQ(records[3]["reason_class"], "Fatal error: Index out of range");
+    EXPECT_EQ(records[3]["reason_length"], 40);
+    EXPECT_EQ(records[4]["reason_class"], "other");
+    EXPECT_EQ(records[4]["reason_length"], 0);
+    EXPECT_EQ(records[5].dump(),
+              "{\"exit_kind\":\"clean_quit\",\"kind\":\"end\",\"schema\":1,"
+              "\"session_id\":\"e621e1f8-c36c-495a-93fc-0c247a3e6e5f\","
+              "\"ts\":\"2023-11-14T22:13:20.123Z\"}");
+    EXPECT_TRUE(readAll(file).ends_with(
+        "{\"schema\":1,\"kind\":\"end\",\"session_id\":\"e621e1f8-c36c-495a-93fc-0c247a3e6e5f\","
+        "\"ts\":\"2023-11-14T22:13:20.123Z\",\"exit_kind\":\"clean_quit\"}\n"));
+}
+
+TEST_F(SessionLedgerTest, ShortWritesAreCompleted) {
+    // The kernel may accept fewer bytes than asked; seven at a time here.
+    SessionLedger ledger(directory, fixedTime, [](int fd, const void* data, std::size_t size) {
+        return ::write(fd, data, std::min<std::size_t>(size, 7));
+    });
+    ledger.begin(kSession, "1", "1", "development");
+    ledger.recordWipe(SessionLedger::WipeKind::quarantineWritten);
+    const auto contents = readSessionLedger(file);
+    EXPECT_EQ(contents.records.size(), 2u);
+    EXPECT_EQ(contents.skippedLines, 0u);
+}
+
+TEST_F(SessionLedgerTest, AWriteFailingMidwayDamagesOnlyItsOwnLine) {
+    int call = 0;
+    SessionLedger ledger(directory, fixedTime,
+                         [&call](int fd, const void* data, std::size_t size) -> ssize_t {
+                             ++call;
+                             if (call == 2)  // the second record: part of it, then the disk fills
+                                 return ::write(fd, data, size / 2);
+                             if (call == 3) {
+                                 errno = ENOSPC;
+                                 return -1;
+                             }
+                             return ::write(fd, data, size);
+                         });
+    ledger.begin(kSession, "1", "1", "development");
+    ledger.recordWipe(SessionLedger::WipeKind::purgeAll);
+    ledger.recordExit(SessionLedger::ExitKind::cleanQuit);
+    const auto contents = readSessionLedger(file);
+    ASSERT_EQ(contents.records.size(), 2u);
+    EXPECT_EQ(contents.skippedLines, 1u);
+    EXPECT_EQ(contents.records[0]["kind"], "start");
+    EXPECT_EQ(contents.records[1]["kind"], "end");
+}
+
+TEST_F(SessionLedgerTest, ARecordWithoutItsLineFeedIsStillRead) {
+    const auto contents = parseSessionLedger("{\"kind\":\"start\"}\n{\"ki\n{\"kind\":\"end\"}");
+    EXPECT_EQ(contents.records.size(), 2u);
+    EXPECT_EQ(contents.skippedLines, 1u);
+}
+
+TEST_F(SessionLedgerTest, AfterCloseNothingIsWrittenAndTheHookRunsOnce) {
+    int hookCalls = 0;
+    SessionLedger::setWillCloseDescriptor([&] { ++hookCalls; });
+    SessionLedger ledger(directory, fixedTime);
+    ledger.begin(kSession, "1", "1", "development");
+    ledger.close();
+    ledger.recordExit(SessionLedger::ExitKind::cleanQuit);
+    ledger.recordStagedUpdate("2.0");
+    SessionLedger::setWillCloseDescriptor({});
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(readSessionLedger(file).records.size(), 1u);
+    EXPECT_TRUE(ledger.hasStagedUpdateThisSession());
+    EXPECT_FALSE(ledger.crashDescriptor());
+}
+
+TEST_F(SessionLedgerTest, RecordsFromTwoThreadsNeverMix) {
+    SessionLedger ledger(directory, fixedTime);
+    ledger.begin(kSession, "1", "1", "development");
+    auto writer = [&] {
+        for (int i = 0; i < 200; ++i)
+            ledger.recordWipe(SessionLedger::WipeKind::purgeAll);
+    };
+    std::thread a(writer), b(writer);
+    a.join();
+    b.join();
+    const auto contents = readSessionLedger(file);
+    EXPECT_EQ(contents.records.size(), 401u);
+    EXPECT_EQ(contents.skippedLines, 0u);
+}
+
+TEST_F(SessionLedgerTest, AFolderThatCannotBeMadeLeavesTheLedgerClosed) {
+    std::ofstream(temp.path() / "blocked") << "a file where the folder should be";
+    SessionLedger ledger(temp.path() / "blocked" / "diagnostics", fixedTime);
+    EXPECT_FALSE(ledger.begin(kSession, "1", "1", "development"));
+    ledger.recordExit(SessionLedger::ExitKind::cleanQuit);
+    EXPECT_EQ(ledger.currentSessionID(), "");
+}
+
+TEST_F(SessionLedgerTest, WipeRecordersWriteThroughTheSharedLedgerOnly) {
+    const auto recorder = SessionLedger::wipeRecorder(SessionLedger::WipeKind::purgeAll);
+    recorder();  // nothing shared yet: nothing happens
+    auto ledger = std::make_shared<SessionLedger>(directory, fixedTime);
+    ledger->begin(kSession, "1", "1", "development");
+    SessionLedger::setShared(ledger);
+    recorder();
+    SessionLedger::setShared(nullptr);
+    const auto records = readSessionLedger(file).records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["wipe"], "purge_all");
+}
+
+TEST(CrashMessageClassifierTest, LabelsByLeadingPrefixOnly) {
+    EXPECT_EQ(CrashMessageClassifier::classify("Precondition failed: x").label,
+              "Precondition failed");
+    EXPECT_EQ(CrashMessageClassifier::classify("boom Precondition failed").label, "other");
+    EXPECT_EQ(CrashMessageClassifier::classify(""), (CrashMessageClassifier::Result{"other", 0}));
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/platform/storage/file_system.h"
+
+namespace velnor::testing {
+
+// Does what the real file system does and records each durable step, in order, by the name of
+// the file or folder it touched ("sync file", "rename state.enc", "sync folder v1"). A folder
+// sync can be made to fail, after the rename it follows has happened.
+class RecordingFileSystem final : public FileSystem {
+  public:
+    int syncFile(int fd) override {
+        steps.push_back("sync file");
+        return FileSystem::real().syncFile(fd);
+    }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        steps.push_back("rename " + to.filename().string());
+        return FileSystem::real().rename(from, to);
+    }
+    int syncFolder(const std::filesystem::path& folder) override {
+        steps.push_back("sync folder " + folder.filename().string());
+        if (failFolderSyncs) {
+            errno = EIO;
+            return -1;
+        }
+        return FileSystem::real().syncFolder(folder);
+    }
+
+    std::vector<std::string> steps;
+    bool failFolderSyncs = false;
+};
+
+}  // namespace velnor::testing
