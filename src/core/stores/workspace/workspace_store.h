@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "core/agents/chief_of_staff_identity.h"
+#include "core/models/agent_run_activity.h"
+#include "core/models/message_mention.h"
 #include "core/models/workspace_seed.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
@@ -31,9 +34,13 @@
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
+#include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/channel_message_publishing.h"
+#include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_state_writer.h"
 #include "core/stores/workspace/workspace_store_aspect.h"
+#include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 
@@ -94,6 +101,18 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         std::chrono::milliseconds stubReplyDelay{1100};
         const Clock& clock = SystemClock::shared();  // stamps of changed sync keys
         WorkspaceStoreDiagnostics& diagnostics = WorkspaceStoreDiagnostics::none();
+        // Where sent messages go; the local workspace keeps them on the device.
+        std::shared_ptr<ChannelMessagePublishing> messagePublisher =
+            ChannelMessagePublishing::localOnly();
+        // How agents answer through a model provider; without one, simulated replies where
+        // allowed.
+        std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+        // The workspace's coordinator, by its identifier: it answers what names no other agent.
+        Uuid coordinatorID = ChiefOfStaffIdentity::stableID();
+        // The pauses before the second, third, ... publish attempt of a message.
+        std::vector<std::chrono::milliseconds> deliveryRetryDelays{
+            std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
+            std::chrono::seconds(8)};
     };
 
     inline static const std::string kUnsavedToast = "Workspace changes aren't saved yet.";
@@ -148,6 +167,38 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Adds a message to its channel, in time order; false for an unknown channel. Does not save.
     bool insertMessage(WorkspaceMessage message);
 
+    // ---- sending and replies (workspace_store_send.cpp, workspace_store_replies.cpp) ---------
+    inline static const std::string kMessageSentToast = "Message sent";
+    inline static const std::string kMessageNotSentToast =
+        "Message not sent. Try again from the message.";
+    inline static const std::string kChooseChannelToast = "Choose a channel before sending";
+    inline static const std::string kSelectChannelToast = "Select a channel first";
+
+    // Posts `text` (trimmed) with the pending attachments into the selected channel, saves it,
+    // sends it on its way and schedules an agent's answer. None when the send was refused; a
+    // refusal the user must know about is told by a toast.
+    std::optional<WorkspaceMessage> sendMessage(std::string text,
+                                                const std::vector<MessageMention>& mentions = {},
+                                                std::optional<std::string> skillID = std::nullopt);
+    // The delivery of a message this store sent; none for any other message.
+    std::optional<MessageDelivery> delivery(const Uuid& messageID) const;
+    // Sends a failed message again (a fresh round of attempts). Nothing for any other message.
+    void retryMessageDelivery(const Uuid& messageID);
+    const std::optional<std::string>& pendingSkillID() const;
+
+    bool isShipItPresented() const;
+    void dismissShipIt();
+    // A sent message reached the choice of an answering agent at least once.
+    bool hasAttemptedAgentRun() const;
+    // An answer is scheduled or streaming in the channel.
+    bool isReplyPending(const Uuid& channelID) const;
+    // Stops the answer being written in the selected channel.
+    void stopAgentRun();
+    const std::map<Uuid, AgentRunActivity>& activeAgentRuns() const;         // by run
+    const std::map<Uuid, AgentRunActivity>& lastConcludedAgentRuns() const;  // by channel
+    // The redacted diagnostic of the last failed run.
+    const std::optional<std::string>& agentRunDiagnostic() const;
+
     // ---- persistence -------------------------------------------------------------------------
     // Validates and encodes the whole record on the main thread and hands it to the writer.
     WorkspacePersistResult persist();
@@ -197,6 +248,38 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
   private:
     explicit WorkspaceStore(Dependencies& dependencies);
 
+    class ReplyStreamWriter;
+    struct ReplyBatch;
+    struct PendingReply {
+        std::uint64_t generation = 0;
+        WorkspaceMember responder;
+        Uuid messageID;  // of the answer, once it is written
+        std::optional<Uuid> runID;
+        bool isSimulated = false;
+        StoreTask task;
+    };
+
+    // Sending.
+    void startDelivery(const WorkspaceMessage& message);
+    void attemptDelivery(const Uuid& messageID, std::uint64_t ticket);
+    void handleDeliveryOutcome(const Uuid& messageID, std::uint64_t ticket, bool delivered);
+    void setDelivery(const Uuid& messageID, MessageDelivery delivery);
+    // Replies.
+    void scheduleReply(const WorkspaceMessage& message, const Uuid& channelID);
+    void setAgentRuntimeUnavailable();
+    void setPresence(const Uuid& memberID, WorkspaceMember::Presence presence);
+    PendingReply& replaceReply(const Uuid& channelID, const WorkspaceMember& responder);
+    void startSimulatedReply(const Uuid& channelID, bool structured);
+    void startRoadReply(const WorkspaceMessage& message, const Uuid& channelID,
+                        std::optional<std::string> skillID, const AgentExecutionValidityGate& gate);
+    const PendingReply* currentReply(const Uuid& channelID, std::uint64_t generation) const;
+    void applyReplyBatch(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch);
+    void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
+                     std::exception_ptr failure);
+    void concludeReply(const Uuid& channelID, AgentRunActivity::Outcome outcome);
+    // At tear-down: stops every delivery and answer; nothing they return is applied.
+    void endSendAndReplyWork();
+
     void construct();
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
@@ -223,6 +306,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
+    std::optional<std::string> pendingSkillID_;
+    bool isShipItPresented_ = false;
+    bool hasAttemptedAgentRun_ = false;
+    std::map<Uuid, MessageDelivery> deliveries_;
+    std::map<Uuid, AgentRunActivity> activeAgentRuns_;
+    std::map<Uuid, AgentRunActivity> lastConcludedAgentRuns_;
+    std::optional<std::string> agentRunDiagnostic_;
 
     // Injected.
     std::shared_ptr<WorkspaceStateRepository> stateRepository_;
@@ -234,6 +324,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::chrono::milliseconds stubReplyDelay_;
     const Clock& clock_;
     WorkspaceStoreDiagnostics& diagnostics_;
+    std::shared_ptr<ChannelMessagePublishing> messagePublisher_;
+    std::shared_ptr<AgentReplyRoad> replyRoad_;
+    Uuid coordinatorID_;
+    std::vector<std::chrono::milliseconds> deliveryRetryDelays_;
 
     // Machinery.
     std::shared_ptr<WorkspaceTenantWorkFence> tenantWorkFence_ =
@@ -249,7 +343,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
-    std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
+    // Background work of sending and answering: never joined, its late results dropped.
+    StoreHopLease hop_;
+    std::uint64_t workTicket_ = 0;  // of every delivery attempt and reply; never reused
+    std::map<Uuid, std::uint64_t> deliveryTickets_;  // by message: the attempt that counts
+    std::map<Uuid, StoreTask> deliveryTasks_;        // by message
+    std::map<Uuid, PendingReply> pendingReplies_;    // by channel
+    std::unique_ptr<WorkspaceStateWriter> writer_;   // last: released first
 };
 
 }  // namespace velnor
