@@ -66,6 +66,7 @@ WorkspaceStore::WorkspaceStore(Dependencies& d)
       replyRoad_(std::move(d.replyRoad)),
       coordinatorID_(d.coordinatorID),
       deliveryRetryDelays_(std::move(d.deliveryRetryDelays)),
+      suppressesMotion_(d.suppressesMotion),
       hop_(d.executor) {}
 
 // The writer finishes whatever it was handed on its own thread; nothing here waits for it.

@@ -29,11 +29,13 @@
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/thread_checker.h"
+#include "core/services/auth/auth_session.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
+#include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_publishing.h"
 #include "core/stores/workspace/message_delivery.h"
@@ -109,6 +111,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
         // The workspace's coordinator, by its identifier: it answers what names no other agent.
         Uuid coordinatorID = ChiefOfStaffIdentity::stableID();
+        // The reference-scene launch: motion effects stay off whatever the setting says.
+        bool suppressesMotion = false;
         // The pauses before the second, third, ... publish attempt of a message.
         std::vector<std::chrono::milliseconds> deliveryRetryDelays{
             std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
@@ -198,6 +202,41 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     const std::map<Uuid, AgentRunActivity>& lastConcludedAgentRuns() const;  // by channel
     // The redacted diagnostic of the last failed run.
     const std::optional<std::string>& agentRunDiagnostic() const;
+
+    // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
+    // A member identifier derived from a text key: the same key, the same identifier.
+    static Uuid stableMemberID(std::string_view key);
+    // The person whose identifier derives from the user's ID, carrying the identity's avatar;
+    // else a new member for the identity.
+    static WorkspaceMember memberMatching(const SignedInIdentity& identity,
+                                          const std::vector<WorkspaceMember>& members);
+    void signIn(const SignedInIdentity& identity);
+    void signOutIdentity();
+    const std::optional<std::string>& signedInAuthUserID() const;
+    const std::optional<WorkspaceMember>& signedInMember() const;
+    // Whether the current identity may see the channel.
+    bool canView(const WorkspaceChannel& channel) const;
+    std::string resolvedAccountUsername() const;
+    // Trims and validates both; stores, stamps, confirms and pushes only a valid pair.
+    std::optional<AccountProfileValidationError> saveAccountProfile(std::string_view username,
+                                                                    std::string_view displayName);
+    void savePersonalization(std::string nickname, std::string instructions);
+
+    // ---- settings and indicators (workspace_store_settings.cpp) -----------------------------
+    // The number of background themes of the design system.
+    static constexpr std::int64_t kBackgroundThemeCount = 24;
+    void setMemoryEnabled(bool enabled);
+    FeatureState<bool> memoryState() const;
+    std::optional<std::int64_t> inboxUnreadCount() const;
+    void setMotionEffectsEnabled(bool enabled);
+    void setMotionEasing(MotionEasing easing);
+    bool motionEffectsActive() const;
+    void setBackgroundSwatch(std::int64_t index);
+    void setSidebarCollapsed(bool collapsed);
+    void toggleSidebar();
+    // An agent is at work in this channel (observe agentRuns(channel.id) and members).
+    bool channelHasWorkingAgent(const WorkspaceChannel& channel) const;
+    std::optional<Uuid> directMessageAgentSubject(const WorkspaceChannel& channel) const;
 
     // ---- persistence -------------------------------------------------------------------------
     // Validates and encodes the whole record on the main thread and hands it to the writer.
@@ -303,6 +342,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         FeatureState<AgentRuntimeStatus>::unavailable(AvailabilityReason::notLaunched);
     std::optional<WorkspaceMember> signedInMember_;
     std::optional<std::string> signedInEmail_;
+    std::optional<std::string> signedInAuthUserID_;
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
@@ -328,6 +368,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::shared_ptr<AgentReplyRoad> replyRoad_;
     Uuid coordinatorID_;
     std::vector<std::chrono::milliseconds> deliveryRetryDelays_;
+    bool suppressesMotion_;
 
     // Machinery.
     std::shared_ptr<WorkspaceTenantWorkFence> tenantWorkFence_ =

@@ -32,7 +32,8 @@ struct WorkspaceStoreAspect {
         capabilities,
         tenantWork,
         agentRuntime,
-        agentRuns,  // the runs in progress and the last finished run of `channelID`
+        agentRuns,  // the answer pending, the runs in progress and the last finished run of
+                    // `channelID`
         shipIt,     // the ship-it surface
     };
 

@@ -241,6 +241,7 @@ WorkspaceStore::PendingReply& WorkspaceStore::replaceReply(const Uuid& channelID
     reply.generation = ++workTicket_;
     reply.responder = responder;
     setPresence(responder.id, WorkspaceMember::Presence::working);
+    observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
     return reply;
 }
 
@@ -273,6 +274,7 @@ void WorkspaceStore::startSimulatedReply(const Uuid& channelID, bool structured)
         self->pendingReplies_.erase(channelID);
         self->state_.messagesByChannel[channelID].push_back(std::move(answer));
         self->observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        self->observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
         if (auto it = std::ranges::find(self->state_.channels, channelID, &WorkspaceChannel::id);
             it != self->state_.channels.end() && it->lastActivityAt != timestamp) {
             it->lastActivityAt = timestamp;
@@ -467,10 +469,12 @@ void WorkspaceStore::concludeReply(const Uuid& channelID, AgentRunActivity::Outc
 }
 
 void WorkspaceStore::endSendAndReplyWork() {
+    std::set<Uuid> channels;
+    for (const auto& [channelID, reply] : pendingReplies_)
+        channels.insert(channelID);
     pendingReplies_.clear();  // cancels every answer; late hops find no reply
     deliveryTasks_.clear();
     deliveryTickets_.clear();
-    std::set<Uuid> channels;
     for (const auto& [id, run] : activeAgentRuns_)
         channels.insert(run.channelID);
     activeAgentRuns_.clear();
