@@ -309,22 +309,14 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     request.policy = environmentPolicy_;
     request.gate = gate;
 
-    // The answer's message and run exist from the start: the conversation shows the agent
-    // waiting until the first text arrives.
-    WorkspaceMessage placeholder;
-    placeholder.id = Uuid::random();
-    placeholder.channelID = channelID;
-    placeholder.author = reply.responder;
-    placeholder.timestamp = clock_.now();
-    placeholder.kind = WorkspaceMessage::Kind::message;
-    reply.messageID = placeholder.id;
+    // The run exists from the start (the conversation shows the agent waiting); its message
+    // only once there is text, so no empty answer is ever shown or saved.
+    reply.messageID = Uuid::random();
     reply.runID = Uuid::random();
-    activeAgentReplyMessageIDs_.insert(placeholder.id);
+    activeAgentReplyMessageIDs_.insert(reply.messageID);
     activeAgentRuns_[*reply.runID] =
         AgentRunActivity(*reply.runID, reply.responder.id, reply.responder.name, channelID,
-                         placeholder.id, dateProvider_.now());
-    state_.messagesByChannel[channelID].push_back(std::move(placeholder));
-    observable_.notify(WorkspaceStoreAspect::messages(channelID));
+                         reply.messageID, dateProvider_.now());
     observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
 
     auto writer = std::make_shared<ReplyStreamWriter>(hop_.hop(), weak_from_this(), channelID,
@@ -358,25 +350,35 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     if (!reply || !reply->runID)
         return;
     const auto runID = *reply->runID;
+    const auto messageID = reply->messageID;
+    const auto run = activeAgentRuns_.find(runID);
+    if (run == activeAgentRuns_.end())
+        return;
     auto& list = state_.messagesByChannel[channelID];
     // The answer is the newest message or close to it: look from the end.
-    const auto message = std::find_if(list.rbegin(), list.rend(), [&](const WorkspaceMessage& m) {
-        return m.id == reply->messageID;
-    });
-    const auto run = activeAgentRuns_.find(runID);
-    if (message == list.rend() || run == activeAgentRuns_.end())
-        return;
+    auto message = std::find_if(list.rbegin(), list.rend(),
+                                [&](const WorkspaceMessage& m) { return m.id == messageID; });
 
     bool messageChanged = false;
     bool runChanged = false;
-    if (batch.answerAs && message->text.empty() && message->author != batch.answerAs) {
-        message->author = batch.answerAs;
+    if (batch.answerAs && message == list.rend() &&
+        batch.answerAs->id != pendingReplies_.at(channelID).responder.id) {
         run->second.agentID = batch.answerAs->id;
         run->second.agentName = batch.answerAs->name;
         pendingReplies_.at(channelID).responder = *batch.answerAs;
-        messageChanged = runChanged = true;
+        runChanged = true;
     }
     if (!batch.text.empty()) {
+        if (message == list.rend()) {
+            WorkspaceMessage answer;
+            answer.id = messageID;
+            answer.channelID = channelID;
+            answer.author = pendingReplies_.at(channelID).responder;
+            answer.timestamp = clock_.now();
+            answer.kind = WorkspaceMessage::Kind::message;
+            list.push_back(std::move(answer));
+            message = list.rbegin();
+        }
         message->text += batch.text;
         run->second.charactersReceived +=
             static_cast<std::int64_t>(text::graphemeCount(batch.text));
@@ -425,7 +427,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
 }
 
 // Ends the channel's run: its activity moves to the last concluded run, the answer's message
-// keeps its text (an empty one goes), and the agent is back online.
+// (if any text came) keeps its text, and the agent is back online.
 void WorkspaceStore::concludeReply(const Uuid& channelID, AgentRunActivity::Outcome outcome) {
     const auto it = pendingReplies_.find(channelID);
     if (it == pendingReplies_.end())
@@ -453,17 +455,14 @@ void WorkspaceStore::concludeReply(const Uuid& channelID, AgentRunActivity::Outc
         lastConcludedAgentRuns_[channelID] = activity;
     }
     if (message != list.end()) {
-        if (message->text.empty())
-            list.erase(message);
-        else if (auto channel =
-                     std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
-                 channel != state_.channels.end() &&
-                 channel->lastActivityAt != message->timestamp) {
+        if (auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+            channel != state_.channels.end() && channel->lastActivityAt != message->timestamp) {
             channel->lastActivityAt = message->timestamp;
             observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels));
         }
     }
-    observable_.notify(WorkspaceStoreAspect::messages(channelID));
+    if (message != list.end())
+        observable_.notify(WorkspaceStoreAspect::messages(channelID));
     observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
     setPresence(reply.responder.id, WorkspaceMember::Presence::online);
 }

@@ -66,7 +66,9 @@ class DrivenRoad final : public AgentReplyRoad {
         changed_.notify_all();
         while (true) {
             std::unique_lock lock(mutex_);
-            if (!changed_.wait(lock, stop, [&] { return !steps_.empty(); }))
+            // A stopped reply takes no further step: the steps belong to the reply after it.
+            if (!changed_.wait(lock, stop, [&] { return !steps_.empty(); }) ||
+                stop.stop_requested())
                 throw CancelledError();
             auto step = std::move(steps_.front());
             steps_.pop_front();
@@ -431,10 +433,12 @@ TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
     const auto sent = store->sendMessage("Plan the launch in a markdown table");
     ASSERT_TRUE(driven->waitStarted(1));
     EXPECT_EQ(driven->request(0).message.id, sent->id);
-    const auto answerID = store->messages(pod()).back().id;
     ASSERT_EQ(store->activeAgentRuns().size(), 1u);
+    const auto answerID = store->activeAgentRuns().begin()->second.messageID;
     EXPECT_TRUE(std::holds_alternative<AgentRunActivity::Waiting>(
         store->activeAgentRuns().begin()->second.phase()));
+    // Waiting shows as run activity; no empty answer is shown or saved.
+    EXPECT_EQ(store->messages(pod()).back().id, sent->id);
 
     driven->feed(DrivenRoad::Text{"Here is "});
     ASSERT_TRUE(executor.runUntil([&] { return !store->messages(pod()).back().text.empty(); }));
@@ -466,12 +470,12 @@ TEST_F(RoadReplies, ANewerMessageReplacesOnlyItsChannelsAnswerAndLateTextIsDropp
     const auto store = make();
     store->sendMessage("first");
     ASSERT_TRUE(driven->waitStarted(1));
-    const auto firstAnswer = store->messages(pod()).back().id;
     store->sendMessage("second");
     ASSERT_TRUE(driven->waitStarted(2));
-    // The first answer, still empty, is gone; its run counts as cancelled.
-    EXPECT_TRUE(std::ranges::none_of(store->messages(pod()),
-                                     [&](const auto& m) { return m.id == firstAnswer; }));
+    // The first answer never wrote anything; its run counts as cancelled.
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::cancelled);
+    EXPECT_EQ(store->activeAgentRuns().size(), 1u);
     driven->feed(DrivenRoad::Text{"only the second"});
     driven->feed(DrivenRoad::End{});
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
