@@ -315,7 +315,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void applyReplyBatch(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch);
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
                      std::exception_ptr failure);
-    void concludeReply(const Uuid& channelID, AgentRunActivity::Outcome outcome);
+    void concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome);
     // At tear-down: stops every delivery and answer; nothing they return is applied.
     void endSendAndReplyWork();
 

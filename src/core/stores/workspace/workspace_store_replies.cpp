@@ -428,7 +428,8 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
 
 // Ends the channel's run: its activity moves to the last concluded run, the answer's message
 // (if any text came) keeps its text, and the agent is back online.
-void WorkspaceStore::concludeReply(const Uuid& channelID, AgentRunActivity::Outcome outcome) {
+// Takes the channel by value: callers pass the key of the entry it erases.
+void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome) {
     const auto it = pendingReplies_.find(channelID);
     if (it == pendingReplies_.end())
         return;
