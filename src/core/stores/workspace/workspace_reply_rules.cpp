@@ -48,7 +48,8 @@ std::optional<std::string> refusalForSend(std::string_view trimmedText, std::siz
     }
     if (attachmentCount > kMaxMessageAttachments)
         return fmt::format("A message can carry at most {} attachments.", kMaxMessageAttachments);
-    if (savedMessageCount >= kMaxSavedMessages)
+    // Room for the message and the one answer it may get, so an answer never breaks the save.
+    if (savedMessageCount + 2 > kMaxSavedMessages)
         return fmt::format(
             "This workspace holds the {} messages it can keep on this device; no more can be sent "
             "here.",

@@ -24,7 +24,8 @@ inline constexpr std::size_t kMaxMessageCharacters = 100'000;
 inline constexpr std::size_t kMaxMessageAttachments = 100;
 inline constexpr std::size_t kMaxSavedMessages = 10'000;
 
-// Why a send is refused, with the sentence the composer shows; none: the send may go.
+// Why a send is refused, with the sentence the composer shows; none: the send may go. A send
+// needs room among the saved messages for itself and its answer.
 std::optional<std::string> refusalForSend(std::string_view trimmedText, std::size_t attachmentCount,
                                           std::size_t savedMessageCount);
 

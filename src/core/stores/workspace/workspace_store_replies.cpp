@@ -368,6 +368,15 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         pendingReplies_.at(channelID).responder = *batch.answerAs;
         runChanged = true;
     }
+    // An answer keeps what the record can save; text past the limit is dropped.
+    const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
+                      run->second.charactersReceived;
+    auto characters = static_cast<std::int64_t>(text::graphemeCount(batch.text));
+    if (characters > room) {
+        batch.text = room > 0 ? text::prefixGraphemes(batch.text, static_cast<std::size_t>(room))
+                              : std::string();
+        characters = std::max<std::int64_t>(room, 0);
+    }
     if (!batch.text.empty()) {
         if (message == list.rend()) {
             WorkspaceMessage answer;
@@ -380,8 +389,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
             message = list.rbegin();
         }
         message->text += batch.text;
-        run->second.charactersReceived +=
-            static_cast<std::int64_t>(text::graphemeCount(batch.text));
+        run->second.charactersReceived += characters;
         messageChanged = runChanged = true;
     }
     if (batch.tool && run->second.toolName != *batch.tool) {

@@ -275,6 +275,16 @@ TEST_F(Sending, PublishResultsArrivingAfterTearDownAreDropped) {
 
 // ---- reply rules ---------------------------------------------------------------------------
 
+TEST(ReplyRules, ASendNeedsRoomForItselfAndItsAnswerInTheRecord) {
+    using reply_rules::refusalForSend;
+    EXPECT_EQ(refusalForSend("hi", 0, 9'998), std::nullopt);
+    EXPECT_EQ(refusalForSend("hi", 0, 9'999),
+              "This workspace holds the 10,000 messages it can keep on this device; no more can "
+              "be sent here.");
+    EXPECT_EQ(refusalForSend("", 100, 0), std::nullopt);
+    EXPECT_EQ(refusalForSend("", 101, 0), "A message can carry at most 100 attachments.");
+}
+
 TEST(ReplyRules, ThePlanFollowsTheMendedRules) {
     using K = reply_rules::ReplyPlan::Kind;
     struct Case {
@@ -530,6 +540,21 @@ TEST_F(RoadReplies, TearDownAndReleaseNeverWaitForTheRoadAndDropItsLateText) {
     second.reset();
     EXPECT_TRUE(weak.expired());
     executor.runUntilIdle();
+}
+
+TEST_F(RoadReplies, AnAnswerKeepsOnlyWhatTheRecordCanSave) {
+    const auto store = make();
+    store->sendMessage("write a lot");
+    ASSERT_TRUE(driven->waitStarted(1));
+    driven->feed(DrivenRoad::Text{std::string(reply_rules::kMaxMessageCharacters - 1, 'a')});
+    driven->feed(DrivenRoad::Text{"\xC3\xA9\xC3\xA9 and more"});
+    driven->feed(DrivenRoad::End{});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& answer = store->messages(pod()).back().text;
+    EXPECT_EQ(answer.size(), reply_rules::kMaxMessageCharacters + 1);  // the last is é
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
 }
 
 TEST_F(RoadReplies, StopEndsTheSelectedChannelsRunAsCancelled) {
