@@ -20,6 +20,8 @@ struct LocalWorkspaceStore {
         const WorkspaceDateProvider& dateProvider;
         EnvironmentPolicy environmentPolicy;
         WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
+        // How agents answer: ProviderAgentReplyRoad::resolve(...) when a model is configured.
+        std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
     };
 
     static std::shared_ptr<WorkspaceStore> create(Dependencies dependencies);

@@ -61,7 +61,13 @@ WorkspaceStore::WorkspaceStore(Dependencies& d)
       toastDuration_(d.toastDuration),
       stubReplyDelay_(d.stubReplyDelay),
       clock_(d.clock),
-      diagnostics_(d.diagnostics) {}
+      diagnostics_(d.diagnostics),
+      messagePublisher_(std::move(d.messagePublisher)),
+      replyRoad_(std::move(d.replyRoad)),
+      coordinatorID_(d.coordinatorID),
+      deliveryRetryDelays_(std::move(d.deliveryRetryDelays)),
+      suppressesMotion_(d.suppressesMotion),
+      hop_(d.executor) {}
 
 // The writer finishes whatever it was handed on its own thread; nothing here waits for it.
 WorkspaceStore::~WorkspaceStore() = default;

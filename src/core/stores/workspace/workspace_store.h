@@ -20,20 +20,29 @@
 #include <string>
 #include <vector>
 
+#include "core/agents/chief_of_staff_identity.h"
+#include "core/models/agent_run_activity.h"
+#include "core/models/message_mention.h"
 #include "core/models/workspace_seed.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/thread_checker.h"
+#include "core/services/auth/auth_session.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
+#include "core/stores/workspace/account_profile_rules.h"
+#include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/channel_message_publishing.h"
+#include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_state_writer.h"
 #include "core/stores/workspace/workspace_store_aspect.h"
+#include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 
@@ -94,6 +103,20 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         std::chrono::milliseconds stubReplyDelay{1100};
         const Clock& clock = SystemClock::shared();  // stamps of changed sync keys
         WorkspaceStoreDiagnostics& diagnostics = WorkspaceStoreDiagnostics::none();
+        // Where sent messages go; the local workspace keeps them on the device.
+        std::shared_ptr<ChannelMessagePublishing> messagePublisher =
+            ChannelMessagePublishing::localOnly();
+        // How agents answer through a model provider; without one, simulated replies where
+        // allowed.
+        std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+        // The workspace's coordinator, by its identifier: it answers what names no other agent.
+        Uuid coordinatorID = ChiefOfStaffIdentity::stableID();
+        // The reference-scene launch: motion effects stay off whatever the setting says.
+        bool suppressesMotion = false;
+        // The pauses before the second, third, ... publish attempt of a message.
+        std::vector<std::chrono::milliseconds> deliveryRetryDelays{
+            std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
+            std::chrono::seconds(8)};
     };
 
     inline static const std::string kUnsavedToast = "Workspace changes aren't saved yet.";
@@ -148,6 +171,73 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Adds a message to its channel, in time order; false for an unknown channel. Does not save.
     bool insertMessage(WorkspaceMessage message);
 
+    // ---- sending and replies (workspace_store_send.cpp, workspace_store_replies.cpp) ---------
+    inline static const std::string kMessageSentToast = "Message sent";
+    inline static const std::string kMessageNotSentToast =
+        "Message not sent. Try again from the message.";
+    inline static const std::string kChooseChannelToast = "Choose a channel before sending";
+    inline static const std::string kSelectChannelToast = "Select a channel first";
+
+    // Posts `text` (trimmed) with the pending attachments into the selected channel, saves it,
+    // sends it on its way and schedules an agent's answer. None when the send was refused; a
+    // refusal the user must know about is told by a toast.
+    std::optional<WorkspaceMessage> sendMessage(std::string text,
+                                                const std::vector<MessageMention>& mentions = {},
+                                                std::optional<std::string> skillID = std::nullopt);
+    // The delivery of a message this store sent; none for any other message.
+    std::optional<MessageDelivery> delivery(const Uuid& messageID) const;
+    // Sends a failed message again (a fresh round of attempts). Nothing for any other message.
+    void retryMessageDelivery(const Uuid& messageID);
+    const std::optional<std::string>& pendingSkillID() const;
+
+    bool isShipItPresented() const;
+    void dismissShipIt();
+    // A sent message reached the choice of an answering agent at least once.
+    bool hasAttemptedAgentRun() const;
+    // An answer is scheduled or streaming in the channel.
+    bool isReplyPending(const Uuid& channelID) const;
+    // Stops the answer being written in the selected channel.
+    void stopAgentRun();
+    const std::map<Uuid, AgentRunActivity>& activeAgentRuns() const;         // by run
+    const std::map<Uuid, AgentRunActivity>& lastConcludedAgentRuns() const;  // by channel
+    // The redacted diagnostic of the last failed run.
+    const std::optional<std::string>& agentRunDiagnostic() const;
+
+    // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
+    // A member identifier derived from a text key: the same key, the same identifier.
+    static Uuid stableMemberID(std::string_view key);
+    // The person whose identifier derives from the user's ID, carrying the identity's avatar;
+    // else a new member for the identity.
+    static WorkspaceMember memberMatching(const SignedInIdentity& identity,
+                                          const std::vector<WorkspaceMember>& members);
+    void signIn(const SignedInIdentity& identity);
+    void signOutIdentity();
+    const std::optional<std::string>& signedInAuthUserID() const;
+    const std::optional<WorkspaceMember>& signedInMember() const;
+    // Whether the current identity may see the channel.
+    bool canView(const WorkspaceChannel& channel) const;
+    std::string resolvedAccountUsername() const;
+    // Trims and validates both; stores, stamps, confirms and pushes only a valid pair.
+    std::optional<AccountProfileValidationError> saveAccountProfile(std::string_view username,
+                                                                    std::string_view displayName);
+    void savePersonalization(std::string nickname, std::string instructions);
+
+    // ---- settings and indicators (workspace_store_settings.cpp) -----------------------------
+    // The number of background themes of the design system.
+    static constexpr std::int64_t kBackgroundThemeCount = 24;
+    void setMemoryEnabled(bool enabled);
+    FeatureState<bool> memoryState() const;
+    std::optional<std::int64_t> inboxUnreadCount() const;
+    void setMotionEffectsEnabled(bool enabled);
+    void setMotionEasing(MotionEasing easing);
+    bool motionEffectsActive() const;
+    void setBackgroundSwatch(std::int64_t index);
+    void setSidebarCollapsed(bool collapsed);
+    void toggleSidebar();
+    // An agent is at work in this channel (observe agentRuns(channel.id) and members).
+    bool channelHasWorkingAgent(const WorkspaceChannel& channel) const;
+    std::optional<Uuid> directMessageAgentSubject(const WorkspaceChannel& channel) const;
+
     // ---- persistence -------------------------------------------------------------------------
     // Validates and encodes the whole record on the main thread and hands it to the writer.
     WorkspacePersistResult persist();
@@ -197,6 +287,38 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
   private:
     explicit WorkspaceStore(Dependencies& dependencies);
 
+    class ReplyStreamWriter;
+    struct ReplyBatch;
+    struct PendingReply {
+        std::uint64_t generation = 0;
+        WorkspaceMember responder;
+        Uuid messageID;  // of the answer, once it is written
+        std::optional<Uuid> runID;
+        bool isSimulated = false;
+        StoreTask task;
+    };
+
+    // Sending.
+    void startDelivery(const WorkspaceMessage& message);
+    void attemptDelivery(const Uuid& messageID, std::uint64_t ticket);
+    void handleDeliveryOutcome(const Uuid& messageID, std::uint64_t ticket, bool delivered);
+    void setDelivery(const Uuid& messageID, MessageDelivery delivery);
+    // Replies.
+    void scheduleReply(const WorkspaceMessage& message, const Uuid& channelID);
+    void setAgentRuntimeUnavailable();
+    void setPresence(const Uuid& memberID, WorkspaceMember::Presence presence);
+    PendingReply& replaceReply(const Uuid& channelID, const WorkspaceMember& responder);
+    void startSimulatedReply(const Uuid& channelID, bool structured);
+    void startRoadReply(const WorkspaceMessage& message, const Uuid& channelID,
+                        std::optional<std::string> skillID, const AgentExecutionValidityGate& gate);
+    const PendingReply* currentReply(const Uuid& channelID, std::uint64_t generation) const;
+    void applyReplyBatch(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch);
+    void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
+                     std::exception_ptr failure);
+    void concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome);
+    // At tear-down: stops every delivery and answer; nothing they return is applied.
+    void endSendAndReplyWork();
+
     void construct();
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
@@ -220,9 +342,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         FeatureState<AgentRuntimeStatus>::unavailable(AvailabilityReason::notLaunched);
     std::optional<WorkspaceMember> signedInMember_;
     std::optional<std::string> signedInEmail_;
+    std::optional<std::string> signedInAuthUserID_;
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
+    std::optional<std::string> pendingSkillID_;
+    bool isShipItPresented_ = false;
+    bool hasAttemptedAgentRun_ = false;
+    std::map<Uuid, MessageDelivery> deliveries_;
+    std::map<Uuid, AgentRunActivity> activeAgentRuns_;
+    std::map<Uuid, AgentRunActivity> lastConcludedAgentRuns_;
+    std::optional<std::string> agentRunDiagnostic_;
 
     // Injected.
     std::shared_ptr<WorkspaceStateRepository> stateRepository_;
@@ -234,6 +364,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::chrono::milliseconds stubReplyDelay_;
     const Clock& clock_;
     WorkspaceStoreDiagnostics& diagnostics_;
+    std::shared_ptr<ChannelMessagePublishing> messagePublisher_;
+    std::shared_ptr<AgentReplyRoad> replyRoad_;
+    Uuid coordinatorID_;
+    std::vector<std::chrono::milliseconds> deliveryRetryDelays_;
+    bool suppressesMotion_;
 
     // Machinery.
     std::shared_ptr<WorkspaceTenantWorkFence> tenantWorkFence_ =
@@ -249,7 +384,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
-    std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
+    // Background work of sending and answering: never joined, its late results dropped.
+    StoreHopLease hop_;
+    std::uint64_t workTicket_ = 0;  // of every delivery attempt and reply; never reused
+    std::map<Uuid, std::uint64_t> deliveryTickets_;  // by message: the attempt that counts
+    std::map<Uuid, StoreTask> deliveryTasks_;        // by message
+    std::map<Uuid, PendingReply> pendingReplies_;    // by channel
+    std::unique_ptr<WorkspaceStateWriter> writer_;   // last: released first
 };
 
 }  // namespace velnor

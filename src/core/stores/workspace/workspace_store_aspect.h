@@ -13,7 +13,7 @@ namespace velnor {
 struct WorkspaceStoreAspect {
     enum class Kind {
         channels,  // the channel list (any space), archive and pin sets
-        messages,  // the messages of `channelID`
+        messages,  // the messages of `channelID`, their delivery states included
         members,
         selection,     // selected channel, tab, sidebar filter, search texts, active surface
         presentation,  // open pages and sheets, sidebar collapsed
@@ -32,14 +32,21 @@ struct WorkspaceStoreAspect {
         capabilities,
         tenantWork,
         agentRuntime,
+        agentRuns,  // the answer pending, the runs in progress and the last finished run of
+                    // `channelID`
+        shipIt,     // the ship-it surface
     };
 
     Kind kind = Kind::channels;
-    std::optional<Uuid> channelID;  // messages only
+    std::optional<Uuid> channelID;  // messages and agentRuns only
 
     static WorkspaceStoreAspect of(Kind kind) { return {kind, std::nullopt}; }
     static WorkspaceStoreAspect messages(const Uuid& channelID) {
         return {Kind::messages, channelID};
+    }
+
+    static WorkspaceStoreAspect agentRuns(const Uuid& channelID) {
+        return {Kind::agentRuns, channelID};
     }
 
     bool operator==(const WorkspaceStoreAspect&) const = default;

@@ -55,6 +55,7 @@ void WorkspaceStore::tearDownTenantWork() {
             observable_.notify(WorkspaceStoreAspect::messages(channelID));
     }
     activeAgentReplyMessageIDs_.clear();
+    endSendAndReplyWork();
 
     bool membersChanged = false;
     for (auto& member : state_.members) {

@@ -1,0 +1,53 @@
+#pragma once
+
+// The reply road over a configured model provider: a completion provider answers through the
+// agent orchestrator and its tool loop, with the model's text streamed into the reply message as
+// it arrives; a provider that only writes plain replies streams its reply directly. The fuller
+// road (skills, connectors, run records) builds on this entry.
+
+#include <memory>
+
+#include "core/services/providers/agent_provider_factory.h"
+#include "core/services/providers/common/agent_providers.h"
+#include "core/services/runtime/agent_tool_loop.h"
+#include "core/stores/workspace/agent_reply_road.h"
+
+namespace velnor {
+
+class ProviderAgentReplyRoad final : public AgentReplyRoad {
+  public:
+    // Declines every tool call that asks for the user's approval, until the application installs
+    // its prompt.
+    static bool declineToolCall(const AgentToolCall&, std::stop_token) { return false; }
+
+    ProviderAgentReplyRoad(std::shared_ptr<AgentCompleting> completing,
+                           std::shared_ptr<AgentReplyProviding> plain,
+                           AgentToolConfirm confirm = declineToolCall);
+
+    // The road over the provider the factory resolves for these inputs; the road without a
+    // provider when none is configured.
+    static std::shared_ptr<AgentReplyRoad> resolve(const AgentProviderFactory::Inputs& inputs,
+                                                   AgentToolConfirm confirm = declineToolCall);
+    // The road over `provider`; the road without a provider for none.
+    static std::shared_ptr<AgentReplyRoad> over(std::shared_ptr<AgentReplyProviding> provider,
+                                                AgentToolConfirm confirm = declineToolCall);
+
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                 std::stop_token stop) override;
+
+    // How many earlier messages of the channel the agent reads.
+    static constexpr int kContextMessages = 24;
+
+  private:
+    void respondThroughOrchestrator(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                                    std::stop_token stop);
+    void respondPlainly(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                        std::stop_token stop);
+
+    std::shared_ptr<AgentCompleting> completing_;
+    std::shared_ptr<AgentReplyProviding> plain_;
+    AgentToolConfirm confirm_;
+};
+
+}  // namespace velnor

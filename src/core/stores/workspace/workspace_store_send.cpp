@@ -1,0 +1,221 @@
+// Sending a message: the checks where input enters, the append, the save, and the delivery of the
+// message to the server with its retries.
+
+#include <algorithm>
+
+#include "core/platform/text/text.h"
+#include "core/stores/workspace/workspace_reply_rules.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+namespace {
+
+std::size_t savedMessageCount(const WorkspaceStoreState& state) {
+    std::size_t count = 0;
+    for (const auto& [channelID, messages] : state.messagesByChannel)
+        count += static_cast<std::size_t>(
+            std::ranges::count(messages, false, &WorkspaceMessage::isSeeded));
+    return count;
+}
+
+}  // namespace
+
+std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
+    std::string text, const std::vector<MessageMention>& mentions,
+    std::optional<std::string> skillID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
+    if (!isTenantWorkActive_)
+        return std::nullopt;
+    pendingSkillID_ = std::move(skillID);
+    if (state_.activeSurface == WorkspaceSurface::newMessage) {
+        showToast(kChooseChannelToast);
+        return std::nullopt;
+    }
+    const auto* channel = selectedChannel();
+    if (!channel) {
+        showToast(kSelectChannelToast);
+        return std::nullopt;
+    }
+    const auto channelID = channel->id;
+    auto trimmed = text::trimmed(text);
+    if (trimmed.empty() && state_.attachments.empty())
+        return std::nullopt;
+    // The record refuses what it cannot keep; refusing here keeps one message from breaking
+    // every later save. The composer keeps the text.
+    if (auto refusal = reply_rules::refusalForSend(trimmed, state_.attachments.size(),
+                                                   savedMessageCount(state_))) {
+        showToast(std::move(*refusal));
+        return std::nullopt;
+    }
+
+    WorkspaceMessage message;
+    message.id = Uuid::random();
+    message.channelID = channelID;
+    message.author = effectiveIdentity();
+    message.mentions = reply_rules::retainedMentions(trimmed, mentions);
+    message.text = std::move(trimmed);
+    message.timestamp = clock_.now();
+    message.kind = WorkspaceMessage::Kind::message;
+    message.attachments = state_.attachments;
+
+    auto& list = state_.messagesByChannel[channelID];
+    list.push_back(message);
+    deliveries_[message.id] = MessageDelivery{channelID, MessageDeliveryState::pending, 0, {}};
+    observable_.notify(WorkspaceStoreAspect::messages(channelID));
+
+    set(&WorkspaceStoreState::attachments, std::vector<WorkspaceAttachment>{}, K::attachments);
+    if (auto it = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+        it != state_.channels.end()) {
+        bool changed = false;
+        if (it->lastActivityAt != message.timestamp) {
+            it->lastActivityAt = message.timestamp;
+            changed = true;
+        }
+        if (it->unreadCount != 0) {
+            it->unreadCount = 0;
+            changed = true;
+        }
+        if (changed)
+            observable_.notify(WorkspaceStoreAspect::of(K::channels));
+    }
+
+    const auto saved = persist();
+    if (!messagePublisher_->isRemote()) {
+        // Nothing to publish: delivered is saved. A failed save already said so.
+        auto& delivery = deliveries_[message.id];
+        delivery.state =
+            saved.succeeded() ? MessageDeliveryState::sent : MessageDeliveryState::failed;
+        observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        if (saved.succeeded())
+            showToast(kMessageSentToast);
+    } else {
+        startDelivery(message);
+    }
+    scheduleReply(message, channelID);
+    return message;
+}
+
+std::optional<MessageDelivery> WorkspaceStore::delivery(const Uuid& messageID) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto it = deliveries_.find(messageID);
+    if (it == deliveries_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+const std::optional<std::string>& WorkspaceStore::pendingSkillID() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return pendingSkillID_;
+}
+
+void WorkspaceStore::retryMessageDelivery(const Uuid& messageID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto it = deliveries_.find(messageID);
+    if (!isTenantWorkActive_ || it == deliveries_.end() ||
+        it->second.state != MessageDeliveryState::failed)
+        return;
+    const auto& list = messages(it->second.channelID);
+    const auto message = std::ranges::find(list, messageID, &WorkspaceMessage::id);
+    if (message == list.end())
+        return;
+    if (!messagePublisher_->isRemote()) {
+        if (persist().succeeded())
+            setDelivery(messageID, {it->second.channelID, MessageDeliveryState::sent, 0, {}});
+        return;
+    }
+    startDelivery(*message);
+}
+
+void WorkspaceStore::setDelivery(const Uuid& messageID, MessageDelivery delivery) {
+    auto& held = deliveries_[messageID];
+    if (held == delivery)
+        return;
+    held = delivery;
+    observable_.notify(WorkspaceStoreAspect::messages(delivery.channelID));
+}
+
+void WorkspaceStore::startDelivery(const WorkspaceMessage& message) {
+    setDelivery(message.id, {message.channelID, MessageDeliveryState::pending, 0, {}});
+    const auto ticket = ++workTicket_;
+    deliveryTickets_[message.id] = ticket;
+    attemptDelivery(message.id, ticket);
+}
+
+void WorkspaceStore::attemptDelivery(const Uuid& messageID, std::uint64_t ticket) {
+    const auto delivery = deliveries_.find(messageID);
+    if (delivery == deliveries_.end())
+        return;
+    const auto& list = messages(delivery->second.channelID);
+    const auto found = std::ranges::find(list, messageID, &WorkspaceMessage::id);
+    if (found == list.end())
+        return;
+    auto next = delivery->second;
+    ++next.attempts;
+    next.nextAttemptAt.reset();
+    setDelivery(messageID, next);
+
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!gate)
+        return;
+    deliveryTasks_[messageID] =
+        StoreTask::start([publisher = messagePublisher_, hop = hop_.hop(), weak = weak_from_this(),
+                          message = *found, gate = *gate, ticket](std::stop_token stop) {
+            bool delivered = false;
+            try {
+                gate.check(stop);
+                publisher->publish(message, message.channelID, stop);
+                delivered = true;
+            } catch (const CancelledError&) {
+                return;
+            } catch (...) {
+                // Every other failure is retried; the reason is not the user's to read.
+            }
+            if (stop.stop_requested() || !gate.isValid())
+                return;
+            hop->post([weak, id = message.id, ticket, delivered] {
+                if (auto self = weak.lock())
+                    self->handleDeliveryOutcome(id, ticket, delivered);
+            });
+        });
+}
+
+void WorkspaceStore::handleDeliveryOutcome(const Uuid& messageID, std::uint64_t ticket,
+                                           bool delivered) {
+    const auto current = deliveryTickets_.find(messageID);
+    const auto delivery = deliveries_.find(messageID);
+    if (!isTenantWorkActive_ || current == deliveryTickets_.end() || current->second != ticket ||
+        delivery == deliveries_.end())
+        return;
+    deliveryTasks_.erase(messageID);
+    auto next = delivery->second;
+    if (delivered) {
+        deliveryTickets_.erase(current);
+        next.state = MessageDeliveryState::sent;
+        setDelivery(messageID, next);
+        showToast(kMessageSentToast);
+        return;
+    }
+    const auto retry = static_cast<std::size_t>(next.attempts - 1);
+    if (retry >= deliveryRetryDelays_.size()) {
+        deliveryTickets_.erase(current);
+        next.state = MessageDeliveryState::failed;
+        setDelivery(messageID, next);
+        showToast(kMessageNotSentToast);
+        return;
+    }
+    const auto pause = deliveryRetryDelays_[retry];
+    next.nextAttemptAt = clock_.now() + pause;
+    setDelivery(messageID, next);
+    executor_.postAfter(pause, [weak = weak_from_this(), messageID, ticket] {
+        auto self = weak.lock();
+        if (!self || !self->isTenantWorkActive_)
+            return;
+        const auto held = self->deliveryTickets_.find(messageID);
+        if (held != self->deliveryTickets_.end() && held->second == ticket)
+            self->attemptDelivery(messageID, ticket);
+    });
+}
+
+}  // namespace velnor

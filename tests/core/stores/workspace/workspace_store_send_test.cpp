@@ -1,0 +1,576 @@
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <variant>
+
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/stores/workspace/workspace_reply_rules.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace std::chrono_literals;
+using Aspect = WorkspaceStoreAspect;
+using State = MessageDeliveryState;
+
+// Publishes as scripted: each attempt takes the next answer (true: delivered), the last one
+// repeating.
+class ScriptedPublisher final : public ChannelMessagePublishing {
+  public:
+    explicit ScriptedPublisher(std::vector<bool> answers) : answers_(std::move(answers)) {}
+    bool isRemote() const override { return true; }
+    void publish(const WorkspaceMessage& message, const Uuid&, std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        const auto answer = answers_[std::min(calls_, answers_.size() - 1)];
+        ++calls_;
+        published_.push_back(message.id);
+        if (!answer)
+            throw std::runtime_error("503 from the channel backend");
+    }
+    std::size_t calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<bool> answers_;
+    std::size_t calls_ = 0;
+    std::vector<Uuid> published_;
+};
+
+// A road the test drives step by step: each step the test feeds is written (text, a tool, a new
+// author), and the reply ends when the test says so, well or with an error.
+class DrivenRoad final : public AgentReplyRoad {
+  public:
+    struct Text {
+        std::string text;
+    };
+    struct Tool {
+        std::optional<std::string> name;
+    };
+    struct End {
+        std::exception_ptr error;
+    };
+    using Step = std::variant<Text, Tool, End>;
+
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                 std::stop_token stop) override {
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+            ++started_;
+        }
+        changed_.notify_all();
+        while (true) {
+            std::unique_lock lock(mutex_);
+            // A stopped reply takes no further step: the steps belong to the reply after it.
+            if (!changed_.wait(lock, stop, [&] { return !steps_.empty(); }) ||
+                stop.stop_requested())
+                throw CancelledError();
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            lock.unlock();
+            if (auto* text = std::get_if<Text>(&step))
+                writer.append(text->text);
+            else if (auto* tool = std::get_if<Tool>(&step))
+                writer.usingTool(tool->name);
+            else if (auto* end = std::get_if<End>(&step)) {
+                if (end->error)
+                    std::rethrow_exception(end->error);
+                return;
+            }
+        }
+    }
+
+    void feed(Step step) {
+        {
+            std::lock_guard lock(mutex_);
+            steps_.push_back(std::move(step));
+        }
+        changed_.notify_all();
+    }
+    bool waitStarted(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return started_ >= count; });
+    }
+    AgentReplyRequest request(std::size_t i) {
+        std::lock_guard lock(mutex_);
+        return requests_.at(i);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<Step> steps_;
+    std::vector<AgentReplyRequest> requests_;
+    int started_ = 0;
+};
+
+const Uuid kSoline = Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9");
+const Uuid kResearch = Uuid::fromLiteral("DD41219E-25E6-47CB-B18F-706C1DDECB79");
+
+struct SendFixture : WorkspaceStoreFixture {
+    std::shared_ptr<ChannelMessagePublishing> publisher = ChannelMessagePublishing::localOnly();
+    std::shared_ptr<AgentReplyRoad> road = AgentReplyRoad::none();
+    Uuid coordinator = kSoline;
+
+    std::shared_ptr<WorkspaceStore> make(EnvironmentPolicy policy = qaPolicy()) {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = std::move(policy),
+                                       .clock = executor.clock(),
+                                       .messagePublisher = publisher,
+                                       .replyRoad = road,
+                                       .coordinatorID = coordinator});
+    }
+    static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
+    static const WorkspaceChannel& channel(const WorkspaceStore& store, const Uuid& id) {
+        return *std::ranges::find(store.channels(), id, &WorkspaceChannel::id);
+    }
+    static const WorkspaceMember& member(const WorkspaceStore& store, const Uuid& id) {
+        return *std::ranges::find(store.members(), id, &WorkspaceMember::id);
+    }
+};
+
+// ---- sending -------------------------------------------------------------------------------
+
+using Sending = SendFixture;
+
+TEST_F(Sending, AMessageIsAppendedSavedAndToldSentOnlyOnceItIs) {
+    const auto store = make();
+    const auto before = store->messages(pod()).size();
+    const auto sent =
+        store->sendMessage("  hello @Ana  ", {{Uuid::random(), "Ana"}, {Uuid::random(), "Bo"}});
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->text, "hello @Ana");
+    ASSERT_TRUE(sent->mentions);
+    EXPECT_EQ(sent->mentions->size(), 1u);
+    EXPECT_EQ(store->messages(pod()).size(), before + 1);
+    EXPECT_EQ(channel(*store, pod()).unreadCount, 0);
+    EXPECT_EQ(channel(*store, pod()).lastActivityAt, sent->timestamp);
+    // Local workspace: delivered once saved, and only then told so.
+    EXPECT_EQ(store->delivery(sent->id)->state, State::sent);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);
+    settle(*store);
+    ASSERT_TRUE(repository->record());
+    EXPECT_TRUE(std::ranges::any_of(repository->record()->userMessages,
+                                    [&](const auto& m) { return m.id == sent->id; }));
+}
+
+TEST_F(Sending, RefusalsChangeNothingAndSayWhyWhenTheUserMustKnow) {
+    struct Case {
+        const char* name;
+        std::function<void(WorkspaceStore&)> arrange;
+        std::string text;
+        std::optional<std::string> toast;
+    };
+    const std::string longest(reply_rules::kMaxMessageCharacters + 1, 'x');
+    const std::vector<Case> cases{
+        {"blank text", [](WorkspaceStore&) {}, " \n\t ", std::nullopt},
+        {"tenant work ended", [](WorkspaceStore& s) { s.tearDownTenantWork(); }, "hi",
+         std::nullopt},
+        {"longer than the record keeps", [](WorkspaceStore&) {}, longest,
+         "Messages can be at most 100,000 characters; this one has 100,001."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto store = make();
+        c.arrange(*store);
+        const auto before = store->messages(pod());
+        EXPECT_FALSE(store->sendMessage(c.text));
+        EXPECT_EQ(store->messages(pod()), before);
+        EXPECT_EQ(store->toastMessage(), c.toast);
+    }
+    // Exactly at the limit (in characters, not bytes) the message goes.
+    std::string atLimit;
+    for (std::size_t i = 0; i < reply_rules::kMaxMessageCharacters; ++i)
+        atLimit += "\xC3\xA9";  // é: two bytes, one character
+    EXPECT_TRUE(make()->sendMessage(atLimit));
+}
+
+TEST_F(Sending, OnTheNewMessageSurfaceOrWithoutAChannelTheToastSaysWhatToDo) {
+    const auto onNewMessage =
+        WorkspaceStore::create({.stateRepository = repository,
+                                .executor = executor,
+                                .dateProvider = dates,
+                                .environmentPolicy = qaPolicy(),
+                                .initialSurface = WorkspaceSurface::newMessage});
+    EXPECT_FALSE(onNewMessage->sendMessage("hi", {}, "skill-1"));
+    EXPECT_EQ(onNewMessage->toastMessage(), WorkspaceStore::kChooseChannelToast);
+    EXPECT_EQ(onNewMessage->pendingSkillID(), "skill-1");
+
+    const auto unseeded = make(EnvironmentPolicy::productionLike());
+    EXPECT_FALSE(unseeded->sendMessage("hi"));
+    EXPECT_EQ(unseeded->toastMessage(), WorkspaceStore::kSelectChannelToast);
+}
+
+TEST_F(Sending, AFailedPublishIsRetriedWithGrowingPausesUntilItGoes) {
+    auto scripted = std::make_shared<ScriptedPublisher>(std::vector{false, false, true});
+    publisher = scripted;
+    const auto store = make();
+    const auto sent = store->sendMessage("status?");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::pending);
+    EXPECT_NE(store->toastMessage(), WorkspaceStore::kMessageSentToast);
+
+    ASSERT_TRUE(
+        executor.runUntil([&] { return store->delivery(sent->id)->nextAttemptAt.has_value(); }));
+    EXPECT_EQ(store->delivery(sent->id)->attempts, 1);
+    EXPECT_EQ(*store->delivery(sent->id)->nextAttemptAt, executor.clock().now() + 1s);
+    executor.advance(999ms);
+    EXPECT_EQ(scripted->calls(), 1u);  // not before its time
+    executor.advance(1ms);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return store->delivery(sent->id)->attempts == 2 && store->delivery(sent->id)->nextAttemptAt;
+    }));
+    EXPECT_EQ(*store->delivery(sent->id)->nextAttemptAt, executor.clock().now() + 2s);
+    executor.advance(2s);
+    ASSERT_TRUE(executor.runUntil([&] { return store->delivery(sent->id)->state == State::sent; }));
+    EXPECT_EQ(store->delivery(sent->id)->attempts, 3);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);
+}
+
+TEST_F(Sending, AMessageThatNeverGetsThroughIsMarkedFailedAndCanBeSentAgain) {
+    auto scripted =
+        std::make_shared<ScriptedPublisher>(std::vector{false, false, false, false, false, true});
+    publisher = scripted;
+    const auto store = make();
+    const auto sent = store->sendMessage("status?");
+    int attempt = 1;
+    for (const auto pause : {1s, 2s, 4s, 8s}) {
+        ASSERT_TRUE(executor.runUntil([&] {
+            const auto d = store->delivery(sent->id);
+            return d->attempts == attempt && d->nextAttemptAt.has_value();
+        }));
+        EXPECT_EQ(*store->delivery(sent->id)->nextAttemptAt, executor.clock().now() + pause);
+        executor.advance(pause);
+        ++attempt;
+    }
+    ASSERT_TRUE(
+        executor.runUntil([&] { return store->delivery(sent->id)->state == State::failed; }));
+    EXPECT_EQ(store->delivery(sent->id)->nextAttemptAt, std::nullopt);
+    EXPECT_EQ(scripted->calls(), 5u);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageNotSentToast);
+
+    int wakes = 0;
+    auto token = store->observe({Aspect::messages(pod())}, [&] { ++wakes; });
+    store->retryMessageDelivery(sent->id);
+    ASSERT_TRUE(executor.runUntil([&] { return store->delivery(sent->id)->state == State::sent; }));
+    EXPECT_GT(wakes, 0);  // the conversation shows the delivery change
+}
+
+TEST_F(Sending, PublishResultsArrivingAfterTearDownAreDropped) {
+    publisher = std::make_shared<ScriptedPublisher>(std::vector{false});
+    const auto store = make();
+    const auto sent = store->sendMessage("status?");
+    store->tearDownTenantWork();
+    executor.advance(30s);
+    executor.runUntilIdle();
+    EXPECT_EQ(store->delivery(sent->id)->state, State::pending);
+}
+
+// ---- reply rules ---------------------------------------------------------------------------
+
+TEST(ReplyRules, ASendNeedsRoomForItselfAndItsAnswerInTheRecord) {
+    using reply_rules::refusalForSend;
+    EXPECT_EQ(refusalForSend("hi", 0, 9'998), std::nullopt);
+    EXPECT_EQ(refusalForSend("hi", 0, 9'999),
+              "This workspace holds the 10,000 messages it can keep on this device; no more can "
+              "be sent here.");
+    EXPECT_EQ(refusalForSend("", 100, 0), std::nullopt);
+    EXPECT_EQ(refusalForSend("", 101, 0), "A message can carry at most 100 attachments.");
+}
+
+TEST(ReplyRules, ThePlanFollowsTheMendedRules) {
+    using K = reply_rules::ReplyPlan::Kind;
+    struct Case {
+        std::string text;
+        bool provider, simulated, shipIt, skill;
+        reply_rules::ReplyPlan plan;
+    };
+    const std::vector<Case> cases{
+        {"Ship it!", false, false, true, false, {K::shipIt, false}},
+        {"  ship IT ", false, true, false, false, {K::shipIt, false}},
+        {"ship it", false, false, false, false, {K::ignored, false}},
+        // Only the command is the command.
+        {"shipping notes are ready", false, true, true, false, {K::simulated, false}},
+        {"can we ship it today?", true, true, true, false, {K::provider, false}},
+        // The keyword demo only where simulated output is allowed and no provider exists.
+        {"a markdown table please", true, true, false, false, {K::provider, false}},
+        {"a Structured summary", false, true, false, false, {K::simulated, true}},
+        {"a markdown table please", false, false, false, false, {K::unavailable, false}},
+        {"use the skill", true, true, false, true, {K::skill, false}},
+        {"use the skill", false, true, false, true, {K::simulated, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(reply_rules::planReply({.text = c.text,
+                                          .hasSkill = c.skill,
+                                          .hasModelProvider = c.provider,
+                                          .stubRepliesEnabled = true,
+                                          .allowsSimulatedOutput = c.simulated,
+                                          .shipItAvailable = c.shipIt}),
+                  c.plan);
+    }
+}
+
+TEST(ReplyRules, TheResponderIsAMentionedAgentElseTheCoordinatorByIdentityElseTheFirstAgent) {
+    const auto agent = [](Uuid id, std::string name) {
+        return WorkspaceMember{id, std::move(name), "", {}, {}, true, std::nullopt};
+    };
+    const auto coordinatorID = Uuid::random();
+    const auto person = WorkspaceMember{Uuid::random(), "Soline", "", {}, {}, false, std::nullopt};
+    const auto first = agent(Uuid::random(), "Scout");
+    const auto impostor = agent(Uuid::random(), "Soline");
+    const auto renamed = agent(coordinatorID, "Marguerite");
+    const std::vector<WorkspaceMember> members{person, first, impostor, renamed};
+    WorkspaceChannel plain;
+    WorkspaceChannel installed;
+    installed.kind = WorkspaceChannel::Kind::directMessage;
+    installed.identity = WorkspaceChannel::IdentityRecord{};
+    installed.identity->agentInstallationID = Uuid::random();
+
+    using Mentions = std::optional<std::vector<MessageMention>>;
+    struct Case {
+        const char* name;
+        const WorkspaceChannel* channel;
+        std::vector<WorkspaceMember> members;
+        Mentions mentions;
+        std::optional<Uuid> expected;
+    };
+    const std::vector<Case> cases{
+        {"renamed coordinator, not the namesake", &plain, members, std::nullopt, coordinatorID},
+        {"person mentioned first, agent later", &plain, members,
+         Mentions{{{person.id, "Soline"}, {first.id, "Scout"}}}, first.id},
+        {"no coordinator: first agent", &plain, {person, first, impostor}, std::nullopt, first.id},
+        {"no agent at all", &plain, {person}, std::nullopt, std::nullopt},
+        {"direct message with an installed agent", &installed, members, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = reply_rules::responder(c.channel, c.members, c.mentions, coordinatorID);
+        EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.expected);
+    }
+}
+
+// ---- simulated replies ---------------------------------------------------------------------
+
+using SimulatedReplies = SendFixture;
+
+TEST_F(SimulatedReplies, TheCoordinatorAnswersAfterTheDelay) {
+    const auto store = make();
+    const auto sent = store->sendMessage("What is next?");
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(store->hasAttemptedAgentRun());
+    EXPECT_EQ(member(*store, kSoline).presence, WorkspaceMember::Presence::working);
+    const auto* ready = std::get_if<feature_state::Ready<AgentRuntimeStatus>>(
+        &store->agentRuntimeState().variant());
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(ready->value.isSimulated);
+
+    executor.advance(1099ms);
+    EXPECT_EQ(store->messages(pod()).back().id, sent->id);
+    executor.advance(1ms);
+    const auto& answer = store->messages(pod()).back();
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->id, kSoline);
+    EXPECT_EQ(answer.workedDuration, "Worked for 1 min");
+    EXPECT_EQ(channel(*store, pod()).lastActivityAt, answer.timestamp);
+    EXPECT_EQ(member(*store, kSoline).presence, WorkspaceMember::Presence::online);
+    EXPECT_FALSE(store->isReplyPending(pod()));
+}
+
+TEST_F(SimulatedReplies, ASecondMessageWithinTheDelayGetsTheOnlyAnswer) {
+    const auto store = make();
+    store->sendMessage("first");
+    executor.advance(600ms);
+    store->sendMessage("a structured recap please");
+    executor.advance(600ms);
+    const auto count = store->messages(pod()).size();
+    executor.advance(600ms);
+    ASSERT_EQ(store->messages(pod()).size(), count + 1);
+    EXPECT_EQ(store->messages(pod()).back().isStructured, true);
+    executor.advance(5s);
+    EXPECT_EQ(store->messages(pod()).size(), count + 1);
+}
+
+TEST_F(SimulatedReplies, NoneArrivesAfterTearDownAndNoneWhereSimulatedOutputIsNotAllowed) {
+    const auto store = make();
+    store->sendMessage("hello");
+    const auto count = store->messages(pod()).size();
+    store->tearDownTenantWork();
+    executor.advance(5s);
+    EXPECT_EQ(store->messages(pod()).size(), count);
+
+    const auto production = make(EnvironmentPolicy::productionLike());
+    EXPECT_FALSE(production->sendMessage("ship it"));  // no channel in production either
+}
+
+TEST_F(SimulatedReplies, TheShipItCommandOpensItsSurfaceInsteadOfAnAnswer) {
+    const auto store = make();
+    const auto count = store->messages(pod()).size();
+    store->sendMessage("Ship it!");
+    EXPECT_TRUE(store->isShipItPresented());
+    EXPECT_FALSE(store->hasAttemptedAgentRun());
+    executor.advance(5s);
+    EXPECT_EQ(store->messages(pod()).size(), count + 1);  // the message itself, no answer
+    store->dismissShipIt();
+    store->sendMessage("shipping is late, why?");
+    EXPECT_FALSE(store->isShipItPresented());
+    EXPECT_TRUE(store->isReplyPending(pod()));
+}
+
+// ---- answers through the reply road --------------------------------------------------------
+
+struct RoadReplies : SendFixture {
+    std::shared_ptr<DrivenRoad> driven = std::make_shared<DrivenRoad>();
+    RoadReplies() { road = driven; }
+};
+
+TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
+    const auto store = make();
+    const auto other = store->channels().front().id;
+    ASSERT_NE(other, pod());
+    int podWakes = 0, otherWakes = 0, runWakes = 0;
+    auto a = store->observe({Aspect::messages(pod())}, [&] { ++podWakes; });
+    auto b = store->observe({Aspect::messages(other)}, [&] { ++otherWakes; });
+    auto c = store->observe({Aspect::agentRuns(pod())}, [&] { ++runWakes; });
+
+    const auto sent = store->sendMessage("Plan the launch in a markdown table");
+    ASSERT_TRUE(driven->waitStarted(1));
+    EXPECT_EQ(driven->request(0).message.id, sent->id);
+    ASSERT_EQ(store->activeAgentRuns().size(), 1u);
+    const auto answerID = store->activeAgentRuns().begin()->second.messageID;
+    EXPECT_TRUE(std::holds_alternative<AgentRunActivity::Waiting>(
+        store->activeAgentRuns().begin()->second.phase()));
+    // Waiting shows as run activity; no empty answer is shown or saved.
+    EXPECT_EQ(store->messages(pod()).back().id, sent->id);
+
+    driven->feed(DrivenRoad::Text{"Here is "});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->messages(pod()).back().text.empty(); }));
+    driven->feed(DrivenRoad::Tool{"search"});
+    driven->feed(DrivenRoad::Text{"the plan."});
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->messages(pod()).back().text == "Here is the plan."; }));
+    EXPECT_EQ(store->messages(pod()).back().id, answerID);
+    const auto run = store->activeAgentRuns().begin()->second;
+    EXPECT_EQ(run.phase(), AgentRunActivity::Phase(AgentRunActivity::UsingTool{"search"}));
+    EXPECT_EQ(run.charactersReceived, 17);
+
+    executor.clock().advance(12s);
+    driven->feed(DrivenRoad::End{});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).back().workedDuration, std::nullopt);  // dates are fixed
+    EXPECT_TRUE(store->activeAgentRuns().empty());
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::completed);
+    EXPECT_EQ(member(*store, kSoline).presence, WorkspaceMember::Presence::online);
+    EXPECT_EQ(otherWakes, 0);
+    EXPECT_GT(podWakes, 2);
+    EXPECT_GT(runWakes, 2);
+    // The keyword demo does not apply when a provider answers.
+    EXPECT_NE(store->messages(pod()).back().isStructured, true);
+}
+
+TEST_F(RoadReplies, ANewerMessageReplacesOnlyItsChannelsAnswerAndLateTextIsDropped) {
+    const auto store = make();
+    store->sendMessage("first");
+    ASSERT_TRUE(driven->waitStarted(1));
+    store->sendMessage("second");
+    ASSERT_TRUE(driven->waitStarted(2));
+    // The first answer never wrote anything; its run counts as cancelled.
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::cancelled);
+    EXPECT_EQ(store->activeAgentRuns().size(), 1u);
+    driven->feed(DrivenRoad::Text{"only the second"});
+    driven->feed(DrivenRoad::End{});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).back().text, "only the second");
+    EXPECT_EQ(std::ranges::count(store->messages(pod()), std::string("only the second"),
+                                 &WorkspaceMessage::text),
+              1);
+}
+
+TEST_F(RoadReplies, AFailureAfterSomeTextKeepsItAsAnInterruptedAnswerWithARedactedDiagnostic) {
+    const auto store = make();
+    store->sendMessage("hello");
+    ASSERT_TRUE(driven->waitStarted(1));
+    driven->feed(DrivenRoad::Text{"Partial"});
+    driven->feed(DrivenRoad::End{std::make_exception_ptr(
+        KimiServiceError::http(503, "Authorization: Bearer sk-abcdefghijklmnopqrstuvwx"))});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).back().text, "Partial");
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::interrupted);
+    ASSERT_TRUE(store->agentRunDiagnostic());
+    EXPECT_EQ(store->agentRunDiagnostic()->find("abcdefghijklmnop"), std::string::npos);
+    EXPECT_EQ(store->toastMessage(),
+              "Soline stopped before finishing: the model provider returned HTTP 503.");
+
+    // With no text at all the run failed and leaves no message behind.
+    const auto count = store->messages(pod()).size();
+    store->sendMessage("again");
+    ASSERT_TRUE(driven->waitStarted(2));
+    driven->feed(DrivenRoad::End{std::make_exception_ptr(KimiServiceError::timeout())});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).size(), count + 1);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
+}
+
+TEST_F(RoadReplies, TearDownAndReleaseNeverWaitForTheRoadAndDropItsLateText) {
+    auto store = make();
+    store->sendMessage("hello");
+    ASSERT_TRUE(driven->waitStarted(1));
+    store->tearDownTenantWork();
+    driven->feed(DrivenRoad::Text{"too late"});
+    executor.runUntilIdle();
+    EXPECT_TRUE(std::ranges::none_of(store->messages(pod()),
+                                     [](const auto& m) { return m.text == "too late"; }));
+    EXPECT_TRUE(store->activeAgentRuns().empty());
+
+    // A road that never ends on its own: releasing the store asks it to stop and returns.
+    auto second = make();
+    second->sendMessage("hello");
+    ASSERT_TRUE(driven->waitStarted(2));
+    std::weak_ptr<WorkspaceStore> weak = second;
+    second.reset();
+    EXPECT_TRUE(weak.expired());
+    executor.runUntilIdle();
+}
+
+TEST_F(RoadReplies, AnAnswerKeepsOnlyWhatTheRecordCanSave) {
+    const auto store = make();
+    store->sendMessage("write a lot");
+    ASSERT_TRUE(driven->waitStarted(1));
+    driven->feed(DrivenRoad::Text{std::string(reply_rules::kMaxMessageCharacters - 1, 'a')});
+    driven->feed(DrivenRoad::Text{"\xC3\xA9\xC3\xA9 and more"});
+    driven->feed(DrivenRoad::End{});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& answer = store->messages(pod()).back().text;
+    EXPECT_EQ(answer.size(), reply_rules::kMaxMessageCharacters + 1);  // the last is é
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+}
+
+TEST_F(RoadReplies, StopEndsTheSelectedChannelsRunAsCancelled) {
+    const auto store = make();
+    store->sendMessage("hello");
+    ASSERT_TRUE(driven->waitStarted(1));
+    driven->feed(DrivenRoad::Text{"Some"});
+    ASSERT_TRUE(executor.runUntil([&] { return store->messages(pod()).back().text == "Some"; }));
+    store->stopAgentRun();
+    EXPECT_FALSE(store->isReplyPending(pod()));
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::cancelled);
+    driven->feed(DrivenRoad::Text{" more"});
+    executor.runUntilIdle();
+    EXPECT_EQ(store->messages(pod()).back().text, "Some");
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
