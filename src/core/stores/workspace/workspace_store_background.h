@@ -2,10 +2,9 @@
 
 // Background work of the workspace store that never makes the store wait.
 //
-// A StoreTask runs its work on a Task's worker. The work owns the Task's holder while it runs, so
-// when the store lets go of a task that still works (a superseded reply, the store's own
-// destruction) the holder is released on the worker and the worker runs out by itself: the store
-// asks for the stop and never joins a worker that is still busy.
+// A StoreTask runs its work on a Task's worker. When the store lets go of a task that still works
+// (a superseded reply, the store's own destruction) it asks for the stop and returns; the worker
+// runs out by itself and the process joins it.
 //
 // StoreHop is how a worker reaches the main thread: it posts (never waits) and, once the store has
 // closed it, posts nothing at all, so a late worker never touches an executor its store no longer
@@ -57,6 +56,9 @@ class StoreHopLease {
     std::shared_ptr<StoreHop> hop_;
 };
 
+// A store's handle on one piece of background work. Letting go of it (destruction, assignment
+// over it) asks the work to stop and returns at once; the process joins the worker when it ends
+// (see Task), so nothing here waits on a busy worker and no worker is ever unaccounted for.
 class StoreTask {
   public:
     StoreTask() = default;
@@ -65,13 +67,8 @@ class StoreTask {
     template <typename Work>
     static StoreTask start(Work work) {
         StoreTask task;
-        task.holder_ = std::make_shared<Holder>();
-        // The worker keeps the holder (and so its own Task) until its work has ended.
-        task.holder_->task = Task<void>(
-            [holder = task.holder_, work = std::move(work)](std::stop_token stop) mutable {
-                auto keep = std::move(holder);
-                work(stop);
-            });
+        task.task_ =
+            Task<void>([work = std::move(work)](std::stop_token stop) mutable { work(stop); });
         return task;
     }
 
@@ -79,7 +76,7 @@ class StoreTask {
     StoreTask& operator=(StoreTask&& other) noexcept {
         if (this != &other) {
             cancel();
-            holder_ = std::move(other.holder_);
+            task_ = std::move(other.task_);
         }
         return *this;
     }
@@ -87,17 +84,14 @@ class StoreTask {
     StoreTask& operator=(const StoreTask&) = delete;
     ~StoreTask() { cancel(); }
 
-    bool isValid() const { return holder_ != nullptr; }
+    bool isValid() const { return task_.isValid(); }
     void cancel() noexcept {
-        if (holder_ && holder_->task.isValid())
-            holder_->task.cancel();
+        if (task_.isValid())
+            task_.cancel();
     }
 
   private:
-    struct Holder {
-        Task<void> task;
-    };
-    std::shared_ptr<Holder> holder_;
+    Task<void> task_;
 };
 
 }  // namespace velnor
