@@ -14,6 +14,7 @@
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/providers/relay/inference_relay_provider.h"
+#include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
 
 namespace {
@@ -37,7 +38,7 @@ void BM_RelayChunkToConsumerLatency(benchmark::State& state) {
     auto http = std::make_shared<CurlHttpTransport>();
     auto provider = std::make_shared<InferenceRelayProvider>(
         InferenceRelayConfig{server.url("/functions/v1"), TenantID<WorkspaceScope>(Uuid::random()),
-                             [](std::stop_token) { return std::optional<std::string>("token"); }},
+                             std::make_shared<velnor::testing::FakeTokens>()},
         makeStreamTransport(http), sleeper);
     auto stream = streamCompletion(provider, {AgentMessage::user("hi")}, {}, KimiAgentConfig{});
 

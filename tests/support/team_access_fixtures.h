@@ -1,6 +1,6 @@
 #pragma once
 
-// Wire samples and token fakes shared by the team-access and workspace tests.
+// Wire samples and the token fake shared by the team-access and workspace tests.
 
 #include <atomic>
 #include <mutex>
@@ -9,6 +9,7 @@
 
 #include "core/platform/json/json_support.h"
 #include "core/services/team_access/access_token_providers.h"
+#include "tests/support/fake_access_tokens.h"
 
 namespace velnor::testing {
 
@@ -86,29 +87,5 @@ inline Json previewJson(bool accountMatches = true, const char* name = "Acme") {
                   {"recipient_email_masked", "b***@example.com"}}},
                 {"account_matches", accountMatches}};
 }
-
-// Hands out a current token and, when forced, a refreshed one; can be told to fail.
-class FakeTokens final : public AccessTokenProviding {
-  public:
-    std::string current = "token-1";
-    std::string refreshed = "token-2";
-    bool failCurrent = false;
-    bool failRefresh = false;
-    std::atomic<int> currentCalls{0};
-    std::atomic<int> refreshCalls{0};
-
-    SecretString validAccessToken(std::chrono::seconds, std::stop_token) override {
-        ++currentCalls;
-        if (failCurrent)
-            throw std::runtime_error("signed out");
-        return SecretString(current);
-    }
-    SecretString forceRefreshedAccessToken(std::stop_token) override {
-        ++refreshCalls;
-        if (failRefresh)
-            throw std::runtime_error("refresh refused");
-        return SecretString(refreshed);
-    }
-};
 
 }  // namespace velnor::testing

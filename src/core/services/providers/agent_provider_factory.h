@@ -38,7 +38,7 @@ struct AgentProviderFactory {
         bool allowFileFallback = false;
         EnvironmentPolicy policy;
         std::optional<TenantID<WorkspaceScope>> relayWorkspaceID;
-        AccessTokenProvider relayAccessTokenProvider;
+        std::shared_ptr<AccessTokenProviding> relayAccessTokenProvider;
         std::shared_ptr<AgentReplyProviding> relay;
         std::optional<std::filesystem::path> applicationSupportDirectory;
         std::optional<InfoDictionary> infoDictionary;

@@ -158,7 +158,7 @@ TEST(AgentBulkInstallService, MapsStatusesBodiesAndTransportFailures) {
 }
 
 TEST(InferenceRelayConfig, OverrideOnlyInDevelopmentAndOnlyToSafeURLs) {
-    const auto provider = [](std::stop_token) { return std::optional<std::string>("t"); };
+    const auto provider = std::make_shared<testing::FakeTokens>();
     const std::optional<std::string> configured = "https://relay.velnor.app";
     const auto resolve = [&](const std::string& override, bool dev) {
         auto c = InferenceRelayConfig::resolve(

@@ -11,6 +11,7 @@
 #include "core/services/providers/relay/inference_relay_provider.h"
 #include "core/services/providers/self_hosted/self_host_provider.h"
 #include "tests/core/services/providers/provider_fakes.h"
+#include "tests/support/fake_access_tokens.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -59,9 +60,7 @@ TEST_F(AgentProviderFactoryTest, RelayWinsInEveryModeWithItsBuiltInURL) {
     for (const auto& policy : {kDevelopment, kProduction, kStaging}) {
         auto in = inputs({{"VELNOR_MODEL_PROVIDER", "openai"}, {"OPENAI_API_KEY", "sk"}}, policy);
         in.relayWorkspaceID = TenantID<WorkspaceScope>(Uuid::random());
-        in.relayAccessTokenProvider = [](std::stop_token) {
-            return std::optional<std::string>("t");
-        };
+        in.relayAccessTokenProvider = std::make_shared<testing::FakeTokens>();
         in.infoDictionary = InfoDictionary();
         in.infoDictionary->set("VelnorInferenceRelayURL", "https://relay.example");
         auto relay =
@@ -78,7 +77,7 @@ TEST_F(AgentProviderFactoryTest, ProductionAndStagingNeverUseClientKeys) {
     // Nor does a relay URL from the environment reach production.
     auto in = inputs({{"VELNOR_INFERENCE_RELAY_URL", "https://elsewhere.example"}}, kProduction);
     in.relayWorkspaceID = TenantID<WorkspaceScope>(Uuid::random());
-    in.relayAccessTokenProvider = [](std::stop_token) { return std::optional<std::string>("t"); };
+    in.relayAccessTokenProvider = std::make_shared<testing::FakeTokens>();
     EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
 }
 

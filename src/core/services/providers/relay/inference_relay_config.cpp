@@ -15,8 +15,9 @@ bool InferenceRelayConfig::isAcceptableOverrideURL(const std::string& url) {
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
     const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-    const AccessTokenProvider& accessTokenProvider, const Environment& environment,
-    const std::optional<std::string>& configuredRelayURL, bool developmentOrTestMode) {
+    const std::shared_ptr<AccessTokenProviding>& accessTokenProvider,
+    const Environment& environment, const std::optional<std::string>& configuredRelayURL,
+    bool developmentOrTestMode) {
     auto candidate = [](std::string_view raw) -> std::optional<std::string> {
         auto trimmed = providers::trimWhitespace(raw);
         // A URL the token may not travel to counts as no URL at all.
@@ -38,8 +39,9 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
 
 std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
     const std::optional<TenantID<WorkspaceScope>>& workspaceID,
-    const AccessTokenProvider& accessTokenProvider, const Environment& environment,
-    const std::optional<InfoDictionary>& infoDictionary, const EnvironmentPolicy& policy) {
+    const std::shared_ptr<AccessTokenProviding>& accessTokenProvider,
+    const Environment& environment, const std::optional<InfoDictionary>& infoDictionary,
+    const EnvironmentPolicy& policy) {
     std::optional<std::string> configured;
     if (infoDictionary)
         if (const auto* text = infoDictionary->string(infoPlistKey))

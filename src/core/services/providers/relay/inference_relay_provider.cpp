@@ -4,12 +4,25 @@
 
 #include "core/foundation/error.h"
 #include "core/platform/text/decimal.h"
+#include "core/services/auth/access_token_provider.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/services/providers/relay/inference_relay_stream_decoder.h"
 
 namespace velnor {
+
+namespace {
+
+// The relay's answer to one token: the open stream once accepted, or for a 401 the refusal's text,
+// read to its end so the refused exchange is done with before any resend.
+struct RelayAnswer {
+    int status = 0;
+    StreamExchange exchange;
+    std::string refusal;
+};
+
+}  // namespace
 
 std::uint64_t RelayUsageRecorder::beginRun() {
     std::lock_guard lock(mutex_);
@@ -52,7 +65,7 @@ nlohmann::json InferenceRelayProvider::relayWire(const AgentMessage& message) {
 ProviderRequest InferenceRelayProvider::makeRequest(const std::vector<AgentMessage>& messages,
                                                     const std::vector<ToolSpec>& tools,
                                                     const KimiAgentConfig& modelConfig,
-                                                    const std::string& token) const {
+                                                    const SecretString& token) const {
     const std::string workspace = config_.workspaceID.description();
     nlohmann::json body{{"workspaceId", workspace},
                         {"reasoningEffort", modelConfig.reasoningEffort}};
@@ -69,7 +82,7 @@ ProviderRequest InferenceRelayProvider::makeRequest(const std::vector<AgentMessa
     ProviderRequest request;
     request.url = config_.streamEndpoint();
     request.timeout = requestTimeout;
-    request.headers = {{"Authorization", "Bearer " + token},
+    request.headers = {{"Authorization", "Bearer " + token.reveal()},
                        {std::string(InferenceRelayConfig::workspaceHeaderField), workspace},
                        {"Content-Type", "application/json"},
                        {"Accept", "text/event-stream"}};
@@ -111,38 +124,46 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
         ~Publish() { recorder.publish(run, usage); }
     } publish{*usage_, run, streamUsage};
 
-    auto token = config_.accessTokenProvider(stop);
-    std::string trimmed = token ? std::string(providers::trimWhitespace(*token)) : std::string();
-    if (trimmed.empty())
-        throw KimiServiceError::http(401, std::string(noSessionMessage));
-    if (stop.stop_requested())
-        throw CancelledError();
+    const auto signedOut = [] { throw KimiServiceError::http(401, std::string(noSessionMessage)); };
+    if (!config_.accessTokenProvider)
+        signedOut();
 
+    // The status retries of both tokens' requests share one wait budget.
     int attempt = 0;
     std::chrono::milliseconds waited{0};
-    StreamExchange exchange;
-    while (true) {
-        exchange = streamTransport_(makeRequest(messages, tools, modelConfig, trimmed), stop);
-        const int status = exchange.response.status;
-        if (status >= 200 && status <= 299)
-            break;
-        std::string body = collectErrorBody(*exchange.body, /*byLine=*/false, stop);
-        if ((status == 429 || (status >= 500 && status <= 599)) && attempt < maxRetries) {
-            const double seconds =
-                serverRequestedWait(exchange.response.header("Retry-After"), body)
-                    .value_or(std::min(std::pow(2.0, attempt + 1), 8.0));
-            const auto wait = secondsToMillis(seconds);
-            if (waited + wait <= requestTimeout) {
-                sleeper_.sleep(wait, stop);
-                if (stop.stop_requested())
-                    throw CancelledError();
-                ++attempt;
-                waited += wait;
-                continue;
+    const auto send = [&](const SecretString& token) {
+        if (stop.stop_requested())
+            throw CancelledError();
+        while (true) {
+            StreamExchange exchange =
+                streamTransport_(makeRequest(messages, tools, modelConfig, token), stop);
+            const int status = exchange.response.status;
+            if (status >= 200 && status <= 299)
+                return RelayAnswer{status, std::move(exchange), {}};
+            std::string body = collectErrorBody(*exchange.body, /*byLine=*/false, stop);
+            if (status == 401)
+                return RelayAnswer{status, {}, std::move(body)};
+            if ((status == 429 || (status >= 500 && status <= 599)) && attempt < maxRetries) {
+                const double seconds =
+                    serverRequestedWait(exchange.response.header("Retry-After"), body)
+                        .value_or(std::min(std::pow(2.0, attempt + 1), 8.0));
+                const auto wait = secondsToMillis(seconds);
+                if (waited + wait <= requestTimeout) {
+                    sleeper_.sleep(wait, stop);
+                    if (stop.stop_requested())
+                        throw CancelledError();
+                    ++attempt;
+                    waited += wait;
+                    continue;
+                }
             }
+            throw KimiServiceError::http(status, std::move(body));
         }
-        throw KimiServiceError::http(status, std::move(body));
-    }
+    };
+    RelayAnswer answer = sendWithAccessToken(*config_.accessTokenProvider, stop, send, signedOut);
+    if (answer.status == 401)
+        throw KimiServiceError::http(401, std::move(answer.refusal));
+    StreamExchange exchange = std::move(answer.exchange);
 
     InferenceRelayStreamDecoder decoder;
     decoder.haltOnFailure(true);

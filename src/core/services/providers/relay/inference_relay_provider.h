@@ -49,7 +49,8 @@ class StreamedTextBox {
 };
 
 // The model provider of the main road: agent turns stream through the backend's inference relay,
-// addressed with the user's own access token and the workspace ID.
+// addressed with the user's own access token and the workspace ID. After a 401 the request goes
+// once more with a refreshed token, as with every backend client.
 class InferenceRelayProvider final : public AgentCompleting,
                                      public AgentStreamingCompleting,
                                      public AgentReplyProviding {
@@ -67,7 +68,7 @@ class InferenceRelayProvider final : public AgentCompleting,
 
     ProviderRequest makeRequest(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
-                                const std::string& token) const;
+                                const SecretString& token) const;
 
     void produceCompletionStream(const std::vector<AgentMessage>& messages,
                                  const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,

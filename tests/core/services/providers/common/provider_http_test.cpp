@@ -16,6 +16,7 @@
 #include "core/services/providers/self_hosted/self_host_provider.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/core/services/providers/stream_test_support.h"
+#include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
 
 namespace velnor {
@@ -83,13 +84,18 @@ std::string describe(std::exception_ptr error) {
     }
 }
 
+std::shared_ptr<testing::FakeTokens> userTokens() {
+    auto tokens = std::make_shared<testing::FakeTokens>();
+    tokens->current = "user-token";
+    return tokens;
+}
+
 struct RelayFixture {
     FixtureHttpServer server;
     RecordingSleeper sleeper;
+    std::shared_ptr<testing::FakeTokens> tokens = userTokens();
     InferenceRelayProvider provider{
-        InferenceRelayConfig{
-            server.url("/functions/v1"), kWorkspace,
-            [](std::stop_token) { return std::optional<std::string>("user-token"); }},
+        InferenceRelayConfig{server.url("/functions/v1"), kWorkspace, tokens},
         makeStreamTransport(curl()), sleeper};
 
     // Runs one stream on a worker; items arrive in the queue as the client decodes them.
@@ -109,6 +115,60 @@ struct RelayFixture {
 };
 
 constexpr const char* kRelayPath = "/functions/v1/inference/stream";
+
+TEST(InferenceRelayOverHttp, A401IsSentOnceMoreWithTheRefreshedToken) {
+    const auto refused = [](const char* why) {
+        return FixtureResponse::json(401, Json{{"error", why}});
+    };
+    const auto accepted = [] {
+        return FixtureResponse::sse({R"({"type":"text","text":"ok"})", R"({"type":"done"})"});
+    };
+    struct Case {
+        const char* name;
+        std::string refreshed;
+        std::vector<FixtureResponse> answers;
+        std::vector<std::string> bearers;
+        std::optional<std::string> failure;  // the reported 401's body
+    };
+    const Case cases[] = {
+        {"refreshed token accepted",
+         "user-token-2",
+         {refused("expired"), accepted()},
+         {"Bearer user-token", "Bearer user-token-2"},
+         std::nullopt},
+        {"second 401 reported",
+         "user-token-2",
+         {refused("expired"), refused("revoked")},
+         {"Bearer user-token", "Bearer user-token-2"},
+         R"({"error":"revoked"})"},
+        {"same token not resent",
+         "user-token",
+         {refused("expired"), accepted()},
+         {"Bearer user-token"},
+         R"({"error":"expired"})"},
+    };
+    for (const auto& c : cases) {
+        RelayFixture relay;
+        relay.tokens->refreshed = c.refreshed;
+        relay.server.onSequence("POST", kRelayPath, c.answers);
+        std::optional<KimiServiceError> error;
+        std::string text;
+        try {
+            text = relay.provider.generateReply("s", {});
+        } catch (const KimiServiceError& e) {
+            error = e;
+        }
+        std::vector<std::string> bearers;
+        for (const auto& request : relay.server.requests())
+            bearers.push_back(request.header("Authorization").value_or(""));
+        EXPECT_EQ(bearers, c.bearers) << c.name;
+        EXPECT_EQ(relay.tokens->refreshCalls, 1) << c.name;
+        if (c.failure)
+            EXPECT_EQ(error, KimiServiceError::http(401, *c.failure)) << c.name;
+        else
+            EXPECT_EQ(text, "ok") << c.name << ": " << (error ? error->what() : "");
+    }
+}
 
 TEST(InferenceRelayOverHttp, TextReachesTheConsumerChunkByChunk) {
     RelayFixture relay;
@@ -223,7 +283,9 @@ TEST(InferenceRelayOverHttp, RefusalsRetryAfterTheRequestedWait) {
     auto worker2 = refused.start(second);
     ASSERT_TRUE(second.waitForEnd());
     EXPECT_EQ(describe(second.error()), R"(Kimi API error 401: {"error":"expired"})");
-    EXPECT_EQ(refused.server.requestCount(), 1u);
+    // A 401 is no status retry: no wait, only the one resend with the refreshed token.
+    EXPECT_TRUE(refused.sleeper.waits().empty());
+    EXPECT_EQ(refused.server.requestCount(), 2u);
 }
 
 TEST(InferenceRelayOverHttp, ConsumerEndingTheStreamStopsTheWork) {
@@ -425,9 +487,7 @@ TEST(InferenceRelayOverHttp, ChannelStreamsAndTheConsumerCancels) {
     RecordingSleeper sleeper;
     auto http = curl();
     auto provider = std::make_shared<InferenceRelayProvider>(
-        InferenceRelayConfig{
-            server.url("/functions/v1"), kWorkspace,
-            [](std::stop_token) { return std::optional<std::string>("user-token"); }},
+        InferenceRelayConfig{server.url("/functions/v1"), kWorkspace, userTokens()},
         makeStreamTransport(http), sleeper);
     auto gate = std::make_shared<FixtureGate>();
     server.on("POST", kRelayPath,
@@ -473,9 +533,7 @@ TEST(AgentProviderFactoryOverHttp, ProductionRelayFromTheBuiltInURL) {
                           {"OPENAI_API_KEY", "sk-unused"}};
     inputs.policy = EnvironmentPolicy{{RuntimeDataMode::Kind::production, "prod"}, true};
     inputs.relayWorkspaceID = kWorkspace;
-    inputs.relayAccessTokenProvider = [](std::stop_token) {
-        return std::optional<std::string>("user-token");
-    };
+    inputs.relayAccessTokenProvider = userTokens();
     inputs.infoDictionary = InfoDictionary();
     inputs.infoDictionary->set("VelnorInferenceRelayURL", server.url("/functions/v1"));
     inputs.transports = ProviderTransports::over(http, sleeper);

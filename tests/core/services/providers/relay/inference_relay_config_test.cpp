@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_access_tokens.h"
+
 namespace velnor {
 namespace {
 
 const TenantID<WorkspaceScope> kWorkspace{
     Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")};
-const AccessTokenProvider kToken = [](std::stop_token) {
-    return std::optional<std::string>("tok");
-};
+const std::shared_ptr<AccessTokenProviding> kToken = std::make_shared<testing::FakeTokens>();
 const EnvironmentPolicy kDevelopment{{RuntimeDataMode::Kind::localDevelopment, "dev"}, false};
 const EnvironmentPolicy kProduction{{RuntimeDataMode::Kind::production, "prod"}, true};
 InfoDictionary plist(std::string key, PropertyListValue value) {

@@ -5,6 +5,7 @@
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/core/services/providers/stream_test_support.h"
+#include "tests/support/fake_access_tokens.h"
 
 namespace velnor {
 namespace {
@@ -22,17 +23,16 @@ const TenantID<WorkspaceScope> kWorkspace{
 struct Relay {
     ScriptedServer server;
     RecordingSleeper sleeper;
-    int tokenCalls = 0;
-    std::optional<std::string> token = std::string(" tok\n");
+    std::shared_ptr<testing::FakeTokens> tokens = [] {
+        auto fake = std::make_shared<testing::FakeTokens>();
+        fake->current = " tok\n";
+        return fake;
+    }();
     InferenceRelayProvider provider;
 
     explicit Relay(std::vector<ScriptedReply> replies)
         : server(std::move(replies)),
-          provider(InferenceRelayConfig{"https://relay.example/v1/", kWorkspace,
-                                        [this](std::stop_token) {
-                                            ++tokenCalls;
-                                            return token;
-                                        }},
+          provider(InferenceRelayConfig{"https://relay.example/v1/", kWorkspace, tokens},
                    server.streamTransport(), sleeper) {}
 
     std::pair<Items, std::optional<KimiServiceError>> stream() {
@@ -76,13 +76,34 @@ TEST(InferenceRelayProvider, RequestShape) {
 }
 
 TEST(InferenceRelayProvider, NoSessionFailsBeforeAnyRequest) {
-    Relay relay({sse(kGood)});
-    relay.token = std::string("  ");
-    auto [items, error] = relay.stream();
-    EXPECT_EQ(error,
-              KimiServiceError::http(
-                  401, "no signed-in session; the relay requires the user's own access token"));
-    EXPECT_TRUE(relay.server.requests().empty());
+    const auto noSession = KimiServiceError::http(
+        401, "no signed-in session; the relay requires the user's own access token");
+    {
+        Relay blank({sse(kGood)});
+        blank.tokens->current = "  ";
+        EXPECT_EQ(blank.stream().second, noSession);
+        EXPECT_TRUE(blank.server.requests().empty());
+    }
+    {
+        Relay signedOut({sse(kGood)});
+        signedOut.tokens->failCurrent = true;
+        EXPECT_EQ(signedOut.stream().second, noSession);
+        EXPECT_TRUE(signedOut.server.requests().empty());
+    }
+    {
+        testing::ScriptedServer server({sse(kGood)});
+        RecordingSleeper sleeper;
+        InferenceRelayProvider provider(
+            InferenceRelayConfig{"https://relay.example", kWorkspace, nullptr},
+            server.streamTransport(), sleeper);
+        try {
+            provider.produceCompletionStream({}, {}, {}, [](StreamOutput) {}, {});
+            ADD_FAILURE() << "a relay without a token provider sent";
+        } catch (const KimiServiceError& e) {
+            EXPECT_EQ(e, noSession);
+        }
+        EXPECT_TRUE(server.requests().empty());
+    }
 }
 
 TEST(InferenceRelayProvider, RetriesWithinTheWaitBudget) {
@@ -119,7 +140,8 @@ TEST(InferenceRelayProvider, RetriesWithinTheWaitBudget) {
         auto [items, error] = relay.stream();
         EXPECT_EQ(relay.sleeper.waits(), c.waits) << c.name;
         EXPECT_EQ(relay.server.requests().size(), c.requests) << c.name;
-        EXPECT_EQ(relay.tokenCalls, 1) << c.name;
+        EXPECT_EQ(relay.tokens->currentCalls, 1) << c.name;
+        EXPECT_EQ(relay.tokens->refreshCalls, 0) << c.name;
         EXPECT_EQ(error ? std::optional(error->status()) : std::nullopt, c.failure) << c.name;
     }
 }
@@ -205,10 +227,9 @@ namespace {
 TEST(InferenceRelayProvider, CancellingDuringARetryWaitSendsNothingMore) {
     testing::ScriptedServer server({testing::json(503, "busy")});
     ManualClock clock;
-    InferenceRelayProvider provider(
-        InferenceRelayConfig{"https://relay.example", kWorkspace,
-                             [](std::stop_token) { return std::optional<std::string>("t"); }},
-        server.streamTransport(), clock);
+    InferenceRelayProvider provider(InferenceRelayConfig{"https://relay.example", kWorkspace,
+                                                         std::make_shared<testing::FakeTokens>()},
+                                    server.streamTransport(), clock);
     std::exception_ptr error;
     std::jthread worker([&](std::stop_token stop) {
         try {
@@ -229,10 +250,9 @@ TEST(InferenceRelayProvider, RetryWaitsPassInVirtualTime) {
     testing::ScriptedServer server(
         {testing::json(429, "", {{"Retry-After", "2.5"}}), testing::sse(kGood)});
     ManualClock clock;
-    InferenceRelayProvider provider(
-        InferenceRelayConfig{"https://relay.example", kWorkspace,
-                             [](std::stop_token) { return std::optional<std::string>("t"); }},
-        server.streamTransport(), clock);
+    InferenceRelayProvider provider(InferenceRelayConfig{"https://relay.example", kWorkspace,
+                                                         std::make_shared<testing::FakeTokens>()},
+                                    server.streamTransport(), clock);
     std::string text;
     std::jthread worker([&] { text = provider.generateReply("s", {}); });
     ASSERT_TRUE(clock.waitForSleepers(1, std::chrono::seconds(10)));
