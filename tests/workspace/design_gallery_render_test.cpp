@@ -19,6 +19,10 @@ namespace {
 // display, and keeps the picture under renders/ of the test's working folder for a person to
 // look at.
 QImage renderGallery(const QString& mode) {
+    // One thread renders and grabs: a render thread of its own gains nothing for one still
+    // picture, and under the address sanitizer it can deadlock in the unwinder with the GUI
+    // thread.
+    qputenv("QSG_RENDER_LOOP", "basic");
     AppearanceFonts::load();
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
@@ -61,6 +65,12 @@ double meanLuminance(const QImage& image) {
 }
 
 TEST(DesignGallery, RendersInLightAndDark) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's software rasteriser compiles shaders with LLVM, which registers their unwind tables
+    // under libgcc's lock; the sanitizer's malloc, unwinding slowly to record the allocation,
+    // takes the same lock again and the process hangs. Renders are looked at in the plain build.
+    GTEST_SKIP() << "rendering through llvmpipe deadlocks under the address sanitizer";
+#endif
     const QImage light = renderGallery(QStringLiteral("light"));
     const QImage dark = renderGallery(QStringLiteral("dark"));
     ASSERT_FALSE(light.isNull());
