@@ -293,6 +293,31 @@ TEST_F(ChannelsFixture, MembershipEventNeverMovesLastActivityBackwards) {
                                                      general.id));
 }
 
+TEST_F(ChannelsFixture, MergingPulledMessagesKeepsLocalCopiesAndNeverMovesActivityBack) {
+    makeProduction({});
+    auto general = channel("general");
+    makeProduction({general});
+    auto local = message(general.id, "local edit", 10);
+    store->mergeRemoteMessages({local}, general.id);
+    const auto activity = store->channels().back().lastActivityAt;
+    EXPECT_EQ(activity, local.timestamp);
+
+    auto remoteCopy = local;
+    remoteCopy.text = "server copy";
+    auto older = message(general.id, "older", -3600);
+    store->mergeRemoteMessages({remoteCopy, older}, general.id);
+    const auto& messages = store->messages(general.id);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "older");
+    EXPECT_EQ(messages[1].text, "local edit");
+    EXPECT_EQ(store->channels().back().lastActivityAt, activity);
+
+    int notified = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notified; });
+    store->mergeRemoteMessages({older}, general.id);  // nothing new
+    EXPECT_EQ(notified, 0);
+}
+
 TEST_F(ChannelsFixture, AddChannelTrimsCutsNestsOneLevelAndSelects) {
     makeProduction({});
     const auto parent = store->addChannel("  parent  ");
