@@ -8,23 +8,6 @@
 
 namespace velnor {
 
-Uuid WorkspaceStore::stableMemberID(std::string_view key) {
-    std::uint64_t a = 0x100000001b3ULL;
-    std::uint64_t b = 0xcbf29ce484222325ULL;
-    for (const unsigned char byte : key) {
-        a = (a ^ byte) * 0x100000001b3ULL;
-        b = b * 31 + byte;
-    }
-    Uuid::Bytes bytes{};
-    for (int i = 0; i < 8; ++i) {
-        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(a >> (56 - 8 * i));
-        bytes[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(b >> (56 - 8 * i));
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    return Uuid(bytes);
-}
-
 // The member is the person whose identifier derives from the user's ID: a person who merely
 // shares the name or the e-mail's local part is someone else.
 WorkspaceMember WorkspaceStore::memberMatching(const SignedInIdentity& identity,
@@ -78,22 +61,6 @@ const std::optional<std::string>& WorkspaceStore::signedInAuthUserID() const {
 const std::optional<WorkspaceMember>& WorkspaceStore::signedInMember() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     return signedInMember_;
-}
-
-// A direct conversation is seen by the member it is with (by identifier, never by name), and
-// every conversation with an agent by everyone; the fixture user sees all, but only where the
-// fixture workspace may be shown.
-bool WorkspaceStore::canView(const WorkspaceChannel& channel) const {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    if (channel.kind == WorkspaceChannel::Kind::channel)
-        return true;
-    if (directMessageAgentSubject(channel))
-        return true;
-    const auto identity = effectiveIdentity();
-    if (allowsFixtureContent() && identity.id == WorkspaceSeed::currentUser().id)
-        return true;
-    const auto subject = channel.identity ? channel.identity->directMemberID : std::nullopt;
-    return subject && *subject == identity.id;
 }
 
 std::string WorkspaceStore::resolvedAccountUsername() const {

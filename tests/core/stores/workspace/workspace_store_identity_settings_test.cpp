@@ -63,8 +63,11 @@ struct Identity : WorkspaceStoreFixture {
                                  WorkspaceChannel::Kind::directMessage, kReference, kReference, 0,
                                  2, false);
         if (with) {
+            // A member recorded by the direct conversation itself, as the server confirms it.
             channel.identity = WorkspaceChannel::IdentityRecord{};
             channel.identity->directMemberID = with;
+            channel.identity->sourceRawValue = "directMessage";
+            channel.identity->verifiedAt = kReference;
         }
         return channel;
     }
