@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 SANITIZE ?=
 FLAVOR ?= development
 FUZZ_SECONDS ?= 60
+FUZZERS ?= build-fuzz/fuzz/fuzz_*
 
 ifeq ($(SANITIZE),)
 BUILD_DIR ?= build
@@ -37,15 +38,15 @@ build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@# A failed test runs once more and its first failure stays in the output, so a rare
-	@# environmental failure cannot sink a run while a real fault still fails twice.
+	@# No failed test runs again: a flaky test is a fault to fix, not to hide. Qt tests run
+	@# offscreen; the few that load views share this one display, one at a time (tests/CMakeLists.txt).
 	@# die_after_fork=0: the keyring test starts its own D-Bus and keyring daemons with QProcess,
 	@# whose child only sets up and execs.
 	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp"; fi; \
 	export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" \
-		ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+		ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
 	@scripts/register-url-handler "$(ROOT)/$(BUILD_DIR)/src/workspace/velnor" || true
@@ -60,12 +61,20 @@ fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_FUZZ=ON -DVELNOR_WITH_WORKSPACE=OFF
 	cmake --build build-fuzz -j $(JOBS) --target velnor_fuzzers
-	@mkdir -p fuzz/findings
-	@for f in build-fuzz/fuzz/fuzz_*; do \
+	@# The status is the fuzzer's, not tail's. A crashing input stays in fuzz/findings/ (ignored by
+	@# git), named after its fuzzer; replay it with `<fuzzer> <file>`.
+	@mkdir -p fuzz/findings build-fuzz/logs
+	@set -o pipefail; for f in $(FUZZERS); do \
 		name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; mkdir -p build-fuzz/corpus/$$name; \
+		log=build-fuzz/logs/$$name.log; \
 		echo "== $$name ($(FUZZ_SECONDS)s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/findings/ -print_final_stats=1 \
-			build-fuzz/corpus/$$name $$( [ -d $$corpus ] && echo $$corpus ) 2>&1 | tail -3 || exit 1; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/findings/$$name- -print_final_stats=1 \
+			build-fuzz/corpus/$$name $$( [ -d $$corpus ] && echo $$corpus ) 2>&1 | tee $$log | tail -3 || { \
+			status=$$?; \
+			echo "!! $$name failed with status $$status; its full output: $$log"; \
+			grep -h -A 30 -m 1 '^==[0-9]*==' $$log || true; \
+			grep -o 'Test unit written to .*' $$log | sed 's/^Test unit written to /!! crashing input kept: /'; \
+			exit $$status; }; \
 	done
 
 format:

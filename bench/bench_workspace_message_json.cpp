@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <simdjson.h>
+
 #include "core/models/workspace_message.h"
 
 namespace velnor {
@@ -83,6 +85,20 @@ void BM_DecodeMessagesFromText(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
 }
 BENCHMARK(BM_DecodeMessagesFromText)->Unit(benchmark::kMillisecond);
+
+// The floor under the decode: simdjson's parse alone, records not read.
+void BM_ParseMessagesWithSimdjsonDom(benchmark::State& state) {
+    const std::string text = encodeWorkspaceMessages(makeMessages(kCount));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+BENCHMARK(BM_ParseMessagesWithSimdjsonDom)->Unit(benchmark::kMillisecond);
 
 // For comparison: the same through a general JSON document, the path of records embedded in
 // larger documents.

@@ -16,6 +16,15 @@ struct RelayAnswer final : velnor::AgentBulkInstallTransport {
     }
 };
 
+struct FixedToken final : velnor::AccessTokenProviding {
+    velnor::SecretString validAccessToken(std::chrono::seconds, std::stop_token) override {
+        return velnor::SecretString("token");
+    }
+    velnor::SecretString forceRefreshedAccessToken(std::stop_token) override {
+        return velnor::SecretString("token");
+    }
+};
+
 }  // namespace
 
 // The relay's summary is outside input: any body either gives a summary whose counts add up and
@@ -24,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto transport = std::make_shared<RelayAnswer>();
     transport->body.assign(reinterpret_cast<const char*>(data), size);
     const velnor::InferenceRelayConfig config{
-        "https://relay.example/v1", velnor::TenantID<velnor::WorkspaceScope>(requestID),
-        [](std::stop_token) { return std::optional<std::string>("token"); }};
-    const velnor::AgentBulkInstallService service(config, transport, [] { return requestID; });
+        "https://relay.example/v1", velnor::TenantID<velnor::WorkspaceScope>(requestID), {}};
+    const velnor::AgentBulkInstallService service(config, std::make_shared<FixedToken>(), transport,
+                                                  [] { return requestID; });
     try {
         const auto summary = service.installAll();
         if (summary.requestID != requestID.lowercaseString() || summary.failed < 0 ||

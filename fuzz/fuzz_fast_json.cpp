@@ -3,12 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
+#include "core/platform/json/json_document.h"
 #include "core/services/providers/common/stream_event_shapes.h"
 
 namespace {
 
-using velnor::providers::FastJson;
+using velnor::FastJson;
 using namespace velnor::providers;
 
 // A fixed-shape reader accepts only what the tape reader accepts, and reads the same values.
@@ -94,5 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto full = nlohmann::json::parse(text, nullptr, false);
     if (full.is_discarded() || !same(fast, fast.root(), full))
         __builtin_trap();
+    // The strict document reader takes it too (the general parser above stops at a NUL byte).
+    try {
+        (void)velnor::JsonDocument::parse(text);
+    } catch (const velnor::DecodingError&) {
+        __builtin_trap();
+    }
     return 0;
 }

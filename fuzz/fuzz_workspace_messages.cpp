@@ -1,24 +1,38 @@
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/models/workspace_message.h"
 
+namespace {
+// Every wrong shape or malformed text is a DecodingError; anything else escaping is a fault.
+template <typename Decode>
+std::optional<std::vector<velnor::WorkspaceMessage>> decoded(Decode decode) {
+    try {
+        return decode();
+    } catch (const velnor::DecodingError&) {
+        return std::nullopt;
+    }
+}
+}  // namespace
+
 // Stored message lists and channel snapshots come from disk and the network.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using velnor::WorkspaceMessage;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    try {
-        const auto messages = velnor::decodeWorkspaceMessages(text);
-        // Whatever loads writes back and loads again unchanged, by both paths.
-        const std::string written = velnor::encodeWorkspaceMessages(messages);
-        if (velnor::decodeWorkspaceMessages(written) != messages)
+    const auto direct = decoded([&] { return velnor::decodeWorkspaceMessages(text); });
+    const auto throughDocument =
+        decoded([&] { return velnor::parseJson(text).get<std::vector<WorkspaceMessage>>(); });
+    if (direct) {
+        // What the strict reader takes, the general one reads the same. (The general one also
+        // skips a leading byte-order mark, which the strict one refuses.)
+        if (direct != throughDocument)
             __builtin_trap();
-        if (velnor::parseJson(written).get<std::vector<velnor::WorkspaceMessage>>() != messages)
+        // Whatever loads writes back and loads again unchanged.
+        const std::string written = velnor::encodeWorkspaceMessages(*direct);
+        if (velnor::decodeWorkspaceMessages(written) != *direct)
             __builtin_trap();
-    } catch (const velnor::DecodingError&) {
-    }
-    try {
-        (void)velnor::parseJson(text).get<std::vector<velnor::WorkspaceMessage>>();
-    } catch (const velnor::DecodingError&) {
     }
     return 0;
 }

@@ -97,17 +97,17 @@ class FakeTokens final : public AccessTokenProviding {
     std::atomic<int> currentCalls{0};
     std::atomic<int> refreshCalls{0};
 
-    std::string validAccessToken(std::chrono::seconds, std::stop_token) override {
+    SecretString validAccessToken(std::chrono::seconds, std::stop_token) override {
         ++currentCalls;
         if (failCurrent)
             throw std::runtime_error("signed out");
-        return current;
+        return SecretString(current);
     }
-    std::string forceRefreshedAccessToken(std::stop_token) override {
+    SecretString forceRefreshedAccessToken(std::stop_token) override {
         ++refreshCalls;
         if (failRefresh)
             throw std::runtime_error("refresh refused");
-        return refreshed;
+        return SecretString(refreshed);
     }
 };
 

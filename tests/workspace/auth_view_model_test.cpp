@@ -5,9 +5,11 @@
 #include <QSignalSpy>
 
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/fake_http_transport.h"
 
 namespace velnor {
 namespace {
@@ -23,21 +25,27 @@ struct AuthViewModelTest : ::testing::Test {
     std::vector<std::string> opened;
     AuthConfigurationResult configuration =
         ValidatedAuthConfiguration::development({"https://proj.example.co", "key"});
+    AuthSessionTokenProvider tokens;
     std::shared_ptr<AuthStore> store;
     std::unique_ptr<AuthViewModel> model;
 
     void create() {
-        store =
-            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                               .keychain = keychain,
-                               .http = nullptr,
-                               .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = nullptr,
-                               .transportOverride = transport,
-                               .executor = &executor,
-                               .clock = &executor.clock(),
-                               .sleeper = &executor.clock()});
+        store = AuthStore::create({.resolveConfiguration = [this] { return configuration; },
+                                   .keychain = keychain,
+                                   .http = std::make_shared<FakeHttpTransport>(),
+                                   .webAuth = AuthStore::defaultBrowser(
+                                       [this](const std::string& url) { opened.push_back(url); }),
+                                   .tokenTransport = [this](const auto&) { return transport; },
+                                   .sessionTokens = tokens,
+                                   .executor = executor,
+                                   .clock = executor.clock(),
+                                   .sleeper = executor.clock()});
         model = std::make_unique<AuthViewModel>(store);
+    }
+    ~AuthViewModelTest() override {
+        model.reset();
+        store.reset();
+        joinAbandonedWorkers();
     }
     void settle(P kind) {
         ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; }));

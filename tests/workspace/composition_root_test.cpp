@@ -9,9 +9,14 @@
 #include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/team_access/access_token_providers.h"
+#include "core/stores/admission/client_version_admission_store.h"
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/sign_in_gate_view_model.h"
 
 namespace velnor {
 namespace {
@@ -72,6 +77,68 @@ struct CompositionRootTest : ::testing::Test {
 TEST_F(CompositionRootTest, HandsTheRootViewItsViewModels) {
     const QVariantMap properties = root->rootViewProperties();
     EXPECT_EQ(properties.value("auth").value<AuthViewModel*>(), &root->authViewModel());
+    EXPECT_EQ(properties.value("launchGate").value<LaunchGateViewModel*>(), &root->launchGate());
+    EXPECT_EQ(properties.value("signInGate").value<SignInGateViewModel*>(), &root->signInGate());
+    EXPECT_EQ(properties.value("minimumVersionGate").value<MinimumVersionGateViewModel*>(),
+              &root->minimumVersionGate());
+    EXPECT_EQ(properties.value("configurationBlocked").value<ConfigurationBlockedGateViewModel*>(),
+              &root->configurationBlocked());
+}
+
+TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {
+    EXPECT_FALSE(root->admissionStore()->requiresCheck());
+    root->launchGate().activate();
+    EXPECT_EQ(root->admissionStore()->state(), ClientVersionAdmissionState::bypassed());
+    EXPECT_EQ(root->launchGate().screenName(), "signIn");
+}
+
+// A development build with a backend checks its version there, and is held on the gate until the
+// backend admits it. The loopback backend is not https, so the check cannot pass.
+// A production build whose configuration is blocked has no backend to ask: it shows the
+// configuration's support code rather than a version check that cannot succeed.
+TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationShowsWhy) {
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::production,
+    });
+    EXPECT_TRUE(root.admissionStore()->requiresCheck());
+    root.launchGate().activate();
+    ASSERT_TRUE(executor.runUntil([&] { return !root.admissionStore()->isFetching(); }));
+    EXPECT_EQ(root.admissionStore()->state(),
+              ClientVersionAdmissionState::failed("CLIENT-POLICY-001"));
+    EXPECT_EQ(root.launchGate().screenName(), "configurationBlocked");
+}
+
+TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] {
+                return ValidatedAuthConfiguration::development({"http://127.0.0.1:9", "anon-key"});
+            },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::development,
+    });
+    EXPECT_TRUE(root.admissionStore()->requiresCheck());
+    EXPECT_EQ(root.launchGate().screenName(), "minimumVersion");
+    root.launchGate().activate();
+    ASSERT_TRUE(executor.runUntil([&] { return !root.admissionStore()->isFetching(); }));
+    EXPECT_EQ(root.admissionStore()->state(),
+              ClientVersionAdmissionState::failed("CLIENT-POLICY-002"));
+    EXPECT_EQ(root.launchGate().screenName(), "minimumVersion");
 }
 
 // Signing in gives the repositories the session's tokens; signing out takes them away.
@@ -80,7 +147,8 @@ TEST_F(CompositionRootTest, SigningInFeedsTheRepositoriesTheSessionToken) {
     signIn();
     const BackendSession* backend = root->backendSession();
     ASSERT_NE(backend, nullptr);
-    EXPECT_EQ(backend->tokens->validAccessToken(AccessTokenProviders::minimumTTL, {}), "access-1");
+    EXPECT_EQ(backend->tokens->validAccessToken(AccessTokenProviding::minimumTTL, {}).reveal(),
+              "access-1");
 
     EXPECT_ANY_THROW(backend->workspaces->bootstrap({}));  // the fixture answers 503
     const auto request = server.lastRequest();

@@ -6,12 +6,20 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "core/platform/concurrency/manual_main_executor.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/concurrency/task.h"
+#include "core/platform/json/iso8601.h"
+#include "core/services/release/update_servicing.h"
+#include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
-#include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/sign_in_gate_view_model.h"
 
 namespace velnor {
 namespace {
@@ -36,25 +44,108 @@ QStringList projectQmlFiles() {
     return files;
 }
 
+// A policy source answering with whatever the test set last.
+class SetPolicies final : public ClientVersionPolicyFetching {
+  public:
+    ClientVersionPolicy fetchPolicy(ClientVersionPlatform, std::stop_token) const override {
+        std::lock_guard lock(mutex_);
+        if (!policy_)
+            throw ClientVersionPolicyError(ClientVersionPolicyErrorCode::unavailable);
+        return *policy_;
+    }
+    void set(std::optional<ClientVersionPolicy> policy) {
+        std::lock_guard lock(mutex_);
+        policy_ = std::move(policy);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::optional<ClientVersionPolicy> policy_;
+};
+
+std::shared_ptr<AuthStore> makeAuthStore(ManualMainExecutor& executor,
+                                         AuthConfigurationResult configuration) {
+    return testing::makeTestAuthStore(executor, std::move(configuration));
+}
+
 // The stores a view reads, built over fakes: in-memory keychain, a transport that is never
-// answered, virtual time.
+// answered, a scripted policy source, virtual time.
 struct Stores {
     ManualMainExecutor executor;
-    std::shared_ptr<AuthStore> auth = AuthStore::create({
-        .resolveConfiguration =
-            [] {
-                return ValidatedAuthConfiguration::development({"https://proj.example.co", "key"});
-            },
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = nullptr,
-        .openURL = [](const std::string&) {},
-        .webAuth = nullptr,
-        .transportOverride = std::make_shared<testing::ScriptedAuthTransport>(),
-        .executor = &executor,
-        .clock = &executor.clock(),
-        .sleeper = &executor.clock(),
+    // Destroyed after every store below and before the executor: released workers borrow its
+    // clock, so they end first.
+    struct JoinReleasedWorkers {
+        ~JoinReleasedWorkers() { joinAbandonedWorkers(); }
+    } joinReleasedWorkers;
+    std::shared_ptr<AuthStore> auth = makeAuthStore(
+        executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
+    std::shared_ptr<AuthStore> blockedAuth = makeAuthStore(
+        executor, AuthConfigurationError{AuthConfigurationErrorCode::missingResource});
+    std::shared_ptr<SetPolicies> policies = std::make_shared<SetPolicies>();
+    std::shared_ptr<ClientVersionAdmissionStore> admission = ClientVersionAdmissionStore::create({
+        .requiresCheck = true,
+        .shortVersion = "2.4.0",
+        .build = "100",
+        .repository = policies,
+        .executor = executor,
     });
+    UnavailableUpdateService updates;
     AuthViewModel authViewModel{auth};
+    LaunchGateViewModel launchGate{admission, auth};
+    SignInGateViewModel signInGate{auth};
+    MinimumVersionGateViewModel minimumVersionGate{admission, updates};
+    ConfigurationBlockedGateViewModel configurationBlocked{blockedAuth, updates};
+    EntryAppearance appearance;
+
+    static ClientVersionPolicy policy(const char* minimum) {
+        return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
+                                         ClientVersionPolicyMode::enforce, minimum, 1, std::nullopt,
+                                         *iso8601::parse("2026-05-01T12:00:00Z"));
+    }
+
+    // Runs one version check to its end with `answer` (none: the backend is unreachable).
+    void admit(std::optional<ClientVersionPolicy> answer) {
+        policies->set(std::move(answer));
+        admission->recheck();
+        executor.runUntil([&] { return !admission->isFetching(); });
+    }
+
+    // Walks the admission through checking, failed, update required and allowed, in the light
+    // and the dark appearance.
+    void walkAdmission(const std::function<void()>& check) {
+        for (const bool dark : {false, true}) {
+            appearance.setDark(dark);
+            minimumVersionGate.appearance()->setDark(dark);
+            check();  // checking
+            admit(std::nullopt);
+            check();  // failed
+            admit(policy("9.0.0"));
+            check();  // update required
+            admit(policy("1.0.0"));
+            check();  // allowed
+            admission->cancel();
+        }
+    }
+
+    // Walks the sign-in gate through its form and the store's phases.
+    void walkSignInGate(const std::function<void()>& check) {
+        check();  // restoring
+        executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; });
+        signInGate.setEmail(QStringLiteral("not the word"));
+        signInGate.submitEmail();
+        check();  // the error line
+        signInGate.signInWithGoogle();
+        check();  // redirecting
+        executor.advance(AuthStore::defaultBrowserFlowTimeout);
+        check();  // failed
+        signInGate.setEmail(QStringLiteral("Velnor"));
+        signInGate.submitEmail();
+        check();  // the name prompt
+        signInGate.setFirstName(QStringLiteral("Ada <b>"));
+        check();
+        signInGate.submitName();
+        check();  // signed in: the form starts afresh
+    }
 
     // Walks sign-in through its phases, calling `check` in each, so every binding of a view is
     // evaluated in every state it can show.
@@ -76,6 +167,14 @@ struct Stores {
     }
 };
 
+// The named text shows `expected`, as plain text.
+void expectText(QObject& view, const char* name, const QString& expected) {
+    auto* text = view.findChild<QObject*>(QString::fromUtf8(name));
+    ASSERT_NE(text, nullptr) << name;
+    EXPECT_EQ(text->property("text").toString(), expected) << name;
+    EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText) << name;
+}
+
 // The message line shows the view model's text, as plain text.
 void expectMessageShown(QObject& view, const AuthViewModel& model) {
     auto* label = view.findChild<QObject*>(QStringLiteral("message"));
@@ -89,23 +188,145 @@ struct ViewFixture {
     std::function<void(Stores&, QObject& view)> exercise;
 };
 
+// A design component: its inputs, then every property flipped once more so each binding is
+// evaluated again.
+ViewFixture designRow(QVariantMap properties) {
+    return {[properties](Stores&) { return properties; },
+            [](Stores&, QObject& view) {
+                for (const char* flag : {"active", "running", "isAgent"})
+                    if (view.property(flag).isValid())
+                        view.setProperty(flag, !view.property(flag).toBool());
+            }};
+}
+
 // One row per QML file: the view models it is given and how it is driven.
 const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
         {QStringLiteral("qml/views/MainWindow.qml"),
          {[](Stores& s) {
-              return QVariantMap{{"auth", QVariant::fromValue(&s.authViewModel)}};
+              return QVariantMap{
+                  {"auth", QVariant::fromValue(&s.authViewModel)},
+                  {"launchGate", QVariant::fromValue(&s.launchGate)},
+                  {"signInGate", QVariant::fromValue(&s.signInGate)},
+                  {"minimumVersionGate", QVariant::fromValue(&s.minimumVersionGate)},
+                  {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)}};
           },
           [](Stores& s, QObject& view) {
-              s.walkAuth([&] { expectMessageShown(view, s.authViewModel); });
+              // The loaded screen is always the one the launch gate chose. (The window also
+              // checks the version again whenever the application becomes active, which the
+              // test does not control, so it follows the choice rather than expecting one.)
+              const auto expectChosenScreenShown = [&] {
+                  static const std::map<QString, QString> shownBy = {
+                      {"minimumVersion", "minimum-version-gate"},
+                      {"configurationBlocked", "configuration-blocked"},
+                      {"signIn", "sign-in-gate"},
+                      {"session", "signOut"}};
+                  const QString name = shownBy.at(s.launchGate.screenName());
+                  EXPECT_NE(view.findChild<QObject*>(name), nullptr) << name.toStdString();
+              };
+              // Shown: the window checks the version and waits on the gate.
+              EXPECT_TRUE(s.admission->isFetching());
+              expectChosenScreenShown();
+              s.admit(Stores::policy("1.0.0"));
+              s.executor.runUntil(
+                  [&] { return s.auth->phase().kind == AuthPhase::Kind::signedOut; });
+              expectChosenScreenShown();
+              s.auth->enterDemoWorkspace("Ada", "");
+              expectChosenScreenShown();
+              s.admit(Stores::policy("9.0.0"));
+              expectChosenScreenShown();
           }}},
-        {QStringLiteral("qml/views/EntryView.qml"),
+        {QStringLiteral("qml/views/SignedInView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"auth", QVariant::fromValue(&s.authViewModel)}};
           },
           [](Stores& s, QObject& view) {
               s.walkAuth([&] { expectMessageShown(view, s.authViewModel); });
           }}},
+        {QStringLiteral("qml/views/SignInGateView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.signInGate)}};
+          },
+          [](Stores& s, QObject& view) {
+              s.walkSignInGate([&] {
+                  expectText(view, "title", s.signInGate.title());
+                  expectText(view, "feedback", s.signInGate.feedbackText());
+              });
+          }}},
+        {QStringLiteral("qml/views/MinimumVersionGateView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.minimumVersionGate)}};
+          },
+          [](Stores& s, QObject& view) {
+              s.walkAdmission([&] {
+                  expectText(view, "title", s.minimumVersionGate.title());
+                  expectText(view, "minimum-version-support-code",
+                             s.minimumVersionGate.supportCodeLine());
+              });
+          }}},
+        {QStringLiteral("qml/views/ConfigurationBlockedView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.configurationBlocked)}};
+          },
+          [](Stores& s, QObject& view) {
+              expectText(view, "configuration-blocked-support-code",
+                         QStringLiteral("Support code: AUTH-CONFIG-001"));
+              view.setProperty("dark", true);
+              expectText(view, "title", s.configurationBlocked.title());
+          }}},
+        {QStringLiteral("qml/views/EntrySurface.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/views/GateLogoMark.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/views/EntryPrimaryButton.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
+                                 {"title", QStringLiteral("Continue")}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* spinner = view.findChild<QObject*>(QStringLiteral("spinner"));
+              ASSERT_NE(spinner, nullptr);
+              EXPECT_FALSE(spinner->property("visible").toBool());
+              view.setProperty("busy", true);
+              EXPECT_TRUE(spinner->property("visible").toBool());
+              EXPECT_TRUE(view.property("enabled").toBool()) << "busy stays enabled";
+              s.appearance.setDark(true);
+          }}},
+        {QStringLiteral("qml/views/EntrySecondaryButton.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
+                                 {"title", QStringLiteral("Try again")}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        // The design system's components, each with the inputs that reach its branches.
+        {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},
+        {QStringLiteral("qml/design/ConnectPill.qml"), designRow({{"text", "Connect"}})},
+        {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
+        {QStringLiteral("qml/design/FloatingPanel.qml"),
+         designRow({{"width", 200}, {"height", 120}})},
+        {QStringLiteral("qml/design/GlowAura.qml"), designRow({{"size", 40}})},
+        {QStringLiteral("qml/design/Icon.qml"), designRow({{"name", "gearshape"}})},
+        {QStringLiteral("qml/design/InitialsAvatar.qml"), designRow({{"name", "Design Team"}})},
+        {QStringLiteral("qml/design/MemberAvatar.qml"),
+         designRow({{"name", "Captain Tangent"}, {"isAgent", true}})},
+        {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
+        {QStringLiteral("qml/design/PlainButton.qml"),
+         designRow({{"symbol", "xmark"}, {"accessibleName", "Close"}})},
+        {QStringLiteral("qml/design/RemoteAvatar.qml"),
+         designRow({{"address", "portrait:ada"}, {"size", 32}})},
+        {QStringLiteral("qml/design/ShimmerLabel.qml"),
+         designRow({{"text", "Working"}, {"seed", "Scout"}, {"active", true}})},
+        {QStringLiteral("qml/design/SoftGlassCard.qml"),
+         designRow({{"width", 120}, {"height", 60}})},
+        {QStringLiteral("qml/design/Spinner.qml"), designRow({{"running", true}})},
+        {QStringLiteral("qml/design/WorkingRing.qml"), designRow({{"size", 30}})},
+        {QStringLiteral("qml/design/ZaviAvatar.qml"), designRow({{"seed", "abc"}, {"size", 40}})},
     };
     return table;
 }

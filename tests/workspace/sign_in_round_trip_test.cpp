@@ -34,6 +34,7 @@ struct RoundTrip : ::testing::Test {
     std::vector<std::string> opened;
     ValidatedAuthConfiguration configuration =
         ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
+    AuthSessionTokenProvider tokens;
     std::shared_ptr<AuthStore> store;
 
     void SetUp() override {
@@ -42,16 +43,20 @@ struct RoundTrip : ::testing::Test {
             return FixtureResponse::json(200, tokenAnswer(pkce ? "1" : "2"));
         });
         server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
-        store =
-            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                               .keychain = keychain,
-                               .http = std::make_shared<CurlHttpTransport>(),
-                               .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = nullptr,
-                               .transportOverride = nullptr,
-                               .executor = &executor,
-                               .clock = &executor.clock(),
-                               .sleeper = &executor.clock()});
+        store = AuthStore::create({.resolveConfiguration = [this] { return configuration; },
+                                   .keychain = keychain,
+                                   .http = std::make_shared<CurlHttpTransport>(),
+                                   .webAuth = AuthStore::defaultBrowser(
+                                       [this](const std::string& url) { opened.push_back(url); }),
+                                   .sessionTokens = tokens,
+                                   .executor = executor,
+                                   .clock = executor.clock(),
+                                   .sleeper = executor.clock()});
+    }
+
+    ~RoundTrip() override {
+        store.reset();
+        joinAbandonedWorkers();
     }
 
     bool settle(P kind) {

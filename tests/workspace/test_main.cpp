@@ -5,11 +5,24 @@
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
-// View tests need a GUI application; they run under Xvfb (see the Makefile).
+namespace {
+
+// Only the suites tests/CMakeLists.txt names as display suites may use the X server; every other
+// one runs offscreen, so a busy display cannot fail it.
+TEST(TestPlatform, TestsWithoutViewsRunOffscreen) {
+    EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing tests happens at build time, where no display exists.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    // CTest picks the platform per test; by hand, the tests need no display either.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -47,4 +47,25 @@ std::string Color::rgbHex() const {
     return out;
 }
 
+Color Color::composited(Color background) const {
+    const double a = std::clamp(opacity, 0.0, 1.0);
+    return rgb(red * a + background.red * (1 - a), green * a + background.green * (1 - a),
+               blue * a + background.blue * (1 - a));
+}
+
+double Color::relativeLuminance() const {
+    const auto linear = [](double c) {
+        c = std::clamp(c, 0.0, 1.0);
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+}
+
+double Color::contrastRatio(Color foreground, Color background) {
+    const Color bg = background.withOpacity(1);
+    const double a = foreground.composited(bg).relativeLuminance();
+    const double b = bg.relativeLuminance();
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 }  // namespace velnor

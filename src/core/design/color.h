@@ -31,6 +31,13 @@ struct Color {
 
     constexpr Color withOpacity(double value) const { return Color{red, green, blue, value}; }
 
+    // This colour laid over an opaque `background` (source-over); the result is opaque.
+    Color composited(Color background) const;
+    // WCAG relative luminance of the colour's components (opacity ignored).
+    double relativeLuminance() const;
+    // WCAG contrast ratio, 1 to 21, of `foreground` laid over an opaque `background`.
+    static double contrastRatio(Color foreground, Color background);
+
     bool operator==(const Color&) const = default;
 };
 

@@ -39,10 +39,9 @@ std::optional<std::string> RemoteAvatarImage::loadableURL(
         MemberAvatarIdentity::isLegacyPortraitAddress(*urlString))
         return std::nullopt;
     const auto url = Url::parse(*urlString);
-    // A member's address comes from other people: load pictures from the web only, never a
-    // local file or another scheme the image loader happens to understand.
-    if (!url || (url->scheme != "http" && url->scheme != "https") || !url->host ||
-        url->host->empty())
+    // A member's address comes from other people: load pictures over https only, never in the
+    // clear, from a local file or through another scheme an image loader happens to understand.
+    if (!url || url->scheme != "https" || !url->host || url->host->empty())
         return std::nullopt;
     return *urlString;
 }

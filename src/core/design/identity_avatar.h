@@ -42,7 +42,7 @@ struct RemoteAvatarImage {
     static constexpr double phaseAnimationSeconds = 0.18;
 
     // The address to load, or none when the placeholder stays: no address, an empty one, a
-    // legacy portrait address, text that is no URL, or a scheme other than http and https.
+    // legacy portrait address, text that is no URL, or any scheme but https.
     static std::optional<std::string> loadableURL(const std::optional<std::string>& urlString);
 };
 

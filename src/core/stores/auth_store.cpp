@@ -1,41 +1,103 @@
 #include "core/stores/auth_store.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/foundation/log.h"
-#include "core/platform/http/http_transport.h"
-#include "core/platform/storage/keychain_storing.h"
 #include "core/platform/text/text.h"
-#include "core/services/auth/auth_callback_router.h"
 
 namespace velnor {
-namespace {
 
-namespace messages = auth_store_messages;
-
-}  // namespace
+AuthStore::WebAuth AuthStore::defaultBrowser(UrlOpener openURL) {
+    return [openURL = std::move(openURL)](const std::string& url, std::string_view,
+                                          const WebAuthCompletion&) {
+        log::info("auth", "sign-in: opening the default browser for Google authorization");
+        openURL(url);
+    };
+}
 
 std::shared_ptr<AuthStore> AuthStore::create(Dependencies dependencies) {
+    if (!dependencies.resolveConfiguration || !dependencies.webAuth || !dependencies.tokenTransport)
+        throw std::invalid_argument("AuthStore: every dependency is required");
     auto store = std::shared_ptr<AuthStore>(new AuthStore(std::move(dependencies)));
     store->apply(store->deps_.resolveConfiguration());
     return store;
 }
 
-AuthStore::AuthStore(Dependencies dependencies) : deps_(std::move(dependencies)) {}
+AuthStore::AuthStore(Dependencies dependencies)
+    : deps_(std::move(dependencies)), hop_(deps_.executor) {}
 
+// The tasks request stop as they are released and the hop closes, so late results go nowhere.
 AuthStore::~AuthStore() {
-    // Each task observes its stop token; their hops back find the store gone.
-    for (auto& task : background_)
-        task.cancel();
+    // The repositories stop getting tokens from a session only lingering workers still hold.
+    deps_.sessionTokens.follow({});
+}
+
+ObservationToken AuthStore::observe(std::function<void(AuthStoreAspect)> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(std::move(callback));
+}
+
+ObservationToken AuthStore::observe(std::initializer_list<AuthStoreAspect> aspects,
+                                    std::function<void()> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(aspects, std::move(callback));
+}
+
+const AuthPhase& AuthStore::phase() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return phase_;
+}
+
+bool AuthStore::isBrowserFlowActive() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return isBrowserFlowActive_;
+}
+
+const std::optional<ValidatedAuthConfiguration>& AuthStore::configuration() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return configuration_;
+}
+
+const std::optional<AuthConfigurationError>& AuthStore::configurationError() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return configurationError_;
+}
+
+const std::shared_ptr<AuthSessionController>& AuthStore::sessionController() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return sessionController_;
+}
+
+std::optional<SignedInIdentity> AuthStore::identity() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return phase_.identity;
+}
+
+bool AuthStore::isGateRequired() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return configuration_ && !phase_.identity;
+}
+
+std::chrono::milliseconds AuthStore::browserFlowTimeout() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return browserFlowTimeout_;
+}
+
+void AuthStore::setBrowserFlowTimeout(std::chrono::milliseconds timeout) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    browserFlowTimeout_ = timeout;
 }
 
 std::optional<std::string> AuthStore::blockedSupportCode() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (phase_.kind == AuthPhase::Kind::blocked)
         return phase_.supportCode;
     return std::nullopt;
 }
 
 bool AuthStore::isLocalDemoIdentity() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return phase_.kind == AuthPhase::Kind::signedIn && phase_.identity &&
            phase_.identity->userID == localDemoUserID;
 }
@@ -54,6 +116,7 @@ void AuthStore::startBackground(std::function<void(std::stop_token)> work) {
 }
 
 void AuthStore::retryConfigurationResolution() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     apply(deps_.resolveConfiguration());
 }
 
@@ -65,20 +128,19 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     if (const auto* ready = std::get_if<ValidatedAuthConfiguration>(&result)) {
         configuration_ = *ready;
         configurationError_.reset();
-        client_ =
-            std::make_shared<SupabaseAuthClient>(ready->supabaseConfig(), deps_.http, *deps_.clock);
-        std::shared_ptr<AuthTokenTransport> transport = deps_.transportOverride;
-        if (!transport)
-            transport = client_;
-        sessionController_ = AuthSessionController::create(AuthSessionVault(deps_.keychain, *ready),
-                                                           transport, *deps_.clock, *deps_.sleeper);
-        transactionStore_.emplace(deps_.keychain, ready->keychainService(), ready->projectRef,
-                                  ready->callbackURL());
+        client_ = std::make_shared<SupabaseAuthClient>(ready->supabaseConfig(),
+                                                       deps_.http.pointer(), deps_.clock);
+        sessionController_ = AuthSessionController::create(
+            AuthSessionVault(deps_.keychain.pointer(), *ready), deps_.tokenTransport(client_),
+            deps_.clock, deps_.sleeper);
+        deps_.sessionTokens.follow(sessionController_);
+        transactionStore_.emplace(deps_.keychain.pointer(), ready->keychainService(),
+                                  ready->projectRef, ready->callbackURL());
         setPhase(AuthPhase::signingIn());
         startBackground([weak = weak_from_this(), controller = sessionController_,
-                         epoch = authEpoch_, executor = deps_.executor](std::stop_token stop) {
+                         epoch = authEpoch_, hop = hop_.get()](std::stop_token stop) {
             const AuthSessionState state = controller->restore(stop);
-            executor->post([weak, controller, epoch, state] {
+            hop->post([weak, controller, epoch, state] {
                 auto self = weak.lock();
                 if (!self || self->sessionController_ != controller || self->authEpoch_ != epoch)
                     return;
@@ -91,6 +153,7 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     configuration_.reset();
     client_.reset();
     sessionController_.reset();
+    deps_.sessionTokens.follow({});
     transactionStore_.reset();
     if (const auto* error = std::get_if<AuthConfigurationError>(&result)) {
         configurationError_ = *error;
@@ -101,143 +164,8 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     }
 }
 
-void AuthStore::continueWithGoogle() {
-    if (!client_ || !transactionStore_)
-        return;
-    if (phase_.kind == AuthPhase::Kind::signingIn)
-        return;
-    OAuthTransaction transaction;
-    try {
-        transaction = transactionStore_->begin(deps_.clock->now());
-    } catch (const OAuthTransactionError&) {
-        log::error("auth", "sign-in: could not begin transaction");
-        setPhase(AuthPhase::failed(std::string(messages::couldNotStart)));
-        return;
-    }
-    setPhase(AuthPhase::signingIn());
-    setBrowserFlowActive(true);
-    if (sessionController_)
-        sessionController_->markAuthorizing();
-    const auto url = client_->authorizeURL(transaction.codeVerifier, transaction.state);
-    if (!url) {
-        failIfSigningIn(messages::misconfigured);
-        return;
-    }
-    startWatchdog();
-    if (deps_.webAuth) {
-        log::info("auth", "sign-in: presenting the in-app authorization session");
-        deps_.webAuth(
-            *url, callbackScheme, [weak = weak_from_this()](std::optional<std::string> callback) {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                if (callback) {
-                    self->handleCallback(*callback);
-                    return;
-                }
-                log::error("auth", "sign-in: authorization session closed without a callback");
-                self->cancelWatchdog();
-                self->failIfSigningIn(messages::cancelled);
-            });
-    } else {
-        log::info("auth", "sign-in: opening the default browser for Google authorization");
-        deps_.openURL(*url);
-    }
-}
-
-void AuthStore::failIfSigningIn(std::string_view message) {
-    if (phase_.kind != AuthPhase::Kind::signingIn)
-        return;
-    setBrowserFlowActive(false);
-    setPhase(AuthPhase::failed(std::string(message)));
-}
-
-void AuthStore::startWatchdog() {
-    const std::uint64_t generation = ++watchdogGeneration_;
-    deps_.executor->postAfter(browserFlowTimeout_, [weak = weak_from_this(), generation] {
-        auto self = weak.lock();
-        if (!self || self->watchdogGeneration_ != generation)
-            return;
-        if (self->phase_.kind != AuthPhase::Kind::signingIn)
-            return;
-        log::error("auth",
-                   "sign-in: no callback within the timeout; giving the gate back to the user");
-        self->setBrowserFlowActive(false);
-        self->setPhase(AuthPhase::failed(std::string(messages::timedOut)));
-    });
-}
-
-void AuthStore::cancelWatchdog() {
-    ++watchdogGeneration_;
-}
-
-void AuthStore::handleCallback(const std::string& url) {
-    cancelWatchdog();
-    log::info("auth", "sign-in: callback received by the app");
-    if (!transactionStore_ || !sessionController_) {
-        log::error("auth", "sign-in: callback arrived before auth was configured");
-        return;
-    }
-    const auto route = auth_callback_router::route(url);
-    const auto* payload = std::get_if<AuthCallbackPayload>(&route);
-    if (!payload) {
-        log::error("auth", "sign-in: callback URL did not match the auth route");
-        failIfSigningIn(messages::foreignLink);
-        return;
-    }
-    const std::string& state =
-        std::visit([](const auto& p) -> const std::string& { return p.state; }, *payload);
-    const auto outcome = transactionStore_->consume(state, deps_.clock->now());
-    const auto* transaction = std::get_if<OAuthTransaction>(&outcome);
-    if (!transaction) {
-        log::error("auth",
-                   "sign-in: state did not match a live transaction (replay, expiry, or a second "
-                   "attempt)");
-        failIfSigningIn(messages::expired);
-        return;
-    }
-    if (std::holds_alternative<ProviderErrorPayload>(*payload)) {
-        log::error("auth", "sign-in: Google returned an error instead of a code");
-        setBrowserFlowActive(false);
-        setPhase(AuthPhase::failed(std::string(messages::declined)));
-        return;
-    }
-    const SecretString code(std::get<AuthorizationCodePayload>(*payload).code);
-    startBackground([weak = weak_from_this(), controller = sessionController_, epoch = authEpoch_,
-                     executor = deps_.executor, code,
-                     verifier = transaction->codeVerifier](std::stop_token stop) {
-        std::optional<SignedInIdentity> identity;
-        std::string errorCode;
-        int status = 0;
-        try {
-            identity = controller->completeAuthorization(code, verifier, stop);
-        } catch (const AuthTransportError& e) {
-            errorCode = e.code();
-            status = e.status();
-        } catch (const Error& e) {
-            errorCode = e.code();
-        } catch (const std::exception&) {
-            errorCode = "unexpected";
-        }
-        executor->post([weak, epoch, identity, errorCode, status] {
-            auto self = weak.lock();
-            if (!self || self->authEpoch_ != epoch)
-                return;
-            self->setBrowserFlowActive(false);
-            if (identity) {
-                log::info("auth", "sign-in: code exchanged, session established");
-                self->setPhase(AuthPhase::signedIn(*identity));
-            } else {
-                // The category and status only: an error's text can quote answer bytes.
-                log::error("auth", "sign-in: code exchange failed: {} (HTTP status {})", errorCode,
-                           status);
-                self->setPhase(AuthPhase::failed(std::string(messages::exchangeFailed)));
-            }
-        });
-    });
-}
-
 void AuthStore::signOut() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     ++authEpoch_;
     if (auto controller = sessionController_) {
         startBackground(
@@ -250,22 +178,32 @@ void AuthStore::signOut() {
     setPhase(AuthPhase::signedOut());
 }
 
-void AuthStore::enterDemoWorkspace() {
-    log::info("auth", "gate: entering the local demo workspace (no session)");
+void AuthStore::endPendingSignIn() {
+    // The pending transaction goes with the attempt: a browser callback that arrives later, even
+    // after this build's sign-in is offered again, finds nothing to complete and cannot replace
+    // the demo identity.
+    if (transactionStore_)
+        transactionStore_->clear();
     cancelWatchdog();
     setBrowserFlowActive(false);
+}
+
+void AuthStore::enterDemoWorkspace() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    log::info("auth", "gate: entering the local demo workspace (no session)");
+    endPendingSignIn();
     apply(AuthConfigurationUnconfigured{});
 }
 
 void AuthStore::enterDemoWorkspace(std::string_view firstName, std::string_view lastName) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     // Unicode white space too: a name of only no-break spaces is still an empty name.
     const std::string first = text::trimmed(firstName);
     const std::string last = text::trimmed(lastName);
     if (first.empty())
         return;
     log::info("auth", "gate: entering the named local demo workspace (no session)");
-    cancelWatchdog();
-    setBrowserFlowActive(false);
+    endPendingSignIn();
     apply(AuthConfigurationUnconfigured{});
     std::string local = text::lowercased(first);
     if (!last.empty())

@@ -5,14 +5,15 @@
 // the flow with a watchdog, matches the returning callback to the pending transaction, and offers
 // a local demo without a backend.
 //
-// Confined to the main executor. Background work (restore, code exchange, sign-out) runs on
-// workers and hops back with the auth epoch it started under; a result whose epoch moved is
-// dropped.
+// Confined to the main thread. Background work (restore, code exchange, sign-out) runs on workers
+// and hops back with the auth epoch it started under; a result whose epoch moved, or whose store is
+// gone, is dropped.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -25,15 +26,17 @@
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/concurrency/thread_checker.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/storage/keychain_storing.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_controller.h"
+#include "core/services/auth/auth_session_token_provider.h"
 #include "core/services/auth/oauth_transaction.h"
 #include "core/services/auth/supabase_auth_client.h"
+#include "core/stores/store_support.h"
 
 namespace velnor {
-
-class HttpTransport;
-class KeychainStoring;
 
 enum class AuthStoreAspect { phase, browserFlow };
 
@@ -84,44 +87,58 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     using ConfigurationResolver = std::function<AuthConfigurationResult()>;
     using UrlOpener = std::function<void(const std::string& url)>;
     using WebAuthCompletion = std::function<void(std::optional<std::string> callbackURL)>;
+    // Shows the authorize URL. An in-app session hands the callback URL (or nothing, when the user
+    // closed it) to the completion; the default browser never calls it and the callback arrives
+    // through handleCallback().
     using WebAuth = std::function<void(const std::string& url, std::string_view callbackScheme,
                                        WebAuthCompletion completion)>;
+    // The transport that exchanges codes and refreshes sessions for a configuration's client.
+    using TokenTransportFactory = std::function<std::shared_ptr<AuthTokenTransport>(
+        const std::shared_ptr<SupabaseAuthClient>& client)>;
+
+    // Sign-in in the default browser: opens the URL and leaves the callback to the link handler.
+    static WebAuth defaultBrowser(UrlOpener openURL);
+    // The configuration's own auth client exchanges the codes.
+    static std::shared_ptr<AuthTokenTransport> clientTransport(
+        const std::shared_ptr<SupabaseAuthClient>& client) {
+        return client;
+    }
 
     struct Dependencies {
         ConfigurationResolver resolveConfiguration;
-        std::shared_ptr<KeychainStoring> keychain;
-        std::shared_ptr<HttpTransport> http;
-        UrlOpener openURL;
-        WebAuth webAuth;  // optional; without it the default browser is used
-        std::shared_ptr<AuthTokenTransport> transportOverride;  // optional, for tests
-        MainExecutor* executor = nullptr;
-        const Clock* clock = nullptr;
-        Sleeper* sleeper = nullptr;
+        Shared<KeychainStoring> keychain;
+        Shared<HttpTransport> http;
+        WebAuth webAuth;
+        TokenTransportFactory tokenTransport = clientTransport;
+        // Pointed at every new session, so the backend repositories sharing it use its tokens.
+        AuthSessionTokenProvider& sessionTokens;
+        MainExecutor& executor;
+        const Clock& clock;
+        Sleeper& sleeper;
     };
 
     // Calls the resolver once and applies its result. On the main thread.
     static std::shared_ptr<AuthStore> create(Dependencies dependencies);
+    AuthStore(const AuthStore&) = delete;
+    AuthStore& operator=(const AuthStore&) = delete;
+    // Stops background work and returns; workers still running drop their results.
     ~AuthStore();
 
-    Observable<AuthStoreAspect>& changes() { return changes_; }
+    [[nodiscard]] ObservationToken observe(std::function<void(AuthStoreAspect)> callback);
+    [[nodiscard]] ObservationToken observe(std::initializer_list<AuthStoreAspect> aspects,
+                                           std::function<void()> callback);
 
-    const AuthPhase& phase() const { return phase_; }
-    bool isBrowserFlowActive() const { return isBrowserFlowActive_; }
-    const std::optional<ValidatedAuthConfiguration>& configuration() const {
-        return configuration_;
-    }
-    const std::optional<AuthConfigurationError>& configurationError() const {
-        return configurationError_;
-    }
-    const std::shared_ptr<AuthSessionController>& sessionController() const {
-        return sessionController_;
-    }
-    std::optional<SignedInIdentity> identity() const { return phase_.identity; }
-    bool isGateRequired() const { return configuration_ && !phase_.identity; }
+    const AuthPhase& phase() const;
+    bool isBrowserFlowActive() const;
+    const std::optional<ValidatedAuthConfiguration>& configuration() const;
+    const std::optional<AuthConfigurationError>& configurationError() const;
+    const std::shared_ptr<AuthSessionController>& sessionController() const;
+    std::optional<SignedInIdentity> identity() const;
+    bool isGateRequired() const;
     std::optional<std::string> blockedSupportCode() const;
     bool isLocalDemoIdentity() const;
-    std::chrono::milliseconds browserFlowTimeout() const { return browserFlowTimeout_; }
-    void setBrowserFlowTimeout(std::chrono::milliseconds timeout) { browserFlowTimeout_ = timeout; }
+    std::chrono::milliseconds browserFlowTimeout() const;
+    void setBrowserFlowTimeout(std::chrono::milliseconds timeout);
 
     void retryConfigurationResolution();
     void continueWithGoogle();
@@ -137,11 +154,14 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     void setPhase(AuthPhase phase);
     void setBrowserFlowActive(bool active);
     void failIfSigningIn(std::string_view message);
+    void endPendingSignIn();
     void startWatchdog();
     void cancelWatchdog();
     void startBackground(std::function<void(std::stop_token)> work);
 
+    ThreadChecker thread_;
     Dependencies deps_;
+    StoreMainHopHandle hop_;
     Observable<AuthStoreAspect> changes_;
     AuthPhase phase_;
     bool isBrowserFlowActive_ = false;

@@ -1,18 +1,59 @@
 #include "core/stores/invitation_acceptance_store.h"
 
+#include <stdexcept>
+
 #include "core/stores/team_access_work.h"
 
 namespace velnor {
 
 using Code = InviteError::Code;
 
-InvitationAcceptanceStore::InvitationAcceptanceStore(
-    std::shared_ptr<TeamAccessRepository> repository, MainExecutor& executor, const Clock& clock,
-    std::function<std::string()> makeIdempotencyKey)
-    : repository_(std::move(repository)), executor_(executor), clock_(clock),
-      makeIdempotencyKey_(std::move(makeIdempotencyKey)) {}
+std::shared_ptr<InvitationAcceptanceStore> InvitationAcceptanceStore::create(
+    Dependencies dependencies) {
+    if (!dependencies.makeIdempotencyKey || !dependencies.onAccepted ||
+        !dependencies.onSwitchAccountRequested)
+        throw std::invalid_argument("InvitationAcceptanceStore: every dependency is required");
+    return std::shared_ptr<InvitationAcceptanceStore>(
+        new InvitationAcceptanceStore(std::move(dependencies)));
+}
+
+InvitationAcceptanceStore::InvitationAcceptanceStore(Dependencies dependencies)
+    : deps_(std::move(dependencies)), hop_(deps_.executor) {}
+
+ObservationToken InvitationAcceptanceStore::observe(
+    std::function<void(InvitationAcceptanceAspect)> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(std::move(callback));
+}
+
+ObservationToken InvitationAcceptanceStore::observe(
+    std::initializer_list<InvitationAcceptanceAspect> aspects, std::function<void()> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(aspects, std::move(callback));
+}
+
+const InvitationAcceptanceStore::Phase& InvitationAcceptanceStore::phase() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return phase_;
+}
+
+bool InvitationAcceptanceStore::isPresenting() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return !std::holds_alternative<Idle>(phase_);
+}
+
+bool InvitationAcceptanceStore::hasRetainedHandoff() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return handoff_.has_value();
+}
+
+void InvitationAcceptanceStore::dismiss() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    clear();
+}
 
 bool InvitationAcceptanceStore::handleDeepLink(std::string_view url) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto code = InvitationDeepLinkRouter::handoffCode(url);
     if (!code)
         return false;
@@ -21,11 +62,12 @@ bool InvitationAcceptanceStore::handleDeepLink(std::string_view url) {
 }
 
 void InvitationAcceptanceStore::submit(const std::string& code) {
-    if (handoff_ && handoff_->code == code && !handoff_->isExpired(clock_.now()))
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (handoff_ && handoff_->code == code && !handoff_->isExpired(deps_.clock.now()))
         return;
     ++generation_;
     workTask_ = Task<void>();
-    handoff_ = InvitationHandoff{code, clock_.now(), std::nullopt};
+    handoff_ = InvitationHandoff{code, deps_.clock.now(), std::nullopt};
     acceptKey_.reset();
     declineKey_.reset();
     if (isAuthenticated_)
@@ -35,6 +77,7 @@ void InvitationAcceptanceStore::submit(const std::string& code) {
 }
 
 void InvitationAcceptanceStore::applyIdentity(std::optional<std::string> userID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto previous = boundUserID_;
     isAuthenticated_ = userID.has_value();
     boundUserID_ = userID;
@@ -45,12 +88,14 @@ void InvitationAcceptanceStore::applyIdentity(std::optional<std::string> userID)
 }
 
 void InvitationAcceptanceStore::signOut() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     isAuthenticated_ = false;
     boundUserID_.reset();
     clear();
 }
 
 void InvitationAcceptanceStore::clear() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     ++generation_;
     workTask_ = Task<void>();
     handoff_.reset();
@@ -62,7 +107,7 @@ void InvitationAcceptanceStore::clear() {
 std::optional<InvitationHandoff> InvitationAcceptanceStore::liveHandoff() {
     if (!handoff_)
         return std::nullopt;
-    if (handoff_->isExpired(clock_.now())) {
+    if (handoff_->isExpired(deps_.clock.now())) {
         handoff_.reset();
         acceptKey_.reset();
         declineKey_.reset();
@@ -74,20 +119,20 @@ std::optional<InvitationHandoff> InvitationAcceptanceStore::liveHandoff() {
 
 void InvitationAcceptanceStore::handle(const InviteError& error) {
     switch (error.code()) {
-    case Code::unauthenticated:
-        isAuthenticated_ = false;
-        return setPhase(WaitingForAuthentication{});
-    case Code::accountMismatch:
-        return setPhase(AccountMismatch{error.maskedEmail()});
-    case Code::workspaceUnavailable:
-    case Code::invitationNotPending:
-    case Code::inviteUnavailable:
-        handoff_.reset();
-        acceptKey_.reset();
-        declineKey_.reset();
-        return setPhase(Unavailable{});
-    default:
-        return setPhase(Failed{error});
+        case Code::unauthenticated:
+            isAuthenticated_ = false;
+            return setPhase(WaitingForAuthentication{});
+        case Code::accountMismatch:
+            return setPhase(AccountMismatch{error.maskedEmail()});
+        case Code::workspaceUnavailable:
+        case Code::invitationNotPending:
+        case Code::inviteUnavailable:
+            handoff_.reset();
+            acceptKey_.reset();
+            declineKey_.reset();
+            return setPhase(Unavailable{});
+        default:
+            return setPhase(Failed{error});
     }
 }
 
@@ -97,13 +142,13 @@ void InvitationAcceptanceStore::loadPreview() {
         return;
     const auto generation = ++generation_;
     setPhase(LoadingPreview{});
-    workTask_ = Task<void>();
     workTask_ = startTeamAccessWork<InvitationPreview>(
-        executor_, weak_from_this(),
-        [repository = repository_, code = handoff->code](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), code = handoff->code](std::stop_token stop) {
             return repository->previewHandoff(code, stop);
         },
-        [generation](InvitationAcceptanceStore& self, TeamAccessOutcome<InvitationPreview> outcome) {
+        [generation](InvitationAcceptanceStore& self,
+                     TeamAccessOutcome<InvitationPreview> outcome) {
             if (generation != self.generation_)
                 return;
             if (outcome.error)
@@ -118,11 +163,13 @@ void InvitationAcceptanceStore::loadPreview() {
 }
 
 void InvitationAcceptanceStore::retry() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (liveHandoff())
         loadPreview();
 }
 
 void InvitationAcceptanceStore::accept() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto handoff = liveHandoff();
     const auto* review = std::get_if<Review>(&phase_);
     if (!handoff || !review)
@@ -130,13 +177,12 @@ void InvitationAcceptanceStore::accept() {
     // The name of the preview that was shown, for an answer that carries no workspace.
     const std::string shownName = review->preview.workspaceName;
     const auto generation = ++generation_;
-    const auto key = acceptKey_ ? *acceptKey_ : makeIdempotencyKey_();
+    const auto key = acceptKey_ ? *acceptKey_ : deps_.makeIdempotencyKey();
     acceptKey_ = key;
     setPhase(Accepting{});
-    workTask_ = Task<void>();
     workTask_ = startTeamAccessWork<ActiveWorkspaceContext>(
-        executor_, weak_from_this(),
-        [repository = repository_, code = handoff->code, key](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
             return repository->acceptHandoff(code, key, stop);
         },
         [generation, shownName](InvitationAcceptanceStore& self,
@@ -147,8 +193,7 @@ void InvitationAcceptanceStore::accept() {
                 self.handoff_.reset();
                 self.acceptKey_.reset();
                 self.setPhase(Accepted{outcome.value->workspace.name});
-                if (self.onAccepted)
-                    self.onAccepted(*outcome.value);
+                self.deps_.onAccepted(*outcome.value);
                 return;
             }
             if (outcome.error->code() == Code::memberAlreadyActive) {
@@ -162,18 +207,18 @@ void InvitationAcceptanceStore::accept() {
 }
 
 void InvitationAcceptanceStore::decline() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto handoff = liveHandoff();
     if (!handoff || !(std::holds_alternative<Review>(phase_) ||
                       std::holds_alternative<AccountMismatch>(phase_)))
         return;
     const auto generation = ++generation_;
-    const auto key = declineKey_ ? *declineKey_ : makeIdempotencyKey_();
+    const auto key = declineKey_ ? *declineKey_ : deps_.makeIdempotencyKey();
     declineKey_ = key;
     setPhase(Declining{});
-    workTask_ = Task<void>();
     workTask_ = startTeamAccessWork<void>(
-        executor_, weak_from_this(),
-        [repository = repository_, code = handoff->code, key](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
             repository->declineHandoff(code, key, stop);
         },
         [generation](InvitationAcceptanceStore& self, TeamAccessOutcome<void> outcome) {
@@ -188,8 +233,8 @@ void InvitationAcceptanceStore::decline() {
 }
 
 void InvitationAcceptanceStore::requestAccountSwitch() {
-    if (onSwitchAccountRequested)
-        onSwitchAccountRequested();
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    deps_.onSwitchAccountRequested();
 }
 
 }  // namespace velnor

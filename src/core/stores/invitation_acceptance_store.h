@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +11,11 @@
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/concurrency/thread_checker.h"
 #include "core/services/team_access/team_access_repository.h"
+#include "core/stores/store_support.h"
 #include "core/tenancy/invitation_deep_link_router.h"
+#include "core/tenancy/invite_email_normalizer.h"
 
 namespace velnor {
 
@@ -19,9 +23,20 @@ enum class InvitationAcceptanceAspect { phase };
 
 // Carries one invitation from its link to joined or declined: waits for sign-in, previews,
 // accepts or declines with keys reused on retry. Stale answers are dropped by a generation.
-class InvitationAcceptanceStore : public Observable<InvitationAcceptanceAspect>,
-                                  public std::enable_shared_from_this<InvitationAcceptanceStore> {
+class InvitationAcceptanceStore : public std::enable_shared_from_this<InvitationAcceptanceStore> {
   public:
+    struct Dependencies {
+        Shared<TeamAccessRepository> repository;
+        MainExecutor& executor;
+        const Clock& clock;
+        std::function<std::string()> makeIdempotencyKey = InviteIdempotencyKey::make;
+        // Mounts the joined workspace; called right after the phase turns accepted.
+        std::function<void(const ActiveWorkspaceContext&)> onAccepted =
+            [](const ActiveWorkspaceContext&) {};
+        // The user asked to sign in with the invited account instead.
+        std::function<void()> onSwitchAccountRequested = [] {};
+    };
+
     struct Idle {
         bool operator==(const Idle&) const = default;
     };
@@ -63,39 +78,45 @@ class InvitationAcceptanceStore : public Observable<InvitationAcceptanceAspect>,
         std::variant<Idle, WaitingForAuthentication, LoadingPreview, Review, AccountMismatch,
                      Accepting, Accepted, Declining, Declined, Unavailable, Failed>;
 
-    InvitationAcceptanceStore(std::shared_ptr<TeamAccessRepository> repository,
-                              MainExecutor& executor, const Clock& clock,
-                              std::function<std::string()> makeIdempotencyKey);
+    static std::shared_ptr<InvitationAcceptanceStore> create(Dependencies dependencies);
+    InvitationAcceptanceStore(const InvitationAcceptanceStore&) = delete;
+    InvitationAcceptanceStore& operator=(const InvitationAcceptanceStore&) = delete;
 
-    const Phase& phase() const { return phase_; }
-    bool isPresenting() const { return !std::holds_alternative<Idle>(phase_); }
-    bool hasRetainedHandoff() const { return handoff_.has_value(); }
+    [[nodiscard]] ObservationToken observe(
+        std::function<void(InvitationAcceptanceAspect)> callback);
+    [[nodiscard]] ObservationToken observe(
+        std::initializer_list<InvitationAcceptanceAspect> aspects, std::function<void()> callback);
 
-    std::function<void(const ActiveWorkspaceContext&)> onAccepted;
-    std::function<void()> onSwitchAccountRequested;
+    const Phase& phase() const;
+    bool isPresenting() const;
+    bool hasRetainedHandoff() const;
 
     bool handleDeepLink(std::string_view url);
     void submit(const std::string& handoffCode);
     void applyIdentity(std::optional<std::string> userID);
     void signOut();
     void clear();
-    void dismiss() { clear(); }
+    void dismiss();
     void retry();
     void accept();
     void decline();
     void requestAccountSwitch();
 
   private:
+    explicit InvitationAcceptanceStore(Dependencies dependencies);
+
     std::optional<InvitationHandoff> liveHandoff();
     void loadPreview();
     void handle(const InviteError& error);
-    void setPhase(Phase phase) { set(phase_, std::move(phase), InvitationAcceptanceAspect::phase); }
+    void setPhase(Phase phase) {
+        changes_.set(phase_, std::move(phase), InvitationAcceptanceAspect::phase);
+    }
 
+    ThreadChecker thread_;
+    Dependencies deps_;
+    StoreMainHopHandle hop_;
+    Observable<InvitationAcceptanceAspect> changes_;
     Phase phase_ = Idle{};
-    std::shared_ptr<TeamAccessRepository> repository_;
-    MainExecutor& executor_;
-    const Clock& clock_;
-    std::function<std::string()> makeIdempotencyKey_;
     std::optional<InvitationHandoff> handoff_;
     std::optional<std::string> acceptKey_;
     std::optional<std::string> declineKey_;

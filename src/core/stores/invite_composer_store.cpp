@@ -1,6 +1,7 @@
 #include "core/stores/invite_composer_store.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/platform/text/text.h"
 #include "core/stores/team_access_work.h"
@@ -49,19 +50,28 @@ std::optional<std::string> InviteChip::statusMessage() const {
     return "Duplicate address in this batch";
 }
 
-InviteComposerStore::InviteComposerStore(TenantID<WorkspaceScope> workspaceID,
-                                         std::shared_ptr<TeamAccessRepository> repository,
-                                         MainExecutor& executor,
-                                         TeamAccessCapabilities capabilities,
-                                         std::function<std::string()> makeIdempotencyKey,
-                                         std::function<bool()> tenantValidity)
-    : role_(defaultRole(capabilities)),
-      capabilities_(std::move(capabilities)),
-      workspaceID_(workspaceID),
-      repository_(std::move(repository)),
-      executor_(executor),
-      makeIdempotencyKey_(std::move(makeIdempotencyKey)),
-      tenantValidity_(std::move(tenantValidity)) {}
+std::shared_ptr<InviteComposerStore> InviteComposerStore::create(Dependencies dependencies) {
+    if (!dependencies.tenantValidity || !dependencies.makeIdempotencyKey)
+        throw std::invalid_argument("InviteComposerStore: every dependency is required");
+    return std::shared_ptr<InviteComposerStore>(new InviteComposerStore(std::move(dependencies)));
+}
+
+InviteComposerStore::InviteComposerStore(Dependencies dependencies)
+    : deps_(std::move(dependencies)),
+      hop_(deps_.executor),
+      role_(defaultRole(deps_.capabilities)),
+      capabilities_(deps_.capabilities) {}
+
+ObservationToken InviteComposerStore::observe(std::function<void(InviteComposerAspect)> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(std::move(callback));
+}
+
+ObservationToken InviteComposerStore::observe(std::initializer_list<InviteComposerAspect> aspects,
+                                              std::function<void()> callback) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return changes_.observe(aspects, std::move(callback));
+}
 
 WorkspaceRole InviteComposerStore::defaultRole(const TeamAccessCapabilities& capabilities) {
     const auto& roles = capabilities.invitableRoles;
@@ -72,11 +82,13 @@ WorkspaceRole InviteComposerStore::defaultRole(const TeamAccessCapabilities& cap
 }
 
 std::size_t InviteComposerStore::maximumBatchSize() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     return static_cast<std::size_t>(
         std::clamp<std::int64_t>(capabilities_.maximumBatchSize, 1, InvitationBatch::hardMaximum));
 }
 
 std::vector<InviteChip> InviteComposerStore::validChips() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     std::vector<InviteChip> valid;
     std::copy_if(chips_.begin(), chips_.end(), std::back_inserter(valid),
                  [](const InviteChip& chip) { return chip.isValid(); });
@@ -84,12 +96,14 @@ std::vector<InviteChip> InviteComposerStore::validChips() const {
 }
 
 std::vector<WorkspaceRole> InviteComposerStore::invitableRoles() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (capabilities_.invitableRoles.empty())
         return {WorkspaceRole::member};
     return capabilities_.invitableRoles;
 }
 
 std::string_view InviteComposerStore::rolePermissionExplanation() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     switch (role_) {
         case WorkspaceRole::admin:
             return "Admins can invite people and manage workspace members.";
@@ -104,6 +118,7 @@ std::string_view InviteComposerStore::rolePermissionExplanation() const {
 }
 
 std::vector<InvitationInput> InviteComposerStore::pendingInputs() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     std::vector<std::string> addresses;
     auto collect = [&](const std::string& address) {
         if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
@@ -123,11 +138,13 @@ std::vector<InvitationInput> InviteComposerStore::pendingInputs() const {
 }
 
 bool InviteComposerStore::canSubmit() const {
-    return capabilities_.canInvite && tenantValidity_() && !pendingInputs().empty() &&
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return capabilities_.canInvite && deps_.tenantValidity() && !pendingInputs().empty() &&
            !isSubmitting();
 }
 
 bool InviteComposerStore::shouldRemainOpen() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* acknowledged = std::get_if<Acknowledged>(&phase_);
     if (!acknowledged)
         return true;
@@ -136,6 +153,7 @@ bool InviteComposerStore::shouldRemainOpen() const {
 }
 
 std::size_t InviteComposerStore::queuedCount() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* acknowledged = std::get_if<Acknowledged>(&phase_);
     if (!acknowledged)
         return 0;
@@ -145,6 +163,7 @@ std::size_t InviteComposerStore::queuedCount() const {
 }
 
 std::vector<InviteChip> InviteComposerStore::failedChips() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     std::vector<InviteChip> failed;
     std::copy_if(chips_.begin(), chips_.end(), std::back_inserter(failed),
                  [](const InviteChip& chip) { return chip.isFailedReceipt(); });
@@ -152,11 +171,13 @@ std::vector<InviteChip> InviteComposerStore::failedChips() const {
 }
 
 std::vector<InvitationReceipt> InviteComposerStore::acknowledgedReceipts() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* acknowledged = std::get_if<Acknowledged>(&phase_);
     return acknowledged ? acknowledged->receipts : std::vector<InvitationReceipt>{};
 }
 
 std::optional<InviteError> InviteComposerStore::submissionError() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* failed = std::get_if<Failed>(&phase_);
     return failed ? std::optional<InviteError>(failed->error) : std::nullopt;
 }
@@ -164,18 +185,20 @@ std::optional<InviteError> InviteComposerStore::submissionError() const {
 void InviteComposerStore::invalidateAttempt() {
     attemptKey_.reset();
     if (std::holds_alternative<Acknowledged>(phase_) || std::holds_alternative<Failed>(phase_))
-        set(phase_, Phase(Editing{}), Aspect::phase);
+        changes_.set(phase_, Phase(Editing{}), Aspect::phase);
 }
 
 void InviteComposerStore::setDraft(std::string draft) {
-    if (!set(draft_, draft, Aspect::draft))
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!changes_.set(draft_, draft, Aspect::draft))
         return;
     if (!draft_.empty())
         invalidateAttempt();
 }
 
 void InviteComposerStore::updateCapabilities(TeamAccessCapabilities capabilities) {
-    set(capabilities_, std::move(capabilities), Aspect::capabilities);
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    changes_.set(capabilities_, std::move(capabilities), Aspect::capabilities);
     const auto& roles = capabilities_.invitableRoles;
     if (roles.empty() || std::find(roles.begin(), roles.end(), role_) != roles.end())
         return;
@@ -183,29 +206,32 @@ void InviteComposerStore::updateCapabilities(TeamAccessCapabilities capabilities
         std::find(roles.begin(), roles.end(), WorkspaceRole::member) != roles.end()
             ? WorkspaceRole::member
             : roles.front();
-    set(role_, replacement, Aspect::role);
+    changes_.set(role_, replacement, Aspect::role);
     invalidateAttempt();
 }
 
 void InviteComposerStore::selectRole(WorkspaceRole role) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (role == WorkspaceRole::owner || role == WorkspaceRole::unknown)
         return;
     const auto roles = invitableRoles();
     if (std::find(roles.begin(), roles.end(), role) == roles.end())
         return;
-    if (set(role_, role, Aspect::role))
+    if (changes_.set(role_, role, Aspect::role))
         invalidateAttempt();
 }
 
 bool InviteComposerStore::commitDraft() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (text::trimmed(draft_).empty())
         return false;
     const std::string text = draft_;
-    set(draft_, std::string(), Aspect::draft);
+    changes_.set(draft_, std::string(), Aspect::draft);
     return add(text);
 }
 
 bool InviteComposerStore::add(std::string_view text) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto tokens = InviteEmailNormalizer::split(text);
     if (tokens.empty())
         return false;
@@ -228,27 +254,29 @@ bool InviteComposerStore::add(std::string_view text) {
         chips.push_back(std::move(chip));
         added = true;
     }
-    set(batchLimitReached_, limitReached, Aspect::batchLimit);
-    set(chips_, std::move(chips), Aspect::chips);
+    changes_.set(batchLimitReached_, limitReached, Aspect::batchLimit);
+    changes_.set(chips_, std::move(chips), Aspect::chips);
     if (added)
         invalidateAttempt();
     return added;
 }
 
 void InviteComposerStore::remove(const InviteChip& chip) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     auto chips = chips_;
     if (std::erase_if(chips, [&](const InviteChip& c) { return c.id == chip.id; }) == 0)
         return;
-    set(chips_, std::move(chips), Aspect::chips);
-    set(batchLimitReached_, chips_.size() >= maximumBatchSize(), Aspect::batchLimit);
+    changes_.set(chips_, std::move(chips), Aspect::chips);
+    changes_.set(batchLimitReached_, chips_.size() >= maximumBatchSize(), Aspect::batchLimit);
     invalidateAttempt();
 }
 
 void InviteComposerStore::reset() {
-    set(chips_, std::vector<InviteChip>{}, Aspect::chips);
-    set(draft_, std::string(), Aspect::draft);
-    set(phase_, Phase(Editing{}), Aspect::phase);
-    set(batchLimitReached_, false, Aspect::batchLimit);
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    changes_.set(chips_, std::vector<InviteChip>{}, Aspect::chips);
+    changes_.set(draft_, std::string(), Aspect::draft);
+    changes_.set(phase_, Phase(Editing{}), Aspect::phase);
+    changes_.set(batchLimitReached_, false, Aspect::batchLimit);
     attemptKey_.reset();
 }
 
@@ -265,45 +293,47 @@ void InviteComposerStore::applyReceipts(const std::vector<InvitationReceipt>& re
         if (it != chips.end())
             it->receiptState = receipt.state;
     }
-    set(chips_, std::move(chips), Aspect::chips);
+    changes_.set(chips_, std::move(chips), Aspect::chips);
 }
 
 void InviteComposerStore::submit(SubmitCompletion done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     auto finish = [done](std::optional<std::vector<InvitationReceipt>> receipts) {
         if (done)
             done(std::move(receipts));
     };
-    if (!tenantValidity_() || !canSubmit())
+    if (!deps_.tenantValidity() || !canSubmit())
         return finish(std::nullopt);
     const auto inputs = pendingInputs();
-    const auto key = attemptKey_ ? *attemptKey_ : makeIdempotencyKey_();
+    const auto key = attemptKey_ ? *attemptKey_ : deps_.makeIdempotencyKey();
     if (!text::trimmed(draft_).empty()) {
         const std::string text = draft_;
-        set(draft_, std::string(), Aspect::draft);
+        changes_.set(draft_, std::string(), Aspect::draft);
         add(text);
     }
     attemptKey_ = key;
-    set(phase_, Phase(Submitting{}), Aspect::phase);
+    changes_.set(phase_, Phase(Submitting{}), Aspect::phase);
     submitTask_ = startTeamAccessWork<std::vector<InvitationReceipt>>(
-        executor_, weak_from_this(),
-        [repository = repository_, workspaceID = workspaceID_, inputs, key](std::stop_token stop) {
+        hop_.get(), weak_from_this(),
+        [repository = deps_.repository.pointer(), workspaceID = deps_.workspaceID, inputs,
+         key](std::stop_token stop) {
             return repository->createInvitations(workspaceID, inputs, key, stop);
         },
         [inputs, finish](InviteComposerStore& self,
                          TeamAccessOutcome<std::vector<InvitationReceipt>> outcome) {
             if (outcome.error) {
                 // The key stays: sending the same batch again reuses it.
-                self.set(self.phase_, Phase(Failed{*outcome.error}), Aspect::phase);
+                self.changes_.set(self.phase_, Phase(Failed{*outcome.error}), Aspect::phase);
                 return finish(std::nullopt);
             }
-            if (!self.tenantValidity_()) {
+            if (!self.deps_.tenantValidity()) {
                 // The tenant changed meanwhile: the answer is dropped, and the composer goes back
                 // to editing instead of staying "submitting" for good.
-                self.set(self.phase_, Phase(Editing{}), Aspect::phase);
+                self.changes_.set(self.phase_, Phase(Editing{}), Aspect::phase);
                 return finish(std::nullopt);
             }
             self.applyReceipts(*outcome.value, inputs);
-            self.set(self.phase_, Phase(Acknowledged{*outcome.value}), Aspect::phase);
+            self.changes_.set(self.phase_, Phase(Acknowledged{*outcome.value}), Aspect::phase);
             self.attemptKey_.reset();
             finish(std::move(*outcome.value));
         });

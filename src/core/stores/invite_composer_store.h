@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +11,10 @@
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/concurrency/thread_checker.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/team_access/team_access_repository.h"
+#include "core/stores/store_support.h"
 #include "core/tenancy/invite_email_normalizer.h"
 
 namespace velnor {
@@ -38,9 +41,18 @@ enum class InviteComposerAspect { chips, draft, role, phase, batchLimit, capabil
 
 // The invite sheet: chips, one role for the batch, one idempotency key that survives retries of
 // the same batch and is dropped as soon as the batch changes.
-class InviteComposerStore : public Observable<InviteComposerAspect>,
-                            public std::enable_shared_from_this<InviteComposerStore> {
+class InviteComposerStore : public std::enable_shared_from_this<InviteComposerStore> {
   public:
+    struct Dependencies {
+        TenantID<WorkspaceScope> workspaceID;
+        Shared<TeamAccessRepository> repository;
+        MainExecutor& executor;
+        TeamAccessCapabilities capabilities;
+        // False once the workspace is no longer the mounted one: nothing more is sent or shown.
+        std::function<bool()> tenantValidity;
+        std::function<std::string()> makeIdempotencyKey = InviteIdempotencyKey::make;
+    };
+
     struct Editing {
         bool operator==(const Editing&) const = default;
     };
@@ -58,25 +70,51 @@ class InviteComposerStore : public Observable<InviteComposerAspect>,
     using Phase = std::variant<Editing, Submitting, Acknowledged, Failed>;
     using SubmitCompletion = std::function<void(std::optional<std::vector<InvitationReceipt>>)>;
 
-    InviteComposerStore(TenantID<WorkspaceScope> workspaceID,
-                        std::shared_ptr<TeamAccessRepository> repository, MainExecutor& executor,
-                        TeamAccessCapabilities capabilities,
-                        std::function<std::string()> makeIdempotencyKey,
-                        std::function<bool()> tenantValidity);
+    static std::shared_ptr<InviteComposerStore> create(Dependencies dependencies);
+    InviteComposerStore(const InviteComposerStore&) = delete;
+    InviteComposerStore& operator=(const InviteComposerStore&) = delete;
 
-    const std::vector<InviteChip>& chips() const { return chips_; }
-    const std::string& draft() const { return draft_; }
-    WorkspaceRole role() const { return role_; }
-    const Phase& phase() const { return phase_; }
-    bool batchLimitReached() const { return batchLimitReached_; }
-    const TeamAccessCapabilities& capabilities() const { return capabilities_; }
-    const std::optional<std::string>& currentAttemptKey() const { return attemptKey_; }
+    [[nodiscard]] ObservationToken observe(std::function<void(InviteComposerAspect)> callback);
+    [[nodiscard]] ObservationToken observe(std::initializer_list<InviteComposerAspect> aspects,
+                                           std::function<void()> callback);
+
+    const std::vector<InviteChip>& chips() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return chips_;
+    }
+    const std::string& draft() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return draft_;
+    }
+    WorkspaceRole role() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return role_;
+    }
+    const Phase& phase() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return phase_;
+    }
+    bool batchLimitReached() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return batchLimitReached_;
+    }
+    const TeamAccessCapabilities& capabilities() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return capabilities_;
+    }
+    const std::optional<std::string>& currentAttemptKey() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return attemptKey_;
+    }
 
     std::size_t maximumBatchSize() const;
     std::vector<InviteChip> validChips() const;
     std::vector<WorkspaceRole> invitableRoles() const;
     std::string_view rolePermissionExplanation() const;
-    bool requiresElevatedConfirmation() const { return role_ == WorkspaceRole::admin; }
+    bool requiresElevatedConfirmation() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return role_ == WorkspaceRole::admin;
+    }
     std::vector<InvitationInput> pendingInputs() const;
     bool canSubmit() const;
     bool shouldRemainOpen() const;
@@ -84,7 +122,10 @@ class InviteComposerStore : public Observable<InviteComposerAspect>,
     std::vector<InviteChip> failedChips() const;
     std::vector<InvitationReceipt> acknowledgedReceipts() const;
     std::optional<InviteError> submissionError() const;
-    bool isSubmitting() const { return std::holds_alternative<Submitting>(phase_); }
+    bool isSubmitting() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return std::holds_alternative<Submitting>(phase_);
+    }
 
     void setDraft(std::string draft);
     void updateCapabilities(TeamAccessCapabilities capabilities);
@@ -98,23 +139,23 @@ class InviteComposerStore : public Observable<InviteComposerAspect>,
     void submit(SubmitCompletion done = {});
 
   private:
+    explicit InviteComposerStore(Dependencies dependencies);
+
     static WorkspaceRole defaultRole(const TeamAccessCapabilities& capabilities);
     void invalidateAttempt();
     void applyReceipts(const std::vector<InvitationReceipt>& receipts,
                        const std::vector<InvitationInput>& inputs);
 
+    ThreadChecker thread_;
+    Dependencies deps_;
+    StoreMainHopHandle hop_;
+    Observable<InviteComposerAspect> changes_;
     std::vector<InviteChip> chips_;
     std::string draft_;
     WorkspaceRole role_ = WorkspaceRole::member;
     Phase phase_ = Editing{};
     bool batchLimitReached_ = false;
     TeamAccessCapabilities capabilities_;
-
-    TenantID<WorkspaceScope> workspaceID_;
-    std::shared_ptr<TeamAccessRepository> repository_;
-    MainExecutor& executor_;
-    std::function<std::string()> makeIdempotencyKey_;
-    std::function<bool()> tenantValidity_;
     std::optional<std::string> attemptKey_;
     Task<void> submitTask_;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,7 +15,9 @@
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/concurrency/thread_checker.h"
 #include "core/services/team_access/team_access_repository.h"
+#include "core/stores/store_support.h"
 #include "core/stores/team_access_work.h"
 
 namespace velnor {
@@ -33,39 +36,103 @@ enum class PeopleAccessAspect {
 // server-paged lists, the viewer's capabilities, search and role filter, and the member and
 // invitation actions with optimistic updates. Lives on the main executor; background calls hold
 // it weakly and stale results are dropped by a generation counter.
-class PeopleAccessStore : public Observable<PeopleAccessAspect>,
-                          public std::enable_shared_from_this<PeopleAccessStore> {
+class PeopleAccessStore : public std::enable_shared_from_this<PeopleAccessStore> {
   public:
     using Completion = std::function<void(bool succeeded)>;
 
-    static std::shared_ptr<PeopleAccessStore> create(
-        TenantID<WorkspaceScope> workspaceID, std::shared_ptr<TeamAccessRepository> repository,
-        MainExecutor& executor, const Clock& clock, std::chrono::milliseconds searchDebounce);
+    static constexpr std::chrono::milliseconds defaultSearchDebounce{280};
 
-    const std::vector<WorkspaceRosterMember>& members() const { return members_; }
-    const std::vector<WorkspaceInvitation>& invitations() const { return invitations_; }
-    const TeamAccessCapabilities& capabilities() const { return capabilities_; }
-    bool isLoadingMembers() const { return isLoadingMembers_; }
-    bool isLoadingInvitations() const { return isLoadingInvitations_; }
-    const std::optional<InviteError>& loadError() const { return loadError_; }
-    const std::optional<InviteError>& actionError() const { return actionError_; }
+    struct Dependencies {
+        TenantID<WorkspaceScope> workspaceID;
+        Shared<TeamAccessRepository> repository;
+        MainExecutor& executor;
+        const Clock& clock;
+        // How long typing must pause before the search reloads; zero or less reloads at once.
+        std::chrono::milliseconds searchDebounce = defaultSearchDebounce;
+    };
+
+    static std::shared_ptr<PeopleAccessStore> create(Dependencies dependencies);
+    PeopleAccessStore(const PeopleAccessStore&) = delete;
+    PeopleAccessStore& operator=(const PeopleAccessStore&) = delete;
+
+    [[nodiscard]] ObservationToken observe(std::function<void(PeopleAccessAspect)> callback);
+    [[nodiscard]] ObservationToken observe(std::initializer_list<PeopleAccessAspect> aspects,
+                                           std::function<void()> callback);
+
+    const std::vector<WorkspaceRosterMember>& members() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return members_;
+    }
+    const std::vector<WorkspaceInvitation>& invitations() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return invitations_;
+    }
+    const TeamAccessCapabilities& capabilities() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return capabilities_;
+    }
+    bool isLoadingMembers() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return isLoadingMembers_;
+    }
+    bool isLoadingInvitations() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return isLoadingInvitations_;
+    }
+    const std::optional<InviteError>& loadError() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return loadError_;
+    }
+    const std::optional<InviteError>& actionError() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return actionError_;
+    }
     const std::unordered_set<TenantID<InvitationScope>>& pendingInvitationActions() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
         return pendingInvitationActions_;
     }
     const std::unordered_set<TenantID<MembershipScope>>& pendingMemberActions() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
         return pendingMemberActions_;
     }
-    const std::optional<std::string>& membersCursor() const { return membersCursor_; }
-    const std::optional<std::string>& invitationsCursor() const { return invitationsCursor_; }
-    const std::string& searchText() const { return searchText_; }
-    const std::optional<WorkspaceRole>& roleFilter() const { return roleFilter_; }
-    bool isRetired() const { return isRetired_; }
+    const std::optional<std::string>& membersCursor() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return membersCursor_;
+    }
+    const std::optional<std::string>& invitationsCursor() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return invitationsCursor_;
+    }
+    const std::string& searchText() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return searchText_;
+    }
+    const std::optional<WorkspaceRole>& roleFilter() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return roleFilter_;
+    }
+    bool isRetired() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return isRetired_;
+    }
 
-    RosterFilter filter() const { return RosterFilter(searchText_, roleFilter_); }
-    bool hasMoreMembers() const { return membersCursor_.has_value(); }
-    bool hasMoreInvitations() const { return invitationsCursor_.has_value(); }
+    RosterFilter filter() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return RosterFilter(searchText_, roleFilter_);
+    }
+    bool hasMoreMembers() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return membersCursor_.has_value();
+    }
+    bool hasMoreInvitations() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return invitationsCursor_.has_value();
+    }
     std::vector<WorkspaceInvitation> pendingInvitations() const;
-    bool showsInvitationsSection() const { return capabilities_.canViewInvitations; }
+    bool showsInvitationsSection() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return capabilities_.canViewInvitations;
+    }
 
     void setSearchText(std::string text);
     void setRoleFilter(std::optional<WorkspaceRole> role);
@@ -106,11 +173,9 @@ class PeopleAccessStore : public Observable<PeopleAccessAspect>,
     static TeamAccessCapabilities mergedCapabilities(const TeamAccessCapabilities& base,
                                                      const TeamAccessCapabilities& invitePage);
 
-    PeopleAccessStore(TenantID<WorkspaceScope> workspaceID,
-                      std::shared_ptr<TeamAccessRepository> repository, MainExecutor& executor,
-                      const Clock& clock, std::chrono::milliseconds searchDebounce);
-
   private:
+    explicit PeopleAccessStore(Dependencies dependencies);
+
     struct LoadResult {
         TeamAccessOutcome<MemberPage> members;
         TeamAccessOutcome<InvitationPage> invitations;
@@ -143,11 +208,10 @@ class PeopleAccessStore : public Observable<PeopleAccessAspect>,
     std::string searchText_;
     std::optional<WorkspaceRole> roleFilter_;
 
-    TenantID<WorkspaceScope> workspaceID_;
-    std::shared_ptr<TeamAccessRepository> repository_;
-    MainExecutor& executor_;
-    const Clock& clock_;
-    std::chrono::milliseconds searchDebounce_;
+    ThreadChecker thread_;
+    Dependencies deps_;
+    StoreMainHopHandle hop_;
+    Observable<PeopleAccessAspect> changes_;
     std::uint64_t generation_ = 0;
     bool isRetired_ = false;
     std::optional<std::uint64_t> debounceTicket_;  // the pending debounce, if any
@@ -155,8 +219,8 @@ class PeopleAccessStore : public Observable<PeopleAccessAspect>,
     std::map<std::string, std::string> memberOperationKeys_;
     std::map<std::string, std::string> invitationOperationKeys_;
 
-    TaskBag background_;     // load-more pages and actions
-    Task<void> reloadTask_;  // last: cancelled and joined first
+    TaskBag background_;  // load-more pages and actions
+    Task<void> reloadTask_;
 };
 
 }  // namespace velnor

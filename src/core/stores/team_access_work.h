@@ -1,7 +1,8 @@
 #pragma once
 
 // How the team-access stores run a repository call: on a worker Task, with the outcome hopped back
-// to the main executor for a store that still exists. A cancelled call posts nothing.
+// to the main thread for a store that still exists. A cancelled call, or one whose store is gone,
+// posts nothing.
 
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/task.h"
+#include "core/stores/store_support.h"
 #include "core/tenancy/invite_error.h"
 
 namespace velnor {
@@ -58,21 +60,21 @@ std::optional<TeamAccessOutcome<T>> capture(Work& work, const std::stop_token& s
 // Starts `work(stop) -> T` on a worker; `done(store, outcome)` runs on the main thread unless the
 // store is gone or the task was cancelled first.
 template <typename T, typename Store, typename Work, typename Done>
-Task<void> startTeamAccessWork(MainExecutor& executor, std::weak_ptr<Store> weak, Work work,
-                               Done done) {
-    return Task<void>([&executor, weak = std::move(weak), work = std::move(work),
+Task<void> startTeamAccessWork(std::shared_ptr<StoreMainHop> hop, std::weak_ptr<Store> weak,
+                               Work work, Done done) {
+    return Task<void>([hop = std::move(hop), weak = std::move(weak), work = std::move(work),
                        done = std::move(done)](std::stop_token stop) mutable {
         auto outcome = team_access_detail::capture<T>(work, stop);
         if (!outcome)
             return;
-        executor.post([weak, outcome = std::move(*outcome), done]() mutable {
+        hop->post([weak, outcome = std::move(*outcome), done]() mutable {
             if (auto self = weak.lock())
                 done(*self, std::move(outcome));
         });
     });
 }
 
-// Untracked work (load-more pages, actions) still needs an owner that cancels and joins it.
+// Untracked work (load-more pages, actions): released with the store, which stops it.
 class TaskBag {
   public:
     void add(Task<void> task) {

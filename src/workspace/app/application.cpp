@@ -3,12 +3,16 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QUrl>
+#include <QWindow>
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
+#include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/services/single_instance.h"
+#include "workspace/viewmodels/appearance_controller.h"
 
 namespace velnor {
 
@@ -32,17 +36,27 @@ int Application::exec() {
     AgentOrgCatalog::roster();
     AgentSecretScanner::patterns();
 
-    // `velnor <url>` from the browser hands the link to the running window and ends.
+    // A second launch (`velnor <url>` from the browser, or a plain `velnor`) hands its link to the
+    // running instance, whose window comes forward, and ends.
     if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
         return 0;
+    AppearanceFonts::load();
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    root_->attachDesign(*engine_);
+    root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    QObject::connect(&root_->links()->instance(), &SingleInstance::activationRequested,
+                     engine_.get(), [engine = engine_.get()] {
+                         for (QObject* root : engine->rootObjects())
+                             if (auto* window = qobject_cast<QWindow*>(root))
+                                 bringWindowForward(*window);
+                     });
     return QGuiApplication::exec();
 }
 

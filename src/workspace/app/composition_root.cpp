@@ -4,14 +4,28 @@
 #include <QUrl>
 
 #include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/http/curl_http_transport.h"
+#include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_token_provider.h"
+#include "core/services/release/client_version_policy_repository.h"
+#include "core/services/release/update_servicing.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
+#include "core/stores/admission/client_version_admission_store.h"
+#include "workspace/services/appearance_portal.h"
 #include "workspace/services/secret_service_keychain_store.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/design_remote_avatar.h"
+#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
 
@@ -23,6 +37,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     auto links = std::make_unique<SignInServices>(arguments);
     auto keychain = std::make_shared<SecretServiceKeychainStore>();
     const AuthBuildFlavor flavor = auth_build_flavor::current();
+    // The desktop's appearance is read before the first frame, so it is drawn in the right
+    // scheme; a desktop without a settings portal answers at once.
+    auto portal = std::make_shared<AppearancePortal>(QDBusConnection::sessionBus());
+    portal->start();
+    portal->waitForFirstAnswers(300);
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
@@ -37,6 +56,10 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
             [](const std::string& url) {
                 QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
             },
+        .flavor = flavor,
+        .defaults = std::make_shared<JsonFileUserDefaults>(
+            AppPaths::fromEnvironment().configFolder(), "standard"),
+        .appearancePortal = portal,
     });
     links->attach(root->auth_);
     root->links_ = std::move(links);
@@ -48,12 +71,12 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .resolveConfiguration = deps_.resolveConfiguration,
         .keychain = deps_.keychain,
         .http = deps_.http,
-        .openURL = deps_.openURL,
-        .webAuth = nullptr,  // no in-app sign-in sheet on this platform: the default browser it is
-        .transportOverride = nullptr,
-        .executor = &deps_.executor,
-        .clock = &deps_.clock,
-        .sleeper = &deps_.sleeper,
+        // No in-app sign-in sheet on this platform: the default browser it is.
+        .webAuth = AuthStore::defaultBrowser(deps_.openURL),
+        .sessionTokens = *tokens_,
+        .executor = deps_.executor,
+        .clock = deps_.clock,
+        .sleeper = deps_.sleeper,
     });
     authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
         if (aspect == AuthStoreAspect::phase)
@@ -61,14 +84,61 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     });
     followSignIn();
 
+    // The launch's own configuration decides the version check: it is read before the local demo
+    // can set it aside.
+    AuthConfigurationResult configuration = AuthConfigurationUnconfigured{};
+    std::shared_ptr<const ClientVersionPolicyFetching> policies =
+        std::make_shared<UnavailableClientVersionPolicyRepository>();
+    if (const auto& ready = auth_->configuration()) {
+        configuration = *ready;
+        policies =
+            std::make_shared<ClientVersionPolicyRepository>(ready->supabaseConfig(), deps_.http);
+    } else if (const auto& error = auth_->configurationError()) {
+        configuration = *error;
+    }
+    admission_ = ClientVersionAdmissionStore::create({
+        .requiresCheck =
+            client_version::requiresCheck(deps_.flavor, /*isPersistedLaunch=*/true, configuration),
+        .platform = ClientVersionPlatform::linuxDesktop,
+        .shortVersion = deps_.shortVersion,
+        .build = deps_.build,
+        .repository = std::move(policies),
+        .executor = deps_.executor,
+    });
+    updates_ = std::make_unique<UnavailableUpdateService>();
+
     authViewModel_ = std::make_unique<AuthViewModel>(auth_);
+    launchGate_ = std::make_unique<LaunchGateViewModel>(admission_, auth_);
+    signInGate_ = std::make_unique<SignInGateViewModel>(auth_);
+    minimumVersionGate_ = std::make_unique<MinimumVersionGateViewModel>(admission_, *updates_);
+    configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
+
+    defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
+    appearance_ = std::make_unique<AppearanceController>(*defaults_);
+    if (deps_.appearancePortal)
+        appearance_->followPortal(*deps_.appearancePortal);
+    if (deps_.http)
+        remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
 }
 
 CompositionRoot::~CompositionRoot() = default;
 
+CompositionRoot::JoinReleasedWorkers::~JoinReleasedWorkers() {
+    joinAbandonedWorkers();
+}
+
+void CompositionRoot::attachDesign(QQmlEngine& engine) {
+    DesignTheme::attach(engine, *appearance_, remoteAvatars_.get());
+}
+
 QVariantMap CompositionRoot::rootViewProperties() const {
-    return {{QStringLiteral("auth"), QVariant::fromValue(authViewModel_.get())}};
+    return {
+        {QStringLiteral("auth"), QVariant::fromValue(authViewModel_.get())},
+        {QStringLiteral("launchGate"), QVariant::fromValue(launchGate_.get())},
+        {QStringLiteral("signInGate"), QVariant::fromValue(signInGate_.get())},
+        {QStringLiteral("minimumVersionGate"), QVariant::fromValue(minimumVersionGate_.get())},
+        {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())}};
 }
 
 void CompositionRoot::followSignIn() {
@@ -82,17 +152,16 @@ void CompositionRoot::followSignIn() {
     }
     if (backend_ && backend_->controller.lock() == controller)
         return;
-    auto tokens = std::make_shared<AuthSessionTokenProvider>(controller);
+    // The store points the one token provider at every new session.
+    std::shared_ptr<AccessTokenProviding> tokens = tokens_;
     const BackendEndpoint endpoint = backendEndpoint(configuration->supabaseConfig());
     auto session = std::make_unique<BackendSession>();
     session->controller = controller;
     session->tokens = tokens;
     session->teamAccess = std::make_shared<SupabaseTeamAccessRepository>(
-        std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http),
-        AccessTokenProviders::from(tokens));
+        std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http), tokens);
     session->workspaces = std::make_shared<SupabaseWorkspaceRepository>(
-        std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http),
-        AccessTokenProviders::from(tokens));
+        std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http), tokens);
     backend_ = std::move(session);
 }
 

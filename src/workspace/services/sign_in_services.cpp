@@ -7,8 +7,7 @@
 namespace velnor {
 
 bool SignInServices::forwardToRunningInstance(const QStringList& arguments) {
-    const QStringList urls = velnorUrlsFromArguments(arguments);
-    return !urls.isEmpty() && SingleInstance().forwardToRunningInstance(urls);
+    return SingleInstance().forwardToRunningInstance(velnorUrlsFromArguments(arguments));
 }
 
 SignInServices::SignInServices(const QStringList& arguments)

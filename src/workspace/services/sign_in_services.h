@@ -15,7 +15,8 @@ class SingleInstance;
 // to the sign-in store once it is attached; links that come earlier wait.
 class SignInServices final {
   public:
-    // Hands `arguments`' links to a running instance; true when one took them (exit then).
+    // Hands `arguments`' links (or none: a plain second launch) to a running instance; true when
+    // one took them (exit then).
     static bool forwardToRunningInstance(const QStringList& arguments);
 
     // Becomes the running instance and queues the links of `arguments`.
@@ -23,6 +24,8 @@ class SignInServices final {
     ~SignInServices();
 
     void attach(std::shared_ptr<AuthStore> store);
+    // The socket later launches reach this process through.
+    SingleInstance& instance() const { return *instance_; }
 
   private:
     std::unique_ptr<SingleInstance> instance_;

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
+class QWindow;
 
 namespace velnor {
 
-// One running application per user session. The first process listens on a local socket only its
-// user may open; a later `velnor <url>` hands its URLs to it and exits, which is how the browser's
-// "velnor://" callback reaches the window that started the sign-in.
+// One running application per user session. The first process listens on a local socket in a
+// folder only its user may enter; a later launch hands its links (or none) to it and exits, which
+// is how the browser's "velnor://" callback reaches the window that started the sign-in and how a
+// second launch brings the existing window forward instead of opening another one.
+//
+// Both ends check who is at the other end: the listener serves only processes of its own user, and
+// a new launch hands nothing to a listener of another user (the links carry sign-in codes).
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -18,30 +29,56 @@ class SingleInstance final : public QObject {
     // A forwarded message larger than this is dropped: a few URLs are all it ever carries.
     static constexpr qint64 maximumMessageBytes = 64 * 1024;
 
-    // The socket name of this user's instance.
+    // The user ID of the process at the other end of a connected local socket; nothing when the
+    // system cannot tell, which counts as a stranger.
+    using PeerUidReader = std::function<std::optional<uid_t>(qintptr socketDescriptor)>;
+    // The kernel's answer (SO_PEERCRED).
+    static std::optional<uid_t> peerUidOf(qintptr socketDescriptor);
+
+    // A folder for the socket that only this user may enter: `runtimeFolder` ($XDG_RUNTIME_DIR)
+    // when it is a real folder of ours with mode 0700, else "velnor-<uid>" under
+    // `temporaryBase`, made 0700 and checked the same way. When another user holds that name, a
+    // fresh private folder of ours (so no other launch finds it, but no one else reads from it).
+    // Empty when no private folder can be had.
+    static QString privateSocketFolder(const QString& runtimeFolder, const QString& temporaryBase);
+    // The socket path of this user's instance; empty when no private folder can be had.
     static QString defaultServerName();
 
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    // `readPeerUid` stands in for the kernel's answer in tests.
+    SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Hands `urls` to a running instance. False when none answers within `timeoutMs`.
+    // Hands `urls` (none for a plain second launch) to a running instance of this user. False
+    // when none answers within `timeoutMs`, or when the listener belongs to another user: then
+    // nothing is sent and the caller starts as the instance itself.
     bool forwardToRunningInstance(const QStringList& urls, int timeoutMs = 2000) const;
-    // Becomes the running instance, replacing a socket left behind by a crashed one. False, and
-    // the running instance keeps its socket, when another instance answers on it.
+    // Becomes the running instance, replacing a socket left behind by a crashed one or held by
+    // another user. False, and the running instance keeps its socket, when an instance of this
+    // user answers on it.
     bool listen();
 
   signals:
-    // A "velnor:" URL another process handed over.
+    // A "velnor:" URL another process of this user handed over.
     void urlReceived(const QString& url);
+    // Another launch asked for the window, with the link it carried (empty when it had none).
+    void activationRequested(const QString& link);
 
   private:
+    // True when the process on the other end of `socket` runs as this user.
+    bool isOwnUser(const QLocalSocket& socket) const;
     void acceptConnections();
 
     QString serverName_;
+    PeerUidReader readPeerUid_;
     QLocalServer* server_ = nullptr;
 };
 
 // The "velnor:" URLs among a process's command-line arguments.
 QStringList velnorUrlsFromArguments(const QStringList& arguments);
+
+// Shows `window` (restoring it when minimized), raises it and asks for focus: what a second
+// launch asks of the running instance.
+void bringWindowForward(QWindow& window);
 
 }  // namespace velnor

@@ -120,7 +120,7 @@ TEST(IdentityAvatarView, FillIsTheThemeColourOnlyForAnIndexInRange) {
 TEST(RemoteAvatarImage, LoadsOnlyWebAddresses) {
     EXPECT_EQ(RemoteAvatarImage::loadableURL("https://cdn.example.com/a.png?s=2"),
               "https://cdn.example.com/a.png?s=2");
-    EXPECT_EQ(RemoteAvatarImage::loadableURL("http://example.com/a"), "http://example.com/a");
+    EXPECT_FALSE(RemoteAvatarImage::loadableURL("http://example.com/a")) << "never in the clear";
     for (const std::optional<std::string>& none :
          {std::optional<std::string>{}, std::optional<std::string>{""},
           std::optional<std::string>{"portrait:ann"}, std::optional<std::string>{"not a url"},

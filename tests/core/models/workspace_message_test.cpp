@@ -179,5 +179,13 @@ TEST(WorkspaceMessage, OneBadMessageFailsTheWholeList) {
     EXPECT_EQ(parseJson(good).get<std::vector<WorkspaceMessage>>().size(), 2u);
 }
 
+TEST(WorkspaceMessage, AListOfAnotherShapeIsADecodingError) {
+    for (const char* text : {"5", "null", "\"x\"", "{}", "true", "[5]", "[[]]"}) {
+        EXPECT_THROW((void)parseJson(text).get<std::vector<WorkspaceMessage>>(), DecodingError)
+            << text;
+        EXPECT_THROW((void)decodeWorkspaceMessages(text), DecodingError) << text;
+    }
+}
+
 }  // namespace
 }  // namespace velnor

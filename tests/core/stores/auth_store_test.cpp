@@ -5,6 +5,7 @@
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
+#include "tests/support/fake_http_transport.h"
 #include "tests/support/log_capture.h"
 
 namespace velnor {
@@ -26,19 +27,26 @@ struct StoreFixture : ::testing::Test {
     std::vector<std::string> opened;
     AuthStore::WebAuth webAuth;
     AuthConfigurationResult configuration = config();
+    AuthSessionTokenProvider tokens;
     std::shared_ptr<AuthStore> store;
 
     void create() {
-        store =
-            AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                               .keychain = keychain,
-                               .http = nullptr,
-                               .openURL = [this](const std::string& url) { opened.push_back(url); },
-                               .webAuth = webAuth,
-                               .transportOverride = transport,
-                               .executor = &executor,
-                               .clock = &executor.clock(),
-                               .sleeper = &executor.clock()});
+        store = AuthStore::create(
+            {.resolveConfiguration = [this] { return configuration; },
+             .keychain = keychain,
+             .http = std::make_shared<FakeHttpTransport>(),
+             .webAuth = webAuth ? webAuth
+                                : AuthStore::defaultBrowser(
+                                      [this](const std::string& url) { opened.push_back(url); }),
+             .tokenTransport = [this](const auto&) { return transport; },
+             .sessionTokens = tokens,
+             .executor = executor,
+             .clock = executor.clock(),
+             .sleeper = executor.clock()});
+    }
+    ~StoreFixture() override {
+        store.reset();
+        joinAbandonedWorkers();
     }
     void settle(P kind) {
         ASSERT_TRUE(executor.runUntil([&] { return store->phase().kind == kind; }))
@@ -78,6 +86,8 @@ TEST_F(StoreFixture, SignsInWithTheBrowserAndIgnoresAReplayedCallback) {
     EXPECT_EQ(store->identity()->displayName, "Ada 1");
     EXPECT_FALSE(store->isBrowserFlowActive());
     EXPECT_FALSE(store->isGateRequired());
+    EXPECT_EQ(tokens.validAccessToken(AccessTokenProviding::minimumTTL, {}).reveal(), "access-1")
+        << "the repositories' token provider follows the new session";
 
     testing::LogCapture log;
     store->handleCallback(callback);
@@ -202,6 +212,31 @@ TEST_F(StoreFixture, SignOutDropsAnExchangeInFlight) {
     EXPECT_EQ(store->phase().kind, P::signedOut);
 }
 
+TEST_F(StoreFixture, EnteringTheDemoEndsAPendingGoogleSignIn) {
+    create();
+    settle(P::signedOut);
+    store->continueWithGoogle();
+    const std::string callback = callbackFor();
+    store->enterDemoWorkspace("Ada", "");
+    EXPECT_TRUE(store->isLocalDemoIdentity());
+    EXPECT_FALSE(store->isBrowserFlowActive());
+    EXPECT_FALSE(keychain->contains(config().keychainService(), "oauth.pending.v2"));
+
+    // The browser comes back late, during the demo and again once sign-in is offered anew.
+    store->handleCallback(callback);
+    EXPECT_TRUE(store->isLocalDemoIdentity());
+    store->signOut();
+    store->retryConfigurationResolution();
+    settle(P::signedOut);
+    testing::LogCapture log;
+    store->handleCallback(callback);
+    EXPECT_NE(log.text().find("state did not match a live transaction"), std::string::npos)
+        << "the code is never exchanged";
+    EXPECT_EQ(store->phase(), AuthPhase::signedOut()) << "no live attempt: nothing to fail";
+    executor.advance(AuthStore::defaultBrowserFlowTimeout);
+    EXPECT_EQ(store->phase(), AuthPhase::signedOut()) << "the old watchdog is gone too";
+}
+
 TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
     configuration = AuthConfigurationError{AuthConfigurationErrorCode::invalidEndpoint};
     create();
@@ -222,6 +257,8 @@ TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
     store->enterDemoWorkspace("Ada", " Lovelace");
     EXPECT_EQ(store->identity()->email, "ada.lovelace@demo.velnor.invalid");
     EXPECT_FALSE(store->isGateRequired());
+    EXPECT_THROW(tokens.validAccessToken(AccessTokenProviding::minimumTTL, {}), AuthSessionError)
+        << "the demo has no session to hand tokens from";
 
     configuration = config();
     store->retryConfigurationResolution();

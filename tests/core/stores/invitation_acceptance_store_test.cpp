@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
+#include <memory>
 #include <stdexcept>
 
 #include "core/platform/concurrency/manual_clock.h"
@@ -22,8 +24,21 @@ struct Fixture {
     std::shared_ptr<FakeTeamAccessRepository> repository =
         std::make_shared<FakeTeamAccessRepository>();
     int keys = 0;
-    std::shared_ptr<Store> store = std::make_shared<Store>(
-        repository, executor, clock, [this] { return "inv_k" + std::to_string(++keys); });
+    // What the store hands on; a test sets these before the store calls them.
+    std::function<void(const ActiveWorkspaceContext&)> onAccepted = [](const auto&) {};
+    std::function<void()> onSwitchAccountRequested = [] {};
+    std::shared_ptr<Store> store = Store::create(
+        {.repository = repository,
+         .executor = executor,
+         .clock = clock,
+         .makeIdempotencyKey = [this] { return "inv_k" + std::to_string(++keys); },
+         .onAccepted = [this](const ActiveWorkspaceContext& context) { onAccepted(context); },
+         .onSwitchAccountRequested = [this] { onSwitchAccountRequested(); }});
+
+    ~Fixture() {
+        store.reset();
+        joinAbandonedWorkers();
+    }
 
     template <typename P>
     void waitFor() {
@@ -38,7 +53,7 @@ TEST(InvitationAcceptanceStore, AlreadyActiveShowsTheNameOfTheShownPreview) {
         throw InviteError(InviteError::Code::memberAlreadyActive, 409);
     };
     bool accepted = false;
-    f.store->onAccepted = [&](const auto&) { accepted = true; };
+    f.onAccepted = [&](const auto&) { accepted = true; };
     EXPECT_TRUE(f.store->handleDeepLink("velnor://invite/continue?code=abcdefgh"));
     EXPECT_EQ(f.store->phase(), Store::Phase(Store::WaitingForAuthentication{}));
     f.store->applyIdentity("user-1");
@@ -293,7 +308,7 @@ TEST(InvitationAcceptanceStore, DeclineWorksFromReviewAndMismatchWithItsOwnKey) 
     f.store->accept();
     EXPECT_EQ(f.store->phase(), Store::Phase(Store::AccountMismatch{"b***@example.com"}));
     int switches = 0;
-    f.store->onSwitchAccountRequested = [&] { ++switches; };
+    f.onSwitchAccountRequested = [&] { ++switches; };
     f.store->requestAccountSwitch();
     EXPECT_EQ(switches, 1);
 
@@ -334,7 +349,7 @@ TEST(InvitationAcceptanceStore, AnAcceptedContextIsHandedOnRightAfterThePhaseTur
         return activeContextJson("Joined").get<ActiveWorkspaceContext>();
     };
     std::vector<std::string> handed;
-    f.store->onAccepted = [&](const ActiveWorkspaceContext& context) {
+    f.onAccepted = [&](const ActiveWorkspaceContext& context) {
         EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{"Joined"}));
         handed.push_back(context.workspace.name);
     };
@@ -385,7 +400,7 @@ TEST(InvitationAcceptanceStore, LateAnswersAfterANewStepChangeNothing) {
         };
         f.repository->onDecline = [] {};
         bool handed = false;
-        f.store->onAccepted = [&](const auto&) { handed = true; };
+        f.onAccepted = [&](const auto&) { handed = true; };
         c.start(f);
         // The answer is back and queued for the main thread, but not applied yet.
         ASSERT_TRUE(f.executor.waitForPending(1));
@@ -396,6 +411,34 @@ TEST(InvitationAcceptanceStore, LateAnswersAfterANewStepChangeNothing) {
         EXPECT_EQ(f.store->phase(), c.expected);
         EXPECT_FALSE(handed);
     }
+}
+
+// Destroying the store while its worker is stuck in the repository returns at once: the worker
+// is still blocked afterwards, and its late answer is dropped instead of posted.
+TEST(InvitationAcceptanceStore, DestroyingTheStoreDoesNotWaitForABlockedWorker) {
+    Fixture f;
+    auto entered = std::make_shared<std::latch>(1);
+    auto release = std::make_shared<std::latch>(1);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    f.repository->onPreview = [entered, release, answered] {
+        entered->count_down();
+        release->wait();  // deaf to the stop request on purpose
+        *answered = true;
+        return preview();
+    };
+    f.store->applyIdentity("user-1");
+    f.store->submit("abcdefgh");
+    entered->wait();
+
+    std::weak_ptr<Store> weak = f.store;
+    f.store.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(*answered) << "the destructor did not wait for the worker";
+
+    release->count_down();
+    joinAbandonedWorkers();
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(f.executor.runUntilIdle(), 0u) << "the late answer is dropped, not posted";
 }
 
 }  // namespace

@@ -25,10 +25,17 @@ struct Fixture {
     explicit Fixture(int maxBatch = 20) {
         auto capabilities = capabilitiesJson().get<TeamAccessCapabilities>();
         capabilities.maximumBatchSize = maxBatch;  // also sizes the wire would refuse
-        store = std::make_shared<InviteComposerStore>(
-            *TenantID<WorkspaceScope>::parse(kWorkspaceID), repository, executor, capabilities,
-            [this] { return "inv_key" + std::to_string(++keys); },
-            [this] { return tenantValid.load(); });
+        store = InviteComposerStore::create(
+            {.workspaceID = *TenantID<WorkspaceScope>::parse(kWorkspaceID),
+             .repository = repository,
+             .executor = executor,
+             .capabilities = capabilities,
+             .tenantValidity = [this] { return tenantValid.load(); },
+             .makeIdempotencyKey = [this] { return "inv_key" + std::to_string(++keys); }});
+    }
+    ~Fixture() {
+        store.reset();
+        joinAbandonedWorkers();
     }
     std::optional<std::vector<InvitationReceipt>> submit() {
         bool finished = false;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <future>
+#include <latch>
+#include <memory>
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -44,8 +46,16 @@ struct Fixture {
         repository->onListInvitations = [](auto&, auto&) {
             return invitationPage({invitationJson()});
         };
-        store = PeopleAccessStore::create(*TenantID<WorkspaceScope>::parse(kWorkspaceID),
-                                          repository, executor, clock, debounce);
+        store = PeopleAccessStore::create(
+            {.workspaceID = *TenantID<WorkspaceScope>::parse(kWorkspaceID),
+             .repository = repository,
+             .executor = executor,
+             .clock = clock,
+             .searchDebounce = debounce});
+    }
+    ~Fixture() {
+        store.reset();
+        joinAbandonedWorkers();
     }
     void settle() {
         ASSERT_TRUE(executor.runUntil([&] {
@@ -376,6 +386,29 @@ TEST(PeopleAccessStore, RetireDuringALoadDropsItAndClearsTheFlags) {
     f.store->setSearchText("x");
     f.executor.advance(1s);
     EXPECT_EQ(f.repository->count("listMembers"), 1u);
+}
+
+// The first load runs its two pages side by side on two workers; destroying the store while one
+// of them is stuck returns at once, and the load's late result is dropped.
+TEST(PeopleAccessStore, DestroyingTheStoreDoesNotWaitForAStuckLoad) {
+    Fixture f;
+    auto entered = std::make_shared<std::latch>(1);
+    auto release = std::make_shared<std::latch>(1);
+    f.repository->onListInvitations = [entered, release](auto&, auto&) {
+        entered->count_down();
+        release->wait();  // deaf to the stop request on purpose
+        return invitationPage({invitationJson()});
+    };
+    f.store->refresh();
+    entered->wait();
+
+    std::weak_ptr<PeopleAccessStore> weak = f.store;
+    f.store.reset();
+    EXPECT_TRUE(weak.expired());
+
+    release->count_down();
+    joinAbandonedWorkers();
+    EXPECT_EQ(f.executor.runUntilIdle(), 0u) << "the late load is dropped, not posted";
 }
 
 }  // namespace

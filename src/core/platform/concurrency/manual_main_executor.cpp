@@ -1,5 +1,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 
+#include "core/platform/concurrency/task.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -11,27 +13,44 @@ ManualMainExecutor::ManualMainExecutor()
 ManualMainExecutor::ManualMainExecutor(ManualClock& clock) : clock_(clock) {}
 
 ManualMainExecutor::~ManualMainExecutor() {
-    // Dropped outside the lock: a dropped run() job wakes its worker, which may post again.
+    // Dropped outside the lock: a dropped run() job wakes its worker, which may post again; from
+    // now on whatever is posted is dropped at once.
     std::deque<Job> ready;
     std::map<std::pair<Clock::Instant, std::uint64_t>, Job> delayed;
     {
         std::lock_guard lock(mutex_);
+        closing_ = true;
         ready.swap(ready_);
         delayed.swap(delayed_);
     }
+    ready.clear();
+    delayed.clear();
+    // Workers that stores released on their way out borrow this executor and its clock; they end
+    // before either goes.
+    joinAbandonedWorkers();
 }
 
 void ManualMainExecutor::post(Job job) {
     // Notified under the lock: once a test sees the job queued it may destroy the executor, so
     // nothing here may touch it after the lock is released.
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (closing_) {
+        lock.unlock();
+        job = nullptr;  // a run() caller waiting on it is told the executor is gone
+        return;
+    }
     ready_.push_back(std::move(job));
     posted_.notify_all();
 }
 
 void ManualMainExecutor::postAfter(std::chrono::milliseconds delay, Job job) {
     const auto due = clock_.monotonicNow() + std::max(delay, std::chrono::milliseconds::zero());
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (closing_) {
+        lock.unlock();
+        job = nullptr;
+        return;
+    }
     delayed_.emplace(std::pair{due, nextSequence_++}, std::move(job));
     posted_.notify_all();
 }

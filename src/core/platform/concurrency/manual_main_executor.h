@@ -70,6 +70,7 @@ class ManualMainExecutor final : public MainExecutor {
     std::thread::id mainThread_ = std::this_thread::get_id();
 
     mutable std::mutex mutex_;
+    bool closing_ = false;
     mutable std::condition_variable posted_;
     std::deque<Job> ready_;
     std::uint64_t nextSequence_ = 0;

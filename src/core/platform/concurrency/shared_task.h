@@ -13,9 +13,9 @@ namespace velnor {
 
 // A Task many callers can join: copies share one worker and one outcome. Every copy's get()
 // returns a copy of the result or rethrows the same exception. The work is cancelled by cancel()
-// on any copy, or when the last copy is released (which then waits for the worker to end, as a
-// Task does). A caller that stops caring passes its own token to wait()/get(): it stops waiting
-// without cancelling the work for the others.
+// on any copy, or when the last copy is released (which returns at once, as a Task does). A caller
+// that stops caring passes its own token to wait()/get(): it stops waiting without cancelling the
+// work for the others.
 template <typename T>
 class SharedTask {
   public:
@@ -55,7 +55,7 @@ class SingleFlight {
   public:
     template <typename F>
     SharedTask<T> join(F&& fn) {
-        SharedTask<T> previous;  // released after the lock: dropping it may join its worker
+        SharedTask<T> previous;  // released after the lock
         std::lock_guard lock(mutex_);
         if (!current_.isValid() || current_.isFinished() || current_.isCancelled()) {
             previous = std::exchange(current_, SharedTask<T>(std::forward<F>(fn)));

@@ -1,28 +1,102 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "core/foundation/error.h"
 #include "core/platform/concurrency/result_slot.h"
-#include "core/platform/concurrency/worker_thread.h"
 
 namespace velnor {
 
 namespace detail {
 
-// A callable running on its own worker, and the outcome it left.
+// Owns the threads of abandoned tasks until they end. A released Task hands its worker over and
+// returns at once; one reaper thread joins the workers in turn, so no thread is left detached and
+// nothing waits on a worker but the reaper, process exit and an explicit joinAll().
+class WorkerJoiner {
+  public:
+    static WorkerJoiner& process() {
+        static WorkerJoiner joiner;
+        return joiner;
+    }
+
+    WorkerJoiner() = default;
+    WorkerJoiner(const WorkerJoiner&) = delete;
+    WorkerJoiner& operator=(const WorkerJoiner&) = delete;
+    // Process exit: every adopted worker has been asked to stop; wait for them all.
+    ~WorkerJoiner() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (reaper_.joinable())
+            reaper_.join();
+    }
+
+    // Requests stop and takes the thread over. Callable from any thread, the worker's own too.
+    void adopt(std::jthread thread) {
+        if (!thread.joinable())
+            return;
+        thread.request_stop();
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(thread));
+            if (!reaper_.joinable())
+                reaper_ = std::thread([this] { reap(); });
+        }
+        changed_.notify_all();
+    }
+
+    // Blocks until every worker adopted so far (and any they adopt while ending) has ended. For
+    // process exit and tests; never from a worker, never from the main thread of a running app.
+    void joinAll() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return pending_.empty() && joining_ == 0; });
+    }
+
+  private:
+    void reap() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;
+            std::jthread thread = std::move(pending_.front());
+            pending_.pop_front();
+            ++joining_;
+            lock.unlock();
+            thread.join();
+            lock.lock();
+            --joining_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::jthread> pending_;
+    std::size_t joining_ = 0;
+    bool stopping_ = false;
+    std::thread reaper_;
+};
+
+// A callable running on its own worker, and the outcome it left. The worker holds the shared
+// state and the callable's captures, so releasing the core never waits for it.
 template <typename T>
 class TaskCore {
   public:
     template <typename F>
     explicit TaskCore(F&& fn) : state_(std::make_shared<State>()) {
-        worker_ =
-            WorkerThread([state = state_, fn = std::forward<F>(fn)](std::stop_token stop) mutable {
+        thread_ =
+            std::jthread([state = state_, fn = std::forward<F>(fn)](std::stop_token stop) mutable {
                 ResultSlot<T> outcome;
                 {
                     // The callable and its captures are gone before anyone sees the task finished,
@@ -37,10 +111,26 @@ class TaskCore {
                 }
                 state->changed.notify_all();
             });
+        stop_ = thread_.get_stop_source();
     }
 
-    void cancel() noexcept { worker_.requestStop(); }
-    bool isCancelled() const noexcept { return worker_.stopToken().stop_requested(); }
+    TaskCore(const TaskCore&) = delete;
+    TaskCore& operator=(const TaskCore&) = delete;
+    // Requests stop and hands the worker to the process's joiner: never blocks. An outcome already
+    // there is released here, on the thread of its last reader, never on the worker
+    // (ThreadSanitizer cannot see the uninstrumented reference count of std::exception_ptr).
+    ~TaskCore() {
+        ResultSlot<T> unread;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finished)
+                unread = std::move(state_->outcome);
+        }
+        WorkerJoiner::process().adopt(std::move(thread_));
+    }
+
+    void cancel() noexcept { stop_.request_stop(); }
+    bool isCancelled() const noexcept { return stop_.stop_requested(); }
 
     bool isFinished() const {
         std::lock_guard lock(state_->mutex);
@@ -91,15 +181,23 @@ class TaskCore {
     };
 
     std::shared_ptr<State> state_;
-    WorkerThread worker_;  // last: stopped and joined first
+    std::jthread thread_;
+    std::stop_source stop_;
 };
 
 }  // namespace detail
 
+// Waits for every worker whose Task was released while it still ran. Only process exit (after the
+// stores are gone, before the services they used) and tests call it.
+inline void joinAbandonedWorkers() {
+    detail::WorkerJoiner::process().joinAll();
+}
+
 // Background work: starts `fn(std::stop_token) -> T` on a worker thread of its own. cancel()
 // requests the stop token; get() waits and returns the result or rethrows what `fn` threw.
-// Destroying (or assigning over) a Task requests stop and waits for the worker to end, so the work
-// must observe its stop token; when it is released on its own worker it lets the worker run out.
+// Destroying (or assigning over) a Task requests stop and returns at once: the worker runs out on
+// its own, keeping alive only what its callable owns, and is joined by the process. Work that
+// captures anything by reference must therefore be waited for (wait()) before that goes away.
 // Move-only; an empty (default-constructed or moved-from) Task may only be assigned or destroyed.
 template <typename T>
 class Task {

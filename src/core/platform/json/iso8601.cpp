@@ -1,5 +1,6 @@
 #include "core/platform/json/iso8601.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velnor::iso8601 {
@@ -91,6 +92,8 @@ std::optional<Timestamp> parse(std::string_view s) {
 
 namespace {
 std::string formatImpl(Timestamp t, bool fraction) {
+    // Beyond these the calendar arithmetic below would overflow or wrap the year.
+    t = std::clamp(t, timestampFromMillis(kEarliestMillis), timestampFromMillis(kLatestMillis));
     const auto day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss<milliseconds> time{t - day};

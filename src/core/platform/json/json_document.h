@@ -1,14 +1,16 @@
 #pragma once
 
-// A strict, read-only JSON document for hot decoding paths: one pass over the text into a flat
-// array of nodes, strings left in place where they hold no escapes. Accepts exactly RFC 8259
-// JSON (valid UTF-8, no comments or trailing commas, nesting at most 512 deep); anything else is
-// a DecodingError. The document refers into the text it was parsed from, which must outlive it.
+// A strict, read-only JSON document for decoding paths, read by simdjson. Accepts exactly RFC 8259
+// JSON: valid UTF-8, no comments or trailing commas, nothing after the document (a NUL byte
+// included), nesting at most kMaxJsonDepth deep, numbers within a double. Anything else is a
+// DecodingError. An integer beyond 64 bits reads as a floating-point number, as other readers do.
 //
 // Values offer the same strict field helpers as json_support.h (`required`, `optional`,
 // `requiredMillisDate`, ...), so one record decoder serves both kinds of document.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,24 +40,27 @@ class JsonValue {
     double numberValue() const;  // integer or floating
     std::string_view stringValue() const;
     // The member name of a value reached by iterating an object; empty otherwise.
-    std::string_view memberKey() const;
+    std::string_view memberKey() const { return key_; }
 
     // Object member by key (the last of duplicate keys, as other readers do), or nothing.
     std::optional<JsonValue> find(std::string_view key) const;
     // Number of elements of an array or members of an object.
     std::size_t size() const;
 
+    // simdjson's element or iterator, held as plain bytes so that its header stays out of ours.
+    using Handle = std::array<std::uintptr_t, 2>;
+
     class Iterator {
       public:
-        JsonValue operator*() const { return JsonValue(doc_, index_); }
+        JsonValue operator*() const;
         Iterator& operator++();
         bool operator==(const Iterator&) const = default;
 
       private:
         friend class JsonValue;
-        Iterator(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
-        const JsonDocument* doc_;
-        std::uint32_t index_;
+        Iterator(Handle position, bool inObject) : position_(position), inObject_(inObject) {}
+        Handle position_;
+        bool inObject_;
     };
     // Elements of an array, or members of an object (see `memberKey`).
     Iterator begin() const;
@@ -63,100 +68,37 @@ class JsonValue {
 
   private:
     friend class JsonDocument;
-    JsonValue(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
-    const auto& node() const;
-    // The member's node, or 0 (the root, never a member) when there is none.
-    std::uint32_t memberIndex(std::string_view key) const;
-    const JsonDocument* doc_;
-    std::uint32_t index_;
+    explicit JsonValue(Handle element, std::string_view key = {}) : element_(element), key_(key) {}
+    Handle element_;
+    std::string_view key_;
+    // For an object, filled by the first lookup: one of 64 bits for each member name (a name
+    // whose bit is missing is not a member), whether a name repeats, and where the next lookup
+    // starts. Decoders look up every field of a record on the same value, mostly in the order
+    // the record was written, so most lookups compare one name. So one value is not for two
+    // threads at once; copies are.
+    mutable std::uint64_t memberBits_ = 0;
+    mutable std::uint8_t names_ = 0;  // 0: not yet looked at, 1: unique, 2: some name repeats
+    mutable Handle next_{};
 };
 
 class JsonDocument {
   public:
     static JsonDocument parse(std::string_view text);
 
-    JsonValue root() const { return JsonValue(this, 0); }
+    JsonValue root() const;
 
-    JsonDocument(JsonDocument&&) = default;
-    JsonDocument& operator=(JsonDocument&&) = default;
+    JsonDocument(JsonDocument&&) noexcept;
+    JsonDocument& operator=(JsonDocument&&) noexcept;
+    ~JsonDocument();
     // Values point at their document.
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
   private:
-    friend class JsonValue;
-    friend class JsonParser;
-    struct Node {
-        JsonValue::Type type;
-        bool boolean = false;
-        bool duplicateKeys = false;  // for objects: some member name occurs twice
-        std::uint32_t end = 0;       // one past the last node of this value's subtree
-        std::uint32_t count = 0;     // elements or members
-        std::string_view key;        // for object members
-        std::string_view text;       // string contents
-        union {
-            std::int64_t integer;
-            double floating;
-            std::uint64_t keyBits;  // for objects: the keyBit of every member name
-        };
-        Node() : type(JsonValue::Type::null), integer(0) {}
-    };
-    // One of 64 bits for a member name: a name whose bit an object lacks is not among its
-    // members, so most lookups of absent fields end without walking the members.
-    static std::uint64_t keyBit(std::string_view key) {
-        if (key.empty())
-            return 1;
-        const auto first = static_cast<unsigned char>(key.front());
-        const auto last = static_cast<unsigned char>(key.back());
-        return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) & 63);
-    }
-    JsonDocument() = default;
-
-    std::vector<Node> nodes_;
-    std::unique_ptr<char[]> unescaped_;  // decoded strings that held escapes
+    struct Tape;
+    JsonDocument();
+    std::unique_ptr<Tape> tape_;
 };
-
-// Accessors are in line: decoders call them for every field of every record.
-inline const auto& JsonValue::node() const {
-    return doc_->nodes_[index_];
-}
-inline JsonValue::Type JsonValue::type() const {
-    return node().type;
-}
-inline bool JsonValue::boolValue() const {
-    return node().boolean;
-}
-inline std::int64_t JsonValue::integerValue() const {
-    return node().integer;
-}
-inline double JsonValue::numberValue() const {
-    return node().type == Type::integer ? static_cast<double>(node().integer) : node().floating;
-}
-inline std::string_view JsonValue::stringValue() const {
-    return node().text;
-}
-inline std::string_view JsonValue::memberKey() const {
-    return node().key;
-}
-inline std::optional<JsonValue> JsonValue::find(std::string_view key) const {
-    // In line, so that callers test the index rather than copy an optional through memory.
-    if (const std::uint32_t index = memberIndex(key))
-        return JsonValue(doc_, index);
-    return std::nullopt;
-}
-inline std::size_t JsonValue::size() const {
-    return node().count;
-}
-inline JsonValue::Iterator& JsonValue::Iterator::operator++() {
-    index_ = doc_->nodes_[index_].end;
-    return *this;
-}
-inline JsonValue::Iterator JsonValue::begin() const {
-    return Iterator(doc_, index_ + 1);
-}
-inline JsonValue::Iterator JsonValue::end() const {
-    return Iterator(doc_, node().end);
-}
 
 // ---- strict field helpers over JsonValue -------------------------------------------------------
 

@@ -8,19 +8,28 @@
 
 namespace velnor {
 
+Timestamp timestampFromWritableMillis(std::int64_t millis) {
+    if (millis < iso8601::kEarliestMillis || millis > iso8601::kLatestMillis)
+        throw DecodingError("date out of range");
+    return timestampFromMillis(millis);
+}
+
+Timestamp timestampFromWritableMillis(double millis) {
+    // Checked as a double: converting one outside the 64-bit range would be undefined.
+    if (!(millis >= static_cast<double>(iso8601::kEarliestMillis) &&
+          millis <= static_cast<double>(iso8601::kLatestMillis)))
+        throw DecodingError("date out of range");
+    return timestampFromWritableMillis(static_cast<std::int64_t>(std::llround(millis)));
+}
+
 Timestamp timestampFromMillisJson(const Json& value) {
     // An unsigned value above the signed range would wrap into a date long before 1970.
     if (value.is_number_unsigned() && !std::in_range<std::int64_t>(value.get<std::uint64_t>()))
         throw DecodingError("date out of range");
     if (value.is_number_integer())
-        return timestampFromMillis(value.get<std::int64_t>());
-    if (value.is_number_float()) {
-        const double v = value.get<double>();
-        // Beyond ±2^53 ms (some 285,000 years) a double no longer names a millisecond.
-        if (!std::isfinite(v) || std::fabs(v) > 9007199254740992.0)
-            throw DecodingError("date out of range");
-        return timestampFromMillis(static_cast<std::int64_t>(std::llround(v)));
-    }
+        return timestampFromWritableMillis(value.get<std::int64_t>());
+    if (value.is_number_float())
+        return timestampFromWritableMillis(value.get<double>());
     throw DecodingError("expected milliseconds since 1970");
 }
 
@@ -69,7 +78,40 @@ std::optional<Timestamp> optionalIsoDate(const Json& j, std::string_view key) {
     return parsed;
 }
 
+namespace {
+// Whether arrays and objects nest no deeper than `limit`. Exact for valid JSON; on anything else
+// the parser fails regardless.
+bool nestsWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 Json parseJson(std::string_view text) {
+    // The parser takes a NUL byte for the end of the text and would ignore what follows it; no
+    // JSON text holds one.
+    if (text.find('\0') != std::string_view::npos)
+        throw DecodingError("malformed JSON: NUL byte");
+    // Copying, comparing and writing a value recurse once per level.
+    if (!nestsWithin(text, kMaxJsonDepth))
+        throw DecodingError("malformed JSON: nesting too deep");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -100,6 +101,24 @@ std::optional<T> optional(const Json& j, std::string_view key) {
     return json_detail::convert<T>(*it, key);
 }
 
+// A list of this system's values read from a document: a value of another shape is a
+// DecodingError, like a bad element, and never the library's own type error. Argument-dependent
+// lookup picks it for every std::vector of a type in this namespace.
+template <typename T>
+void from_json(const Json& j, std::vector<T>& out) {
+    if (!j.is_array())
+        throw DecodingError("expected an array");
+    out.clear();
+    out.reserve(j.size());
+    for (const Json& element : j) {
+        try {
+            out.push_back(element.get<T>());
+        } catch (const nlohmann::json::exception& e) {
+            throw DecodingError(e.what());
+        }
+    }
+}
+
 template <typename J, typename T>
 void putOptional(J& j, std::string_view key, const std::optional<T>& value) {
     if (value)
@@ -108,8 +127,11 @@ void putOptional(J& j, std::string_view key, const std::optional<T>& value) {
 
 // ---- dates ------------------------------------------------------------------------------------
 
-// Milliseconds since 1970-01-01T00:00:00Z as a JSON number (integral or not).
+// Milliseconds since 1970-01-01T00:00:00Z as a JSON number (integral or not), within the years
+// ISO 8601 text can hold (0000-9999), so that every date read can be written in either form.
 Timestamp timestampFromMillisJson(const Json& value);
+Timestamp timestampFromWritableMillis(std::int64_t millis);
+Timestamp timestampFromWritableMillis(double millis);
 Json millisJson(Timestamp t);
 Timestamp requiredMillisDate(const Json& j, std::string_view key);
 std::optional<Timestamp> optionalMillisDate(const Json& j, std::string_view key);
@@ -118,7 +140,11 @@ std::optional<Timestamp> optionalMillisDate(const Json& j, std::string_view key)
 Timestamp requiredIsoDate(const Json& j, std::string_view key);
 std::optional<Timestamp> optionalIsoDate(const Json& j, std::string_view key);
 
-// Parses a whole JSON document; malformed text is a DecodingError.
+// Deepest nesting of arrays and objects that any reader accepts.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parses a whole JSON document; malformed text (bytes after the document, a NUL byte included,
+// or nesting deeper than kMaxJsonDepth) is a DecodingError.
 Json parseJson(std::string_view text);
 
 }  // namespace velnor

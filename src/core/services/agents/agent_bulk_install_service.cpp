@@ -1,6 +1,7 @@
 #include "core/services/agents/agent_bulk_install_service.h"
 
 #include <limits>
+#include <stdexcept>
 
 #include "core/platform/http/url.h"
 
@@ -16,18 +17,6 @@ std::optional<std::int64_t> checkedSum(std::int64_t a, std::int64_t b) {
     if (__builtin_add_overflow(a, b, &out))
         return std::nullopt;
     return out;
-}
-
-std::string trimmedToken(const std::string& s) {
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b]))
-        ++b;
-    while (e > b && isSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -68,19 +57,17 @@ void from_json(const Json& j, AgentBulkInstallSummary& v) {
 }
 
 AgentBulkInstallService::AgentBulkInstallService(
-    InferenceRelayConfig config, std::shared_ptr<AgentBulkInstallTransport> transport,
-    std::function<Uuid()> requestIDProvider)
+    InferenceRelayConfig config, std::shared_ptr<AccessTokenProviding> tokens,
+    std::shared_ptr<AgentBulkInstallTransport> transport, std::function<Uuid()> requestIDProvider)
     : config_(std::move(config)),
+      tokens_(std::move(tokens)),
       transport_(std::move(transport)),
-      requestIDProvider_(std::move(requestIDProvider)) {}
+      requestIDProvider_(std::move(requestIDProvider)) {
+    if (!tokens_ || !transport_)
+        throw std::invalid_argument("AgentBulkInstallService: tokens and transport required");
+}
 
 AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop) const {
-    const auto token =
-        config_.accessTokenProvider ? config_.accessTokenProvider(stop) : std::nullopt;
-    const auto bearer = token ? trimmedToken(*token) : std::string();
-    if (bearer.empty())
-        throw AgentBulkInstallError(K::unauthenticated);
-
     const std::string idempotencyKey = requestIDProvider_().lowercaseString();
     const std::string workspace = config_.workspaceID.description();
 
@@ -88,22 +75,28 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
     request.url = appendingPathComponent(config_.baseURL, endpointPath);
     request.method = "POST";
     request.timeout = std::chrono::seconds(30);
-    request.headers = {{"Authorization", "Bearer " + bearer},
-                       {"X-Velnor-Workspace-ID", workspace},
+    request.headers = {{"X-Velnor-Workspace-ID", workspace},
                        {"Content-Type", "application/json"},
                        {"Accept", "application/json"},
                        {"Cache-Control", "no-store"}};
     request.body =
         OrderedJson{{"workspaceId", workspace}, {"idempotencyKey", idempotencyKey}}.dump();
 
-    AgentBulkInstallResponse response;
-    try {
-        response = transport_->send(request, stop);
-    } catch (const AgentBulkInstallError&) {
-        throw;
-    } catch (const std::exception&) {
-        throw AgentBulkInstallError(K::temporarilyUnavailable);
-    }
+    const AgentBulkInstallResponse response = sendWithAccessToken(
+        *tokens_, stop,
+        [&](const SecretString& token) {
+            request.accessToken = token;
+            try {
+                return transport_->send(request, stop);
+            } catch (const AgentBulkInstallError&) {
+                throw;
+            } catch (const CancelledError&) {
+                throw;
+            } catch (const std::exception&) {
+                throw AgentBulkInstallError(K::temporarilyUnavailable);
+            }
+        },
+        [] { throw AgentBulkInstallError(K::unauthenticated); });
 
     if (response.body.size() > maximumResponseBytes)
         throw AgentBulkInstallError(K::invalidResponse);

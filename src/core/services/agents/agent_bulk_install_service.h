@@ -16,6 +16,7 @@
 #include "core/foundation/error.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
+#include "core/services/auth/access_token_provider.h"
 #include "core/services/providers/relay/inference_relay_config.h"
 
 namespace velnor {
@@ -65,6 +66,7 @@ void from_json(const Json& j, AgentBulkInstallSummary& v);
 struct AgentBulkInstallRequest {
     std::string url;
     std::string method;
+    SecretString accessToken;  // the transport writes it into the Authorization header
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::chrono::seconds timeout{30};
@@ -88,15 +90,19 @@ class AgentBulkInstallService {
     static constexpr std::string_view endpointPath = "agents/install-all";
     static constexpr std::size_t maximumResponseBytes = 65536;
 
+    // The bearer token comes from `tokens`; the relay's address and workspace from `config`.
     AgentBulkInstallService(InferenceRelayConfig config,
+                            std::shared_ptr<AccessTokenProviding> tokens,
                             std::shared_ptr<AgentBulkInstallTransport> transport,
                             std::function<Uuid()> requestIDProvider);
 
-    // One call, never retried. Throws AgentBulkInstallError.
+    // One call, sent once more only after a 401 with a refreshed token (same idempotency key).
+    // Throws AgentBulkInstallError.
     AgentBulkInstallSummary installAll(std::stop_token stop = {}) const;
 
   private:
     InferenceRelayConfig config_;
+    std::shared_ptr<AccessTokenProviding> tokens_;
     std::shared_ptr<AgentBulkInstallTransport> transport_;
     std::function<Uuid()> requestIDProvider_;
 };

@@ -7,6 +7,7 @@ AgentBulkInstallResponse HttpAgentBulkInstallTransport::send(const AgentBulkInst
     HttpRequest http;
     http.method = request.method;
     http.url = request.url;
+    http.headers.add("Authorization", "Bearer " + request.accessToken.reveal());
     for (const auto& [name, value] : request.headers)
         http.headers.add(name, value);
     http.body = request.body;

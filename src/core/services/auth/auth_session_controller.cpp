@@ -170,7 +170,7 @@ SupabaseSession AuthSessionController::refreshDeduplicated(
     std::stop_token stop, std::optional<std::chrono::seconds> validEnough) {
     std::uint64_t callerGeneration = 0;
     SharedTask<SupabaseSession> task;
-    SharedTask<SupabaseSession> finished;  // released after the lock: releasing may join
+    SharedTask<SupabaseSession> finished;  // released after the lock
     {
         std::lock_guard lock(stateMutex_);
         callerGeneration = generation_;
@@ -300,6 +300,7 @@ void AuthSessionController::signOut(std::chrono::milliseconds timeout, std::stop
             // The local sign-out is complete; the server's answer changes nothing.
         }
         timer.cancel();
+        timer.wait();  // it borrows this controller's sleeper
     }
     // A sign-in that happened while the server was being told keeps its new session.
     std::lock_guard op(operationMutex_);

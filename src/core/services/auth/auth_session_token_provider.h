@@ -1,34 +1,53 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
+#include "core/services/auth/access_token_provider.h"
 #include "core/services/auth/auth_session_controller.h"
 #include "core/services/auth/supabase_config.h"
 #include "core/services/team_access/access_token_providers.h"
 
 namespace velnor {
 
-// Hands the signed-in session's tokens to the backend repositories. Holds the controller weakly:
-// once the session is torn down, every call fails instead of keeping the controller alive.
+// Hands the signed-in session's tokens to the backend repositories: one provider for the whole
+// process, shared by every repository. The auth store points it at the session controller of the
+// configuration in force (a new one per configuration) through follow(). Holds the controller
+// weakly: once the session is torn down, every call fails (notAuthenticated) instead of keeping
+// the controller alive. Thread-safe.
 class AuthSessionTokenProvider final : public AccessTokenProviding {
   public:
+    // Follows no session yet: every call fails until follow() gives it one.
+    AuthSessionTokenProvider() = default;
     explicit AuthSessionTokenProvider(std::weak_ptr<AuthSessionController> controller)
         : controller_(std::move(controller)) {}
 
-    std::string validAccessToken(std::chrono::seconds minimumTTL, std::stop_token stop) override {
-        return lock()->validAccessToken(minimumTTL, std::move(stop)).reveal();
+    // From now on hands out the tokens of `controller` (none: every call fails).
+    void follow(std::weak_ptr<AuthSessionController> controller) {
+        std::lock_guard lock(mutex_);
+        controller_ = std::move(controller);
     }
-    std::string forceRefreshedAccessToken(std::stop_token stop) override {
-        return lock()->forceRefreshedAccessToken(std::move(stop)).reveal();
+
+    SecretString validAccessToken(std::chrono::seconds minimumTTL, std::stop_token stop) override {
+        return lock()->validAccessToken(minimumTTL, std::move(stop));
+    }
+    SecretString forceRefreshedAccessToken(std::stop_token stop) override {
+        return lock()->forceRefreshedAccessToken(std::move(stop));
     }
 
   private:
     std::shared_ptr<AuthSessionController> lock() const {
-        auto controller = controller_.lock();
-        if (!controller) throw AuthSessionError(AuthSessionErrorKind::notAuthenticated);
+        std::shared_ptr<AuthSessionController> controller;
+        {
+            std::lock_guard lock(mutex_);
+            controller = controller_.lock();
+        }
+        if (!controller)
+            throw AuthSessionError(AuthSessionErrorKind::notAuthenticated);
         return controller;
     }
 
+    mutable std::mutex mutex_;
     std::weak_ptr<AuthSessionController> controller_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -108,11 +109,12 @@ AgentConversationRepositoryError AgentConversationRepositoryError::fromResponse(
 }
 
 SupabaseAgentConversationRepository::SupabaseAgentConversationRepository(
-    std::string projectURL, std::string anonKey, AccessTokenProvider accessToken,
+    std::string projectURL, std::string anonKey, std::shared_ptr<AccessTokenProviding> tokens,
     std::shared_ptr<HttpTransport> transport)
-    : anonKey_(std::move(anonKey)),
-      accessToken_(std::move(accessToken)),
-      transport_(std::move(transport)) {
+    : anonKey_(std::move(anonKey)), tokens_(std::move(tokens)), transport_(std::move(transport)) {
+    if (!tokens_ || !transport_)
+        throw std::invalid_argument(
+            "SupabaseAgentConversationRepository: tokens and transport required");
     while (!projectURL.empty() && projectURL.back() == '/')
         projectURL.pop_back();
     endpoint_ = projectURL + "/rest/v1/rpc/open_agent_conversation";
@@ -122,12 +124,6 @@ OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
     const TenantID<WorkspaceScope>& workspaceID,
     const TenantID<AgentInstallationScope>& agentInstallationID, const std::string& idempotencyKey,
     const std::optional<TenantID<ChannelScope>>& channelID, std::stop_token stop) {
-    auto token = accessToken_ ? accessToken_(stop) : std::nullopt;
-    if (token)
-        token = text::trimmed(*token);
-    if (!token || token->empty())
-        throw AgentConversationRepositoryError(Kind::notSignedIn);
-
     nlohmann::json body{
         {"p_workspace_id", workspaceID.description()},
         {"p_agent_installation_id", agentInstallationID.description()},
@@ -137,18 +133,23 @@ OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
     request.method = "POST";
     request.url = endpoint_;
     request.headers.set("apikey", anonKey_);
-    request.headers.set("Authorization", "Bearer " + *token);
     request.headers.set("Content-Type", "application/json");
     request.headers.set("Accept", "application/json");
     request.body = body.dump();
     request.maxResponseBytes = 1024 * 1024;
 
-    HttpResponse response;
-    try {
-        response = transport_->send(request, stop);
-    } catch (const HttpError&) {
-        throw AgentConversationRepositoryError(Kind::offline);
-    }
+    const HttpResponse response = sendWithAccessToken(
+        *tokens_, stop,
+        [&](const SecretString& token) {
+            HttpRequest authorised = request;
+            authorised.headers.set("Authorization", "Bearer " + token.reveal());
+            try {
+                return transport_->send(authorised, stop);
+            } catch (const HttpError&) {
+                throw AgentConversationRepositoryError(Kind::offline);
+            }
+        },
+        [] { throw AgentConversationRepositoryError(Kind::notSignedIn); });
 
     if (!response.isSuccess()) {
         const auto parsed = nlohmann::json::parse(response.body, nullptr, false);

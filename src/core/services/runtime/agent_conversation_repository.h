@@ -11,6 +11,7 @@
 
 #include "core/foundation/error.h"
 #include "core/platform/http/http_transport.h"
+#include "core/services/auth/access_token_provider.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/tenancy/tenant_id.h"
 
@@ -93,11 +94,10 @@ class UnavailableAgentConversationRepository final : public AgentConversationRep
 // Calls the PostgREST function "open_agent_conversation".
 class SupabaseAgentConversationRepository final : public AgentConversationRepositing {
   public:
-    // The signed-in user's access token, or nothing; callable from any thread.
-    using AccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
-
+    // Sends the signed-in user's token from `tokens`; after a 401, once more with a refreshed one
+    // (the idempotency key makes the repeat safe).
     SupabaseAgentConversationRepository(std::string projectURL, std::string anonKey,
-                                        AccessTokenProvider accessToken,
+                                        std::shared_ptr<AccessTokenProviding> tokens,
                                         std::shared_ptr<HttpTransport> transport);
 
     OpenedAgentConversation openConversation(
@@ -113,7 +113,7 @@ class SupabaseAgentConversationRepository final : public AgentConversationReposi
   private:
     std::string endpoint_;
     std::string anonKey_;
-    AccessTokenProvider accessToken_;
+    std::shared_ptr<AccessTokenProviding> tokens_;
     std::shared_ptr<HttpTransport> transport_;
 };
 

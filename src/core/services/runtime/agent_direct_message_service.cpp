@@ -130,7 +130,8 @@ AgentDirectMessageService::AgentDirectMessageService(
       mainExecutor_(mainExecutor) {}
 
 AgentDirectMessageService::~AgentDirectMessageService() {
-    // Destroying the requests stops and joins their workers; their late answers find no service.
+    // Releasing the requests stops their workers without waiting; their late answers find no
+    // service. The executor they post to lives until process exit has joined them.
     for (auto& [id, request] : inFlight_)
         request->task.cancel();
     for (auto& request : cancelled_)

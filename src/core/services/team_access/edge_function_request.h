@@ -19,7 +19,7 @@ HttpRequest edgeFunctionHttpRequest(const Request& request, std::string url,
     http.timeout = HttpRequest::kDefaultTimeout;
     http.followRedirects = false;
     http.headers.set("apikey", endpoint.anonKey);
-    http.headers.set("Authorization", "Bearer " + request.accessToken);
+    http.headers.set("Authorization", "Bearer " + request.accessToken.reveal());
     http.headers.set("X-Request-ID", request.requestID);
     if (request.idempotencyKey)
         http.headers.set("Idempotency-Key", *request.idempotencyKey);

@@ -1,5 +1,7 @@
 #include "core/services/team_access/supabase_team_access_repository.h"
 
+#include <stdexcept>
+
 #include "core/platform/text/text.h"
 #include "core/tenancy/invitation_deep_link_router.h"
 
@@ -63,11 +65,14 @@ void appendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 SupabaseTeamAccessRepository::SupabaseTeamAccessRepository(
-    std::shared_ptr<TeamAccessTransport> transport, AccessTokenProviders tokens,
+    std::shared_ptr<TeamAccessTransport> transport, std::shared_ptr<AccessTokenProviding> tokens,
     RequestIDProvider requestIDProvider)
     : transport_(std::move(transport)),
       tokens_(std::move(tokens)),
-      requestIDProvider_(std::move(requestIDProvider)) {}
+      requestIDProvider_(std::move(requestIDProvider)) {
+    if (!transport_ || !tokens_)
+        throw std::invalid_argument("SupabaseTeamAccessRepository: transport and tokens required");
+}
 
 std::string SupabaseTeamAccessRepository::encodedPathSegment(std::string_view segment) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -121,29 +126,13 @@ void SupabaseTeamAccessRepository::perform(Method method, Function function, std
     TeamAccessHTTPRequest request{
         method,    function,       std::move(path), std::move(query), {}, std::move(idempotencyKey),
         requestID, std::move(body)};
-    try {
-        request.accessToken = tokens_.current(stop);
-    } catch (const CancelledError&) {
-        throw;
-    } catch (...) {
-        throw InviteError(Code::unauthenticated, std::nullopt, requestID);
-    }
-
-    auto response = transport_->send(request, stop);
-    if (response.status == 401) {
-        const auto& refresh = tokens_.forceRefreshed ? tokens_.forceRefreshed : tokens_.current;
-        std::optional<std::string> fresh;
-        try {
-            fresh = refresh(stop);
-        } catch (const CancelledError&) {
-            throw;
-        } catch (...) {
-        }
-        if (!fresh || *fresh == request.accessToken)
-            throw decodeError(response, requestID);
-        request.accessToken = std::move(*fresh);
-        response = transport_->send(request, stop);
-    }
+    const auto response = sendWithAccessToken(
+        *tokens_, stop,
+        [&](const SecretString& token) {
+            request.accessToken = token;
+            return transport_->send(request, stop);
+        },
+        [&] { throw InviteError(Code::unauthenticated, std::nullopt, requestID); });
 
     if (response.status < 200 || response.status > 299)
         throw decodeError(response, requestID);

@@ -23,7 +23,7 @@ class SupabaseTeamAccessRepository final : public TeamAccessRepository {
     using RequestIDProvider = std::function<std::string()>;
 
     SupabaseTeamAccessRepository(std::shared_ptr<TeamAccessTransport> transport,
-                                 AccessTokenProviders tokens,
+                                 std::shared_ptr<AccessTokenProviding> tokens,
                                  RequestIDProvider requestIDProvider = makeEdgeFunctionRequestID);
 
     // Percent-encodes (UTF-8, upper-case hex) everything but letters, marks, numbers, "-" and "_".
@@ -104,15 +104,14 @@ class SupabaseTeamAccessRepository final : public TeamAccessRepository {
                                       const std::string& idempotencyKey, std::stop_token stop);
     InvitationMutationResult invitationAction(const TenantID<WorkspaceScope>& workspaceID,
                                               const TenantID<InvitationScope>& invitationID,
-                                              std::string_view action,
-                                              std::int64_t expectedVersion,
+                                              std::string_view action, std::int64_t expectedVersion,
                                               const std::string& idempotencyKey,
                                               std::stop_token stop);
     // The path of a hand-off; refuses a code the hand-off router would not route.
     static std::string handoffPath(const std::string& code, std::string_view suffix);
 
     std::shared_ptr<TeamAccessTransport> transport_;
-    AccessTokenProviders tokens_;
+    std::shared_ptr<AccessTokenProviding> tokens_;
     RequestIDProvider requestIDProvider_;
 };
 

@@ -1,5 +1,7 @@
 #include "core/services/team_access/supabase_workspace_repository.h"
 
+#include <stdexcept>
+
 namespace velnor {
 namespace {
 
@@ -17,10 +19,14 @@ T decodeAnswer(const std::string& body, int status, const std::string& requestID
 }  // namespace
 
 SupabaseWorkspaceRepository::SupabaseWorkspaceRepository(
-    std::shared_ptr<WorkspaceTransport> transport, AccessTokenProviders tokens,
+    std::shared_ptr<WorkspaceTransport> transport, std::shared_ptr<AccessTokenProviding> tokens,
     RequestIDProvider requestIDProvider)
-    : transport_(std::move(transport)), tokens_(std::move(tokens)),
-      requestIDProvider_(std::move(requestIDProvider)) {}
+    : transport_(std::move(transport)),
+      tokens_(std::move(tokens)),
+      requestIDProvider_(std::move(requestIDProvider)) {
+    if (!transport_ || !tokens_)
+        throw std::invalid_argument("SupabaseWorkspaceRepository: transport and tokens required");
+}
 
 WorkspaceAccessError SupabaseWorkspaceRepository::decodeError(const WorkspaceHTTPResponse& response,
                                                               const std::string& requestID) {
@@ -45,27 +51,15 @@ WorkspaceAccessError SupabaseWorkspaceRepository::decodeError(const WorkspaceHTT
 
 WorkspaceHTTPResponse SupabaseWorkspaceRepository::perform(WorkspaceHTTPRequest request,
                                                            std::stop_token stop) {
-    try {
-        request.accessToken = tokens_.current(stop);
-    } catch (const CancelledError&) {
-        throw;
-    } catch (...) {
-        throw WorkspaceAccessError(Code::unauthenticated, std::nullopt, request.requestID);
-    }
-    auto response = transport_->send(request, stop);
-    if (response.status == 401 && tokens_.forceRefreshed) {
-        std::optional<std::string> fresh;
-        try {
-            fresh = tokens_.forceRefreshed(stop);
-        } catch (const CancelledError&) {
-            throw;
-        } catch (...) {
-        }
-        if (fresh && *fresh != request.accessToken) {
-            request.accessToken = std::move(*fresh);
-            response = transport_->send(request, stop);
-        }
-    }
+    auto response = sendWithAccessToken(
+        *tokens_, stop,
+        [&](const SecretString& token) {
+            request.accessToken = token;
+            return transport_->send(request, stop);
+        },
+        [&] {
+            throw WorkspaceAccessError(Code::unauthenticated, std::nullopt, request.requestID);
+        });
     if (response.status < 200 || response.status > 299)
         throw decodeError(response, request.requestID);
     return response;
@@ -73,8 +67,12 @@ WorkspaceHTTPResponse SupabaseWorkspaceRepository::perform(WorkspaceHTTPRequest 
 
 WorkspaceBootstrap SupabaseWorkspaceRepository::bootstrap(std::stop_token stop) {
     const auto requestID = requestIDProvider_();
-    const auto response = perform({WorkspaceHTTPRequest::Method::get, "workspace-bootstrap", {},
-                                   std::nullopt, requestID, std::nullopt},
+    const auto response = perform({WorkspaceHTTPRequest::Method::get,
+                                   "workspace-bootstrap",
+                                   {},
+                                   std::nullopt,
+                                   requestID,
+                                   std::nullopt},
                                   std::move(stop));
     return decodeAnswer<WorkspaceBootstrap>(response.body, response.status, requestID);
 }
@@ -83,9 +81,9 @@ ActiveWorkspaceContext SupabaseWorkspaceRepository::createWorkspace(
     const CreateWorkspaceInput& input, const std::string& idempotencyKey, std::stop_token stop) {
     const std::string body = Json(input).dump();
     const auto requestID = requestIDProvider_();
-    const auto response = perform({WorkspaceHTTPRequest::Method::post, "workspaces", {},
-                                   idempotencyKey, requestID, body},
-                                  std::move(stop));
+    const auto response = perform(
+        {WorkspaceHTTPRequest::Method::post, "workspaces", {}, idempotencyKey, requestID, body},
+        std::move(stop));
     return decodeAnswer<ActiveWorkspaceContext>(response.body, response.status, requestID);
 }
 
@@ -107,7 +105,11 @@ void SupabaseWorkspaceRepository::leaveWorkspace(const TenantID<WorkspaceScope>&
                                                  const std::string& idempotencyKey,
                                                  std::stop_token stop) {
     const auto path = "workspaces/" + workspaceID.description() + "/leave";
-    perform({WorkspaceHTTPRequest::Method::post, path, {}, idempotencyKey, requestIDProvider_(),
+    perform({WorkspaceHTTPRequest::Method::post,
+             path,
+             {},
+             idempotencyKey,
+             requestIDProvider_(),
              std::nullopt},
             std::move(stop));
 }

@@ -18,7 +18,7 @@ class SupabaseWorkspaceRepository final : public WorkspaceRepository {
     using RequestIDProvider = std::function<std::string()>;
 
     SupabaseWorkspaceRepository(std::shared_ptr<WorkspaceTransport> transport,
-                                AccessTokenProviders tokens,
+                                std::shared_ptr<AccessTokenProviding> tokens,
                                 RequestIDProvider requestIDProvider = makeEdgeFunctionRequestID);
 
     static WorkspaceAccessError decodeError(const WorkspaceHTTPResponse& response,
@@ -41,7 +41,7 @@ class SupabaseWorkspaceRepository final : public WorkspaceRepository {
     WorkspaceHTTPResponse perform(WorkspaceHTTPRequest request, std::stop_token stop);
 
     std::shared_ptr<WorkspaceTransport> transport_;
-    AccessTokenProviders tokens_;
+    std::shared_ptr<AccessTokenProviding> tokens_;
     RequestIDProvider requestIDProvider_;
 };
 

@@ -23,7 +23,7 @@ struct TeamAccessHTTPRequest {
     FunctionSlug function = FunctionSlug::invitationsAdmin;
     std::string path;  // below the function; segments already escaped
     std::vector<Url::QueryItem> query;
-    std::string accessToken;
+    SecretString accessToken;  // revealed only into the Authorization header
     std::optional<std::string> idempotencyKey;
     std::string requestID;
     std::optional<std::string> body;  // JSON; none for reads

@@ -17,7 +17,7 @@ struct WorkspaceHTTPRequest {
 
     Method method = Method::get;
     std::string path;  // below "functions/v1", no leading "/": fixed words and lower-case UUIDs
-    std::string accessToken;
+    SecretString accessToken;  // revealed only into the Authorization header
     std::optional<std::string> idempotencyKey;
     std::string requestID;
     std::optional<std::string> body;

@@ -28,6 +28,7 @@
 #include "core/stores/session/app_root_state.h"
 #include "core/stores/session/mounted_workspace.h"
 #include "core/stores/session/session_reducers.h"
+#include "core/stores/store_support.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 #include "core/tenancy/tenant_context.h"
 #include "core/tenancy/workspace_bootstrap.h"
@@ -82,7 +83,8 @@ class AppSessionStore : public std::enable_shared_from_this<AppSessionStore> {
     using LifecycleObserver = std::function<void(TenantMountLifecycleEvent)>;
 
     struct Dependencies {
-        WorkspaceRepository& repository;
+        // Shared with the workers, which may run on a while after the store is gone.
+        Shared<WorkspaceRepository> repository;
         WorkspaceCacheFactory& cacheFactory;
         MainExecutor& executor;
         MountedWorkspaceFactory makeStore;
@@ -214,9 +216,10 @@ class AppSessionStore : public std::enable_shared_from_this<AppSessionStore> {
     ThreadChecker thread_;
     Observable<AppSessionAspect> changes_;
 
-    WorkspaceRepository& repository_;
+    Shared<WorkspaceRepository> repository_;
     WorkspaceCacheFactory& cacheFactory_;
     MainExecutor& executor_;
+    StoreMainHopHandle hop_{executor_};
     MountedWorkspaceFactory makeStore_;
     std::function<void()> quarantineIfNeeded_;
     SyncActivator syncActivator_;

@@ -16,9 +16,9 @@ void AppSessionStore::startBootstrap(const TenantID<UserScope>& userID, std::uin
         requiresExplicitSelectionAfterBootstrap_ ? Routing::requireExplicitSelection : routing;
     session_work::cancelAndClear(bootstrapTask_);
     bootstrapTask_ = session_work::start<WorkspaceBootstrap>(
-        executor_, weak_from_this(),
-        [&repository = repository_](std::stop_token stop) {
-            return repository.bootstrap(std::move(stop));
+        hop_.get(), weak_from_this(),
+        [repository = repository_.pointer()](std::stop_token stop) {
+            return repository->bootstrap(std::move(stop));
         },
         [userID, generation, effective](AppSessionStore& self,
                                         session_work::Outcome<WorkspaceBootstrap> outcome) {

@@ -84,9 +84,9 @@ void AppSessionStore::createWorkspace(const CreateWorkspaceInput& input,
     const auto generation = generation_;
     const auto userID = *currentSubject_;
     workspaceMutationTask_ = session_work::start<ActiveWorkspaceContext>(
-        executor_, weak_from_this(),
-        [&repository = repository_, input, idempotencyKey](std::stop_token stop) {
-            return repository.createWorkspace(input, idempotencyKey, std::move(stop));
+        hop_.get(), weak_from_this(),
+        [repository = repository_.pointer(), input, idempotencyKey](std::stop_token stop) {
+            return repository->createWorkspace(input, idempotencyKey, std::move(stop));
         },
         [generation, userID, input](AppSessionStore& self,
                                     session_work::Outcome<ActiveWorkspaceContext> outcome) {
@@ -133,9 +133,9 @@ void AppSessionStore::leaveWorkspace(const TenantID<WorkspaceScope>& id) {
     const auto generation = generation_;
     const auto userID = *currentSubject_;
     workspaceMutationTask_ = session_work::start<void>(
-        executor_, weak_from_this(),
-        [&repository = repository_, id, key](std::stop_token stop) {
-            repository.leaveWorkspace(id, key, std::move(stop));
+        hop_.get(), weak_from_this(),
+        [repository = repository_.pointer(), id, key](std::stop_token stop) {
+            repository->leaveWorkspace(id, key, std::move(stop));
         },
         [generation, userID, id](AppSessionStore& self, session_work::Outcome<void> outcome) {
             if (self.generation_ != generation || self.isClientPolicySuspended_)

@@ -39,10 +39,10 @@ void AppSessionStore::activate(const WorkspaceMembership& membership,
     activatingWorkspaceID_ = membership.workspace.id;
     session_work::cancelAndClear(activationTask_);
     activationTask_ = session_work::start<ActiveWorkspaceContext>(
-        executor_, weak_from_this(),
-        [&repository = repository_, id = membership.workspace.id,
+        hop_.get(), weak_from_this(),
+        [repository = repository_.pointer(), id = membership.workspace.id,
          version = membership.membershipVersion](std::stop_token stop) {
-            return repository.activateWorkspace(id, version, std::move(stop));
+            return repository->activateWorkspace(id, version, std::move(stop));
         },
         [membership, userID, generation](AppSessionStore& self,
                                          session_work::Outcome<ActiveWorkspaceContext> outcome) {

@@ -13,6 +13,7 @@
 #include "core/foundation/error.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/task.h"
+#include "core/stores/store_support.h"
 #include "core/tenancy/workspace_access_error.h"
 
 namespace velnor::session_work {
@@ -48,13 +49,14 @@ std::optional<Outcome<T>> capture(Work& work, const std::stop_token& stop) {
 // Starts `work(stop) -> T` on a worker; `done(store, outcome)` runs on the main thread unless the
 // store is gone or the work was stopped first.
 template <typename T, typename Store, typename Work, typename Done>
-Task<void> start(MainExecutor& executor, std::weak_ptr<Store> weak, Work work, Done done) {
-    return Task<void>([&executor, weak = std::move(weak), work = std::move(work),
+Task<void> start(std::shared_ptr<StoreMainHop> hop, std::weak_ptr<Store> weak, Work work,
+                 Done done) {
+    return Task<void>([hop = std::move(hop), weak = std::move(weak), work = std::move(work),
                        done = std::move(done)](std::stop_token stop) mutable {
         auto outcome = capture<T>(work, stop);
         if (!outcome)
             return;
-        executor.post([weak, outcome = std::move(*outcome), done]() mutable {
+        hop->post([weak, outcome = std::move(*outcome), done]() mutable {
             if (auto self = weak.lock())
                 done(*self, std::move(outcome));
         });

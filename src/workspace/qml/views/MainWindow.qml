@@ -6,6 +6,10 @@ ApplicationWindow {
     id: root
 
     required property AuthViewModel auth
+    required property LaunchGateViewModel launchGate
+    required property SignInGateViewModel signInGate
+    required property MinimumVersionGateViewModel minimumVersionGate
+    required property ConfigurationBlockedGateViewModel configurationBlocked
 
     width: 1200
     height: 800
@@ -16,8 +20,46 @@ ApplicationWindow {
     color: "#f6f6f7"
     font.family: "Inter"
 
-    EntryView {
+    // The version is checked when the window appears and whenever the application is active again.
+    Component.onCompleted: launchGate.activate()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                root.launchGate.activate()
+        }
+    }
+
+    Loader {
+        id: screen
+
+        objectName: "screen"
         anchors.fill: parent
-        auth: root.auth
+        focus: true
+        sourceComponent: {
+            switch (root.launchGate.screen) {
+            case "minimumVersion": return minimumVersionScreen
+            case "configurationBlocked": return configurationBlockedScreen
+            case "signIn": return signInScreen
+            default: return sessionScreen
+            }
+        }
+    }
+
+    Component {
+        id: minimumVersionScreen
+        MinimumVersionGateView { viewModel: root.minimumVersionGate }
+    }
+    Component {
+        id: configurationBlockedScreen
+        ConfigurationBlockedView { viewModel: root.configurationBlocked }
+    }
+    Component {
+        id: signInScreen
+        SignInGateView { viewModel: root.signInGate }
+    }
+    Component {
+        id: sessionScreen
+        SignedInView { auth: root.auth }
     }
 }

@@ -68,6 +68,7 @@ TEST(AsyncStress, TasksStartedCancelledAndReleasedInQuickSuccession) {
             }
         }
     }
+    joinAbandonedWorkers();
     EXPECT_EQ(completed.load() + cancelled.load(), 200);
 }
 
@@ -93,6 +94,8 @@ TEST(AsyncStress, ManyCallersJoinSingleFlightsWhileTheyStartAndFinish) {
         });
     }
     callers.clear();
+    flight.cancel();
+    joinAbandonedWorkers();
     EXPECT_EQ(badResults.load(), 0);
     EXPECT_GE(runs.load(), 1);
     EXPECT_LE(runs.load(), kThreads * 100);

@@ -58,7 +58,8 @@ TEST(StorePattern, ResultsArriveOnTheMainThreadAndStaleOnesAreDropped) {
 
     store->refresh(1, 100ms);
     ASSERT_TRUE(clock.waitForSleepers(1));
-    store->refresh(2, 300ms);  // replaces the first task: it is cancelled and joined
+    store->refresh(2, 300ms);  // replaces the first task: it is cancelled
+    joinAbandonedWorkers();    // so only the second one sleeps below
     ASSERT_TRUE(clock.waitForSleepers(1));
     executor.advance(300ms);
     ASSERT_TRUE(executor.runUntil([&] { return !seen.empty(); }));
@@ -71,7 +72,8 @@ TEST(StorePattern, WorkEndsQuietlyWhenTheStoreIsGone) {
     auto store = std::make_shared<CounterStore>(executor, clock);
     store->refresh(1, 100ms);
     ASSERT_TRUE(clock.waitForSleepers(1));
-    store.reset();  // cancels and joins the worker
+    store.reset();  // cancels the worker and returns
+    joinAbandonedWorkers();
     EXPECT_EQ(clock.sleeperCount(), 0u);
     EXPECT_EQ(executor.runUntilIdle(), 0u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,16 +45,23 @@ TEST(Task, CancelReachesTheWorkThroughItsStopToken) {
     EXPECT_THROW(task.get(), CancelledError);
 }
 
-TEST(Task, DestructionStopsAndJoinsTheWorker) {
-    ManualClock clock;
+TEST(Task, DestructionStopsTheWorkerAndReturnsWithoutWaitingForIt) {
+    // The worker ignores its stop token until the latch opens, which happens only after the Task
+    // is gone: a destructor that waited would never return.
+    auto latch = std::make_shared<std::latch>(1);
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
+    std::atomic<bool> sawStop{false};
     {
-        Task<void> task(
-            [&, captured = std::move(captured)](std::stop_token stop) { clock.sleep(1h, stop); });
-        ASSERT_TRUE(clock.waitForSleepers(1));
+        Task<void> task([latch, &sawStop, captured = std::move(captured)](std::stop_token stop) {
+            latch->wait();
+            sawStop = stop.stop_requested();
+        });
     }
-    EXPECT_EQ(clock.sleeperCount(), 0u);
+    EXPECT_FALSE(watch.expired()) << "the worker still owns its captures";
+    latch->count_down();
+    joinAbandonedWorkers();
+    EXPECT_TRUE(sawStop);
     EXPECT_TRUE(watch.expired());  // the work's captures are released with the worker
 }
 
@@ -71,8 +79,9 @@ TEST(Task, AssigningOverATaskStopsTheOldOne) {
     });
     ASSERT_TRUE(clock.waitForSleepers(1));
     task = Task<int>([](std::stop_token) { return 2; });
-    EXPECT_TRUE(firstCancelled);
     EXPECT_EQ(task.get(), 2);
+    joinAbandonedWorkers();
+    EXPECT_TRUE(firstCancelled);
 }
 
 TEST(Task, CallersOwnTokenEndsTheWaitButNotTheTask) {
@@ -117,10 +126,11 @@ TEST(Task, ReleasedOnItsOwnWorkerDoesNotDeadlock) {
     clock.advance(1h);
     while (!weak.expired())
         std::this_thread::yield();
+    joinAbandonedWorkers();
     EXPECT_TRUE(finished);
 }
 
-// A worker blocked hopping onto the main thread must not deadlock the owner joining it there.
+// A worker blocked hopping onto the main thread gives up when its Task is released there.
 TEST(Task, DestroyedOnTheMainThreadWhileItsWorkerWaitsToHop) {
     ManualMainExecutor executor;
     bool hopRan = false;
@@ -128,6 +138,7 @@ TEST(Task, DestroyedOnTheMainThreadWhileItsWorkerWaitsToHop) {
         Task<void> task([&](std::stop_token stop) { executor.run(stop, [&] { hopRan = true; }); });
         ASSERT_TRUE(executor.waitForPending(1));
     }
+    joinAbandonedWorkers();
     executor.runUntilIdle();
     EXPECT_FALSE(hopRan);
 }
@@ -168,6 +179,7 @@ TEST(SharedTask, ReleasingTheLastCopyCancelsTheWork) {
         { auto dropped = std::move(copy); }
         EXPECT_FALSE(task.isCancelled());  // one copy is still held
     }
+    joinAbandonedWorkers();
     EXPECT_TRUE(cancelled);
 }
 

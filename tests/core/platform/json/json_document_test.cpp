@@ -105,6 +105,21 @@ TEST(JsonDocument, RejectsEverythingThatIsNotJson) {
     EXPECT_NO_THROW((void)JsonDocument::parse(shallow));
 }
 
+TEST(JsonDocument, NumbersBeyondADoubleAreErrors) {
+    const std::string bad[] = {"1e400", "[-1e400]", R"({"a":2E1211})", "1" + std::string(400, '0')};
+    for (const auto& text : bad)
+        EXPECT_THROW((void)JsonDocument::parse(text), DecodingError) << text;
+    EXPECT_EQ(JsonDocument::parse("1e308").root().numberValue(), 1e308);
+}
+
+TEST(JsonDocument, BytesAfterTheDocumentAreAnError) {
+    using namespace std::string_literals;
+    for (const std::string& bad : {"{\"a\":1}\0garbage"s, "{\"a\":1}\0"s, "[1] \0"s})
+        EXPECT_THROW((void)JsonDocument::parse(bad), DecodingError) << bad;
+    // Nor is an empty view with no text behind it a document.
+    EXPECT_THROW((void)JsonDocument::parse(std::string_view()), DecodingError);
+}
+
 TEST(JsonWriter, EscapesAndAlwaysWritesValidJson) {
     std::string out;
     JsonWriter w(out);

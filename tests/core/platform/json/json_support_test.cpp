@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/platform/json/iso8601.h"
+#include "core/platform/json/json_document.h"
 #include "core/platform/json/json_support.h"
 
 namespace velnor {
@@ -90,6 +91,36 @@ TEST(JsonSupport, DatesInBothWireForms) {
     EXPECT_THROW(requiredMillisDate(j, "c"), DecodingError);
     EXPECT_EQ(optionalMillisDate(j, "z"), std::nullopt);
     EXPECT_EQ(millisJson(timestampFromMillis(5)), Json(5));
+}
+
+// Millisecond dates hold the years ISO 8601 text can write, and the formatter never leaves them.
+TEST(JsonSupport, MillisDatesOutsideTheWritableYearsFail) {
+    const std::string outside[] = {"253402300800000",     "-62167219200001", "-9223372036854775808",
+                                   "9223372036854775807", "1e300",           "-1e18",
+                                   "253402300800000.5"};
+    for (const auto& text : outside) {
+        const std::string record = R"({"at":)" + text + "}";
+        EXPECT_THROW(requiredMillisDate(parseJson(record), "at"), DecodingError) << text;
+        EXPECT_THROW(optionalMillisDate(parseJson(record), "at"), DecodingError) << text;
+        const auto doc = JsonDocument::parse(record);
+        EXPECT_THROW(requiredMillisDate(doc.root(), "at"), DecodingError) << text;
+    }
+    const std::pair<std::string, std::string> edges[] = {
+        {"253402300799999", "9999-12-31T23:59:59.999Z"},
+        {"-62167219200000", "0000-01-01T00:00:00.000Z"}};
+    for (const auto& [text, iso] : edges) {
+        const std::string record = R"({"at":)" + text + "}";
+        const auto date = requiredMillisDate(parseJson(record), "at");
+        EXPECT_EQ(iso8601::formatWithFraction(date), iso);
+        EXPECT_EQ(iso8601::parse(iso), date);
+        EXPECT_EQ(requiredMillisDate(JsonDocument::parse(record).root(), "at"), date);
+    }
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(iso8601::format(timestampFromMillis(lowest)), "0000-01-01T00:00:00Z");
+    EXPECT_EQ(iso8601::formatWithFraction(timestampFromMillis(highest)),
+              "9999-12-31T23:59:59.999Z");
+    EXPECT_EQ(iso8601::format(timestampFromMillis(253402300800000)), "9999-12-31T23:59:59Z");
 }
 
 TEST(JsonSupport, MalformedDocumentIsATypedError) {

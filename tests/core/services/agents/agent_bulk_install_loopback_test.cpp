@@ -4,6 +4,7 @@
 #include "core/services/agents/agent_bulk_install_service.h"
 #include "core/services/agents/http_agent_bulk_install_transport.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/team_access_fixtures.h"
 
 namespace velnor {
 namespace {
@@ -17,11 +18,12 @@ const std::string key = "6a2f7c1e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
 struct Relay {
     FixtureHttpServer server;
     AgentBulkInstallService service(const std::string& base) {
-        InferenceRelayConfig config{
-            base, workspace, [](std::stop_token) { return std::optional<std::string>(" tok "); }};
+        InferenceRelayConfig config{base, workspace, {}};
+        auto tokens = std::make_shared<testing::FakeTokens>();
+        tokens->current = " tok ";
         auto transport =
             std::make_shared<HttpAgentBulkInstallTransport>(std::make_shared<CurlHttpTransport>());
-        return AgentBulkInstallService(config, transport, [] { return requestID; });
+        return AgentBulkInstallService(config, tokens, transport, [] { return requestID; });
     }
     K failure(const std::string& base) {
         try {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/agents/agent_bulk_install_service.h"
+#include "tests/support/team_access_fixtures.h"
 
 namespace velnor {
 namespace {
@@ -34,11 +35,15 @@ std::string summary(std::int64_t total, std::int64_t installed, std::int64_t alr
 
 struct Fixture {
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
-    std::optional<std::string> token = std::string("  tok-123 ");
+    std::shared_ptr<testing::FakeTokens> tokens = [] {
+        auto fake = std::make_shared<testing::FakeTokens>();
+        fake->current = "  tok-123 ";
+        return fake;
+    }();
     std::string baseURL = "https://relay.example/v1";
     AgentBulkInstallService service() {
-        InferenceRelayConfig config{baseURL, workspace, [this](std::stop_token) { return token; }};
-        return AgentBulkInstallService(config, transport, [] { return requestID; });
+        InferenceRelayConfig config{baseURL, workspace, {}};
+        return AgentBulkInstallService(config, tokens, transport, [] { return requestID; });
     }
     K failure() {
         try {
@@ -64,8 +69,8 @@ TEST(AgentBulkInstallService, PostsTheWorkspaceAndKeyAndReturnsTheCheckedSummary
     const auto body = parseJson(r.body);
     EXPECT_EQ(body, (Json{{"workspaceId", "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b"},
                           {"idempotencyKey", key}}));
+    EXPECT_EQ(r.accessToken.reveal(), "tok-123");  // trimmed; the transport writes the header
     const std::vector<std::pair<std::string, std::string>> headers{
-        {"Authorization", "Bearer tok-123"},
         {"X-Velnor-Workspace-ID", "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b"},
         {"Content-Type", "application/json"},
         {"Accept", "application/json"},
@@ -84,11 +89,35 @@ TEST(AgentBulkInstallService, PostsTheWorkspaceAndKeyAndReturnsTheCheckedSummary
 
 TEST(AgentBulkInstallService, MissingOrBlankTokenSendsNothing) {
     Fixture f;
-    f.token = std::string(" \t ");
+    f.tokens->current = " \t ";
     EXPECT_EQ(f.failure(), K::unauthenticated);
-    f.token.reset();
+    f.tokens->failCurrent = true;
     EXPECT_EQ(f.failure(), K::unauthenticated);
     EXPECT_TRUE(f.transport->sent.empty());
+}
+
+TEST(AgentBulkInstallService, A401IsSentOnceMoreWithARefreshedTokenAndTheSameKey) {
+    Fixture f;
+    f.transport->answer = {401, ""};
+    f.transport->raise = [&] {
+        if (f.transport->sent.size() == 2)
+            f.transport->answer = {200, summary(1, 1, 0, 0, {})};
+    };
+    EXPECT_TRUE(f.service().installAll().isComplete());
+    ASSERT_EQ(f.transport->sent.size(), 2u);
+    EXPECT_EQ(f.transport->sent[1].accessToken.reveal(), "token-2");
+    EXPECT_EQ(f.transport->sent[1].body, f.transport->sent[0].body);
+
+    // Still refused after the refresh, or no fresh token: unauthenticated, nothing more is sent.
+    Fixture refused;
+    refused.transport->answer = {401, ""};
+    EXPECT_EQ(refused.failure(), K::unauthenticated);
+    EXPECT_EQ(refused.transport->sent.size(), 2u);
+    Fixture stale;
+    stale.transport->answer = {401, ""};
+    stale.tokens->failRefresh = true;
+    EXPECT_EQ(stale.failure(), K::unauthenticated);
+    EXPECT_EQ(stale.transport->sent.size(), 1u);
 }
 
 TEST(AgentBulkInstallService, MapsStatusesBodiesAndTransportFailures) {

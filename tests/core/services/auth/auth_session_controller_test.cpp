@@ -237,25 +237,36 @@ TEST_F(ControllerFixture, PerformAuthorizedRetriesOnceAfterUnauthorized) {
 }
 
 // The backend repositories take their bearer tokens through this adapter: a forced refresh really
-// refreshes, and a torn-down session gives an error rather than a stale token.
+// refreshes, a torn-down session gives an error rather than a stale token, and the adapter follows
+// the session it is pointed at next.
 TEST_F(ControllerFixture, TokenProviderServesRepositoriesUntilTheSessionIsGone) {
     controller->adopt(session(3600s));
     auto provider = std::make_shared<AuthSessionTokenProvider>(controller);
-    const auto providers = AccessTokenProviders::from(provider);
-    EXPECT_EQ(providers.current({}), "access-1");
+    const auto minimum = AccessTokenProviding::minimumTTL;
+    EXPECT_EQ(provider->validAccessToken(minimum, {}).reveal(), "access-1");
 
-    auto forced = std::async(std::launch::async, [&] { return providers.forceRefreshed({}); });
+    auto forced =
+        std::async(std::launch::async, [&] { return provider->forceRefreshedAccessToken({}); });
     ASSERT_TRUE(transport->waitForRefreshes(1));
     transport->answerRefresh(gives(session(3600s, "2")));
-    EXPECT_EQ(forced.get(), "access-2");
+    EXPECT_EQ(forced.get().reveal(), "access-2");
 
+    const auto expectSignedOut = [&] {
+        try {
+            provider->validAccessToken(minimum, {});
+            FAIL() << "expected notAuthenticated";
+        } catch (const AuthSessionError& e) {
+            EXPECT_EQ(e.kind(), AuthSessionErrorKind::notAuthenticated);
+        }
+    };
+    auto held = controller;
+    provider->follow({});
+    expectSignedOut();
+    provider->follow(held);
+    EXPECT_EQ(provider->validAccessToken(minimum, {}).reveal(), "access-2");
+    held.reset();
     controller.reset();
-    try {
-        providers.current({});
-        FAIL() << "expected notAuthenticated";
-    } catch (const AuthSessionError& e) {
-        EXPECT_EQ(e.kind(), AuthSessionErrorKind::notAuthenticated);
-    }
+    expectSignedOut();
 }
 
 }  // namespace

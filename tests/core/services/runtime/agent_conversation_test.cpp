@@ -9,6 +9,7 @@
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "core/services/runtime/agent_direct_message_service.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/team_access_fixtures.h"
 
 namespace velnor {
 namespace {
@@ -325,9 +326,12 @@ TEST(AgentDirectMessageService, TheCommandOpensThroughTheService) {
 
 struct RepositoryFixture {
     FixtureHttpServer server;
-    std::optional<std::string> token = "user-token";
-    SupabaseAgentConversationRepository repository{server.baseUrl() + "/", "anon-key",
-                                                   [this](std::stop_token) { return token; },
+    std::shared_ptr<testing::FakeTokens> tokens = [] {
+        auto fake = std::make_shared<testing::FakeTokens>();
+        fake->current = "user-token";
+        return fake;
+    }();
+    SupabaseAgentConversationRepository repository{server.baseUrl() + "/", "anon-key", tokens,
                                                    std::make_shared<CurlHttpTransport>()};
     static constexpr const char* path = "/rest/v1/rpc/open_agent_conversation";
 
@@ -373,6 +377,28 @@ TEST(SupabaseAgentConversationRepository, PostsTheFunctionArgumentsAndDecodesThe
                     {"p_channel_id", nullptr}}));
 }
 
+// A token the server refuses is refreshed once and the call repeated with the same key.
+TEST(SupabaseAgentConversationRepository, A401IsRepeatedOnceWithARefreshedToken) {
+    RepositoryFixture f;
+    f.server.on("POST", RepositoryFixture::path, [](const RecordedRequest& request) {
+        return request.header("Authorization") == "Bearer token-2"
+                   ? FixtureResponse::json(200, envelope())
+                   : FixtureResponse::json(401, {{"message", "jwt expired"}});
+    });
+    EXPECT_EQ(f.open(), conversation());
+    const auto requests = f.server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer user-token");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    EXPECT_EQ(f.tokens->refreshCalls, 1);
+
+    RepositoryFixture refused;
+    refused.server.on("POST", RepositoryFixture::path,
+                      FixtureResponse::json(401, {{"message", "jwt expired"}}));
+    EXPECT_EQ(refused.failure(), RepoKind::unauthenticated);
+    EXPECT_EQ(refused.server.requestCount(), 2u);
+}
+
 TEST(SupabaseAgentConversationRepository, ErrorsAreTypedAndNothingIsSentWithoutASession) {
     struct Case {
         FixtureResponse response;
@@ -408,14 +434,14 @@ TEST(SupabaseAgentConversationRepository, ErrorsAreTypedAndNothingIsSentWithoutA
     }
 
     RepositoryFixture signedOut;
-    signedOut.token = "   ";
+    signedOut.tokens->current = "   ";
     EXPECT_EQ(signedOut.failure(), RepoKind::notSignedIn);
     EXPECT_EQ(signedOut.server.requestCount(), 0u);
 
     RepositoryFixture unreachable;
-    SupabaseAgentConversationRepository offline(
-        "http://127.0.0.1:1", "k", [](std::stop_token) { return std::optional<std::string>("t"); },
-        std::make_shared<CurlHttpTransport>());
+    SupabaseAgentConversationRepository offline("http://127.0.0.1:1", "k",
+                                                std::make_shared<testing::FakeTokens>(),
+                                                std::make_shared<CurlHttpTransport>());
     try {
         offline.openConversation(kWorkspace, kInstallation, "k", std::nullopt, {});
         ADD_FAILURE();

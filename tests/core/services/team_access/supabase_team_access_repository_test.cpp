@@ -30,7 +30,7 @@ struct Harness {
     SupabaseTeamAccessRepository repository{
         std::make_shared<HttpTeamAccessTransport>(BackendEndpoint{server.baseUrl(), "anon-key"},
                                                   std::make_shared<CurlHttpTransport>()),
-        AccessTokenProviders::from(tokens), [this] {
+        tokens, [this] {
             ++requestIDs;
             return std::string("req_client");
         }};
@@ -214,7 +214,7 @@ TEST(SupabaseTeamAccessRepository, HandoffCodesAreCheckedBeforeTheyReachAPath) {
     fake->enqueue(FakeHttpReply::json(200, previewJson()));
     SupabaseTeamAccessRepository overFake(
         std::make_shared<HttpTeamAccessTransport>(BackendEndpoint{"https://x.io", "k"}, fake),
-        AccessTokenProviders::from(h.tokens));
+        h.tokens);
     overFake.previewHandoff(code, {});
     EXPECT_EQ(fake->requests().at(0).url,
               "https://x.io/functions/v1/invitations-handoff/handoffs/ab%2Ecd%7Eef-_9");
@@ -355,8 +355,7 @@ TEST(SupabaseTeamAccessRepository, AnAnswerThatNeverComesIsOffline) {
     SupabaseTeamAccessRepository repository(
         std::make_shared<HttpTeamAccessTransport>(BackendEndpoint{server.baseUrl(), "anon-key"},
                                                   http),
-        AccessTokenProviders::from(std::make_shared<FakeTokens>()),
-        [] { return std::string("req_client"); });
+        std::make_shared<FakeTokens>(), [] { return std::string("req_client"); });
     EXPECT_EQ(inviteErrorOf([&] { repository.listMembers(kWorkspace, std::nullopt, {}); }),
               InviteError(Code::offline));
     EXPECT_TRUE(held->waitForArrivals(1));

@@ -21,7 +21,7 @@ struct Harness {
     SupabaseWorkspaceRepository repository{
         std::make_shared<HttpWorkspaceTransport>(BackendEndpoint{server.baseUrl() + "/", "anon"},
                                                  std::make_shared<CurlHttpTransport>()),
-        AccessTokenProviders::from(tokens), [] { return std::string("req_client"); }};
+        tokens, [] { return std::string("req_client"); }};
 };
 
 template <typename F>
@@ -143,8 +143,7 @@ TEST(SupabaseWorkspaceRepository, AnAnswerThatNeverComesIsOffline) {
         std::make_shared<TimeoutCappingHttpTransport>(std::make_shared<CurlHttpTransport>(), 150ms);
     SupabaseWorkspaceRepository repository(
         std::make_shared<HttpWorkspaceTransport>(BackendEndpoint{server.baseUrl(), "anon"}, http),
-        AccessTokenProviders::from(std::make_shared<FakeTokens>()),
-        [] { return std::string("req_client"); });
+        std::make_shared<FakeTokens>(), [] { return std::string("req_client"); });
     EXPECT_EQ(errorOf([&] { repository.bootstrap({}); }), WorkspaceAccessError(Code::offline));
     EXPECT_TRUE(held->waitForArrivals(1));
     EXPECT_EQ(http->requestedTimeouts(), std::vector<std::chrono::milliseconds>{60s});
@@ -157,8 +156,8 @@ TEST(HttpWorkspaceTransport, ATimedOutTransferIsOffline) {
     EXPECT_THROW(
         {
             try {
-                transport.send({WorkspaceHTTPRequest::Method::get, "workspace-bootstrap", "t",
-                                std::nullopt, "req", std::nullopt},
+                transport.send({WorkspaceHTTPRequest::Method::get, "workspace-bootstrap",
+                                SecretString("t"), std::nullopt, "req", std::nullopt},
                                {});
             } catch (const WorkspaceAccessError& error) {
                 EXPECT_EQ(error, WorkspaceAccessError(Code::offline));

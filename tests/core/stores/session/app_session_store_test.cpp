@@ -67,7 +67,9 @@ ActiveWorkspaceContext answerFor(const WorkspaceMembership& m) {
 class AppSessionStoreTest : public ::testing::Test {
   public:
     ManualMainExecutor executor;
-    ScriptedWorkspaceRepository repository;
+    std::shared_ptr<ScriptedWorkspaceRepository> sharedRepository =
+        std::make_shared<ScriptedWorkspaceRepository>();
+    ScriptedWorkspaceRepository& repository = *sharedRepository;
     std::shared_ptr<SwitchableKeyStore> keys = std::make_shared<SwitchableKeyStore>();
     std::shared_ptr<InMemoryTenantCacheByteStore> bytes =
         std::make_shared<InMemoryTenantCacheByteStore>();
@@ -83,14 +85,23 @@ class AppSessionStoreTest : public ::testing::Test {
     int deactivations = 0;
     std::optional<TenantContext> lastActivatedTenant;
     std::shared_ptr<AppSessionStore> store;
+    // Members, not locals: a cancelled worker may still be leaving a gate when a test ends.
+    Gate gate;
+    Gate createGate;
+    Gate activationGate;
 
     void SetUp() override { store = makeStore(); }
+    // Released workers may still be inside the repository's gates: they end before the fixture.
+    void TearDown() override {
+        store.reset();
+        joinAbandonedWorkers();
+    }
 
     std::shared_ptr<AppSessionStore> makeStore(
         WorkspaceMountGeneration mountGeneration = WorkspaceMountGeneration::initial(),
         std::uint64_t requestGeneration = 0) {
         return AppSessionStore::create({
-            .repository = repository,
+            .repository = sharedRepository,
             .cacheFactory = *cacheFactory,
             .executor = executor,
             .makeStore =
@@ -327,7 +338,6 @@ TEST_F(AppSessionStoreTest, ClientPolicySuspensionStopsSyncsAndResumptionRestart
 
 TEST_F(AppSessionStoreTest, SuspensionDuringACreateReBootstrapsOnResumption) {
     signInAndMount(1);
-    Gate gate;
     repository.setCreate([&](const auto&, const auto&, std::stop_token stop) {
         gate.wait(stop);
         return ActiveWorkspaceContext{};
@@ -345,7 +355,6 @@ TEST_F(AppSessionStoreTest, SuspensionDuringACreateReBootstrapsOnResumption) {
 
 TEST_F(AppSessionStoreTest, SuspensionDuringActivationCancelsItAndResumptionStartsOver) {
     serve({membership(1)});
-    Gate gate;
     repository.setActivate([&](const auto&, auto, std::stop_token stop) {
         gate.wait(stop);
         return answerFor(membership(1));
@@ -597,7 +606,6 @@ TEST_F(AppSessionStoreTest, AVersionConflictAsksTheUserToChooseEvenFromOneWorksp
 }
 
 TEST_F(AppSessionStoreTest, AnAnswerArrivingAfterSignOutIsDropped) {
-    Gate gate;
     repository.setBootstrap([&](std::stop_token stop) {
         gate.wait(stop);
         return bootOf({membership(1)});
@@ -725,7 +733,6 @@ TEST_F(AppSessionStoreTest, SelectionWhileActivationsAndCreatesAreInFlight) {
     using R = WorkspaceMountCommandRejection;
     signInAndMount(1);
     const auto fence = store->tenantNavigationSnapshot()->fence;
-    Gate createGate;
     repository.setCreate([&](const auto&, const auto&, std::stop_token stop) {
         createGate.wait(stop);
         return answerFor(membership(3));
@@ -736,7 +743,6 @@ TEST_F(AppSessionStoreTest, SelectionWhileActivationsAndCreatesAreInFlight) {
               WorkspaceMountCommandResult::rejected(R::mutationInProgress));
 
     // Selection is not fenced: it cancels the create, whose answer never arrives.
-    Gate activationGate;
     repository.setActivate([&](const TenantID<WorkspaceScope>& id, auto, std::stop_token stop) {
         activationGate.wait(stop);
         return answerFor(membership(id == ws(2) ? 2 : 1));

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/agent_messaging.h"
-#include "core/services/providers/common/fast_json.h"
 
 namespace velnor {
 
@@ -43,7 +43,7 @@ class AnthropicStreamParser {
 
     bool ingestTextDelta(std::string_view payload, std::vector<Output>& items);
 
-    providers::FastJson fast_;
+    FastJson fast_;
     std::map<std::int64_t, Block> blocks_;
     std::map<std::int64_t, AgentToolCall> completed_;
     std::optional<std::int64_t> inputTokens_;

@@ -1,5 +1,7 @@
 #include "core/services/providers/common/provider_json.h"
 
+#include "core/platform/json/json_support.h"
+
 #include <cmath>
 #include <limits>
 
@@ -65,10 +67,13 @@ bool isArrayOfObjects(const Json& value) {
 }
 
 std::optional<Json> parseJsonLenient(std::string_view text) {
-    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded())
+    // The strict reader's rules (nothing after the document, a NUL byte included; bounded
+    // nesting) hold for vendor payloads too.
+    try {
+        return parseJson(text);
+    } catch (const DecodingError&) {
         return std::nullopt;
-    return parsed;
+    }
 }
 
 std::optional<Json> parseJsonObject(std::string_view text) {

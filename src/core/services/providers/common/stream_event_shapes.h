@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
 
 namespace velnor::providers {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/agent_messaging.h"
-#include "core/services/providers/common/fast_json.h"
 #include "core/services/providers/common/tool_call_assembler.h"
 
 namespace velnor {
@@ -28,7 +28,7 @@ class KimiEventStreamParser {
 
     bool ingestFast(std::string_view payload, std::vector<AgentEvent>& events);
 
-    providers::FastJson fast_;
+    FastJson fast_;
     ToolCallAssembler assembler_;
     std::optional<std::string> finishReason_;
     bool sawDone_ = false;

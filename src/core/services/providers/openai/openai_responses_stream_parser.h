@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/agent_messaging.h"
-#include "core/services/providers/common/fast_json.h"
 #include "core/services/providers/common/sse_frame_reader.h"
 
 namespace velnor {
@@ -63,7 +63,7 @@ class OpenAIResponsesStreamParser {
 
   private:
     providers::SseFrameReader frames_;
-    providers::FastJson fast_;
+    FastJson fast_;
     std::map<std::int64_t, std::string> texts_;
     std::map<std::int64_t, PendingCall> pending_;
     std::map<std::int64_t, AgentToolCall> completed_;

@@ -6,7 +6,7 @@
 #include "core/platform/http/url.h"
 #include "core/platform/text/ascii.h"
 #include "core/platform/text/decimal.h"
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/common/stream_event_shapes.h"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/agent_messaging.h"
-#include "core/services/providers/common/fast_json.h"
 #include "core/services/providers/common/sse_frame_reader.h"
 #include "core/services/providers/openai/openai_responses_stream_parser.h"
 
@@ -49,14 +49,14 @@ class InferenceRelayStreamDecoder {
     void handlePayload(std::string_view payload, const std::optional<std::string>& eventName,
                        std::vector<Output>& out);
     void record(std::vector<Output>&& items, std::vector<Output>& out);
-    void emitText(const providers::FastJson::Node& text, std::vector<Output>& out);
+    void emitText(const FastJson::Node& text, std::vector<Output>& out);
     void adoptInnerState();
 
     bool handleFast(std::string_view payload, const std::optional<std::string>& eventName,
                     std::vector<Output>& out);
 
     OpenAIResponsesStreamParser responses_;
-    providers::FastJson fast_;
+    FastJson fast_;
     providers::SseFrameReader frames_;
     std::string text_;
     std::vector<AgentToolCall> calls_;

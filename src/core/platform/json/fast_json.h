@@ -6,6 +6,11 @@
 // number that is not a plain 64-bit integer, an escaped key, invalid input) makes `parse` return
 // false, and the caller reads the payload with the full JSON parser instead. It never accepts
 // text that the full parser would reject, and never reads a value differently.
+//
+// Kept beside simdjson for these payloads of a hundred bytes or so: the fixed-shape reader below
+// reads a vendor's commonest event several times faster than simdjson's on-demand reader, which
+// must first copy each payload into a padded buffer and, to be as strict, walk all of it
+// (bench_stream_parsers measures both).
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velnor::providers {
+namespace velnor {
 
 class FastJson {
   public:
@@ -78,4 +83,4 @@ class FixedShape {
     const char* end_;
 };
 
-}  // namespace velnor::providers
+}  // namespace velnor

@@ -1,4 +1,4 @@
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
 
 #include <gtest/gtest.h>
 

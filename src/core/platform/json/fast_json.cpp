@@ -1,11 +1,11 @@
-#include "core/services/providers/common/fast_json.h"
+#include "core/platform/json/fast_json.h"
 
 #include <bit>
 #include <cstring>
 
 #include "core/platform/crypto/byte_encoding.h"
 
-namespace velnor::providers {
+namespace velnor {
 namespace {
 
 bool readHex4(const char* p, unsigned& out) {
@@ -451,4 +451,4 @@ bool FixedShape::integer(std::int64_t& out) {
     return p_ < end_ && scanInteger(p_, end_, out);
 }
 
-}  // namespace velnor::providers
+}  // namespace velnor

@@ -1,0 +1,77 @@
+#include "core/design/design_tokens.h"
+
+namespace velnor::velnor_tokens {
+
+AdaptiveColor color(ColorToken token) {
+    namespace p = velnor_palette;
+    switch (token) {
+        case ColorToken::primaryText:
+            return p::primaryText;
+        case ColorToken::secondaryText:
+            return p::secondaryText;
+        case ColorToken::tertiaryText:
+            return p::tertiaryText;
+        case ColorToken::newMessageSurface:
+            return p::newMessageSurface;
+        case ColorToken::tiffanyBlueFill:
+            return p::tiffanyBlueFill;
+        case ColorToken::tiffanyBlueForeground:
+            return p::tiffanyBlueForeground;
+        case ColorToken::railSurface:
+        case ColorToken::navigationSurface:
+            return p::navigationSurface;
+        case ColorToken::settingsAccent:
+            return p::settingsAccent;
+        case ColorToken::authorizedGreen:
+            return p::authorizedGreen;
+        case ColorToken::authorizedFill:
+            return p::authorizedFill;
+        case ColorToken::detailPanelFill:
+            return p::detailPanelFill;
+        case ColorToken::settingsRowSeparator:
+            return {Color::black().withOpacity(0.06), Color::white().withOpacity(0.114)};
+        case ColorToken::detailPanelStroke:
+            return {Color::black().withOpacity(0.05), Color::white().withOpacity(0.095)};
+        case ColorToken::detailPanelShadow:
+            return {Color::black().withOpacity(0.06), Color::black().withOpacity(0.24)};
+        case ColorToken::backdropWash:
+            return p::backdropWash;
+        case ColorToken::raisedControlFill:
+            return p::raisedControlFill;
+        case ColorToken::monogramForeground:
+            return p::monogramForeground;
+    }
+    return p::primaryText;
+}
+
+FontToken font(TypeStyle style) {
+    using W = FontWeight;
+    using D = FontDesign;
+    switch (style) {
+        case TypeStyle::serifDisplay:
+            return {34, W::regular, D::serif};
+        case TypeStyle::serifDisplayLarge:
+            return {40, W::regular, D::serif};
+        case TypeStyle::pageTitle:
+            return {26, W::bold, D::rounded};
+        case TypeStyle::pageSubtitle:
+            return {14, W::regular, D::rounded};
+        case TypeStyle::sectionTitle:
+            return {17, W::semibold, D::rounded};
+        case TypeStyle::cardTitle:
+            return {15, W::semibold, D::rounded};
+        case TypeStyle::body:
+            return {14, W::regular, D::rounded};
+        case TypeStyle::bodyMedium:
+            return {14, W::medium, D::rounded};
+        case TypeStyle::caption:
+            return {13, W::regular, D::rounded};
+        case TypeStyle::label:
+            return {12, W::medium, D::rounded};
+        case TypeStyle::message:
+            return {14, W::regular, D::message};
+    }
+    return {14, W::regular, D::rounded};
+}
+
+}  // namespace velnor::velnor_tokens

@@ -1,0 +1,51 @@
+#pragma once
+
+// The design system's named colours, each a light and dark pair, and the colours derived from an
+// opacity with a fixed rule for how the dark variant follows the light one.
+
+#include "core/design/adaptive_color.h"
+
+namespace velnor {
+
+namespace velnor_palette {
+
+inline constexpr AdaptiveColor primaryText{Color::rgb(0.09, 0.09, 0.10),
+                                           Color::rgb(0.937, 0.941, 0.953)};
+inline constexpr AdaptiveColor secondaryText{Color::rgb(0.49, 0.49, 0.51),
+                                             Color::rgb(0.639, 0.647, 0.678)};
+inline constexpr AdaptiveColor tertiaryText{Color::rgb(0.61, 0.61, 0.63),
+                                            Color::rgb(0.478, 0.486, 0.514)};
+inline constexpr AdaptiveColor navigationSurface{Color::rgb(0.91, 0.918, 0.933),
+                                                 Color::rgb(0.106, 0.11, 0.125)};
+inline constexpr AdaptiveColor newMessageSurface{Color::rgb(0.969, 0.969, 0.969),
+                                                 Color::rgb(0.129, 0.133, 0.145)};
+inline constexpr AdaptiveColor detailPanelFill{Color::white(), Color::rgb(0.141, 0.145, 0.161)};
+inline constexpr AdaptiveColor tiffanyBlueFill{Color::rgb(0.941, 0.988, 1.0),
+                                               Color::rgb(0.071, 0.145, 0.176)};
+inline constexpr AdaptiveColor tiffanyBlueForeground{Color::rgb(0.165, 0.361, 0.494),
+                                                     Color::rgb(0.561, 0.784, 0.902)};
+inline constexpr AdaptiveColor settingsAccent{Color::rgb(0.24, 0.44, 0.90),
+                                              Color::rgb(0.28, 0.45, 0.92)};
+inline constexpr AdaptiveColor authorizedGreen{Color::rgb(0.39, 0.63, 0.22),
+                                               Color::rgb(0.569, 0.804, 0.376)};
+inline constexpr AdaptiveColor authorizedFill{Color::rgb(0.898, 0.945, 0.816),
+                                              Color::rgb(0.145, 0.196, 0.106)};
+inline constexpr AdaptiveColor backdropWash{Color::white(), Color::rgb(0.078, 0.082, 0.094)};
+inline constexpr AdaptiveColor raisedControlFill{Color::white(), Color::rgb(0.239, 0.247, 0.267)};
+inline constexpr AdaptiveColor monogramForeground = AdaptiveColor::fixed(Color::white());
+
+}  // namespace velnor_palette
+
+// Derived colours: the dark variant scales the caller's opacity by a fixed factor and caps it.
+namespace velnor_derived {
+
+AdaptiveColor hairline(double opacity);   // dark: white at min(o x 1.9, 0.95)
+AdaptiveColor shadowInk(double opacity);  // dark: black at min(o x 4.0, 0.8)
+AdaptiveColor wash(double opacity);       // dark: white at min(o x 1.6, 0.95)
+AdaptiveColor scrim(double opacity);      // dark: black at min(o x 2.6, 0.85)
+AdaptiveColor frost(double opacity);      // light: white; dark: the dark panel fill
+AdaptiveColor frostRim(double opacity);   // dark: white at o x 0.28
+
+}  // namespace velnor_derived
+
+}  // namespace velnor

@@ -1,0 +1,103 @@
+#pragma once
+
+// The one seam between the signed-in session and every backend repository: where a repository
+// gets its bearer token, and how it retries once with a refreshed token after a 401.
+
+#include <chrono>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+
+#include "core/foundation/error.h"
+#include "core/foundation/secret.h"
+
+namespace velnor {
+
+// Where the backend repositories get the signed-in user's bearer token. The auth session token
+// provider implements it; tests use small fakes. Both calls block, honour `stop` (CancelledError)
+// and throw anything else when no token can be had. Callable from any thread.
+class AccessTokenProviding {
+  public:
+    // Every backend call asks for a token with at least this much life left.
+    static constexpr std::chrono::seconds minimumTTL{60};
+
+    virtual ~AccessTokenProviding() = default;
+    // A token valid for at least `minimumTTL` more.
+    virtual SecretString validAccessToken(std::chrono::seconds minimumTTL,
+                                          std::stop_token stop) = 0;
+    // A token refreshed now, for a request the server has just refused with 401.
+    virtual SecretString forceRefreshedAccessToken(std::stop_token stop) = 0;
+};
+
+// No session: every call fails, so a repository built before sign-in sends nothing.
+class UnavailableAccessTokenProvider final : public AccessTokenProviding {
+  public:
+    SecretString validAccessToken(std::chrono::seconds, std::stop_token) override {
+        throw Error("notSignedIn", "Sign in to continue.");
+    }
+    SecretString forceRefreshedAccessToken(std::stop_token) override {
+        throw Error("notSignedIn", "Sign in to continue.");
+    }
+};
+
+namespace access_token_detail {
+
+// The token without surrounding ASCII white space; nothing when that leaves it empty.
+inline std::optional<SecretString> usable(SecretString token) {
+    const std::string& text = token.reveal();
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+    if (begin == 0 && end == text.size())
+        return token;
+    return SecretString(text.substr(begin, end - begin));
+}
+
+template <typename Fetch>
+std::optional<SecretString> fetch(Fetch&& fetchToken) {
+    try {
+        return usable(std::forward<Fetch>(fetchToken)());
+    } catch (const CancelledError&) {
+        throw;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace access_token_detail
+
+// Sends a request authorised by the provider's current token: `send(token)` writes the token into
+// the request's Authorization header, sends it and returns the response (anything with a
+// `status`). When the server answers 401, the token is refreshed once and the request sent once
+// more; a refresh that fails or brings back the same token leaves the 401 answer as it is. When no
+// token can be had at all, `signedOut()` is called and must throw the repository's own error.
+// CancelledError passes through.
+template <typename Send, typename SignedOut>
+auto sendWithAccessToken(AccessTokenProviding& tokens, const std::stop_token& stop, Send&& send,
+                         SignedOut&& signedOut) {
+    const auto token = access_token_detail::fetch(
+        [&] { return tokens.validAccessToken(AccessTokenProviding::minimumTTL, stop); });
+    if (!token) {
+        std::forward<SignedOut>(signedOut)();
+        throw Error("notSignedIn", "Sign in to continue.");  // a signedOut() that did not throw
+    }
+    auto response = send(*token);
+    if (response.status != 401)
+        return response;
+    const auto fresh =
+        access_token_detail::fetch([&] { return tokens.forceRefreshedAccessToken(stop); });
+    if (!fresh || *fresh == *token)
+        return response;
+    return send(*fresh);
+}
+
+}  // namespace velnor

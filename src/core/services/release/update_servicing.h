@@ -1,0 +1,57 @@
+#pragma once
+
+// What the launch gates need of the software-update service: the version of an update staged to
+// install, a way to install it now, and a user-initiated check. The gates hold this interface;
+// a build without an update feed gets the unavailable service, which says so.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/platform/concurrency/observable.h"
+
+namespace velnor {
+
+enum class UpdateServiceAspect { stagedUpdate };
+
+class UpdateServicing {
+  public:
+    virtual ~UpdateServicing() = default;
+
+    // The display version of a downloaded update waiting to install on quit, if any.
+    virtual std::optional<std::string> stagedUpdateVersion() const = 0;
+    // Whether the staged update came with an install action.
+    virtual bool canInstallStagedUpdate() const = 0;
+    // Installs the staged update now and relaunches; nothing without an install action.
+    virtual void installStagedUpdate() = 0;
+    // Asks for an update check now; does nothing visible when updates are not configured.
+    virtual void checkForUpdates() = 0;
+
+    [[nodiscard]] virtual ObservationToken observe(
+        std::function<void(UpdateServiceAspect)> callback) = 0;
+};
+
+// The service of a build without an update feed: nothing is ever staged, and a check only records
+// why nothing happens.
+class UnavailableUpdateService final : public UpdateServicing {
+  public:
+    static constexpr std::string_view reason = "Automatic updates aren't configured for this build";
+
+    std::optional<std::string> stagedUpdateVersion() const override { return std::nullopt; }
+    bool canInstallStagedUpdate() const override { return false; }
+    void installStagedUpdate() override {}
+    void checkForUpdates() override;
+    [[nodiscard]] ObservationToken observe(
+        std::function<void(UpdateServiceAspect)> callback) override {
+        return changes_.observe(std::move(callback));
+    }
+
+    int checkCount() const { return checks_; }
+
+  private:
+    Observable<UpdateServiceAspect> changes_;
+    int checks_ = 0;
+};
+
+}  // namespace velnor

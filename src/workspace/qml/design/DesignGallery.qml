@@ -1,0 +1,148 @@
+// Every design primitive on one page, for looking at the design system in light and dark (the
+// test run renders it to PNG) and as a catalogue of how each component is used.
+//
+//   DesignGallery { anchors.fill: parent }
+import QtQuick
+import QtQuick.Layouts
+import Velnor
+
+Item {
+    id: root
+
+    implicitWidth: 1100
+    implicitHeight: 760
+
+    AmbientBackground {
+        anchors.fill: parent
+        themeIndex: 1
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.spacingPage
+        spacing: Theme.spacingXl
+
+        Text {
+            text: qsTr("Design system")
+            font: Theme.font("pageTitle")
+            color: Theme.primaryText
+        }
+        Text {
+            text: qsTr("Tokens, motion, avatars, surfaces and symbols")
+            font: Theme.font("pageSubtitle")
+            color: Theme.secondaryText
+        }
+
+        Row {
+            spacing: Theme.spacingLg
+            Repeater {
+                model: ["silk seed", "abc", "Flare", "Scout", "Atlas", "Mira", "Orion", "Juniper"]
+                ZaviAvatar {
+                    required property string modelData
+                    seed: modelData
+                    size: 48
+                }
+            }
+            Repeater {
+                model: ["abc", "", "Captain Tangent", "Breadcrumb Monk"]
+                PixelSprite {
+                    required property string modelData
+                    seed: modelData
+                    size: 48
+                }
+            }
+        }
+
+        Row {
+            spacing: Theme.spacingLg
+            InitialsAvatar { name: "Design Team"; size: 48; themeIndex: 1 }
+            InitialsAvatar { name: "solo"; size: 48 }
+            InitialsAvatar { name: "ß"; size: 48; themeIndex: 5 }
+            MemberAvatar { name: "Captain Tangent"; isAgent: true; size: 48 }
+            MemberAvatar { name: "Planner"; isAgent: true; size: 48; working: true }
+            MemberAvatar { name: "Ada Lovelace"; avatarStyle: "blue"; avatarURL: "portrait:ada"; size: 48 }
+            Item {
+                width: 64
+                height: 64
+                GlowAura { anchors.centerIn: parent; size: 44 }
+                ZaviAvatar { anchors.centerIn: parent; seed: "Planner"; size: 44 }
+            }
+            WorkingRing { size: 48 }
+            Spinner { running: true; size: 24; anchors.verticalCenter: parent.verticalCenter }
+        }
+
+        Row {
+            spacing: Theme.spacingXl
+            ShimmerLabel {
+                text: qsTr("Planning the launch")
+                seed: "Planner"
+                active: true
+                font: Theme.font("sectionTitle")
+            }
+            ConnectPill { text: qsTr("Connect") }
+            PlainButton { symbol: "xmark"; accessibleName: qsTr("Close") }
+            Repeater {
+                model: ["gearshape", "bubble.left", "magnifyingglass", "person.2", "sun.max",
+                        "moon.stars", "macwindow", "checkmark.circle.fill", "exclamationmark.triangle",
+                        "paperclip", "wand.and.stars", "xmark"]
+                Icon {
+                    required property string modelData
+                    name: modelData
+                    size: 18
+                    color: Theme.secondaryText
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                }
+            }
+        }
+
+        Row {
+            spacing: Theme.spacingXl
+            SoftGlassCard {
+                width: 220
+                height: 120
+                radius: 12
+                Text {
+                    anchors.centerIn: parent
+                    text: qsTr("Soft glass card")
+                    font: Theme.font("cardTitle")
+                    color: Theme.primaryText
+                }
+            }
+            FloatingPanel {
+                width: 300
+                height: 160
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: Theme.spacingLg
+                    spacing: Theme.spacingSm
+                    Text { text: qsTr("Floating panel"); font: Theme.font("sectionTitle"); color: Theme.primaryText }
+                    Text { text: qsTr("Secondary text"); font: Theme.font("body"); color: Theme.secondaryText }
+                    Text { text: qsTr("Tertiary text"); font: Theme.font("caption"); color: Theme.tertiaryText }
+                }
+            }
+            Grid {
+                columns: 8
+                spacing: 4
+                Repeater {
+                    model: 24
+                    Rectangle {
+                        required property int index
+                        width: 26
+                        height: 26
+                        radius: 6
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.backgroundTheme(index).previewTop }
+                            GradientStop { position: 1; color: Theme.backgroundTheme(index).previewBottom }
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            text: qsTr("Serif display")
+            font: Theme.font("serifDisplay")
+            color: Theme.primaryText
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+
+// The quiet text action of an entry screen: the title alone, in the caption size and the
+// secondary text colour, without padding, background or shape.
+//
+//   EntrySecondaryButton { appearance: gate.appearance; title: qsTr("Try again"); onClicked: ... }
+Button {
+    id: button
+
+    required property EntryAppearance appearance
+    property string title
+
+    text: title
+    Accessible.name: title
+    padding: 0
+    font.family: Theme.roundedFamily
+    font.pixelSize: 13
+    focusPolicy: Qt.StrongFocus
+
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    contentItem: Text {
+        text: button.title
+        font: button.font
+        color: button.appearance.secondaryText
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Rectangle {
+        color: "transparent"
+        radius: 4
+        border.width: button.visualFocus ? 2 : 0
+        border.color: button.appearance.focusRing
+        anchors.fill: parent
+        anchors.margins: -3
+    }
+}

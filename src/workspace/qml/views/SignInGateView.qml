@@ -1,0 +1,350 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects
+import Velnor
+
+// The screen a person sees while nobody is signed in: Google sign-in, or the local demo entered
+// by typing "Velnor" and then a first name. Drawn in its own fixed dark design, the same in the
+// light and the dark appearance.
+Rectangle {
+    id: gate
+
+    required property SignInGateViewModel viewModel
+
+    color: viewModel.pageColor
+
+    function applyFocus() {
+        if (viewModel.focusTarget === "firstName")
+            firstNameField.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            emailField.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Connections {
+        target: gate.viewModel
+        function onFocusTargetChanged() { gate.applyFocus() }
+    }
+    Component.onCompleted: applyFocus()
+
+    // A flat button of the gate: a rounded rectangle 230 by 30 points with a centred label.
+    component GateButton: Button {
+        id: control
+
+        property color fill
+        property real fillOpacity: 1
+        property color textColor
+        property bool showsGoogleMark: false
+
+        implicitWidth: 230
+        implicitHeight: 30
+        padding: 0
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: text
+        Keys.onReturnPressed: control.clicked()
+        Keys.onEnterPressed: control.clicked()
+
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+
+                GoogleMark {
+                    visible: control.showsGoogleMark
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: gate.viewModel.googleMarkColor
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: control.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: control.textColor
+                }
+            }
+        }
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: control.fill
+                opacity: control.fillOpacity
+            }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: 10
+                color: "transparent"
+                border.width: 2
+                border.color: gate.viewModel.focusRingColor
+                visible: control.visualFocus
+            }
+        }
+    }
+
+    // A borderless field of the gate on a rounded rectangle 230 by 30 points, with its prompt
+    // drawn behind while it is empty.
+    component GateField: TextField {
+        id: field
+
+        property string prompt
+        property bool centred: false
+
+        implicitWidth: 230
+        implicitHeight: 30
+        leftPadding: 7
+        rightPadding: 7
+        topPadding: 0
+        bottomPadding: 0
+        verticalAlignment: TextInput.AlignVCenter
+        horizontalAlignment: centred ? TextInput.AlignHCenter : TextInput.AlignLeft
+        font.pixelSize: 12
+        color: gate.viewModel.fieldTextColor
+        selectionColor: gate.viewModel.dividerTextColor
+        selectedTextColor: gate.viewModel.fieldTextColor
+        placeholderText: ""
+        palette.text: gate.viewModel.fieldTextColor
+
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: gate.viewModel.fieldColor
+                border.width: field.activeFocus ? 1 : 0
+                border.color: gate.viewModel.focusRingColor
+            }
+            Text {
+                anchors.fill: parent
+                anchors.leftMargin: field.leftPadding
+                anchors.rightMargin: field.rightPadding
+                visible: field.text.length === 0
+                text: field.prompt
+                textFormat: Text.PlainText
+                font: field.font
+                color: gate.viewModel.placeholderColor
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: field.centred ? Text.AlignHCenter : Text.AlignLeft
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    // The letter G of Google sign-in, in an 11-point square.
+    component GoogleMark: Shape {
+        id: mark
+
+        property color color
+
+        width: 11
+        height: 11
+        Accessible.ignored: true
+
+        ShapePath {
+            fillColor: mark.color
+            strokeWidth: -1
+            fillRule: ShapePath.WindingFill
+            startX: 5.599; startY: 4.543
+            PathLine { x: 10.876; y: 4.550 }
+            PathCubic { control1X: 11.337; control1Y: 6.699; control2X: 10.495; control2Y: 11.028; x: 5.599; y: 11.028 }
+            PathCubic { control1X: 2.507; control1Y: 11.028; control2X: 0; control2Y: 8.559; x: 0; y: 5.514 }
+            PathCubic { control1X: 0; control1Y: 2.469; control2X: 2.507; control2Y: 0; x: 5.599; y: 0 }
+            PathCubic { control1X: 6.994; control1Y: -0.002; control2X: 8.339; control2Y: 0.511; x: 9.369; y: 1.437 }
+            PathLine { x: 7.794; y: 2.989 }
+            PathQuad { controlX: 6.839; controlY: 2.197; x: 5.599; y: 2.188 }
+            PathCubic { control1X: 3.734; control1Y: 2.188; control2X: 2.222; control2Y: 3.677; x: 2.222; y: 5.514 }
+            PathCubic { control1X: 2.222; control1Y: 7.351; control2X: 3.734; control2Y: 8.839; x: 5.599; y: 8.839 }
+            PathCubic { control1X: 7.166; control1Y: 8.839; control2X: 8.249; control2Y: 7.926; x: 8.647; y: 6.649 }
+            PathLine { x: 5.599; y: 6.649 }
+            PathLine { x: 5.599; y: 4.543 }
+        }
+    }
+
+    Column {
+        id: column
+
+        objectName: "sign-in-gate"
+        anchors.centerIn: parent
+        width: 260
+        spacing: 20
+
+        // The brand mark: the logo overflows its 28 by 24 slot, tinted white; without the image
+        // the slot stays empty.
+        Item {
+            objectName: "brand-mark"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 28
+            height: 24
+            Accessible.role: Accessible.Graphic
+            Accessible.name: gate.viewModel.logoAccessibleName
+
+            Image {
+                id: logo
+
+                anchors.centerIn: parent
+                width: 742 / 11
+                height: 742 / 11
+                fillMode: Image.PreserveAspectFit
+                source: gate.viewModel.logoUrl
+                // Drawn as a template: only its shape counts, tinted white.
+                layer.enabled: true
+                layer.effect: ColorOverlay { color: gate.viewModel.titleColor }
+            }
+        }
+
+        Column {
+            objectName: "title-block"
+            anchors.horizontalCenter: parent.horizontalCenter
+            topPadding: 10
+            bottomPadding: 10
+
+            Text {
+                objectName: "title"
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: 30.8
+                text: gate.viewModel.title
+                textFormat: Text.PlainText
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 22
+                font.bold: true
+                font.letterSpacing: -0.66
+                color: gate.viewModel.titleColor
+            }
+            Text {
+                objectName: "subtitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: gate.viewModel.isNamePrompt ? 260 : implicitWidth
+                height: gate.viewModel.isNamePrompt ? implicitHeight + 6 : 18
+                topPadding: gate.viewModel.isNamePrompt ? 6 : 0
+                text: gate.viewModel.subtitle
+                textFormat: Text.PlainText
+                wrapMode: gate.viewModel.isNamePrompt ? Text.WordWrap : Text.NoWrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: gate.viewModel.isNamePrompt ? 12 : 22
+                font.bold: !gate.viewModel.isNamePrompt
+                font.letterSpacing: gate.viewModel.isNamePrompt ? 0 : -0.66
+                color: gate.viewModel.subtitleColor
+            }
+        }
+
+        Column {
+            objectName: "email-form"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: !gate.viewModel.isNamePrompt
+            spacing: 10
+
+            GateButton {
+                objectName: "google"
+                text: gate.viewModel.googleButtonTitle
+                enabled: gate.viewModel.googleEnabled
+                fill: gate.viewModel.lightButtonColor
+                textColor: gate.viewModel.lightButtonTextColor
+                showsGoogleMark: true
+                onClicked: gate.viewModel.signInWithGoogle()
+            }
+
+            Row {
+                objectName: "divider"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 218
+                height: 18
+                spacing: 10
+                Accessible.ignored: true
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: (parent.width - orWord.width - 2 * parent.spacing) / 2
+                    height: 1
+                    color: gate.viewModel.dividerLineColor
+                }
+                Text {
+                    id: orWord
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: gate.viewModel.dividerText
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                    color: gate.viewModel.dividerTextColor
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: (parent.width - orWord.width - 2 * parent.spacing) / 2
+                    height: 1
+                    color: gate.viewModel.dividerLineColor
+                }
+            }
+
+            GateField {
+                id: emailField
+
+                objectName: "email"
+                prompt: gate.viewModel.emailPlaceholder
+                font.weight: Font.Medium
+                text: gate.viewModel.email
+                Accessible.name: gate.viewModel.emailAccessibleName
+                onTextEdited: gate.viewModel.email = text
+                onAccepted: gate.viewModel.submitEmail()
+            }
+
+            GateButton {
+                objectName: "email-continue"
+                text: gate.viewModel.emailContinueTitle
+                enabled: gate.viewModel.emailContinueEnabled
+                opacity: gate.viewModel.emailContinueOpacity
+                fill: gate.viewModel.fieldColor
+                textColor: gate.viewModel.titleColor
+                onClicked: gate.viewModel.submitEmail()
+            }
+        }
+
+        Column {
+            objectName: "name-prompt"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: gate.viewModel.isNamePrompt
+            spacing: 10
+
+            GateField {
+                id: firstNameField
+
+                objectName: "first-name"
+                centred: true
+                prompt: gate.viewModel.firstNamePrompt
+                text: gate.viewModel.firstName
+                Accessible.name: gate.viewModel.firstNamePrompt
+                onTextEdited: gate.viewModel.firstName = text
+                onAccepted: gate.viewModel.submitName()
+            }
+            GateField {
+                objectName: "last-name"
+                centred: true
+                prompt: gate.viewModel.lastNamePrompt
+                text: gate.viewModel.lastName
+                Accessible.name: gate.viewModel.lastNamePrompt
+                onTextEdited: gate.viewModel.lastName = text
+                onAccepted: gate.viewModel.submitName()
+            }
+            GateButton {
+                objectName: "name-continue"
+                text: gate.viewModel.nameContinueTitle
+                enabled: gate.viewModel.nameContinueEnabled
+                fill: gate.viewModel.lightButtonColor
+                fillOpacity: gate.viewModel.nameContinueBackgroundOpacity
+                textColor: gate.viewModel.lightButtonTextColor
+                onClicked: gate.viewModel.submitName()
+            }
+        }
+
+        Text {
+            objectName: "feedback"
+            width: 260
+            visible: gate.viewModel.hasFeedback
+            text: gate.viewModel.feedbackText
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: gate.viewModel.feedbackColor
+        }
+    }
+}

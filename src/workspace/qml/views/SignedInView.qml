@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velnor
+
+// Who is signed in, and the way out, until the workspace session takes this place.
+Item {
+    id: view
+
+    required property AuthViewModel auth
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(400, view.width - 68)
+        spacing: 14
+
+        Label {
+            objectName: "message"
+            Layout.fillWidth: true
+            text: view.auth.message
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 14
+            color: "#3f3f46"
+        }
+
+        Button {
+            id: signOut
+
+            objectName: "signOut"
+            Layout.alignment: Qt.AlignHCenter
+            visible: view.auth.signOutAvailable
+            text: qsTr("Sign out")
+            focus: true
+            Keys.onReturnPressed: signOut.clicked()
+            Keys.onEnterPressed: signOut.clicked()
+            onClicked: view.auth.signOut()
+        }
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The application's appearance: the user's choice of system, light or dark (kept in the user
+// defaults), the desktop's own settings as the portal reports them, and the application's
+// overrides of reduced motion and increased contrast. It owns the colour resolver every
+// design-system colour goes through. The composition root owns one; views reach it through the
+// `Theme` singleton of their engine.
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include "core/design/adaptive_color.h"
+#include "core/design/desktop_appearance.h"
+
+namespace velnor {
+
+class AppearancePortal;
+class UserDefaults;
+
+class AppearanceController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application owns the appearance.")
+
+    // "system", "light" or "dark".
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    // One entry per mode, in order: {value, label, symbol}.
+    Q_PROPERTY(QVariantList modes READ modes CONSTANT)
+    // "system", "on" or "off".
+    Q_PROPERTY(QString reduceMotionOverride READ reduceMotionOverride WRITE setReduceMotionOverride
+                   NOTIFY overridesChanged)
+    Q_PROPERTY(QString increasedContrastOverride READ increasedContrastOverride WRITE
+                   setIncreasedContrastOverride NOTIFY overridesChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY effectiveChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY effectiveChanged)
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY effectiveChanged)
+
+  public:
+    static constexpr std::string_view kReduceMotionKey = "VelnorWorkspace.reduce-motion.v1";
+    static constexpr std::string_view kIncreasedContrastKey =
+        "VelnorWorkspace.increased-contrast.v1";
+
+    // Reads the stored choices from `defaults`, which must outlive the controller.
+    explicit AppearanceController(UserDefaults& defaults, QObject* parent = nullptr);
+    ~AppearanceController() override;
+
+    // Follows the desktop's settings from now on; `portal` must outlive the controller.
+    void followPortal(AppearancePortal& portal);
+    void setDesktop(const DesktopAppearance& desktop);
+    const DesktopAppearance& desktop() const { return desktop_; }
+
+    QString mode() const;
+    void setMode(const QString& mode);
+    AppearanceMode appearanceMode() const { return mode_; }
+    QVariantList modes() const;
+    QString reduceMotionOverride() const;
+    void setReduceMotionOverride(const QString& value);
+    QString increasedContrastOverride() const;
+    void setIncreasedContrastOverride(const QString& value);
+
+    const EffectiveAppearance& effective() const { return effective_; }
+    bool dark() const { return effective_.colorScheme == ColorScheme::dark; }
+    bool reduceMotion() const { return effective_.reduceMotion; }
+    bool increasedContrast() const { return effective_.increasedContrast; }
+
+    // From now on the application's palette (what stock controls draw with) follows the
+    // effective scheme; applied at once. The running application turns this on; tests leave the
+    // process-wide palette alone.
+    void applyToApplication();
+    bool appliesToApplication() const { return appliesToApplication_; }
+
+    // The pair as drawn now, through the resolver's bounded cache.
+    Color resolve(const AdaptiveColor& color);
+    QColor qcolor(const AdaptiveColor& color);
+    AdaptiveColorResolver& resolver() { return resolver_; }
+
+  signals:
+    void modeChanged();
+    void overridesChanged();
+    void effectiveChanged();
+
+  private:
+    void update();
+    void applyPalette();
+    void store(std::string_view key, std::string_view value);
+
+    UserDefaults& defaults_;
+    AppearanceMode mode_ = AppearanceMode::system;
+    AccessibilityOverride reduceMotion_ = AccessibilityOverride::followSystem;
+    AccessibilityOverride increasedContrast_ = AccessibilityOverride::followSystem;
+    DesktopAppearance desktop_;
+    EffectiveAppearance effective_;
+    AdaptiveColorResolver resolver_;
+    bool appliesToApplication_ = false;
+};
+
+QColor toQColor(const Color& color);
+
+}  // namespace velnor

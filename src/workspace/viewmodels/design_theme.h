@@ -1,0 +1,202 @@
+#pragma once
+
+// `Theme`: the design system as QML sees it. Colour tokens resolved for the current appearance,
+// the type scale, spacing, motion values, background layers, avatar data and symbol files, all
+// computed in the core's design module. One instance per QML engine; it holds no state of its
+// own but reads the appearance the composition root owns (see `attach`), so every view of an
+// engine draws in the same appearance.
+//
+//   import Velnor
+//   Text { color: Theme.primaryText; font: Theme.font("body"); text: qsTr("Hello") }
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+#include "core/design/adaptive_color.h"
+#include "core/design/design_tokens.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velnor {
+
+class AppearanceController;
+class InMemoryUserDefaults;
+class RemoteAvatarService;
+class SymbolTable;
+
+class DesignTheme : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+
+    Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY appearanceChanged)
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY appearanceChanged)
+    Q_PROPERTY(AppearanceController* appearance READ appearance CONSTANT)
+
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor newMessageSurface READ newMessageSurface NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tiffanyBlueFill READ tiffanyBlueFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tiffanyBlueForeground READ tiffanyBlueForeground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor railSurface READ railSurface NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor navigationSurface READ navigationSurface NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor settingsAccent READ settingsAccent NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor authorizedGreen READ authorizedGreen NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor authorizedFill READ authorizedFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor detailPanelFill READ detailPanelFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor settingsRowSeparator READ settingsRowSeparator NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor detailPanelStroke READ detailPanelStroke NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor detailPanelShadow READ detailPanelShadow NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor backdropWash READ backdropWash NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor raisedControlFill READ raisedControlFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor monogramForeground READ monogramForeground NOTIFY appearanceChanged)
+
+    // Font families: the system face, the rounded face, a serif and the message face.
+    Q_PROPERTY(QString systemFamily READ systemFamily CONSTANT)
+    Q_PROPERTY(QString roundedFamily READ roundedFamily CONSTANT)
+    Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
+    Q_PROPERTY(QString messageFamily READ messageFamily CONSTANT)
+
+    // Spacing scale, in points.
+    Q_PROPERTY(qreal spacingXs READ spacingXs CONSTANT)
+    Q_PROPERTY(qreal spacingSm READ spacingSm CONSTANT)
+    Q_PROPERTY(qreal spacingMd READ spacingMd CONSTANT)
+    Q_PROPERTY(qreal spacingLg READ spacingLg CONSTANT)
+    Q_PROPERTY(qreal spacingXl READ spacingXl CONSTANT)
+    Q_PROPERTY(qreal spacingXxl READ spacingXxl CONSTANT)
+    Q_PROPERTY(qreal spacingPage READ spacingPage CONSTANT)
+
+    // Motion, in milliseconds.
+    Q_PROPERTY(int stateCrossfadeMs READ stateCrossfadeMs CONSTANT)
+    Q_PROPERTY(int pressMs READ pressMs CONSTANT)
+    Q_PROPERTY(int themeChangeMs READ themeChangeMs CONSTANT)
+    Q_PROPERTY(int defaultThemeIndex READ defaultThemeIndex CONSTANT)
+
+  public:
+    // Binds the engine's Theme to the root's appearance (and remote avatar loader); call before
+    // the engine creates its first Theme. Both must outlive the engine.
+    static void attach(QQmlEngine& engine, AppearanceController& appearance,
+                       RemoteAvatarService* avatars = nullptr);
+    static DesignTheme* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    explicit DesignTheme(AppearanceController* appearance, RemoteAvatarService* avatars = nullptr,
+                         QObject* parent = nullptr);
+    ~DesignTheme() override;
+
+    bool dark() const;
+    bool reduceMotion() const;
+    bool increasedContrast() const;
+    AppearanceController* appearance() const { return appearance_; }
+    RemoteAvatarService* avatars() const { return avatars_; }
+    QColor token(ColorToken token) const;
+    QColor primaryText() const { return token(ColorToken::primaryText); }
+    QColor secondaryText() const { return token(ColorToken::secondaryText); }
+    QColor tertiaryText() const { return token(ColorToken::tertiaryText); }
+    QColor newMessageSurface() const { return token(ColorToken::newMessageSurface); }
+    QColor tiffanyBlueFill() const { return token(ColorToken::tiffanyBlueFill); }
+    QColor tiffanyBlueForeground() const { return token(ColorToken::tiffanyBlueForeground); }
+    QColor railSurface() const { return token(ColorToken::railSurface); }
+    QColor navigationSurface() const { return token(ColorToken::navigationSurface); }
+    QColor settingsAccent() const { return token(ColorToken::settingsAccent); }
+    QColor authorizedGreen() const { return token(ColorToken::authorizedGreen); }
+    QColor authorizedFill() const { return token(ColorToken::authorizedFill); }
+    QColor detailPanelFill() const { return token(ColorToken::detailPanelFill); }
+    QColor settingsRowSeparator() const { return token(ColorToken::settingsRowSeparator); }
+    QColor detailPanelStroke() const { return token(ColorToken::detailPanelStroke); }
+    QColor detailPanelShadow() const { return token(ColorToken::detailPanelShadow); }
+    QColor backdropWash() const { return token(ColorToken::backdropWash); }
+    QColor raisedControlFill() const { return token(ColorToken::raisedControlFill); }
+    QColor monogramForeground() const { return token(ColorToken::monogramForeground); }
+
+    static QString systemFamily();
+    static QString roundedFamily();
+    static QString serifFamily();
+    static QString messageFamily();
+
+    static qreal spacingXs() { return velnor_tokens::spacing::xs; }
+    static qreal spacingSm() { return velnor_tokens::spacing::sm; }
+    static qreal spacingMd() { return velnor_tokens::spacing::md; }
+    static qreal spacingLg() { return velnor_tokens::spacing::lg; }
+    static qreal spacingXl() { return velnor_tokens::spacing::xl; }
+    static qreal spacingXxl() { return velnor_tokens::spacing::xxl; }
+    static qreal spacingPage() { return velnor_tokens::spacing::page; }
+    static int stateCrossfadeMs();
+    static int pressMs();
+    static int themeChangeMs();
+    static int defaultThemeIndex();
+
+    // A type-scale style by name ("pageTitle", "body", ...); an unknown name is body, with a
+    // warning.
+    Q_INVOKABLE QFont font(const QString& style) const;
+    // The rounded face at any size and weight ("regular", "medium", "semibold", "bold").
+    Q_INVOKABLE QFont roundedFont(qreal size, const QString& weight) const;
+
+    // Derived colours for an opacity, resolved for the current appearance.
+    Q_INVOKABLE QColor hairline(qreal opacity) const;
+    Q_INVOKABLE QColor shadowInk(qreal opacity) const;
+    Q_INVOKABLE QColor wash(qreal opacity) const;
+    Q_INVOKABLE QColor scrim(qreal opacity) const;
+    Q_INVOKABLE QColor frost(qreal opacity) const;
+    Q_INVOKABLE QColor frostRim(qreal opacity) const;
+    Q_INVOKABLE QColor glassStroke() const;
+
+    // The ambient background for a theme index at a size: {base, ambientOpacity, ambient: [three
+    // {x, y, radius, stops: [{color, position}]}], showroomOpacity, showroom: {...}}.
+    Q_INVOKABLE QVariantMap ambientLayers(int themeIndex, qreal width, qreal height) const;
+    // A theme's name and preview colours: {name, previewTop, previewBottom, selectable}.
+    Q_INVOKABLE QVariantMap backgroundTheme(int index) const;
+    Q_INVOKABLE QVariantList selectableThemeIndices() const;
+
+    // Generated avatar for a seed: {family, familyName, paletteName, deep, mid, pale, accent,
+    // gloss, rimOpacity}.
+    Q_INVOKABLE QVariantMap zaviAvatar(const QString& seed) const;
+    // Pixel sprite for a seed: {tint, cells: [{row, column, opacity}]}.
+    Q_INVOKABLE QVariantMap pixelSprite(const QString& seed) const;
+    // How a member is drawn: {kind, seed, url, initials}.
+    Q_INVOKABLE QVariantMap memberAvatar(const QString& name, bool isAgent, const QString& style,
+                                         const QString& avatarURL) const;
+    Q_INVOKABLE QString initials(const QString& name) const;
+    Q_INVOKABLE qreal initialsFontScale(const QString& initials) const;
+    Q_INVOKABLE QColor identityFill(const QVariant& themeIndex) const;
+    Q_INVOKABLE QColor neutralFill() const;
+
+    // Shimmer phase 0...1 at `nowMs` (ms since 1970); `sweepStartMs` < 0 means none.
+    Q_INVOKABLE qreal shimmerPhase(const QString& easing, bool loops, const QString& seed,
+                                   double nowMs, double sweepStartMs) const;
+    Q_INVOKABLE QVariantList sunriseStops() const;
+    Q_INVOKABLE qreal easingCurve(const QString& easing, qreal t) const;
+    // The working ring's angle at `nowMs`; every ring turns in step with the wall clock.
+    Q_INVOKABLE qreal workingRingAngle(double nowMs) const;
+    Q_INVOKABLE QVariantList workingRingColors() const;
+    Q_INVOKABLE QVariantList glowColors() const;
+
+    // The icon file of a symbol name. An unknown name is a fault: it warns and answers the
+    // "unknown symbol" icon, never nothing.
+    Q_INVOKABLE QUrl symbolSource(const QString& name) const;
+    Q_INVOKABLE bool hasSymbol(const QString& name) const;
+
+  signals:
+    void appearanceChanged();
+
+  private:
+    QColor resolve(const AdaptiveColor& color) const;
+
+    QPointer<AppearanceController> appearance_;
+    RemoteAvatarService* avatars_ = nullptr;
+    // Only when no appearance was attached (a preview or a test engine): a light default.
+    std::unique_ptr<InMemoryUserDefaults> ownDefaults_;
+    std::unique_ptr<AppearanceController> ownAppearance_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,58 @@
+#include "workspace/viewmodels/launch_gate_view_model.h"
+
+#include <utility>
+
+namespace velnor {
+
+LaunchGateViewModel::LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionStore> admission,
+                                         std::shared_ptr<AuthStore> auth, QObject* parent)
+    : QObject(parent), admission_(std::move(admission)), auth_(std::move(auth)) {
+    admissionBridge_.on(ClientVersionAdmissionAspect::state, [this] { update(); });
+    admissionBridge_.attach(*admission_);
+    authBridge_.on(AuthStoreAspect::phase, [this] { update(); });
+    authBridge_.attach(*auth_);
+    screen_ = choose(admission_->state(), auth_->phase());
+}
+
+LaunchGateViewModel::~LaunchGateViewModel() = default;
+
+LaunchScreen LaunchGateViewModel::choose(const ClientVersionAdmissionState& admission,
+                                         const AuthPhase& phase) {
+    // A blocked configuration leaves no backend to ask for the version policy: the version gate
+    // could only ever say "CLIENT-POLICY-001", while this screen names the actual cause.
+    if (phase.kind == AuthPhase::Kind::blocked)
+        return LaunchScreen::configurationBlocked;
+    if (!admission.admitsClient())
+        return LaunchScreen::minimumVersion;
+    if (phase.kind != AuthPhase::Kind::signedIn)
+        return LaunchScreen::signIn;
+    return LaunchScreen::session;
+}
+
+QString LaunchGateViewModel::screenName() const {
+    switch (screen_) {
+        case LaunchScreen::minimumVersion:
+            return QStringLiteral("minimumVersion");
+        case LaunchScreen::configurationBlocked:
+            return QStringLiteral("configurationBlocked");
+        case LaunchScreen::signIn:
+            return QStringLiteral("signIn");
+        case LaunchScreen::session:
+            return QStringLiteral("session");
+    }
+    return {};
+}
+
+void LaunchGateViewModel::activate() {
+    admission_->recheck();
+}
+
+void LaunchGateViewModel::update() {
+    const LaunchScreen next = choose(admission_->state(), auth_->phase());
+    if (next == screen_)
+        return;
+    screen_ = next;
+    emit screenChanged();
+}
+
+}  // namespace velnor

@@ -1,0 +1,93 @@
+#pragma once
+
+// Small builders for the agent policy tests: identities with only the fields a rule reads, fixed
+// UUIDs by number and instants by seconds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/agents/agent_identity.h"
+#include "core/agents/agent_identity_registry.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/crypto/uuid.h"
+
+namespace velnor::policy_test {
+
+// 00000000-0000-0000-0000-0000000000NN
+inline Uuid uuid(std::uint8_t n) {
+    Uuid::Bytes bytes{};
+    bytes[15] = n;
+    return Uuid(bytes);
+}
+
+inline Timestamp at(std::int64_t seconds) {
+    return timestampFromMillis(seconds * 1000);
+}
+
+struct IdentityBuilder {
+    AgentIdentity value;
+
+    IdentityBuilder(std::uint8_t n, std::string name) {
+        value.id = uuid(n);
+        value.rosterName = name;
+        value.canonicalDisplayName = std::move(name);
+        value.department = "Research";
+        value.title = "Analyst";
+        value.level = AgentLevel::specialist;
+        value.lifecycle = AgentLifecycleState::active;
+        value.acceptedInputs = {AgentInputType::naturalLanguageRequest};
+        value.acceptsWorkFrom = {"*"};
+    }
+    IdentityBuilder& roster(std::string name) {
+        value.rosterName = std::move(name);
+        return *this;
+    }
+    IdentityBuilder& department(std::string name) {
+        value.department = std::move(name);
+        return *this;
+    }
+    IdentityBuilder& title(std::string title) {
+        value.title = std::move(title);
+        return *this;
+    }
+    IdentityBuilder& level(AgentLevel level) {
+        value.level = level;
+        return *this;
+    }
+    IdentityBuilder& lifecycle(AgentLifecycleState state) {
+        value.lifecycle = state;
+        return *this;
+    }
+    IdentityBuilder& capabilities(std::vector<std::string> ids) {
+        value.requestedCapabilities = std::move(ids);
+        return *this;
+    }
+    IdentityBuilder& tools(std::vector<std::string> names) {
+        value.optionalToolNames = std::move(names);
+        return *this;
+    }
+    IdentityBuilder& delegatesTo(std::vector<Uuid> ids) {
+        value.mayDelegateTo = std::move(ids);
+        return *this;
+    }
+    IdentityBuilder& acceptsFrom(std::vector<std::string> departments) {
+        value.acceptsWorkFrom = std::move(departments);
+        return *this;
+    }
+    IdentityBuilder& inputs(std::vector<AgentInputType> inputs) {
+        value.acceptedInputs = std::move(inputs);
+        return *this;
+    }
+    IdentityBuilder& approvalActions(std::vector<std::string> actions) {
+        value.actionsRequiringApproval = std::move(actions);
+        return *this;
+    }
+    operator AgentIdentity() const { return value; }  // NOLINT: builder
+};
+
+inline IdentityBuilder agent(std::uint8_t n, std::string name) {
+    return IdentityBuilder(n, std::move(name));
+}
+
+}  // namespace velnor::policy_test
