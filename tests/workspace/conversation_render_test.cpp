@@ -1,0 +1,95 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/workspace_store_include.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "core/platform/storage/user_defaults.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/appearance_controller.h"
+#include "workspace/viewmodels/conversation_view_model.h"
+#include "workspace/viewmodels/design_theme.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The message bodies among the items under `item`: the rows the list has built.
+int countBodies(QQuickItem* item) {
+    int count = item->objectName() == QStringLiteral("message-body") ? 1 : 0;
+    for (auto* child : item->childItems())
+        count += countBodies(child);
+    return count;
+}
+
+// Renders the fixture workspace's selected conversation after a message and its simulated
+// answer, with a draft in the composer, as a real window in one appearance, and keeps the
+// picture under renders/ of the test's working folder for a person to look at.
+QImage renderConversation(const QString& mode) {
+    AppearanceFonts::load();
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setMode(mode);
+
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{testing_workspace::kReference};
+    auto store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = dates,
+        .environmentPolicy = testing_workspace::qaPolicy(),
+        .clock = executor.clock(),
+    });
+    ConversationViewModel conversation(store);
+    conversation.composer()->setDraft(QStringLiteral("Can you turn the plan into milestones?"));
+    conversation.composer()->send();
+    executor.advance(2s);
+    conversation.composer()->setDraft(QStringLiteral("And add owners <b>please</b>"));
+
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QImage image;
+    {
+        QQuickView view(&engine, nullptr);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
+        view.resize(1100, 820);
+        view.setSource(
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+        if (view.status() != QQuickView::Ready)
+            return {};
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return {};
+        // The list lays out its visible rows and pins to its newest one.
+        auto* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation-list"));
+        if (!list ||
+            !QTest::qWaitFor(
+                [&] { return countBodies(list) > 0 && list->property("atYEnd").toBool(); }, 10000))
+            return {};
+        image = view.grabWindow();
+    }
+    QDir().mkpath(QStringLiteral("renders"));
+    image.save(QStringLiteral("renders/conversation-%1.png").arg(mode));
+    return image;
+}
+
+TEST(ConversationRender, RendersTheFixtureConversationInLightAndDark) {
+    const QImage light = renderConversation(QStringLiteral("light"));
+    const QImage dark = renderConversation(QStringLiteral("dark"));
+    ASSERT_FALSE(light.isNull());
+    ASSERT_FALSE(dark.isNull());
+    EXPECT_EQ(light.size(), dark.size());
+    EXPECT_NE(light, dark);
+}
+
+}  // namespace
+}  // namespace velnor
