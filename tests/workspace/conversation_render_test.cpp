@@ -30,6 +30,15 @@ int countBodies(QQuickItem* item) {
     return count;
 }
 
+// Canvases (generated avatars) paint once on screen; each says when it has.
+int pendingCanvases(QQuickItem* item) {
+    const QVariant drawn = item->property("drawn");
+    int count = drawn.isValid() && !drawn.toBool() ? 1 : 0;
+    for (auto* child : item->childItems())
+        count += pendingCanvases(child);
+    return count;
+}
+
 // Renders the fixture workspace's selected conversation after a message and its simulated
 // answer, with a draft in the composer, as a real window in one appearance, and keeps the
 // picture under renders/ of the test's working folder for a person to look at.
@@ -40,6 +49,7 @@ QImage renderConversation(const QString& mode) {
     appearance.setMode(mode);
 
     ManualMainExecutor executor;
+    executor.clock().setNow(testing_workspace::kReference);
     FixedWorkspaceDateProvider dates{testing_workspace::kReference};
     auto store = WorkspaceStore::create({
         .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
@@ -60,6 +70,9 @@ QImage renderConversation(const QString& mode) {
     {
         QQuickView view(&engine, nullptr);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
+        // The shell draws the page behind the conversation; a plain page of the appearance here.
+        view.setColor(mode == QStringLiteral("dark") ? QColor(0x1f, 0x1f, 0x22)
+                                                     : QColor(0xf2, 0xf2, 0xf4));
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
         view.setSource(
