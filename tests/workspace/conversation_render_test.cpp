@@ -9,6 +9,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -30,6 +32,22 @@ int countBodies(QQuickItem* item) {
     return count;
 }
 
+// An answer that writes its first words, starts a tool and then waits until it is stopped.
+class MidStreamRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
+                 std::stop_token stop) override {
+        writer.append("Drafting the milestones from the roadmap and the last stand-ups.");
+        writer.usingTool("search_workspace_docs");
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, stop, [] { return false; });
+        throw CancelledError();
+    }
+};
+
 // Canvases (generated avatars) paint once on screen; each says when it has.
 int pendingCanvases(QQuickItem* item) {
     const QVariant drawn = item->property("drawn");
@@ -42,7 +60,7 @@ int pendingCanvases(QQuickItem* item) {
 // Renders the fixture workspace's selected conversation after a message and its simulated
 // answer, with a draft in the composer, as a real window in one appearance, and keeps the
 // picture under renders/ of the test's working folder for a person to look at.
-QImage renderConversation(const QString& mode) {
+QImage renderConversation(const QString& mode, bool streaming) {
     AppearanceFonts::load();
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
@@ -57,11 +75,18 @@ QImage renderConversation(const QString& mode) {
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
         .clock = executor.clock(),
+        .replyRoad = streaming ? std::make_shared<MidStreamRoad>() : AgentReplyRoad::none(),
     });
     ConversationViewModel conversation(store);
     conversation.composer()->setDraft(QStringLiteral("Can you turn the plan into milestones?"));
     conversation.composer()->send();
-    executor.advance(2s);
+    if (streaming)
+        executor.runUntil([&] {
+            return conversation.messages()->at(conversation.messages()->rowCount() - 1).runState ==
+                   ConversationRow::RunState::usingTool;
+        });
+    else
+        executor.advance(2s);
     conversation.composer()->setDraft(QStringLiteral("And add owners <b>please</b>"));
 
     QQmlEngine engine;
@@ -91,13 +116,17 @@ QImage renderConversation(const QString& mode) {
         image = view.grabWindow();
     }
     QDir().mkpath(QStringLiteral("renders"));
-    image.save(QStringLiteral("renders/conversation-%1.png").arg(mode));
+    image.save(QStringLiteral("renders/conversation-%1%2.png")
+                   .arg(mode, streaming ? QStringLiteral("-streaming") : QString()));
     return image;
 }
 
 TEST(ConversationRender, RendersTheFixtureConversationInLightAndDark) {
-    const QImage light = renderConversation(QStringLiteral("light"));
-    const QImage dark = renderConversation(QStringLiteral("dark"));
+    const QImage light = renderConversation(QStringLiteral("light"), false);
+    const QImage dark = renderConversation(QStringLiteral("dark"), false);
+    const QImage streaming = renderConversation(QStringLiteral("light"), true);
+    ASSERT_FALSE(streaming.isNull());
+    EXPECT_NE(streaming, light);
     ASSERT_FALSE(light.isNull());
     ASSERT_FALSE(dark.isNull());
     EXPECT_EQ(light.size(), dark.size());
