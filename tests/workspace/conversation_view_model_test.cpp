@@ -150,6 +150,13 @@ TEST(ConversationRows, TheTimestampShowsTheYearOnlyOutsideTheCurrentOne) {
     EXPECT_EQ(today, QStringLiteral("12:00 AM"));
     EXPECT_EQ(earlier, QStringLiteral("Jun 14, 11:59 PM"));
     EXPECT_EQ(lastYear, QStringLiteral("Jun 14, 2025, 9:15 AM"));
+
+    // The cached captions read the same, and today's are written anew the next day.
+    TimestampCaptions captions;
+    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:01"), now), today);
+    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:30"), now), today);
+    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:01"), at("2026-06-16T08:00:00")),
+              QStringLiteral("Jun 15, 12:00 AM"));
 }
 
 TEST(ConversationRows, SpacingRunStateAndTheStoppedLineFollowTheirTables) {

@@ -90,6 +90,26 @@ void fillRun(ConversationRow& row, const AgentRunActivity* run) {
 
 }  // namespace
 
+}  // namespace conversation_rows
+
+QString TimestampCaptions::caption(Timestamp time, Timestamp now) {
+    const std::int64_t day = conversation_rows::localTime(now).date().toJulianDay();
+    if (day != day_) {
+        // Today's captions read differently tomorrow.
+        byMinute_.clear();
+        day_ = day;
+    }
+    const std::int64_t minute = millisSinceEpoch(time) / 60'000;
+    const auto found = byMinute_.find(minute);
+    if (found != byMinute_.end())
+        return found->second;
+    QString text = conversation_rows::timestampText(time, now);
+    byMinute_.emplace(minute, text);
+    return text;
+}
+
+namespace conversation_rows {
+
 QString timestampText(Timestamp time, Timestamp now) {
     const QDateTime when = localTime(time);
     const QDateTime today = localTime(now);
@@ -173,7 +193,8 @@ std::vector<ConversationRow> build(const ConversationSource& source) {
         row.kind = kindOf(message, isPublic, source.members);
         fillAuthor(row, message.author, source.coordinatorID);
         row.text = qs(message.text);
-        row.timeText = timestampText(message.timestamp, source.now);
+        row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
+                                       : timestampText(message.timestamp, source.now);
         row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
         row.topPadding = topPadding(i, message.kind);
         row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();

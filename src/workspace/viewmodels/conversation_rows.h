@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/timestamp.h"
@@ -76,6 +77,17 @@ struct ConversationRow {
 const char* conversationRowKindName(ConversationRow::Kind kind);
 const char* conversationRunStateName(ConversationRow::RunState state);
 
+// Captions of message times by minute, so a long conversation formats each minute it shows once
+// rather than every message on every change. Forgets them when the day of `now` changes.
+class TimestampCaptions {
+  public:
+    QString caption(Timestamp time, Timestamp now);
+
+  private:
+    std::int64_t day_ = -1;  // the local day of `now`, as a Julian day
+    std::unordered_map<std::int64_t, QString> byMinute_;
+};
+
 // Everything the rows of one channel are made from, as the store has it.
 struct ConversationSource {
     const std::vector<WorkspaceMessage>& messages;
@@ -86,6 +98,7 @@ struct ConversationSource {
     std::function<std::optional<MessageDelivery>(const Uuid&)> delivery;
     Uuid coordinatorID;
     Timestamp now;
+    TimestampCaptions* captions = nullptr;  // none: every caption is formatted afresh
 };
 
 namespace conversation_rows {

@@ -232,6 +232,7 @@ void ConversationViewModel::rebuild() {
         .delivery = [this](const Uuid& id) { return store_->delivery(id); },
         .coordinatorID = coordinatorID_,
         .now = store_->currentDate(),
+        .captions = &captions_,
     }));
 
     const AgentRunActivity* activeRun = nullptr;

@@ -134,6 +134,7 @@ class ConversationViewModel : public QObject {
 
     std::shared_ptr<WorkspaceStore> store_;
     Uuid coordinatorID_;
+    TimestampCaptions captions_;
     ConversationMessageListModel messages_;
     ComposerViewModel composer_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
