@@ -376,5 +376,69 @@ TEST_F(Composer, ReturnSendsAndShiftReturnLeavesTheLineBreakToTheEditor) {
     EXPECT_EQ(composer.sendButtonLabel(), QStringLiteral("Send message"));
 }
 
+TEST_F(Composer, AMentionIsChosenFromTheSuggestionsAndSentWithTheMessage) {
+    const auto store = makeStore();
+    ComposerViewModel composer(store, kSoline);
+    const auto type = [&](const QString& text) {
+        composer.setDraft(text);
+        composer.setCaretPosition(static_cast<int>(text.size()));
+    };
+    type(QStringLiteral("Hi @ve"));
+    ASSERT_TRUE(composer.showsSuggestions());
+    const auto suggestions = composer.suggestions();
+    ASSERT_GE(suggestions.size(), 2);
+    // The coordinator is offered under the product's name, by its identity.
+    EXPECT_EQ(suggestions[0].toMap().value("name").toString(), QStringLiteral("Velnor"));
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(composer.highlightedIndex(), 1);
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(composer.highlightedIndex(), 0);
+
+    // Return commits the highlighted member; it does not send.
+    const auto before = store->messages(pod()).size();
+    EXPECT_TRUE(composer.handleReturn(Qt::NoModifier));
+    EXPECT_EQ(composer.draft(), QStringLiteral("Hi @Velnor "));
+    EXPECT_EQ(composer.caretPosition(), 11);
+    EXPECT_FALSE(composer.showsSuggestions());
+    ASSERT_EQ(composer.pendingMentions().size(), 1u);
+    EXPECT_EQ(composer.pendingMentions()[0].memberID, kSoline);
+    EXPECT_EQ(store->messages(pod()).size(), before);
+
+    type(QStringLiteral("Hi @Velnor what next?"));
+    ASSERT_TRUE(composer.send());
+    const auto& sent = store->messages(pod()).back();
+    ASSERT_TRUE(sent.mentions);
+    EXPECT_EQ(sent.mentions->front().memberID, kSoline);
+    EXPECT_TRUE(composer.pendingMentions().empty());
+}
+
+TEST_F(Composer, AMentionWhoseTokenIsEditedIntoALongerWordIsDroppedAndEscapeDismisses) {
+    const auto store = makeStore();
+    ComposerViewModel composer(store, kSoline);
+    const auto type = [&](const QString& text) {
+        composer.setDraft(text);
+        composer.setCaretPosition(static_cast<int>(text.size()));
+    };
+    type(QStringLiteral("@ve"));
+    composer.commitSuggestion(0);
+    ASSERT_EQ(composer.pendingMentions().size(), 1u);
+    type(QStringLiteral("@Velnors are here"));
+    EXPECT_TRUE(composer.pendingMentions().empty());
+
+    type(QStringLiteral("ask @ve"));
+    ASSERT_TRUE(composer.showsSuggestions());
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(composer.showsSuggestions());
+    type(QStringLiteral("ask @vel"));
+    EXPECT_FALSE(composer.showsSuggestions());  // still dismissed while its query grows
+    type(QStringLiteral("ask "));
+    type(QStringLiteral("ask @vel"));
+    EXPECT_TRUE(composer.showsSuggestions());  // a new "@" asks again
+    // Without suggestions the keys are the editor's.
+    type(QStringLiteral("plain"));
+    EXPECT_FALSE(composer.handleKey(Qt::Key_Tab, Qt::NoModifier));
+}
+
 }  // namespace
 }  // namespace velnor

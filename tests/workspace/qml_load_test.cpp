@@ -351,6 +351,15 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Draft <i>text</i>"));
               EXPECT_TRUE(s.conversation.composer()->send());
               EXPECT_EQ(editor->property("text").toString(), QString());
+              // The suggestions show for an "@" at the caret and go with its commit.
+              auto* popover = view.findChild<QObject*>(QStringLiteral("composer-suggestions"));
+              ASSERT_NE(popover, nullptr);
+              s.conversation.composer()->setDraft(QStringLiteral("@ve"));
+              s.conversation.composer()->setCaretPosition(3);
+              EXPECT_TRUE(popover->property("visible").toBool());
+              s.conversation.composer()->commitSuggestion(0);
+              EXPECT_FALSE(popover->property("visible").toBool());
+              EXPECT_EQ(editor->property("text").toString(), QStringLiteral("@Velnor "));
           }}},
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},

@@ -12,8 +12,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "workspace/viewmodels/composer_triggers.h"
 
 #include "workspace/viewmodels/store_bridge.h"
 
@@ -35,9 +39,14 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString sendButtonSymbol READ sendButtonSymbol NOTIFY sendStateChanged)
     Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY sendStateChanged)
     Q_PROPERTY(int pendingAttachmentCount READ pendingAttachmentCount NOTIFY sendStateChanged)
+    Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
 
   public:
-    explicit ComposerViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent = nullptr);
+    explicit ComposerViewModel(std::shared_ptr<WorkspaceStore> store,
+                               Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
+                               QObject* parent = nullptr);
 
     QString draft() const { return draft_; }
     void setDraft(const QString& draft);
@@ -58,6 +67,21 @@ class ComposerViewModel : public QObject {
     QString limitMessage() const;
     int pendingAttachmentCount() const;
 
+    // Members offered for the "@" trigger at the caret (at most six, the coordinator first under
+    // the product's name): name, role, avatarStyle, avatarURL, isAgent.
+    bool showsSuggestions() const { return !suggestions_.empty(); }
+    QVariantList suggestions() const;
+    // The highlighted suggestion, clamped to the list.
+    int highlightedIndex() const;
+    // The members mentioned through the suggestions whose token is still in the draft.
+    const std::vector<MessageMention>& pendingMentions() const { return pendingMentions_; }
+
+    // Replaces the trigger with the suggestion's "@name " and records the mention.
+    Q_INVOKABLE void commitSuggestion(int index);
+    // The editor's Up, Down, Tab and Escape (and Return) while suggestions show: true when
+    // handled here, so the editor must not act on it.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
+
     // Hands the draft to the store; true when a message was produced, and then the draft is
     // empty and the editor asked for focus. A refused send keeps the draft as it was.
     Q_INVOKABLE bool send();
@@ -73,10 +97,14 @@ class ComposerViewModel : public QObject {
     void sendStateChanged();
     // The editor should take the keyboard focus.
     void focusRequested();
+    void suggestionsChanged();
 
   private:
     void followSelectedChannel();
     void updateLimit();
+    // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
+    void draftOrCaretMoved();
+    std::optional<composer_triggers::Trigger> activeTrigger() const;
 
     std::shared_ptr<WorkspaceStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
@@ -84,6 +112,12 @@ class ComposerViewModel : public QObject {
     QString draft_;
     int caretPosition_ = 0;
     QString limitMessage_;
+    Uuid coordinatorID_;
+    std::vector<MessageMention> pendingMentions_;
+    std::vector<WorkspaceMember> suggestions_;
+    std::optional<composer_triggers::Trigger> trigger_;
+    std::optional<std::size_t> dismissedTriggerOffset_;
+    int highlightedIndex_ = 0;
 };
 
 }  // namespace velnor

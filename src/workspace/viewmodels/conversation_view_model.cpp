@@ -122,7 +122,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
       store_(std::move(store)),
       coordinatorID_(coordinatorID),
       messages_(this),
-      composer_(store_, this) {
+      composer_(store_, coordinatorID, this) {
     bridge_.attach(*store_);
     bridge_.on(Aspect::of(Kind::selection), [this] { followSelectedChannel(); });
     // A rename, a change of visibility or of a member's record changes what rows show.

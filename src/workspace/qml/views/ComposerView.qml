@@ -18,6 +18,80 @@ Item {
     Connections {
         target: root.composer
         function onFocusRequested() { editor.forceActiveFocus() }
+        function onCaretPositionChanged() {
+            if (editor.cursorPosition !== root.composer.caretPosition)
+                editor.cursorPosition = root.composer.caretPosition
+        }
+    }
+
+    // Members offered for the "@" at the caret, above the card.
+    Rectangle {
+        id: popover
+        objectName: "composer-suggestions"
+        visible: root.composer.showsSuggestions
+        z: 2
+        x: 8
+        y: -height - 8
+        width: Math.min(320, root.width - 16)
+        height: suggestionColumn.implicitHeight + 12
+        radius: 14
+        color: Theme.dark ? Qt.rgba(0.16, 0.16, 0.18, 0.98) : Qt.rgba(1, 1, 1, 0.98)
+        border.width: 1
+        border.color: Theme.hairline(0.1)
+
+        Column {
+            id: suggestionColumn
+            x: 6
+            y: 6
+            width: parent.width - 12
+            Repeater {
+                model: root.composer.suggestions
+                delegate: Rectangle {
+                    id: suggestion
+                    required property var modelData
+                    required property int index
+                    width: suggestionColumn.width
+                    height: 46
+                    radius: 10
+                    color: index === root.composer.highlightedIndex ? Theme.hairline(0.08)
+                                                                     : "transparent"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.name
+                    Row {
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        MemberAvatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: suggestion.modelData.name
+                            isAgent: suggestion.modelData.isAgent
+                            avatarStyle: suggestion.modelData.avatarStyle
+                            avatarURL: suggestion.modelData.avatarURL
+                            size: 26
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            Text {
+                                text: suggestion.modelData.name
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(14, "semibold")
+                                color: Theme.primaryText
+                            }
+                            Text {
+                                text: suggestion.modelData.role
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(12, "regular")
+                                color: Theme.secondaryText
+                            }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.composer.commitSuggestion(suggestion.index)
+                    }
+                }
+            }
+        }
     }
 
     Rectangle {
@@ -61,6 +135,11 @@ Item {
                         Accessible.name: qsTr("Message")
                         onTextChanged: if (text !== root.composer.draft) root.composer.draft = text
                         onCursorPositionChanged: root.composer.caretPosition = cursorPosition
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down
+                                    || event.key === Qt.Key_Tab || event.key === Qt.Key_Escape)
+                                event.accepted = root.composer.handleKey(event.key, event.modifiers)
+                        }
                         Keys.onReturnPressed: (event) => {
                             event.accepted = root.composer.handleReturn(event.modifiers)
                         }
