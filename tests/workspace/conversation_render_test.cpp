@@ -87,7 +87,11 @@ QImage renderConversation(const QString& mode, bool streaming) {
         });
     else
         executor.advance(2s);
-    conversation.composer()->setDraft(QStringLiteral("And add owners <b>please</b>"));
+    // The streaming picture also shows the members offered for an "@".
+    const QString draft =
+        streaming ? QStringLiteral("Loop in @de") : QStringLiteral("And add owners <b>please</b>");
+    conversation.composer()->setDraft(draft);
+    conversation.composer()->setCaretPosition(static_cast<int>(draft.size()));
 
     QQmlEngine engine;
     DesignTheme::attach(engine, appearance);
