@@ -1,3 +1,6 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/workspace_store_include.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -14,10 +17,13 @@
 #include "core/services/release/update_servicing.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
+#include "core/stores/workspace/workspace_date_provider.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
@@ -97,13 +103,16 @@ struct Stores {
     MinimumVersionGateViewModel minimumVersionGate{admission, updates};
     ConfigurationBlockedGateViewModel configurationBlocked{blockedAuth, updates};
     EntryAppearance appearance;
-    FixedWorkspaceDateProvider workspaceDates{timestampFromMillis(1'780'000'000'000)};
-    std::shared_ptr<WorkspaceStore> workspace = WorkspaceStore::create(
-        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
-         .executor = executor,
-         .dateProvider = workspaceDates,
-         .environmentPolicy = {RuntimeDataMode::qaFixtures("qml-load"), true},
-         .clock = executor.clock()});
+    // The fixture workspace, its selected channel's conversation and composer.
+    FixedWorkspaceDateProvider workspaceDates{testing_workspace::kReference};
+    std::shared_ptr<WorkspaceStore> workspace = WorkspaceStore::create({
+        .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = workspaceDates,
+        .environmentPolicy = testing_workspace::qaPolicy(),
+        .clock = executor.clock(),
+    });
+    ConversationViewModel conversation{workspace};
     ChannelSidebarViewModel sidebar{workspace};
 
     static ClientVersionPolicy policy(const char* minimum) {
@@ -356,6 +365,47 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"title", QStringLiteral("Try again")}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/views/ChannelConversationView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"width", 1000},
+                                 {"height", 760}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* list = view.findChild<QObject*>(QStringLiteral("conversation-list"));
+              ASSERT_NE(list, nullptr);
+              // A message, its simulated answer, a reader scrolled away, a narrow width.
+              s.conversation.composer()->setDraft(QStringLiteral("Hello <b>team</b>"));
+              ASSERT_TRUE(s.conversation.composer()->send());
+              s.executor.advance(std::chrono::seconds(2));
+              s.conversation.setAtBottom(false);
+              view.setProperty("width", 700);
+              s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
+              expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
+          }}},
+        {QStringLiteral("qml/views/ComposerView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())},
+                                 {"width", 640}};
+          },
+          [](Stores& s, QObject& view) {
+              expectText(view, "composer-placeholder", s.conversation.composer()->placeholder());
+              s.conversation.composer()->setDraft(QStringLiteral("Draft <i>text</i>"));
+              auto* editor = view.findChild<QObject*>(QStringLiteral("composer-editor"));
+              ASSERT_NE(editor, nullptr);
+              EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Draft <i>text</i>"));
+              EXPECT_TRUE(s.conversation.composer()->send());
+              EXPECT_EQ(editor->property("text").toString(), QString());
+              // The suggestions show for an "@" at the caret and go with its commit.
+              auto* popover = view.findChild<QObject*>(QStringLiteral("composer-suggestions"));
+              ASSERT_NE(popover, nullptr);
+              s.conversation.composer()->setDraft(QStringLiteral("@ve"));
+              s.conversation.composer()->setCaretPosition(3);
+              EXPECT_TRUE(popover->property("visible").toBool());
+              s.conversation.composer()->commitSuggestion(0);
+              EXPECT_FALSE(popover->property("visible").toBool());
+              EXPECT_EQ(editor->property("text").toString(), QStringLiteral("@Velnor "));
+          }}},
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},
         {QStringLiteral("qml/design/ConnectPill.qml"), designRow({{"text", "Connect"}})},

@@ -1,0 +1,131 @@
+#pragma once
+
+// What each row of a channel conversation shows, decided from the store's records as plain
+// values: which body draws a message, the author line, the run that writes an agent's answer,
+// the delivery of the user's own messages, the timestamp caption and the spacing above a row.
+// The conversation view model turns these rows into its list model; nothing here holds state.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/foundation/timestamp.h"
+#include "core/models/agent_run_activity.h"
+#include "core/models/workspace_channel.h"
+#include "core/models/workspace_member.h"
+#include "core/models/workspace_message.h"
+#include "core/services/release/feature_state.h"
+#include "core/stores/workspace/message_delivery.h"
+
+namespace velnor {
+
+struct ConversationRow {
+    // The body that draws the row.
+    enum class Kind {
+        userMessage,             // the signed-in person's message, with header and avatar
+        publicUserBubble,        // the same, compact, in a public channel
+        prompt,                  // a request that opens a piece of agent work
+        agentMessage,            // an agent's (or another person's) message
+        structuredAgentMessage,  // an agent's structured answer
+        renameEvent,
+        membershipEvent,
+        systemEvent,
+        authorization,
+    };
+    // What the run writing an agent's answer is doing.
+    enum class RunState { none, waiting, streaming, usingTool };
+
+    std::string id;  // the message's identifier; a waiting answer's future message identifier
+    Kind kind = Kind::agentMessage;
+    QString authorName;
+    QString authorRole;
+    QString avatarStyle;
+    QString avatarURL;
+    bool authorIsAgent = false;
+    bool isCoordinator = false;  // the workspace's coordinator, by identity
+    QString text;
+    QString timeText;
+    QString timeAccessibleText;
+    RunState runState = RunState::none;
+    QString toolName;
+    bool showsText = true;
+    bool showsWorkingRing = false;
+    QString workedDuration;
+    std::optional<MessageDeliveryState> delivery;  // only for messages this device sent
+    QString deliveryText;
+    int topPadding = 13;
+    QStringList attachmentNames;
+    QStringList reactions;  // "emoji names" per chip
+    // Membership events.
+    QString eventActor;
+    QString eventVerb;
+    QStringList eventAgents;
+    QString eventDestination;
+    // Authorization cards.
+    QString authorizationProvider;
+    QString authorizationAgent;
+
+    const std::string& key() const { return id; }
+    bool operator==(const ConversationRow&) const = default;
+};
+
+const char* conversationRowKindName(ConversationRow::Kind kind);
+const char* conversationRunStateName(ConversationRow::RunState state);
+
+// Captions of message times by minute, so a long conversation formats each minute it shows once
+// rather than every message on every change. Forgets them when the day of `now` changes.
+class TimestampCaptions {
+  public:
+    QString caption(Timestamp time, Timestamp now);
+
+  private:
+    std::int64_t day_ = -1;  // the local day of `now`, as a Julian day
+    std::unordered_map<std::int64_t, QString> byMinute_;
+};
+
+// Everything the rows of one channel are made from, as the store has it.
+struct ConversationSource {
+    const std::vector<WorkspaceMessage>& messages;
+    const std::vector<WorkspaceMember>& members;
+    const WorkspaceChannel* channel = nullptr;  // none: no channel is selected
+    // The runs in progress anywhere; only those of this channel's messages count.
+    const std::map<Uuid, AgentRunActivity>& activeRuns;
+    std::function<std::optional<MessageDelivery>(const Uuid&)> delivery;
+    Uuid coordinatorID;
+    Timestamp now;
+    TimestampCaptions* captions = nullptr;  // none: every caption is formatted afresh
+};
+
+namespace conversation_rows {
+
+// The caption of a message's time: "3:07 PM" today, "Mar 4, 9:15 AM" on another day of this
+// year, and with the year ("Mar 4, 2025, 9:15 AM") for any other year, in local time.
+QString timestampText(Timestamp time, Timestamp now);
+
+// Space above a row by its position and kind.
+int topPadding(std::size_t position, WorkspaceMessage::Kind kind);
+
+// The body that draws `message`.
+ConversationRow::Kind kindOf(const WorkspaceMessage& message, bool isPublicChannel,
+                             const std::vector<WorkspaceMember>& members);
+
+ConversationRow::RunState runStateOf(const AgentRunActivity* run);
+
+// The rows of the channel, in message order, then one waiting row for each run of the channel
+// whose answer has no text yet (keyed by the answer's identifier, so its first text changes that
+// row rather than adding one).
+std::vector<ConversationRow> build(const ConversationSource& source);
+
+// Whether the conversation ends with the "Stopped." line: no run is going on, the last one was
+// stopped, and nothing was said after it ended.
+bool showsStoppedLine(const AgentRunActivity* activeRun, const AgentRunActivity* lastConcluded,
+                      std::optional<Timestamp> lastMessageTimestamp);
+
+}  // namespace conversation_rows
+
+}  // namespace velnor

@@ -1,0 +1,151 @@
+#pragma once
+
+// The conversation of the selected channel: its messages as a list model that follows the store
+// row by row (a streamed answer that grows changes one row), the start cards of an empty channel,
+// the "Stopped." line after a stopped run, the notice of an agent runtime that could not answer,
+// and whether the list stays pinned to its newest message. It holds the composer under the list,
+// so the shell hands the conversation one view model.
+//
+// It follows the store by aspect: the messages and runs of its own channel only, re-subscribing
+// when the selection moves, plus the channel list, members and the runtime state.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/workspace_store_include.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "workspace/viewmodels/composer_view_model.h"
+#include "workspace/viewmodels/conversation_rows.h"
+#include "workspace/viewmodels/keyed_list_model.h"
+#include "workspace/viewmodels/store_bridge.h"
+
+namespace velnor {
+
+// The rows of the conversation, keyed by message identifier.
+class ConversationMessageListModel final : public KeyedListModel<ConversationRow> {
+  public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        KindRole,
+        AuthorNameRole,
+        AuthorRoleRole,
+        AvatarStyleRole,
+        AvatarURLRole,
+        AuthorIsAgentRole,
+        IsCoordinatorRole,
+        TextRole,
+        TimeTextRole,
+        TimeAccessibleTextRole,
+        RunStateRole,
+        ToolNameRole,
+        ShowsTextRole,
+        ShowsWorkingRingRole,
+        WorkedDurationRole,
+        DeliveryRole,
+        DeliveryTextRole,
+        TopPaddingRole,
+        AttachmentNamesRole,
+        ReactionsRole,
+        EventActorRole,
+        EventVerbRole,
+        EventAgentsRole,
+        EventDestinationRole,
+        AuthorizationProviderRole,
+        AuthorizationAgentRole,
+    };
+
+    using KeyedListModel::KeyedListModel;
+    QHash<int, QByteArray> roleNames() const override;
+
+  protected:
+    QVariant roleData(const ConversationRow& row, int role) const override;
+};
+
+class ConversationViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the conversation's view model.")
+    Q_PROPERTY(QAbstractItemModel* messages READ messageModel CONSTANT)
+    Q_PROPERTY(ComposerViewModel* composer READ composer CONSTANT)
+    Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
+    Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
+    Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList startCards READ startCards CONSTANT)
+    Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
+    Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY atBottomChanged)
+    Q_PROPERTY(bool showsStoppedLine READ showsStoppedLine NOTIFY contentChanged)
+    Q_PROPERTY(bool showsRuntimeNotice READ showsRuntimeNotice NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QString runtimeNoticeTitle READ runtimeNoticeTitle NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QString runtimeNoticeMessage READ runtimeNoticeMessage NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(
+        QString runtimeNoticeReference READ runtimeNoticeReference NOTIFY runtimeNoticeChanged)
+
+  public:
+    // `coordinatorID`: the workspace's coordinator, drawn with its own card; by identity, never
+    // by display name.
+    explicit ConversationViewModel(std::shared_ptr<WorkspaceStore> store,
+                                   Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
+                                   QObject* parent = nullptr);
+
+    ConversationMessageListModel* messages() { return &messages_; }
+    QAbstractItemModel* messageModel() { return &messages_; }
+    ComposerViewModel* composer() { return &composer_; }
+    bool hasChannel() const;
+    QString channelName() const;
+    // The channel is selected and has no message: the start cards take the list's place.
+    bool showsStartView() const;
+    // The two start cards: id, title, detail, symbol, accessibleName, help, available,
+    // statusText.
+    QVariantList startCards() const;
+
+    // Whether the newest row is on screen; the view reports the user's scrolling here.
+    bool atBottom() const { return atBottom_; }
+    void setAtBottom(bool atBottom);
+    bool showsJumpButton() const { return messages_.count() > 0 && !atBottom_; }
+    bool showsStoppedLine() const;
+
+    bool showsRuntimeNotice() const { return !runtimeNoticeTitle_.isEmpty(); }
+    QString runtimeNoticeTitle() const { return runtimeNoticeTitle_; }
+    QString runtimeNoticeMessage() const { return runtimeNoticeMessage_; }
+    QString runtimeNoticeReference() const { return runtimeNoticeReference_; }
+
+    // Brings the newest message into view.
+    Q_INVOKABLE void jumpToLatest();
+    // Sends a message whose delivery failed once more.
+    Q_INVOKABLE void retryDelivery(const QString& messageID);
+
+  signals:
+    void channelChanged();
+    void contentChanged();
+    void atBottomChanged();
+    void runtimeNoticeChanged();
+    // The view scrolls its newest row to the bottom edge.
+    void scrollToBottomRequested(bool animated);
+
+  private:
+    void followSelectedChannel();
+    void rebuild();
+    void updateRuntimeNotice();
+    void requestScrollToBottom(bool animated);
+
+    std::shared_ptr<WorkspaceStore> store_;
+    Uuid coordinatorID_;
+    TimestampCaptions captions_;
+    ConversationMessageListModel messages_;
+    ComposerViewModel composer_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+    ObservationToken channelToken_;
+    std::optional<Uuid> channelID_;
+    bool atBottom_ = true;
+    bool showsStartView_ = false;
+    bool showsStoppedLine_ = false;
+    QString runtimeNoticeTitle_;
+    QString runtimeNoticeMessage_;
+    QString runtimeNoticeReference_;
+};
+
+}  // namespace velnor
