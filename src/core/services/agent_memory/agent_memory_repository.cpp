@@ -9,7 +9,7 @@ std::optional<AgentMemoryPageCursor> AgentMemoryPageCursor::make(std::string raw
 }
 
 AgentMemoryFailure::AgentMemoryFailure(Kind kind)
-    : Error(std::string(enumName(kind)), "Agent memory is not available."), kind_(kind) {}
+    : Error(std::string(enumName(kind)), "Agent memory could not do that."), kind_(kind) {}
 
 AgentMemoryFailure AgentMemoryFailure::unavailable(AvailabilityReason reason) {
     AgentMemoryFailure f(Kind::unavailable);

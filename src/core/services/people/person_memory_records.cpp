@@ -1,5 +1,6 @@
 #include "core/services/people/person_memory_records.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/platform/text/text.h"
@@ -55,19 +56,38 @@ std::string dumpList(const Json& array) {
 
 }  // namespace
 
+// Written directly rather than through a document: every inbound text rewrites the whole list,
+// and building 5,000 objects first took most of that time.
 std::string encodeInteractions(const std::vector<Interaction>& interactions) {
-    Json array = Json::array();
+    std::string out;
+    out.reserve(interactions.size() * 230 + 2);
+    out += '[';
+    char number[32];
+    auto appendNumber = [&](auto value) {
+        const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+        out.append(number, end);
+    };
     for (const auto& i : interactions) {
-        Json& out = array.emplace_back(Json::object());
-        out["id"] = i.id.uuidString();
-        out["personID"] = i.personID.uuidString();
-        out["direction"] = std::string(enumName(i.direction));
-        out["kind"] = std::string(enumName(i.kind));
-        out["channel"] = i.channel;
-        out["occurredAt"] = storedSeconds(i.occurredAt);
-        out["characterCount"] = i.characterCount;
+        if (out.size() > 1)
+            out += ',';
+        out += R"({"id":")";
+        out += i.id.uuidString();
+        out += R"(","personID":")";
+        out += i.personID.uuidString();
+        out += R"(","direction":")";
+        out += enumName(i.direction);
+        out += R"(","kind":")";
+        out += enumName(i.kind);
+        out += R"(","channel":)";
+        out += Json(i.channel).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += R"(,"occurredAt":)";
+        appendNumber(storedSeconds(i.occurredAt));
+        out += R"(,"characterCount":)";
+        appendNumber(i.characterCount);
+        out += '}';
     }
-    return dumpList(array);
+    out += ']';
+    return out;
 }
 
 std::string encodePersonFacts(const std::vector<PersonFact>& facts) {
