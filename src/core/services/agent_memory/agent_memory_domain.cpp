@@ -51,7 +51,7 @@ std::string_view unknownValueDescription(AgentMemoryDeletionReason) {
     return "Unknown agent memory deletion reason.";
 }
 std::string_view unknownValueDescription(AgentMemoryQuotaCeiling) {
-    return "Cannot initialize AgentMemoryQuota.Ceiling from invalid String value.";
+    return "Cannot initialize AgentMemoryQuotaCeiling from invalid String value.";
 }
 
 std::string AgentMemoryRecord::auditDescription() const {

@@ -16,8 +16,10 @@
 
 namespace velnor {
 
-// How far an identifier is believed to belong to its person, weakest last in declaration order.
-enum class IdentityTrust { declared, verified, connector, inferred };
+// How far an identifier is believed to belong to its person, strongest first in declaration
+// order. The values are the ranks, so the built-in comparison orders by rank:
+// inferred < connector < verified < declared.
+enum class IdentityTrust { declared = 4, verified = 3, connector = 2, inferred = 1 };
 
 constexpr auto enumNames(IdentityTrust) {
     using T = IdentityTrust;
@@ -29,16 +31,12 @@ inline constexpr std::array kAllIdentityTrusts{IdentityTrust::declared, Identity
 
 // 4 for declared down to 1 for inferred.
 constexpr int rank(IdentityTrust trust) {
-    return 4 - static_cast<int>(trust);
+    return static_cast<int>(trust);
 }
 // Only effective identifiers identify a person; an inferred one is a candidate awaiting review.
 constexpr bool isEffective(IdentityTrust trust) {
     return trust != IdentityTrust::inferred;
 }
-// Ordered by rank alone: inferred < connector < verified < declared.
-struct TrustByRank {
-    bool operator()(IdentityTrust a, IdentityTrust b) const { return rank(a) < rank(b); }
-};
 
 enum class IdentifierKind { phone, email, appleID, calendar, crmRecord, other };
 

@@ -240,6 +240,15 @@ TEST_F(PersonDirectoryTest, ConcurrentChangesAreAllKept) {
     EXPECT_EQ(store->loadIdentifiers().size(), 2u * perThread);
 }
 
+TEST(IdentityTrust, OrdersByRank) {
+    EXPECT_LT(IdentityTrust::inferred, IdentityTrust::connector);
+    EXPECT_LT(IdentityTrust::connector, IdentityTrust::verified);
+    EXPECT_LT(IdentityTrust::verified, IdentityTrust::declared);
+    EXPECT_EQ(rank(IdentityTrust::declared), 4);
+    EXPECT_FALSE(isEffective(IdentityTrust::inferred));
+    EXPECT_EQ(kAllIdentityTrusts.front(), IdentityTrust::declared);
+}
+
 TEST(InMemoryPersonStore, KeepsCopies) {
     auto store = std::make_shared<InMemoryPersonStore>();
     PersonDirectory directory(store);
