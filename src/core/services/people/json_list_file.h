@@ -1,0 +1,76 @@
+#pragma once
+
+// The file routine shared by the local people stores: one JSON array per file, written compact
+// and atomically with owner-only permissions, timestamps as seconds since 2001-01-01T00:00:00Z.
+//
+// A file that exists but cannot be read or decoded (a record a newer build wrote, a damaged
+// disk block) is never written over: it is renamed aside under a dated name and logged, and the
+// store goes on with an empty list. When it cannot be moved, writes to it are held back.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_document.h"
+
+namespace velnor {
+
+class JsonListFile {
+  public:
+    explicit JsonListFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The file's text; nothing when it is missing, or when it could not be read (then it has
+    // been set aside).
+    std::optional<std::string> read();
+    // Moves the file aside after it failed to decode, saying why in the log.
+    void setAside(std::string_view why);
+    // Creates the folder (0700) and replaces the file atomically (0600). Failures are logged and
+    // otherwise ignored: the previous file stays as it was.
+    void write(const std::string& bytes);
+
+  private:
+    std::filesystem::path path_;
+    bool writesHeld_ = false;  // a damaged file is still in place
+};
+
+// Seconds since 2001-01-01T00:00:00Z, the stored form of every timestamp of these files.
+double storedSeconds(Timestamp t);
+// A required timestamp in that form; a DecodingError for anything else, or one out of range.
+Timestamp requiredStoredDate(const JsonValue& record, std::string_view key);
+std::optional<Timestamp> optionalStoredDate(const JsonValue& record, std::string_view key);
+
+// The list parsed as a JSON array, each element decoded by `decode`; DecodingError on anything
+// else.
+template <typename T, typename Decode>
+std::vector<T> decodeList(std::string_view text, Decode decode) {
+    const JsonDocument document = JsonDocument::parse(text);
+    const JsonValue root = document.root();
+    if (!root.isArray())
+        throw DecodingError("expected an array");
+    std::vector<T> out;
+    out.reserve(root.size());
+    for (const JsonValue element : root)
+        out.push_back(decode(requireObject(element)));
+    return out;
+}
+
+// Loads a list through `file`: missing or unreadable files give an empty list, and an
+// undecodable one is set aside first.
+template <typename T, typename Decode>
+std::vector<T> loadList(JsonListFile& file, Decode decode) {
+    const auto text = file.read();
+    if (!text)
+        return {};
+    try {
+        return decodeList<T>(*text, decode);
+    } catch (const DecodingError& e) {
+        file.setAside(e.detail());
+        return {};
+    }
+}
+
+}  // namespace velnor
