@@ -44,8 +44,10 @@ void sortByRecentActivity(std::vector<WorkspaceChannel>& channels,
 }
 
 void sortPinnedFirst(std::vector<WorkspaceChannel>& channels, const std::set<Uuid>& pinned) {
-    std::ranges::stable_partition(
-        channels, [&](const WorkspaceChannel& channel) { return pinned.contains(channel.id); });
+    // The iterator form: clang 14 cannot check the range form's result type over libstdc++ 12.
+    std::stable_partition(channels.begin(), channels.end(), [&](const WorkspaceChannel& channel) {
+        return pinned.contains(channel.id);
+    });
 }
 
 }  // namespace velnor::workspace_ordering

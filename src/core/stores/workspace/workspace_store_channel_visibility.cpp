@@ -119,8 +119,10 @@ std::vector<WorkspaceChannel> WorkspaceStore::sidebarChannelTree() const {
         else
             roots.push_back(i);
     }
-    std::ranges::stable_partition(
-        roots, [&](std::size_t i) { return state_.pinnedChannelIDs.contains(visible[i].id); });
+    // The iterator form: clang 14 cannot check the range form's result type over libstdc++ 12.
+    std::stable_partition(roots.begin(), roots.end(), [&](std::size_t i) {
+        return state_.pinnedChannelIDs.contains(visible[i].id);
+    });
     std::vector<bool> placed(visible.size(), false);
     std::vector<WorkspaceChannel> out;
     out.reserve(visible.size());
