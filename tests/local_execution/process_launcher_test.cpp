@@ -54,6 +54,8 @@ bool processGone(pid_t pid) {
 
 // Moves virtual time in steps of the kill grace while the run's watchdog sleeps, until the run
 // is over. The grace sleep starts on the watchdog's own thread, so a test cannot tell exactly when.
+// The steps also count against the run's time limit: a test that is not about the limit sets it
+// out of reach.
 template <typename Future>
 auto finishOnManualTime(ManualClock& clock, Future& future) {
     while (future.wait_for(0s) != std::future_status::ready) {
@@ -73,7 +75,7 @@ class ProcessLauncherTest : public ::testing::Test {
         i.currentDirectory = dir.path();
         i.stdoutByteLimit = 1 << 16;
         i.stderrByteLimit = 1 << 16;
-        i.timeoutNanoseconds = 30'000'000'000;
+        i.timeoutNanoseconds = std::numeric_limits<std::uint64_t>::max();
         return i;
     }
     ProcessExit run(const ProcessInvocation& i) {
@@ -169,13 +171,15 @@ TEST_F(ProcessLauncherTest, CapsCapturesAndFlagsBadUtf8) {
     auto i = invocation({"flood", "1048576"});
     i.stdoutByteLimit = 1000;
     i.stderrByteLimit = 0;
+    i.timeoutNanoseconds = std::numeric_limits<std::uint64_t>::max();  // never reached here
     auto running = std::async(std::launch::async, [&] { return run(i); });
     const auto flooded = finishOnManualTime(clock, running);  // an overrun kills the tool
     EXPECT_EQ(flooded.stdoutBytes.size(), 1000u);
     EXPECT_TRUE(flooded.truncatedStdout);
     EXPECT_TRUE(flooded.truncatedStderr);
     EXPECT_EQ(flooded.stderrBytes, "");
-    ASSERT_TRUE(flooded.status);
+    // The overrun sends SIGTERM; a fast tool may finish its writes before it lands.
+    EXPECT_TRUE(flooded.category == C::exitedNonZero || flooded.category == C::exitedZero);
 
     const auto bad = run(invocation({"bad-utf8"}));
     EXPECT_EQ(bad.category, C::invalidUTF8);

@@ -96,7 +96,8 @@ bool isDirectory(const std::filesystem::path& path) {
 }
 
 std::chrono::milliseconds limitToMillis(std::uint64_t nanoseconds) {
-    constexpr std::uint64_t kMax = std::uint64_t{1} << 62;
+    // About 30 years: far enough to mean "no limit", near enough that no clock overflows.
+    constexpr std::uint64_t kMax = 1'000'000'000'000;
     const std::uint64_t millis =
         std::min(nanoseconds / 1'000'000 + (nanoseconds % 1'000'000 ? 1 : 0), kMax);
     return std::chrono::milliseconds(static_cast<std::int64_t>(millis));

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "core/platform/json/json_document.h"
 #include "core/platform/storage/atomic_file.h"
+#include "local_execution/persistence/json_text.h"
 #include "local_execution/persistence/local_file_store.h"
 
 namespace velnor {
@@ -18,12 +18,6 @@ using K = TaskJournalErrorKind;
 void requireName(std::string_view name) {
     if (!local_files::isSingleComponent(name))
         throw TaskJournalError(K::workspacePathRejected);
-}
-
-nlohmann::json eventJson(const SafeEvent& e) {
-    return {{"eventId", e.eventId},   {"type", e.type}, {"sequence", e.sequence},
-            {"safeCode", e.safeCode}, {"text", e.text}, {"truncated", e.truncated},
-            {"digest", e.digest}};
 }
 
 SafeEvent decodeEvent(const JsonValue& v) {
@@ -56,29 +50,86 @@ bool isTerminal(JournalState state) {
            state == S::timedOut || state == S::ambiguous;
 }
 
+namespace {
+
+void appendEvent(std::string& out, const SafeEvent& e) {
+    using namespace json_text;
+    out.push_back('{');
+    appendKey(out, "eventId", true);
+    appendString(out, e.eventId);
+    appendKey(out, "type");
+    appendString(out, e.type);
+    appendKey(out, "sequence");
+    appendInteger(out, e.sequence);
+    appendKey(out, "safeCode");
+    appendString(out, e.safeCode);
+    appendKey(out, "text");
+    appendString(out, e.text);
+    appendKey(out, "truncated");
+    out += e.truncated ? "true" : "false";
+    appendKey(out, "digest");
+    appendString(out, e.digest);
+    out.push_back('}');
+}
+
+void appendEvents(std::string& out, const std::vector<SafeEvent>& events) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        appendEvent(out, events[i]);
+    }
+    out.push_back(']');
+}
+
+}  // namespace
+
 std::string encodeJournalRecord(const JournalRecord& r) {
-    nlohmann::json events = nlohmann::json::array();
-    for (const auto& e : r.events)
-        events.push_back(eventJson(e));
-    nlohmann::json outbox = nlohmann::json::array();
-    for (const auto& e : r.outbox)
-        outbox.push_back(eventJson(e));
-    nlohmann::json j{{"taskId", r.taskId},
-                     {"workspaceId", r.workspaceId},
-                     {"revision", r.revision},
-                     {"generation", r.generation},
-                     {"state", std::string(enumName(r.state))},
-                     {"events", std::move(events)},
-                     {"outbox", std::move(outbox)},
-                     {"receipts", r.receipts},
-                     {"updatedAt", local_files::secondsSince2001(r.updatedAt)}};
-    if (r.process)
-        j["process"] = {{"pid", r.process->pid},
-                        {"startedAt", local_files::secondsSince2001(r.process->startedAt)},
-                        {"executable", r.process->executable}};
-    if (r.resultDigest)
-        j["resultDigest"] = *r.resultDigest;
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    using namespace json_text;
+    std::string out;
+    out.reserve(256 + (r.events.size() + r.outbox.size()) * 256);
+    out.push_back('{');
+    appendKey(out, "taskId", true);
+    appendString(out, r.taskId);
+    appendKey(out, "workspaceId");
+    appendString(out, r.workspaceId);
+    appendKey(out, "revision");
+    appendInteger(out, r.revision);
+    appendKey(out, "generation");
+    appendInteger(out, r.generation);
+    appendKey(out, "state");
+    appendString(out, enumName(r.state));
+    if (r.process) {
+        appendKey(out, "process");
+        out.push_back('{');
+        appendKey(out, "pid", true);
+        appendInteger(out, r.process->pid);
+        appendKey(out, "startedAt");
+        appendDouble(out, local_files::secondsSince2001(r.process->startedAt));
+        appendKey(out, "executable");
+        appendString(out, r.process->executable);
+        out.push_back('}');
+    }
+    appendKey(out, "events");
+    appendEvents(out, r.events);
+    appendKey(out, "outbox");
+    appendEvents(out, r.outbox);
+    appendKey(out, "receipts");
+    out.push_back('[');
+    for (std::size_t i = 0; i < r.receipts.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        appendString(out, r.receipts[i]);
+    }
+    out.push_back(']');
+    if (r.resultDigest) {
+        appendKey(out, "resultDigest");
+        appendString(out, *r.resultDigest);
+    }
+    appendKey(out, "updatedAt");
+    appendDouble(out, local_files::secondsSince2001(r.updatedAt));
+    out.push_back('}');
+    return out;
 }
 
 JournalRecord decodeJournalRecord(std::string_view json) {

@@ -1,6 +1,9 @@
 #include "local_execution/security/output_redactor.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <vector>
 
 #include "core/platform/crypto/sha256.h"
 #include "core/platform/text/text.h"
@@ -53,6 +56,78 @@ std::string replaceLiteral(std::string_view text, std::string_view needle,
 
 bool isFinalByte(unsigned char c) {
     return c >= 0x40 && c <= 0x7E;
+}
+
+// Regular expressions are costly over a whole megabyte of output, and none of these patterns can
+// match without its literal anchor nor reach past the line where its match ends. So each runs
+// only over the lines around its anchors: from the start of the anchor's line through the end of
+// the line where a match could end (past white space after the anchor, for "Bearer"; through the
+// next end marker, for a key block).
+struct Window {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+std::size_t lineStart(std::string_view text, std::size_t at) {
+    const auto lf = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+std::size_t lineEnd(std::string_view text, std::size_t at) {
+    const auto lf = text.find('\n', at);
+    return lf == std::string_view::npos ? text.size() : lf;
+}
+
+std::vector<Window> windowsAround(std::string_view text,
+                                  std::initializer_list<std::string_view> anchors,
+                                  std::string_view endMarker = {}) {
+    std::vector<Window> windows;
+    for (auto anchor : anchors) {
+        for (auto at = text.find(anchor); at != std::string_view::npos;
+             at = text.find(anchor, at + 1)) {
+            std::size_t reach = at + anchor.size();
+            // White space may carry a match onto later lines; bytes of other scripts' spaces
+            // count too.
+            while (reach < text.size() &&
+                   (text[reach] == ' ' || text[reach] == '\t' || text[reach] == '\n' ||
+                    text[reach] == '\f' || text[reach] == '\v' ||
+                    static_cast<unsigned char>(text[reach]) >= 0x80))
+                ++reach;
+            if (!endMarker.empty()) {
+                const auto end = text.find(endMarker, reach);
+                if (end != std::string_view::npos)
+                    reach = end;
+            }
+            windows.push_back({lineStart(text, at), lineEnd(text, reach)});
+        }
+    }
+    std::sort(windows.begin(), windows.end(),
+              [](const Window& a, const Window& b) { return a.begin < b.begin; });
+    std::vector<Window> merged;
+    for (const auto& w : windows) {
+        if (!merged.empty() && w.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, w.end);
+        else
+            merged.push_back(w);
+    }
+    return merged;
+}
+
+std::string replaceInWindows(const std::string& text, const std::vector<Window>& windows,
+                             const text::Regex& pattern, std::string_view replacement) {
+    if (windows.empty())
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (const auto& w : windows) {
+        out.append(text, copied, w.begin - copied);
+        out += pattern.replaceAll(std::string_view(text).substr(w.begin, w.end - w.begin),
+                                  replacement);
+        copied = w.end;
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
 }
 
 }  // namespace
@@ -148,19 +223,31 @@ SafeText OutputRedactor::redact(std::string_view raw) const {
         if (!stripped.empty() && stripped != secret)
             work = replaceLiteral(work, stripped, kRedacted);
     }
-    for (const auto& pattern : credentialPatterns())
-        work = pattern.replaceAll(work, kRedacted);
+    const auto& patterns = credentialPatterns();
+    work = replaceInWindows(work, windowsAround(work, {"sk-"}), patterns[0], kRedacted);
+    work = replaceInWindows(work, windowsAround(work, {"Bearer"}), patterns[1], kRedacted);
+    work = replaceInWindows(work, windowsAround(work, {"eyJ"}), patterns[2], kRedacted);
+    work = replaceInWindows(work, windowsAround(work, {"-----BEGIN "}, "-----END "), patterns[3],
+                            kRedacted);
+    work = replaceInWindows(work, windowsAround(work, {"sb_secret_"}), patterns[4], kRedacted);
     if (rootPath && !rootPath->empty())
         work = replaceLiteral(work, *rootPath, kGrantRoot);
-    work = personalPathPattern().replaceAll(work, kPathMarker);
+    work = replaceInWindows(
+        work,
+        windowsAround(work, {"/Users/", "/home/", "/root/", "/private/", "/var/folders/", "/tmp/",
+                             "/var/tmp/", "/dev/shm/", "/run/user/"}),
+        personalPathPattern(), kPathMarker);
 
-    // Graphemes never outnumber bytes, so short text needs no counting.
+    // Graphemes never outnumber bytes, so short text needs no counting; and with controls gone,
+    // every ASCII byte is a character of its own.
     if (work.size() > maxChars) {
-        const std::size_t count = text::graphemeCount(work);
+        const bool ascii = std::all_of(work.begin(), work.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::size_t count = ascii ? work.size() : text::graphemeCount(work);
         if (count > maxChars) {
             result.truncated = true;
             result.omittedBytes = count - maxChars;
-            work = text::prefixGraphemes(work, maxChars);
+            work = ascii ? work.substr(0, maxChars) : text::prefixGraphemes(work, maxChars);
         }
     }
     result.value = std::move(work);
