@@ -20,9 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "core/models/agent_usage_sync.h"
+#include "core/models/credit_account.h"
 #include "core/models/workspace_seed.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/thread_checker.h"
@@ -31,6 +34,7 @@
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
+#include "core/services/usage/agent_usage_repository.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_state_writer.h"
 #include "core/stores/workspace/workspace_store_aspect.h"
@@ -194,8 +198,35 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void markAgentReplyInFlight(const Uuid& messageID);
     void setAgentUsageRequestGeneration(std::uint64_t generation);
 
+    // ---- usage (workspace_store_usage.cpp) ----------------------------------------------------
+    const AgentUsageLedger& agentUsageLedger() const { return state().agentUsageLedger; }
+    void setAgentUsageLedger(AgentUsageLedger ledger);
+    double purchasedCredits() const { return state().purchasedCredits; }
+    void setPurchasedCredits(double credits);
+    // True while a usage repository and workspace are attached: the backend keeps the ledger.
+    bool usesServerUsageLedger() const;
+    const std::optional<RemoteCreditBalance>& remoteCreditBalance() const;
+    void setRemoteCreditBalance(std::optional<RemoteCreditBalance> balance);
+    const std::optional<AgentUsageReconciliation>& agentUsagePendingOverlay() const;
+    void setAgentUsagePendingOverlay(std::optional<AgentUsageReconciliation> overlay);
+    AgentUsageCache& agentUsageCache();
+    AgentUsageRequestCoordinator& agentUsageRequestCoordinator();
+    // Attaches an available repository and reconciles in the background while tenant work
+    // holds; an unavailable repository is not attached.
+    void startAgentUsageSync(std::shared_ptr<AgentUsageRepositing> repository,
+                             std::string workspaceID);
+    // From a worker: sends pending runs and refreshes the credit balance; nothing without a
+    // repository.
+    void reconcileAgentUsage(std::stop_token stop);
+    CreditAccount creditAccount() const;
+    // 64-bit FNV-1a of the text's UTF-8 bytes.
+    static std::uint64_t stableSeed(std::string_view text);
+
   private:
     explicit WorkspaceStore(Dependencies& dependencies);
+    static void reconcileAgentUsage(std::weak_ptr<WorkspaceStore> weak, MainExecutor& executor,
+                                    std::stop_token stop);
+    void clearAgentUsageSync();
 
     void construct();
     void restorePersistedState();
@@ -223,6 +254,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
+    std::shared_ptr<AgentUsageRepositing> usageRepository_;
+    std::string usageWorkspaceID_;
+    std::optional<RemoteCreditBalance> remoteCreditBalance_;
+    std::optional<AgentUsageReconciliation> agentUsagePendingOverlay_;
+    AgentUsageCache agentUsageCache_;
+    AgentUsageRequestCoordinator agentUsageRequestCoordinator_;
+    Task<void> agentUsageTask_;
 
     // Injected.
     std::shared_ptr<WorkspaceStateRepository> stateRepository_;
