@@ -3,6 +3,7 @@
 // Appends JSON text straight into a string: the journal rewrites its whole file on every event,
 // so building a document first would cost more than the write.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -13,7 +14,9 @@
 namespace velnor::json_text {
 
 inline void appendString(std::string& out, std::string_view value) {
-    if (!text::isValidUtf8(value)) {
+    const bool ascii = std::all_of(value.begin(), value.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && !text::isValidUtf8(value)) {
         appendString(out, text::fromCodePoints(text::toCodePoints(value)));
         return;
     }
