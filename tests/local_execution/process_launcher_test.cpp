@@ -168,18 +168,32 @@ TEST(SanitizedEnvironment, KeepsFixedEntriesAndFiveCopiedNames) {
 }
 
 TEST_F(ProcessLauncherTest, CapsCapturesAndFlagsBadUtf8) {
-    auto i = invocation({"flood", "1048576"});
-    i.stdoutByteLimit = 1000;
-    i.stderrByteLimit = 0;
-    i.timeoutNanoseconds = std::numeric_limits<std::uint64_t>::max();  // never reached here
-    auto running = std::async(std::launch::async, [&] { return run(i); });
-    const auto flooded = finishOnManualTime(clock, running);  // an overrun kills the tool
-    EXPECT_EQ(flooded.stdoutBytes.size(), 1000u);
-    EXPECT_TRUE(flooded.truncatedStdout);
-    EXPECT_TRUE(flooded.truncatedStderr);
-    EXPECT_EQ(flooded.stderrBytes, "");
-    // The overrun sends SIGTERM; a fast tool may finish its writes before it lands.
-    EXPECT_TRUE(flooded.category == C::exitedNonZero || flooded.category == C::exitedZero);
+    // The stand-in writes each 4 KiB chunk to standard output, then to standard error; an overrun
+    // sends SIGTERM, which a fast tool may outrun, so only the capped stream is checked.
+    const struct {
+        std::size_t stdoutLimit;
+        std::size_t stderrLimit;
+        bool stdoutCut;
+        bool stderrCut;
+    } cases[] = {{1000, 1 << 21, true, false}, {1 << 21, 0, false, true}};
+    for (const auto& c : cases) {
+        auto i = invocation({"flood", "1048576"});
+        i.stdoutByteLimit = c.stdoutLimit;
+        i.stderrByteLimit = c.stderrLimit;
+        auto running = std::async(std::launch::async, [&] { return run(i); });
+        const auto flooded = finishOnManualTime(clock, running);
+        if (c.stdoutCut) {
+            EXPECT_EQ(flooded.stdoutBytes.size(), 1000u);
+            EXPECT_TRUE(flooded.truncatedStdout);
+        }
+        if (c.stderrCut) {
+            EXPECT_EQ(flooded.stderrBytes, "");
+            EXPECT_TRUE(flooded.truncatedStderr);
+            EXPECT_FALSE(flooded.truncatedStdout);
+        }
+        EXPECT_LE(flooded.stderrBytes.size(), c.stderrLimit);
+        EXPECT_TRUE(flooded.category == C::exitedNonZero || flooded.category == C::exitedZero);
+    }
 
     const auto bad = run(invocation({"bad-utf8"}));
     EXPECT_EQ(bad.category, C::invalidUTF8);
