@@ -110,6 +110,11 @@ TEST(OutputRedactor, DigestsRawInputAndFlagsLocalOnly) {
 TEST(OutputRedactor, BadUtf8ComesOutAsReplacementCharacters) {
     const auto safe = OutputRedactor{}.redact("ok \xff\xfe end");
     EXPECT_EQ(safe.value, "ok \xEF\xBF\xBD\xEF\xBF\xBD end");
+    // A secret that is itself a stray byte is replaced before the repair, never inside it.
+    OutputRedactor redactor;
+    redactor.exactSecrets = {"\xBD\x1bh"};
+    const auto mixed = redactor.redact("a\x8e b\xBD c");
+    EXPECT_EQ(mixed.value, "a\xEF\xBF\xBD b[redacted] c");
 }
 
 TEST(OutputRedactor, SafeEventCarriesTextFlagsAndDigest) {

@@ -211,9 +211,8 @@ SafeText OutputRedactor::redact(std::string_view raw) const {
         result.localOnly = raw.find('\0') != std::string_view::npos;
 
     std::string work = stripControls(raw);
-    if (!text::isValidUtf8(work))
-        work = text::fromCodePoints(text::toCodePoints(work));
-
+    // Secrets are matched on the bytes, before bad UTF-8 is repaired, so that the repair can
+    // neither hide a secret nor be cut in half by a replacement.
     for (const auto& secret : exactSecrets) {
         if (secret.empty())
             continue;
@@ -223,6 +222,8 @@ SafeText OutputRedactor::redact(std::string_view raw) const {
         if (!stripped.empty() && stripped != secret)
             work = replaceLiteral(work, stripped, kRedacted);
     }
+    if (!text::isValidUtf8(work))
+        work = text::fromCodePoints(text::toCodePoints(work));
     const auto& patterns = credentialPatterns();
     work = replaceInWindows(work, windowsAround(work, {"sk-"}), patterns[0], kRedacted);
     work = replaceInWindows(work, windowsAround(work, {"Bearer"}), patterns[1], kRedacted);
