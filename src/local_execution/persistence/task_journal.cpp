@@ -33,6 +33,7 @@ std::vector<SafeEvent> decodeEvents(const JsonValue& object, std::string_view ke
     if (!list.isArray())
         throw DecodingError(std::string(key) + ": expected an array");
     std::vector<SafeEvent> events;
+    events.reserve(list.size());
     for (const JsonValue element : list)
         events.push_back(decodeEvent(element));
     return events;
