@@ -38,6 +38,33 @@ std::string_view displayLabel(AgentRunRecord::Status status) {
     return {};
 }
 
+void AgentUsageLedger::upsert(AgentRunRecord record) {
+    auto same = std::find_if(records.begin(), records.end(),
+                             [&](const AgentRunRecord& r) { return r.id == record.id; });
+    if (same != records.end())
+        *same = std::move(record);
+    else
+        records.push_back(std::move(record));
+    std::stable_sort(records.begin(), records.end(),
+                     [](const AgentRunRecord& a, const AgentRunRecord& b) {
+                         return a.startedAt > b.startedAt;
+                     });
+    while (records.size() > kMaxRecords) {
+        const AgentRunRecord& oldest = records.back();
+        trimmedTokens += oldest.promptTokens + oldest.completionTokens;
+        trimmedRuns += 1;
+        records.pop_back();
+    }
+}
+
+std::vector<AgentRunRecord> AgentUsageLedger::pendingRuns() const {
+    std::vector<AgentRunRecord> pending;
+    for (const auto& record : records)
+        if (isTerminal(record.status) && !record.syncedAt)
+            pending.push_back(record);
+    return pending;
+}
+
 std::int64_t AgentUsageLedger::totalRuns() const {
     return static_cast<std::int64_t>(records.size()) + trimmedRuns;
 }

@@ -73,9 +73,18 @@ inline bool isTerminal(AgentRunRecord::Status status) {
 }
 
 struct AgentUsageLedger {
-    std::vector<AgentRunRecord> records;
+    // The most records kept; older runs live on only in the trimmed totals.
+    static constexpr std::size_t kMaxRecords = 500;
+
+    std::vector<AgentRunRecord> records;  // newest start first
     std::int64_t trimmedTokens = 0;
     std::int64_t trimmedRuns = 0;
+
+    // Inserts the record or replaces the one with the same id, sorts by start (newest first,
+    // equal starts keep their order) and folds the oldest runs past kMaxRecords into the totals.
+    void upsert(AgentRunRecord record);
+    // Finished runs the backend has not confirmed yet.
+    std::vector<AgentRunRecord> pendingRuns() const;
 
     // Trimmed tokens alone do not make a ledger non-empty.
     bool isEmpty() const { return records.empty() && trimmedRuns == 0; }

@@ -24,8 +24,10 @@
 
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
+#include "core/models/agent_usage_sync.h"
 #include "core/models/channel_identity_resolution.h"
 #include "core/models/channel_membership_event.h"
+#include "core/models/credit_account.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
 #include "core/models/workspace_seed.h"
@@ -33,6 +35,7 @@
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/observable.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
 #include "core/services/auth/auth_session.h"
 #include "core/services/release/capability_snapshot.h"
@@ -40,6 +43,7 @@
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
+#include "core/services/usage/agent_usage_repository.h"
 #include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_publishing.h"
@@ -344,8 +348,35 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void markAgentReplyInFlight(const Uuid& messageID);
     void setAgentUsageRequestGeneration(std::uint64_t generation);
 
+    // ---- usage (workspace_store_usage.cpp) ----------------------------------------------------
+    const AgentUsageLedger& agentUsageLedger() const { return state().agentUsageLedger; }
+    void setAgentUsageLedger(AgentUsageLedger ledger);
+    double purchasedCredits() const { return state().purchasedCredits; }
+    void setPurchasedCredits(double credits);
+    // True while a usage repository and workspace are attached: the backend keeps the ledger.
+    bool usesServerUsageLedger() const;
+    const std::optional<RemoteCreditBalance>& remoteCreditBalance() const;
+    void setRemoteCreditBalance(std::optional<RemoteCreditBalance> balance);
+    const std::optional<AgentUsageReconciliation>& agentUsagePendingOverlay() const;
+    void setAgentUsagePendingOverlay(std::optional<AgentUsageReconciliation> overlay);
+    AgentUsageCache& agentUsageCache();
+    AgentUsageRequestCoordinator& agentUsageRequestCoordinator();
+    // Attaches an available repository and reconciles in the background while tenant work
+    // holds; an unavailable repository is not attached.
+    void startAgentUsageSync(std::shared_ptr<AgentUsageRepositing> repository,
+                             std::string workspaceID);
+    // From a worker: sends pending runs and refreshes the credit balance; nothing without a
+    // repository.
+    void reconcileAgentUsage(std::stop_token stop);
+    CreditAccount creditAccount() const;
+    // 64-bit FNV-1a of the text's UTF-8 bytes.
+    static std::uint64_t stableSeed(std::string_view text);
+
   private:
     explicit WorkspaceStore(Dependencies& dependencies);
+    static void reconcileAgentUsage(std::weak_ptr<WorkspaceStore> weak, MainExecutor& executor,
+                                    std::stop_token stop);
+    void clearAgentUsageSync();
 
     class ReplyStreamWriter;
     struct ReplyBatch;
@@ -425,6 +456,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         std::string folded;
     };
     mutable std::unordered_map<Uuid, FoldedName> foldedNames_;
+    std::shared_ptr<AgentUsageRepositing> usageRepository_;
+    std::string usageWorkspaceID_;
+    std::optional<RemoteCreditBalance> remoteCreditBalance_;
+    std::optional<AgentUsageReconciliation> agentUsagePendingOverlay_;
+    AgentUsageCache agentUsageCache_;
+    AgentUsageRequestCoordinator agentUsageRequestCoordinator_;
+    Task<void> agentUsageTask_;
 
     // Injected.
     std::shared_ptr<WorkspaceStateRepository> stateRepository_;

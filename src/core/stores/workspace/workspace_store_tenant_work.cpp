@@ -101,6 +101,7 @@ void WorkspaceStore::stopUserStateSync() {
 void WorkspaceStore::stopAgentUsageSync() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++syncEpochs_.agentUsage;
+    clearAgentUsageSync();
     // The request generation saturates: a stale answer must never match a new request.
     if (syncEpochs_.agentUsageRequestGeneration != std::numeric_limits<std::uint64_t>::max())
         ++syncEpochs_.agentUsageRequestGeneration;

@@ -1,0 +1,54 @@
+#include "local_execution/persistence/local_file_store.h"
+
+#include <cmath>
+
+#include "core/foundation/bytes.h"
+#include "core/platform/storage/atomic_file.h"
+
+namespace velnor::local_files {
+
+namespace {
+constexpr std::int64_t kMillisFrom1970To2001 = 978'307'200'000;
+// Bigger than any record the broker writes; a bound on memory against a planted huge file.
+constexpr std::size_t kMaxRecordBytes = std::size_t{256} << 20;
+}  // namespace
+
+double secondsSince2001(Timestamp t) {
+    return static_cast<double>(millisSinceEpoch(t) - kMillisFrom1970To2001) / 1000.0;
+}
+
+Timestamp timestampFromSecondsSince2001(double seconds) {
+    return timestampFromMillis(static_cast<std::int64_t>(std::llround(seconds * 1000.0)) +
+                               kMillisFrom1970To2001);
+}
+
+bool isSingleComponent(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::string> readRecordFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        return std::nullopt;
+    auto bytes = readFileIfPresent(file, kMaxRecordBytes);
+    if (!bytes)
+        throw FileError(FileErrorKind::read, file, "not a regular file");
+    return bytes;
+}
+
+void writeRecordFile(const std::filesystem::path& file, std::string_view bytes) {
+    writeFileAtomically(file, asBytes(bytes), 0600);
+}
+
+void quarantine(const std::filesystem::path& directory, const std::filesystem::path& file) {
+    const auto folder = directory / "quarantine";
+    createPrivateDirectories(folder);
+    const auto destination = folder / file.filename();
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(destination, error)))
+        std::filesystem::remove_all(destination);
+    std::filesystem::rename(file, destination);
+}
+
+}  // namespace velnor::local_files

@@ -1,0 +1,256 @@
+#include "local_execution/security/repository_policy.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "core/platform/json/json_support.h"
+#include "core/platform/text/text.h"
+
+namespace velnor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using K = RepositoryPolicyErrorKind;
+
+// Lexical standardization: "." and ".." folded, no trailing separator except for "/".
+fs::path standardized(const fs::path& path) {
+    fs::path normal = path.lexically_normal();
+    std::string text = normal.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool isWithin(const fs::path& path, const fs::path& root) {
+    const std::string& p = path.native();
+    const std::string& r = root.native();
+    if (p == r)
+        return true;
+    if (r == "/")
+        return !p.empty() && p.front() == '/';
+    return p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/';
+}
+
+fs::path userHome() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+// The real path: every link along the way replaced by its target, dangling links included
+// (a link to a missing file outside the root still points outside). Missing parts stay as
+// written; a loop of links stops after 40 hops where it is.
+fs::path realPath(const fs::path& path) {
+    fs::path pending = standardized(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        fs::path resolved = "/";
+        bool replaced = false;
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if (*it == "/")
+                continue;
+            const fs::path next = resolved / *it;
+            std::error_code error;
+            if (fs::is_symlink(fs::symlink_status(next, error))) {
+                fs::path target = fs::read_symlink(next, error);
+                if (!error) {
+                    fs::path rest = target.is_absolute() ? target : resolved / target;
+                    for (auto tail = std::next(it); tail != pending.end(); ++tail)
+                        rest /= *tail;
+                    pending = standardized(rest);
+                    replaced = true;
+                    break;
+                }
+            }
+            resolved = next;
+        }
+        if (!replaced)
+            return standardized(resolved);
+    }
+    return pending;
+}
+
+bool isDeniedText(const fs::path& path, const fs::path& home) {
+    static constexpr std::string_view kTrees[] = {"/bin",  "/boot", "/dev",  "/etc",  "/media",
+                                                  "/mnt",  "/opt",  "/proc", "/root", "/run",
+                                                  "/sbin", "/srv",  "/sys",  "/usr",  "/var"};
+    const std::string& text = path.native();
+    if (text == "/")
+        return true;
+    for (auto tree : kTrees)
+        if (isWithin(path, fs::path(std::string(tree))))
+            return true;
+    // /lib, /lib32, /lib64, /libx32 and whatever else a system keeps its libraries in.
+    const auto second = text.find('/', 1);
+    const std::string_view top = std::string_view(text).substr(
+        1, second == std::string::npos ? std::string::npos : second - 1);
+    if (top.starts_with("lib"))
+        return true;
+    // The home folder itself and every folder above it.
+    if (!home.empty() && isWithin(home, path))
+        return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<GitStatusEntry> parseGitStatusPorcelainZ(std::string_view output) {
+    std::vector<GitStatusEntry> entries;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        const auto end = output.find('\0', at);
+        if (end == std::string_view::npos)
+            throw DecodingError("status: record without terminator");
+        const std::string_view record = output.substr(at, end - at);
+        at = end + 1;
+        if (record.size() < 4 || record[2] != ' ')
+            throw DecodingError("status: malformed record");
+        GitStatusEntry entry{std::string(record.substr(0, 2)), std::string(record.substr(3)), {}};
+        if (entry.status[0] == 'R' || entry.status[0] == 'C') {
+            const auto originEnd = output.find('\0', at);
+            if (originEnd == std::string_view::npos || originEnd == at)
+                throw DecodingError("status: rename without its origin");
+            entry.originalPath = std::string(output.substr(at, originEnd - at));
+            at = originEnd + 1;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
+                                    fs::path gitExecutable) {
+    return [&launcher, root = std::move(root), git = std::move(gitExecutable)] {
+        ProcessInvocation invocation;
+        invocation.executable = git;
+        invocation.arguments = {
+            "-c", "core.fsmonitor=false", "--no-optional-locks", "status", "--porcelain=v1",
+            "-z", "--untracked-files=all"};
+        invocation.currentDirectory = root;
+        invocation.stdoutByteLimit = std::size_t{64} << 20;
+        invocation.stderrByteLimit = 64 << 10;
+        invocation.timeoutNanoseconds = 60'000'000'000;
+        ProcessControl control;
+        const ProcessExit exit = launcher.run(invocation, control);
+        if (exit.category != ProcessExitCategory::exitedZero || exit.truncatedStdout)
+            throw RepositoryPolicyError(K::statusUnavailable);
+        std::vector<std::string> paths;
+        try {
+            for (auto& entry : parseGitStatusPorcelainZ(exit.stdoutBytes)) {
+                paths.push_back(std::move(entry.path));
+                if (entry.originalPath)
+                    paths.push_back(std::move(*entry.originalPath));
+            }
+        } catch (const DecodingError&) {
+            throw RepositoryPolicyError(K::statusUnavailable);
+        }
+        return paths;
+    };
+}
+
+RepositoryPolicy::RepositoryPolicy(fs::path root, GitStatusProvider gitStatus,
+                                   std::optional<fs::path> home)
+    : root_(standardized(root)),
+      gitStatus_(std::move(gitStatus)),
+      home_(standardized(home ? *home : userHome())) {}
+
+bool RepositoryPolicy::isDenied(const fs::path& path) const {
+    const fs::path lexical = standardized(path);
+    return isDeniedText(lexical, home_) || isDeniedText(realPath(lexical), realPath(home_));
+}
+
+bool RepositoryPolicy::hasCaseCollision(const std::vector<std::string>& names) {
+    std::map<std::string, std::string> seen;
+    for (const auto& name : names) {
+        auto [it, inserted] = seen.emplace(text::lowercased(name), name);
+        if (!inserted && it->second != name)
+            return true;
+    }
+    return false;
+}
+
+RepositoryPreflight RepositoryPolicy::preflight(
+    const std::vector<std::string>& ownedRelativePaths) const {
+    if (root_.native().find('\0') != std::string::npos || !root_.is_absolute() || isDenied(root_))
+        throw RepositoryPolicyError(K::deniedRoot);
+    std::error_code error;
+    if (!fs::exists(root_, error))
+        throw RepositoryPolicyError(K::movedRoot);
+
+    const fs::path ownMarker = realPath(root_ / ".git");
+    for (fs::recursive_directory_iterator
+             it(root_, fs::directory_options::skip_permission_denied, error),
+         end;
+         !error && it != end; it.increment(error)) {
+        if (it->path().filename() == ".git" && realPath(it->path()) != ownMarker)
+            throw RepositoryPolicyError(K::nestedRepository);
+    }
+
+    std::vector<std::string> names;
+    error.clear();
+    for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    if (hasCaseCollision(names))
+        throw RepositoryPolicyError(K::caseCollision);
+
+    bool owned = false;
+    bool foreign = false;
+    for (const auto& path : gitStatus_()) {
+        if (std::find(ownedRelativePaths.begin(), ownedRelativePaths.end(), path) !=
+            ownedRelativePaths.end())
+            owned = true;
+        else
+            foreign = true;
+    }
+    if (foreign)
+        throw RepositoryPolicyError(K::foreignDirtyTree);
+    if (owned)
+        throw RepositoryPolicyError(K::dirtyTree);
+    return RepositoryPreflight{root_, {}, {}};
+}
+
+fs::path RepositoryPolicy::resolveRelative(std::string_view relative) const {
+    if (relative.empty())
+        throw RepositoryPolicyError(K::emptyPath);
+    if (relative.find('\0') != std::string_view::npos)
+        throw RepositoryPolicyError(K::nul);
+    if (relative.front() == '/')
+        throw RepositoryPolicyError(K::absolutePath);
+    if (relative == ".." || relative.starts_with("../") || relative.ends_with("/..") ||
+        relative.find("/../") != std::string_view::npos)
+        throw RepositoryPolicyError(K::traversal);
+    const fs::path candidate = standardized(root_ / fs::path(relative));
+    if (!isWithin(candidate, root_))
+        throw RepositoryPolicyError(K::traversal);
+    const auto inside = candidate.lexically_relative(root_);
+    if (!inside.empty() && *inside.begin() == ".git")
+        throw RepositoryPolicyError(K::deniedRoot);
+    if (isDenied(candidate))
+        throw RepositoryPolicyError(K::deniedRoot);
+
+    // Every component, not only the last, must stay inside the root once links are followed,
+    // and the link may not lead into the repository's own .git.
+    const fs::path realRoot = realPath(root_);
+    const fs::path real = realPath(candidate);
+    if (!isWithin(real, realRoot))
+        throw RepositoryPolicyError(K::symlinkEscape);
+    const auto realInside = real.lexically_relative(realRoot);
+    if (!realInside.empty() && *realInside.begin() == ".git")
+        throw RepositoryPolicyError(K::deniedRoot);
+
+    struct stat info {};
+    if (::stat(real.c_str(), &info) != 0)
+        return candidate;  // nothing there yet
+    if (S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        throw RepositoryPolicyError(K::specialFile);
+    return candidate;
+}
+
+}  // namespace velnor

@@ -1,0 +1,213 @@
+#include "local_execution/security/repository_policy.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/json/json_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace velnor {
+namespace {
+
+namespace fs = std::filesystem;
+using K = RepositoryPolicyErrorKind;
+
+template <typename F>
+void expectPolicyError(K kind, F&& f, const std::string& label = {}) {
+    try {
+        f();
+        ADD_FAILURE() << "no error " << label;
+    } catch (const RepositoryPolicyError& e) {
+        EXPECT_EQ(e.kind(), kind) << label;
+    }
+}
+
+GitStatusProvider clean() {
+    return [] { return std::vector<std::string>{}; };
+}
+
+// Runs git for test setup, with the same fixed environment the broker gives its tools.
+void git(LinuxProcessLauncher& launcher, const fs::path& root, std::vector<std::string> args) {
+    ProcessInvocation i;
+    i.executable = "/usr/bin/git";
+    i.arguments = {"-c", "user.name=T", "-c", "user.email=t@example.com"};
+    i.arguments.insert(i.arguments.end(), args.begin(), args.end());
+    i.currentDirectory = root;
+    ProcessControl control;
+    ASSERT_EQ(launcher.run(i, control).category, ProcessExitCategory::exitedZero) << args.front();
+}
+
+class RepositoryPolicyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(root);
+        git(launcher, root, {"init", "-q"});
+        std::ofstream(root / "a.txt") << "a";
+        git(launcher, root, {"add", "a.txt"});
+        git(launcher, root, {"commit", "-q", "-m", "one"});
+    }
+    RepositoryPolicy policy(GitStatusProvider status) { return {root, std::move(status), home}; }
+    RepositoryPolicy realPolicy() { return policy(gitStatusProvider(launcher, root)); }
+
+    testing::TempDir dir;
+    fs::path home = dir / "home";
+    fs::path root = dir / "home" / "repo";
+    LinuxProcessLauncher launcher{SystemClock::shared(), SystemSleeper::shared()};
+};
+
+TEST_F(RepositoryPolicyTest, DeniesSystemTreesHomeAndItsAncestorsAlsoThroughLinks) {
+    fs::create_symlink("/etc", dir / "etc-link");
+    fs::create_symlink(home, dir / "home-link");
+    const struct {
+        fs::path path;
+        bool denied;
+    } cases[] = {
+        {"/", true},
+        {"/etc", true},
+        {"/usr/lib", true},
+        {"/usr2", false},
+        {"/lib64/x", true},
+        {"/var/tmp/x", true},
+        {"/root", true},
+        {"/run/user/1", true},
+        {"/tmp/work", false},
+        {home, true},
+        {home.parent_path(), true},
+        {home / "repo", false},
+        {dir / "etc-link", true},
+        {dir / "etc-link/ssh", true},
+        {dir / "home-link", true},
+        {home / ".." / "home", true},
+    };
+    const auto p = policy(clean());
+    for (const auto& c : cases)
+        EXPECT_EQ(p.isDenied(c.path), c.denied) << c.path;
+    expectPolicyError(K::deniedRoot,
+                      [&] { RepositoryPolicy(dir / "home-link", clean(), home).preflight({}); });
+    expectPolicyError(K::deniedRoot, [&] { RepositoryPolicy("/", clean(), home).preflight({}); });
+}
+
+TEST_F(RepositoryPolicyTest, CleanRepositoryPassesAndDirtyTreesAreSplit) {
+    EXPECT_EQ(realPolicy().preflight({}), (RepositoryPreflight{root, {}, {}}));
+
+    std::ofstream(root / "a.txt") << "changed";
+    expectPolicyError(K::dirtyTree, [&] { realPolicy().preflight({"a.txt"}); });
+    std::ofstream(root / "new dir name.txt") << "u";
+    expectPolicyError(K::foreignDirtyTree, [&] { realPolicy().preflight({"a.txt"}); });
+    expectPolicyError(K::dirtyTree, [&] { realPolicy().preflight({"a.txt", "new dir name.txt"}); });
+}
+
+TEST_F(RepositoryPolicyTest, RenamesCountBothSidesAndAFailedListingRefuses) {
+    git(launcher, root, {"mv", "a.txt", "b.txt"});
+    expectPolicyError(K::foreignDirtyTree, [&] { realPolicy().preflight({"b.txt"}); });
+    expectPolicyError(K::dirtyTree, [&] { realPolicy().preflight({"b.txt", "a.txt"}); });
+
+    // Not a repository at all: git fails, and so does the preflight.
+    const fs::path plain = dir / "home" / "plain";
+    fs::create_directories(plain);
+    expectPolicyError(K::statusUnavailable, [&] {
+        RepositoryPolicy(plain, gitStatusProvider(launcher, plain), home).preflight({});
+    });
+    expectPolicyError(K::statusUnavailable, [&] {
+        RepositoryPolicy(root, gitStatusProvider(launcher, root, dir / "no-git"), home)
+            .preflight({});
+    });
+}
+
+TEST_F(RepositoryPolicyTest, RepositoryConfigCannotRunAProgramThroughStatus) {
+    std::ofstream(root / ".git" / "config", std::ios::app)
+        << "[core]\n\tfsmonitor = touch " << (dir / "pwned").string() << "\n";
+    EXPECT_NO_THROW(realPolicy().preflight({}));
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST(GitStatusPorcelainZ, ParsesRecordsAndRenamePairs) {
+    using namespace std::string_literals;
+    EXPECT_EQ(parseGitStatusPorcelainZ(" M a b.txt\0R  new\0old\0?? dir/x\0"s),
+              (std::vector<GitStatusEntry>{
+                  {" M", "a b.txt", {}}, {"R ", "new", "old"}, {"??", "dir/x", {}}}));
+    for (const auto& bad : {"?? x"s, "R  new\0"s, "M\0"s, "XYZpath\0"s})
+        EXPECT_THROW(parseGitStatusPorcelainZ(bad), DecodingError) << bad;
+}
+
+TEST_F(RepositoryPolicyTest, NestedRepositoriesCaseCollisionsAndMovedRoot) {
+    fs::create_directories(root / "vendor" / "lib" / ".git");
+    expectPolicyError(K::nestedRepository, [&] { policy(clean()).preflight({}); });
+    fs::remove_all(root / "vendor");
+    std::ofstream(root / "sub.git-file");
+    fs::create_directories(root / "deep");
+    std::ofstream(root / "deep" / ".git") << "gitdir: elsewhere";
+    expectPolicyError(K::nestedRepository, [&] { policy(clean()).preflight({}); });
+    fs::remove(root / "deep" / ".git");
+    fs::create_directory_symlink(root / ".git", root / "deep" / ".git");
+    EXPECT_NO_THROW(policy(clean()).preflight({}));
+    fs::remove(root / "deep" / ".git");
+
+    std::ofstream(root / "deep" / "README");
+    std::ofstream(root / "deep" / "readme");
+    EXPECT_NO_THROW(policy(clean()).preflight({}));
+    std::ofstream(root / "Makefile");
+    std::ofstream(root / "makefile");
+    expectPolicyError(K::caseCollision, [&] { policy(clean()).preflight({}); });
+
+    fs::remove_all(root);
+    expectPolicyError(K::movedRoot, [&] { policy(clean()).preflight({}); });
+}
+
+TEST_F(RepositoryPolicyTest, ResolveRelativeRefusesHostilePaths) {
+    fs::create_directories(root / "src" / ".github");
+    fs::create_directories(dir / "outside");
+    fs::create_directory_symlink(dir / "outside", root / "out-dir");
+    fs::create_symlink(dir / "outside" / "f", root / "out-file");
+    fs::create_symlink(root / "a.txt", root / "in-link");
+    fs::create_directory_symlink(root / ".git", root / "git-alias");
+    const struct {
+        std::string path;
+        std::optional<K> error;
+    } cases[] = {
+        {"", K::emptyPath},
+        {std::string("a\0b", 3), K::nul},
+        {"/etc/passwd", K::absolutePath},
+        {"..", K::traversal},
+        {"../x", K::traversal},
+        {"src/../../x", K::traversal},
+        {"src/..", K::traversal},
+        {".git", K::deniedRoot},
+        {".git/config", K::deniedRoot},
+        {"./.git/hooks", K::deniedRoot},
+        {"git-alias/config", K::deniedRoot},
+        {"out-dir/file", K::symlinkEscape},  // a link in the middle of the path
+        {"out-file", K::symlinkEscape},
+        {"src/.github/workflow.yml", std::nullopt},
+        {"./src/new.c", std::nullopt},
+        {"in-link", std::nullopt},
+    };
+    const auto p = policy(clean());
+    for (const auto& c : cases) {
+        if (c.error)
+            expectPolicyError(
+                *c.error, [&] { p.resolveRelative(c.path); }, c.path);
+        else
+            EXPECT_NO_THROW(p.resolveRelative(c.path)) << c.path;
+    }
+    EXPECT_EQ(p.resolveRelative("./src/new.c"), root / "src" / "new.c");
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = (root / "sock").string();
+    if (socketPath.size() < sizeof(address.sun_path)) {
+        std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        expectPolicyError(K::specialFile, [&] { p.resolveRelative("sock"); });
+    }
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace velnor
