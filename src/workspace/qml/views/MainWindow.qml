@@ -10,9 +10,11 @@ ApplicationWindow {
     required property SignInGateViewModel signInGate
     required property MinimumVersionGateViewModel minimumVersionGate
     required property ConfigurationBlockedGateViewModel configurationBlocked
+    required property MainFrameViewModel mainFrame
 
-    width: 1200
-    height: 800
+    // The design size of the main window's content.
+    width: 1518
+    height: 1036
     minimumWidth: 938
     minimumHeight: 640
     visible: true
@@ -41,7 +43,7 @@ ApplicationWindow {
             case "minimumVersion": return minimumVersionScreen
             case "configurationBlocked": return configurationBlockedScreen
             case "signIn": return signInScreen
-            default: return sessionScreen
+            default: return workspaceScreen
             }
         }
     }
@@ -59,7 +61,25 @@ ApplicationWindow {
         SignInGateView { viewModel: root.signInGate }
     }
     Component {
-        id: sessionScreen
-        SignedInView { auth: root.auth }
+        id: workspaceScreen
+        MainFrame {
+            viewModel: root.mainFrame
+            railView: railPlaceholder
+        }
+    }
+    // Until the icon rail exists: the way out of a signed-in session.
+    Component {
+        id: railPlaceholder
+        Item {
+            Button {
+                objectName: "signOut"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                visible: root.auth.signOutAvailable
+                text: qsTr("Sign out")
+                onClicked: root.auth.signOut()
+            }
+        }
     }
 }
