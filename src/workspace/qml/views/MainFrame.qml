@@ -116,7 +116,7 @@ Item {
                 objectName: "sidebar-placeholder"
                 anchors.centerIn: parent
                 width: parent.width - 32
-                text: qsTr("%n channel(s)", "", frame.viewModel.channelCount)
+                text: qsTr("Channels: %1").arg(frame.viewModel.channelCount)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap

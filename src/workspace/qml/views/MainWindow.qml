@@ -76,6 +76,8 @@ ApplicationWindow {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 16
+                width: parent.width - 8
+                font.pixelSize: 11
                 visible: root.auth.signOutAvailable
                 text: qsTr("Sign out")
                 onClicked: root.auth.signOut()
