@@ -19,6 +19,7 @@
 #include "core/stores/auth_store.h"
 #include "tests/support/test_auth_store.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
@@ -100,13 +101,14 @@ struct Stores {
     MinimumVersionGateViewModel minimumVersionGate{admission, updates};
     ConfigurationBlockedGateViewModel configurationBlocked{blockedAuth, updates};
     EntryAppearance appearance;
-    FixedWorkspaceDateProvider dates{*iso8601::parse("2026-07-16T12:00:00Z")};
-    std::shared_ptr<WorkspaceStore> workspace = WorkspaceStore::create({
-        .stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
-        .executor = executor,
-        .dateProvider = dates,
-        .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true},
-    });
+    FixedWorkspaceDateProvider workspaceDates{timestampFromMillis(1'780'000'000'000)};
+    std::shared_ptr<WorkspaceStore> workspace = WorkspaceStore::create(
+        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+         .executor = executor,
+         .dateProvider = workspaceDates,
+         .environmentPolicy = {RuntimeDataMode::qaFixtures("qml-load"), true},
+         .clock = executor.clock()});
+    ChannelSidebarViewModel sidebar{workspace};
     MainFrameViewModel mainFrame{workspace};
 
     static ClientVersionPolicy policy(const char* minimum) {
@@ -308,6 +310,49 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("dark", true);
               expectText(view, "title", s.configurationBlocked.title());
           }}},
+        {QStringLiteral("qml/views/ChannelSidebarView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{
+                  {"sidebar", QVariant::fromValue(&s.sidebar)}, {"width", 280}, {"height", 640}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* list = view.findChild<QObject*>(QStringLiteral("channelList"));
+              ASSERT_NE(list, nullptr);
+              EXPECT_GT(list->property("count").toInt(), 0);
+              // Every filter, the search field, an empty list, room actions and the sheet.
+              for (const char* key : {"unread", "recent", "all"})
+                  s.sidebar.selectFilter(QString::fromLatin1(key));
+              s.sidebar.showArchived();
+              expectText(view, "emptyTitle", QStringLiteral("Nothing archived"));
+              s.sidebar.selectFilter(QStringLiteral("all"));
+              s.sidebar.openSearchField();
+              s.sidebar.setSearchText(QStringLiteral("<b>nothing</b>"));
+              expectText(view, "emptyTitle", QStringLiteral("No channels match"));
+              s.sidebar.clearSearch();
+              s.sidebar.togglePin(1);
+              s.sidebar.toggleArchive(2);
+              s.sidebar.openChannel(3);
+              s.sidebar.beginSubchannel(s.sidebar.selectedRow());
+              s.sidebar.cancelSubchannel();
+              s.sidebar.closeSearchField();
+              s.appearance.setDark(true);
+              for (auto* name : view.findChildren<QObject*>(QStringLiteral("channelName")))
+                  EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
+          }}},
+        {QStringLiteral("qml/views/ChannelIdentityMark.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"kind", "member"}, {"memberName", "Teku"}};
+          },
+          [](Stores&, QObject& view) {
+              for (const char* symbol : {"lock.fill", "number", "sparkles", "person.fill"}) {
+                  view.setProperty("kind", "symbol");
+                  view.setProperty("symbol", symbol);
+              }
+              view.setProperty("kind", "emoji");
+              view.setProperty("glyph", QStringLiteral("\U0001F680"));
+          }}},
+        {QStringLiteral("qml/views/RoomActionRow.qml"),
+         designRow({{"text", "Unarchive"}, {"symbol", "tray.and.arrow.up"}})},
         {QStringLiteral("qml/views/EntrySurface.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};

@@ -193,8 +193,10 @@ void WorkspaceStore::notifyDifferences(const WorkspaceStoreState& b) {
                  std::tie(b.activeSurface, b.selectedChannelID, b.selectedTab, b.sidebarFilter,
                           b.searchText, b.globalSearchText),
              K::selection);
-    announce(std::tie(a.isSearchPresented, a.isNewChannelPresented, a.isSidebarCollapsed) !=
-                 std::tie(b.isSearchPresented, b.isNewChannelPresented, b.isSidebarCollapsed),
+    announce(std::tie(a.isSearchPresented, a.isNewChannelPresented, a.isSidebarCollapsed,
+                      a.isOnboardingPresented) !=
+                 std::tie(b.isSearchPresented, b.isNewChannelPresented, b.isSidebarCollapsed,
+                          b.isOnboardingPresented),
              K::presentation);
     announce(std::tie(a.workspaceSpaces, a.activeSpaceID) !=
                  std::tie(b.workspaceSpaces, b.activeSpaceID),

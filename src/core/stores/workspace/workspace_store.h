@@ -18,8 +18,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "core/models/channel_identity_resolution.h"
+#include "core/models/channel_membership_event.h"
+#include "core/models/workspace_attachment.h"
 #include "core/models/workspace_seed.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
@@ -148,6 +153,68 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Adds a message to its channel, in time order; false for an unknown channel. Does not save.
     bool insertMessage(WorkspaceMessage message);
 
+    // ---- channel visibility and the sidebar tree ---------------------------------------------
+    // Whether the acting identity may see the channel: every channel, agent conversations, and a
+    // direct conversation whose member is the acting identity's member (by ID, never by name);
+    // the fixture user sees every direct conversation where fixture content is allowed.
+    bool canView(const WorkspaceChannel& channel) const;
+    // The channels the sidebar lists under the active space, the filter and the search text.
+    std::vector<WorkspaceChannel> visibleChannels() const;
+    // visibleChannels() with pinned roots first and each root's children right after it.
+    std::vector<WorkspaceChannel> sidebarChannelTree() const;
+    std::vector<WorkspaceChannel> archivedChannels() const;
+    bool hasSubchannels(const Uuid& channelID) const;
+    bool isArchived(const Uuid& channelID) const;
+    bool isPinned(const Uuid& channelID) const;
+    std::optional<Uuid> homeChannelID(const Uuid& spaceID) const;
+    Timestamp latestActivity(const WorkspaceChannel& channel) const;
+    // Moves an archived selection home when leaving the archived filter, stamps and pushes.
+    void setSidebarFilter(SidebarFilter filter);
+    void setSearchText(std::string text);
+    ChannelIdentity channelIdentity(const WorkspaceChannel& channel) const;
+    std::optional<WorkspaceMember> identityMember(const ChannelIdentity& identity) const;
+    // A member ID derived from a text key, the same on every device and run.
+    static Uuid stableMemberID(std::string_view key);
+
+    // ---- selected-channel projections --------------------------------------------------------
+    bool isNewMessageActive() const;
+    std::string headerTitle() const;
+    std::vector<WorkspaceMember> activeHeaderMembers() const;
+    std::vector<WorkspaceMember> selectedChannelMembers() const;
+    std::vector<WorkspaceMessage> selectedMessages() const;
+    std::string selectedChannelShareSummary() const;
+    std::vector<WorkspaceAttachment> workspaceAttachments() const;
+
+    // ---- channel operations ------------------------------------------------------------------
+    inline static constexpr std::size_t kChannelNameLimit = 80;  // characters, as the server takes
+    void openChannel(const Uuid& channelID);
+    void showNewMessage();
+    // Opens or closes the new-channel sheet.
+    void setNewChannelPresented(bool presented);
+    void archiveChannel(const Uuid& channelID);
+    void unarchiveChannel(const Uuid& channelID);
+    void togglePin(const Uuid& channelID);
+    void markSelectedChannelRead();
+    void mergeRemoteMessages(std::vector<WorkspaceMessage> incoming, const Uuid& channelID);
+    void setChannelIdentity(WorkspaceChannel::IdentityRecord record, const Uuid& channelID);
+    std::optional<WorkspaceMessage> recordChannelMembershipEvent(
+        ChannelMembershipEvent::Action action, const WorkspaceMember& actor,
+        const std::vector<WorkspaceMember>& agents, const Uuid& channelID,
+        std::optional<Timestamp> timestamp = std::nullopt);
+    void addMembers(const std::vector<WorkspaceMember>& members);
+    // Creates, stores and selects a channel; the name is trimmed and cut to kChannelNameLimit.
+    WorkspaceChannel addChannel(std::string_view name, std::optional<Uuid> parentID = std::nullopt);
+
+    // ---- spaces ------------------------------------------------------------------------------
+    WorkspaceSpace activeSpace() const;
+    std::vector<WorkspaceSpace> orderedSpaces() const;
+    std::string uniqueSpaceName(std::string_view proposed) const;
+    WorkspaceSpace createSpace(std::string_view name);
+    void switchToSpace(const Uuid& spaceID, bool announce);
+    void installSpace(WorkspaceSpace space, std::vector<WorkspaceChannel> channels,
+                      const std::map<Uuid, std::vector<WorkspaceMessage>>& messages);
+    void completeOnboarding();
+
     // ---- persistence -------------------------------------------------------------------------
     // Validates and encodes the whole record on the main thread and hands it to the writer.
     WorkspacePersistResult persist();
@@ -213,6 +280,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         observable_.set(state_.*field, std::forward<Value>(value), WorkspaceStoreAspect::of(kind));
     }
 
+    std::optional<Uuid> directMessageSubject(const WorkspaceChannel& channel) const;
+    void notifyChannels() {
+        observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels));
+    }
+    // The folded form of a channel name for the sidebar search, folded again only when it changes.
+    const std::string& foldedName(const WorkspaceChannel& channel) const;
+
     ThreadChecker thread_;
     Observable<WorkspaceStoreAspect> observable_;
 
@@ -226,6 +300,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
+    struct FoldedName {
+        std::string name;
+        std::string folded;
+    };
+    mutable std::unordered_map<Uuid, FoldedName> foldedNames_;
 
     // Injected.
     std::shared_ptr<WorkspaceStateRepository> stateRepository_;

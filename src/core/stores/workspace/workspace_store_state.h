@@ -106,6 +106,7 @@ struct WorkspaceStoreState {
     std::string globalSearchText;
     bool isSearchPresented = false;
     bool isNewChannelPresented = false;
+    bool isOnboardingPresented = false;
     bool isSidebarCollapsed = false;
 
     // Files.

@@ -1,0 +1,22 @@
+#pragma once
+
+// Search text folded once, matched many times. A list filtered on every keystroke folds each name
+// when the name changes and the typed text once per keystroke, and then only compares bytes.
+
+#include <string>
+#include <string_view>
+
+namespace velnor::text {
+
+// The text with compatibility forms unified, case folded and combining diacritics removed: two
+// texts that differ only in letter case, accents or width fold to the same bytes ("Café" and
+// "CAFE" both give "cafe"). Valid UTF-8; malformed bytes become U+FFFD.
+std::string searchFolded(std::string_view text);
+
+// Whether the folded `needle` occurs in the folded `haystack` (both from searchFolded). An empty
+// needle is contained in nothing, like localizedContains.
+inline bool foldedContains(std::string_view foldedHaystack, std::string_view foldedNeedle) {
+    return !foldedNeedle.empty() && foldedHaystack.find(foldedNeedle) != std::string_view::npos;
+}
+
+}  // namespace velnor::text

@@ -1,0 +1,249 @@
+// Which channels the acting identity may see, the sidebar's list and tree, the home channel of a
+// space, and how a channel is marked.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/platform/text/search_fold.h"
+#include "core/platform/text/text.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+namespace {
+
+constexpr auto kRecentWindow = std::chrono::seconds(1'209'600);  // 14 days
+
+}  // namespace
+
+std::optional<Uuid> WorkspaceStore::directMessageSubject(const WorkspaceChannel& channel) const {
+    if (channel.kind != WorkspaceChannel::Kind::directMessage)
+        return std::nullopt;
+    return ChannelIdentity::resolve(channel.identity,
+                                    {.emoji = false, .stableAgent = false, .system = false})
+        .directMemberID();
+}
+
+bool WorkspaceStore::canView(const WorkspaceChannel& channel) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (channel.kind == WorkspaceChannel::Kind::channel)
+        return true;
+    const auto agent = ChannelIdentity::resolve(
+        channel.identity, {.emoji = false, .directMember = false, .system = false});
+    if (agent.agentInstallationID())
+        return true;
+    const auto identity = effectiveIdentity();
+    if (allowsFixtureContent() && identity.id == WorkspaceSeed::currentUser().id)
+        return true;
+    // The conversation's member is matched by ID; a name is only what the row shows.
+    const auto subject = directMessageSubject(channel);
+    return subject && *subject == identity.id;
+}
+
+Timestamp WorkspaceStore::latestActivity(const WorkspaceChannel& channel) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    auto latest = channel.lastActivityAt;
+    const auto it = state_.messagesByChannel.find(channel.id);
+    if (it != state_.messagesByChannel.end()) {
+        for (const auto& message : it->second)
+            latest = std::max(latest, message.timestamp);
+    }
+    return latest;
+}
+
+const std::string& WorkspaceStore::foldedName(const WorkspaceChannel& channel) const {
+    auto& entry = foldedNames_[channel.id];
+    if (entry.name != channel.name || (entry.folded.empty() && !channel.name.empty())) {
+        entry.name = channel.name;
+        entry.folded = text::searchFolded(channel.name);
+    }
+    return entry.folded;
+}
+
+std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const bool archivedOnly = state_.sidebarFilter == SidebarFilter::archived;
+    const auto query = text::trimmed(state_.searchText);
+    const auto foldedQuery = query.empty() ? std::string() : text::searchFolded(query);
+    const auto cutoff = clock_.now() - kRecentWindow;
+    // Names of removed channels are dropped now and then, so the cache stays the list's size.
+    if (foldedNames_.size() > 2 * state_.channels.size() + 64)
+        foldedNames_.clear();
+
+    struct Entry {
+        const WorkspaceChannel* channel;
+        Timestamp latest;
+    };
+    std::vector<Entry> kept;
+    for (const auto& channel : state_.channels) {
+        if (channel.resolvedSpaceID() != state_.activeSpaceID || !canView(channel))
+            continue;
+        if (state_.archivedChannelIDs.contains(channel.id) != archivedOnly)
+            continue;
+        if (!foldedQuery.empty() && !text::foldedContains(foldedName(channel), foldedQuery))
+            continue;
+        Entry entry{&channel, {}};
+        switch (state_.sidebarFilter) {
+            case SidebarFilter::unread:
+                if (channel.unreadCount < 1)
+                    continue;
+                break;
+            case SidebarFilter::recent:
+                entry.latest = latestActivity(channel);
+                if (entry.latest < cutoff)
+                    continue;
+                break;
+            case SidebarFilter::all:
+            case SidebarFilter::archived:
+                break;
+        }
+        kept.push_back(entry);
+    }
+    if (state_.sidebarFilter == SidebarFilter::recent)
+        std::ranges::stable_sort(kept, std::greater<>{}, &Entry::latest);
+    std::vector<WorkspaceChannel> out;
+    out.reserve(kept.size());
+    for (const auto& entry : kept)
+        out.push_back(*entry.channel);
+    return out;
+}
+
+std::vector<WorkspaceChannel> WorkspaceStore::sidebarChannelTree() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    auto visible = visibleChannels();
+    std::unordered_map<Uuid, std::vector<std::size_t>> children;
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (visible[i].parentID)
+            children[*visible[i].parentID].push_back(i);
+        else
+            roots.push_back(i);
+    }
+    std::ranges::stable_partition(
+        roots, [&](std::size_t i) { return state_.pinnedChannelIDs.contains(visible[i].id); });
+    std::vector<bool> placed(visible.size(), false);
+    std::vector<WorkspaceChannel> out;
+    out.reserve(visible.size());
+    const auto place = [&](std::size_t i) {
+        placed[i] = true;
+        out.push_back(visible[i]);
+    };
+    for (const auto root : roots) {
+        place(root);
+        if (const auto it = children.find(visible[root].id); it != children.end()) {
+            for (const auto child : it->second)
+                place(child);
+        }
+    }
+    // Deeper descendants and sub-channels whose parent is not listed come last, in list order.
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (!placed[i])
+            out.push_back(visible[i]);
+    }
+    return out;
+}
+
+std::vector<WorkspaceChannel> WorkspaceStore::archivedChannels() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    std::vector<WorkspaceChannel> out;
+    for (const auto& channel : state_.channels) {
+        if (state_.archivedChannelIDs.contains(channel.id))
+            out.push_back(channel);
+    }
+    return out;
+}
+
+bool WorkspaceStore::hasSubchannels(const Uuid& channelID) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return std::ranges::any_of(state_.channels,
+                               [&](const auto& channel) { return channel.parentID == channelID; });
+}
+
+bool WorkspaceStore::isArchived(const Uuid& channelID) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return state_.archivedChannelIDs.contains(channelID);
+}
+
+bool WorkspaceStore::isPinned(const Uuid& channelID) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return state_.pinnedChannelIDs.contains(channelID);
+}
+
+std::optional<Uuid> WorkspaceStore::homeChannelID(const Uuid& spaceID) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const WorkspaceChannel* first = nullptr;
+    const WorkspaceChannel* firstRoot = nullptr;
+    for (const auto& channel : state_.channels) {
+        if (channel.resolvedSpaceID() != spaceID || !canView(channel) ||
+            state_.archivedChannelIDs.contains(channel.id))
+            continue;
+        if (spaceID == WorkspaceSpace::defaultID() &&
+            channel.id == WorkspaceChannel::productDeliveryPodID())
+            return channel.id;
+        if (!first)
+            first = &channel;
+        if (!firstRoot && !channel.parentID)
+            firstRoot = &channel;
+    }
+    if (firstRoot)
+        return firstRoot->id;
+    if (first)
+        return first->id;
+    return std::nullopt;
+}
+
+void WorkspaceStore::setSidebarFilter(SidebarFilter filter) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (state_.sidebarFilter == filter)
+        return;
+    set(&WorkspaceStoreState::sidebarFilter, filter, WorkspaceStoreAspect::Kind::selection);
+    if (filter != SidebarFilter::archived && state_.selectedChannelID &&
+        state_.archivedChannelIDs.contains(*state_.selectedChannelID)) {
+        set(&WorkspaceStoreState::selectedChannelID, homeChannelID(state_.activeSpaceID),
+            WorkspaceStoreAspect::Kind::selection);
+        touchSyncKey("selectedChannelID");
+    }
+    touchSyncKey("sidebarFilter");
+    pushUserStateToSync();
+}
+
+void WorkspaceStore::setSearchText(std::string text) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::searchText, std::move(text), WorkspaceStoreAspect::Kind::selection);
+}
+
+ChannelIdentity WorkspaceStore::channelIdentity(const WorkspaceChannel& channel) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return ChannelIdentity::resolve(channel.identity);
+}
+
+std::optional<WorkspaceMember> WorkspaceStore::identityMember(
+    const ChannelIdentity& identity) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto subject = identity.subjectID();
+    if (!subject)
+        return std::nullopt;
+    const auto it = std::ranges::find(state_.members, *subject, &WorkspaceMember::id);
+    if (it == state_.members.end())
+        return std::nullopt;
+    return *it;
+}
+
+Uuid WorkspaceStore::stableMemberID(std::string_view key) {
+    std::uint64_t a = 0x100000001b3ULL;
+    std::uint64_t b = 0xcbf29ce484222325ULL;
+    for (const unsigned char byte : key) {
+        a = (a ^ byte) * 0x100000001b3ULL;
+        b = b * 31 + byte;
+    }
+    Uuid::Bytes bytes{};
+    for (int i = 0; i < 8; ++i) {
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(a >> (56 - 8 * i));
+        bytes[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(b >> (56 - 8 * i));
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return Uuid(bytes);
+}
+
+}  // namespace velnor

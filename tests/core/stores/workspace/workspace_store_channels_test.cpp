@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/platform/text/search_fold.h"
+#include "core/platform/text/text.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using Kind = WorkspaceChannel::Kind;
+
+const Uuid kMe = WorkspaceStore::stableMemberID("user-me");
+const Uuid kOther = WorkspaceStore::stableMemberID("user-other");
+const Uuid kAgent = Uuid::fromLiteral("11111111-2222-4333-8444-555555555555");
+
+WorkspaceMember person(const Uuid& id, std::string name) {
+    return {id,
+            std::move(name),
+            "",
+            WorkspaceMember::AvatarStyle::neutral,
+            WorkspaceMember::Presence::online,
+            false,
+            std::nullopt};
+}
+
+WorkspaceChannel::IdentityRecord directRecord(const Uuid& member) {
+    WorkspaceChannel::IdentityRecord r;
+    r.directMemberID = member;
+    r.sourceRawValue = "directMessage";
+    r.verifiedAt = kReference;
+    return r;
+}
+
+WorkspaceChannel::IdentityRecord agentRecord(const Uuid& installation) {
+    WorkspaceChannel::IdentityRecord r;
+    r.agentInstallationID = installation;
+    r.sourceRawValue = "agentInstallation";
+    r.verifiedAt = kReference;
+    return r;
+}
+
+struct ChannelsFixture : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store;
+    Timestamp now;
+
+    // A production store with the given channels in the default space, signed in as kMe.
+    void makeProduction(std::vector<WorkspaceChannel> channels) {
+        store = makeStore(EnvironmentPolicy::productionLike());
+        now = executor.clock().now();
+        store->setSignedInMember(person(kMe, "Ada"), "ada@example.com");
+        store->installSpace({Uuid::random(), "Scratch", std::nullopt, kReference},
+                            std::move(channels), {});
+        store->switchToSpace(WorkspaceSpace::defaultID(), false);
+    }
+
+    WorkspaceChannel channel(std::string name, Kind kind = Kind::channel,
+                             std::optional<Uuid> parent = std::nullopt,
+                             std::chrono::seconds age = std::chrono::seconds(60)) {
+        return WorkspaceChannel(Uuid::random(), std::move(name), kind, now - age, now - age, 0, 3,
+                                false, std::nullopt, std::nullopt, parent);
+    }
+
+    std::vector<std::string> treeNames() {
+        std::vector<std::string> names;
+        for (const auto& c : store->sidebarChannelTree())
+            names.push_back(c.name);
+        return names;
+    }
+};
+
+TEST(WorkspaceStoreStableMemberID, MatchesTheKnownVectorAndIsStable) {
+    EXPECT_EQ(WorkspaceStore::stableMemberID("abc").uuidString(),
+              "AC0CE808-EDEB-468D-9E1F-C4AC8099471D");
+    EXPECT_EQ(WorkspaceStore::stableMemberID("x"), WorkspaceStore::stableMemberID("x"));
+}
+
+TEST(SearchFold, FoldsCaseAccentsAndWidthLikeTheLocalizedSearch) {
+    struct Case {
+        const char* haystack;
+        const char* needle;
+        bool found;
+    } cases[] = {
+        {"the CAF\u00c9", "cafe", true},  {"Caf\u00e9", "CAF\u00c9", true},
+        {"Stra\u00dfe", "strasse", true}, {"\uff21\uff22\uff23", "abc", true},
+        {"design", "sign", true},         {"design", "gn ", false},
+        {"anything", "", false},          {"\u0915\u0941", "\u0915\u093f", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.haystack) + " / " + c.needle);
+        EXPECT_EQ(
+            text::foldedContains(text::searchFolded(c.haystack), text::searchFolded(c.needle)),
+            c.found);
+        if (c.found) {
+            EXPECT_TRUE(text::localizedContains(c.haystack, c.needle));
+        }
+    }
+}
+
+// Who sees a direct conversation: matched by member ID, never by name.
+TEST_F(ChannelsFixture, VisibilityOfDirectConversationsFollowsTheMemberID) {
+    struct Case {
+        const char* label;
+        std::string name;
+        std::optional<WorkspaceChannel::IdentityRecord> identity;
+        bool visible;
+    } cases[] = {
+        {"with me by ID", "Someone else", directRecord(kMe), true},
+        {"named like me, with another member", "Ada", directRecord(kOther), false},
+        {"named like me, no record", "Ada", std::nullopt, false},
+        {"with an agent", "Helper", agentRecord(kAgent), true},
+        {"record not verified", "Ada",
+         [] {
+             auto r = directRecord(kMe);
+             r.verifiedAt.reset();
+             return r;
+         }(),
+         false},
+    };
+    makeProduction({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto dm = channel(c.name, Kind::directMessage);
+        dm.identity = c.identity;
+        EXPECT_EQ(store->canView(dm), c.visible);
+    }
+    EXPECT_TRUE(store->canView(channel("general")));
+}
+
+TEST_F(ChannelsFixture, TheFixtureUserSeesEveryConversationOnlyWhereFixturesAreAllowed) {
+    store = makeStore();  // QA fixtures, nobody signed in: the fixture user acts
+    now = executor.clock().now();
+    auto dm = channel("Someone", Kind::directMessage);
+    dm.identity = directRecord(kOther);
+    EXPECT_TRUE(store->canView(dm));
+
+    auto production = makeStore(EnvironmentPolicy::productionLike());
+    production->setSignedInMember(WorkspaceSeed::currentUser(), std::nullopt);
+    EXPECT_FALSE(production->canView(dm));
+}
+
+TEST_F(ChannelsFixture, FiltersListTheRightChannelsInTheRightOrder) {
+    makeProduction({});
+    auto old = channel("old", Kind::channel, std::nullopt, std::chrono::hours(24 * 20));
+    auto fresh = channel("fresh", Kind::channel, std::nullopt, std::chrono::hours(1));
+    auto revived = channel("revived", Kind::channel, std::nullopt, std::chrono::hours(24 * 30));
+    auto unread = channel("unread", Kind::channel, std::nullopt, std::chrono::hours(2));
+    unread.unreadCount = 1;
+    auto archived = channel("archived", Kind::channel, std::nullopt, std::chrono::minutes(5));
+    makeProduction({old, fresh, revived, unread, archived});
+    store->archiveChannel(archived.id);
+
+    struct Case {
+        SidebarFilter filter;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases{
+        {SidebarFilter::all, {"old", "fresh", "revived", "unread"}},
+        {SidebarFilter::unread, {"unread"}},
+        {SidebarFilter::archived, {"archived"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(title(c.filter));
+        store->setSidebarFilter(c.filter);
+        EXPECT_EQ(treeNames(), c.names);
+    }
+}
+
+TEST_F(ChannelsFixture, RecentListsByLatestActivityIncludingMessages) {
+    makeProduction({});
+    auto a = channel("a", Kind::channel, std::nullopt, std::chrono::hours(3));
+    auto b = channel("b", Kind::channel, std::nullopt, std::chrono::hours(24 * 30));
+    auto c = channel("c", Kind::channel, std::nullopt, std::chrono::hours(1));
+    auto d = channel("d", Kind::channel, std::nullopt, std::chrono::hours(3));
+    makeProduction({a, b, c, d});
+    auto m = message(b.id, "new", 0);
+    m.timestamp = now - std::chrono::minutes(5);
+    store->mergeRemoteMessages({m}, b.id);
+    store->setSidebarFilter(SidebarFilter::recent);
+    // b by its message; a and d tie and keep their stored order.
+    EXPECT_EQ(treeNames(), (std::vector<std::string>{"b", "c", "a", "d"}));
+}
+
+TEST_F(ChannelsFixture, TreePutsPinnedRootsFirstChildrenUnderParentsAndOrphansLast) {
+    makeProduction({});
+    auto alpha = channel("alpha");
+    auto beta = channel("beta");
+    auto alphaKid = channel("alpha kid", Kind::channel, alpha.id);
+    auto grandKid = channel("grand kid", Kind::channel, alphaKid.id);
+    auto betaKid = channel("beta kid", Kind::channel, beta.id);
+    auto orphan = channel("orphan", Kind::channel, Uuid::random());
+    makeProduction({grandKid, alpha, orphan, alphaKid, beta, betaKid});
+    store->togglePin(beta.id);
+    store->togglePin(betaKid.id);  // pinning orders roots only
+    EXPECT_EQ(treeNames(), (std::vector<std::string>{"beta", "beta kid", "alpha", "alpha kid",
+                                                     "grand kid", "orphan"}));
+}
+
+TEST_F(ChannelsFixture, SearchFoldsCaseAndAccentsAndIgnoresBlankText) {
+    makeProduction({});
+    makeProduction({channel("Caf\u00e9 Design"), channel("roadmap"), channel("DESIGN review")});
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"   ", {"Caf\u00e9 Design", "roadmap", "DESIGN review"}},
+        {"cafe", {"Caf\u00e9 Design"}},
+        {" design ", {"Caf\u00e9 Design", "DESIGN review"}},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        store->setSearchText(c.text);
+        EXPECT_EQ(treeNames(), c.names);
+    }
+}
+
+TEST_F(ChannelsFixture, ArchiveAndPinKeepEachOtherConsistent) {
+    makeProduction({});
+    auto general = channel("general");
+    auto random = channel("random");
+    makeProduction({general, random});
+    store->openChannel(random.id);
+    store->togglePin(random.id);
+    store->archiveChannel(random.id);
+    EXPECT_TRUE(store->isArchived(random.id));
+    EXPECT_FALSE(store->isPinned(random.id));
+    EXPECT_EQ(store->selectedChannelID(), general.id);  // home of the space
+    EXPECT_EQ(store->toastMessage(), "Archived #random \u00b7 restore from the Archived filter");
+    EXPECT_TRUE(store->syncKeyStamps().contains("pinnedChannelIDs"));
+
+    store->togglePin(random.id);  // pinning restores
+    EXPECT_FALSE(store->isArchived(random.id));
+    EXPECT_TRUE(store->isPinned(random.id));
+
+    const auto toastBefore = store->toastMessage();
+    store->unarchiveChannel(random.id);  // not archived: no toast
+    EXPECT_EQ(store->toastMessage(), toastBefore);
+}
+
+TEST_F(ChannelsFixture, LeavingTheArchivedFilterMovesAnArchivedSelectionHome) {
+    makeProduction({});
+    auto general = channel("general");
+    auto old = channel("old");
+    makeProduction({general, old});
+    store->archiveChannel(old.id);
+    store->setSidebarFilter(SidebarFilter::archived);
+    store->openChannel(old.id);
+    ASSERT_EQ(store->selectedChannelID(), old.id);
+    store->setSidebarFilter(SidebarFilter::all);
+    EXPECT_EQ(store->selectedChannelID(), general.id);
+}
+
+TEST_F(ChannelsFixture, OpeningAChannelOfAnotherSpaceSwitchesAndAConversationOfOthersIsRefused) {
+    makeProduction({});
+    const auto space = store->createSpace("Design");
+    const auto designGeneral = *store->selectedChannelID();
+    store->switchToSpace(WorkspaceSpace::defaultID(), false);
+    store->openChannel(designGeneral);
+    EXPECT_EQ(store->state().activeSpaceID, space.id);
+    EXPECT_EQ(store->selectedChannelID(), designGeneral);
+
+    auto hidden = channel("Ada", Kind::directMessage);
+    hidden.identity = directRecord(kOther);
+    makeProduction({hidden});
+    const auto before = store->selectedChannelID();
+    store->openChannel(hidden.id);
+    EXPECT_EQ(store->selectedChannelID(), before);
+    EXPECT_TRUE(store->selectedMessages().empty());
+}
+
+TEST_F(ChannelsFixture, MembershipEventNeverMovesLastActivityBackwards) {
+    makeProduction({});
+    auto general = channel("general");
+    makeProduction({general});
+    auto agent = person(kAgent, "Helper");
+    agent.isAgent = true;
+    const auto before = store->channels().back().lastActivityAt;
+    const auto message = store->recordChannelMembershipEvent(
+        ChannelMembershipEvent::Action::added, person(kMe, "Ada"), {agent, agent}, general.id,
+        before - std::chrono::hours(5));
+    ASSERT_TRUE(message);
+    ASSERT_EQ(message->channelMembershipEvent->agents.size(), 1u);
+    EXPECT_EQ(store->channels().back().lastActivityAt, before);
+
+    const auto later = before + std::chrono::hours(1);
+    store->recordChannelMembershipEvent(ChannelMembershipEvent::Action::removed, person(kMe, "Ada"),
+                                        {agent}, general.id, later);
+    EXPECT_EQ(store->channels().back().lastActivityAt, later);
+    EXPECT_FALSE(store->recordChannelMembershipEvent(ChannelMembershipEvent::Action::added,
+                                                     person(kMe, "Ada"), {person(kOther, "Bo")},
+                                                     general.id));
+}
+
+TEST_F(ChannelsFixture, MergingPulledMessagesKeepsLocalCopiesAndNeverMovesActivityBack) {
+    makeProduction({});
+    auto general = channel("general");
+    makeProduction({general});
+    auto local = message(general.id, "local edit", 10);
+    store->mergeRemoteMessages({local}, general.id);
+    const auto activity = store->channels().back().lastActivityAt;
+    EXPECT_EQ(activity, local.timestamp);
+
+    auto remoteCopy = local;
+    remoteCopy.text = "server copy";
+    auto older = message(general.id, "older", -3600);
+    store->mergeRemoteMessages({remoteCopy, older}, general.id);
+    const auto& messages = store->messages(general.id);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "older");
+    EXPECT_EQ(messages[1].text, "local edit");
+    EXPECT_EQ(store->channels().back().lastActivityAt, activity);
+
+    int notified = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notified; });
+    store->mergeRemoteMessages({older}, general.id);  // nothing new
+    EXPECT_EQ(notified, 0);
+}
+
+TEST_F(ChannelsFixture, AddChannelTrimsCutsNestsOneLevelAndSelects) {
+    makeProduction({});
+    const auto parent = store->addChannel("  parent  ");
+    EXPECT_EQ(parent.name, "parent");
+    EXPECT_FALSE(parent.spaceID);  // the default space
+    const auto child = store->addChannel("child", parent.id);
+    EXPECT_EQ(child.parentID, parent.id);
+    const auto grandchild = store->addChannel("grandchild", child.id);
+    EXPECT_FALSE(grandchild.parentID);
+    EXPECT_EQ(store->addChannel(" \n ").name, "Untitled channel");
+    EXPECT_EQ(store->toastMessage(), "Created #Untitled channel");
+
+    const std::string longName = std::string(79, 'x') + "\U0001F469\u200D\U0001F4BB";
+    const auto cut = store->addChannel(longName);
+    EXPECT_EQ(cut.name, std::string(79, 'x'));  // the emoji sequence would pass the limit
+    EXPECT_EQ(store->selectedChannelID(), cut.id);
+    EXPECT_EQ(store->channelIdentity(cut).kind, ChannelIdentity::Kind::system);
+}
+
+TEST_F(ChannelsFixture, SpaceNamesAreUniqueIgnoringCase) {
+    makeProduction({});
+    struct Case {
+        const char* proposed;
+        const char* created;
+    } cases[] = {
+        {"  ", "New space"},    {"new SPACE", "new SPACE 2"}, {"Design", "Design"},
+        {"DESIGN", "DESIGN 2"}, {"design", "design 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        const auto space = store->createSpace(c.proposed);
+        EXPECT_EQ(space.name, c.created);
+        EXPECT_EQ(store->state().activeSpaceID, space.id);
+        EXPECT_EQ(store->toastMessage(), std::string("Created space ") + c.created);
+    }
+    const auto ordered = store->orderedSpaces();
+    EXPECT_EQ(ordered.front().id, WorkspaceSpace::defaultID());
+    store->switchToSpace(WorkspaceSpace::defaultID(), true);
+    EXPECT_EQ(store->toastMessage(), "Switched to space Main space");
+}
+
+TEST_F(ChannelsFixture, HomeChannelPrefersTheSeededPodAndSkipsArchivedAndHidden) {
+    store = makeStore();
+    EXPECT_EQ(store->homeChannelID(WorkspaceSpace::defaultID()),
+              WorkspaceChannel::productDeliveryPodID());
+    makeProduction({});
+    auto kid = channel("kid", Kind::channel, Uuid::random());
+    auto root = channel("root");
+    makeProduction({kid, root});
+    EXPECT_EQ(store->homeChannelID(WorkspaceSpace::defaultID()), root.id);
+    store->archiveChannel(root.id);
+    EXPECT_EQ(store->homeChannelID(WorkspaceSpace::defaultID()), kid.id);
+    store->archiveChannel(kid.id);
+    EXPECT_EQ(store->homeChannelID(WorkspaceSpace::defaultID()), std::nullopt);
+}
+
+TEST_F(ChannelsFixture, SelectionProjections) {
+    makeProduction({});
+    auto general = channel("general");
+    makeProduction({general});
+    store->openChannel(general.id);
+    EXPECT_EQ(store->headerTitle(), "general");
+    EXPECT_EQ(store->selectedChannelShareSummary(),
+              "Velnor channel invite summary\nChannel: #general\nMembers: 1\n"
+              "Open Velnor and select \u201cgeneral\u201d from the sidebar.");
+    store->showNewMessage();
+    EXPECT_EQ(store->headerTitle(), "new-message");
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -1,0 +1,90 @@
+// Renders the channel sidebar over the fixture workspace, in the light and the dark appearance,
+// to PNG files, so its rows, marks and states can be looked at. The files go to
+// $VELNOR_RENDER_DIR, or to "renders" in the working folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/viewmodels/appearance_controller.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/design_theme.h"
+
+namespace velnor {
+namespace {
+
+QString renderFolder() {
+    const QString folder = qEnvironmentVariableIsSet("VELNOR_RENDER_DIR")
+                               ? qEnvironmentVariable("VELNOR_RENDER_DIR")
+                               : QDir::current().filePath(QStringLiteral("renders"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QImage capture(bool dark, ChannelSidebarViewModel& sidebar) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQuickWindow window;
+    window.resize(280, 640);
+    window.setColor(dark ? QColor(30, 30, 34) : QColor(243, 242, 240));
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelSidebarView.qml")));
+    if (component.isError()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return {};
+    }
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{"sidebar", QVariant::fromValue(&sidebar)}}));
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    if (!item) {
+        ADD_FAILURE() << "the sidebar is no item";
+        return {};
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return {};
+    return window.grabWindow();
+}
+
+void save(const QImage& image, const QString& name) {
+    ASSERT_FALSE(image.isNull()) << name.toStdString();
+    const QString path = QDir(renderFolder()).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+TEST(SidebarRenders, TheFixtureWorkspaceInEachAppearance) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates(timestampFromMillis(1'780'000'000'000));
+    auto store = WorkspaceStore::create(
+        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+         .executor = executor,
+         .dateProvider = dates,
+         .environmentPolicy = {RuntimeDataMode::qaFixtures("render"), true},
+         .clock = executor.clock()});
+    ChannelSidebarViewModel sidebar(store);
+    ASSERT_GT(sidebar.model().rowCount(), 3);
+    // A pinned channel and an open search field, so both looks are in the picture.
+    store->togglePin(sidebar.model().at(3).id);
+    sidebar.openSearchField();
+    for (const bool dark : {false, true})
+        save(capture(dark, sidebar), dark ? QStringLiteral("channel-sidebar-dark")
+                                          : QStringLiteral("channel-sidebar-light"));
+    sidebar.closeSearchField();
+    sidebar.showArchived();
+    save(capture(false, sidebar), QStringLiteral("channel-sidebar-archived-empty-light"));
+}
+
+}  // namespace
+}  // namespace velnor
