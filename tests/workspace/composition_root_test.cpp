@@ -17,6 +17,7 @@
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
@@ -89,6 +90,7 @@ TEST_F(CompositionRootTest, HandsTheRootViewItsViewModels) {
     EXPECT_EQ(properties.value("configurationBlocked").value<ConfigurationBlockedGateViewModel*>(),
               &root->configurationBlocked());
     EXPECT_EQ(properties.value("mainFrame").value<MainFrameViewModel*>(), &root->mainFrame());
+    EXPECT_EQ(properties.value("sidebar").value<ChannelSidebarViewModel*>(), &root->sidebar());
 }
 
 TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {

@@ -224,7 +224,8 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"signInGate", QVariant::fromValue(&s.signInGate)},
                   {"minimumVersionGate", QVariant::fromValue(&s.minimumVersionGate)},
                   {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)},
-                  {"mainFrame", QVariant::fromValue(&s.mainFrame)}};
+                  {"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                  {"sidebar", QVariant::fromValue(&s.sidebar)}};
           },
           [](Stores& s, QObject& view) {
               // The loaded screen is always the one the launch gate chose. (The window also

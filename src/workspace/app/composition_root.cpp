@@ -24,6 +24,7 @@
 #include "workspace/services/sign_in_services.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/design_remote_avatar.h"
 #include "workspace/viewmodels/design_theme.h"
@@ -152,6 +153,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
     mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
+    sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
@@ -186,7 +188,8 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("signInGate"), QVariant::fromValue(signInGate_.get())},
         {QStringLiteral("minimumVersionGate"), QVariant::fromValue(minimumVersionGate_.get())},
         {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())},
-        {QStringLiteral("mainFrame"), QVariant::fromValue(mainFrame_.get())}};
+        {QStringLiteral("mainFrame"), QVariant::fromValue(mainFrame_.get())},
+        {QStringLiteral("sidebar"), QVariant::fromValue(sidebar_.get())}};
 }
 
 void CompositionRoot::followSignIn() {

@@ -26,6 +26,7 @@ class AppearancePortal;
 class AuthSessionController;
 class AuthSessionTokenProvider;
 class AuthViewModel;
+class ChannelSidebarViewModel;
 class ClientVersionAdmissionStore;
 class ConfigurationBlockedGateViewModel;
 class LaunchGateViewModel;
@@ -123,6 +124,7 @@ class CompositionRoot {
     ConfigurationBlockedGateViewModel& configurationBlocked() { return *configurationBlocked_; }
     ToolApprovalModeController& toolApproval() { return *toolApproval_; }
     MainFrameViewModel& mainFrame() { return *mainFrame_; }
+    ChannelSidebarViewModel& sidebar() { return *sidebar_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
     // The running application's link handling and single-instance socket; null in tests.
@@ -159,6 +161,7 @@ class CompositionRoot {
     std::unique_ptr<ConfigurationBlockedGateViewModel> configurationBlocked_;
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
     std::unique_ptr<MainFrameViewModel> mainFrame_;
+    std::unique_ptr<ChannelSidebarViewModel> sidebar_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };

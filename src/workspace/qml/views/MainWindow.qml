@@ -11,6 +11,7 @@ ApplicationWindow {
     required property MinimumVersionGateViewModel minimumVersionGate
     required property ConfigurationBlockedGateViewModel configurationBlocked
     required property MainFrameViewModel mainFrame
+    required property ChannelSidebarViewModel sidebar
 
     // The design size of the main window's content.
     width: 1518
@@ -65,7 +66,12 @@ ApplicationWindow {
         MainFrame {
             viewModel: root.mainFrame
             railView: railPlaceholder
+            sidebarView: sidebarComponent
         }
+    }
+    Component {
+        id: sidebarComponent
+        ChannelSidebarView { sidebar: root.sidebar }
     }
     // Until the icon rail exists: the way out of a signed-in session.
     Component {
