@@ -1,27 +1,12 @@
 #include "core/stores/workspace/mounted_workspace_store.h"
 
-#include <algorithm>
 #include <cassert>
 
-#include "core/platform/crypto/sha256.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
 
 namespace {
-
-// A version-4-shaped identifier from the SHA-256 of the user ID: the same user always gets the
-// same member ID, and nothing about the user ID can be read back from it.
-Uuid memberIDForUser(const std::string& userID) {
-    const std::string input = "velnor.member:" + userID;
-    const Sha256Digest digest =
-        sha256(ByteView(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
-    Uuid::Bytes bytes{};
-    std::copy_n(digest.begin(), bytes.size(), bytes.begin());
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    return Uuid(bytes);
-}
 
 bool sameText(const std::string& a, const std::string& b) {
     return text::caseFolded(a) == text::caseFolded(b);
@@ -60,7 +45,7 @@ WorkspaceMember MountedWorkspaceStore::member(const SignedInIdentity& identity,
             return matched;
         }
     }
-    return WorkspaceMember{memberIDForUser(identity.userID),
+    return WorkspaceMember{WorkspaceStore::stableMemberID(identity.userID),
                            identity.displayName,
                            "Workspace member",
                            WorkspaceMember::AvatarStyle::currentUser,

@@ -30,7 +30,7 @@ class MountedWorkspaceStore final : public MountedWorkspace {
 
     // The member a signed-in identity is in this workspace: the first person (never an agent)
     // whose name equals the identity's display name or its e-mail's local part, ignoring case;
-    // else a member of its own, whose ID is derived from the user ID so it stays the same.
+    // else a member of its own, with the store's stable member ID of the user ID.
     static WorkspaceMember member(const SignedInIdentity& identity,
                                   const std::vector<WorkspaceMember>& members);
 

@@ -127,7 +127,7 @@ TEST(MountedWorkspaceStoreMember, MatchesAPersonOrMakesAStableMemberOfItsOwn) {
     EXPECT_EQ(own.name, "Someone New");
     EXPECT_EQ(own.role, "Workspace member");
     EXPECT_EQ(own.avatarStyle, WorkspaceMember::AvatarStyle::currentUser);
-    EXPECT_EQ(own.id, MountedWorkspaceStore::member(stranger, {}).id);
+    EXPECT_EQ(own.id, WorkspaceStore::stableMemberID("user-2"));
     EXPECT_NE(own.id, MountedWorkspaceStore::member({"user-3", "", "Someone New", {}}, {}).id);
 }
 
