@@ -3,7 +3,10 @@ SHELL := /bin/bash
 ROOT := $(abspath .)
 JOBS ?= $(shell nproc)
 SANITIZE ?=
-FLAVOR ?= development
+# The flavour `make run` builds and starts: internalQA (the fixture workspace, no backend needed)
+# or production (the gates). Each has a build folder of its own, so `make test` keeps `build`.
+FLAVOR ?= internalQA
+TEST_FLAVOR ?= development
 FUZZ_SECONDS ?= 60
 FUZZERS ?= build-fuzz/fuzz/fuzz_*
 
@@ -21,7 +24,14 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_MAXSIZE ?= 10G
 
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNOR_SANITIZE=$(SANITIZE) \
-	-DVELNOR_BUILD_FLAVOR=$(FLAVOR) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	-DVELNOR_BUILD_FLAVOR=$(TEST_FLAVOR) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+RUN_DIR_internalQA := build-qa
+RUN_DIR_production := build-production
+RUN_DIR_development := build-development
+RUN_DIR := $(or $(RUN_DIR_$(FLAVOR)),$(error FLAVOR must be internalQA, production or development))
+RUN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNOR_BUILD_FLAVOR=$(FLAVOR) \
+	-DVELNOR_WITH_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 .PHONY: deps configure build test run bench fuzz format clean
 
@@ -48,9 +58,13 @@ test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
 
-run: build
-	@scripts/register-url-handler "$(ROOT)/$(BUILD_DIR)/src/workspace/velnor" || true
-	$(BUILD_DIR)/src/workspace/velnor
+# Builds only the application, in the flavour's own folder, registers it as the handler of
+# "velnor://" links (the browser's sign-in callback), and starts it.
+run: deps
+	@[ -f $(RUN_DIR)/build.ninja ] || cmake -S . -B $(RUN_DIR) $(RUN_CMAKE_FLAGS)
+	cmake --build $(RUN_DIR) -j $(JOBS) --target velnor
+	@scripts/register-url-handler "$(ROOT)/$(RUN_DIR)/src/workspace/velnor" || true
+	$(RUN_DIR)/src/workspace/velnor
 
 bench: deps
 	@[ -f build-release/build.ninja ] || cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -1,3 +1,6 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
 #include "workspace/app/composition_root.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +11,16 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/storage/user_defaults.h"
 #include "core/services/team_access/access_token_providers.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 
@@ -83,6 +89,8 @@ TEST_F(CompositionRootTest, HandsTheRootViewItsViewModels) {
               &root->minimumVersionGate());
     EXPECT_EQ(properties.value("configurationBlocked").value<ConfigurationBlockedGateViewModel*>(),
               &root->configurationBlocked());
+    EXPECT_EQ(properties.value("mainFrame").value<MainFrameViewModel*>(), &root->mainFrame());
+    EXPECT_EQ(properties.value("sidebar").value<ChannelSidebarViewModel*>(), &root->sidebar());
 }
 
 TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {
@@ -139,6 +147,176 @@ TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {
     EXPECT_EQ(root.admissionStore()->state(),
               ClientVersionAdmissionState::failed("CLIENT-POLICY-002"));
     EXPECT_EQ(root.launchGate().screenName(), "minimumVersion");
+}
+
+// ---- the launch: flavour, arguments and backend decide what the window opens on ----------------
+
+struct LaunchRow {
+    AuthBuildFlavor flavor;
+    std::vector<std::string> arguments;
+    AuthConfigurationResult configuration;
+    VelnorLaunchMode mode;
+    bool gated;
+    bool resolvesConfiguration;
+    bool checksVersion;
+    const char* screen;  // once the launch has settled
+    bool fixtures;
+};
+
+AuthConfigurationResult backend() {
+    // Nothing listens there: a version check fails, and no session is stored to restore.
+    return ValidatedAuthConfiguration::development({"https://127.0.0.1:9", "anon-key"});
+}
+
+TEST(CompositionRootLaunch, TheGateAcrossFlavoursLaunchModesAndBackends) {
+    using F = AuthBuildFlavor;
+    using M = VelnorLaunchMode;
+    const AuthConfigurationResult none = AuthConfigurationUnconfigured{};
+    const AuthConfigurationResult blocked =
+        AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
+    const LaunchRow rows[] = {
+        // Internal QA without a backend: straight to the saved fixture workspace.
+        {F::internalQA,
+         {"velnor"},
+         none,
+         M::persistedWorkspace,
+         true,
+         true,
+         false,
+         "workspace",
+         true},
+        // Internal QA never checks its version; with a backend it asks who is signing in.
+        {F::internalQA,
+         {"velnor"},
+         backend(),
+         M::persistedWorkspace,
+         true,
+         true,
+         false,
+         "signIn",
+         true},
+        // The reference scene is outside the gates and looks for no backend at all.
+        {F::internalQA,
+         {"velnor", "--golden-scene"},
+         backend(),
+         M::goldenScene,
+         false,
+         false,
+         false,
+         "workspace",
+         true},
+        {F::development,
+         {"velnor", "--search"},
+         backend(),
+         M::persistedWorkspace,
+         false,
+         false,
+         false,
+         "workspace",
+         false},
+        {F::development,
+         {"velnor"},
+         none,
+         M::persistedWorkspace,
+         true,
+         true,
+         false,
+         "workspace",
+         false},
+        // A development build with a backend checks its version there and cannot pass here.
+        {F::development,
+         {"velnor"},
+         backend(),
+         M::persistedWorkspace,
+         true,
+         true,
+         true,
+         "minimumVersion",
+         false},
+        // Production ignores its arguments; the placeholder configuration is blocked.
+        {F::production,
+         {"velnor", "--golden-scene"},
+         blocked,
+         M::persistedWorkspace,
+         true,
+         true,
+         true,
+         "configurationBlocked",
+         false},
+        {F::test, {"velnor"}, backend(), M::persistedWorkspace, true, true, false, "signIn", false},
+    };
+    for (const LaunchRow& row : rows) {
+        SCOPED_TRACE(std::string(enumName(row.flavor)) + " " +
+                     ::testing::PrintToString(row.arguments));
+        ManualMainExecutor executor;
+        int resolved = 0;
+        auto root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .http = std::make_shared<CurlHttpTransport>(),
+            .resolveConfiguration =
+                [&] {
+                    ++resolved;
+                    return row.configuration;
+                },
+            .openURL = [](const std::string&) {},
+            .flavor = row.flavor,
+            .arguments = row.arguments,
+        });
+        EXPECT_EQ(root->launchMode(), row.mode);
+        EXPECT_EQ(root->isGateEligible(), row.gated);
+        EXPECT_EQ(resolved > 0, row.resolvesConfiguration);
+        EXPECT_EQ(root->admissionStore()->requiresCheck(), row.checksVersion);
+        EXPECT_EQ(root->workspaceStore()->allowsFixtureContent(), row.fixtures);
+        root->launchGate().activate();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            executor.runUntilIdle();
+            return !root->admissionStore()->isFetching() &&
+                   root->authStore()->phase().kind != P::signingIn;
+        }));
+        EXPECT_EQ(root->launchGate().screenName(), row.screen);
+        root.reset();
+    }
+}
+
+// What the window showed at quit is what the next launch opens on.
+TEST(CompositionRootLaunch, TheWorkspaceSavedAtQuitIsTheOneTheNextLaunchOpens) {
+    ManualMainExecutor executor;
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    const auto launch = [&] {
+        return std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .http = std::make_shared<CurlHttpTransport>(),
+            .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
+            .openURL = [](const std::string&) {},
+            .flavor = AuthBuildFlavor::internalQA,
+            .arguments = {"velnor"},
+            .defaults = defaults,
+        });
+    };
+    auto first = launch();
+    EXPECT_FALSE(first->workspaceStore()->state().didRestorePersistedState);
+    const auto names = [](const WorkspaceStore& store) {
+        std::vector<std::pair<Uuid, std::string>> result;
+        for (const auto& channel : store.channels())
+            result.emplace_back(channel.id, channel.name);
+        return result;
+    };
+    const auto channels = names(*first->workspaceStore());
+    ASSERT_FALSE(channels.empty());
+    first->saveWorkspaceAtQuit();  // waits for the disk
+    EXPECT_TRUE(defaults->value(VelnorWorkspacePersistence::stateKey));
+    first.reset();
+
+    auto second = launch();
+    EXPECT_TRUE(second->workspaceStore()->state().didRestorePersistedState);
+    EXPECT_EQ(names(*second->workspaceStore()), channels);
+    EXPECT_EQ(second->mainFrame().selectedChannelName(), QStringLiteral("Product Delivery Pod"));
 }
 
 // Signing in gives the repositories the session's tokens; signing out takes them away.

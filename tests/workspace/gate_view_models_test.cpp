@@ -383,26 +383,47 @@ TEST(ConfigurationBlockedGate, ShowsTheSupportCodeAndEachButtonRunsOnlyItsAction
 
 // ---- the choice between them --------------------------------------------------------------------
 
-TEST(LaunchGate, ABlockedConfigurationFirstThenTheVersionGateThenSignIn) {
+// First match wins: a blocked configuration, then the version gate, then sign-in (only where the
+// gates apply and a backend exists), then the workspace.
+TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
     using S = ClientVersionAdmissionState;
     using L = LaunchScreen;
     const AuthPhase demo = AuthPhase::signedIn({"local-demo", "a@demo", "A", std::nullopt});
     const AuthPhase blocked = AuthPhase::blocked("AUTH-CONFIG-001");
-    for (const S& notAdmitted :
-         {S::checking(), S::failed("CLIENT-POLICY-001"), S::updateRequired(policy())}) {
-        EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, demo), L::minimumVersion);
-        EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, AuthPhase::signedOut()),
-                  L::minimumVersion);
-        // No backend to check with: the configuration's own support code is the one to show.
-        EXPECT_EQ(LaunchGateViewModel::choose(notAdmitted, blocked), L::configurationBlocked);
-    }
-    for (const S& admitted : {S::allowed(policy()), S::bypassed()}) {
-        EXPECT_EQ(LaunchGateViewModel::choose(admitted, blocked), L::configurationBlocked);
-        EXPECT_EQ(LaunchGateViewModel::choose(admitted, AuthPhase::signedOut()), L::signIn);
-        EXPECT_EQ(LaunchGateViewModel::choose(admitted, AuthPhase::signingIn()), L::signIn);
-        EXPECT_EQ(LaunchGateViewModel::choose(admitted, AuthPhase::failed("x")), L::signIn);
-        EXPECT_EQ(LaunchGateViewModel::choose(admitted, demo), L::session);
-    }
+    const AuthPhase out = AuthPhase::signedOut();
+    const struct {
+        S admission;
+        AuthPhase phase;
+        bool hasConfiguration;
+        bool gated;
+        L screen;
+    } rows[] = {
+        // Not admitted: the version gate, whatever the sign-in state...
+        {S::checking(), demo, true, true, L::minimumVersion},
+        {S::checking(), out, false, false, L::minimumVersion},
+        {S::failed("CLIENT-POLICY-001"), out, true, true, L::minimumVersion},
+        {S::updateRequired(policy()), demo, false, true, L::minimumVersion},
+        // ...except a blocked configuration, which names its own cause.
+        {S::checking(), blocked, false, true, L::configurationBlocked},
+        {S::bypassed(), blocked, false, true, L::configurationBlocked},
+        // Admitted with a backend and nobody signed in: the sign-in gate.
+        {S::allowed(policy()), out, true, true, L::signIn},
+        {S::bypassed(), AuthPhase::signingIn(), true, true, L::signIn},
+        {S::bypassed(), AuthPhase::failed("x"), true, true, L::signIn},
+        // Signed in, or no backend (internal QA, the local demo), or a launch outside the gates:
+        // the workspace.
+        {S::allowed(policy()), demo, false, true, L::workspace},
+        {S::bypassed(), out, false, true, L::workspace},
+        {S::bypassed(), out, true, false, L::workspace},
+        {S::bypassed(), AuthPhase::signedIn({"u", "u@x", "U", std::nullopt}), true, true,
+         L::workspace},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(
+            LaunchGateViewModel::choose(row.admission, row.phase, row.hasConfiguration, row.gated),
+            row.screen)
+            << static_cast<int>(row.phase.kind) << " configured " << row.hasConfiguration
+            << " gated " << row.gated;
 }
 
 TEST(LaunchGate, FollowsBothStoresAndChecksTheVersionOnEveryActivation) {
@@ -429,7 +450,7 @@ TEST(LaunchGate, FollowsBothStoresAndChecksTheVersionOnEveryActivation) {
     ASSERT_TRUE(h.executor.runUntil([&] { return !admission->isFetching(); }));
     EXPECT_EQ(policies->calls, 2);
     h.store->enterDemoWorkspace("Ada", "");
-    EXPECT_EQ(launch.screenName(), "session");
+    EXPECT_EQ(launch.screenName(), "workspace");
 }
 
 // ---- contrast -----------------------------------------------------------------------------------

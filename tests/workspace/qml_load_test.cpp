@@ -25,6 +25,7 @@
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 
@@ -114,6 +115,7 @@ struct Stores {
     });
     ConversationViewModel conversation{workspace};
     ChannelSidebarViewModel sidebar{workspace};
+    MainFrameViewModel mainFrame{workspace};
 
     static ClientVersionPolicy policy(const char* minimum) {
         return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
@@ -227,7 +229,9 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"launchGate", QVariant::fromValue(&s.launchGate)},
                   {"signInGate", QVariant::fromValue(&s.signInGate)},
                   {"minimumVersionGate", QVariant::fromValue(&s.minimumVersionGate)},
-                  {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)}};
+                  {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)},
+                  {"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                  {"sidebar", QVariant::fromValue(&s.sidebar)}};
           },
           [](Stores& s, QObject& view) {
               // The loaded screen is always the one the launch gate chose. (The window also
@@ -238,7 +242,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                       {"minimumVersion", "minimum-version-gate"},
                       {"configurationBlocked", "configuration-blocked"},
                       {"signIn", "sign-in-gate"},
-                      {"session", "signOut"}};
+                      {"workspace", "workspace-canvas"}};
                   const QString name = shownBy.at(s.launchGate.screenName());
                   EXPECT_NE(view.findChild<QObject*>(name), nullptr) << name.toStdString();
               };
@@ -253,6 +257,27 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectChosenScreenShown();
               s.admit(Stores::policy("9.0.0"));
               expectChosenScreenShown();
+          }}},
+        {QStringLiteral("qml/views/MainFrame.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.mainFrame)},
+                                 {"width", 759},
+                                 {"height", 518}};
+          },
+          [](Stores& s, QObject& view) {
+              // Laid out at the design size and scaled into the window it is given.
+              auto* canvas = view.findChild<QObject*>(QStringLiteral("workspace-canvas"));
+              ASSERT_NE(canvas, nullptr);
+              EXPECT_DOUBLE_EQ(canvas->property("width").toDouble(), 1518);
+              EXPECT_DOUBLE_EQ(canvas->property("scale").toDouble(), 0.5);
+              expectText(view, "canvas-placeholder", QStringLiteral("Product Delivery Pod"));
+              for (const char* slot :
+                   {"rail-slot", "sidebar-slot", "tabs-slot", "canvas-slot", "detail-slot"})
+                  EXPECT_NE(view.findChild<QObject*>(QString::fromUtf8(slot)), nullptr) << slot;
+              view.setProperty("width", 3036);
+              view.setProperty("height", 1036);
+              EXPECT_DOUBLE_EQ(canvas->property("width").toDouble(), 3036);
+              s.appearance.setDark(true);
           }}},
         {QStringLiteral("qml/views/SignedInView.qml"),
          {[](Stores& s) {

@@ -9,6 +9,7 @@
 #include "core/agents/agent_secret_scanner.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
+#include "workspace/app/quit_on_termination_signals.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
 #include "workspace/services/single_instance.h"
@@ -41,7 +42,12 @@ int Application::exec() {
     if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
         return 0;
     AppearanceFonts::load();
+    termination_ = std::make_unique<QuitOnTerminationSignals>();
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
+    // Whatever was changed last reaches the disk before the process ends, so the next launch
+    // opens on it.
+    QObject::connect(app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
+                     [root = root_.get()] { root->saveWorkspaceAtQuit(); });
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
     root_->attachDesign(*engine_);

@@ -11,6 +11,7 @@ namespace velnor {
 
 class CompositionRoot;
 class QtMainExecutor;
+class QuitOnTerminationSignals;
 
 // The desktop application: owns the Qt application object, the main executor every store and
 // view model is given, the composition root and the QML engine. One per process, created on the
@@ -32,6 +33,7 @@ class Application {
     // then the view models and stores, then the executor, then the Qt application.
     std::unique_ptr<QGuiApplication> app_;
     std::unique_ptr<QtMainExecutor> mainExecutor_;
+    std::unique_ptr<QuitOnTerminationSignals> termination_;
     std::unique_ptr<CompositionRoot> root_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };

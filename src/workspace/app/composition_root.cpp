@@ -1,7 +1,11 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
 #include "workspace/app/composition_root.h"
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <cstdlib>
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/concurrency/task.h"
@@ -20,10 +24,12 @@
 #include "workspace/services/sign_in_services.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/design_remote_avatar.h"
 #include "workspace/viewmodels/design_theme.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
@@ -36,7 +42,16 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     // Links are queued from the start: the one that launched the process comes before the store.
     auto links = std::make_unique<SignInServices>(arguments);
     auto keychain = std::make_shared<SecretServiceKeychainStore>();
-    const AuthBuildFlavor flavor = auth_build_flavor::current();
+    const AuthBuildFlavor flavor =
+        launch_mode::effectiveFlavor(auth_build_flavor::current(), std::getenv("VELNOR_FLAVOR"));
+    std::vector<std::string> processArguments;
+    for (const QString& argument : arguments)
+        processArguments.push_back(argument.toStdString());
+    EnvironmentPolicy::Environment environment;
+    for (const char* key : {"VELNOR_QA_RUN_ID", "VELNOR_DEVELOPER_ID"})
+        if (const char* value = std::getenv(key))
+            environment.emplace(key, value);
+    const AppPaths paths = AppPaths::fromEnvironment();
     // The desktop's appearance is read before the first frame, so it is drawn in the right
     // scheme; a desktop without a settings portal answers at once.
     auto portal = std::make_shared<AppearancePortal>(QDBusConnection::sessionBus());
@@ -57,8 +72,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
                 QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
             },
         .flavor = flavor,
-        .defaults = std::make_shared<JsonFileUserDefaults>(
-            AppPaths::fromEnvironment().configFolder(), "standard"),
+        .arguments = std::move(processArguments),
+        .environment = std::move(environment),
+        .defaults = std::make_shared<JsonFileUserDefaults>(paths.configFolder(), "standard"),
+        .legacyDefaults = std::make_shared<JsonFileUserDefaults>(
+            paths.configFolder(), LegacyWorkspacePersistenceCompatibility::applicationDomain),
         .appearancePortal = portal,
     });
     links->attach(root->auth_);
@@ -67,8 +85,29 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
 }
 
 CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(dependencies)) {
+    defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
+
+    // The launch: which workspace opens, and whether the gates apply to it.
+    launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
+    isGateEligible_ = launch_mode::isGateEligible(deps_.flavor, launchMode_, deps_.arguments);
+    auto launched = launch_mode::makeStore(
+        launchMode_,
+        {
+            .userDefaults = defaults_,
+            .legacyUserDefaults = deps_.legacyDefaults,
+            .executor = deps_.executor,
+            .environmentPolicy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true),
+        });
+    dateProvider_ = std::move(launched.dateProvider);
+    store_ = std::move(launched.store);
+
+    // Only a launch the gates apply to looks for a backend: a development launch with its own
+    // arguments works on its fixtures, whatever this machine is configured for.
+    AuthStore::ConfigurationResolver provider = deps_.resolveConfiguration;
+    if (deps_.flavor != AuthBuildFlavor::production && !isGateEligible_)
+        provider = [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); };
     auth_ = AuthStore::create({
-        .resolveConfiguration = deps_.resolveConfiguration,
+        .resolveConfiguration = std::move(provider),
         .keychain = deps_.keychain,
         .http = deps_.http,
         // No in-app sign-in sheet on this platform: the default browser it is.
@@ -98,7 +137,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     }
     admission_ = ClientVersionAdmissionStore::create({
         .requiresCheck =
-            client_version::requiresCheck(deps_.flavor, /*isPersistedLaunch=*/true, configuration),
+            client_version::requiresCheck(deps_.flavor, isGateEligible_, configuration),
         .platform = ClientVersionPlatform::linuxDesktop,
         .shortVersion = deps_.shortVersion,
         .build = deps_.build,
@@ -108,13 +147,14 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     updates_ = std::make_unique<UnavailableUpdateService>();
 
     authViewModel_ = std::make_unique<AuthViewModel>(auth_);
-    launchGate_ = std::make_unique<LaunchGateViewModel>(admission_, auth_);
+    launchGate_ = std::make_unique<LaunchGateViewModel>(admission_, auth_, isGateEligible_);
     signInGate_ = std::make_unique<SignInGateViewModel>(auth_);
     minimumVersionGate_ = std::make_unique<MinimumVersionGateViewModel>(admission_, *updates_);
     configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
+    mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
+    sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
 
-    defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
         appearance_->followPortal(*deps_.appearancePortal);
@@ -128,6 +168,15 @@ CompositionRoot::JoinReleasedWorkers::~JoinReleasedWorkers() {
     joinAbandonedWorkers();
 }
 
+void CompositionRoot::saveWorkspaceAtQuit() {
+    // The selection and settings are part of the record too, and not every change of them saves
+    // on its own: the state as it is now is the one the next launch opens on. A store blocked on
+    // a damaged or newer record keeps that record untouched.
+    if (!store_->isRecoveryBlocked())
+        store_->persist();
+    store_->flushPersistence();
+}
+
 void CompositionRoot::attachDesign(QQmlEngine& engine) {
     DesignTheme::attach(engine, *appearance_, remoteAvatars_.get());
 }
@@ -138,7 +187,9 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("launchGate"), QVariant::fromValue(launchGate_.get())},
         {QStringLiteral("signInGate"), QVariant::fromValue(signInGate_.get())},
         {QStringLiteral("minimumVersionGate"), QVariant::fromValue(minimumVersionGate_.get())},
-        {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())}};
+        {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())},
+        {QStringLiteral("mainFrame"), QVariant::fromValue(mainFrame_.get())},
+        {QStringLiteral("sidebar"), QVariant::fromValue(sidebar_.get())}};
 }
 
 void CompositionRoot::followSignIn() {

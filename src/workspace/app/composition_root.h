@@ -7,10 +7,14 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/platform/concurrency/observable.h"
+#include "core/services/release/environment_policy.h"
 #include "core/stores/auth_store.h"
 #include "velnor/build_info.h"
+#include "workspace/app/launch_mode.h"
 
 class QQmlEngine;
 
@@ -22,9 +26,11 @@ class AppearancePortal;
 class AuthSessionController;
 class AuthSessionTokenProvider;
 class AuthViewModel;
+class ChannelSidebarViewModel;
 class ClientVersionAdmissionStore;
 class ConfigurationBlockedGateViewModel;
 class LaunchGateViewModel;
+class MainFrameViewModel;
 class MinimumVersionGateViewModel;
 class SignInGateViewModel;
 class UpdateServicing;
@@ -38,7 +44,9 @@ class SignInServices;
 class Sleeper;
 class TeamAccessRepository;
 class ToolApprovalModeController;
+class WorkspaceDateProvider;
 class WorkspaceRepository;
+class WorkspaceStore;
 
 // The backend repositories of one signed-in session, all drawing their tokens from it. Exists
 // while a backend identity is signed in; gone when signed out or in the local demo.
@@ -59,12 +67,23 @@ class CompositionRoot {
         std::shared_ptr<HttpTransport> http;
         AuthStore::ConfigurationResolver resolveConfiguration;
         AuthStore::UrlOpener openURL;
-        // Decides whether this launch checks its version with the backend.
+        // Decides the launch mode, the data mode, and whether this launch checks its version with
+        // the backend.
         AuthBuildFlavor flavor = AuthBuildFlavor::test;
+        // The process arguments, the executable first; outside production they choose the
+        // launch mode, and development arguments take the launch out of the gates.
+        std::vector<std::string> arguments;
+        // The QA run and developer identifiers of the data mode (VELNOR_QA_RUN_ID,
+        // VELNOR_DEVELOPER_ID); nothing else is read from it.
+        EnvironmentPolicy::Environment environment;
         std::string shortVersion = build_info::kVersion;
         std::string build = build_info::kBuild;
-        // The standard user defaults (the appearance choice lives there); in memory when absent.
+        // The standard user defaults (the appearance choice and the saved workspace live there);
+        // in memory when absent.
         std::shared_ptr<UserDefaults> defaults;
+        // The suite of the application's earlier domain, migrated once into `defaults`; none:
+        // nothing to migrate.
+        std::shared_ptr<UserDefaults> legacyDefaults;
         // The desktop's appearance settings; none outside the running application.
         std::shared_ptr<AppearancePortal> appearancePortal;
     };
@@ -86,6 +105,14 @@ class CompositionRoot {
     void attachDesign(QQmlEngine& engine);
     AppearanceController& appearance() { return *appearance_; }
 
+    // The one workspace store of the process, built through the launch mode.
+    const std::shared_ptr<WorkspaceStore>& workspaceStore() const { return store_; }
+    VelnorLaunchMode launchMode() const { return launchMode_; }
+    // Whether the sign-in, version and messaging gates apply to this launch.
+    bool isGateEligible() const { return isGateEligible_; }
+    // Saves the workspace as it is and waits until it is on the disk: the application is quitting.
+    void saveWorkspaceAtQuit();
+
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
         return admission_;
@@ -96,6 +123,8 @@ class CompositionRoot {
     MinimumVersionGateViewModel& minimumVersionGate() { return *minimumVersionGate_; }
     ConfigurationBlockedGateViewModel& configurationBlocked() { return *configurationBlocked_; }
     ToolApprovalModeController& toolApproval() { return *toolApproval_; }
+    MainFrameViewModel& mainFrame() { return *mainFrame_; }
+    ChannelSidebarViewModel& sidebar() { return *sidebar_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
     // The running application's link handling and single-instance socket; null in tests.
@@ -113,6 +142,11 @@ class CompositionRoot {
     } joinReleasedWorkers_;
     std::shared_ptr<AuthSessionTokenProvider> tokens_ =
         std::make_shared<AuthSessionTokenProvider>();
+    std::shared_ptr<UserDefaults> defaults_;
+    VelnorLaunchMode launchMode_ = VelnorLaunchMode::persistedWorkspace;
+    bool isGateEligible_ = true;
+    std::unique_ptr<WorkspaceDateProvider> dateProvider_;  // outlives the store
+    std::shared_ptr<WorkspaceStore> store_;
     std::shared_ptr<AuthStore> auth_;
     std::shared_ptr<ClientVersionAdmissionStore> admission_;
     // Until the shell brings the update service: a build without an update feed.
@@ -126,7 +160,8 @@ class CompositionRoot {
     std::unique_ptr<MinimumVersionGateViewModel> minimumVersionGate_;
     std::unique_ptr<ConfigurationBlockedGateViewModel> configurationBlocked_;
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
-    std::shared_ptr<UserDefaults> defaults_;
+    std::unique_ptr<MainFrameViewModel> mainFrame_;
+    std::unique_ptr<ChannelSidebarViewModel> sidebar_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };

@@ -5,28 +5,36 @@
 namespace velnor {
 
 LaunchGateViewModel::LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionStore> admission,
-                                         std::shared_ptr<AuthStore> auth, QObject* parent)
-    : QObject(parent), admission_(std::move(admission)), auth_(std::move(auth)) {
+                                         std::shared_ptr<AuthStore> auth, bool isGateEligible,
+                                         QObject* parent)
+    : QObject(parent),
+      admission_(std::move(admission)),
+      auth_(std::move(auth)),
+      isGateEligible_(isGateEligible) {
     admissionBridge_.on(ClientVersionAdmissionAspect::state, [this] { update(); });
     admissionBridge_.attach(*admission_);
     authBridge_.on(AuthStoreAspect::phase, [this] { update(); });
     authBridge_.attach(*auth_);
-    screen_ = choose(admission_->state(), auth_->phase());
+    screen_ = choose(admission_->state(), auth_->phase(), auth_->configuration().has_value(),
+                     isGateEligible_);
 }
 
 LaunchGateViewModel::~LaunchGateViewModel() = default;
 
 LaunchScreen LaunchGateViewModel::choose(const ClientVersionAdmissionState& admission,
-                                         const AuthPhase& phase) {
+                                         const AuthPhase& phase, bool hasConfiguration,
+                                         bool isGateEligible) {
     // A blocked configuration leaves no backend to ask for the version policy: the version gate
     // could only ever say "CLIENT-POLICY-001", while this screen names the actual cause.
     if (phase.kind == AuthPhase::Kind::blocked)
         return LaunchScreen::configurationBlocked;
     if (!admission.admitsClient())
         return LaunchScreen::minimumVersion;
-    if (phase.kind != AuthPhase::Kind::signedIn)
+    // Signing in needs a backend; without one (or after choosing the local demo, which sets the
+    // backend aside) the workspace opens on this device's own data.
+    if (isGateEligible && hasConfiguration && !phase.identity)
         return LaunchScreen::signIn;
-    return LaunchScreen::session;
+    return LaunchScreen::workspace;
 }
 
 QString LaunchGateViewModel::screenName() const {
@@ -37,8 +45,8 @@ QString LaunchGateViewModel::screenName() const {
             return QStringLiteral("configurationBlocked");
         case LaunchScreen::signIn:
             return QStringLiteral("signIn");
-        case LaunchScreen::session:
-            return QStringLiteral("session");
+        case LaunchScreen::workspace:
+            return QStringLiteral("workspace");
     }
     return {};
 }
@@ -48,7 +56,8 @@ void LaunchGateViewModel::activate() {
 }
 
 void LaunchGateViewModel::update() {
-    const LaunchScreen next = choose(admission_->state(), auth_->phase());
+    const LaunchScreen next = choose(admission_->state(), auth_->phase(),
+                                     auth_->configuration().has_value(), isGateEligible_);
     if (next == screen_)
         return;
     screen_ = next;

@@ -310,6 +310,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Waits until every accepted record is written (sign-out, workspace switch, quit). The
     // outcomes reach the store through the executor, like any other.
     void flushPersistence();
+    // The record is about to be deleted with its workspace: a save still waiting is replaced by
+    // a removal, and nothing is handed to the writer afterwards. Does not wait for the disk.
+    void discardPendingPersistence();
     // The generation of the newest record known to be on the device (0: none yet).
     std::uint64_t durableGeneration() const;
     bool isRecoveryBlocked() const;
@@ -487,6 +490,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     bool isRestoringPersistedState_ = false;
     bool isApplyingRemoteState_ = false;
     bool isUserStateDrainBlockedByConflict_ = false;
+    bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;
     std::uint64_t toastTicket_ = 0;

@@ -1,6 +1,7 @@
 // Restoring the record at construction, persisting it, and the failure and recovery states.
 
 #include <string>
+#include <utility>
 
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -90,7 +91,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     using K = WorkspaceStoreAspect::Kind;
     // A torn-down store saves nothing, and says so: its caller must not count this as durable.
-    if (!isTenantWorkActive_)
+    if (!isTenantWorkActive_ || isPersistenceDiscarded_)
         return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
     set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
     if (isRecoveryBlocked())
@@ -179,6 +180,13 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
 void WorkspaceStore::flushPersistence() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     writer_->flush();
+}
+
+void WorkspaceStore::discardPendingPersistence() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (std::exchange(isPersistenceDiscarded_, true))
+        return;
+    writer_->remove(++persistGeneration_);
 }
 
 std::uint64_t WorkspaceStore::durableGeneration() const {

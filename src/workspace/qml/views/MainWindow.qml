@@ -10,9 +10,12 @@ ApplicationWindow {
     required property SignInGateViewModel signInGate
     required property MinimumVersionGateViewModel minimumVersionGate
     required property ConfigurationBlockedGateViewModel configurationBlocked
+    required property MainFrameViewModel mainFrame
+    required property ChannelSidebarViewModel sidebar
 
-    width: 1200
-    height: 800
+    // The design size of the main window's content.
+    width: 1518
+    height: 1036
     minimumWidth: 938
     minimumHeight: 640
     visible: true
@@ -41,7 +44,7 @@ ApplicationWindow {
             case "minimumVersion": return minimumVersionScreen
             case "configurationBlocked": return configurationBlockedScreen
             case "signIn": return signInScreen
-            default: return sessionScreen
+            default: return workspaceScreen
             }
         }
     }
@@ -59,7 +62,32 @@ ApplicationWindow {
         SignInGateView { viewModel: root.signInGate }
     }
     Component {
-        id: sessionScreen
-        SignedInView { auth: root.auth }
+        id: workspaceScreen
+        MainFrame {
+            viewModel: root.mainFrame
+            railView: railPlaceholder
+            sidebarView: sidebarComponent
+        }
+    }
+    Component {
+        id: sidebarComponent
+        ChannelSidebarView { sidebar: root.sidebar }
+    }
+    // Until the icon rail exists: the way out of a signed-in session.
+    Component {
+        id: railPlaceholder
+        Item {
+            Button {
+                objectName: "signOut"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                width: parent.width - 8
+                font.pixelSize: 11
+                visible: root.auth.signOutAvailable
+                text: qsTr("Sign out")
+                onClicked: root.auth.signOut()
+            }
+        }
     }
 }

@@ -165,8 +165,10 @@ TEST(WorkspaceRecordTest, AReadableLedgerKeepsItsStoredFormUntilItChanges) {
 
     state.agentUsageLedger.trimmedRuns = 4;
     const auto changed = workspace_record::makeRecord(state).agentUsageLedger;
-    EXPECT_EQ(changed->at("trimmedRuns"), 4);
-    EXPECT_FALSE(changed->at("records")[0].contains("futureKey"));
+    ASSERT_TRUE(changed.has_value());
+    const nlohmann::json& ledger = *changed;
+    EXPECT_EQ(ledger.at("trimmedRuns"), 4);
+    EXPECT_FALSE(ledger.at("records")[0].contains("futureKey"));
 }
 
 }  // namespace

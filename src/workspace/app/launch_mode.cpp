@@ -1,0 +1,76 @@
+#include "workspace/app/launch_mode.h"
+
+#include <algorithm>
+
+#include "core/stores/workspace/local_workspace_store.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor::launch_mode {
+
+namespace {
+
+bool contains(const std::vector<std::string>& arguments, std::string_view flag) {
+    return std::ranges::find(arguments, flag) != arguments.end();
+}
+
+}  // namespace
+
+VelnorLaunchMode fromArguments(const std::vector<std::string>& arguments) {
+    if (contains(arguments, goldenSceneFlag))
+        return VelnorLaunchMode::goldenScene;
+    if (contains(arguments, newMessageFlag))
+        return VelnorLaunchMode::newMessage;
+    return VelnorLaunchMode::persistedWorkspace;
+}
+
+VelnorLaunchMode forLaunch(AuthBuildFlavor flavor, const std::vector<std::string>& arguments) {
+    if (flavor == AuthBuildFlavor::production)
+        return VelnorLaunchMode::persistedWorkspace;
+    return fromArguments(arguments);
+}
+
+bool isGateEligible(AuthBuildFlavor flavor, VelnorLaunchMode mode,
+                    const std::vector<std::string>& arguments) {
+    if (flavor == AuthBuildFlavor::production)
+        return true;
+    if (mode != VelnorLaunchMode::persistedWorkspace)
+        return false;
+    return std::ranges::none_of(arguments, [](const std::string& argument) {
+        return argument.starts_with("--") && argument != "--NSDocumentRevisionsDebugMode";
+    });
+}
+
+AuthBuildFlavor effectiveFlavor(AuthBuildFlavor compiled, const char* requested) {
+    if (compiled != AuthBuildFlavor::development && compiled != AuthBuildFlavor::test)
+        return compiled;
+    if (!requested || !*requested)
+        return compiled;
+    return enumFromName<AuthBuildFlavor>(requested).value_or(compiled);
+}
+
+LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
+    LaunchStore result;
+    if (mode == VelnorLaunchMode::goldenScene) {
+        result.dateProvider = std::make_unique<FixedWorkspaceDateProvider>(goldenSceneDate);
+        result.store = WorkspaceStore::create({
+            .stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+            .executor = d.executor,
+            .dateProvider = *result.dateProvider,
+            .environmentPolicy = std::move(d.environmentPolicy),
+        });
+        return result;
+    }
+    result.dateProvider = std::make_unique<SystemWorkspaceDateProvider>();
+    result.store = LocalWorkspaceStore::create({
+        .userDefaults = std::move(d.userDefaults),
+        .legacyUserDefaults = std::move(d.legacyUserDefaults),
+        .executor = d.executor,
+        .dateProvider = *result.dateProvider,
+        .environmentPolicy = std::move(d.environmentPolicy),
+        .initialSurface = mode == VelnorLaunchMode::newMessage ? WorkspaceSurface::newMessage
+                                                               : WorkspaceSurface::workspace,
+    });
+    return result;
+}
+
+}  // namespace velnor::launch_mode

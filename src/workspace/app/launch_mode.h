@@ -1,0 +1,74 @@
+#pragma once
+
+// What one launch of the application is: which workspace store it opens, and whether the sign-in,
+// version and messaging gates apply to it. Decided once at start-up from the build flavour and the
+// process arguments; nothing changes it while the process runs. No Qt here: the composition root
+// turns the answers into objects.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/services/auth/auth_configuration.h"
+#include "core/services/release/environment_policy.h"
+#include "core/stores/workspace/workspace_date_provider.h"
+
+namespace velnor {
+
+class WorkspaceStore;
+
+enum class VelnorLaunchMode {
+    persistedWorkspace,  // the normal run: the saved workspace, the wall clock
+    goldenScene,         // the reference scene: memory only, a fixed date
+    newMessage,          // a normal run that opens on the new-message canvas
+};
+
+namespace launch_mode {
+
+inline constexpr std::string_view goldenSceneFlag = "--golden-scene";
+inline constexpr std::string_view newMessageFlag = "--new-message";
+
+// 2026-07-16 12:00:00 UTC: every relative time of the reference scene is computed from it.
+inline constexpr Timestamp goldenSceneDate{std::chrono::seconds(1'784'203'200)};
+
+// Whole, case-sensitive elements only; the golden scene wins over the new-message canvas.
+VelnorLaunchMode fromArguments(const std::vector<std::string>& arguments);
+
+// A production build never looks at its arguments: it always opens the saved workspace.
+VelnorLaunchMode forLaunch(AuthBuildFlavor flavor, const std::vector<std::string>& arguments);
+
+// Whether the gates apply: always in production; elsewhere only to a plain launch on the saved
+// workspace, one without development arguments (anything starting with "--", except the one
+// argument the desktop's document machinery adds on its own).
+bool isGateEligible(AuthBuildFlavor flavor, VelnorLaunchMode mode,
+                    const std::vector<std::string>& arguments);
+
+// The flavour this process runs as. Development and test builds may be told to run as another
+// flavour through VELNOR_FLAVOR (so one test build can launch the internal-QA road and the
+// production gates); internal-QA and production builds ignore it.
+AuthBuildFlavor effectiveFlavor(AuthBuildFlavor compiled, const char* requested);
+
+struct StoreDependencies {
+    std::shared_ptr<UserDefaults> userDefaults;        // never null
+    std::shared_ptr<UserDefaults> legacyUserDefaults;  // may be absent
+    MainExecutor& executor;
+    EnvironmentPolicy environmentPolicy;
+};
+
+// The one workspace store of the process, with the date provider it reads (which must outlive
+// the store; the caller keeps both).
+struct LaunchStore {
+    std::unique_ptr<WorkspaceDateProvider> dateProvider;
+    std::shared_ptr<WorkspaceStore> store;
+};
+
+// The saved workspace in the user defaults (after the one-time legacy migration) for the
+// persisted and new-message modes; an in-memory store on the fixed date for the golden scene,
+// which neither reads nor writes the user defaults.
+LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies dependencies);
+
+}  // namespace launch_mode
+}  // namespace velnor

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The root view of a mounted workspace: the ambient background over the whole window, the
+// left-column underlay, and the canvas laid out at the design size and scaled uniformly into the
+// window. The canvas has one slot per column (rail, sidebar, tabs over the canvas proper, detail
+// column); a slot nobody fills shows its placeholder or stays empty.
+Item {
+    id: frame
+
+    required property MainFrameViewModel viewModel
+    // The views of the slots; absent ones keep the placeholder (sidebar, canvas) or nothing.
+    property Component railView: null
+    property Component sidebarView: null
+    property Component tabsView: null
+    property Component canvasView: null
+    property Component detailView: null
+
+    Binding {
+        target: frame.viewModel
+        property: "viewportWidth"
+        value: frame.width
+    }
+    Binding {
+        target: frame.viewModel
+        property: "viewportHeight"
+        value: frame.height
+    }
+
+    AmbientBackground {
+        anchors.fill: parent
+        themeIndex: frame.viewModel.backgroundIndex
+    }
+
+    Rectangle {
+        objectName: "left-column-underlay"
+        width: frame.viewModel.underlayWidth
+        height: parent.height
+        color: frame.viewModel.underlayFilled ? Theme.navigationSurface : "transparent"
+    }
+
+    Item {
+        id: canvas
+
+        objectName: "workspace-canvas"
+        width: frame.viewModel.layoutWidth
+        height: frame.viewModel.layoutHeight
+        transformOrigin: Item.TopLeft
+        scale: frame.viewModel.scale
+
+        Loader {
+            id: rail
+
+            objectName: "rail-slot"
+            width: frame.viewModel.railWidth
+            height: parent.height
+            sourceComponent: frame.railView
+        }
+
+        Loader {
+            id: sidebar
+
+            objectName: "sidebar-slot"
+            x: rail.width
+            width: frame.viewModel.sidebarWidth
+            height: parent.height
+            visible: width > 0
+            sourceComponent: frame.sidebarView ? frame.sidebarView : sidebarPlaceholder
+        }
+
+        Loader {
+            id: detail
+
+            objectName: "detail-slot"
+            anchors.right: parent.right
+            width: item ? item.implicitWidth : 0
+            height: parent.height
+            sourceComponent: frame.detailView
+        }
+
+        Item {
+            id: main
+
+            anchors.left: sidebar.right
+            anchors.right: detail.left
+            height: parent.height
+
+            Loader {
+                id: tabs
+
+                objectName: "tabs-slot"
+                width: parent.width
+                height: item ? item.implicitHeight : 0
+                sourceComponent: frame.tabsView
+            }
+
+            Loader {
+                objectName: "canvas-slot"
+                anchors.top: tabs.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                sourceComponent: frame.canvasView ? frame.canvasView : canvasPlaceholder
+            }
+        }
+    }
+
+    Component.onCompleted: viewModel.canvasShown()
+
+    Component {
+        id: sidebarPlaceholder
+
+        Item {
+            Label {
+                objectName: "sidebar-placeholder"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                text: qsTr("Channels: %1").arg(frame.viewModel.channelCount)
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: Theme.secondaryText
+                font.pixelSize: 14
+            }
+        }
+    }
+
+    Component {
+        id: canvasPlaceholder
+
+        Item {
+            Label {
+                objectName: "canvas-placeholder"
+                anchors.centerIn: parent
+                width: parent.width - 64
+                text: frame.viewModel.selectedChannelName
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: Theme.primaryText
+                font.pixelSize: 22
+            }
+        }
+    }
+}

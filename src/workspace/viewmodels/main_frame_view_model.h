@@ -1,0 +1,105 @@
+#pragma once
+
+// The main content frame of a mounted workspace: everything is laid out at one design size and
+// scaled uniformly into the window. The smaller of the two ratios wins, so the design fits the
+// tighter dimension exactly and the other one gains layout room; the scale is never clamped.
+// The frame also names what its left-column underlay and its placeholders show.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "core/platform/concurrency/observable.h"
+
+namespace velnor {
+
+class WorkspaceStore;
+
+struct FrameScaling {
+    static constexpr double designWidth = 1518;
+    static constexpr double designHeight = 1036;
+
+    double scale = 0;
+    double layoutWidth = designWidth;
+    double layoutHeight = designHeight;
+
+    bool operator==(const FrameScaling&) const = default;
+
+    // The rule for a window offering `width` × `height`: a size that gives no positive, finite
+    // scale lays out at the design size with a scale of 0.
+    static FrameScaling forViewport(double width, double height);
+};
+
+class MainFrameViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the main frame.")
+    // The real size the window offers; the view writes it.
+    Q_PROPERTY(
+        double viewportWidth READ viewportWidth WRITE setViewportWidth NOTIFY geometryChanged)
+    Q_PROPERTY(
+        double viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY geometryChanged)
+    Q_PROPERTY(double scale READ scale NOTIFY geometryChanged)
+    Q_PROPERTY(double layoutWidth READ layoutWidth NOTIFY geometryChanged)
+    Q_PROPERTY(double layoutHeight READ layoutHeight NOTIFY geometryChanged)
+    // Design widths of the canvas's columns: the rail, and rail plus sidebar.
+    Q_PROPERTY(double railWidth READ railWidth CONSTANT)
+    Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY presentationChanged)
+    Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed NOTIFY presentationChanged)
+    // On-screen width of the left-column underlay: (60 collapsed, else 312) × scale.
+    Q_PROPERTY(double underlayWidth READ underlayWidth NOTIFY geometryChanged)
+    // The underlay is filled only while the new-message canvas is in front.
+    Q_PROPERTY(bool underlayFilled READ underlayFilled NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedChannelName READ selectedChannelName NOTIFY selectionChanged)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
+    Q_PROPERTY(int backgroundIndex READ backgroundIndex NOTIFY settingsChanged)
+
+  public:
+    static constexpr double railDesignWidth = 60;
+    static constexpr double sidebarDesignWidth = 252;
+
+    explicit MainFrameViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent = nullptr);
+    ~MainFrameViewModel() override;
+
+    double viewportWidth() const { return viewportWidth_; }
+    double viewportHeight() const { return viewportHeight_; }
+    void setViewportWidth(double width);
+    void setViewportHeight(double height);
+    double scale() const { return scaling_.scale; }
+    double layoutWidth() const { return scaling_.layoutWidth; }
+    double layoutHeight() const { return scaling_.layoutHeight; }
+    double railWidth() const { return railDesignWidth; }
+    double sidebarWidth() const { return sidebarCollapsed() ? 0 : sidebarDesignWidth; }
+    bool sidebarCollapsed() const;
+    double underlayWidth() const;
+    bool underlayFilled() const;
+    QString selectedChannelName() const;
+    int channelCount() const;
+    int backgroundIndex() const;
+
+    // The canvas is on screen. Recorded once per frame in the log, so a launch can be followed
+    // to the workspace from outside the process.
+    Q_INVOKABLE void canvasShown();
+
+  signals:
+    void geometryChanged();
+    void presentationChanged();
+    void selectionChanged();
+    void channelsChanged();
+    void settingsChanged();
+
+  private:
+    void relayout();
+
+    std::shared_ptr<WorkspaceStore> store_;
+    // The store's aspect names (one of them `signals`) cannot appear where Qt's keyword macros
+    // are defined, so the observation is routed in the source file.
+    ObservationToken observation_;
+    double viewportWidth_ = 0;
+    double viewportHeight_ = 0;
+    FrameScaling scaling_;
+    bool announcedShown_ = false;
+};
+
+}  // namespace velnor

@@ -1,0 +1,141 @@
+#include "core/stores/workspace/mounted_workspace_store.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+struct MountedWorkspaceStoreTest : WorkspaceStoreFixture {
+    std::shared_ptr<MountedWorkspace> mount() {
+        auto factory = MountedWorkspaceStore::factory(
+            {.executor = executor, .dateProvider = dates, .environmentPolicy = qaPolicy()});
+        return factory(MountContext{.stateRepository = repository});
+    }
+    static const WorkspaceStore& storeOf(const std::shared_ptr<MountedWorkspace>& mounted) {
+        return *std::static_pointer_cast<MountedWorkspaceStore>(mounted)->store();
+    }
+};
+
+TEST_F(MountedWorkspaceStoreTest, AMountWithoutACacheIsRefused) {
+    auto factory = MountedWorkspaceStore::factory(
+        {.executor = executor, .dateProvider = dates, .environmentPolicy = qaPolicy()});
+    EXPECT_EQ(factory(MountContext{}), nullptr);
+}
+
+// A flushed mount is read back by the next mount of the same cache; the flush itself hands the
+// state over without waiting for the disk.
+TEST_F(MountedWorkspaceStoreTest, AFlushedMountIsWhatTheNextMountRestores) {
+    auto first = mount();
+    EXPECT_FALSE(first->didRestorePersistedState());
+    EXPECT_EQ(first->recoveryCondition(), std::nullopt);
+    repository->hold();
+    first->flushPersistence();  // returns while the writer is held
+    repository->waitUntilInSave();
+    repository->release();
+    settle(*std::static_pointer_cast<MountedWorkspaceStore>(first)->store());
+    ASSERT_TRUE(repository->record());
+
+    auto second = mount();
+    EXPECT_TRUE(second->didRestorePersistedState());
+    EXPECT_EQ(storeOf(second).channels(), storeOf(first).channels());
+}
+
+// Discarding replaces a waiting save by a removal, and nothing is written for the store after
+// that, so the session's deletion of the cache is final.
+TEST_F(MountedWorkspaceStoreTest, DiscardingLeavesNothingWrittenAfterwards) {
+    auto mounted = mount();
+    auto& store = *std::static_pointer_cast<MountedWorkspaceStore>(mounted)->store();
+    repository->hold();
+    store.persist();
+    repository->waitUntilInSave();  // one write started
+    store.persist();                // one waiting
+    mounted->discardPendingPersistence();
+    EXPECT_EQ(store.persist().kind, WorkspacePersistResult::Kind::skipped);
+    mounted->tearDownTenantWork();
+    repository->release();
+    settle(store);
+    EXPECT_EQ(repository->saveCalls(), 1);
+    EXPECT_EQ(repository->removeCalls(), 1);
+    EXPECT_EQ(repository->record(), std::nullopt);
+    EXPECT_FALSE(store.isTenantWorkActive());
+}
+
+TEST_F(MountedWorkspaceStoreTest, ADamagedCacheBlocksTheMountAndReportsLaterBlocks) {
+    repository->store("not a workspace record");
+    auto mounted = mount();
+    EXPECT_TRUE(mounted->isRecoveryBlocked());
+    EXPECT_FALSE(mounted->didRestorePersistedState());
+    mounted->flushPersistence();  // a blocked store keeps the damaged record as it is
+    settle(*std::static_pointer_cast<MountedWorkspaceStore>(mounted)->store());
+    EXPECT_EQ(repository->saveCalls(), 0);
+
+    repository->setLoadOutcome(WorkspaceStateLoadOutcome::empty());
+    auto healthy = mount();
+    std::vector<WorkspaceRecoveryCondition> reported;
+    healthy->setRecoveryBlockHandler([&](auto condition) { reported.push_back(condition); });
+    std::static_pointer_cast<MountedWorkspaceStore>(healthy)->store()->setBlockingRecoveryCondition(
+        WorkspaceRecoveryCondition::newerVersionRequired);
+    EXPECT_EQ(reported, std::vector{WorkspaceRecoveryCondition::newerVersionRequired});
+}
+
+TEST_F(MountedWorkspaceStoreTest, StoppingSyncsMovesEverySyncOnAndKeepsTheTenantWork) {
+    auto mounted = mount();
+    const auto before = storeOf(mounted).syncEpochs();
+    mounted->stopSyncs();
+    const auto after = storeOf(mounted).syncEpochs();
+    EXPECT_GT(after.channel, before.channel);
+    EXPECT_GT(after.board, before.board);
+    EXPECT_GT(after.userStateConnection, before.userStateConnection);
+    EXPECT_GT(after.agentUsage, before.agentUsage);
+    EXPECT_TRUE(storeOf(mounted).isTenantWorkActive());
+}
+
+TEST_F(MountedWorkspaceStoreTest, PresentationIsMountedAndInvalidated) {
+    auto mounted = mount();
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 3};
+    mounted->mountTenantPresentation(tenant);
+    ASSERT_TRUE(storeOf(mounted).tenantPresentation());
+    EXPECT_EQ(storeOf(mounted).tenantPresentation()->tenant, tenant);
+    mounted->invalidateTenantPresentation();
+    EXPECT_FALSE(storeOf(mounted).tenantPresentation()->isMounted);
+}
+
+// The signed-in identity becomes the person of the workspace it names (by display name or by the
+// e-mail's local part, ignoring case; never an agent), or a member of its own with a stable ID.
+TEST(MountedWorkspaceStoreMember, MatchesAPersonOrMakesAStableMemberOfItsOwn) {
+    const auto person = [](std::string name, bool agent = false) {
+        return WorkspaceMember{Uuid::random(),
+                               std::move(name),
+                               "",
+                               WorkspaceMember::AvatarStyle::blue,
+                               WorkspaceMember::Presence::online,
+                               agent,
+                               std::nullopt};
+    };
+    const std::vector members = {person("Ada Lovelace", true), person("grace"),
+                                 person("ADA LOVELACE")};
+    const SignedInIdentity ada{"user-1", "grace@example.com", "Ada Lovelace",
+                               "https://example.com/a.png"};
+    const auto matched = MountedWorkspaceStore::member(ada, members);
+    EXPECT_EQ(matched.id, members[1].id) << "the first person matched by either text wins";
+    EXPECT_EQ(matched.avatarURL, ada.avatarURL);
+
+    const SignedInIdentity stranger{"user-2", "x@example.com", "Someone New", std::nullopt};
+    const auto own = MountedWorkspaceStore::member(stranger, members);
+    EXPECT_EQ(own.name, "Someone New");
+    EXPECT_EQ(own.role, "Workspace member");
+    EXPECT_EQ(own.avatarStyle, WorkspaceMember::AvatarStyle::currentUser);
+    EXPECT_EQ(own.id, WorkspaceStore::stableMemberID("user-2"));
+    EXPECT_NE(own.id, MountedWorkspaceStore::member({"user-3", "", "Someone New", {}}, {}).id);
+}
+
+TEST_F(MountedWorkspaceStoreTest, SigningInSetsTheWorkspaceIdentity) {
+    auto mounted = mount();
+    mounted->signIn({"user-9", "new.person@example.com", "New Person", std::nullopt});
+    EXPECT_EQ(storeOf(mounted).effectiveIdentity().name, "New Person");
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

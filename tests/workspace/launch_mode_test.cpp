@@ -1,0 +1,119 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/app/launch_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/user_defaults.h"
+
+namespace velnor {
+namespace {
+
+using F = AuthBuildFlavor;
+using M = VelnorLaunchMode;
+using Args = std::vector<std::string>;
+
+TEST(LaunchMode, WholeCaseSensitiveFlagsChooseTheMode) {
+    const struct {
+        Args arguments;
+        M mode;
+    } rows[] = {
+        {{}, M::persistedWorkspace},
+        {{"/usr/bin/velnor"}, M::persistedWorkspace},
+        {{"velnor", "--golden-scene"}, M::goldenScene},
+        {{"velnor", "--new-message"}, M::newMessage},
+        {{"velnor", "--new-message", "--golden-scene"}, M::goldenScene},
+        {{"velnor", "--GOLDEN-SCENE"}, M::persistedWorkspace},
+        {{"velnor", "--golden-scene=1"}, M::persistedWorkspace},
+        {{"--new-message"}, M::newMessage},  // the first element takes part like any other
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(launch_mode::fromArguments(row.arguments), row.mode)
+            << ::testing::PrintToString(row.arguments);
+}
+
+// Production ignores every argument and is always gated; other flavours are gated only on a
+// plain launch of the saved workspace.
+TEST(LaunchMode, GateEligibilityAcrossFlavoursAndArguments) {
+    const struct {
+        F flavor;
+        Args arguments;
+        M mode;
+        bool gated;
+    } rows[] = {
+        {F::production, {"velnor", "--surface", "settings"}, M::persistedWorkspace, true},
+        {F::production, {"velnor", "--golden-scene"}, M::persistedWorkspace, true},
+        {F::development, {"velnor"}, M::persistedWorkspace, true},
+        {F::development, {"velnor", "--NSDocumentRevisionsDebugMode"}, M::persistedWorkspace, true},
+        {F::development, {"velnor", "--search"}, M::persistedWorkspace, false},
+        {F::development, {"velnor", "velnor://auth/callback?code=x"}, M::persistedWorkspace, true},
+        {F::internalQA, {"velnor", "--golden-scene"}, M::goldenScene, false},
+        {F::internalQA, {"velnor", "--new-message"}, M::newMessage, false},
+        {F::test, {"velnor"}, M::persistedWorkspace, true},
+    };
+    for (const auto& row : rows) {
+        const M mode = launch_mode::forLaunch(row.flavor, row.arguments);
+        EXPECT_EQ(mode, row.mode) << ::testing::PrintToString(row.arguments);
+        EXPECT_EQ(launch_mode::isGateEligible(row.flavor, mode, row.arguments), row.gated)
+            << enumName(row.flavor) << " " << ::testing::PrintToString(row.arguments);
+    }
+}
+
+TEST(LaunchMode, OnlyDevelopmentAndTestBuildsRunAsAnotherFlavour) {
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::development, "internalQA"), F::internalQA);
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::test, "production"), F::production);
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::development, nullptr), F::development);
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::development, ""), F::development);
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::development, "qa"), F::development);
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::production, "internalQA"), F::production);
+    EXPECT_EQ(launch_mode::effectiveFlavor(F::internalQA, "development"), F::internalQA);
+}
+
+struct LaunchStoreTest : ::testing::Test {
+    ManualMainExecutor executor;
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+
+    launch_mode::LaunchStore make(M mode) {
+        return launch_mode::makeStore(
+            mode, {.userDefaults = defaults,
+                   .executor = executor,
+                   .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true}});
+    }
+};
+
+// The reference scene lives in memory on its fixed date and never touches the user defaults,
+// even when a saved workspace is there.
+TEST_F(LaunchStoreTest, TheGoldenSceneIsInMemoryOnItsFixedDate) {
+    auto saved = make(M::persistedWorkspace);
+    saved.store->persist();
+    saved.store->flushPersistence();
+    executor.runUntilIdle();
+    const auto stored = defaults->value(VelnorWorkspacePersistence::stateKey);
+    ASSERT_TRUE(stored);
+
+    auto golden = make(M::goldenScene);
+    EXPECT_EQ(golden.store->currentDate(), launch_mode::goldenSceneDate);
+    EXPECT_FALSE(golden.store->state().didRestorePersistedState);
+    EXPECT_EQ(golden.store->state().selectedChannelID, WorkspaceChannel::productDeliveryPodID());
+    golden.store->persist();
+    golden.store->flushPersistence();
+    executor.runUntilIdle();
+    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::stateKey), stored);
+}
+
+TEST_F(LaunchStoreTest, TheNewMessageModeIsASavedRunThatOpensOnTheNewMessageCanvas) {
+    auto first = make(M::persistedWorkspace);
+    first.store->persist();
+    first.store->flushPersistence();
+    executor.runUntilIdle();
+    auto next = make(M::newMessage);
+    EXPECT_TRUE(next.store->state().didRestorePersistedState);
+    EXPECT_EQ(next.store->state().activeSurface, WorkspaceSurface::newMessage);
+    EXPECT_EQ(make(M::persistedWorkspace).store->state().activeSurface,
+              WorkspaceSurface::workspace);
+}
+
+}  // namespace
+}  // namespace velnor
