@@ -19,6 +19,7 @@
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
@@ -91,6 +92,8 @@ TEST_F(CompositionRootTest, HandsTheRootViewItsViewModels) {
               &root->configurationBlocked());
     EXPECT_EQ(properties.value("mainFrame").value<MainFrameViewModel*>(), &root->mainFrame());
     EXPECT_EQ(properties.value("sidebar").value<ChannelSidebarViewModel*>(), &root->sidebar());
+    EXPECT_EQ(properties.value("conversation").value<ConversationViewModel*>(),
+              &root->conversation());
 }
 
 TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {

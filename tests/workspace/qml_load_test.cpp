@@ -231,7 +231,8 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"minimumVersionGate", QVariant::fromValue(&s.minimumVersionGate)},
                   {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)},
                   {"mainFrame", QVariant::fromValue(&s.mainFrame)},
-                  {"sidebar", QVariant::fromValue(&s.sidebar)}};
+                  {"sidebar", QVariant::fromValue(&s.sidebar)},
+                  {"conversation", QVariant::fromValue(&s.conversation)}};
           },
           [](Stores& s, QObject& view) {
               // The loaded screen is always the one the launch gate chose. (The window also

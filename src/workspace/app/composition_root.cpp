@@ -26,6 +26,7 @@
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/design_remote_avatar.h"
 #include "workspace/viewmodels/design_theme.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
@@ -154,6 +155,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
     mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
+    conversation_ = std::make_unique<ConversationViewModel>(store_);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
@@ -189,7 +191,8 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("minimumVersionGate"), QVariant::fromValue(minimumVersionGate_.get())},
         {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())},
         {QStringLiteral("mainFrame"), QVariant::fromValue(mainFrame_.get())},
-        {QStringLiteral("sidebar"), QVariant::fromValue(sidebar_.get())}};
+        {QStringLiteral("sidebar"), QVariant::fromValue(sidebar_.get())},
+        {QStringLiteral("conversation"), QVariant::fromValue(conversation_.get())}};
 }
 
 void CompositionRoot::followSignIn() {

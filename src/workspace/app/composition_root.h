@@ -27,6 +27,7 @@ class AuthSessionController;
 class AuthSessionTokenProvider;
 class AuthViewModel;
 class ChannelSidebarViewModel;
+class ConversationViewModel;
 class ClientVersionAdmissionStore;
 class ConfigurationBlockedGateViewModel;
 class LaunchGateViewModel;
@@ -125,6 +126,7 @@ class CompositionRoot {
     ToolApprovalModeController& toolApproval() { return *toolApproval_; }
     MainFrameViewModel& mainFrame() { return *mainFrame_; }
     ChannelSidebarViewModel& sidebar() { return *sidebar_; }
+    ConversationViewModel& conversation() { return *conversation_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
     // The running application's link handling and single-instance socket; null in tests.
@@ -162,6 +164,7 @@ class CompositionRoot {
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
     std::unique_ptr<MainFrameViewModel> mainFrame_;
     std::unique_ptr<ChannelSidebarViewModel> sidebar_;
+    std::unique_ptr<ConversationViewModel> conversation_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };

@@ -12,6 +12,7 @@ ApplicationWindow {
     required property ConfigurationBlockedGateViewModel configurationBlocked
     required property MainFrameViewModel mainFrame
     required property ChannelSidebarViewModel sidebar
+    required property ConversationViewModel conversation
 
     // The design size of the main window's content.
     width: 1518
@@ -67,7 +68,12 @@ ApplicationWindow {
             viewModel: root.mainFrame
             railView: railPlaceholder
             sidebarView: sidebarComponent
+            canvasView: conversationComponent
         }
+    }
+    Component {
+        id: conversationComponent
+        ChannelConversationView { conversation: root.conversation }
     }
     Component {
         id: sidebarComponent
