@@ -39,11 +39,13 @@ TEST(FrameScaling, TheTighterDimensionDecidesAndTheOtherGainsRoom) {
 struct MainFrameTest : ::testing::Test {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{timestampFromMillis(1'780'000'000'000)};
+    // Named, not a temporary: GCC 12 at -O3 misreads a braced policy inside the initializer.
+    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("internal-qa"), true};
     std::shared_ptr<WorkspaceStore> store = WorkspaceStore::create({
         .stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
         .executor = executor,
         .dateProvider = dates,
-        .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true},
+        .environmentPolicy = policy,
     });
     MainFrameViewModel frame{store};
 };

@@ -67,11 +67,13 @@ void save(const QImage& image, const QString& name) {
 TEST(SidebarRenders, TheFixtureWorkspaceInEachAppearance) {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates(timestampFromMillis(1'780'000'000'000));
+    // Named, not a temporary: GCC 12 at -O3 misreads a braced policy inside the initializer.
+    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("render"), true};
     auto store = WorkspaceStore::create(
         {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
          .executor = executor,
          .dateProvider = dates,
-         .environmentPolicy = {RuntimeDataMode::qaFixtures("render"), true},
+         .environmentPolicy = policy,
          .clock = executor.clock()});
     ChannelSidebarViewModel sidebar(store);
     ASSERT_GT(sidebar.model().rowCount(), 3);

@@ -150,6 +150,7 @@ void ComposerViewModel::commitSuggestion(int index) {
         text::prefixGraphemes(replaced, trigger->symbolOffset + text::graphemeCount(token) + 1));
     setDraft(QString::fromStdString(replaced));
     setCaretPosition(static_cast<int>(before.size()));
+    emit caretMoveRequested();
 }
 
 bool ComposerViewModel::handleKey(int key, int modifiers) {
@@ -240,6 +241,7 @@ bool ComposerViewModel::send() {
     dismissedTriggerOffset_.reset();
     emit draftChanged();
     setCaretPosition(0);
+    emit caretMoveRequested();
     draftOrCaretMoved();
     emit sendStateChanged();
     emit focusRequested();

@@ -94,6 +94,9 @@ class ComposerViewModel : public QObject {
   signals:
     void draftChanged();
     void caretPositionChanged();
+    // The view model moved the caret itself (a committed mention, a sent draft): the editor
+    // follows. Moves the editor made are only reported to the view model, never pushed back.
+    void caretMoveRequested();
     void sendStateChanged();
     // The editor should take the keyboard focus.
     void focusRequested();

@@ -165,14 +165,17 @@ void WorkspaceStore::mergeRemoteMessages(std::vector<WorkspaceMessage> incoming,
     auto merged = mergeByID(live, std::move(incoming));
     if (merged == live)
         return;
-    const auto newest = merged.empty() ? std::optional<Timestamp>() : merged.back().timestamp;
+    // A plain value and a flag rather than an optional: GCC 12 at -O3 cannot see the optional's
+    // value is set wherever it is read.
+    const bool hasNewest = !merged.empty();
+    const Timestamp newest = hasNewest ? merged.back().timestamp : Timestamp{};
     seeded.insert(seeded.end(), std::make_move_iterator(merged.begin()),
                   std::make_move_iterator(merged.end()));
     state_.messagesByChannel[channelID] = std::move(seeded);
     observable_.notify(WorkspaceStoreAspect::messages(channelID));
     if (auto* channel = findChannel(state_.channels, channelID);
-        channel && newest && channel->lastActivityAt < *newest) {
-        channel->lastActivityAt = *newest;
+        channel && hasNewest && channel->lastActivityAt < newest) {
+        channel->lastActivityAt = newest;
         notifyChannels();
     }
 }

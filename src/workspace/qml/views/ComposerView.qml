@@ -18,7 +18,14 @@ Item {
     Connections {
         target: root.composer
         function onFocusRequested() { editor.forceActiveFocus() }
-        function onCaretPositionChanged() {
+        // The editor owns its text and caret while the user types; the view model's own changes
+        // (a sent draft, a committed mention) are applied here, and only when they differ, so a
+        // keystroke is never answered by a stale caret.
+        function onDraftChanged() {
+            if (editor.text !== root.composer.draft)
+                editor.text = root.composer.draft
+        }
+        function onCaretMoveRequested() {
             if (editor.cursorPosition !== root.composer.caretPosition)
                 editor.cursorPosition = root.composer.caretPosition
         }
@@ -123,7 +130,7 @@ Item {
                     TextArea {
                         id: editor
                         objectName: "composer-editor"
-                        text: root.composer.draft
+                        Component.onCompleted: text = root.composer.draft
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         font: Theme.roundedFont(14, "regular")
@@ -133,7 +140,12 @@ Item {
                         topPadding: 2
                         background: null
                         Accessible.name: qsTr("Message")
-                        onTextChanged: if (text !== root.composer.draft) root.composer.draft = text
+                        onTextChanged: {
+                            if (text === root.composer.draft)
+                                return
+                            root.composer.draft = text
+                            root.composer.caretPosition = cursorPosition
+                        }
                         onCursorPositionChanged: root.composer.caretPosition = cursorPosition
                         Keys.onPressed: (event) => {
                             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down
