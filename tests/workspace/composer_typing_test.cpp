@@ -2,7 +2,7 @@
 // so the draft reads as typed, and Return sends it.
 
 // First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/workspace_store_include.h"
+#include "workspace/viewmodels/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 

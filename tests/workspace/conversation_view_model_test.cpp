@@ -1,5 +1,5 @@
 // First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/workspace_store_include.h"
+#include "workspace/viewmodels/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 

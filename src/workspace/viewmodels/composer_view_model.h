@@ -7,7 +7,7 @@
 // a message is produced; the draft is emptied only when one is.
 
 // First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/workspace_store_include.h"
+#include "workspace/viewmodels/workspace_store_access.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -10,7 +10,7 @@
 // when the selection moves, plus the channel list, members and the runtime state.
 
 // First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/workspace_store_include.h"
+#include "workspace/viewmodels/workspace_store_access.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
