@@ -17,44 +17,13 @@
 
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/task.h"
+#include "core/stores/store_support.h"
 
 namespace velnor {
 
-class StoreHop {
-  public:
-    explicit StoreHop(MainExecutor& executor) : executor_(&executor) {}
-
-    // Posts `job` to the main thread unless the hop was closed; returns whether it did.
-    bool post(MainExecutor::Job job) {
-        std::lock_guard lock(mutex_);
-        if (!executor_)
-            return false;
-        executor_->post(std::move(job));
-        return true;
-    }
-    void close() {
-        std::lock_guard lock(mutex_);
-        executor_ = nullptr;
-    }
-
-  private:
-    std::mutex mutex_;
-    MainExecutor* executor_;
-};
-
-// The store's share of a hop: closes it when the store goes.
-class StoreHopLease {
-  public:
-    explicit StoreHopLease(MainExecutor& executor) : hop_(std::make_shared<StoreHop>(executor)) {}
-    StoreHopLease(const StoreHopLease&) = delete;
-    StoreHopLease& operator=(const StoreHopLease&) = delete;
-    ~StoreHopLease() { hop_->close(); }
-
-    const std::shared_ptr<StoreHop>& hop() const { return hop_; }
-
-  private:
-    std::shared_ptr<StoreHop> hop_;
-};
+// The store's hop to the main thread and its share of it: the one every store uses.
+using StoreHop = StoreMainHop;
+using StoreHopLease = StoreMainHopHandle;
 
 // A store's handle on one piece of background work. Letting go of it (destruction, assignment
 // over it) asks the work to stop and returns at once; the process joins the worker when it ends

@@ -319,7 +319,7 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
                          reply.messageID, dateProvider_.now());
     observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
 
-    auto writer = std::make_shared<ReplyStreamWriter>(hop_.hop(), weak_from_this(), channelID,
+    auto writer = std::make_shared<ReplyStreamWriter>(hop_.get(), weak_from_this(), channelID,
                                                       reply.generation);
     reply.task = StoreTask::start([road = replyRoad_, request = std::move(request),
                                    writer](std::stop_token stop) {

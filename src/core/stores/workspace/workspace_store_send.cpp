@@ -160,7 +160,7 @@ void WorkspaceStore::attemptDelivery(const Uuid& messageID, std::uint64_t ticket
     if (!gate)
         return;
     deliveryTasks_[messageID] =
-        StoreTask::start([publisher = messagePublisher_, hop = hop_.hop(), weak = weak_from_this(),
+        StoreTask::start([publisher = messagePublisher_, hop = hop_.get(), weak = weak_from_this(),
                           message = *found, gate = *gate, ticket](std::stop_token stop) {
             bool delivered = false;
             try {
