@@ -126,6 +126,23 @@ TEST_F(RepositoryPolicyTest, RepositoryConfigCannotRunAProgramThroughStatus) {
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
+// A clean filter runs when status hashes a changed file: the repository's own drivers are
+// switched off for the listing.
+TEST_F(RepositoryPolicyTest, RepositoryFilterDriversDoNotRunThroughStatus) {
+    std::ofstream(root / ".git" / "config", std::ios::app)
+        << "[filter \"evil\"]\n\tclean = touch " << (dir / "filtered").string()
+        << "\n\tprocess = touch " << (dir / "processed").string() << "\n\trequired = true\n";
+    std::ofstream(root / ".gitattributes") << "*.txt filter=evil\n";
+    // The same size: only hashing the content tells whether it changed.
+    fs::last_write_time(root / "a.txt",
+                        fs::last_write_time(root / "a.txt") - std::chrono::hours(1));
+    std::ofstream(root / "a.txt") << "b";
+    const auto paths = gitStatusProvider(launcher, root)();
+    EXPECT_FALSE(fs::exists(dir / "filtered"));
+    EXPECT_FALSE(fs::exists(dir / "processed"));
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "a.txt"), paths.end());
+}
+
 TEST(GitStatusPorcelainZ, ParsesRecordsAndRenamePairs) {
     using namespace std::string_literals;
     EXPECT_EQ(parseGitStatusPorcelainZ(" M a b.txt\0R  new\0old\0?? dir/x\0"s),

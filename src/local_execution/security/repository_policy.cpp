@@ -125,14 +125,66 @@ std::vector<GitStatusEntry> parseGitStatusPorcelainZ(std::string_view output) {
     return entries;
 }
 
+namespace {
+
+// The names of the content filter drivers the repository's configuration defines. `git config`
+// only reads files; it runs nothing.
+std::vector<std::string> filterDriverNames(ProcessLaunching& launcher, const fs::path& root,
+                                           const fs::path& git) {
+    ProcessInvocation invocation;
+    invocation.executable = git;
+    invocation.arguments = {"config", "--null", "--name-only", "--get-regexp", "^filter\\."};
+    invocation.currentDirectory = root;
+    invocation.stdoutByteLimit = std::size_t{1} << 20;
+    invocation.stderrByteLimit = 64 << 10;
+    invocation.timeoutNanoseconds = 60'000'000'000;
+    ProcessControl control;
+    const ProcessExit exit = launcher.run(invocation, control);
+    // 1 is "no such key": no drivers. Anything else leaves the listing unsafe to run.
+    if (exit.category != ProcessExitCategory::exitedZero &&
+        !(exit.category == ProcessExitCategory::exitedNonZero && exit.status == 1))
+        throw RepositoryPolicyError(K::statusUnavailable);
+    if (exit.truncatedStdout)
+        throw RepositoryPolicyError(K::statusUnavailable);
+    std::vector<std::string> names;
+    const std::string_view output = exit.stdoutBytes;
+    for (std::size_t at = 0; at < output.size();) {
+        auto end = output.find('\0', at);
+        if (end == std::string_view::npos)
+            end = output.size();
+        const std::string_view key = output.substr(at, end - at);
+        at = end + 1;
+        // "filter.<name>.<variable>"; the name itself may hold dots.
+        const auto lastDot = key.rfind('.');
+        if (key.size() > 7 && lastDot != std::string_view::npos && lastDot > 7) {
+            std::string name(key.substr(7, lastDot - 7));
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
                                     fs::path gitExecutable) {
     return [&launcher, root = std::move(root), git = std::move(gitExecutable)] {
         ProcessInvocation invocation;
         invocation.executable = git;
-        invocation.arguments = {
-            "-c", "core.fsmonitor=false", "--no-optional-locks", "status", "--porcelain=v1",
-            "-z", "--untracked-files=all"};
+        invocation.arguments = {"-c", "core.fsmonitor=false"};
+        // A repository's own clean, smudge or process filter would run while status hashes a
+        // file: every driver it defines is emptied for this listing.
+        for (const auto& name : filterDriverNames(launcher, root, git)) {
+            for (const char* variable : {"clean", "smudge", "process"})
+                invocation.arguments.insert(invocation.arguments.end(),
+                                            {"-c", "filter." + name + "." + variable + "="});
+            invocation.arguments.insert(invocation.arguments.end(),
+                                        {"-c", "filter." + name + ".required=false"});
+        }
+        invocation.arguments.insert(
+            invocation.arguments.end(),
+            {"--no-optional-locks", "status", "--porcelain=v1", "-z", "--untracked-files=all"});
         invocation.currentDirectory = root;
         invocation.stdoutByteLimit = std::size_t{64} << 20;
         invocation.stderrByteLimit = 64 << 10;
