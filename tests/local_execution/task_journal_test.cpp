@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -176,6 +177,37 @@ TEST_F(TaskJournalTest, ExpireRemovesOnlyOldFinishedJournalsWithNothingUndeliver
     journal.acknowledge("pending", "e1");
     setAge("pending", 101);
     EXPECT_EQ(journal.expire(100, clock.now()), std::vector{file("pending")});
+}
+
+// The journal keeps the record it last wrote, so a long journal is not decoded on every event; the
+// file stays the truth whenever someone else changed it.
+TEST_F(TaskJournalTest, AFileChangedBehindTheJournalIsReadAgain) {
+    journal.open("t1", "w1", 1, 1);
+    journal.enqueue("t1", event("a"));
+
+    // Another broker instance appended an event and acknowledged "a".
+    TaskJournal other{dir / "journal", clock};
+    other.enqueue("t1", event("b"));
+    other.acknowledge("t1", "a");
+
+    journal.enqueue("t1", event("c"));
+    auto record = journal.load("t1");
+    ASSERT_EQ(record.events.size(), 3u);
+    EXPECT_EQ(record.events[1].eventId, "b");
+    ASSERT_EQ(record.outbox.size(), 2u);
+    EXPECT_EQ(record.outbox[0].eventId, "b");
+    EXPECT_EQ(record.receipts, std::vector<std::string>{"a"});
+
+    // A damaged file is noticed even when its size did not change.
+    std::string bytes = slurp(file("t1"));
+    std::replace(bytes.begin(), bytes.end(), '{', '[');
+    std::ofstream(file("t1"), std::ios::binary | std::ios::trunc) << bytes;
+    expectJournalError(K::corrupt, [&] { journal.enqueue("t1", event("d")); });
+
+    // A removed file is gone for the journal too.
+    journal.open("t2", "w1", 1, 1);
+    std::filesystem::remove(file("t2"));
+    expectJournalError(K::notFound, [&] { journal.load("t2"); });
 }
 
 }  // namespace
