@@ -1,0 +1,141 @@
+#include "core/models/remote_user_state.h"
+
+#include <unordered_set>
+
+#include "core/models/model_json.h"
+
+namespace velnor {
+
+namespace {
+
+template <typename Value>
+const RemoteUserState::Slot<Value>& chosen(const RemoteUserState::Slot<Value>& local,
+                                           const RemoteUserState::Slot<Value>& remote) {
+    if (!local)
+        return remote;
+    if (!remote)
+        return local;
+    return local->updatedAt >= remote->updatedAt ? local : remote;
+}
+
+// The winner's list in its order, then the other side's events it lacks, in theirs.
+RemoteUserState::Slot<std::vector<WorkspaceEvent>> unitedEvents(
+    const RemoteUserState::Slot<std::vector<WorkspaceEvent>>& local,
+    const RemoteUserState::Slot<std::vector<WorkspaceEvent>>& remote) {
+    const auto& winner = chosen(local, remote);
+    if (!local || !remote)
+        return winner;
+    const auto& other = &winner == &local ? remote : local;
+    auto result = winner;
+    std::unordered_set<Uuid> known;
+    for (const auto& event : result->value)
+        known.insert(event.id);
+    for (const auto& event : other->value)
+        if (known.insert(event.id).second)
+            result->value.push_back(event);
+    return result;
+}
+
+template <typename Value>
+void putValue(Json& entry, const Value& value) {
+    if constexpr (std::is_same_v<Value, std::optional<Uuid>>) {
+        entry["value"] = value ? Json(*value) : Json(nullptr);
+    } else {
+        entry["value"] = value;
+    }
+}
+
+template <typename Value>
+Value readValue(const Json& entry, std::string_view key) {
+    requireObject(entry, key);
+    const auto value = entry.find("value");
+    if (value == entry.end())
+        throw DecodingError(std::string(key) + ".value: missing");
+    if constexpr (std::is_same_v<Value, std::optional<Uuid>>) {
+        if (value->is_null())
+            return std::optional<Uuid>{};
+        return std::optional<Uuid>{json_detail::convert<Uuid>(*value, key)};
+    } else {
+        if (value->is_null())
+            throw DecodingError(std::string(key) + ".value: missing");
+        return json_detail::convert<Value>(*value, key);
+    }
+}
+
+}  // namespace
+
+RemoteUserState RemoteUserState::merge(const RemoteUserState& local,
+                                       const RemoteUserState& remote) {
+    RemoteUserState merged;
+    merged.customChannels = chosen(local.customChannels, remote.customChannels);
+    merged.selectedChannelID = chosen(local.selectedChannelID, remote.selectedChannelID);
+    merged.selectedTab = chosen(local.selectedTab, remote.selectedTab);
+    merged.sidebarFilter = chosen(local.sidebarFilter, remote.sidebarFilter);
+    merged.isDriveAuthorized = chosen(local.isDriveAuthorized, remote.isDriveAuthorized);
+    merged.driveDisplayPath = chosen(local.driveDisplayPath, remote.driveDisplayPath);
+    merged.accountUsername = chosen(local.accountUsername, remote.accountUsername);
+    merged.accountProfileDisplayName =
+        chosen(local.accountProfileDisplayName, remote.accountProfileDisplayName);
+    merged.nickname = chosen(local.nickname, remote.nickname);
+    merged.customInstructions = chosen(local.customInstructions, remote.customInstructions);
+    merged.memoryEnabled = chosen(local.memoryEnabled, remote.memoryEnabled);
+    merged.backgroundSwatchIndex =
+        chosen(local.backgroundSwatchIndex, remote.backgroundSwatchIndex);
+    merged.motionEffectsEnabled = chosen(local.motionEffectsEnabled, remote.motionEffectsEnabled);
+    merged.motionEasing = chosen(local.motionEasing, remote.motionEasing);
+    merged.customCalendarEvents =
+        unitedEvents(local.customCalendarEvents, remote.customCalendarEvents);
+    merged.hasCompletedOnboarding =
+        chosen(local.hasCompletedOnboarding, remote.hasCompletedOnboarding);
+    merged.sidebarCollapsed = chosen(local.sidebarCollapsed, remote.sidebarCollapsed);
+    merged.archivedChannelIDs = chosen(local.archivedChannelIDs, remote.archivedChannelIDs);
+    merged.pinnedChannelIDs = chosen(local.pinnedChannelIDs, remote.pinnedChannelIDs);
+    merged.workspaceSpaces = chosen(local.workspaceSpaces, remote.workspaceSpaces);
+    merged.activeSpaceID = chosen(local.activeSpaceID, remote.activeSpaceID);
+    merged.agentUsageLedger = chosen(local.agentUsageLedger, remote.agentUsageLedger);
+    merged.purchasedCredits = chosen(local.purchasedCredits, remote.purchasedCredits);
+    return merged;
+}
+
+void to_json(Json& j, const RemoteUserState& state) {
+    j = Json::object();
+    j["version"] = state.version;
+    RemoteUserState::forEachEntry(state, [&](std::string_view key, const auto& slot) {
+        if (!slot)
+            return;
+        Json entry = Json::object();
+        putValue(entry, slot->value);
+        model_json::putDate(entry, "updatedAt", slot->updatedAt);
+        j[std::string(key)] = std::move(entry);
+    });
+}
+
+void from_json(const Json& j, RemoteUserState& state) {
+    requireObject(j, "user state");
+    RemoteUserState decoded;
+    decoded.version = required<std::int64_t>(j, "version");
+    RemoteUserState::forEachEntry(decoded, [&](std::string_view key, auto& slot) {
+        using Entry = typename std::decay_t<decltype(slot)>::value_type;
+        using Value = decltype(Entry::value);
+        const auto it = j.find(key);
+        if (it == j.end() || it->is_null())
+            return;
+        Value value = readValue<Value>(*it, key);
+        try {
+            slot = Entry{std::move(value), requiredMillisDate(*it, "updatedAt")};
+        } catch (const DecodingError& e) {
+            throw DecodingError(std::string(key) + "." + e.detail());
+        }
+    });
+    state = std::move(decoded);
+}
+
+RemoteUserState decodeRemoteUserState(std::string_view text) {
+    return parseJson(text).get<RemoteUserState>();
+}
+
+std::string encodeRemoteUserState(const RemoteUserState& state) {
+    return Json(state).dump();
+}
+
+}  // namespace velnor

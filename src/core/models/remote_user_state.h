@@ -1,0 +1,138 @@
+#pragma once
+
+// The part of a user's workspace state that follows the user from device to device. Every entry
+// carries the time of its last change; two copies merge entry by entry, the later stamp winning.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "core/foundation/timestamp.h"
+#include "core/models/agent_usage_ledger.h"
+#include "core/models/sidebar_filter.h"
+#include "core/models/workspace_channel.h"
+#include "core/models/workspace_event.h"
+#include "core/models/workspace_space.h"
+#include "core/models/workspace_tab.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_support.h"
+
+namespace velnor {
+
+struct RemoteUserState {
+    template <typename Value>
+    struct Entry {
+        Value value{};
+        Timestamp updatedAt{};
+        bool operator==(const Entry&) const = default;
+    };
+    template <typename Value>
+    using Slot = std::optional<Entry<Value>>;  // absent: the writer had nothing to say
+
+    static constexpr std::int64_t currentVersion = 1;
+    // The largest encoded record the backend stores.
+    static constexpr std::size_t kMaxEncodedBytes = 1'048'576;
+
+    std::int64_t version = currentVersion;
+    Slot<std::vector<WorkspaceChannel>> customChannels;
+    // The one entry whose value may itself be null: a cleared selection, stamped.
+    Slot<std::optional<Uuid>> selectedChannelID;
+    Slot<WorkspaceTab> selectedTab;
+    Slot<SidebarFilter> sidebarFilter;
+    Slot<bool> isDriveAuthorized;
+    Slot<std::string> driveDisplayPath;
+    Slot<std::string> accountUsername;
+    Slot<std::string> accountProfileDisplayName;
+    Slot<std::string> nickname;
+    Slot<std::string> customInstructions;
+    Slot<bool> memoryEnabled;
+    Slot<std::int64_t> backgroundSwatchIndex;
+    Slot<bool> motionEffectsEnabled;
+    Slot<std::string> motionEasing;
+    Slot<std::vector<WorkspaceEvent>> customCalendarEvents;
+    Slot<bool> hasCompletedOnboarding;
+    Slot<bool> sidebarCollapsed;
+    Slot<std::vector<Uuid>> archivedChannelIDs;
+    Slot<std::vector<Uuid>> pinnedChannelIDs;
+    Slot<std::vector<WorkspaceSpace>> workspaceSpaces;
+    Slot<Uuid> activeSpaceID;
+    Slot<AgentUsageLedger> agentUsageLedger;
+    Slot<double> purchasedCredits;
+
+    // Entry by entry: an absent side gives way; with both present the later stamp wins and equal
+    // stamps keep the local entry. Calendar events are the one list united: an event added on
+    // another device must survive this device's push, and nothing deletes events. Pure.
+    static RemoteUserState merge(const RemoteUserState& local, const RemoteUserState& remote);
+
+    // Every entry in field order with its JSON key: f(key, slot).
+    template <typename Self, typename F>
+    static void forEachEntry(Self& state, F&& f);
+
+    bool operator==(const RemoteUserState&) const = default;
+};
+
+// The backend's copy and its revision (0 when it holds nothing).
+struct VersionedRemoteUserState {
+    std::optional<RemoteUserState> state;
+    std::int64_t revision = 0;
+    bool operator==(const VersionedRemoteUserState&) const = default;
+};
+
+// The answer to a compare-and-swap write.
+struct UserStateCASResult {
+    struct Applied {
+        std::int64_t revision = 0;
+        bool operator==(const Applied&) const = default;
+    };
+    struct Conflict {
+        VersionedRemoteUserState snapshot;
+        bool operator==(const Conflict&) const = default;
+    };
+    struct PayloadTooLarge {
+        bool operator==(const PayloadTooLarge&) const = default;
+    };
+    std::variant<Applied, Conflict, PayloadTooLarge> outcome;
+    bool operator==(const UserStateCASResult&) const = default;
+};
+
+// JSON form: {"version": n, "<field>": {"value": ..., "updatedAt": ms}, ...}. Absent entries are
+// omitted; a missing key or a null entry reads as absent; unknown keys are ignored; any integer
+// version is read. Dates are milliseconds since 1970, fractions allowed on reading. Decoding
+// throws DecodingError.
+void to_json(Json& j, const RemoteUserState& state);
+void from_json(const Json& j, RemoteUserState& state);
+RemoteUserState decodeRemoteUserState(std::string_view text);
+std::string encodeRemoteUserState(const RemoteUserState& state);
+
+template <typename Self, typename F>
+void RemoteUserState::forEachEntry(Self& s, F&& f) {
+    f("customChannels", s.customChannels);
+    f("selectedChannelID", s.selectedChannelID);
+    f("selectedTab", s.selectedTab);
+    f("sidebarFilter", s.sidebarFilter);
+    f("isDriveAuthorized", s.isDriveAuthorized);
+    f("driveDisplayPath", s.driveDisplayPath);
+    f("accountUsername", s.accountUsername);
+    f("accountProfileDisplayName", s.accountProfileDisplayName);
+    f("nickname", s.nickname);
+    f("customInstructions", s.customInstructions);
+    f("memoryEnabled", s.memoryEnabled);
+    f("backgroundSwatchIndex", s.backgroundSwatchIndex);
+    f("motionEffectsEnabled", s.motionEffectsEnabled);
+    f("motionEasing", s.motionEasing);
+    f("customCalendarEvents", s.customCalendarEvents);
+    f("hasCompletedOnboarding", s.hasCompletedOnboarding);
+    f("sidebarCollapsed", s.sidebarCollapsed);
+    f("archivedChannelIDs", s.archivedChannelIDs);
+    f("pinnedChannelIDs", s.pinnedChannelIDs);
+    f("workspaceSpaces", s.workspaceSpaces);
+    f("activeSpaceID", s.activeSpaceID);
+    f("agentUsageLedger", s.agentUsageLedger);
+    f("purchasedCredits", s.purchasedCredits);
+}
+
+}  // namespace velnor
