@@ -8,7 +8,9 @@ scripts/template_sources/<template>/ holds:
   <scene>.skeleton.json  rows extracted by template_extract.py (id, day, at, speaker, gist)
   <scene>.texts       "NNN<TAB>message" per text row, written fresh from the gist
   <scene>.extra.json  the exact rows ("fixed": events, packets, tables, cards, tasks,
-                      authorizations), worked-for labels, reactions and role arguments
+                      authorizations), worked-for labels, reactions and role arguments, and
+                      where the extracted table could not say it, a row's speaker ("speakers")
+                      or its own gist ("gists")
 
 In the texts, "{f:ROLE}" is short for "{first:ROLE}" and "{n:KEY}" for "{name:KEY}"; the file
 keeps the long forms, which the application's loader resolves. A scene whose texts are not all
@@ -30,6 +32,11 @@ AGENT_LABELS = {
     "Influencer agent": "Influencer Partnerships Agent",
     "Web agent": "Web",
 }
+
+
+def clean_gist(gist):
+    """Drops the brief's pointers to figures chosen elsewhere; the message states the figure."""
+    return re.sub(r"\s*\((?:[^()]*?: )?see Left to the implementer\)", "", gist)
 
 
 def expand(text):
@@ -86,6 +93,7 @@ def build_scene(src, node, problems):
     reactions = extra.get("reactions", {})
     roles = extra.get("roles", {})
     speakers = extra.get("speakers", {})
+    gists = extra.get("gists", {})
     rows, missing = [], []
     for s in skeleton:
         key = "%03d" % s["n"]
@@ -108,7 +116,7 @@ def build_scene(src, node, problems):
             row["text"] = expand(texts[key]).replace("'", "\u2019")
             if key in roles:
                 row["role"] = roles[key]
-            row["gist"] = s["gist"]
+            row["gist"] = clean_gist(gists.get(key, s["gist"]))
         if key in worked or "worked" in s:
             row["worked"] = worked.get(key, s.get("worked"))
         if key in reactions:

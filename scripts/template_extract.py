@@ -19,6 +19,11 @@ import sys
 DASH = "[–-]"
 
 
+def clean_gist(gist):
+    """Drops the brief's pointers to figures chosen elsewhere; the message states the figure."""
+    return re.sub(r"\s*\((?:[^()]*?: )?see Left to the implementer\)", "", gist)
+
+
 def parse_day_times(cell):
     """'180: 8:00, 8:14; 179: 10:08' -> [(180,'8:00'), (180,'8:14'), (179,'10:08')]"""
     out = []
@@ -162,6 +167,8 @@ def main():
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
     rows = {"beats": beats, "runs": runs, "lines": line_rows}[shape](lines, prefix)
+    for row in rows:
+        row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
     sys.stdout.write("\n")
 
