@@ -96,6 +96,13 @@ TEST_F(TemplateAdoptionTest, TheMarketingAgencyTemplateAdoptsAndPersists) {
     settle(*store);
     const auto record = repository->record();
     ASSERT_TRUE(record);
+    ASSERT_TRUE(record->workspaceSpaces);
+    EXPECT_TRUE(std::ranges::any_of(*record->workspaceSpaces,
+                                    [&](const WorkspaceSpace& s) { return s.id == space.id; }));
+    EXPECT_EQ(
+        std::ranges::count_if(record->customChannels,
+                              [&](const WorkspaceChannel& c) { return c.spaceID == space.id; }),
+        7);
 }
 
 }  // namespace
