@@ -71,11 +71,17 @@ TEST_F(TemplateAdoptionTest, MakesANewSpaceWithItsChannelsAndCast) {
     EXPECT_FALSE(store->state().isOnboardingPresented);
     EXPECT_EQ(store->toastMessage(), "Sample space is ready");
 
-    // Again: a second space, numbered, with new channels; no member added twice.
+    // Again: a second space, numbered, with new channels; no member added twice, and onboarding
+    // is not completed a second time.
     const auto members = store->members();
+    ASSERT_TRUE(store->syncKeyStamps().contains("hasCompletedOnboarding"));
+    const auto completedAt = store->syncKeyStamps().at("hasCompletedOnboarding");
+    executor.clock().advance(std::chrono::minutes(5));
     const auto second = store->adoptTemplate(sample("missing"));
     EXPECT_EQ(second.name, "Sample 2");
     EXPECT_EQ(store->members(), members);
+    EXPECT_EQ(store->syncKeyStamps().at("hasCompletedOnboarding"), completedAt);
+    EXPECT_NE(store->syncKeyStamps().at("customChannels"), completedAt);
     // A default that names no channel leaves the space's home channel selected.
     EXPECT_EQ(store->selectedChannelID(), store->homeChannelID(second.id));
 }
