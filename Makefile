@@ -64,7 +64,7 @@ run: deps
 	@[ -f $(RUN_DIR)/build.ninja ] || cmake -S . -B $(RUN_DIR) $(RUN_CMAKE_FLAGS)
 	cmake --build $(RUN_DIR) -j $(JOBS) --target velnor
 	@scripts/register-url-handler "$(ROOT)/$(RUN_DIR)/src/workspace/velnor" || true
-	$(RUN_DIR)/src/workspace/velnor
+	$(RUN_DIR)/src/workspace/velnor $(ARGS)
 
 bench: deps
 	@[ -f build-release/build.ninja ] || cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release

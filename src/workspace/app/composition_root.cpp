@@ -1,6 +1,8 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
 
+#include "core/services/templates/template_launch.h"
+
 #include "workspace/app/composition_root.h"
 
 #include <QDesktopServices>
@@ -101,6 +103,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
+    TemplateLaunch::apply(*store_, deps_.flavor, deps_.arguments);
 
     // Only a launch the gates apply to looks for a backend: a development launch with its own
     // arguments works on its fixtures, whatever this machine is configured for.

@@ -57,6 +57,9 @@
 
 namespace velnor {
 
+struct OnboardingTemplate;
+struct MaterializedTemplateWorkspace;
+
 // Where the store reports recoveries for diagnostics (the session ledger, when one runs).
 class WorkspaceStoreDiagnostics {
   public:
@@ -301,6 +304,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void installSpace(WorkspaceSpace space, std::vector<WorkspaceChannel> channels,
                       const std::map<Uuid, std::vector<WorkspaceMessage>>& messages);
     void completeOnboarding();
+
+    // ---- templates (workspace_store_templates.cpp) -------------------------------------------
+    // Makes a new space from the template: its channels (without the scripted messages), its
+    // cast as members, its default channel selected; ends onboarding and confirms with a toast.
+    WorkspaceSpace adoptTemplate(const OnboardingTemplate& templ);
+    // Adds every author of the materialised messages who is not yet a member, in one change.
+    void adoptCast(const MaterializedTemplateWorkspace& workspace);
 
     // ---- persistence -------------------------------------------------------------------------
     // Validates and encodes the whole record on the main thread and hands it to the writer.

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Turns the row tables of a template scene description into a skeleton the writer fills in.
+
+The skeleton holds, per row: id, day, clock time, the speaker label and the gist the message is
+written from. Three table shapes are read:
+
+  beats   "| 001–005 | 180: 8:00, 8:14; 179: 10:08 | speakers | 001 gist. 002 gist. |"
+  runs    "| 001–003 | 174 (all) | 10:00, 10:08 | A, B, C | A: gist. B: gist. |"
+  lines   "- 001 · day 171 · 9:00 · speaker · gist"
+
+Usage: template_extract.py SOURCE.md FIRST-LAST[,FIRST-LAST...] SHAPE PREFIX > skeleton.json
+Speakers of the beats shape that a table gives only per group are left as the group's list; the
+writer settles them in the texts file.
+"""
+import json
+import re
+import sys
+
+DASH = "[–-]"
+
+
+def clean_gist(gist):
+    """Drops the brief's pointers to figures chosen elsewhere; the message states the figure."""
+    return re.sub(r"\s*\((?:[^()]*?: )?see Left to the implementer\)", "", gist)
+
+
+def parse_day_times(cell):
+    """'180: 8:00, 8:14; 179: 10:08' -> [(180,'8:00'), (180,'8:14'), (179,'10:08')]"""
+    out = []
+    for part in cell.split(";"):
+        part = part.strip()
+        if not part:
+            continue
+        day, times = part.split(":", 1)
+        for t in times.split(","):
+            out.append((int(day.strip()), t.strip()))
+    return out
+
+
+def split_numbered(gist, first, last):
+    """'001 a. 002 b.' -> {1: 'a.', 2: 'b.'}"""
+    out = {}
+    marks = []
+    for n in range(first, last + 1):
+        m = re.search(r"(?:^|\s)%03d\s" % n, gist)
+        marks.append((n, m.start() if m else None, m.end() if m else None))
+    for i, (n, s, e) in enumerate(marks):
+        if s is None:
+            continue
+        nxt = [m[1] for m in marks[i + 1:] if m[1] is not None]
+        end = nxt[0] if nxt else len(gist)
+        out[n] = gist[e:end].strip()
+    return out
+
+
+def beats(lines, prefix):
+    rows = []
+    for line in lines:
+        m = re.match(r"^\| (\d{3})" + DASH + r"(\d{3}) \| ([^|]+) \| ([^|]+) \| (.+) \|\s*$", line)
+        if not m:
+            continue
+        first, last = int(m.group(1)), int(m.group(2))
+        stamps = parse_day_times(m.group(3))
+        speakers = [s.strip() for s in m.group(4).split(",")]
+        gists = split_numbered(m.group(5), first, last)
+        for i, n in enumerate(range(first, last + 1)):
+            day, at = stamps[i]
+            rows.append({"n": n, "id": "%s-%03d" % (prefix, n), "day": day, "at": at,
+                         "speakers": speakers, "gist": gists.get(n, "")})
+    return rows
+
+
+LABELS = ["Agent", "Community", "Social media", "Head of growth", "Account executive",
+          "Brand & content", "Data science", "Product manager", "Finance & ops", "Design lead",
+          "Lifecycle marketing", "Marketing ops", "Event", "Table", "Packet", "Card",
+          "Authorization card", "Coordinator"]
+
+
+def split_beat(gist, count):
+    """'A: x. B: y.' -> ['A: x.', 'B: y.'] when the beat names one speaker per row."""
+    pattern = r"(?:(?<=^)|(?<=\. )|(?<=\.\) ))(?=(?:%s): )" % "|".join(re.escape(l) for l in LABELS)
+    parts = [p.strip() for p in re.split(pattern, gist) if p.strip()]
+    return parts if len(parts) == count else None
+
+
+def runs(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 5 or not re.match(r"^\d{3}" + DASH + r"\d{3}$", cells[0]):
+            continue
+        first, last = [int(x) for x in re.split(DASH, cells[0])]
+        count = last - first + 1
+        if cells[1].endswith("(all)"):
+            days = [int(cells[1].split()[0])] * count
+        else:
+            days = [int(d) for d in cells[1].split(",")]
+        times = [t.strip() for t in cells[2].split(",")]
+        speakers = [s.strip() for s in cells[3].split(",")]
+        parts = split_beat(cells[4], count)
+        for i, n in enumerate(range(first, last + 1)):
+            speaker = speakers[i] if i < len(speakers) else "?"
+            kind = re.search(r"\((event|table|packet|card|authorization)\)", speaker)
+            speaker = re.sub(r"\s*\(.*\)", "", speaker).strip()
+            if speaker in ("—", "-", "none"):
+                speaker = "none"
+            row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": days[i], "at": times[i],
+                   "speaker": speaker}
+            if kind:
+                row["kind"] = kind.group(1)
+            if parts:
+                row["gist"] = re.sub(r"^[A-Za-z& ]+: ", "", parts[i])
+            else:
+                row["gist"] = cells[4] if i == 0 else "(beat %03d)" % first
+                row["beat"] = True
+            rows.append(row)
+    return rows
+
+
+def speaker_label(raw):
+    """'the Data science member' -> 'Data science'; '"Design"' -> the agent's name in quotes;
+    'the coordinator' -> 'Coordinator'; 'event, no author' -> 'none'."""
+    raw = raw.strip()
+    if raw.startswith('"'):
+        return raw
+    low = raw.lower()
+    if low in ("coordinator", "the coordinator"):
+        return "Coordinator"
+    if low in ("agent",):
+        return "Agent"
+    if low.startswith(("event", "authorization", "source card", "card", "task")):
+        return "none"
+    if raw.startswith("the "):
+        raw = raw[4:]
+    if raw.endswith(" member"):
+        raw = raw[:-7]
+    return raw
+
+
+def line_rows(lines, prefix):
+    rows = []
+    for line in lines:
+        m = re.match(r"^- (\d{3}) · day (\d+) · (\d{1,2}:\d{2}) · ([^·]+?) ·\s?(.*)$", line)
+        if not m:
+            continue
+        n = int(m.group(1))
+        gist = m.group(5).strip()
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(m.group(2)),
+               "at": m.group(3), "speaker": speaker_label(m.group(4)), "gist": gist}
+        worked = re.search(r'"(Worked for [^"]+)"', gist)
+        if worked:
+            row["worked"] = worked.group(1)
+            gist = re.sub(r'\s*(Worked(-| )for: ?)?"Worked for [^"]+"\.?', "", gist).strip()
+            row["gist"] = gist
+        reaction = re.compile(r'\s*(One r|R)eaction "[^"]+"( \(U\+[0-9A-F]+\))? (from|by) [^.]*\.')
+        row["gist"] = reaction.sub("", row["gist"]).strip()
+        rows.append(row)
+    return rows
+
+
+def main():
+    path, ranges, shape, prefix = sys.argv[1:5]
+    with open(path, encoding="utf-8") as f:
+        text = f.read().split("\n")
+    lines = []
+    for span in ranges.split(","):
+        first, last = span.split("-")
+        lines += text[int(first) - 1:int(last)]
+    rows = {"beats": beats, "runs": runs, "lines": line_rows}[shape](lines, prefix)
+    for row in rows:
+        row["gist"] = clean_gist(row["gist"])
+    json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
+    sys.stdout.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,460 @@
+// The validator of the template scripts: one table-driven pass over every file in
+// resources/templates. Besides what the loader refuses (a damaged file), it holds each scene to the
+// counts its description states, resolves every author, checks every symbol name against the icon
+// table, and checks that each message written from a gist keeps the gist's numbers and quoted
+// words.
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/agents/agent_org_catalog.h"
+#include "core/design/symbol_table.h"
+#include "core/models/demo_fixtures.h"
+#include "core/services/templates/human_cast_catalog.h"
+#include "core/services/templates/onboarding_template_catalog.h"
+#include "core/services/templates/template_script_loader.h"
+
+namespace velnor {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Template agent names that no roster agent plays: the gallery shows them speaking, and a
+// workspace made from the template gets no member for them. Their rows keep no author there.
+const std::set<std::string> kUnresolvedByDesign{"GTM", "Design", "Web"};
+
+struct SceneExpectation {
+    std::string channelID;
+    std::string prefix;
+    int rows;
+    std::map<std::string, int> builders;
+    std::map<std::string, int> speakers;  // as the file names them
+    std::pair<int, std::string> first;    // day, clock time
+    std::pair<int, std::string> last;
+    int workedRows;
+    std::set<int> reactionRows;
+};
+
+const std::vector<SceneExpectation>& expectations() {
+    static const std::vector<SceneExpectation> table{
+        {"agency-all-hands",
+         "agy/ah-",
+         141,
+         {{"person", 95}, {"agent", 42}, {"packet", 1}, {"event", 2}, {"authorization", 1}},
+         {{"{cast:Account executive}", 17},
+          {"{cast:Finance & ops}", 14},
+          {"{cast:Marketing ops}", 13},
+          {"{cast:Head of growth}", 13},
+          {"{cast:Design lead}", 12},
+          {"{cast:Product manager}", 12},
+          {"{cast:Brand & content}", 5},
+          {"{cast:Social media}", 4},
+          {"{cast:Data science}", 4},
+          {"{cast:Community}", 1},
+          {"{coordinator}", 39},
+          {"GTM", 4}},
+         {180, "8:00"},
+         {0, "9:30"},
+         13,
+         {115, 120, 127, 130, 134, 141}},
+        {"agency-command-center",
+         "agy/cc-",
+         185,
+         {{"person", 104},
+          {"agent", 72},
+          {"packet", 2},
+          {"table", 3},
+          {"event", 2},
+          {"card", 1},
+          {"authorization", 1}},
+         {{"{coordinator}", 40},
+          {"Performance Marketing Agent", 26},
+          {"SEO & Content Agent", 6},
+          {"Design", 3},
+          {"Influencer Partnerships Agent", 2},
+          {"{cast:Account executive}", 29},
+          {"{cast:Data science}", 18},
+          {"{cast:Head of growth}", 12},
+          {"{cast:Product manager}", 15},
+          {"{cast:Design lead}", 10},
+          {"{cast:Marketing ops}", 3},
+          {"{cast:Lifecycle marketing}", 9},
+          {"{cast:Brand & content}", 2},
+          {"{cast:Finance & ops}", 4},
+          {"{cast:Community}", 1},
+          {"{cast:Social media}", 1}},
+         {177, "9:00"},
+         {0, "10:00"},
+         31,
+         {151, 160, 168, 173, 177, 185}},
+        {"agency-performance",
+         "agy/perf-",
+         133,
+         {{"person", 62}, {"agent", 65}, {"table", 4}, {"event", 2}},
+         {{"Performance Marketing Agent", 69},
+          {"{cast:Data science}", 33},
+          {"{cast:Head of growth}", 9},
+          {"{cast:Marketing ops}", 5},
+          {"{cast:Account executive}", 5},
+          {"{cast:Finance & ops}", 5},
+          {"{cast:Lifecycle marketing}", 4},
+          {"{cast:Product manager}", 1}},
+         {171, "9:00"},
+         {0, "9:50"},
+         28,
+         {109, 115, 125, 133}},
+        {"agency-paid-ads",
+         "agy/paid-",
+         127,
+         {{"person", 54}, {"agent", 68}, {"packet", 2}, {"table", 1}, {"event", 1}, {"task", 1}},
+         {{"Performance Marketing Agent", 65},
+          {"Design", 6},
+          {"{cast:Head of growth}", 18},
+          {"{cast:Design lead}", 14},
+          {"{cast:Data science}", 7},
+          {"{cast:Social media}", 5},
+          {"{cast:Marketing ops}", 3},
+          {"{cast:Finance & ops}", 3},
+          {"{cast:Lifecycle marketing}", 2},
+          {"{cast:Brand & content}", 1},
+          {"{cast:Community}", 1}},
+         {169, "8:30"},
+         {0, "10:10"},
+         28,
+         {97, 103, 110, 127}},
+        {"agency-influencer",
+         "agy/inf-",
+         122,
+         {{"person", 64}, {"agent", 52}, {"packet", 1}, {"table", 2}, {"event", 2}, {"card", 1}},
+         {{"{cast:Community}", 38},
+          {"Influencer Partnerships Agent", 55},
+          {"{cast:Social media}", 5},
+          {"{cast:Head of growth}", 5},
+          {"{cast:Account executive}", 4},
+          {"{cast:Brand & content}", 3},
+          {"{cast:Data science}", 3},
+          {"{cast:Product manager}", 2},
+          {"{cast:Finance & ops}", 2},
+          {"{cast:Design lead}", 2}},
+         {174, "10:00"},
+         {0, "10:20"},
+         20,
+         {108, 117, 122}},
+        {"agency-seo",
+         "agy/seo-",
+         130,
+         {{"person", 59},
+          {"agent", 65},
+          {"packet", 1},
+          {"table", 2},
+          {"event", 2},
+          {"authorization", 1}},
+         {{"{cast:Brand & content}", 24},
+          {"SEO & Content Agent", 68},
+          {"{cast:Head of growth}", 11},
+          {"{cast:Data science}", 11},
+          {"{cast:Account executive}", 6},
+          {"{cast:Lifecycle marketing}", 3},
+          {"{cast:Design lead}", 2},
+          {"{cast:Product manager}", 2}},
+         {173, "9:15"},
+         {0, "10:40"},
+         32,
+         {111, 116, 125, 130}},
+        {"agency-new-business",
+         "agy/nb-",
+         161,
+         {{"person", 86},
+          {"agent", 64},
+          {"packet", 2},
+          {"table", 1},
+          {"event", 2},
+          {"task", 1},
+          {"card", 4},
+          {"authorization", 1}},
+         {{"{cast:Account executive}", 28},
+          {"{cast:Head of growth}", 21},
+          {"{cast:Finance & ops}", 9},
+          {"{cast:Brand & content}", 9},
+          {"{cast:Design lead}", 8},
+          {"{cast:Product manager}", 4},
+          {"{cast:Community}", 3},
+          {"{cast:Marketing ops}", 2},
+          {"{cast:Data science}", 1},
+          {"{cast:Lifecycle marketing}", 1},
+          {"{coordinator}", 29},
+          {"GTM", 19},
+          {"SEO & Content Agent", 8},
+          {"Design", 4},
+          {"Performance Marketing Agent", 4},
+          {"Influencer Partnerships Agent", 3}},
+         {179, "8:30"},
+         {0, "9:45"},
+         25,
+         {147, 156, 161}},
+    };
+    return table;
+}
+
+// The tree of each template as its description gives it: node ids in pre-order with their
+// stated row counts.
+const std::map<std::string, std::vector<std::pair<std::string, int>>>& trees() {
+    static const std::map<std::string, std::vector<std::pair<std::string, int>>> table{
+        {"marketing-agency",
+         {{"agency-all-hands", 141},
+          {"agency-new-business", 161},
+          {"agency-command-center", 185},
+          {"agency-influencer", 122},
+          {"agency-seo", 130},
+          {"agency-performance", 133},
+          {"agency-paid-ads", 127}}},
+    };
+    return table;
+}
+
+fs::path resources() {
+    return fs::path(VELNOR_RESOURCES_DIR);
+}
+
+json readJson(const fs::path& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
+void collect(const json& node, std::vector<const json*>& out) {
+    out.push_back(&node);
+    if (node.contains("children"))
+        for (const auto& child : node["children"])
+            collect(child, out);
+}
+
+int minutes(const std::string& clock) {
+    return *TemplateScriptLoader::scriptMinutes(clock);
+}
+
+// Digits of a gist ("$38,000", "78 %", "2023") and its quoted words, which the message written
+// from it must keep.
+std::vector<std::string> keptTokens(const std::string& gist) {
+    std::vector<std::string> tokens;
+    static const std::regex number(R"(\d+(?:[.,]\d+)*)");
+    for (std::sregex_iterator it(gist.begin(), gist.end(), number), end; it != end; ++it)
+        tokens.push_back(it->str());
+    static const std::regex quoted("\"([^\"]+)\"");
+    for (std::sregex_iterator it(gist.begin(), gist.end(), quoted), end; it != end; ++it)
+        tokens.push_back((*it)[1].str());
+    return tokens;
+}
+
+std::string letters(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (std::isalnum(c))
+            out.push_back(static_cast<char>(std::tolower(c)));
+    return out;
+}
+
+struct TemplateFile {
+    std::string id;
+    fs::path path;
+};
+
+std::vector<TemplateFile> templateFiles() {
+    std::vector<TemplateFile> files;
+    for (const auto& entry : fs::directory_iterator(resources() / "templates"))
+        if (entry.path().extension() == ".json")
+            files.push_back({entry.path().stem().string(), entry.path()});
+    std::ranges::sort(files, {}, &TemplateFile::id);
+    return files;
+}
+
+TEST(TemplateCatalogValidatorTest, EveryTemplateFileHoldsWhatItsScenesState) {
+    const auto symbolText = [] {
+        std::ifstream in(resources() / "symbols" / "symbol_table.tsv");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const auto symbols = SymbolTable::parse(symbolText);
+    ASSERT_TRUE(symbols);
+
+    const auto files = templateFiles();
+    ASSERT_FALSE(files.empty());
+    const auto entries = OnboardingTemplateCatalog::entries();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.id);
+        const auto entry = std::ranges::find(entries, file.id, &OnboardingTemplate::id);
+        ASSERT_NE(entry, entries.end()) << "a script for no template of the catalogue";
+
+        // What the loader refuses never reaches a workspace; every file must load.
+        std::vector<OnboardingChannel> channels;
+        ASSERT_NO_THROW(channels = TemplateScriptLoader::load(file.path, file.id));
+        OnboardingTemplate loaded = *entry;
+        loaded.channels = channels;
+        ASSERT_TRUE(OnboardingTemplateCatalog::isAdoptable(loaded));
+
+        const json raw = readJson(file.path);
+        std::vector<const json*> nodes;
+        for (const auto& top : raw["channels"])
+            collect(top, nodes);
+
+        // The tree as described.
+        if (const auto tree = trees().find(file.id); tree != trees().end()) {
+            ASSERT_EQ(nodes.size(), tree->second.size());
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                const auto& [id, count] = tree->second[i];
+                EXPECT_EQ((*nodes[i])["id"], id);
+                const auto rows = (*nodes[i])["rows"].size();
+                EXPECT_EQ(rows, static_cast<std::size_t>(count)) << id;
+            }
+        }
+
+        std::set<std::string> rowIDs;
+        for (const auto* node : nodes) {
+            const std::string channelID = (*node)["id"];
+            SCOPED_TRACE(channelID);
+            const auto& rows = (*node)["rows"];
+            std::optional<int> lastDay;
+            int lastMinutes = -1;
+            for (const auto& row : rows) {
+                const std::string id = row["id"];
+                SCOPED_TRACE(id);
+                EXPECT_TRUE(rowIDs.insert(id).second) << "row id used twice";
+                const int day = row["day"];
+                const int at = minutes(row["at"]);
+                if (lastDay) {
+                    EXPECT_LE(day, *lastDay) << "day offsets never rise";
+                    if (day == *lastDay) {
+                        EXPECT_GT(at, lastMinutes) << "times rise within a day";
+                    }
+                }
+                lastDay = day;
+                lastMinutes = at;
+
+                const std::string builder = row["builder"];
+                if (row.contains("worked")) {
+                    static const std::regex label(
+                        "Worked for (1 minute|([2-9]|[1-9]\\d+) minutes|\\d+ seconds)");
+                    EXPECT_TRUE(builder == "agent" || builder == "packet" || builder == "table");
+                    EXPECT_TRUE(std::regex_match(row["worked"].get<std::string>(), label))
+                        << row["worked"];
+                }
+                if (row.contains("speaker")) {
+                    const std::string speaker = row["speaker"];
+                    if (builder == "person") {
+                        EXPECT_TRUE(speaker.starts_with("{cast:")) << speaker;
+                    } else if (speaker != "{coordinator}" &&
+                               !kUnresolvedByDesign.contains(speaker)) {
+                        EXPECT_NE(AgentOrgCatalog::resolveAgent(speaker), nullptr)
+                            << "agent author " << speaker << " resolves to no roster agent";
+                    }
+                }
+                if (builder == "card") {
+                    EXPECT_TRUE(symbols->contains(row["glyph"].get<std::string>())) << row["glyph"];
+                }
+                if (row.contains("gist")) {
+                    const std::string gist = row["gist"];
+                    const std::string text = row["text"];
+                    EXPECT_NE(letters(text), letters(gist)) << "the gist pasted as the message";
+                    for (const auto& token : keptTokens(gist))
+                        EXPECT_NE(text.find(token), std::string::npos)
+                            << "'" << token << "' of the gist is missing: " << text;
+                }
+            }
+        }
+
+        // The resolved tree: every person is in the cast, the coordinator resolves.
+        for (const auto& top : loaded.channels) {
+            for (const auto* node : top.flattened()) {
+                for (const auto& row : node->rows) {
+                    const auto* human =
+                        row.author ? std::get_if<OnboardingChatRow::HumanAuthor>(&*row.author)
+                                   : nullptr;
+                    if (human) {
+                        EXPECT_NE(HumanCastCatalog::member(human->name), nullptr) << row.id;
+                    }
+                }
+            }
+        }
+
+        for (const auto& glyph : entry->connectorGlyphs)
+            EXPECT_TRUE(symbols->contains(glyph.systemName)) << glyph.systemName;
+
+        // The counts each scene states.
+        for (const auto& scene : expectations()) {
+            const auto node = std::ranges::find_if(
+                nodes, [&](const json* n) { return (*n)["id"] == scene.channelID; });
+            if (node == nodes.end())
+                continue;
+            SCOPED_TRACE(scene.channelID);
+            const auto& rows = (**node)["rows"];
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(scene.rows));
+            std::map<std::string, int> builders, speakers;
+            int worked = 0;
+            std::set<int> reactions;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const auto& row = rows[i];
+                char expectedID[32];
+                std::snprintf(expectedID, sizeof expectedID, "%s%03zu", scene.prefix.c_str(),
+                              i + 1);
+                EXPECT_EQ(row["id"], expectedID);
+                ++builders[row["builder"]];
+                if (row.contains("speaker"))
+                    ++speakers[row["speaker"]];
+                worked += row.contains("worked");
+                if (row.contains("reactions"))
+                    reactions.insert(static_cast<int>(i + 1));
+            }
+            EXPECT_EQ(builders, scene.builders);
+            EXPECT_EQ(speakers, scene.speakers);
+            EXPECT_EQ(worked, scene.workedRows);
+            EXPECT_EQ(reactions, scene.reactionRows);
+            EXPECT_EQ(rows.front()["day"], scene.first.first);
+            EXPECT_EQ(rows.front()["at"], scene.first.second);
+            EXPECT_EQ(rows.back()["day"], scene.last.first);
+            EXPECT_EQ(rows.back()["at"], scene.last.second);
+        }
+    }
+}
+
+TEST(TemplateCatalogValidatorTest, TheCatalogueLoadsEveryScriptItHas) {
+    const auto& all = OnboardingTemplateCatalog::all();
+    ASSERT_EQ(all.size(), 15u);
+    EXPECT_EQ(all.front().id, "ai-startup");
+    EXPECT_EQ(&OnboardingTemplateCatalog::templates({RuntimeDataMode::production("p"), true}),
+              &all);
+    for (const auto& file : templateFiles()) {
+        EXPECT_FALSE(OnboardingTemplateCatalog::problems().contains(file.id))
+            << OnboardingTemplateCatalog::problems().at(file.id);
+        const auto* templ = OnboardingTemplateCatalog::find(file.id);
+        ASSERT_NE(templ, nullptr);
+        EXPECT_TRUE(OnboardingTemplateCatalog::isAdoptable(*templ));
+    }
+    // Templates without a script are listed, not adoptable.
+    const auto* product = OnboardingTemplateCatalog::find("product");
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->agentCount, 8);
+    EXPECT_EQ(product->connectorCount(), 2u);
+    for (const auto& templ : all) {
+        EXPECT_EQ(templ.tabTitle, templ.displayTitle);
+        EXPECT_GE(templ.connectorCount(), 2u);
+        EXPECT_LE(templ.connectorCount(), 4u);
+    }
+    EXPECT_EQ(all[2].connectorGlyphs[3].id(), "person.2.fillCRM");
+}
+
+TEST(TemplateCatalogValidatorTest, TheCastAgreesWithTheFixtureWorkspace) {
+    for (const char* role :
+         {"Design lead", "Founding engineer", "Data science", "Full-stack engineer",
+          "User research", "Infrastructure", "Head of growth", "Product manager",
+          "Quality engineering", "ML engineer", "Operations manager"}) {
+        const auto* member = HumanCastCatalog::memberWithRole(role);
+        ASSERT_NE(member, nullptr) << role;
+        EXPECT_EQ(member->name, demoCastName(role)) << role;
+    }
+}
+
+}  // namespace
+}  // namespace velnor
