@@ -1,7 +1,7 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
 
-#include "core/services/templates/template_launch.h"
+#include "core/stores/workspace/template_launch.h"
 
 #include "workspace/app/composition_root.h"
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "core/models/stable_identifiers.h"
 #include "core/platform/text/text.h"
-#include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
 
@@ -26,7 +26,7 @@ AgentRunRecord record(const WorkspaceMessage& message, const WorkspaceMember& au
     const std::string seedText = author.name + "|" + channel.name + "|" +
                                  TemplateUsageSeeder::secondsText(message.timestamp) + "|" +
                                  std::to_string(n);
-    const std::uint64_t s = WorkspaceStore::stableSeed(seedText);
+    const std::uint64_t s = stableSeed(seedText);
     std::int64_t duration = 0;
     if (const auto worked = TemplateUsageSeeder::workedSeconds(message.workedDuration)) {
         duration = *worked;

@@ -4,10 +4,10 @@
 #include <charconv>
 
 #include "core/agents/agent_org_catalog.h"
+#include "core/models/stable_identifiers.h"
 #include "core/platform/text/zoned_wall_time.h"
 #include "core/services/templates/human_cast_catalog.h"
 #include "core/services/templates/script_rows.h"
-#include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
 
@@ -68,7 +68,7 @@ std::optional<WorkspaceMember> resolveAuthor(const OnboardingChatRow& row, Membe
         if (const auto* cast = HumanCastCatalog::member(human.name)) {
             member = HumanCastCatalog::workspaceMember(*cast);
         } else {
-            member = WorkspaceMember{WorkspaceStore::stableMemberID("template-human-" + human.name),
+            member = WorkspaceMember{stableMemberID("template-human-" + human.name),
                                      human.name,
                                      human.role.value_or(std::string(Script::fallbackRole)),
                                      human.avatar,

@@ -5,6 +5,8 @@
 
 #include "core/stores/workspace/workspace_store.h"
 
+#include "core/models/stable_identifiers.h"
+
 namespace velnor {
 
 using Kind = WorkspaceStoreAspect::Kind;
@@ -67,12 +69,7 @@ CreditAccount WorkspaceStore::creditAccount() const {
 }
 
 std::uint64_t WorkspaceStore::stableSeed(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char byte : text) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
+    return velnor::stableSeed(text);
 }
 
 void WorkspaceStore::clearAgentUsageSync() {

@@ -1,4 +1,4 @@
-#include "core/services/templates/template_launch.h"
+#include "core/stores/workspace/template_launch.h"
 
 #include <cstdio>
 
