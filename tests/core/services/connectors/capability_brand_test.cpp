@@ -1,0 +1,181 @@
+#include "core/services/connectors/capability_brand.h"
+
+#include <gtest/gtest.h>
+
+#include "core/services/connectors/capability_brand_manifest.h"
+#include "core/services/connectors/capability_brand_mark_resolver.h"
+
+namespace velnor {
+namespace {
+
+using Reason = CapabilityBrandFallbackReason;
+using Ref = CapabilityBrandReference;
+using K = CapabilityBrandKind;
+
+const std::string kDigest(64, 'a');
+
+Json recordJson(std::string stableID, std::string kind = "connector") {
+    return Json::parse(R"({
+        "subjectID": {"kind": ")" +
+                       kind + R"(", "stableID": ")" + stableID + R"("},
+        "accessibilityLabel": "  Google Drive  ",
+        "variants": {"universal": {"key": {"resourceName": "google-drive", "format": "png"},
+                                   "sha256": ")" +
+                       kDigest + R"("}},
+        "provenance": {"manifestEntryID": "m-1", "sourceReference": "press kit",
+                       "licenseReference": "brand terms", "trademarkReference": "  ",
+                       "approvalReceiptReference": "r-1"},
+        "extra": true})");
+}
+
+std::string manifest(const Json& records) {
+    return Json{{"schemaVersion", 1}, {"records", records}}.dump();
+}
+
+CapabilityBrandAssetRecord record(std::string stableID, std::string kind = "connector") {
+    std::vector<std::string> path;
+    return decodeBrandAssetRecord(recordJson(std::move(stableID), std::move(kind)), path);
+}
+
+TEST(CapabilityBrand, OpaqueValuesAndBasenames) {
+    EXPECT_EQ(normalizedOpaqueValue("slack", true), "slack");
+    EXPECT_EQ(normalizedOpaqueValue(" slack", true), std::nullopt);
+    EXPECT_EQ(normalizedOpaqueValue(" Slack \n", false), "Slack");
+    EXPECT_EQ(normalizedOpaqueValue("\u3000", false), std::nullopt);
+    EXPECT_EQ(normalizedOpaqueValue("a\u200db", false), std::nullopt);  // format character
+    EXPECT_EQ(normalizedOpaqueValue("a\tb", false), std::nullopt);
+    EXPECT_TRUE(normalizedOpaqueValue(std::string(100'000, 'x'), false));
+
+    const auto identity = CapabilityBrandIdentity(
+        *CapabilityBrandSubjectID::make(K::connector, "slack"), std::string_view("   "));
+    EXPECT_EQ(identity.displayNameSnapshot(), std::nullopt);
+
+    for (const char* good : {"a", "123", "google-drive"})
+        EXPECT_TRUE(CapabilityBrandAssetKey::make(good, CapabilityBrandAssetFormat::png)) << good;
+    for (const char* bad : {"", "-a", "a-", "Drive", "a.png", "a/b", "a_b", "a b"})
+        EXPECT_FALSE(CapabilityBrandAssetKey::make(bad, CapabilityBrandAssetFormat::png)) << bad;
+    const auto key = *CapabilityBrandAssetKey::make("a", CapabilityBrandAssetFormat::pdf);
+    EXPECT_TRUE(CapabilityBrandAssetVariant::make(key, kDigest));
+    EXPECT_FALSE(CapabilityBrandAssetVariant::make(key, std::string(64, 'A')));
+    EXPECT_FALSE(CapabilityBrandAssetVariant::make(key, std::string(63, 'a')));
+}
+
+TEST(CapabilityBrand, VariantsForAnAppearance) {
+    const auto key = *CapabilityBrandAssetKey::make("a", CapabilityBrandAssetFormat::png);
+    const auto image = *CapabilityBrandAssetVariant::make(key, kDigest);
+    using A = CapabilityBrandAppearance;
+    const auto darkOnly = *CapabilityBrandAssetVariants::make(std::nullopt, std::nullopt, image);
+    EXPECT_FALSE(darkOnly.asset(A::light));
+    EXPECT_TRUE(darkOnly.asset(A::dark));
+    const auto lightAndUniversal = *CapabilityBrandAssetVariants::make(image, image, std::nullopt);
+    EXPECT_EQ(&*lightAndUniversal.asset(A::dark), &*lightAndUniversal.universal());
+    EXPECT_EQ(&*lightAndUniversal.asset(A::light), &*lightAndUniversal.light());
+    EXPECT_FALSE(CapabilityBrandAssetVariants::make(std::nullopt, std::nullopt, std::nullopt));
+}
+
+TEST(CapabilityBrandManifest, DecodesStrictlyWithPathsInItsErrors) {
+    const auto decoded = CapabilityBrandManifest::decode(manifest(Json::array({recordJson("a")})));
+    ASSERT_EQ(decoded.records.size(), 1u);
+    EXPECT_EQ(decoded.records[0].accessibilityLabel(), "Google Drive");
+    EXPECT_EQ(decoded.records[0].provenance().trademarkReference(), std::nullopt);
+    EXPECT_EQ(
+        CapabilityBrandManifest::decode(R"({"_comment":{"any":1},"schemaVersion":1,"records":[]})")
+            .records.size(),
+        0u);
+
+    using E = CapabilityBrandManifestError;
+    const auto errorOf = [](const std::string& bytes) -> E::Case {
+        try {
+            CapabilityBrandManifest::decode(bytes);
+        } catch (const E& e) {
+            return e.error();
+        }
+        ADD_FAILURE() << "decoded: " << bytes;
+        return E::MalformedJSON{};
+    };
+    Json upper = recordJson("a");
+    upper["variants"]["universal"]["sha256"] = std::string(64, 'A');
+    Json web = recordJson("a");
+    web["provenance"]["sourceReference"] = "https://brand.example";
+    web["accessibilityLabel"] = "see https://x";
+    Json blankLicense = recordJson("a");
+    blankLicense["provenance"]["licenseReference"] = " ";
+    Json noAssets = recordJson("a");
+    noAssets["variants"] = {{"universal", nullptr}, {"light", nullptr}, {"dark", nullptr}};
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        E::Case expected;
+    } cases[] = {
+        {"not JSON", "{", E::MalformedJSON{"dataCorrupted:root"}},
+        {"array", "[]", E::MalformedJSON{"typeMismatch:root"}},
+        {"no records", R"({"schemaVersion":1})", E::MalformedJSON{"missingKey:records"}},
+        {"string version", R"({"schemaVersion":"1","records":[]})",
+         E::MalformedJSON{"typeMismatch:schemaVersion"}},
+        {"foreign key first", R"({"comment":1,"schemaVersion":2,"records":[]})",
+         E::UnknownTopLevelKey{"comment"}},
+        {"capital records", R"({"schemaVersion":1,"Records":[]})",
+         E::UnknownTopLevelKey{"Records"}},
+        {"version 2", R"({"schemaVersion":2,"records":[]})", E::UnsupportedSchemaVersion{2}},
+        {"upper digest", manifest(Json::array({recordJson("a"), recordJson("b"), upper})),
+         E::MalformedRecord{2, "dataCorrupted:records.2.variants.universal.sha256"}},
+        {"no assets", manifest(Json::array({noAssets})),
+         E::MalformedRecord{0, "dataCorrupted:records.0.variants.universal"}},
+        {"blank licence", manifest(Json::array({blankLicense})),
+         E::MalformedRecord{0, "dataCorrupted:records.0.provenance.manifestEntryID"}},
+        {"url", manifest(Json::array({web})), E::URLShapedValue{0, "accessibilityLabel"}},
+        {"twice", manifest(Json::array({recordJson("a"), recordJson("a")})),
+         E::DuplicateSubjectID{K::connector, "a"}},
+        {"capital kind", manifest(Json::array({recordJson("a", "Connector")})),
+         E::MalformedRecord{0, "dataCorrupted:records.0.subjectID.kind"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.bytes), c.expected) << c.what;
+    EXPECT_NO_THROW(CapabilityBrandManifest::decode(
+        manifest(Json::array({recordJson("a"), recordJson("a", "skill")}))));
+}
+
+TEST(CapabilityBrandMarkResolver, ResolvesOnlyUnambiguousApprovedSubjects) {
+    const auto subject = *CapabilityBrandSubjectID::make(K::connector, "a");
+    const CapabilityBrandIdentity identity(subject, std::string_view("Drive"));
+
+    const auto production =
+        CapabilityBrandMarkResolver::production().resolve({Ref::Canonical{identity}});
+    EXPECT_EQ(production.content, (decltype(production.content){Reason::missingManifestEntry}));
+    EXPECT_EQ(production.identity, identity);
+    EXPECT_EQ(CapabilityBrandMarkResolver::production().admittedRecordCount(), 0u);
+
+    const CapabilityBrandMarkResolver one({record("a")});
+    EXPECT_EQ(std::get<CapabilityBrandAssetRecord>(one.resolve({Ref::Canonical{identity}}).content),
+              record("a"));
+    EXPECT_TRUE(std::holds_alternative<CapabilityBrandAssetRecord>(
+        one.resolve({Ref::MappedAlias{"google_drive", identity}}).content));
+    const auto skillSubject = *CapabilityBrandSubjectID::make(K::skill, "a");
+    EXPECT_EQ(
+        one.resolve({Ref::Canonical{CapabilityBrandIdentity(skillSubject, std::nullopt)}}).content,
+        (decltype(production.content){Reason::missingManifestEntry}));
+    const auto blankAlias = one.resolve({Ref::MappedAlias{"drive ", identity}});
+    EXPECT_EQ(blankAlias.identity, std::nullopt);
+    EXPECT_EQ(blankAlias.kind, K::connector);
+    EXPECT_EQ(blankAlias.content, (decltype(production.content){Reason::unresolvedAlias}));
+    EXPECT_EQ(one.resolve({Ref::Proxy{K::connector, "a"}}).content,
+              (decltype(production.content){Reason::proxyIdentity}));
+    const auto unknown = one.resolve({Ref::Unknown{std::nullopt}});
+    EXPECT_EQ(unknown.kind, std::nullopt);
+    EXPECT_EQ(unknown.content, (decltype(production.content){Reason::unknownIdentity}));
+
+    const CapabilityBrandMarkResolver ambiguous({record("a"), record("a"), record("b")});
+    EXPECT_EQ(ambiguous.admittedRecordCount(), 1u);
+    EXPECT_EQ(ambiguous.resolve({Ref::Canonical{identity}}).content,
+              (decltype(production.content){Reason::ambiguousManifestEntry}));
+    EXPECT_EQ(
+        CapabilityBrandMarkResolver({record("a"), record("a"), record("a")}).admittedRecordCount(),
+        0u);
+
+    const CapabilityBrandIdentity renamed(subject, std::string_view("Google Drive"));
+    EXPECT_NE(one.resolve({Ref::Canonical{identity}}), one.resolve({Ref::Canonical{renamed}}));
+}
+
+}  // namespace
+}  // namespace velnor
