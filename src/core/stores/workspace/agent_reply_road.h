@@ -56,6 +56,8 @@ class AgentReplyWriter {
     virtual void append(std::string_view text) = 0;
     // The run is using a tool now; none: it stopped using one.
     virtual void usingTool(std::optional<std::string> toolName) = 0;
+    // The answering agent brought a specialist in; the channel shows it.
+    virtual void delegationStarted(const std::string& specialist) { (void)specialist; }
     // What the run spent, and the run budget's reason when it stopped the run early; after the
     // last text, at most once. A run that reports nothing is recorded with no tokens.
     virtual void reportUsage(const AgentReplySpend& usage, std::optional<std::string> budgetStop) {

@@ -72,6 +72,8 @@ class WriterSink final : public AgentActivitySink {
         if (const auto* text = std::get_if<E::Text>(&event.value)) {
             streamed_ = streamed_ || !text->text.empty();
             writer_.append(text->text);
+        } else if (const auto* delegation = std::get_if<E::DelegationStarted>(&event.value)) {
+            writer_.delegationStarted(delegation->specialist);
         } else if (const auto* tool = std::get_if<E::ToolStarted>(&event.value)) {
             writer_.usingTool(tool->name);
         } else if (std::holds_alternative<E::ToolFinished>(event.value) ||

@@ -44,6 +44,7 @@ struct WorkspaceStore::ReplyBatch {
     std::optional<WorkspaceMember> answerAs;
     std::string text;
     std::optional<std::optional<std::string>> tool;
+    std::vector<std::string> delegations;  // specialists brought in, in order
     std::optional<AgentReplySpend> usage;
     std::optional<std::string> budgetStop;
 };
@@ -77,6 +78,11 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
     void usingTool(std::optional<std::string> toolName) override {
         std::lock_guard lock(shared_->mutex);
         shared_->pending.tool = std::move(toolName);
+        scheduleLocked();
+    }
+    void delegationStarted(const std::string& specialist) override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->pending.delegations.push_back(specialist);
         scheduleLocked();
     }
     void reportUsage(const AgentReplySpend& usage, std::optional<std::string> budgetStop) override {
@@ -123,6 +129,8 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
             early.answerAs = ended->rest.answerAs;
         if (ended->rest.tool)
             early.tool = ended->rest.tool;
+        early.delegations.insert(early.delegations.end(), ended->rest.delegations.begin(),
+                                 ended->rest.delegations.end());
         early.usage = ended->rest.usage;
         early.budgetStop = ended->rest.budgetStop;
         ended->rest = std::move(early);
@@ -477,6 +485,30 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         }
         runChanged = true;
     }
+    // The channel shows every specialist the answering agent brought in.
+    for (const auto& name : batch.delegations) {
+        const auto folded = text::caseFolded(name);
+        auto specialist = std::ranges::find_if(state_.members, [&](const WorkspaceMember& m) {
+            return m.isAgent && text::caseFolded(m.name) == folded;
+        });
+        WorkspaceMember member;
+        if (specialist != state_.members.end()) {
+            member = *specialist;
+        } else {
+            // Not a member of this workspace: shown for the event only, not added.
+            member.id = Uuid::random();
+            member.name = name;
+            member.role = "Agent";
+            member.avatarStyle = WorkspaceMember::AvatarStyle::neutral;
+            member.presence = WorkspaceMember::Presence::online;
+            member.isAgent = true;
+        }
+        recordChannelMembershipEvent(ChannelMembershipEvent::Action::added, reply->responder,
+                                     {member}, channelID);
+    }
+    if (!batch.delegations.empty())
+        message = std::find_if(list.rbegin(), list.rend(),
+                               [&](const WorkspaceMessage& m) { return m.id == reply->messageID; });
     // An answer keeps what the record can save; text past the limit is dropped.
     const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
                       run->second.charactersReceived;

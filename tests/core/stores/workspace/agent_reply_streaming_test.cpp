@@ -30,6 +30,7 @@ struct Script {
     std::optional<AgentReplySpend> usage;
     std::optional<std::string> budgetStop;
     std::exception_ptr failure;
+    std::vector<std::string> delegations;
 };
 
 class ScriptedRoad final : public AgentReplyRoad {
@@ -37,6 +38,8 @@ class ScriptedRoad final : public AgentReplyRoad {
     explicit ScriptedRoad(Script script) : script_(std::move(script)) {}
     bool hasModelProvider() const override { return true; }
     void respond(const AgentReplyRequest&, AgentReplyWriter& writer, std::stop_token) override {
+        for (const auto& name : script_.delegations)
+            writer.delegationStarted(name);
         for (const auto& chunk : script_.chunks)
             writer.append(chunk);
         if (script_.usage || script_.budgetStop)
@@ -274,6 +277,28 @@ TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
                       std::string(240, 'x') + "\xE2\x80\xA6 (truncated)");
         }
     }
+}
+
+TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
+    const auto store = make(std::make_shared<ScriptedRoad>(Script{
+        {"Done."}, std::nullopt, std::nullopt, nullptr, {"research agent", "Outside Expert"}}));
+    const auto before = store->messages(pod()).size();
+    store->sendMessage("Dig into the numbers");
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& list = store->messages(pod());
+    ASSERT_EQ(list.size(), before + 4);
+    std::vector<std::string> brought;
+    // The answer keeps its place, above the notices that came while it was written.
+    EXPECT_EQ((list.end() - 3)->text, "Done.");
+    for (auto it = list.end() - 2; it != list.end(); ++it) {
+        ASSERT_TRUE(it->channelMembershipEvent);
+        const auto& agents = it->channelMembershipEvent->agents;
+        ASSERT_EQ(agents.size(), 1u);
+        brought.push_back(agents[0].name);
+        EXPECT_TRUE(agents[0].isAgent);
+    }
+    // A member of that name (in any letter case) is the member; another name a passing agent.
+    EXPECT_EQ(brought, (std::vector<std::string>{"Research Agent", "Outside Expert"}));
 }
 
 TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
