@@ -254,6 +254,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // success stamps the time and shows "Workspace refreshed". False when refused (a refresh
     // runs, tenant work is inactive or recovery is blocked); true when it started.
     bool refreshWorkspace();
+    // Fetches the workspace's capability snapshot in the background and applies it while the same
+    // tenant work holds; a failed fetch applies the fail-closed snapshot of that workspace, and no
+    // workspace applies the fail-closed snapshot at once.
+    void refreshCapabilities(std::shared_ptr<CapabilityRepository> repository,
+                             std::optional<TenantID<WorkspaceScope>> workspaceID);
     bool isRefreshing() const;
     const std::optional<Timestamp>& lastRefreshedAt() const;
 
@@ -510,6 +515,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     bool isRefreshing_ = false;
     std::optional<Timestamp> lastRefreshedAt_;
     StoreTask refreshTask_;
+    StoreTask capabilityTask_;
     struct FoldedName {
         std::string name;
         std::string folded;

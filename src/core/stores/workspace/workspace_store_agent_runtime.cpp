@@ -97,6 +97,39 @@ bool WorkspaceStore::refreshWorkspace() {
     return true;
 }
 
+void WorkspaceStore::refreshCapabilities(std::shared_ptr<CapabilityRepository> repository,
+                                         std::optional<TenantID<WorkspaceScope>> workspaceID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!isTenantWorkActive_ || isRecoveryBlocked())
+        return;
+    if (!workspaceID || !repository) {
+        setCapabilities(CapabilitySnapshot::failClosed(workspaceID));
+        return;
+    }
+    if (!captureAgentExecutionValidityGate())
+        return;
+    const auto epoch = tenantWorkFence_->epoch();
+    capabilityTask_ = StoreTask::start([weak = weak_from_this(), hop = hop_.get(),
+                                        repository = std::move(repository),
+                                        workspace = *workspaceID, epoch](std::stop_token stop) {
+        std::optional<CapabilitySnapshot> snapshot;
+        try {
+            snapshot = repository->snapshot(workspace, stop);
+        } catch (const std::exception&) {
+            // Fail closed below, never open.
+        }
+        if (stop.stop_requested())
+            return;
+        hop->post([weak, workspace, epoch, snapshot = std::move(snapshot)] {
+            auto self = weak.lock();
+            // A fetch for another mount never lands in this one.
+            if (!self || !self->isTenantWorkActive_ || self->tenantWorkFence_->epoch() != epoch)
+                return;
+            self->setCapabilities(snapshot ? *snapshot : CapabilitySnapshot::failClosed(workspace));
+        });
+    });
+}
+
 void WorkspaceStore::finishRefresh(std::uint64_t epoch) {
     // Work started for another mount never finishes in this one.
     if (!isTenantWorkActive_ || tenantWorkFence_->epoch() != epoch)

@@ -487,6 +487,43 @@ TEST_F(Streaming, TheRuntimeStateFollowsTheRoadAndTheDataModeAndARefreshSaysSo) 
     EXPECT_FALSE(simulated->refreshWorkspace());
 }
 
+// A capability fetch on a worker: applied while the same tenant work holds, fail-closed on error.
+class ScriptedCapabilities final : public CapabilityRepository {
+  public:
+    explicit ScriptedCapabilities(std::optional<CapabilitySnapshot> answer)
+        : answer_(std::move(answer)) {}
+    CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>&, std::stop_token) override {
+        if (!answer_)
+            throw std::runtime_error("capabilities unreachable");
+        return *answer_;
+    }
+
+  private:
+    std::optional<CapabilitySnapshot> answer_;
+};
+
+TEST_F(Streaming, CapabilitiesAreFetchedForTheMountAndFailClosed) {
+    const TenantID<WorkspaceScope> workspace{Uuid::random()};
+    auto open = CapabilitySnapshot::failClosed(workspace);
+    open.revision = 3;
+    open.defaultAvailability = FeatureAvailability::available();
+
+    const auto store = make(AgentReplyRoad::none());
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(open), workspace);
+    ASSERT_TRUE(executor.runUntil([&] { return store->capabilities() == open; }));
+    EXPECT_FALSE(store->closedReason(FeatureKey::shipIt));
+
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(std::nullopt), workspace);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->capabilities() == CapabilitySnapshot::failClosed(workspace); }));
+    EXPECT_EQ(store->closedReason(FeatureKey::shipIt), AvailabilityReason::notLaunched);
+
+    // No workspace: fail-closed at once.
+    store->setCapabilities(open);
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(open), std::nullopt);
+    EXPECT_EQ(store->capabilities(), CapabilitySnapshot::failClosed(std::nullopt));
+}
+
 TEST(AgentRunFailure, ReportsSayWhatHappenedInFixedWords) {
     const auto now = kReference;
     struct Case {
