@@ -52,6 +52,8 @@ TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelStreamedIntoTheChannel) {
                               {"VELNOR_SELFHOST_MODEL", "local/test-model"}});
     const auto& store = root->workspaceStore();
     const auto channel = *store->selectedChannelID();
+    ASSERT_TRUE(store->agentRuntimeState().readyValue());
+    EXPECT_EQ(store->agentRuntimeState().readyValue()->label, "Model provider");
 
     const auto sent = store->sendMessage("How is the launch going?");
     ASSERT_TRUE(sent);
@@ -80,6 +82,8 @@ TEST_F(QaLaunch, WithoutAConfiguredModelAgentsGiveTheSimulatedReply) {
     const auto root = launch({});
     const auto& store = root->workspaceStore();
     const auto channel = *store->selectedChannelID();
+    ASSERT_TRUE(store->agentRuntimeState().readyValue());
+    EXPECT_EQ(store->agentRuntimeState().readyValue()->label, "Simulated");
     store->sendMessage("Any news?");
     executor.advance(std::chrono::milliseconds(1100));
     executor.runUntilIdle();

@@ -117,6 +117,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
                                             });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
+    // The runtime state says from the start how the agents will answer.
+    store_->refreshAgentRuntimeState();
 
     // Only a launch the gates apply to looks for a backend: a development launch with its own
     // arguments works on its fixtures, whatever this machine is configured for.
