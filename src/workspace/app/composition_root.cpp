@@ -21,6 +21,7 @@
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/workspace/local_agent_model.h"
 #include "workspace/services/appearance_portal.h"
 #include "workspace/services/secret_service_keychain_store.h"
 #include "workspace/services/sign_in_services.h"
@@ -77,6 +78,8 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
         .flavor = flavor,
         .arguments = std::move(processArguments),
         .environment = std::move(environment),
+        .modelEnvironment = LocalAgentModel::processEnvironment(),
+        .applicationSupportFolder = paths.applicationSupportFolder(),
         .defaults = std::make_shared<JsonFileUserDefaults>(paths.configFolder(), "standard"),
         .legacyDefaults = std::make_shared<JsonFileUserDefaults>(
             paths.configFolder(), LegacyWorkspacePersistenceCompatibility::applicationDomain),
@@ -93,17 +96,32 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     // The launch: which workspace opens, and whether the gates apply to it.
     launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
     isGateEligible_ = launch_mode::isGateEligible(deps_.flavor, launchMode_, deps_.arguments);
-    auto launched = launch_mode::makeStore(
-        launchMode_,
-        {
-            .userDefaults = defaults_,
-            .legacyUserDefaults = deps_.legacyDefaults,
-            .executor = deps_.executor,
-            .environmentPolicy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true),
+    const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
+    // Without a backend there is no relay: the agents answer through a model this device is
+    // configured for, where the data mode allows that (the reference scene stays simulated).
+    auto replyRoad = AgentReplyRoad::none();
+    if (launchMode_ != VelnorLaunchMode::goldenScene && deps_.http)
+        replyRoad = LocalAgentModel::road({
+            .environment = deps_.modelEnvironment,
+            .policy = policy,
+            .keychain = deps_.keychain,
+            .http = deps_.http,
+            .sleeper = deps_.sleeper,
+            .applicationSupportDirectory = deps_.applicationSupportFolder,
         });
+    auto launched =
+        launch_mode::makeStore(launchMode_, {
+                                                .userDefaults = defaults_,
+                                                .legacyUserDefaults = deps_.legacyDefaults,
+                                                .executor = deps_.executor,
+                                                .environmentPolicy = policy,
+                                                .replyRoad = std::move(replyRoad),
+                                            });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
     TemplateLaunch::apply(*store_, deps_.flavor, deps_.arguments);
+    // The runtime state says from the start how the agents will answer.
+    store_->refreshAgentRuntimeState();
 
     // Only a launch the gates apply to looks for a backend: a development launch with its own
     // arguments works on its fixtures, whatever this machine is configured for.

@@ -6,7 +6,10 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,11 @@ class CompositionRoot {
         // The QA run and developer identifiers of the data mode (VELNOR_QA_RUN_ID,
         // VELNOR_DEVELOPER_ID); nothing else is read from it.
         EnvironmentPolicy::Environment environment;
+        // What the agents' model providers read: vendor keys, VELNOR_SELFHOST_ENDPOINT and the
+        // other provider settings. Used only where the data mode allows client-held model keys.
+        std::map<std::string, std::string> modelEnvironment;
+        // The application-support folder, where private key files may lie; none: not looked at.
+        std::optional<std::filesystem::path> applicationSupportFolder;
         std::string shortVersion = build_info::kVersion;
         std::string build = build_info::kBuild;
         // The standard user defaults (the appearance choice and the saved workspace live there);

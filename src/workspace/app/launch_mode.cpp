@@ -69,6 +69,7 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
         .environmentPolicy = std::move(d.environmentPolicy),
         .initialSurface = mode == VelnorLaunchMode::newMessage ? WorkspaceSurface::newMessage
                                                                : WorkspaceSurface::workspace,
+        .replyRoad = std::move(d.replyRoad),
     });
     return result;
 }

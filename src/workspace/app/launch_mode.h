@@ -14,6 +14,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/release/environment_policy.h"
+#include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 
 namespace velnor {
@@ -56,6 +57,8 @@ struct StoreDependencies {
     std::shared_ptr<UserDefaults> legacyUserDefaults;  // may be absent
     MainExecutor& executor;
     EnvironmentPolicy environmentPolicy;
+    // How the saved workspace's agents reach a model; the reference scene never uses one.
+    std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
 };
 
 // The one workspace store of the process, with the date provider it reads (which must outlive

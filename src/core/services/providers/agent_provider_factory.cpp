@@ -22,7 +22,8 @@ std::shared_ptr<SelfHostProvider> selfHost(const AgentProviderFactory::Inputs& i
     auto settings = SelfHostSettings::fromEnvironment(inputs.environment);
     if (!settings)
         return nullptr;
-    return std::make_shared<SelfHostProvider>(*settings, inputs.transports.data);
+    return std::make_shared<SelfHostProvider>(*settings, inputs.transports.data,
+                                              inputs.transports.stream);
 }
 
 std::shared_ptr<KimiAgentProvider> kimi(const AgentProviderFactory::Inputs& inputs,

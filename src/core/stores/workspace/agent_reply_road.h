@@ -6,6 +6,7 @@
 // answer through an AgentReplyWriter, which posts every change to the main thread and applies it
 // to one reply message.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -35,6 +36,13 @@ struct AgentReplyRequest {
     AgentExecutionValidityGate gate = AgentExecutionValidityGate::alwaysValid();
 };
 
+// What one reply's model run spent.
+struct AgentReplySpend {
+    std::int64_t promptTokens = 0;
+    std::int64_t completionTokens = 0;
+    bool operator==(const AgentReplySpend&) const = default;
+};
+
 // Where the road writes its answer. Called from the road's worker, in order, never blocking: each
 // call is posted to the main thread, and changes that arrive before the main thread gets to them
 // are applied together.
@@ -48,6 +56,14 @@ class AgentReplyWriter {
     virtual void append(std::string_view text) = 0;
     // The run is using a tool now; none: it stopped using one.
     virtual void usingTool(std::optional<std::string> toolName) = 0;
+    // The answering agent brought a specialist in; the channel shows it.
+    virtual void delegationStarted(const std::string& specialist) { (void)specialist; }
+    // What the run spent, and the run budget's reason when it stopped the run early; after the
+    // last text, at most once. A run that reports nothing is recorded with no tokens.
+    virtual void reportUsage(const AgentReplySpend& usage, std::optional<std::string> budgetStop) {
+        (void)usage;
+        (void)budgetStop;
+    }
 };
 
 // Answers messages through the configured model provider.
@@ -61,7 +77,8 @@ class AgentReplyRoad {
 
     // Runs on the reply's worker. Returns when the answer is complete; throws CancelledError when
     // `stop` is requested or the request's gate turns false, and the provider's error when the
-    // run fails (text already written stays, the run counts as interrupted).
+    // run fails: a failure is never turned into answer text (text already written stays, and the
+    // run counts as failed, interrupted).
     virtual void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
                          std::stop_token stop) = 0;
 

@@ -1,5 +1,7 @@
 #include "core/stores/workspace/agent_run_texts.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -65,6 +67,18 @@ std::optional<AgentRateLimitSignal> AgentRunTexts::rateLimitSignal(
     return std::nullopt;
 }
 
+namespace {
+
+std::string cut(std::string text) {
+    if (text.size() > AgentRunTexts::kDiagnosticCharacters &&
+        text::graphemeCount(text) > AgentRunTexts::kDiagnosticCharacters)
+        return text::prefixGraphemes(text, AgentRunTexts::kDiagnosticCharacters) +
+               "\xE2\x80\xA6 (truncated)";
+    return text;
+}
+
+}  // namespace
+
 std::string AgentRunTexts::redactedRunDiagnostic(const std::exception_ptr& error) {
     std::string diagnostic;
     try {
@@ -75,11 +89,61 @@ std::string AgentRunTexts::redactedRunDiagnostic(const std::exception_ptr& error
         // A text the redactor cannot search is never shown.
         return std::string(kRedacted);
     }
-    if (diagnostic.size() > kDiagnosticCharacters &&
-        text::graphemeCount(diagnostic) > kDiagnosticCharacters)
-        return text::prefixGraphemes(diagnostic, kDiagnosticCharacters) +
-               "\xE2\x80\xA6 (truncated)";
-    return diagnostic;
+    return cut(std::move(diagnostic));
+}
+
+std::string AgentRunTexts::cleaned(std::string_view text) {
+    try {
+        return cut(redactingSecrets(text));
+    } catch (...) {
+        return std::string(kRedacted);
+    }
+}
+
+AgentRunTexts::Failure AgentRunTexts::agentRunFailure(const std::exception_ptr& error,
+                                                      const std::optional<std::string>& budgetStop,
+                                                      Timestamp now) {
+    Failure failure;
+    failure.error.correlationID = UserFacingError::makeCorrelationID();
+    failure.error.isRetryable = true;
+    failure.retry.attempt = 1;
+    auto& e = failure.error;
+    if (!error) {
+        if (!budgetStop) {
+            e.code = "agent_empty_response";
+            e.message = "The agent finished without producing an answer. Nothing was saved.";
+        } else {
+            e.code = "agent_run_budget_exhausted";
+            e.message = "The agent run stopped at this workspace's run limit (" +
+                        cleaned(*budgetStop) + ") before it produced an answer. Nothing was saved.";
+        }
+        return failure;
+    }
+    if (const auto limit = rateLimitSignal(error)) {
+        e.code = "agent_rate_limited";
+        e.message =
+            "The model provider is rate limiting this workspace, so the agent run "
+            "stopped. Nothing was saved. ";
+        if (const auto wait = limit->retryAfterSeconds) {
+            // A wait beyond any whole number of seconds a person could read is shown capped.
+            constexpr double kLongest = 1e15;
+            const auto whole = static_cast<std::int64_t>(std::min(std::trunc(*wait), kLongest));
+            e.message += fmt::format("It asked to wait {} second{}.",
+                                     std::max<std::int64_t>(whole, 1), whole >= 2 ? "s" : "");
+            failure.retry.earliestRetry =
+                now + std::chrono::duration_cast<Timestamp::duration>(
+                          std::chrono::duration<double>(std::min(*wait, kLongest)));
+        } else {
+            e.message += "It did not say how long the limit lasts.";
+        }
+        return failure;
+    }
+    e.code = "agent_provider_failure";
+    if (const auto summary = failureSummary(error))
+        e.message = "The agent run failed because " + *summary + ". Nothing was saved.";
+    else
+        e.message = "The agent couldn't complete that run. Nothing was saved.";
+    return failure;
 }
 
 std::optional<std::string> AgentRunTexts::workedDurationLabel(std::int64_t seconds) {

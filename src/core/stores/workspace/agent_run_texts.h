@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "core/foundation/timestamp.h"
+#include "core/services/release/feature_state.h"
+
 namespace velnor {
 
 struct AgentRateLimitSignal {
@@ -25,6 +28,20 @@ struct AgentRunTexts {
     static std::string redactedRunDiagnostic(const std::exception_ptr& error);
     // "Worked for 12 seconds", "Worked for 3 min", "Worked for 2 hours"; none for 0 or less.
     static std::optional<std::string> workedDurationLabel(std::int64_t seconds);
+
+    // Credentials redacted, then cut after 240 characters with "… (truncated)" (budget-stop
+    // reasons and diagnostics).
+    static std::string cleaned(std::string_view text);
+
+    // The report of a run that ended without a usable answer: the error that ended it (none:
+    // nothing came), else the run budget's stop reason. Always retryable, first attempt.
+    struct Failure {
+        UserFacingError error;
+        RetryDescriptor retry;
+        bool operator==(const Failure&) const = default;
+    };
+    static Failure agentRunFailure(const std::exception_ptr& error,
+                                   const std::optional<std::string>& budgetStop, Timestamp now);
 
     static constexpr std::size_t kDiagnosticCharacters = 240;
 };

@@ -1,9 +1,14 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 
 #include "core/platform/text/text.h"
 #include "core/services/runtime/agent_orchestrator.h"
+#include "core/services/runtime/connector_schema_filtering_provider.h"
+#include "core/services/runtime/orchestrator_executor.h"
+#include "core/services/runtime/skill_runner.h"
 
 namespace velnor {
 
@@ -67,6 +72,8 @@ class WriterSink final : public AgentActivitySink {
         if (const auto* text = std::get_if<E::Text>(&event.value)) {
             streamed_ = streamed_ || !text->text.empty();
             writer_.append(text->text);
+        } else if (const auto* delegation = std::get_if<E::DelegationStarted>(&event.value)) {
+            writer_.delegationStarted(delegation->specialist);
         } else if (const auto* tool = std::get_if<E::ToolStarted>(&event.value)) {
             writer_.usingTool(tool->name);
         } else if (std::holds_alternative<E::ToolFinished>(event.value) ||
@@ -125,7 +132,10 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
                                                         std::stop_token stop) {
     auto sink = std::make_shared<WriterSink>(writer);
     AgentOrchestrator orchestrator;
-    orchestrator.provider = completing_;
+    // No connector is mounted on this road yet, so the model is never offered connector tools.
+    orchestrator.provider = connectorSchemaFilteringProvider(completing_);
+    orchestrator.maxTotalIterations = agentRunIterationBudget();
+    orchestrator.maxTotalTokens = agentRunTokenBudget();
     orchestrator.context = std::make_shared<ReplyChannelContext>(request.channelMessages);
     orchestrator.confirm = confirm_;
     orchestrator.validityGate = request.gate;
@@ -142,8 +152,106 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
     const auto result = orchestrator.run(request.message.text, stop);
     request.gate.check(stop);
     // Text is streamed or final, never both.
-    if (!sink->streamed())
-        writer.append(result.finalText);
+    if (!sink->streamed()) {
+        auto finalText = text::trimmed(result.finalText);
+        if (!finalText.empty())
+            writer.append(finalText);
+    }
+    writer.reportUsage({std::max<std::int64_t>(0, result.promptTokens),
+                        std::max<std::int64_t>(0, result.completionTokens)},
+                       result.budgetStopReason);
+}
+
+namespace {
+
+// A signed decimal 64-bit number: one optional sign, digits, nothing else.
+std::optional<std::int64_t> strictInteger(const char* value) {
+    if (!value || !*value)
+        return std::nullopt;
+    std::string_view text(value);
+    std::string_view digits = text;
+    if (digits.front() == '+' || digits.front() == '-')
+        digits.remove_prefix(1);
+    if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    std::int64_t out = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::int64_t ProviderAgentReplyRoad::agentRunIterationBudget(const char* value) {
+    return strictInteger(value).value_or(16);
+}
+
+std::int64_t ProviderAgentReplyRoad::agentRunTokenBudget(const char* value) {
+    return strictInteger(value).value_or(300'000);
+}
+
+std::int64_t ProviderAgentReplyRoad::agentRunIterationBudget() {
+    return agentRunIterationBudget(std::getenv("VELNOR_AGENT_MAX_ITERATIONS"));
+}
+
+std::int64_t ProviderAgentReplyRoad::agentRunTokenBudget() {
+    return agentRunTokenBudget(std::getenv("VELNOR_AGENT_MAX_TOKENS"));
+}
+
+bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
+                                              AgentReplyWriter& writer, std::stop_token stop) {
+    if (!completing_ || !request.skillID)
+        return false;
+    const auto invocation = SkillInvocation::forSkillID(*request.skillID, {});
+    if (!invocation)
+        return false;
+    request.gate.check(stop);
+    const PreferredResponder preferred(request.responder, request.policy);
+    const auto resolved = AgentOrchestrator::resolveResponder(request.message.text, preferred);
+    if (auto member = agentNamed(request.members, resolved.name());
+        member && member->id != request.responder.id)
+        writer.answerAs(*member);
+
+    // The skill reads the channel with the message it answers.
+    auto messages = request.channelMessages;
+    messages.push_back(request.message);
+    auto context = std::make_shared<ReplyChannelContext>(messages);
+    // No connector is mounted on this road yet: the pass is offered no connector tools.
+    auto provider = connectorSchemaFilteringProvider(completing_);
+    auto budget = std::make_shared<AgentRunBudget>(SkillRunner::iterationsPerSkill,
+                                                   SkillRunner::defaultTokenCeiling);
+    SkillRunner runner;
+    runner.provider = provider;
+    runner.definition = AgentOrchestrator::definition(resolved);
+    // A skill never delegates: depth 0 of at most 0.
+    runner.executor = std::make_shared<OrchestratorExecutor>(
+        provider, context, confirm_, 0, 0, nullptr, nullptr, nullptr, nullptr, request.gate);
+    runner.confirm = confirm_;
+    runner.validityGate = request.gate;
+    runner.budget = budget;
+    const auto spend = [&] {
+        writer.reportUsage({std::max<std::int64_t>(0, budget->promptTokensUsed()),
+                            std::max<std::int64_t>(0, budget->completionTokensUsed())},
+                           std::nullopt);
+    };
+    SkillRunResult result;
+    try {
+        result = runner.run(*invocation, request.message.text, stop);
+    } catch (...) {
+        // What the pass spent counts even when it failed; the failure ends the reply as one.
+        if (request.gate.isValid())
+            spend();
+        throw;
+    }
+    request.gate.check(stop);
+    spend();
+    auto text = text::trimmed(result.text);
+    // A skill answers in one piece.
+    writer.append(text.empty() ? invocation->skill.name + " produced no output." : text);
+    return true;
 }
 
 void ProviderAgentReplyRoad::respondPlainly(const AgentReplyRequest& request,
@@ -158,13 +266,17 @@ void ProviderAgentReplyRoad::respondPlainly(const AgentReplyRequest& request,
         "You are " + request.responder.name + ", " +
         (request.responder.role.empty() ? std::string("an agent") : request.responder.role) +
         " in a shared workspace. Answer the last message of the channel.";
-    plain_->produceReply(
+    const auto usage = plain_->produceMeasuredReply(
         system, history,
         [&](std::string chunk) {
             request.gate.check(stop);
             writer.append(chunk);
         },
         stop);
+    request.gate.check(stop);
+    writer.reportUsage(
+        usage ? AgentReplySpend{usage->promptTokens, usage->completionTokens} : AgentReplySpend{},
+        std::nullopt);
 }
 
 }  // namespace velnor

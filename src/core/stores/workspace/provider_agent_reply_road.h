@@ -35,9 +35,21 @@ class ProviderAgentReplyRoad final : public AgentReplyRoad {
     bool hasModelProvider() const override { return true; }
     void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
                  std::stop_token stop) override;
+    // One bounded pass of the skill as the answering agent; false (nothing written) for a plain
+    // reply provider or an unknown skill.
+    bool respondWithSkill(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                          std::stop_token stop) override;
 
     // How many earlier messages of the channel the agent reads.
     static constexpr int kContextMessages = 24;
+
+    // The run-wide ceilings of one reply, read at every run from VELNOR_AGENT_MAX_ITERATIONS and
+    // VELNOR_AGENT_MAX_TOKENS: a signed decimal number as given (the orchestrator raises a
+    // ceiling below 1 to 1), else 16 iterations and 300,000 tokens.
+    static std::int64_t agentRunIterationBudget();
+    static std::int64_t agentRunTokenBudget();
+    static std::int64_t agentRunIterationBudget(const char* value);
+    static std::int64_t agentRunTokenBudget(const char* value);
 
   private:
     void respondThroughOrchestrator(const AgentReplyRequest& request, AgentReplyWriter& writer,

@@ -215,6 +215,56 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // The redacted diagnostic of the last failed run.
     const std::optional<std::string>& agentRunDiagnostic() const;
 
+    // ---- agent run bookkeeping (workspace_store_run_bookkeeping.cpp) -------------------------
+    // Opens a `running` record in the usage ledger (the channel, else the selected one, else
+    // "workspace") and returns its id; an id no record carries while tenant work is inactive.
+    Uuid beginAgentRun(const std::string& agentName, const std::optional<Uuid>& channelID);
+    // Closes a run record: status, tokens (never negative), whole seconds since its start; then
+    // stamps and pushes the user state. Unknown ids change nothing.
+    void finishAgentRun(const Uuid& runID, AgentRunRecord::Status status, std::int64_t promptTokens,
+                        std::int64_t completionTokens);
+    // Stores complete records (one is stamped and pushed; several are stamped once).
+    void recordAgentRun(AgentRunRecord record);
+    void recordAgentRuns(const std::vector<AgentRunRecord>& records);
+    void noteRunActivityOutput(const Uuid& runID, std::int64_t characterCount);
+    void concludeRunActivity(const Uuid& runID, AgentRunActivity::Outcome outcome);
+    // The latest-started running activity of a channel, of an agent member, or writing a message.
+    std::optional<AgentRunActivity> activeRunInChannel(const std::optional<Uuid>& channelID) const;
+    std::optional<AgentRunActivity> activeRunForAgent(const std::optional<Uuid>& agentID) const;
+    std::optional<AgentRunActivity> activeRunForMessage(const Uuid& messageID) const;
+    std::optional<AgentRunActivity> lastConcludedRun(const std::optional<Uuid>& channelID) const;
+    // A run is active in the selected channel: stopAgentRun() has something to stop.
+    bool canStopAgentRun() const;
+    bool isWorking(const std::optional<Uuid>& memberID) const;
+    // The message is still being written by an agent that is working.
+    bool isAgentReplyInFlight(const WorkspaceMessage& message) const;
+    std::optional<WorkspaceMember> workingAgent() const;
+    const std::set<Uuid>& activeAgentReplyMessageIDs() const;
+
+    // ---- agent runtime state and refresh (workspace_store_agent_runtime.cpp) -----------------
+    // Why a feature is closed by the capability snapshot (denied: workspacePolicy); none: open.
+    std::optional<AvailabilityReason> closedReason(FeatureKey feature) const;
+    // closedReason, except where simulated output is allowed (every feature shows enabled).
+    std::optional<AvailabilityReason> disabledReason(FeatureKey feature) const;
+    // Re-derives the runtime state from the reply road: a model provider, else the simulated
+    // reply where allowed, else unavailable with the agent runtime feature's reason.
+    void refreshAgentRuntimeState();
+    // Whether the views should speak about the runtime: after a first attempted run, while it is
+    // unavailable, degraded, denied or failed.
+    bool shouldSurfaceAgentRuntimeState() const;
+    bool canPresentShipIt() const;
+    // The refresh by hand: the runtime state, the pulls that exist, then the usage reconcile; a
+    // success stamps the time and shows "Workspace refreshed". False when refused (a refresh
+    // runs, tenant work is inactive or recovery is blocked); true when it started.
+    bool refreshWorkspace();
+    // Fetches the workspace's capability snapshot in the background and applies it while the same
+    // tenant work holds; a failed fetch applies the fail-closed snapshot of that workspace, and no
+    // workspace applies the fail-closed snapshot at once.
+    void refreshCapabilities(std::shared_ptr<CapabilityRepository> repository,
+                             std::optional<TenantID<WorkspaceScope>> workspaceID);
+    bool isRefreshing() const;
+    const std::optional<Timestamp>& lastRefreshedAt() const;
+
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
     static Uuid stableMemberID(std::string_view key);
@@ -396,9 +446,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     struct PendingReply {
         std::uint64_t generation = 0;
         WorkspaceMember responder;
-        Uuid messageID;  // of the answer, once it is written
+        Uuid messageID;  // of the answer's placeholder
         std::optional<Uuid> runID;
         bool isSimulated = false;
+        bool hasText = false;  // something other than white space arrived
+        std::shared_ptr<ReplyStreamWriter> writer;
         StoreTask task;
     };
 
@@ -420,6 +472,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
                      std::exception_ptr failure);
     void concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome);
+    // Ends the channel's reply for a stop or a newer message: an answer whose stream had already
+    // ended is kept and finished as it ended; anything else is cancelled.
+    void stopReply(const Uuid& channelID);
+    // Runs left `running` by a quit are failed; at restore.
+    void reconcileInterruptedAgentRuns();
+    void finishRefresh(std::uint64_t epoch);
     // At tear-down: stops every delivery and answer; nothing they return is applied.
     void endSendAndReplyWork();
 
@@ -464,6 +522,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<Uuid, AgentRunActivity> activeAgentRuns_;
     std::map<Uuid, AgentRunActivity> lastConcludedAgentRuns_;
     std::optional<std::string> agentRunDiagnostic_;
+    bool isRefreshing_ = false;
+    std::optional<Timestamp> lastRefreshedAt_;
+    StoreTask refreshTask_;
+    StoreTask capabilityTask_;
     struct FoldedName {
         std::string name;
         std::string folded;

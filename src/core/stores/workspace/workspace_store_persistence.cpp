@@ -74,6 +74,7 @@ void WorkspaceStore::restorePersistedState() {
     auto next = state_;
     workspace_record::applyRecord(next, *record, {allowsFixtureContent()});
     apply(std::move(next));
+    reconcileInterruptedAgentRuns();
 
     if (outcome.kind == K::recoveredLastKnownGood) {
         set(&WorkspaceStoreState::recoveryCondition,
@@ -99,7 +100,12 @@ WorkspacePersistResult WorkspaceStore::persist() {
 
     // The record is checked before it is encoded, so the bytes need not be decoded again to know
     // that the store would read them back.
-    const auto record = workspace_record::makeRecord(state_);
+    auto record = workspace_record::makeRecord(state_);
+    // An agent's answer that has not written anything yet is not part of the record.
+    if (!activeAgentReplyMessageIDs_.empty())
+        std::erase_if(record.userMessages, [&](const WorkspaceMessage& message) {
+            return message.text.empty() && activeAgentReplyMessageIDs_.contains(message.id);
+        });
     if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
     std::string text;

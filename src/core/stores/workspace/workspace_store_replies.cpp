@@ -16,6 +16,27 @@ namespace {
 // The road's context window: the answer reads at most this many earlier messages.
 constexpr std::size_t kReplyContextMessages = 24;
 
+// The answer's message before its first text: the conversation draws the agent waiting in it,
+// and the record leaves it out until text arrives.
+constexpr std::string_view kPlaceholderText = "";
+
+// Stands in for an answer that came back empty, where simulated output is allowed.
+constexpr std::string_view kEmptyAnswerAcknowledgement =
+    "On it. I'll pull the latest context from this channel, draft a first pass, and report back "
+    "here with the result and anything that needs your call.";
+
+bool isCancellation(const std::exception_ptr& failure) {
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // Changes of the answer that reached the main thread together.
@@ -23,10 +44,14 @@ struct WorkspaceStore::ReplyBatch {
     std::optional<WorkspaceMember> answerAs;
     std::string text;
     std::optional<std::optional<std::string>> tool;
+    std::vector<std::string> delegations;  // specialists brought in, in order
+    std::optional<AgentReplySpend> usage;
+    std::optional<std::string> budgetStop;
 };
 
-// The road's writer: collects what the worker writes and posts it to the main thread, one hop at
-// a time; whatever arrives while a hop waits goes with it.
+// The road's writer: collects what the worker writes and posts it to the main thread without
+// waiting, one hop at a time; whatever arrives while a hop waits goes with it, so the deltas of
+// one frame are applied together.
 class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
   public:
     ReplyStreamWriter(std::shared_ptr<StoreHop> hop, std::weak_ptr<WorkspaceStore> store,
@@ -55,19 +80,61 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         shared_->pending.tool = std::move(toolName);
         scheduleLocked();
     }
+    void delegationStarted(const std::string& specialist) override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->pending.delegations.push_back(specialist);
+        scheduleLocked();
+    }
+    void reportUsage(const AgentReplySpend& usage, std::optional<std::string> budgetStop) override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->usage = usage;
+        shared_->budgetStop = std::move(budgetStop);
+    }
 
-    // After the road returned: the rest of the answer and how the run ended, in one hop that
+    // After the road returned: the rest of the answer and how the stream ended, in one hop that
     // follows every hop already posted.
     void finish(std::exception_ptr failure) {
-        ReplyBatch rest;
         {
             std::lock_guard lock(shared_->mutex);
-            rest = std::exchange(shared_->pending, ReplyBatch{});
+            auto rest = std::exchange(shared_->pending, ReplyBatch{});
+            rest.usage = shared_->usage;
+            rest.budgetStop = shared_->budgetStop;
+            shared_->ended = Ended{std::move(rest), failure};
         }
-        shared_->hop->post([shared = shared_, rest = std::move(rest), failure]() mutable {
+        shared_->hop->post([shared = shared_]() mutable {
+            auto ended = takeEnded(*shared);
+            if (!ended)
+                return;  // already finished by a stop that found the stream ended
             if (auto self = shared->store.lock())
-                self->finishReply(shared->channelID, shared->generation, std::move(rest), failure);
+                self->finishReply(shared->channelID, shared->generation, std::move(ended->rest),
+                                  ended->failure);
         });
+    }
+
+    struct Ended {
+        ReplyBatch rest;
+        std::exception_ptr failure;
+    };
+    // How the stream ended, once it has and nobody took it yet; everything written before it is
+    // included, so taking it finishes the reply exactly as the posted hop would.
+    std::optional<Ended> takeEnded() {
+        auto ended = takeEnded(*shared_);
+        if (!ended)
+            return ended;
+        std::lock_guard lock(shared_->mutex);
+        // Text of a hop still queued belongs before the end.
+        auto early = std::exchange(shared_->pending, ReplyBatch{});
+        early.text += ended->rest.text;
+        if (ended->rest.answerAs)
+            early.answerAs = ended->rest.answerAs;
+        if (ended->rest.tool)
+            early.tool = ended->rest.tool;
+        early.delegations.insert(early.delegations.end(), ended->rest.delegations.begin(),
+                                 ended->rest.delegations.end());
+        early.usage = ended->rest.usage;
+        early.budgetStop = ended->rest.budgetStop;
+        ended->rest = std::move(early);
+        return ended;
     }
 
   private:
@@ -79,7 +146,15 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         std::mutex mutex;
         ReplyBatch pending;
         bool isHopPosted = false;
+        std::optional<AgentReplySpend> usage;
+        std::optional<std::string> budgetStop;
+        std::optional<Ended> ended;
     };
+
+    static std::optional<Ended> takeEnded(Shared& shared) {
+        std::lock_guard lock(shared.mutex);
+        return std::exchange(shared.ended, std::nullopt);
+    }
 
     void scheduleLocked() {
         if (shared_->isHopPosted)
@@ -140,12 +215,25 @@ const std::optional<std::string>& WorkspaceStore::agentRunDiagnostic() const {
 
 void WorkspaceStore::stopAgentRun() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    if (!state_.selectedChannelID)
+    if (!state_.selectedChannelID || !canStopAgentRun())
         return;
     const auto it = pendingReplies_.find(*state_.selectedChannelID);
     if (it == pendingReplies_.end() || !it->second.runID)
         return;
-    concludeReply(it->first, AgentRunActivity::Outcome::cancelled);
+    stopReply(it->first);
+}
+
+void WorkspaceStore::stopReply(const Uuid& channelID) {
+    const auto it = pendingReplies_.find(channelID);
+    if (it == pendingReplies_.end())
+        return;
+    // An answer that already arrived whole is not thrown away by a stop that came late.
+    if (it->second.writer)
+        if (auto ended = it->second.writer->takeEnded()) {
+            finishReply(channelID, it->second.generation, std::move(ended->rest), ended->failure);
+            return;
+        }
+    concludeReply(channelID, AgentRunActivity::Outcome::cancelled);
 }
 
 // ---- scheduling ----------------------------------------------------------------------------
@@ -234,7 +322,7 @@ WorkspaceStore::PendingReply& WorkspaceStore::replaceReply(const Uuid& channelID
                                                            const WorkspaceMember& responder) {
     if (const auto it = pendingReplies_.find(channelID); it != pendingReplies_.end()) {
         if (it->second.runID)
-            concludeReply(channelID, AgentRunActivity::Outcome::cancelled);
+            stopReply(channelID);
         pendingReplies_.erase(channelID);  // cancels the task; its worker runs out alone
     }
     auto& reply = pendingReplies_[channelID];
@@ -309,18 +397,39 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     request.policy = environmentPolicy_;
     request.gate = gate;
 
-    // The run exists from the start (the conversation shows the agent waiting); its message
-    // only once there is text, so no empty answer is ever shown or saved.
-    reply.messageID = Uuid::random();
-    reply.runID = Uuid::random();
+    using K = WorkspaceStoreAspect::Kind;
+    // A run-limit warning of an earlier reply gives way to the new one.
+    if (std::holds_alternative<feature_state::Degraded<AgentRuntimeStatus>>(
+            agentRuntimeState_.variant()))
+        observable_.set(agentRuntimeState_,
+                        FeatureState<AgentRuntimeStatus>::ready(
+                            {"Model provider", false, std::nullopt},
+                            Freshness::live(dateProvider_.now(), std::nullopt)),
+                        WorkspaceStoreAspect::of(K::agentRuntime));
+    observable_.set(agentRunDiagnostic_, std::optional<std::string>(),
+                    WorkspaceStoreAspect::of(K::agentRuntime));
+
+    // The answer's placeholder shows the agent at work until its first text replaces it.
+    WorkspaceMessage placeholder;
+    placeholder.id = Uuid::random();
+    placeholder.channelID = channelID;
+    placeholder.author = reply.responder;
+    placeholder.text = std::string(kPlaceholderText);
+    placeholder.timestamp = clock_.now();  // messages are stamped by the store's clock
+    placeholder.kind = WorkspaceMessage::Kind::message;
+    reply.messageID = placeholder.id;
+    state_.messagesByChannel[channelID].push_back(std::move(placeholder));
     activeAgentReplyMessageIDs_.insert(reply.messageID);
-    activeAgentRuns_[*reply.runID] =
-        AgentRunActivity(*reply.runID, reply.responder.id, reply.responder.name, channelID,
-                         reply.messageID, dateProvider_.now());
+    const auto runID = beginAgentRun(reply.responder.name, channelID);
+    reply.runID = runID;
+    activeAgentRuns_[runID] = AgentRunActivity(runID, reply.responder.id, reply.responder.name,
+                                               channelID, reply.messageID, dateProvider_.now());
+    observable_.notify(WorkspaceStoreAspect::messages(channelID));
     observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
 
     auto writer = std::make_shared<ReplyStreamWriter>(hop_.get(), weak_from_this(), channelID,
                                                       reply.generation);
+    reply.writer = writer;
     reply.task = StoreTask::start([road = replyRoad_, request = std::move(request),
                                    writer](std::stop_token stop) {
         const auto unwanted = [&] { return stop.stop_requested() || !request.gate.isValid(); };
@@ -346,28 +455,60 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
 
 void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t generation,
                                      ReplyBatch batch) {
-    const auto* reply = currentReply(channelID, generation);
+    auto* reply = const_cast<PendingReply*>(currentReply(channelID, generation));
     if (!reply || !reply->runID)
         return;
     const auto runID = *reply->runID;
-    const auto messageID = reply->messageID;
     const auto run = activeAgentRuns_.find(runID);
     if (run == activeAgentRuns_.end())
         return;
     auto& list = state_.messagesByChannel[channelID];
-    // The answer is the newest message or close to it: look from the end.
-    auto message = std::find_if(list.rbegin(), list.rend(),
-                                [&](const WorkspaceMessage& m) { return m.id == messageID; });
+    // The answer is the newest message or close to it: look from the end. Other code may have
+    // removed it; then the text goes nowhere and the run still counts it.
+    auto message = std::find_if(list.rbegin(), list.rend(), [&](const WorkspaceMessage& m) {
+        return m.id == reply->messageID;
+    });
 
     bool messageChanged = false;
     bool runChanged = false;
-    if (batch.answerAs && message == list.rend() &&
-        batch.answerAs->id != pendingReplies_.at(channelID).responder.id) {
+    // The road settled on another agent before writing anything: the answer is written as it.
+    if (batch.answerAs && run->second.charactersReceived == 0 &&
+        batch.answerAs->id != reply->responder.id) {
+        setPresence(reply->responder.id, WorkspaceMember::Presence::online);
+        reply->responder = *batch.answerAs;
+        setPresence(reply->responder.id, WorkspaceMember::Presence::working);
         run->second.agentID = batch.answerAs->id;
         run->second.agentName = batch.answerAs->name;
-        pendingReplies_.at(channelID).responder = *batch.answerAs;
+        if (message != list.rend()) {
+            message->author = reply->responder;
+            messageChanged = true;
+        }
         runChanged = true;
     }
+    // The channel shows every specialist the answering agent brought in.
+    for (const auto& name : batch.delegations) {
+        const auto folded = text::caseFolded(name);
+        auto specialist = std::ranges::find_if(state_.members, [&](const WorkspaceMember& m) {
+            return m.isAgent && text::caseFolded(m.name) == folded;
+        });
+        WorkspaceMember member;
+        if (specialist != state_.members.end()) {
+            member = *specialist;
+        } else {
+            // Not a member of this workspace: shown for the event only, not added.
+            member.id = Uuid::random();
+            member.name = name;
+            member.role = "Agent";
+            member.avatarStyle = WorkspaceMember::AvatarStyle::neutral;
+            member.presence = WorkspaceMember::Presence::online;
+            member.isAgent = true;
+        }
+        recordChannelMembershipEvent(ChannelMembershipEvent::Action::added, reply->responder,
+                                     {member}, channelID);
+    }
+    if (!batch.delegations.empty())
+        message = std::find_if(list.rbegin(), list.rend(),
+                               [&](const WorkspaceMessage& m) { return m.id == reply->messageID; });
     // An answer keeps what the record can save; text past the limit is dropped.
     const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
                       run->second.charactersReceived;
@@ -378,19 +519,18 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         characters = std::max<std::int64_t>(room, 0);
     }
     if (!batch.text.empty()) {
-        if (message == list.rend()) {
-            WorkspaceMessage answer;
-            answer.id = messageID;
-            answer.channelID = channelID;
-            answer.author = pendingReplies_.at(channelID).responder;
-            answer.timestamp = clock_.now();
-            answer.kind = WorkspaceMessage::Kind::message;
-            list.push_back(std::move(answer));
-            message = list.rbegin();
+        if (!reply->hasText)
+            reply->hasText = !text::trimmed(batch.text).empty();
+        if (message != list.rend()) {
+            // The first text replaces the placeholder.
+            if (run->second.charactersReceived == 0)
+                message->text = std::move(batch.text);
+            else
+                message->text += batch.text;
+            messageChanged = true;
         }
-        message->text += batch.text;
         run->second.charactersReceived += characters;
-        messageChanged = runChanged = true;
+        runChanged = true;
     }
     if (batch.tool && run->second.toolName != *batch.tool) {
         run->second.toolName = *batch.tool;
@@ -404,38 +544,112 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
 
 void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
                                  std::exception_ptr failure) {
-    const auto* reply = currentReply(channelID, generation);
-    if (!reply)
-        return;
-    applyReplyBatch(channelID, generation, std::move(batch));
+    using K = WorkspaceStoreAspect::Kind;
     using O = AgentRunActivity::Outcome;
-    if (!failure) {
-        concludeReply(channelID, O::completed);
-        persist();
+    using S = AgentRunRecord::Status;
+    const auto* current = currentReply(channelID, generation);
+    if (!current || !current->runID)
+        return;
+    const auto usage = batch.usage.value_or(AgentReplySpend{});
+    const auto budgetStop = batch.budgetStop;
+    applyReplyBatch(channelID, generation, std::move(batch));
+    if (isCancellation(failure)) {
+        concludeReply(channelID, O::cancelled);
         return;
     }
-    const auto& list = messages(channelID);
-    const auto message = std::ranges::find(list, reply->messageID, &WorkspaceMessage::id);
-    const bool hasText = message != list.end() && !message->text.empty();
-    const auto name = reply->responder.name;
-    agentRunDiagnostic_ = AgentRunTexts::redactedRunDiagnostic(failure);
-    observable_.set(
-        agentRuntimeState_,
-        FeatureState<AgentRuntimeStatus>::degraded(
-            AgentRuntimeStatus{"Model provider", false, std::nullopt}, std::nullopt, std::nullopt),
-        WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuntime));
-    // A failed run never shows as the agent's answer; text it had already written stays, as an
-    // answer cut short.
-    concludeReply(channelID, hasText ? O::interrupted : O::failed);
-    const auto summary = AgentRunTexts::failureSummary(failure);
-    showToast(name + (hasText ? " stopped before finishing" : " couldn't answer") +
-              (summary ? ": " + *summary : std::string()) + ".");
-    if (hasText)
-        persist();
+
+    auto node = pendingReplies_.extract(channelID);
+    auto& reply = node.mapped();
+    reply.task.cancel();
+    const auto runID = *reply.runID;
+    const auto now = dateProvider_.now();
+    auto& list = state_.messagesByChannel[channelID];
+    auto message = std::ranges::find(list, reply.messageID, &WorkspaceMessage::id);
+    const auto started =
+        activeAgentRuns_.contains(runID) ? activeAgentRuns_.at(runID).startedAt : now;
+    const bool acknowledges =
+        !reply.hasText && !failure && environmentPolicy_.allowsSimulatedAgentOutput();
+
+    if (!reply.hasText && !acknowledges) {
+        // A failed run never shows as the agent's answer: nothing of it stays in the channel.
+        if (message != list.end()) {
+            list.erase(message);
+            observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        }
+        const auto report = AgentRunTexts::agentRunFailure(failure, budgetStop, now);
+        observable_.set(
+            agentRunDiagnostic_,
+            failure ? std::optional(AgentRunTexts::redactedRunDiagnostic(failure)) : std::nullopt,
+            WorkspaceStoreAspect::of(K::agentRuntime));
+        observable_.set(agentRuntimeState_,
+                        FeatureState<AgentRuntimeStatus>::failed(report.error, report.retry),
+                        WorkspaceStoreAspect::of(K::agentRuntime));
+        finishAgentRun(runID, S::failed, usage.promptTokens, usage.completionTokens);
+        setPresence(reply.responder.id, WorkspaceMember::Presence::online);
+        activeAgentReplyMessageIDs_.erase(reply.messageID);
+        concludeRunActivity(runID, O::failed);
+        showToast(report.error.message);
+        return;
+    }
+
+    O outcome = O::completed;
+    if (acknowledges) {
+        if (message != list.end()) {
+            message->text = std::string(kEmptyAnswerAcknowledgement);
+            observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        }
+        finishAgentRun(runID, S::completed, usage.promptTokens, usage.completionTokens);
+    } else if (failure) {
+        // Cut off after some text: the text stays as received, the run counts as failed and was
+        // interrupted, and the runtime says what cut it.
+        finishAgentRun(runID, S::failed, usage.promptTokens, usage.completionTokens);
+        observable_.set(agentRunDiagnostic_,
+                        std::optional(AgentRunTexts::redactedRunDiagnostic(failure)),
+                        WorkspaceStoreAspect::of(K::agentRuntime));
+        observable_.set(agentRuntimeState_,
+                        FeatureState<AgentRuntimeStatus>::degraded(
+                            AgentRuntimeStatus{"Model provider", false, std::nullopt}, std::nullopt,
+                            std::nullopt),
+                        WorkspaceStoreAspect::of(K::agentRuntime));
+        const auto summary = AgentRunTexts::failureSummary(failure);
+        showToast(reply.responder.name + " stopped before finishing" +
+                  (summary ? ": " + *summary : std::string()) + ".");
+        outcome = O::interrupted;
+    } else {
+        finishAgentRun(runID, S::completed, usage.promptTokens, usage.completionTokens);
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
+        if (const auto label = AgentRunTexts::workedDurationLabel(seconds);
+            label && message != list.end()) {
+            message->workedDuration = label;
+            observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        }
+        if (budgetStop) {
+            observable_.set(agentRuntimeState_,
+                            FeatureState<AgentRuntimeStatus>::degraded(
+                                AgentRuntimeStatus{"Model provider", false,
+                                                   AgentRunTexts::cleaned(*budgetStop)},
+                                std::nullopt, std::nullopt),
+                            WorkspaceStoreAspect::of(K::agentRuntime));
+            outcome = O::budgetExhausted;
+        }
+    }
+    if (auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+        channel != state_.channels.end()) {
+        const auto activity = clock_.now();
+        if (channel->lastActivityAt != activity) {
+            channel->lastActivityAt = activity;
+            notifyChannels();
+        }
+    }
+    setPresence(reply.responder.id, WorkspaceMember::Presence::online);
+    persist();
+    activeAgentReplyMessageIDs_.erase(reply.messageID);
+    concludeRunActivity(runID, outcome);
 }
 
-// Ends the channel's run: its activity moves to the last concluded run, the answer's message
-// (if any text came) keeps its text, and the agent is back online.
+// Ends the channel's reply as cancelled: its run is recorded cancelled, text it had already
+// written stays (the user stopped a visible answer), and a placeholder with nothing in it goes.
 // Takes the channel by value: callers pass the key of the entry it erases.
 void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome) {
     const auto it = pendingReplies_.find(channelID);
@@ -447,33 +661,25 @@ void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome out
     if (!reply.runID)
         return;
     activeAgentReplyMessageIDs_.erase(reply.messageID);
-
     auto& list = state_.messagesByChannel[channelID];
     const auto message = std::ranges::find(list, reply.messageID, &WorkspaceMessage::id);
-    if (auto run = activeAgentRuns_.extract(*reply.runID)) {
-        auto& activity = run.mapped();
-        activity.outcome = outcome;
-        activity.toolName.reset();
-        activity.endedAt = dateProvider_.now();
-        if (outcome == AgentRunActivity::Outcome::completed && message != list.end()) {
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                     *activity.endedAt - activity.startedAt)
-                                     .count();
-            message->workedDuration = AgentRunTexts::workedDurationLabel(seconds);
-        }
-        lastConcludedAgentRuns_[channelID] = activity;
-    }
     if (message != list.end()) {
-        if (auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
-            channel != state_.channels.end() && channel->lastActivityAt != message->timestamp) {
+        if (!reply.hasText) {
+            list.erase(message);
+        } else if (auto channel =
+                       std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+                   channel != state_.channels.end() &&
+                   channel->lastActivityAt != message->timestamp) {
             channel->lastActivityAt = message->timestamp;
-            observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels));
+            notifyChannels();
         }
-    }
-    if (message != list.end())
         observable_.notify(WorkspaceStoreAspect::messages(channelID));
-    observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
+    }
+    finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, 0, 0);
     setPresence(reply.responder.id, WorkspaceMember::Presence::online);
+    if (reply.hasText)
+        persist();
+    concludeRunActivity(*reply.runID, outcome);
 }
 
 void WorkspaceStore::endSendAndReplyWork() {

@@ -174,15 +174,23 @@ TEST(OpenAIResponsesStreamParser, TerminalAndErrorFailures) {
         bool terminal;
     };
     const Case cases[] = {
+        // Cut short after some text: the text came, but the turn never ends as done.
         {{R"({"type":"response.output_text.delta","delta":"x"})",
-          R"({"type":"response.incomplete"})"},
-         {text("x"), done()},
-         std::nullopt,
+          R"({"type":"response.incomplete","response":{"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"}}})"},
+         {text("x")},
+         "OpenAI /v1/responses stream ended incomplete (reason: max_output_tokens)",
+         true},
+        // A function call still pending when the limit hit is reported, never run.
+        {{R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","name":"web_search","call_id":"c1"}})",
+          R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"{\"q\":\"ve"})",
+          R"({"type":"response.incomplete","response":{"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"}}})"},
+         {started("c1", "web_search")},
+         "OpenAI /v1/responses stream ended incomplete (reason: max_output_tokens); the "
+         "unfinished web_search call was not run",
          true},
         {{R"({"type":"response.incomplete"})"},
          {},
-         "OpenAI /v1/responses stream produced no usable output (status: incomplete, reason: no "
-         "reason given)",
+         "OpenAI /v1/responses stream ended incomplete (reason: no reason given)",
          true},
         {{R"({"type":"response.failed","response":{"status":"failed","error":{"message":"boom"}}})"},
          {},

@@ -360,7 +360,8 @@ TEST(KimiAgentProvider, EventStreamAndReply) {
     {
         ScriptedServer server(
             {json(500, ""),
-             sse({R"(data: {"choices":[{"delta":{"content":"x"},"finish_reason":"stop"}]})"})});
+             sse({R"(data: {"choices":[{"delta":{"content":"x"},"finish_reason":"stop"}]})",
+                  "data: [DONE]"})});
         RecordingSleeper waits;
         auto provider = *KimiAgentProvider::make(std::string("k"), server.dataTransport(),
                                                  server.streamTransport(), waits);

@@ -1,7 +1,13 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/relay/inference_relay_provider.h"
+#include "core/stores/workspace/local_agent_model.h"
 #include "tests/core/services/runtime/runtime_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_access_tokens.h"
+#include "tests/support/fixture_http_server.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -80,7 +86,10 @@ TEST_F(ProviderRoad, AFailingModelLeavesNoAnswerAndSaysWhy) {
     EXPECT_EQ(store->messages(pod()).size(), count + 1);
     EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
     EXPECT_EQ(store->toastMessage(),
-              "Soline couldn't answer: the model provider returned HTTP 502.");
+              "The agent run failed because the model provider returned HTTP 502. Nothing was "
+              "saved.");
+    const auto& failed = std::get<feature_state::Failed>(store->agentRuntimeState().variant());
+    EXPECT_EQ(failed.error.code, "agent_provider_failure");
 }
 
 TEST_F(ProviderRoad, APlainReplyProviderStreamsItsChunksAfterTheChannelHistory) {
@@ -97,6 +106,78 @@ TEST_F(ProviderRoad, APlainReplyProviderStreamsItsChunksAfterTheChannelHistory) 
     EXPECT_EQ(history.back().role, "user");
 
     EXPECT_FALSE(ProviderAgentReplyRoad::over(nullptr)->hasModelProvider());
+}
+
+// The road over the inference relay, answered by a loopback relay: the answer streams into the
+// channel and the run records the relay's usage.
+TEST_F(ProviderRoad, AMessageIsAnsweredThroughTheLoopbackRelay) {
+    FixtureHttpServer relayServer;
+    relayServer.on(
+        "POST", "/v1/inference/stream",
+        FixtureResponse::sse(
+            {R"({"type":"text","text":"Shipping "})", R"({"type":"text","text":"Friday."})",
+             R"({"type":"usage","usage":{"promptTokens":120,"completionTokens":30}})",
+             R"({"type":"done"})"}));
+    auto tokens = std::make_shared<testing::FakeTokens>();
+    tokens->current = "user-token";
+    auto transport = std::make_shared<CurlHttpTransport>();
+    const auto workspace = TenantID<WorkspaceScope>{Uuid::random()};
+    auto relay = std::make_shared<InferenceRelayProvider>(
+        InferenceRelayConfig{relayServer.url("/v1/"), workspace, tokens},
+        makeStreamTransport(transport), executor.clock());
+    const auto store = make(ProviderAgentReplyRoad::over(relay));
+    store->sendMessage("When do we ship?");
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+
+    EXPECT_EQ(store->messages(pod()).back().text, "Shipping Friday.");
+    EXPECT_EQ(relayServer.lastRequest().header("Authorization"), "Bearer user-token");
+    const auto& record = store->agentUsageLedger().records.front();
+    EXPECT_EQ(record.status, AgentRunRecord::Status::completed);
+    EXPECT_EQ(record.promptTokens, 120);
+    EXPECT_EQ(record.completionTokens, 30);
+}
+
+// Client-held model settings count only where the data mode allows them.
+TEST(LocalAgentModelRoad, AModelIsUsedOnlyWhereTheDataModeAllowsClientHeldKeys) {
+    ManualClock clock;
+    const auto road = [&](EnvironmentPolicy policy,
+                          std::map<std::string, std::string> environment) {
+        return LocalAgentModel::road({.environment = std::move(environment),
+                                      .policy = std::move(policy),
+                                      .keychain = nullptr,
+                                      .http = std::make_shared<CurlHttpTransport>(),
+                                      .sleeper = clock,
+                                      .applicationSupportDirectory = std::nullopt});
+    };
+    const std::map<std::string, std::string> selfHost{
+        {"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:9/v1"}};
+    EXPECT_TRUE(road(qaPolicy(), selfHost)->hasModelProvider());
+    EXPECT_FALSE(road(qaPolicy(), {})->hasModelProvider());
+    EXPECT_FALSE(road({RuntimeDataMode::production("prod"), true}, selfHost)->hasModelProvider());
+    EXPECT_FALSE(
+        road({RuntimeDataMode::production("prod"), true}, {{"ANTHROPIC_API_KEY", "sk-ant-test"}})
+            ->hasModelProvider());
+}
+
+TEST(AgentRunBudgets, ReadFromTheEnvironmentAsSignedDecimalNumbers) {
+    struct Case {
+        const char* value;
+        std::int64_t iterations;
+    };
+    for (const auto& c : std::vector<Case>{{nullptr, 16},
+                                           {"", 16},
+                                           {"abc", 16},
+                                           {" 8", 16},
+                                           {"8 ", 16},
+                                           {"+8", 8},
+                                           {"-3", -3},
+                                           {"0", 0},
+                                           {"99999999999999999999", 16}}) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        EXPECT_EQ(ProviderAgentReplyRoad::agentRunIterationBudget(c.value), c.iterations);
+    }
+    EXPECT_EQ(ProviderAgentReplyRoad::agentRunTokenBudget(nullptr), 300'000);
+    EXPECT_EQ(ProviderAgentReplyRoad::agentRunTokenBudget("42"), 42);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/services/providers/anthropic/anthropic_messages.h"
 
 #include "core/platform/http/url.h"
-#include "core/platform/text/decimal.h"
 #include "core/platform/json/fast_json.h"
+#include "core/platform/text/decimal.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/common/stream_event_shapes.h"
@@ -158,6 +158,15 @@ std::pair<AgentMessage, std::optional<ChatUsage>> AnthropicMessages::parseComple
             calls.push_back(AgentToolCall{*id, *name, input ? compactSortedJson(*input) : "{}"});
         }
     }
+    // The output limit inside a tool call leaves that call unfinished: never run it.
+    if (const auto* reason = textMember(*root, "stop_reason"); reason && *reason == "max_tokens")
+        if (!content->empty())
+            if (const auto* last = textMember(content->back(), "type"); last && *last == "tool_use")
+                throw KimiServiceError::decode("Anthropic stopped at max_tokens inside the " +
+                                               (textMember(content->back(), "name")
+                                                    ? *textMember(content->back(), "name")
+                                                    : std::string("tool")) +
+                                               " call; the unfinished call was not run");
     std::optional<ChatUsage> usage;
     if (const Json* u = objectMember(*root, "usage"))
         usage = parseUsage(*u);

@@ -64,6 +64,11 @@ void AnthropicProvider::produceCompletionStream(const std::vector<AgentMessage>&
     }
     if (!parser.sawMessageStop())
         throw KimiServiceError::decode("Anthropic stream ended before message_stop");
+    // A call cut by the output limit is never run and the turn never ends as if done.
+    if (parser.endedInsideToolCall())
+        throw KimiServiceError::decode("Anthropic stopped at max_tokens inside the " +
+                                       parser.cutToolName().value_or("tool") +
+                                       " call; the unfinished call was not run");
 }
 
 void AnthropicProvider::produceReply(const std::string& system,

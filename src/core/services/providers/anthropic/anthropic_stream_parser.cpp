@@ -89,6 +89,10 @@ std::vector<AnthropicStreamParser::Output> AnthropicStreamParser::ingest(std::st
         if (!index)
             return items;
         Block& block = blocks_[*index] = Block{};
+        if (!lastBlockIndex_ || *index >= *lastBlockIndex_) {
+            lastBlockIndex_ = *index;
+            lastBlockIsToolUse_ = false;
+        }
         const Json* content = objectMember(*object, "content_block");
         const std::string* blockType = content ? textMember(*content, "type") : nullptr;
         if (!blockType)
@@ -99,6 +103,8 @@ std::vector<AnthropicStreamParser::Output> AnthropicStreamParser::ingest(std::st
             if (id && name) {
                 block.toolID = *id;
                 block.toolName = *name;
+                if (lastBlockIndex_ == *index)
+                    lastBlockIsToolUse_ = true;
                 items.push_back(OutputToolCallStarted{*id, *name});
             }
         } else if (*blockType == "text") {
@@ -139,6 +145,9 @@ std::vector<AnthropicStreamParser::Output> AnthropicStreamParser::ingest(std::st
         completed_.emplace(*index, call);
         items.push_back(OutputToolCallCompleted{std::move(call)});
     } else if (*type == "message_delta") {
+        if (const Json* delta = objectMember(*object, "delta"))
+            if (const auto* reason = textMember(*delta, "stop_reason"))
+                stopReason_ = *reason;
         const auto* usage = objectMember(*object, "usage");
         if (!usage)
             return items;
@@ -147,6 +156,12 @@ std::vector<AnthropicStreamParser::Output> AnthropicStreamParser::ingest(std::st
             items.push_back(OutputUsage{*merged});
     } else if (*type == "message_stop") {
         sawMessageStop_ = true;
+        if (endedInsideToolCall()) {
+            if (const auto block = blocks_.find(*lastBlockIndex_); block != blocks_.end())
+                cutToolName_ = block->second.toolName;
+            completed_.erase(*lastBlockIndex_);
+            return items;
+        }
         items.push_back(OutputDone{});
     }
     return items;

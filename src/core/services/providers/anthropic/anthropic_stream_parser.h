@@ -21,6 +21,13 @@ class AnthropicStreamParser {
     // One line of the response, with or without its "data:" prefix.
     std::vector<Output> ingest(std::string_view line);
     bool sawMessageStop() const { return sawMessageStop_; }
+    // Why the model stopped ("end_turn", "tool_use", "max_tokens", ...), once the stream said.
+    const std::optional<std::string>& stopReason() const { return stopReason_; }
+    // The output limit cut the response inside a tool call: that call is unfinished, it is left
+    // out of the message and no `done` follows; the caller reports the turn as failed.
+    bool endedInsideToolCall() const { return stopReason_ == "max_tokens" && lastBlockIsToolUse_; }
+    // The name of the tool whose call was cut, when one was.
+    const std::optional<std::string>& cutToolName() const { return cutToolName_; }
     AgentMessage assistantMessage() const;
 
     // The line reader shared by the other stream readers: trims, drops one "data:" prefix,
@@ -50,6 +57,10 @@ class AnthropicStreamParser {
     std::optional<std::int64_t> outputTokens_;
     std::optional<std::int64_t> cacheReadInputTokens_;
     bool sawMessageStop_ = false;
+    std::optional<std::string> stopReason_;
+    std::optional<std::int64_t> lastBlockIndex_;
+    bool lastBlockIsToolUse_ = false;
+    std::optional<std::string> cutToolName_;
 };
 
 }  // namespace velnor

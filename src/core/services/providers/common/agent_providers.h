@@ -45,8 +45,18 @@ class AgentReplyProviding {
     virtual ~AgentReplyProviding() = default;
     virtual void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                               const TextEmit& emit, std::stop_token stop) = 0;
-    // The usage of the reply streamed last; none unless a provider records it.
+    // The usage of the reply streamed last; none unless a provider records it. With several
+    // replies at once "last" is anybody's: a caller that needs its own reply's usage uses
+    // produceMeasuredReply.
     virtual std::optional<AgentReplyUsage> reportedUsage() { return std::nullopt; }
+    // Streams one reply like produceReply and hands back what that reply's own stream spent;
+    // none when the provider does not measure.
+    virtual std::optional<AgentReplyUsage> produceMeasuredReply(
+        const std::string& system, const std::vector<AgentTurn>& history, const TextEmit& emit,
+        std::stop_token stop) {
+        produceReply(system, history, emit, stop);
+        return reportedUsage();
+    }
 
     // Consumes the reply to its end; a failure of the stream passes unchanged.
     std::string generateReply(const std::string& system, const std::vector<AgentTurn>& history,

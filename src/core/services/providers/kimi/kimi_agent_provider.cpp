@@ -161,6 +161,15 @@ void KimiAgentProvider::produceEvents(const std::vector<AgentMessage>& messages,
         for (auto& event : parser.ingest(*line))
             emit(std::move(event));
     }
+    if (const auto& error = parser.streamError()) {
+        if (parser.streamErrorIsRateLimit())
+            throw KimiServiceError::rateLimited(std::nullopt);
+        throw KimiServiceError::decode("the model provider reported an error in its stream: " +
+                                       *error);
+    }
+    // A body that ends without "[DONE]" was cut: its tool calls are unfinished, so none runs.
+    if (!parser.sawDone())
+        throw KimiServiceError::decode("Kimi stream ended before [DONE]");
     for (auto& event : parser.finish())
         emit(std::move(event));
 }

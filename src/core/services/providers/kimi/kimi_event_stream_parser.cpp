@@ -71,6 +71,24 @@ std::vector<AgentEvent> KimiEventStreamParser::ingest(std::string_view line) {
     auto object = parseJsonObject(payload);
     if (!object)
         return events;
+    if (const auto error = object->find("error"); error != object->end() && !error->is_null()) {
+        // The server gave up inside the stream: nothing after it counts.
+        std::string message = error->is_string() ? error->get<std::string>() : std::string();
+        if (const Json* details = objectMember(*object, "error")) {
+            if (const auto* text = textMember(*details, "message"))
+                message = *text;
+            const auto* type = textMember(*details, "type");
+            const auto* code = textMember(*details, "code");
+            const auto names = [](const std::string* value) {
+                return value &&
+                       text::asciiLowercased(*value).find("rate_limit") != std::string::npos;
+            };
+            streamErrorIsRateLimit_ = names(type) || names(code);
+        }
+        streamError_ = message.empty() ? std::string(payload) : message;
+        sawDone_ = true;  // no later line is read
+        return events;
+    }
     emitUsage(*object, events);
     const Json* choices = arrayMember(*object, "choices");
     if (!choices || choices->empty() || !isArrayOfObjects(*choices))

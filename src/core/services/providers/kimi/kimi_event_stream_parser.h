@@ -20,8 +20,14 @@ class KimiEventStreamParser {
     std::vector<AgentEvent> ingest(std::string_view line);
     // True once the "[DONE]" payload arrived; later lines are not to be read.
     bool sawDone() const { return sawDone_; }
-    // The end of the reading: one tool-call event per assembled call, then `finished`.
+    // The end of the reading: one tool-call event per assembled call, then `finished`. Only for
+    // a stream that ended with "[DONE]": a cut stream's calls are unfinished.
     std::vector<AgentEvent> finish() const;
+    // The "error" payload the server put into the stream, when it did: the stream failed. Its
+    // "message" text, else the payload as received.
+    const std::optional<std::string>& streamError() const { return streamError_; }
+    // Whether that error names a rate limit.
+    bool streamErrorIsRateLimit() const { return streamErrorIsRateLimit_; }
 
   private:
     void emitUsage(const nlohmann::json& object, std::vector<AgentEvent>& events) const;
@@ -32,6 +38,8 @@ class KimiEventStreamParser {
     ToolCallAssembler assembler_;
     std::optional<std::string> finishReason_;
     bool sawDone_ = false;
+    std::optional<std::string> streamError_;
+    bool streamErrorIsRateLimit_ = false;
 };
 
 }  // namespace velnor

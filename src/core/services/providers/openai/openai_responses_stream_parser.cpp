@@ -124,7 +124,18 @@ void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vecto
     } else if (*type == "response.completed") {
         sawTerminalEvent_ = true;
         terminalOutputs(event, items);
-    } else if (*type == "response.incomplete" || *type == "response.failed") {
+    } else if (*type == "response.incomplete") {
+        // Cut short (for example at max_output_tokens): never an ordinary end. The text that came
+        // stays with the caller; a function call still pending is unfinished and never run.
+        sawTerminalEvent_ = true;
+        std::string cut;
+        for (const auto& [index, call] : pending_)
+            if (!completed_.contains(index))
+                cut = call.name;
+        failure_ = failureReasonFromTerminal(event);
+        if (!cut.empty())
+            *failure_ += "; the unfinished " + cut + " call was not run";
+    } else if (*type == "response.failed") {
         sawTerminalEvent_ = true;
         if (hasUsableOutput())
             terminalOutputs(event, items);
@@ -219,6 +230,8 @@ std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohman
         reason = *r;
     else if (const auto* m = error ? textMember(*error, "message") : nullptr)
         reason = *m;
+    if (status == "incomplete")
+        return "OpenAI /v1/responses stream ended incomplete (reason: " + reason + ")";
     return "OpenAI /v1/responses stream produced no usable output (status: " + status +
            ", reason: " + reason + ")";
 }

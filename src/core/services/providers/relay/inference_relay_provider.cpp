@@ -212,6 +212,26 @@ void InferenceRelayProvider::produceReply(const std::string& system,
         stop);
 }
 
+std::optional<AgentReplyUsage> InferenceRelayProvider::produceMeasuredReply(
+    const std::string& system, const std::vector<AgentTurn>& history, const TextEmit& emit,
+    std::stop_token stop) {
+    // This stream's own usage, whatever other streams end meanwhile.
+    std::optional<ChatUsage> usage;
+    produceCompletionStream(
+        replyConversation(system, history), {}, KimiAgentConfig{},
+        [&](StreamOutput item) {
+            if (auto* t = std::get_if<OutputText>(&item); t && !t->text.empty())
+                emit(std::move(t->text));
+            else if (const auto* u = std::get_if<OutputUsage>(&item))
+                usage = u->usage;
+        },
+        stop);
+    if (!usage)
+        return std::nullopt;
+    return AgentReplyUsage{std::max<std::int64_t>(0, usage->promptTokens),
+                           std::max<std::int64_t>(0, usage->completionTokens)};
+}
+
 std::optional<AgentReplyUsage> InferenceRelayProvider::reportedUsage() {
     auto usage = usage_->latest();
     if (!usage)

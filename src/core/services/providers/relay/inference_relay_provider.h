@@ -79,6 +79,10 @@ class InferenceRelayProvider final : public AgentCompleting,
     void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                       const TextEmit& emit, std::stop_token stop) override;
     std::optional<AgentReplyUsage> reportedUsage() override;
+    std::optional<AgentReplyUsage> produceMeasuredReply(const std::string& system,
+                                                        const std::vector<AgentTurn>& history,
+                                                        const TextEmit& emit,
+                                                        std::stop_token stop) override;
 
     // The wait a refused request asks for: a "Retry-After" number, else the body's
     // "retryAfterSeconds" (inside "error" when that is an object); finite and not negative.

@@ -7,22 +7,35 @@
 namespace velnor {
 
 // A user-run chat-completions server (vLLM, SGLang and the like). One attempt per request, no
-// retry; its reply "stream" is one completion delivered as a single piece.
-class SelfHostProvider final : public AgentCompleting, public AgentReplyProviding {
+// retry. With a stream transport its turns and replies stream ("stream": true, the chat-completions
+// event stream); without one they arrive whole.
+class SelfHostProvider final : public AgentCompleting,
+                               public AgentStreamingCompleting,
+                               public AgentReplyProviding {
   public:
-    SelfHostProvider(SelfHostSettings settings, DataTransport transport);
+    SelfHostProvider(SelfHostSettings settings, DataTransport transport,
+                     StreamTransport streamTransport = {});
 
     const SelfHostSettings& settings() const { return settings_; }
 
     CompletionResult completion(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
                                 std::stop_token stop) override;
+    // A stream that ends without "[DONE]" or carries an error payload fails; its unfinished tool
+    // calls are never delivered.
+    void produceCompletionStream(const std::vector<AgentMessage>& messages,
+                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
+                                 const StreamEmit& emit, std::stop_token stop) override;
     void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                       const TextEmit& emit, std::stop_token stop) override;
 
   private:
+    ProviderRequest request(const std::vector<AgentMessage>& messages,
+                            const std::vector<ToolSpec>& tools, bool stream) const;
+
     SelfHostSettings settings_;
     DataTransport transport_;
+    StreamTransport streamTransport_;
 };
 
 }  // namespace velnor

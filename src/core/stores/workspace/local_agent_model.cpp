@@ -1,0 +1,28 @@
+#include "core/stores/workspace/local_agent_model.h"
+
+#include "core/services/providers/agent_provider_factory.h"
+#include "core/services/providers/common/provider_key_lookup.h"
+#include "core/stores/workspace/provider_agent_reply_road.h"
+
+namespace velnor {
+
+std::map<std::string, std::string> LocalAgentModel::processEnvironment() {
+    return velnor::processEnvironment();
+}
+
+std::shared_ptr<AgentReplyRoad> LocalAgentModel::road(const Inputs& inputs) {
+    // The data mode decides first: where client-held keys are not allowed no key is even read.
+    if (!inputs.policy.allowsClientModelProviderKeys())
+        return AgentReplyRoad::none();
+    AgentProviderFactory::Inputs factory;
+    factory.environment = inputs.environment;
+    factory.allowFileFallback = true;
+    factory.policy = inputs.policy;
+    factory.applicationSupportDirectory = inputs.applicationSupportDirectory;
+    if (inputs.keychain)
+        factory.keychain = ProviderKeyLookup::keychainReader(inputs.keychain);
+    factory.transports = ProviderTransports::over(inputs.http, inputs.sleeper);
+    return ProviderAgentReplyRoad::resolve(factory);
+}
+
+}  // namespace velnor

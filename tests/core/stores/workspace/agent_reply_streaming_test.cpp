@@ -1,0 +1,583 @@
+// The answer of a model-backed reply on the store's side: the placeholder, every way a reply
+// ends, the run record and activity it leaves, replies in several channels, and tear-down.
+
+#include <condition_variable>
+#include <deque>
+#include <variant>
+
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/stores/workspace/agent_run_texts.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace std::chrono_literals;
+using O = AgentRunActivity::Outcome;
+using S = AgentRunRecord::Status;
+
+const std::string kAcknowledgement =
+    "On it. I'll pull the latest context from this channel, draft a first pass, and report back "
+    "here with the result and anything that needs your call.";
+
+EnvironmentPolicy productionPolicy() {
+    return {RuntimeDataMode::production("prod"), true};
+}
+
+// A road that writes its script at once and ends as scripted.
+struct Script {
+    std::vector<std::string> chunks;
+    std::optional<AgentReplySpend> usage;
+    std::optional<std::string> budgetStop;
+    std::exception_ptr failure;
+    std::vector<std::string> delegations;
+};
+
+class ScriptedRoad final : public AgentReplyRoad {
+  public:
+    explicit ScriptedRoad(Script script) : script_(std::move(script)) {}
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter& writer, std::stop_token) override {
+        for (const auto& name : script_.delegations)
+            writer.delegationStarted(name);
+        for (const auto& chunk : script_.chunks)
+            writer.append(chunk);
+        if (script_.usage || script_.budgetStop)
+            writer.reportUsage(script_.usage.value_or(AgentReplySpend{}), script_.budgetStop);
+        if (script_.failure)
+            std::rethrow_exception(script_.failure);
+    }
+
+  private:
+    Script script_;
+};
+
+// A road whose replies wait for the test, one queue of steps per channel.
+class GatedRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                 std::stop_token stop) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++started_[request.channelID];
+        }
+        changed_.notify_all();
+        while (true) {
+            std::unique_lock lock(mutex_);
+            auto& steps = steps_[request.channelID];
+            if (!changed_.wait(lock, stop, [&] { return !steps.empty(); }))
+                throw CancelledError();
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            lock.unlock();
+            if (!step)
+                return;
+            writer.append(*step);
+        }
+    }
+    // Text to write; none ends the reply.
+    void feed(const Uuid& channelID, std::optional<std::string> step) {
+        {
+            std::lock_guard lock(mutex_);
+            steps_[channelID].push_back(std::move(step));
+        }
+        changed_.notify_all();
+    }
+    bool waitStarted(const Uuid& channelID, int count = 1) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return started_[channelID] >= count; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::map<Uuid, std::deque<std::optional<std::string>>> steps_;
+    std::map<Uuid, int> started_;
+};
+
+struct Streaming : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> make(std::shared_ptr<AgentReplyRoad> road,
+                                         EnvironmentPolicy policy = qaPolicy()) {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = std::move(policy),
+                                       .clock = executor.clock(),
+                                       .replyRoad = std::move(road)});
+    }
+    static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
+
+    static const AgentRunRecord& record(const WorkspaceStore& store, const Uuid& runID) {
+        const auto& records = store.agentUsageLedger().records;
+        return *std::ranges::find(records, runID, &AgentRunRecord::id);
+    }
+    static const WorkspaceMessage* messageByID(const WorkspaceStore& store, const Uuid& channel,
+                                               const Uuid& id) {
+        const auto& list = store.messages(channel);
+        const auto it = std::ranges::find(list, id, &WorkspaceMessage::id);
+        return it == list.end() ? nullptr : &*it;
+    }
+};
+
+enum class Runtime { ready, degraded, failed };
+
+Runtime runtimeOf(const FeatureState<AgentRuntimeStatus>& state) {
+    if (std::holds_alternative<feature_state::Degraded<AgentRuntimeStatus>>(state.variant()))
+        return Runtime::degraded;
+    if (std::holds_alternative<feature_state::Failed>(state.variant()))
+        return Runtime::failed;
+    return Runtime::ready;
+}
+
+struct PathCase {
+    std::string name;
+    Script script;
+    bool production = false;
+    std::optional<std::string> answer;  // none: the placeholder is gone
+    S status;
+    O outcome;
+    Runtime runtime;
+    std::optional<std::string> failureCode;
+    bool hasDiagnostic = false;
+};
+
+TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
+    const auto http502 = std::make_exception_ptr(KimiServiceError::http(502, "bad gateway"));
+    const std::vector<PathCase> cases = {
+        {"answered",
+         {{"Two risks: ", "scope."}, AgentReplySpend{120, 30}},
+         false,
+         "Two risks: scope.",
+         S::completed,
+         O::completed,
+         Runtime::ready},
+        {"answered at the run limit",
+         {{"Partial plan."}, AgentReplySpend{5, 6}, std::string(300, 'x')},
+         false,
+         "Partial plan.",
+         S::completed,
+         O::budgetExhausted,
+         Runtime::degraded},
+        {"empty, simulated output allowed",
+         {{"  \n"}},
+         false,
+         kAcknowledgement,
+         S::completed,
+         O::completed,
+         Runtime::ready},
+        {"empty in production",
+         {{"  \n"}},
+         true,
+         std::nullopt,
+         S::failed,
+         O::failed,
+         Runtime::failed,
+         "agent_empty_response"},
+        {"run limit before any answer",
+         {{}, AgentReplySpend{1, 2}, "iteration limit"},
+         true,
+         std::nullopt,
+         S::failed,
+         O::failed,
+         Runtime::failed,
+         "agent_run_budget_exhausted"},
+        {"failed before any text",
+         {{}, std::nullopt, std::nullopt, http502},
+         true,
+         std::nullopt,
+         S::failed,
+         O::failed,
+         Runtime::failed,
+         "agent_provider_failure",
+         true},
+        // A provider failure is never dressed up as the simulated acknowledgement.
+        {"failed before any text, simulated output allowed",
+         {{}, std::nullopt, std::nullopt, http502},
+         false,
+         std::nullopt,
+         S::failed,
+         O::failed,
+         Runtime::failed,
+         "agent_provider_failure",
+         true},
+        // Cut off after some text: the text stays, and the run is no success.
+        {"cut off after some text",
+         {{"Here is the st"}, std::nullopt, std::nullopt, http502},
+         true,
+         "Here is the st",
+         S::failed,
+         O::interrupted,
+         Runtime::degraded,
+         std::nullopt,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto store = make(std::make_shared<ScriptedRoad>(c.script),
+                                c.production ? productionPolicy() : qaPolicy());
+        auto pod = Streaming::pod();
+        if (c.production) {
+            // No fixtures there: a channel and an agent of its own.
+            WorkspaceMember agent;
+            agent.id = Uuid::random();
+            agent.name = "Soline";
+            agent.role = "Agent";
+            agent.isAgent = true;
+            store->addMembers({agent});
+            pod = store->addChannel("launch").id;
+            store->openChannel(pod);
+            ASSERT_EQ(store->selectedChannelID(), pod);
+        }
+        const auto before = store->messages(pod).size();
+        store->sendMessage("What are the risks?");
+        // The placeholder is there at once, authored by the agent, and it is the run's message.
+        const auto& placeholder = store->messages(pod).back();
+        EXPECT_TRUE(placeholder.text.empty());
+        ASSERT_TRUE(placeholder.author && placeholder.author->isAgent);
+        const auto messageID = placeholder.id;
+        const auto agentID = placeholder.author->id;
+        ASSERT_TRUE(store->activeRunForMessage(messageID));
+        const auto runID = store->activeRunForMessage(messageID)->id;
+        EXPECT_TRUE(store->isAgentReplyInFlight(placeholder));
+        EXPECT_EQ(record(*store, runID).status, S::running);
+
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod); }));
+        const auto* message = messageByID(*store, pod, messageID);
+        if (c.answer) {
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text, *c.answer);
+            EXPECT_EQ(store->messages(pod).size(), before + 2);
+        } else {
+            EXPECT_EQ(message, nullptr);
+            EXPECT_EQ(store->messages(pod).size(), before + 1);
+        }
+        const auto& run = record(*store, runID);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.promptTokens, c.script.usage ? c.script.usage->promptTokens : 0);
+        EXPECT_EQ(run.completionTokens, c.script.usage ? c.script.usage->completionTokens : 0);
+        EXPECT_EQ(store->lastConcludedRun(pod)->outcome, c.outcome);
+        EXPECT_TRUE(store->activeAgentRuns().empty());
+        EXPECT_TRUE(store->activeAgentReplyMessageIDs().empty());
+        EXPECT_FALSE(store->isWorking(agentID));
+        EXPECT_EQ(runtimeOf(store->agentRuntimeState()), c.runtime);
+        if (c.failureCode) {
+            const auto& failed =
+                std::get<feature_state::Failed>(store->agentRuntimeState().variant());
+            EXPECT_EQ(failed.error.code, *c.failureCode);
+            EXPECT_EQ(failed.error.correlationID.size(), 16u);
+            EXPECT_EQ(failed.retry, (RetryDescriptor{1, std::nullopt}));
+        }
+        EXPECT_EQ(store->agentRunDiagnostic().has_value(), c.hasDiagnostic);
+        if (c.outcome == O::budgetExhausted) {
+            const auto& degraded = std::get<feature_state::Degraded<AgentRuntimeStatus>>(
+                store->agentRuntimeState().variant());
+            EXPECT_EQ(degraded.value->budgetStop,
+                      std::string(240, 'x') + "\xE2\x80\xA6 (truncated)");
+        }
+    }
+}
+
+TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
+    const auto store = make(std::make_shared<ScriptedRoad>(Script{
+        {"Done."}, std::nullopt, std::nullopt, nullptr, {"research agent", "Outside Expert"}}));
+    const auto before = store->messages(pod()).size();
+    store->sendMessage("Dig into the numbers");
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& list = store->messages(pod());
+    ASSERT_EQ(list.size(), before + 4);
+    std::vector<std::string> brought;
+    // The answer keeps its place, above the notices that came while it was written.
+    EXPECT_EQ((list.end() - 3)->text, "Done.");
+    for (auto it = list.end() - 2; it != list.end(); ++it) {
+        ASSERT_TRUE(it->channelMembershipEvent);
+        const auto& agents = it->channelMembershipEvent->agents;
+        ASSERT_EQ(agents.size(), 1u);
+        brought.push_back(agents[0].name);
+        EXPECT_TRUE(agents[0].isAgent);
+    }
+    // A member of that name (in any letter case) is the member; another name a passing agent.
+    EXPECT_EQ(brought, (std::vector<std::string>{"Research Agent", "Outside Expert"}));
+}
+
+TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
+    auto road = std::make_shared<GatedRoad>();
+    const auto store = make(road);
+    store->sendMessage("hello");
+    ASSERT_TRUE(road->waitStarted(pod()));
+    const auto messageID = store->messages(pod()).back().id;
+    const auto runID = store->activeRunInChannel(pod())->id;
+    // The answer that has written nothing is no part of the saved record.
+    ASSERT_TRUE(store->persist().succeeded());
+    store->flushPersistence();
+    const auto saved = repository->record()->userMessages;
+    EXPECT_EQ(std::ranges::count(saved, messageID, &WorkspaceMessage::id), 0);
+
+    road->feed(pod(), "abc");
+    ASSERT_TRUE(executor.runUntil([&] { return store->messages(pod()).back().text == "abc"; }));
+    EXPECT_EQ(store->activeAgentRuns().at(runID).charactersReceived, 3);
+    // A family emoji of seven code points is one character.
+    road->feed(pod(), "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->activeAgentRuns().at(runID).charactersReceived == 4; }));
+    road->feed(pod(), std::nullopt);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_TRUE(messageByID(*store, pod(), messageID)->text.starts_with("abc"));
+    EXPECT_EQ(store->lastConcludedRun(pod())->charactersReceived, 4);
+}
+
+TEST_F(Streaming, AStopBeforeTheEndCancelsButAStopAfterTheStreamEndedKeepsTheAnswer) {
+    // Stopped mid-stream with nothing written: the placeholder goes, the run is cancelled.
+    {
+        auto road = std::make_shared<GatedRoad>();
+        const auto store = make(road);
+        const auto before = store->messages(pod()).size();
+        store->sendMessage("hello");
+        ASSERT_TRUE(road->waitStarted(pod()));
+        ASSERT_TRUE(store->canStopAgentRun());
+        const auto runID = store->activeRunInChannel(pod())->id;
+        store->stopAgentRun();
+        EXPECT_EQ(store->messages(pod()).size(), before + 1);
+        EXPECT_EQ(record(*store, runID).status, S::cancelled);
+        EXPECT_EQ(store->lastConcludedRun(pod())->outcome, O::cancelled);
+        EXPECT_FALSE(store->canStopAgentRun());
+    }
+    // The whole answer had arrived (its end still queued for the main thread) when the stop came.
+    {
+        auto road = std::make_shared<GatedRoad>();
+        const auto store = make(road);
+        executor.runUntilIdle();
+        repository->hold();  // no save reports back meanwhile
+        store->sendMessage("hello");
+        ASSERT_TRUE(road->waitStarted(pod()));
+        const auto runID = store->activeRunInChannel(pod())->id;
+        const auto waiting = executor.pendingCount();
+        road->feed(pod(), "All done.");
+        road->feed(pod(), std::nullopt);
+        ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's hop
+        store->stopAgentRun();
+        EXPECT_FALSE(store->isReplyPending(pod()));
+        EXPECT_EQ(store->messages(pod()).back().text, "All done.");
+        EXPECT_EQ(record(*store, runID).status, S::completed);
+        EXPECT_EQ(store->lastConcludedRun(pod())->outcome, O::completed);
+        executor.runUntilIdle();
+        EXPECT_EQ(store->messages(pod()).back().text, "All done.");
+        repository->release();
+    }
+}
+
+TEST_F(Streaming, TwoChannelsReplyAtOnceAndANewerMessageReplacesOnlyItsOwnChannelsReply) {
+    auto road = std::make_shared<GatedRoad>();
+    const auto store = make(road);
+    const auto a = pod();
+    store->sendMessage("first in A");
+    ASSERT_TRUE(road->waitStarted(a));
+    const auto other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
+        return c.id != a && store->canView(c);
+    });
+    ASSERT_NE(other, store->channels().end());
+    const auto b = other->id;
+    store->openChannel(b);
+    store->sendMessage("first in B");
+    ASSERT_TRUE(road->waitStarted(b));
+    EXPECT_TRUE(store->isReplyPending(a));
+    EXPECT_TRUE(store->isReplyPending(b));
+
+    road->feed(a, "answer A");
+    road->feed(b, "answer B");
+    road->feed(a, std::nullopt);
+    road->feed(b, std::nullopt);
+    ASSERT_TRUE(
+        executor.runUntil([&] { return !store->isReplyPending(a) && !store->isReplyPending(b); }));
+    EXPECT_EQ(store->messages(a).back().text, "answer A");
+    EXPECT_EQ(store->messages(b).back().text, "answer B");
+    EXPECT_EQ(store->lastConcludedRun(a)->outcome, O::completed);
+    EXPECT_EQ(store->lastConcludedRun(b)->outcome, O::completed);
+}
+
+TEST_F(Streaming, ATearDownAtAnySuspensionWritesNothingMore) {
+    for (const int fedBefore : {0, 1}) {
+        SCOPED_TRACE(fedBefore);
+        auto road = std::make_shared<GatedRoad>();
+        const auto store = make(road);
+        store->sendMessage("hello");
+        ASSERT_TRUE(road->waitStarted(pod()));
+        if (fedBefore) {
+            road->feed(pod(), "half");
+            ASSERT_TRUE(
+                executor.runUntil([&] { return store->messages(pod()).back().text == "half"; }));
+        }
+        const auto ledger = store->agentUsageLedger();
+        const auto saves = repository->saveCalls();
+        store->tearDownTenantWork();
+        const auto messages = store->messages(pod());
+        road->feed(pod(), "late");
+        road->feed(pod(), std::nullopt);
+        executor.runUntilIdle();
+        EXPECT_EQ(store->messages(pod()), messages);
+        EXPECT_EQ(store->agentUsageLedger(), ledger);
+        EXPECT_EQ(repository->saveCalls(), saves);
+        EXPECT_FALSE(store->lastConcludedRun(pod()));
+    }
+}
+
+TEST_F(Streaming, RunBookkeepingRecordsAndReconcilesRuns) {
+    const auto store = make(AgentReplyRoad::none());
+    // No such channel and a selection: the selected channel.
+    const auto selected = *store->selectedChannelID();
+    const auto id = store->beginAgentRun("Soline", Uuid::random());
+    EXPECT_EQ(record(*store, id).channelID, selected);
+    EXPECT_EQ(record(*store, id).status, S::running);
+    store->finishAgentRun(id, S::completed, -5, 7);
+    EXPECT_EQ(record(*store, id).promptTokens, 0);
+    EXPECT_EQ(record(*store, id).completionTokens, 7);
+    EXPECT_EQ(store->syncKeyStamps().count("agentUsageLedger"), 1u);
+    const auto ledger = store->agentUsageLedger();
+    store->finishAgentRun(Uuid::random(), S::failed, 1, 1);
+    EXPECT_EQ(store->agentUsageLedger(), ledger);
+
+    // A run left running by a quit is failed, and unsynced, at the next restore.
+    const auto interrupted = store->beginAgentRun("Soline", pod());
+    ASSERT_TRUE(store->persist().succeeded());
+    store->flushPersistence();
+    const auto restored = make(AgentReplyRoad::none());
+    const auto& records = restored->agentUsageLedger().records;
+    const auto it = std::ranges::find(records, interrupted, &AgentRunRecord::id);
+    ASSERT_NE(it, records.end());
+    EXPECT_EQ(it->status, S::failed);
+    EXPECT_FALSE(it->syncedAt);
+    EXPECT_EQ(std::ranges::find(records, id, &AgentRunRecord::id)->status, S::completed);
+
+    // Outside tenant work nothing is recorded.
+    restored->tearDownTenantWork();
+    const auto before = restored->agentUsageLedger();
+    restored->beginAgentRun("Soline", pod());
+    EXPECT_EQ(restored->agentUsageLedger(), before);
+}
+
+TEST_F(Streaming, TheRuntimeStateFollowsTheRoadAndTheDataModeAndARefreshSaysSo) {
+    const auto label = [](const WorkspaceStore& store) {
+        const auto* ready = store.agentRuntimeState().readyValue();
+        return ready ? ready->label : std::string("unavailable");
+    };
+    const auto withModel = make(std::make_shared<ScriptedRoad>(Script{}));
+    withModel->refreshAgentRuntimeState();
+    EXPECT_EQ(label(*withModel), "Model provider");
+
+    const auto simulated = make(AgentReplyRoad::none());
+    simulated->refreshAgentRuntimeState();
+    EXPECT_EQ(label(*simulated), "Simulated");
+    EXPECT_FALSE(simulated->disabledReason(FeatureKey::shipIt));
+    EXPECT_TRUE(simulated->canPresentShipIt());
+
+    const auto production = make(AgentReplyRoad::none(), productionPolicy());
+    production->refreshAgentRuntimeState();
+    EXPECT_EQ(label(*production), "unavailable");
+    EXPECT_EQ(production->disabledReason(FeatureKey::shipIt), AvailabilityReason::notLaunched);
+    EXPECT_FALSE(production->canPresentShipIt());
+    // Nothing is said about the runtime before anyone tried to use it.
+    EXPECT_FALSE(production->shouldSurfaceAgentRuntimeState());
+
+    EXPECT_TRUE(simulated->refreshWorkspace());
+    EXPECT_FALSE(simulated->isRefreshing());
+    EXPECT_EQ(simulated->lastRefreshedAt(), kReference);
+    EXPECT_EQ(simulated->toastMessage(), "Workspace refreshed");
+    simulated->tearDownTenantWork();
+    EXPECT_FALSE(simulated->refreshWorkspace());
+}
+
+// A capability fetch on a worker: applied while the same tenant work holds, fail-closed on error.
+class ScriptedCapabilities final : public CapabilityRepository {
+  public:
+    explicit ScriptedCapabilities(std::optional<CapabilitySnapshot> answer)
+        : answer_(std::move(answer)) {}
+    CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>&, std::stop_token) override {
+        if (!answer_)
+            throw std::runtime_error("capabilities unreachable");
+        return *answer_;
+    }
+
+  private:
+    std::optional<CapabilitySnapshot> answer_;
+};
+
+TEST_F(Streaming, CapabilitiesAreFetchedForTheMountAndFailClosed) {
+    const TenantID<WorkspaceScope> workspace{Uuid::random()};
+    auto open = CapabilitySnapshot::failClosed(workspace);
+    open.revision = 3;
+    open.defaultAvailability = FeatureAvailability::available();
+
+    const auto store = make(AgentReplyRoad::none());
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(open), workspace);
+    ASSERT_TRUE(executor.runUntil([&] { return store->capabilities() == open; }));
+    EXPECT_FALSE(store->closedReason(FeatureKey::shipIt));
+
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(std::nullopt), workspace);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->capabilities() == CapabilitySnapshot::failClosed(workspace); }));
+    EXPECT_EQ(store->closedReason(FeatureKey::shipIt), AvailabilityReason::notLaunched);
+
+    // No workspace: fail-closed at once.
+    store->setCapabilities(open);
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(open), std::nullopt);
+    EXPECT_EQ(store->capabilities(), CapabilitySnapshot::failClosed(std::nullopt));
+}
+
+TEST(AgentRunFailure, ReportsSayWhatHappenedInFixedWords) {
+    const auto now = kReference;
+    struct Case {
+        std::exception_ptr error;
+        std::optional<std::string> stop;
+        std::string code;
+        std::string message;
+        std::optional<Timestamp> earliest;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, std::nullopt, "agent_empty_response",
+         "The agent finished without producing an answer. Nothing was saved."},
+        {nullptr, "token limit, Bearer abc.def", "agent_run_budget_exhausted",
+         "The agent run stopped at this workspace's run limit (token limit, "
+         "\xC2\xABredacted\xC2\xBB) "
+         "before it produced an answer. Nothing was saved."},
+        {std::make_exception_ptr(KimiServiceError::rateLimited(0.4)), "ignored",
+         "agent_rate_limited",
+         "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "
+         "was saved. It asked to wait 1 second.",
+         now + 400ms},
+        {std::make_exception_ptr(KimiServiceError::rateLimited(90.5)), std::nullopt,
+         "agent_rate_limited",
+         "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "
+         "was saved. It asked to wait 90 seconds.",
+         now + 90500ms},
+        {std::make_exception_ptr(KimiServiceError::http(429, "")), std::nullopt,
+         "agent_rate_limited",
+         "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "
+         "was saved. It did not say how long the limit lasts."},
+        {std::make_exception_ptr(KimiServiceError::timeout()), std::nullopt,
+         "agent_provider_failure",
+         "The agent run failed because the model provider timed out. Nothing was saved."},
+        {std::make_exception_ptr(std::runtime_error("odd")), std::nullopt, "agent_provider_failure",
+         "The agent couldn't complete that run. Nothing was saved."},
+    };
+    std::set<std::string> ids;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto report = AgentRunTexts::agentRunFailure(c.error, c.stop, now);
+        EXPECT_EQ(report.error.code, c.code);
+        EXPECT_EQ(report.error.message, c.message);
+        EXPECT_TRUE(report.error.isRetryable);
+        EXPECT_EQ(report.retry.attempt, 1);
+        EXPECT_EQ(report.retry.earliestRetry, c.earliest);
+        EXPECT_EQ(report.error.correlationID.size(), 16u);
+        EXPECT_TRUE(std::ranges::all_of(report.error.correlationID, [](char ch) {
+            return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+        }));
+        ids.insert(report.error.correlationID);
+    }
+    EXPECT_EQ(ids.size(), cases.size());
+    EXPECT_EQ(AgentRunTexts::cleaned(std::string(240, 'y')), std::string(240, 'y'));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
