@@ -4,7 +4,8 @@
 #include <cassert>
 #include <tuple>
 
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
+#include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_ordering.h"
 
 namespace velnor {
@@ -87,6 +88,8 @@ void WorkspaceStore::construct() {
     state_.isDriveAuthorized = fixtures;
     state_.driveDisplayPath = fixtures ? "Google Drive / Product" : "Google Drive";
     state_.members = std::move(seed.members);
+    if (fixtures)
+        state_.calendarEvents = WorkspaceCalendarSeed::events(reference, state_.members);
     state_.milestones = std::move(seed.milestones);
     state_.signals = std::move(seed.signals);
     state_.issueColumns = IssueBoardDemo::columns(environmentPolicy_);
