@@ -1,5 +1,7 @@
 // Restoring the record at construction, persisting it, and the failure and recovery states.
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,7 +13,7 @@ namespace velnor {
 
 namespace {
 
-enum class SaveErrorEffect { repository, blocksRecovery };
+enum class SaveErrorEffect { repository, encoding, blocksRecovery };
 
 SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
     try {
@@ -26,6 +28,8 @@ SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
             case WorkspaceStateRepositoryFailure::invalidState:
                 return SaveErrorEffect::repository;
         }
+    } catch (const PersistedStateEncodingError&) {
+        return SaveErrorEffect::encoding;
     } catch (const TenantCacheReplacementError& e) {
         if (e.kind() == TenantCacheReplacementFailure::restoration)
             return SaveErrorEffect::blocksRecovery;
@@ -98,22 +102,19 @@ WorkspacePersistResult WorkspaceStore::persist() {
         return recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
 
     // The record is checked before it is encoded, so the bytes need not be decoded again to know
-    // that the store would read them back.
-    const auto record = workspace_record::makeRecord(state_);
-    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record))
+    // that the store would read them back. Encoding runs on the writer's thread: the one value
+    // JSON cannot carry is refused here, so a record accepted here encodes.
+    auto record = std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecord(state_));
+    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record) ||
+        (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
-    std::string text;
-    try {
-        text = encodePersistedWorkspaceState(record);
-    } catch (const std::exception&) {
-        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
-    }
 
     const auto generation = ++persistGeneration_;
     pendingEnvelopeGenerations_[generation] =
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
                                     : std::nullopt;
-    writer_->save(std::move(text), generation);
+    writer_->save([record = std::move(record)] { return encodePersistedWorkspaceState(*record); },
+                  generation);
     return {WorkspacePersistResult::Kind::accepted, std::nullopt, generation};
 }
 
@@ -129,7 +130,9 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
                                       pendingEnvelopeGenerations_.upper_bound(outcome.generation));
     if (outcome.error) {
-        if (classifySaveError(outcome.error) == SaveErrorEffect::blocksRecovery) {
+        if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
+            recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+        } else if (classifySaveError(outcome.error) == SaveErrorEffect::blocksRecovery) {
             setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
             recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
         } else {
