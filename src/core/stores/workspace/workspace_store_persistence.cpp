@@ -104,8 +104,11 @@ WorkspacePersistResult WorkspaceStore::persist() {
     // The record is checked before it is encoded, so the bytes need not be decoded again to know
     // that the store would read them back. Encoding runs on the writer's thread: the one value
     // JSON cannot carry is refused here, so a record accepted here encodes.
-    auto record = std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecord(state_));
+    // The board's JSON form is built there too, from a copy of its columns checked here.
+    auto record =
+        std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordWithoutBoard(state_));
     if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record) ||
+        !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||
         (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
 
@@ -113,8 +116,13 @@ WorkspacePersistResult WorkspaceStore::persist() {
     pendingEnvelopeGenerations_[generation] =
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
                                     : std::nullopt;
-    writer_->save([record = std::move(record)] { return encodePersistedWorkspaceState(*record); },
-                  generation);
+    writer_->save(
+        [record = std::move(record),
+         board = std::make_shared<std::vector<IssueColumn>>(state_.issueColumns)] {
+            record->issueBoardColumns = workspace_record::boardColumns(*board);
+            return encodePersistedWorkspaceState(*record);
+        },
+        generation);
     return {WorkspacePersistResult::Kind::accepted, std::nullopt, generation};
 }
 
