@@ -35,7 +35,7 @@ void MountedWorkspaceStore::invalidateTenantPresentation() {
 }
 
 void MountedWorkspaceStore::showAgentDirectory() {
-    // The store has no agent directory surface yet: the mount opens on the workspace as it was.
+    store_->showAgentDirectory();
 }
 
 void MountedWorkspaceStore::flushPersistence() {

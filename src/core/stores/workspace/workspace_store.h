@@ -25,7 +25,6 @@
 
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
-#include "core/services/usage/agent_usage_sync.h"
 #include "core/models/channel_identity_resolution.h"
 #include "core/models/channel_membership_event.h"
 #include "core/models/credit_account.h"
@@ -45,6 +44,7 @@
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/usage/agent_usage_repository.h"
+#include "core/services/usage/agent_usage_sync.h"
 #include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_publishing.h"
@@ -415,6 +415,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     AgentConversationAdoption upsertServerConfirmedAgentConversationChannel(
         const OpenedAgentConversation& conversation, Timestamp verifiedAt);
 
+    // ---- tabs and full pages (workspace_store_tabs.cpp) ---------------------------------------
+    // Back to the workspace surface on `tab`, the full pages closed (search and templates stay).
+    void selectTab(WorkspaceTab tab);
+    // The agent directory as the one full page, with the coordinator's address seeded.
+    void showAgentDirectory();
+    void showAvatarGallery();
+
     // ---- agent e-mail identities (workspace_store_agent_emails.cpp) --------------------------
     inline static const std::string kAgentMailDomain = "agents.velnor.app";
     inline static const std::string kCoordinatorEmail = "coordinator@agents.velnor.app";
@@ -606,6 +613,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::function<void(std::function<void()>)> workspaceTaskBeforeInsertObserver_;
     std::shared_ptr<WorkspaceBoardPushing> boardPush_;
     std::map<std::uint64_t, StoreTask> boardPushTasks_;  // by work ticket
+    // Tabs and full pages: closes the people, marketplace, directory and gallery pages.
+    void dismissAuxiliarySurfaces();
     // Agent e-mail identities.
     std::map<Uuid, std::string> agentEmails_;
     // People access.

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/services/usage/agent_usage_ledger.h"
 #include "core/models/issue_board.h"
 #include "core/models/milestone.h"
 #include "core/models/persisted_workspace_state.h"
@@ -23,6 +22,7 @@
 #include "core/models/workspace_tab.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/json/json_support.h"
+#include "core/services/usage/agent_usage_ledger.h"
 
 namespace velnor {
 
@@ -108,6 +108,10 @@ struct WorkspaceStoreState {
     bool isSearchPresented = false;
     bool isNewChannelPresented = false;
     bool isOnboardingPresented = false;
+    bool isAgentDirectoryPresented = false;
+    bool isMarketplacePresented = false;
+    bool isPeoplePresented = false;
+    bool isAvatarGalleryPresented = false;
     bool isSidebarCollapsed = false;
 
     // Files.
