@@ -1,8 +1,9 @@
 // The workspace store's persistence at 100, 1,000 and 10,000 user messages (a tenth as many
 // custom channels, so the largest is the record at its limits): the main-thread part of persist()
-// (record, validation, encoding; aim under 8 ms at the limits), the writer's background write
-// into a settings file on disk, and construction with the restore (aim under 100 ms). Each should
-// grow linearly or better.
+// (record and validation; the encoding runs on the writer's thread; aim under 8 ms at the
+// limits), the steps of the record (building it, validating it, encoding it), the writer's
+// background write into a settings file on disk, and construction with the restore (aim under
+// 100 ms). Each should grow linearly or better.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "core/models/workspace_seed.h"
+#include "core/models/seeded_channel_ids.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/text/text.h"
 
@@ -357,7 +357,7 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
 
     std::unordered_set<Uuid> channels;
     for (const auto& channel : s.customChannels) {
-        if (!channels.insert(channel.id).second || WorkspaceSeed::isSeededChannelID(channel.id))
+        if (!channels.insert(channel.id).second || SeededChannelIDs::contains(channel.id))
             return false;
         if (channel.isSeeded || isBlank(channel.name) || !atMostCharacters(channel.name, 512))
             return false;
@@ -369,7 +369,7 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
             return false;
     }
     auto isKnownChannel = [&](const Uuid& id) {
-        return channels.contains(id) || WorkspaceSeed::isSeededChannelID(id);
+        return channels.contains(id) || SeededChannelIDs::contains(id);
     };
     if (s.selectedChannelID && !isKnownChannel(*s.selectedChannelID))
         return false;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
 
 namespace velnor {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/models/workspace_seed.h"
+#include "core/models/seeded_channel_ids.h"
 
 namespace velnor {
 namespace {
@@ -14,7 +14,7 @@ using Classification = PersistedWorkspaceStateValidator::Classification;
 
 const Uuid kChannel = Uuid::fromLiteral("11111111-1111-4111-8111-111111111111");
 const Uuid kSpace = Uuid::fromLiteral("22222222-2222-4222-8222-222222222222");
-const Uuid kSeeded = Uuid::fromLiteral(WorkspaceSeed::seededChannelIDTexts[0]);
+const Uuid kSeeded = Uuid::fromLiteral(SeededChannelIDs::texts[0]);
 const Timestamp kWhen = timestampFromMillis(1'700'000'000'123);
 
 WorkspaceAttachment attachment(Uuid id) {

@@ -73,4 +73,26 @@ std::optional<Timestamp> GregorianCalendar::addingDays(Timestamp instant, int da
     return timestampFromMillis(static_cast<std::int64_t>(result));
 }
 
+std::optional<Timestamp> GregorianCalendar::atTimeOfDay(Timestamp instant, int hour,
+                                                        int minute) const {
+    std::lock_guard lock(impl_->mutex);
+    auto& calendar = *impl_->calendar;
+    const auto skipped = calendar.getSkippedWallTimeOption();
+    const auto repeated = calendar.getRepeatedWallTimeOption();
+    calendar.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(static_cast<UDate>(millisSinceEpoch(instant)), status);
+    calendar.set(UCAL_HOUR_OF_DAY, hour);
+    calendar.set(UCAL_MINUTE, minute);
+    calendar.set(UCAL_SECOND, 0);
+    calendar.set(UCAL_MILLISECOND, 0);
+    const UDate result = calendar.getTime(status);
+    calendar.setSkippedWallTimeOption(skipped);
+    calendar.setRepeatedWallTimeOption(repeated);
+    if (U_FAILURE(status) || !std::isfinite(result))
+        return std::nullopt;
+    return timestampFromMillis(static_cast<std::int64_t>(result));
+}
+
 }  // namespace velnor

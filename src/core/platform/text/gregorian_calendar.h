@@ -28,6 +28,11 @@ class GregorianCalendar {
     // when the calendar cannot produce that date.
     std::optional<Timestamp> addingDays(Timestamp instant, int days) const;
 
+    // The day of `instant` at `hour`:`minute`:00 on the zone's wall clock: the next valid time
+    // where that time does not exist (a daylight-saving jump), the first where it repeats;
+    // nothing when the calendar cannot produce it.
+    std::optional<Timestamp> atTimeOfDay(Timestamp instant, int hour, int minute) const;
+
     struct Impl;  // the ICU calendar and its lock
 
   private:

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/foundation/error.h"
-#include "core/models/agent_usage_ledger.h"
-#include "core/models/agent_usage_sync.h"
+#include "core/services/usage/agent_usage_ledger.h"
+#include "core/services/usage/agent_usage_sync.h"
 
 namespace velnor {
 

@@ -2,17 +2,7 @@
 
 #include <cassert>
 
-#include "core/platform/text/text.h"
-
 namespace velnor {
-
-namespace {
-
-bool sameText(const std::string& a, const std::string& b) {
-    return text::caseFolded(a) == text::caseFolded(b);
-}
-
-}  // namespace
 
 MountedWorkspaceStore::MountedWorkspaceStore(std::shared_ptr<WorkspaceStore> store)
     : store_(std::move(store)) {
@@ -32,30 +22,8 @@ void MountedWorkspaceStore::setRecoveryBlockHandler(
     store_->setRecoveryBlockHandler(std::move(handler));
 }
 
-WorkspaceMember MountedWorkspaceStore::member(const SignedInIdentity& identity,
-                                              const std::vector<WorkspaceMember>& members) {
-    const std::string localPart = identity.email.substr(0, identity.email.find('@'));
-    for (const WorkspaceMember& candidate : members) {
-        if (candidate.isAgent)
-            continue;
-        if (sameText(candidate.name, identity.displayName) || sameText(candidate.name, localPart)) {
-            WorkspaceMember matched = candidate;
-            if (identity.avatarURL)
-                matched.avatarURL = identity.avatarURL;
-            return matched;
-        }
-    }
-    return WorkspaceMember{WorkspaceStore::stableMemberID(identity.userID),
-                           identity.displayName,
-                           "Workspace member",
-                           WorkspaceMember::AvatarStyle::currentUser,
-                           WorkspaceMember::Presence::online,
-                           false,
-                           identity.avatarURL};
-}
-
 void MountedWorkspaceStore::signIn(const SignedInIdentity& identity) {
-    store_->setSignedInMember(member(identity, store_->members()), identity.email);
+    store_->signIn(identity);
 }
 
 void MountedWorkspaceStore::mountTenantPresentation(const SecondaryNavigationTenant& tenant) {
@@ -67,7 +35,7 @@ void MountedWorkspaceStore::invalidateTenantPresentation() {
 }
 
 void MountedWorkspaceStore::showAgentDirectory() {
-    // The store has no agent directory surface yet: the mount opens on the workspace as it was.
+    store_->showAgentDirectory();
 }
 
 void MountedWorkspaceStore::flushPersistence() {

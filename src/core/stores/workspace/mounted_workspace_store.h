@@ -28,12 +28,6 @@ class MountedWorkspaceStore final : public MountedWorkspace {
     void tearDownTenantWork() override;
     void stopSyncs() override;
 
-    // The member a signed-in identity is in this workspace: the first person (never an agent)
-    // whose name equals the identity's display name or its e-mail's local part, ignoring case;
-    // else a member of its own, with the store's stable member ID of the user ID.
-    static WorkspaceMember member(const SignedInIdentity& identity,
-                                  const std::vector<WorkspaceMember>& members);
-
     struct FactoryDependencies {
         MainExecutor& executor;
         const WorkspaceDateProvider& dateProvider;  // outlives every store it dates

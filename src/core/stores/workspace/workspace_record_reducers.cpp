@@ -49,6 +49,27 @@ std::optional<T> recordElseTrusted(const std::optional<T>& recorded,
 }  // namespace
 
 PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
+    auto record = makeRecordWithoutBoard(state);
+    record.issueBoardColumns = boardColumns(state.issueColumns);
+    return record;
+}
+
+std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns) {
+    std::vector<Json> json;
+    json.reserve(columns.size());
+    for (const auto& column : columns)
+        json.emplace_back(column);
+    return json;
+}
+
+bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns) {
+    std::size_t tasks = 0;
+    for (const auto& column : columns)
+        tasks += column.tasks.size();
+    return columns.size() <= 100 && tasks <= 10'000;
+}
+
+PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state) {
     PersistedWorkspaceState record;
     std::size_t messageCount = 0;
     for (const auto& [channelID, messages] : state.messagesByChannel)
@@ -73,10 +94,6 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
     record.archivedChannelIDs.emplace(state.archivedChannelIDs.begin(),
                                       state.archivedChannelIDs.end());
     record.pinnedChannelIDs.emplace(state.pinnedChannelIDs.begin(), state.pinnedChannelIDs.end());
-    auto& columns = record.issueBoardColumns.emplace();
-    columns.reserve(state.issueColumns.size());
-    for (const auto& column : state.issueColumns)
-        columns.emplace_back(column);
     auto& spaces = record.workspaceSpaces.emplace();
     for (const auto& space : state.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())

@@ -13,6 +13,12 @@ namespace velnor::workspace_record {
 // The user-made part of the state: no seeded channel, message or event, no default space. The
 // usage ledger is written back as it was read when it has not changed since.
 PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state);
+// The same without the board, whose JSON form boardColumns() makes (for a save that builds the
+// board's JSON on another thread).
+PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state);
+std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
+// The record's limits on the board: at most 100 columns and 10,000 tasks.
+bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns);
 
 // The channel a space opens on: the product-delivery channel when it stands in that space, else
 // the first channel of the space that is not archived; none for an empty space.

@@ -2,12 +2,13 @@
 
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace velnor {
 
 struct WorkspaceStateWriter::Shared {
     struct Job {
-        std::string encoded;
+        std::function<std::string()> encode;
         bool removal = false;
         std::uint64_t generation = 0;
     };
@@ -19,6 +20,9 @@ struct WorkspaceStateWriter::Shared {
     mutable std::mutex mutex;
     std::condition_variable changed;
     Job pending;
+    // Saves replaced before they were written: released on the writer's thread, so the main
+    // thread never pays for freeing a large record.
+    std::vector<Job> replaced;
     bool hasPending = false;
     bool writing = false;
     bool closing = false;
@@ -26,24 +30,34 @@ struct WorkspaceStateWriter::Shared {
     void run() {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(lock, [&] { return hasPending || closing; });
-            if (!hasPending)
+            changed.wait(lock, [&] { return hasPending || closing || !replaced.empty(); });
+            auto discarded = std::exchange(replaced, {});
+            if (!hasPending) {
+                if (!discarded.empty()) {
+                    lock.unlock();
+                    discarded.clear();
+                    lock.lock();
+                    continue;
+                }
                 return;  // closing with nothing left
+            }
             Job job = std::exchange(pending, Job{});
             hasPending = false;
             writing = true;
             lock.unlock();
+            discarded.clear();
 
             Outcome outcome{job.generation, nullptr, job.removal};
             try {
                 if (job.removal)
                     repository->removeState();
                 else
-                    repository->saveState(asBytes(job.encoded));
+                    repository->saveState(asBytes(job.encode()));
             } catch (...) {
                 outcome.error = std::current_exception();
             }
 
+            job = Job{};  // the record is released here, off the main thread
             lock.lock();
             writing = false;
             if (executor) {
@@ -75,14 +89,23 @@ WorkspaceStateWriter::~WorkspaceStateWriter() {
 }
 
 void WorkspaceStateWriter::save(std::string encoded, std::uint64_t generation) {
+    save([text = std::make_shared<std::string>(std::move(encoded))] { return std::move(*text); },
+         generation);
+}
+
+void WorkspaceStateWriter::save(std::function<std::string()> encode, std::uint64_t generation) {
     std::lock_guard lock(shared_->mutex);
-    shared_->pending = Shared::Job{std::move(encoded), false, generation};
+    if (shared_->hasPending)
+        shared_->replaced.push_back(std::move(shared_->pending));
+    shared_->pending = Shared::Job{std::move(encode), false, generation};
     shared_->hasPending = true;
     shared_->changed.notify_all();
 }
 
 void WorkspaceStateWriter::remove(std::uint64_t generation) {
     std::lock_guard lock(shared_->mutex);
+    if (shared_->hasPending)
+        shared_->replaced.push_back(std::move(shared_->pending));
     shared_->pending = Shared::Job{{}, true, generation};
     shared_->hasPending = true;
     shared_->changed.notify_all();

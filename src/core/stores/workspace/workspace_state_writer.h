@@ -15,10 +15,10 @@
 
 namespace velnor {
 
-// The one writer of a store's record. The main thread hands it encoded bytes; a worker thread of
-// its own seals and writes them through the repository, always the newest bytes: a save still
-// waiting when a newer one arrives is dropped (each record is the whole state). The outcome of
-// each write is posted back to the main thread.
+// The one writer of a store's record. The main thread hands it a record to encode (or encoded
+// bytes); a worker thread of its own encodes, seals and writes it through the repository, always
+// the newest: a save still waiting when a newer one arrives is dropped without being encoded
+// (each record is the whole state). The outcome of each write is posted back to the main thread.
 //
 // Releasing the writer never waits: the worker finishes what is queued (so nothing handed over is
 // lost) and ends; from then on no outcome is posted. flush() waits for everything queued to be
@@ -41,6 +41,9 @@ class WorkspaceStateWriter {
 
     // Replaces whatever is still waiting. Takes the encoded text as it is, without a copy.
     void save(std::string encoded, std::uint64_t generation);
+    // The same, encoding on the writer's thread: `encode` runs there, once, unless a newer save
+    // replaces it first; what it throws is the outcome's error.
+    void save(std::function<std::string()> encode, std::uint64_t generation);
     // Removes the stored record, after any write already started; replaces a waiting save.
     void remove(std::uint64_t generation);
     // Waits until nothing is queued or being written. Outcomes are posted, not run.

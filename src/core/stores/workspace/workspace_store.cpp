@@ -4,7 +4,8 @@
 #include <cassert>
 #include <tuple>
 
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
+#include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_ordering.h"
 
 namespace velnor {
@@ -87,6 +88,8 @@ void WorkspaceStore::construct() {
     state_.isDriveAuthorized = fixtures;
     state_.driveDisplayPath = fixtures ? "Google Drive / Product" : "Google Drive";
     state_.members = std::move(seed.members);
+    if (fixtures)
+        state_.calendarEvents = WorkspaceCalendarSeed::events(reference, state_.members);
     state_.milestones = std::move(seed.milestones);
     state_.signals = std::move(seed.signals);
     state_.issueColumns = IssueBoardDemo::columns(environmentPolicy_);
@@ -199,11 +202,14 @@ void WorkspaceStore::notifyDifferences(const WorkspaceStoreState& b) {
                  std::tie(b.activeSurface, b.selectedChannelID, b.selectedTab, b.sidebarFilter,
                           b.searchText, b.globalSearchText),
              K::selection);
-    announce(std::tie(a.isSearchPresented, a.isNewChannelPresented, a.isSidebarCollapsed,
-                      a.isOnboardingPresented) !=
-                 std::tie(b.isSearchPresented, b.isNewChannelPresented, b.isSidebarCollapsed,
-                          b.isOnboardingPresented),
-             K::presentation);
+    announce(
+        std::tie(a.isSearchPresented, a.isNewChannelPresented, a.isSidebarCollapsed,
+                 a.isOnboardingPresented, a.isAgentDirectoryPresented, a.isMarketplacePresented,
+                 a.isPeoplePresented, a.isAvatarGalleryPresented) !=
+            std::tie(b.isSearchPresented, b.isNewChannelPresented, b.isSidebarCollapsed,
+                     b.isOnboardingPresented, b.isAgentDirectoryPresented, b.isMarketplacePresented,
+                     b.isPeoplePresented, b.isAvatarGalleryPresented),
+        K::presentation);
     announce(std::tie(a.workspaceSpaces, a.activeSpaceID) !=
                  std::tie(b.workspaceSpaces, b.activeSpaceID),
              K::spaces);

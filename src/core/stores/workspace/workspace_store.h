@@ -20,17 +20,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
-#include "core/models/agent_usage_sync.h"
 #include "core/models/channel_identity_resolution.h"
 #include "core/models/channel_membership_event.h"
 #include "core/models/credit_account.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
-#include "core/models/workspace_seed.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/concurrency/main_executor.h"
@@ -42,23 +41,32 @@
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
+#include "core/services/runtime/agent_conversation_repository.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/usage/agent_usage_repository.h"
+#include "core/services/usage/agent_usage_sync.h"
 #include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_publishing.h"
+#include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "core/stores/workspace/workspace_seed.h"
 #include "core/stores/workspace/workspace_state_writer.h"
 #include "core/stores/workspace/workspace_store_aspect.h"
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
+#include "core/tenancy/invite_error.h"
+#include "core/tenancy/team_access_records.h"
 
 namespace velnor {
 
 struct OnboardingTemplate;
 struct MaterializedTemplateWorkspace;
+class InviteComposerStore;
+class PeopleAccessStore;
+class TeamAccessRepository;
 
 // Where the store reports recoveries for diagnostics (the session ledger, when one runs).
 class WorkspaceStoreDiagnostics {
@@ -435,6 +443,89 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // 64-bit FNV-1a of the text's UTF-8 bytes.
     static std::uint64_t stableSeed(std::string_view text);
 
+    // ---- local board tasks (workspace_store_local_tasks.cpp) ---------------------------------
+    // A board holds at most this many tasks.
+    static constexpr std::size_t kMaximumBoardTasks = 10'000;
+    // A hook run once, before the next task insert; it calls `done` when it has finished.
+    void setWorkspaceTaskBeforeInsertObserver(
+        std::function<void(std::function<void()> done)> observer);
+    // Takes the hook (so it runs at most once), runs it, then `done`.
+    void runWorkspaceTaskBeforeInsertObserver(std::function<void()> done);
+    // Inserts one task into a column of the local board and saves it; the same attempt again is
+    // answered from a ledger kept per tenant and key. Refusals change nothing.
+    LocalWorkspaceTaskCommit commitLocalWorkspaceTask(
+        const WorkspaceTaskCreateAttempt& attempt, const SecondaryNavigationTenant& tenant,
+        const AgentExecutionValidityGate& tenantValidity,
+        const WorkspaceTaskAvailabilityCheck& verifiedAvailability = {});
+    // Where the board goes after a local change; none: it stays on the device.
+    void attachBoardPush(std::shared_ptr<WorkspaceBoardPushing> boardPush);
+    // Sends the board on a worker; `completion` runs on the main thread, unless the store is gone.
+    void pushLocalWorkspaceTaskBoard(const SecondaryNavigationTenant& tenant,
+                                     const AgentExecutionValidityGate& tenantValidity,
+                                     std::function<void(LocalWorkspaceTaskPush)> completion);
+
+    // ---- conversations the server opened (workspace_store_agent_conversations.cpp) -----------
+    enum class AgentConversationAdoption {
+        updated,         // the channel exists (inserted or updated) and is saved
+        rowUnavailable,  // unusable name, a seeded channel holds the ID, or saving failed
+        discarded,       // for no live mounted tenant of this store
+    };
+    static constexpr std::size_t kAgentConversationNameLimit = 512;  // characters
+    AgentConversationAdoption upsertServerConfirmedAgentConversationChannel(
+        const OpenedAgentConversation& conversation, Timestamp verifiedAt);
+
+    // ---- tabs and full pages (workspace_store_tabs.cpp) ---------------------------------------
+    // Back to the workspace surface on `tab`, the full pages closed (search and templates stay).
+    void selectTab(WorkspaceTab tab);
+    // The agent directory as the one full page, with the coordinator's address seeded.
+    void showAgentDirectory();
+    void showAvatarGallery();
+
+    // ---- agent e-mail identities (workspace_store_agent_emails.cpp) --------------------------
+    inline static const std::string kAgentMailDomain = "agents.velnor.app";
+    inline static const std::string kCoordinatorEmail = "coordinator@agents.velnor.app";
+    // By member: kept in memory only, one distinct address per agent.
+    const std::map<Uuid, std::string>& agentEmails() const;
+    // The member's address, made from its name when it has none yet.
+    std::string createAgentEmail(const WorkspaceMember& member);
+    // Gives the coordinator its address the first time the directory opens.
+    void seedAgentEmailIfNeeded();
+
+    // ---- people access and invitations (workspace_store_people.cpp) --------------------------
+    inline static const std::string kInvitationsUnavailableToast =
+        "Invitations aren't available until your workspace is connected";
+    inline static const std::string kInvalidInviteEmailToast = "Enter a valid email address";
+    const std::shared_ptr<TeamAccessRepository>& teamAccessRepository() const;
+    void setTeamAccessRepository(std::shared_ptr<TeamAccessRepository> repository);
+    const std::optional<TenantID<WorkspaceScope>>& teamAccessWorkspaceID() const;
+    void setTeamAccessWorkspaceID(std::optional<TenantID<WorkspaceScope>> workspaceID);
+    const std::shared_ptr<PeopleAccessStore>& peopleAccess() const;
+    // Announces `people` on every assignment.
+    void setPeopleAccess(std::shared_ptr<PeopleAccessStore> store);
+    bool hasSentInvite() const;
+    // Normalises the addresses and invites them in one batch; `completion` gets the receipts
+    // (empty when nothing was sent) on the main thread, unless the store is gone.
+    void sendInvites(std::vector<std::string> emails, WorkspaceRole role,
+                     std::function<void(std::vector<InvitationReceipt>)> completion = {});
+    void recordInvitationReceipts(const std::vector<InvitationReceipt>& receipts);
+    // A composer bound to the current tenant; one that can never submit when none is mounted.
+    std::shared_ptr<InviteComposerStore> makeInviteComposer(
+        const TeamAccessCapabilities& capabilities);
+
+    // ---- pending attachments, local folder and cloud drive (workspace_store_attachments.cpp) -
+    // The record holds at most this many pending attachments.
+    static constexpr std::size_t kPendingAttachmentLimit = 1000;
+    static constexpr std::size_t kDriveDisplayPathLimit = 1024;  // characters
+    // Adds the file URLs not pending yet (standardised); returns what was added.
+    std::vector<WorkspaceAttachment> addAttachments(const std::vector<std::string>& urls);
+    void removeAttachment(const Uuid& id);
+    void clearAttachments();
+    void connectFolder(std::string_view url);
+    void authorizeDrive(std::string_view path);
+    void disconnectFolder();
+    std::optional<std::string> localFolderDisplayName() const;
+    FeatureState<std::string> driveConnectionState() const;
+
   private:
     explicit WorkspaceStore(Dependencies& dependencies);
     static void reconcileAgentUsage(std::weak_ptr<WorkspaceStore> weak, MainExecutor& executor,
@@ -576,7 +667,39 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<Uuid, std::uint64_t> deliveryTickets_;  // by message: the attempt that counts
     std::map<Uuid, StoreTask> deliveryTasks_;        // by message
     std::map<Uuid, PendingReply> pendingReplies_;    // by channel
-    std::unique_ptr<WorkspaceStateWriter> writer_;   // last: released first
+    // Local board tasks.
+    struct WorkspaceTaskLedgerKey {
+        TenantID<WorkspaceScope> workspaceID;
+        std::uint64_t mountGeneration = 0;
+        WorkspaceTaskIdempotencyKey idempotencyKey;
+        auto operator<=>(const WorkspaceTaskLedgerKey&) const = default;
+    };
+    struct WorkspaceTaskLedgerEntry {
+        WorkspaceTaskCreateAttempt attempt;
+        std::string taskID;
+    };
+    bool isLiveTenant(const SecondaryNavigationTenant& tenant,
+                      const AgentExecutionValidityGate& validity) const;
+    std::map<WorkspaceTaskLedgerKey, WorkspaceTaskLedgerEntry> workspaceTaskLedger_;
+    std::function<void(std::function<void()>)> workspaceTaskBeforeInsertObserver_;
+    std::shared_ptr<WorkspaceBoardPushing> boardPush_;
+    std::map<std::uint64_t, StoreTask> boardPushTasks_;  // by work ticket
+    // Tabs and full pages: closes the people, marketplace, directory and gallery pages.
+    void dismissAuxiliarySurfaces();
+    // Agent e-mail identities.
+    std::map<Uuid, std::string> agentEmails_;
+    // People access.
+    void endPeopleAccessWork();
+    void finishInvitationSend(
+        const Uuid& requestID, std::uint64_t epoch,
+        std::optional<std::variant<std::vector<InvitationReceipt>, InviteError>> result,
+        const std::function<void(std::vector<InvitationReceipt>)>& completion);
+    std::shared_ptr<TeamAccessRepository> teamAccessRepository_;
+    std::optional<TenantID<WorkspaceScope>> teamAccessWorkspaceID_;
+    std::shared_ptr<PeopleAccessStore> peopleAccess_;
+    std::map<Uuid, StoreTask> invitationRequestTasks_;
+    bool hasSentInvite_ = false;
+    std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
 };
 
 }  // namespace velnor

@@ -32,9 +32,11 @@ struct WorkspaceStoreAspect {
         capabilities,
         tenantWork,
         agentRuntime,
-        agentRuns,  // the answer pending, the runs in progress and the last finished run of
-                    // `channelID`
-        shipIt,     // the ship-it surface
+        agentRuns,    // the answer pending, the runs in progress and the last finished run of
+                      // `channelID`
+        shipIt,       // the ship-it surface
+        agentEmails,  // the agents' e-mail addresses
+        people,       // the people-access store and whether an invitation was sent
     };
 
     Kind kind = Kind::channels;

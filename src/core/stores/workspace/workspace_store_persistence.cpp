@@ -1,5 +1,7 @@
 // Restoring the record at construction, persisting it, and the failure and recovery states.
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,7 +13,7 @@ namespace velnor {
 
 namespace {
 
-enum class SaveErrorEffect { repository, blocksRecovery };
+enum class SaveErrorEffect { repository, encoding, blocksRecovery };
 
 SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
     try {
@@ -26,6 +28,8 @@ SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
             case WorkspaceStateRepositoryFailure::invalidState:
                 return SaveErrorEffect::repository;
         }
+    } catch (const PersistedStateEncodingError&) {
+        return SaveErrorEffect::encoding;
     } catch (const TenantCacheReplacementError& e) {
         if (e.kind() == TenantCacheReplacementFailure::restoration)
             return SaveErrorEffect::blocksRecovery;
@@ -99,27 +103,32 @@ WorkspacePersistResult WorkspaceStore::persist() {
         return recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
 
     // The record is checked before it is encoded, so the bytes need not be decoded again to know
-    // that the store would read them back.
-    auto record = workspace_record::makeRecord(state_);
+    // that the store would read them back. Encoding runs on the writer's thread: the one value
+    // JSON cannot carry is refused here, so a record accepted here encodes.
+    // The board's JSON form is built there too, from a copy of its columns checked here.
+    auto record =
+        std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordWithoutBoard(state_));
     // An agent's answer that has not written anything yet is not part of the record.
     if (!activeAgentReplyMessageIDs_.empty())
-        std::erase_if(record.userMessages, [&](const WorkspaceMessage& message) {
+        std::erase_if(record->userMessages, [&](const WorkspaceMessage& message) {
             return message.text.empty() && activeAgentReplyMessageIDs_.contains(message.id);
         });
-    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record))
+    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record) ||
+        !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||
+        (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
-    std::string text;
-    try {
-        text = encodePersistedWorkspaceState(record);
-    } catch (const std::exception&) {
-        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
-    }
 
     const auto generation = ++persistGeneration_;
     pendingEnvelopeGenerations_[generation] =
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
                                     : std::nullopt;
-    writer_->save(std::move(text), generation);
+    writer_->save(
+        [record = std::move(record),
+         board = std::make_shared<std::vector<IssueColumn>>(state_.issueColumns)] {
+            record->issueBoardColumns = workspace_record::boardColumns(*board);
+            return encodePersistedWorkspaceState(*record);
+        },
+        generation);
     return {WorkspacePersistResult::Kind::accepted, std::nullopt, generation};
 }
 
@@ -135,7 +144,9 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
                                       pendingEnvelopeGenerations_.upper_bound(outcome.generation));
     if (outcome.error) {
-        if (classifySaveError(outcome.error) == SaveErrorEffect::blocksRecovery) {
+        if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
+            recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+        } else if (classifySaveError(outcome.error) == SaveErrorEffect::blocksRecovery) {
             setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
             recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
         } else {

@@ -1,6 +1,7 @@
 // Starting a fixture workspace over without relaunching.
 
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
+#include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -26,7 +27,8 @@ void WorkspaceStore::reset() {
     next.hasUnsyncedUserState = false;
     next.userStateSyncFailure.reset();
 
-    auto seed = WorkspaceSeed::make(dateProvider_.now(), environmentPolicy_);
+    const auto reference = dateProvider_.now();
+    auto seed = WorkspaceSeed::make(reference, environmentPolicy_);
     next.channels = std::move(seed.channels);
     next.activeSurface = WorkspaceSurface::workspace;
     next.selectedChannelID = WorkspaceChannel::productDeliveryPodID();
@@ -43,7 +45,7 @@ void WorkspaceStore::reset() {
     next.signals = std::move(seed.signals);
     next.connectedFolderURL.reset();
     next.messagesByChannel = std::move(seed.messagesByChannel);
-    next.calendarEvents.clear();
+    next.calendarEvents = WorkspaceCalendarSeed::events(reference, next.members);
     next.issueColumns = IssueBoardDemo::columns(environmentPolicy_);
     next.isSidebarCollapsed = false;
     next.archivedChannelIDs.clear();

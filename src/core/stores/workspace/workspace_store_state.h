@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/models/agent_usage_ledger.h"
 #include "core/models/issue_board.h"
 #include "core/models/milestone.h"
 #include "core/models/persisted_workspace_state.h"
@@ -23,6 +22,7 @@
 #include "core/models/workspace_tab.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/json/json_support.h"
+#include "core/services/usage/agent_usage_ledger.h"
 
 namespace velnor {
 
@@ -90,7 +90,8 @@ struct WorkspaceStoreState {
     std::vector<Milestone> milestones;
     std::vector<WorkspaceSignal> signals;
     std::vector<IssueColumn> issueColumns;
-    std::vector<Json> calendarEvents;  // each in its own JSON form; "isSeeded" marks demo events
+    Timestamp boardStamp = kDistantPast;  // of the last local board change
+    std::vector<Json> calendarEvents;     // each in its own JSON form; "isSeeded" marks demo events
     std::vector<WorkspaceAttachment> attachments;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};
     Uuid activeSpaceID = WorkspaceSpace::defaultID();
@@ -107,6 +108,10 @@ struct WorkspaceStoreState {
     bool isSearchPresented = false;
     bool isNewChannelPresented = false;
     bool isOnboardingPresented = false;
+    bool isAgentDirectoryPresented = false;
+    bool isMarketplacePresented = false;
+    bool isPeoplePresented = false;
+    bool isAvatarGalleryPresented = false;
     bool isSidebarCollapsed = false;
 
     // Files.

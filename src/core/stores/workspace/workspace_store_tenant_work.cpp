@@ -56,6 +56,7 @@ void WorkspaceStore::tearDownTenantWork() {
     }
     activeAgentReplyMessageIDs_.clear();
     endSendAndReplyWork();
+    endPeopleAccessWork();
 
     bool membersChanged = false;
     for (auto& member : state_.members) {

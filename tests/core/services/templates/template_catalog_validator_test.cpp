@@ -13,7 +13,7 @@
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/design/symbol_table.h"
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
 #include "core/services/templates/human_cast_catalog.h"
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "core/services/templates/template_script_loader.h"

@@ -102,39 +102,32 @@ TEST_F(MountedWorkspaceStoreTest, PresentationIsMountedAndInvalidated) {
     EXPECT_FALSE(storeOf(mounted).tenantPresentation()->isMounted);
 }
 
-// The signed-in identity becomes the person of the workspace it names (by display name or by the
-// e-mail's local part, ignoring case; never an agent), or a member of its own with a stable ID.
-TEST(MountedWorkspaceStoreMember, MatchesAPersonOrMakesAStableMemberOfItsOwn) {
-    const auto person = [](std::string name, bool agent = false) {
-        return WorkspaceMember{Uuid::random(),
+// The signed-in identity is the person whose ID derives from the user's ID; a person who only
+// shares the display name or the e-mail's local part is someone else.
+TEST_F(MountedWorkspaceStoreTest, SigningInMatchesTheMemberByStableIDNeverByName) {
+    auto mounted = mount();
+    auto& store = *std::static_pointer_cast<MountedWorkspaceStore>(mounted)->store();
+    const auto person = [](Uuid id, std::string name) {
+        return WorkspaceMember{id,
                                std::move(name),
                                "",
                                WorkspaceMember::AvatarStyle::blue,
                                WorkspaceMember::Presence::online,
-                               agent,
+                               false,
                                std::nullopt};
     };
-    const std::vector members = {person("Ada Lovelace", true), person("grace"),
-                                 person("ADA LOVELACE")};
-    const SignedInIdentity ada{"user-1", "grace@example.com", "Ada Lovelace",
-                               "https://example.com/a.png"};
-    const auto matched = MountedWorkspaceStore::member(ada, members);
-    EXPECT_EQ(matched.id, members[1].id) << "the first person matched by either text wins";
-    EXPECT_EQ(matched.avatarURL, ada.avatarURL);
+    const auto own = person(WorkspaceStore::stableMemberID("user-1"), "A. L.");
+    store.addMembers({person(Uuid::random(), "Ada Lovelace"), person(Uuid::random(), "ada"), own});
 
-    const SignedInIdentity stranger{"user-2", "x@example.com", "Someone New", std::nullopt};
-    const auto own = MountedWorkspaceStore::member(stranger, members);
-    EXPECT_EQ(own.name, "Someone New");
-    EXPECT_EQ(own.role, "Workspace member");
-    EXPECT_EQ(own.avatarStyle, WorkspaceMember::AvatarStyle::currentUser);
-    EXPECT_EQ(own.id, WorkspaceStore::stableMemberID("user-2"));
-    EXPECT_NE(own.id, MountedWorkspaceStore::member({"user-3", "", "Someone New", {}}, {}).id);
-}
+    mounted->signIn({"user-1", "ada@example.com", "Ada Lovelace", "https://example.com/a.png"});
+    ASSERT_TRUE(store.signedInMember());
+    EXPECT_EQ(store.signedInMember()->id, own.id);
+    EXPECT_EQ(store.signedInMember()->avatarURL, "https://example.com/a.png");
+    EXPECT_EQ(store.signedInAuthUserID(), "user-1");
 
-TEST_F(MountedWorkspaceStoreTest, SigningInSetsTheWorkspaceIdentity) {
-    auto mounted = mount();
     mounted->signIn({"user-9", "new.person@example.com", "New Person", std::nullopt});
-    EXPECT_EQ(storeOf(mounted).effectiveIdentity().name, "New Person");
+    EXPECT_EQ(store.effectiveIdentity().name, "New Person");
+    EXPECT_EQ(store.effectiveIdentity().id, WorkspaceStore::stableMemberID("user-9"));
 }
 
 }  // namespace

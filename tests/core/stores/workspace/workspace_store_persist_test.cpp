@@ -1,3 +1,6 @@
+#include <limits>
+
+#include "core/stores/workspace/workspace_record_reducers.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -140,6 +143,31 @@ TEST_F(Persist, TheWriterCoalescesToTheNewestStateAndOnlyItClearsTheFlag) {
     EXPECT_EQ(store->durableGeneration(), last.generation);
     EXPECT_FALSE(store->state().hasUnsavedChanges);
     EXPECT_EQ(repository->record()->userMessages.size(), 2u);
+}
+
+// The writer encodes off the main thread; the bytes are exactly the record's encoding.
+TEST_F(Persist, TheWriterStoresTheRecordsOwnEncoding) {
+    const auto store = makeStore();
+    ASSERT_TRUE(store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "a", 1)));
+    store->setPurchasedCredits(12.5);
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    const auto expected =
+        encodePersistedWorkspaceState(workspace_record::makeRecord(store->state()));
+    const auto stored = repository->loadState();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::string(stored->begin(), stored->end()), expected);
+}
+
+// A value the record cannot carry is refused by persist() itself, before anything is handed over.
+TEST_F(Persist, AValueJsonCannotCarryFailsTheCallNotTheWriter) {
+    const auto store = makeStore();
+    store->setPurchasedCredits(std::numeric_limits<double>::quiet_NaN());
+    const auto result = store->persist();
+    EXPECT_EQ(result.kind, K::failed);
+    EXPECT_EQ(result.failure, WorkspacePersistenceFailure::encoding);
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), 0);
 }
 
 TEST_F(Persist, ADurableQueuedPushIsTheOneWritten) {

@@ -1,4 +1,4 @@
-#include "core/models/agent_usage_ledger.h"
+#include "core/services/usage/agent_usage_ledger.h"
 
 #include <algorithm>
 
@@ -45,10 +45,9 @@ void AgentUsageLedger::upsert(AgentRunRecord record) {
         *same = std::move(record);
     else
         records.push_back(std::move(record));
-    std::stable_sort(records.begin(), records.end(),
-                     [](const AgentRunRecord& a, const AgentRunRecord& b) {
-                         return a.startedAt > b.startedAt;
-                     });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const AgentRunRecord& a, const AgentRunRecord& b) { return a.startedAt > b.startedAt; });
     while (records.size() > kMaxRecords) {
         const AgentRunRecord& oldest = records.back();
         trimmedTokens += oldest.promptTokens + oldest.completionTokens;

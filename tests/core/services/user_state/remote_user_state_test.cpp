@@ -1,4 +1,4 @@
-#include "core/models/remote_user_state.h"
+#include "core/services/user_state/remote_user_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/models/agent_usage_ledger.h"
-#include "core/models/agent_usage_sync.h"
 #include "core/models/credit_account.h"
+#include "core/services/usage/agent_usage_ledger.h"
+#include "core/services/usage/agent_usage_sync.h"
 
 namespace velnor {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/models/agent_usage_sync.h"
+#include "core/services/usage/agent_usage_sync.h"
 
 #include <algorithm>
 

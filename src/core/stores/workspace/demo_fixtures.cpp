@@ -1,4 +1,4 @@
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
 
 namespace velnor {
 

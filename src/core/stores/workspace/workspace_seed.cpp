@@ -1,11 +1,11 @@
-#include "core/models/workspace_seed.h"
+#include "core/stores/workspace/workspace_seed.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
 
 #include "core/agents/agent_org_catalog.h"
-#include "core/models/demo_fixtures.h"
+#include "core/stores/workspace/demo_fixtures.h"
 
 namespace velnor {
 
@@ -77,21 +77,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kExtraAge
     {"Calendar Assistant", "Scheduling"},
 }};
 
-const std::array<Uuid, 8>& seededIDs() {
-    static const auto ids = [] {
-        std::array<Uuid, WorkspaceSeed::seededChannelIDTexts.size()> parsed;
-        std::ranges::transform(WorkspaceSeed::seededChannelIDTexts, parsed.begin(),
-                               Uuid::fromLiteral);
-        return parsed;
-    }();
-    return ids;
-}
-
 }  // namespace
 
 bool WorkspaceSeed::isSeededChannelID(const Uuid& id) {
-    const auto& ids = seededIDs();
-    return std::ranges::find(ids, id) != ids.end();
+    return SeededChannelIDs::contains(id);
 }
 
 const WorkspaceSeed& WorkspaceSeed::empty() {
@@ -144,7 +133,7 @@ WorkspaceSeed WorkspaceSeed::make(Timestamp ref, const EnvironmentPolicy&) {
         seed.members.push_back(std::move(agent));
 
     for (const auto& row : kChannels) {
-        const auto id = seededIDs()[row.idIndex];
+        const auto id = SeededChannelIDs::all()[row.idIndex];
         const auto lastActivity = offset(ref, row.activityOffset);
         const auto created = offset(lastActivity, -86400);
         std::optional<WorkspaceChannel::IdentityRecord> identity;

@@ -1,4 +1,4 @@
-#include "core/models/workspace_seed.h"
+#include "core/stores/workspace/workspace_seed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AttachmentsTest : WorkspaceStoreFixture {
+    fs::path folder;
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("velnor-attachments-" + Uuid::random().compactHex(false));
+        fs::create_directories(folder / "Designs");
+        for (const char* name : {"a.txt", "b.pdf", "c.png"})
+            std::ofstream(folder / name) << "12345";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string url(const std::string& relative) const {
+        return "file://" + (folder / relative).string();
+    }
+    int savesAfterSettling() {
+        settle(*store);
+        return repository->saveCalls();
+    }
+};
+
+TEST_F(AttachmentsTest, AddsEachFileOnceAndReadsKindAndSize) {
+    const auto added = store->addAttachments(
+        {url("a.txt"), url("Designs/../a.txt"), url("b.pdf"), url("c.png"), url("a.txt")});
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(store->toastMessage(), "Added 3 attachments");
+    EXPECT_EQ(added[0].name, "a.txt");
+    EXPECT_EQ(added[0].kind, WorkspaceAttachment::Kind::file);
+    EXPECT_EQ(added[0].byteCount, 5);
+    EXPECT_EQ(store->state().attachments, added);
+
+    const auto folderAdded = store->addAttachments({url("Designs")});
+    ASSERT_EQ(folderAdded.size(), 1u);
+    EXPECT_EQ(folderAdded[0].kind, WorkspaceAttachment::Kind::folder);
+    EXPECT_EQ(store->toastMessage(), "Added Designs");
+    const auto saves = savesAfterSettling();
+    ASSERT_TRUE(repository->record());
+    EXPECT_EQ(repository->record()->pendingAttachments.size(), 4u);
+
+    // Nothing new: no toast, no save.
+    executor.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(store->addAttachments({url("./b.pdf"), url("Designs")}).empty());
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+    EXPECT_EQ(savesAfterSettling(), saves);
+}
+
+TEST_F(AttachmentsTest, AnUnreadableItemIsAFileOfUnknownSize) {
+    const auto added = store->addAttachments({url("missing.doc")});
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, WorkspaceAttachment::Kind::file);
+    EXPECT_EQ(added[0].byteCount, std::nullopt);
+}
+
+// What the record could not keep is refused where it comes in, so later saves still succeed.
+TEST_F(AttachmentsTest, InputTheRecordCannotKeepIsRefusedWithAMessage) {
+    EXPECT_TRUE(store->addAttachments({"https://example.com/a.txt"}).empty());
+    EXPECT_EQ(store->toastMessage(), "Only files on this computer can be attached");
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 1'001; ++i)
+        many.push_back(url("file-" + std::to_string(i)));
+    EXPECT_EQ(store->addAttachments(many).size(), WorkspaceStore::kPendingAttachmentLimit);
+    EXPECT_EQ(store->toastMessage(), "Added 1000 attachments; at most 1,000 can wait to be sent");
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    EXPECT_TRUE(store->addAttachments({url("a.txt")}).empty());
+    EXPECT_EQ(store->toastMessage(), "At most 1,000 attachments can wait to be sent");
+}
+
+TEST_F(AttachmentsTest, RemovingAndClearingSaveEvenWhenNothingMatched) {
+    const auto added = store->addAttachments({url("a.txt"), url("b.pdf")});
+    auto saves = savesAfterSettling();
+    store->removeAttachment(Uuid::random());
+    EXPECT_EQ(store->state().attachments, added);
+    EXPECT_EQ(savesAfterSettling(), ++saves);
+    store->removeAttachment(added[0].id);
+    EXPECT_EQ(store->state().attachments, std::vector{added[1]});
+    store->clearAttachments();
+    EXPECT_TRUE(store->state().attachments.empty());
+    settle(*store);
+    EXPECT_TRUE(repository->record()->pendingAttachments.empty());
+}
+
+TEST_F(AttachmentsTest, AConnectedFolderIsNamedAndSynced) {
+    store->connectFolder(url("Designs/../Designs"));
+    EXPECT_EQ(store->localFolderDisplayName(), "Designs");
+    EXPECT_EQ(store->toastMessage(), "Connected local folder Designs");
+    EXPECT_TRUE(store->syncKeyStamps().contains("drive"));
+
+    store->connectFolder("file:///");
+    EXPECT_EQ(store->localFolderDisplayName(), "/");
+
+    store->connectFolder("https://example.com/folder");
+    EXPECT_EQ(store->state().connectedFolderURL, "file:///");
+    EXPECT_EQ(store->toastMessage(), "Choose a folder on this computer");
+}
+
+TEST_F(AttachmentsTest, TheDriveIsAMarkerOnlyWhereFixturesAreAllowed) {
+    struct Case {
+        const char* name;
+        EnvironmentPolicy policy;
+        bool authorizes;
+        std::string pathAfterDisconnect;
+    };
+    const std::vector<Case> cases = {
+        {"QA fixtures", qaPolicy(), true, "Google Drive / Product"},
+        {"development build",
+         {RuntimeDataMode::localDevelopment("dev"), false},
+         true,
+         "Google Drive / Product"},
+        {"development mode of a release build",
+         {RuntimeDataMode::localDevelopment("dev"), true},
+         false,
+         "Google Drive"},
+        {"production", EnvironmentPolicy::productionLike(), false, "Google Drive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeStore(c.policy);
+        store->disconnectFolder();
+        EXPECT_FALSE(store->state().isDriveAuthorized);
+        EXPECT_EQ(store->state().driveDisplayPath, c.pathAfterDisconnect);
+        store->authorizeDrive("Drive / Team");
+        EXPECT_EQ(store->state().isDriveAuthorized, c.authorizes);
+        EXPECT_EQ(store->toastMessage(),
+                  c.authorizes ? "Google Drive authorized" : "Google Drive isn't connected yet");
+        const auto state = store->driveConnectionState();
+        if (c.authorizes) {
+            ASSERT_TRUE(state.isReady());
+            EXPECT_EQ(*state.readyValue(), "Drive / Team");
+        } else {
+            EXPECT_FALSE(state.isReady());
+        }
+    }
+}
+
+TEST_F(AttachmentsTest, AnUnauthorisedDriveFollowsTheCapabilityButHasNoProvider) {
+    store->disconnectFolder();
+    EXPECT_EQ(store->driveConnectionState().availabilityReason(), AvailabilityReason::notLaunched)
+        << "the fail-closed snapshot";
+
+    auto snapshot = CapabilitySnapshot::failClosed(std::nullopt);
+    snapshot.entries[FeatureKey::googleDrive] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    EXPECT_EQ(store->driveConnectionState().availabilityReason(),
+              AvailabilityReason::providerNotConfigured);
+
+    const DenialReason denial{DenialReason::Code::insufficientRole, std::nullopt};
+    snapshot.entries[FeatureKey::googleDrive] = FeatureAvailability::denied(denial);
+    store->setCapabilities(snapshot);
+    EXPECT_EQ(store->driveConnectionState().denialReason(), denial);
+}
+
+TEST_F(AttachmentsTest, ABlankOrOverlongDrivePathIsRefused) {
+    for (const auto& path : {std::string("   "), std::string(1'025, 'p')}) {
+        store = makeStore();
+        store->disconnectFolder();
+        store->authorizeDrive(path);
+        EXPECT_FALSE(store->state().isDriveAuthorized);
+        EXPECT_EQ(store->toastMessage(), "Enter a drive path of at most 1,024 characters");
+    }
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
