@@ -283,5 +283,45 @@ TEST_F(SecondaryStore, PassportPagesAndClosing) {
     EXPECT_FALSE(store->presentedPassportAgent());
 }
 
+TEST_F(SecondaryStore, OpeningWhatIsShownDiffersBetweenConnectorsAndExtensions) {
+    const auto member = agentMember("Ada");
+    openConnectors();
+    const auto id = connector("gmail");
+    ASSERT_TRUE(store->selectConnector(id, readiness(), context(), fence()));
+    ASSERT_TRUE(store->performSecondaryCommand(Command{Command::CloseDetail{}}, context()));
+    // The selection is cleared already; select again through the reducer path the refresh uses.
+    store->setPresentedPassportAgent(member);
+    auto unchanged = store->openConnectors(SecondaryPrimaryDestination::files(),
+                                           control("rail:connectors"), fence());
+    ASSERT_TRUE(unchanged && unchanged->outcome.isUnchanged());
+    EXPECT_EQ(store->presentedPassportAgent(), member);  // the connectors opener keeps it
+
+    store->openExtensionsFromRail(ExtensionsTab::skills);
+    store->setPresentedPassportAgent(member);
+    auto again = store->openExtensions(ExtensionsTab::skills, SecondaryPrimaryDestination::files(),
+                                       control("rail:plugins"), fence());
+    ASSERT_TRUE(again && again->outcome.isUnchanged());
+    EXPECT_FALSE(store->presentedPassportAgent());  // the extensions opener closes it
+}
+
+TEST_F(SecondaryStore, EveryOperationIsRefusedAfterRetirementWhileTheRailStillResetsTheWindow) {
+    store->invalidateTenantPresentation();
+    const auto retired = presentation();
+    store->setOverlayPresented(WorkspaceOverlay::people, true);
+    store->showNewMessage();
+    store->openConnectorsFromRail();
+    EXPECT_EQ(store->state().activeSurface, WorkspaceSurface::workspace);
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
+    EXPECT_EQ(presentation(), retired);
+    EXPECT_FALSE(store->performSecondaryCommand(Command{Command::Back{}}, context()));
+    EXPECT_FALSE(store->openExtensions(ExtensionsTab::plugins, SecondaryPrimaryDestination::files(),
+                                       control("x"), fence()));
+    EXPECT_FALSE(
+        store->captureTenantPresentationRequestFence() &&
+        store->acceptTenantPresentationResult(*store->captureTenantPresentationRequestFence()));
+    store->mountTenantPresentation(tenant(1, 2));  // a retired store is never mounted again
+    EXPECT_EQ(presentation(), retired);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
