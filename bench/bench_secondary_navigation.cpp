@@ -4,6 +4,9 @@
 // the size of the presentation value every operation copies.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -96,17 +99,17 @@ void BM_TenantInvalidation(benchmark::State& state) {
 BENCHMARK(BM_TenantInvalidation);
 
 void BM_TenantInvalidationThroughStore(benchmark::State& state) {
+    // Each store retires once: enough of them are mounted before the clock starts.
+    constexpr std::size_t kStores = 256;
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    for (std::size_t i = 0; i < kStores; ++i)
+        fixtures.push_back(std::make_unique<Fixture>());
+    std::size_t next = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Fixture f;
-        state.ResumeTiming();
-        auto reduction = f.store->invalidateTenantPresentation();
+        auto reduction = fixtures[next++]->store->invalidateTenantPresentation();
         benchmark::DoNotOptimize(reduction);
-        state.PauseTiming();
-        f.store.reset();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TenantInvalidationThroughStore)->Iterations(200);
+BENCHMARK(BM_TenantInvalidationThroughStore)->Iterations(256);
 
 }  // namespace
