@@ -651,5 +651,57 @@ TEST_F(SettingsTest, MembershipRevokedInvalidatesTheTenant) {
                                         SecondarySettingsReturnFailure::membershipRevoked));
 }
 
+TEST_F(ReconcileTest, AFilteredAgentWhileAnotherPassportShowsIsNotTaken) {
+    openRoute(SecondaryDestination::agentPassport(
+        agent(2), AgentPassportPage::overview(AgentPassportTab::overview)));
+    const auto before = route;
+    auto r = run(report(SecondarySelectionFocusChange::of(CK::temporarilyFiltered,
+                                                          Row::agentInstallation(agent(1))),
+                        SecondarySelectionFocusScope::agents()));
+    EXPECT_EQ(rejection(r), RK::selectionContextMismatch);
+    EXPECT_EQ(route, before);
+    // A skill coming back while the plugins tab shows restores nothing.
+    openRoute(
+        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::plugins)));
+    auto skillBack = run(
+        report(SecondarySelectionFocusChange::of(CK::restored, Row::extensionSelection(skill("s"))),
+               SecondarySelectionFocusScope::extensions(ExtensionsTab::skills)));
+    EXPECT_EQ(rejection(skillBack), RK::selectionContextMismatch);
+}
+
+TEST_F(ReconcileTest, AFilterDuringAHandoffKeepsTheSettingsFocus) {
+    const auto id = connector("gmail");
+    openRoute(SecondaryDestination::connectors(id));
+    focusOn(Anchor::forRow(Row::connector(id)));
+    run(Command{Command::HandoffToSettings{SecondarySettingsDestination::connectors, std::nullopt,
+                                           control("s"), readiness(4)}});
+    auto r =
+        run(report(SecondarySelectionFocusChange::of(CK::temporarilyFiltered, Row::connector(id)),
+                   SecondarySelectionFocusScope::connectors()));
+    EXPECT_EQ(effect(r), EK::reconciledSelection);
+    EXPECT_EQ(r.focusIntent, SecondaryFocusIntent::preserveCurrent());
+    EXPECT_EQ(focus.currentFocus->fence, route.currentFence());  // re-fenced to the new route
+    ASSERT_TRUE(focus.pendingFocusTransfer);                     // the settings transfer survives
+    EXPECT_EQ(focus.pendingFocusTransfer->fence, route.currentFence());
+    EXPECT_TRUE(focus.settingsHandoff);
+}
+
+TEST_F(SettingsTest, DismissingDuringAHandoffFallsBackToSettingsOnly) {
+    openRoute(SecondaryDestination::connectors(), Primary::files());
+    run(handoff());
+    topLayer = SecondaryTopLayer::dismissible(SecondaryDismissibleLayer::popover, control("gone"));
+    fallback.surfaceDefault = candidate(Anchor::heading(Surface::connectors()));
+    fallback.rail = candidate(Anchor::forRail(SecondaryPrimaryRailControl::files));
+    auto r = run(Command{Command::Back{}});
+    EXPECT_EQ(effect(r), EK::dismissedTransient);
+    EXPECT_EQ(r.focusIntent,
+              SecondaryFocusIntent::clear());  // neither the route's surface nor a rail
+    fallback.surfaceDefault =
+        candidate(Anchor::primaryList(Surface::settings(SecondarySettingsDestination::connectors)));
+    r = run(Command{Command::Escape{}});
+    EXPECT_EQ(r.focusIntent.request->anchor,
+              Anchor::primaryList(Surface::settings(SecondarySettingsDestination::connectors)));
+}
+
 }  // namespace
 }  // namespace velnor
