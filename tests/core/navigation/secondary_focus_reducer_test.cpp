@@ -703,5 +703,33 @@ TEST_F(SettingsTest, DismissingDuringAHandoffFallsBackToSettingsOnly) {
               Anchor::primaryList(Surface::settings(SecondarySettingsDestination::connectors)));
 }
 
+TEST(SecondaryFocusVocabulary, ScrollAnchorsAndSelectionEvents) {
+    EXPECT_TRUE(SecondaryScrollAnchorID::parse(std::string(256, 'a')));
+    EXPECT_FALSE(SecondaryScrollAnchorID::parse(std::string(257, 'a')));
+    EXPECT_TRUE(SecondaryScrollAnchorID::parse("section:connectors"));
+    for (const char* bad : {"", "a b", " a", "a ", "caf\xC3\xA9"})
+        EXPECT_FALSE(SecondaryScrollAnchorID::parse(bad)) << bad;
+
+    using E = StableSelectionEffect<ConnectorID>;
+    const auto id = connector("gmail");
+    const SecondaryNavigationFence route{tenant(), {2}};
+    const SecondarySelectionFocusFence list{
+        tenant(), SecondarySelectionFocusScope::connectors(), {3}};
+    for (const auto& quiet :
+         {E::of(E::Kind::clearedSelection, id), E::of(E::Kind::remainedFiltered, id),
+          E::of(E::Kind::beganRefresh), E::of(E::Kind::invalidatedTenant)})
+        EXPECT_FALSE(SecondarySelectionFocusEvent::connector(quiet, route, list));
+    for (const auto& kept : {E::of(E::Kind::selected, id), E::of(E::Kind::preservedSelection, id)})
+        EXPECT_EQ(SecondarySelectionFocusEvent::connector(kept, route, list)->change,
+                  SecondarySelectionFocusChange::of(SecondarySelectionFocusChange::Kind::preserved,
+                                                    Row::connector(id)));
+    using A = StableSelectionEffect<AgentInstallationID>;
+    const auto gone = SecondarySelectionFocusEvent::agent(
+        A::invalidatedSelection(agent(1), StableSelectionInvalidationReason::revoked), route, list);
+    EXPECT_EQ(gone->change,
+              SecondarySelectionFocusChange::invalidated(
+                  Row::agentInstallation(agent(1)), StableSelectionInvalidationReason::revoked));
+}
+
 }  // namespace
 }  // namespace velnor
