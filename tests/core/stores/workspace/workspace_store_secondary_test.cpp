@@ -106,11 +106,17 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     EXPECT_EQ(again->rejection, TenantPresentationRejection::unmountedTenant);
     EXPECT_EQ(presentationWakes, wakes);  // nothing changed, nobody told
 
-    // A store without a presentation still ends its usage work.
+    // A store without a presentation still ends its usage work; closing what is already closed
+    // tells nobody.
     auto bare = makeStore();
+    int bareWakes = 0;
+    auto bareToken =
+        bare->observe({Aspect::of(Aspect::Kind::presentation), Aspect::of(Aspect::Kind::selection)},
+                      [&] { ++bareWakes; });
     bare->trackAgentUsageProjection(Uuid::random(), StoreTask());
     EXPECT_FALSE(bare->invalidateTenantPresentation());
     EXPECT_EQ(bare->agentUsageProjectionCount(), 0u);
+    EXPECT_EQ(bareWakes, 0);
 }
 
 TEST_F(SecondaryStore, OpeningConnectorsFromTheRail) {
