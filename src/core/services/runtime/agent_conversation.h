@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
@@ -20,13 +21,6 @@
 namespace velnor {
 
 struct AgentInstallationScope;  // an agent installed in a workspace
-
-// The fence of one workspace mount.
-struct SecondaryNavigationTenant {
-    TenantID<WorkspaceScope> workspaceID;
-    std::uint64_t mountGeneration = 0;
-    bool operator==(const SecondaryNavigationTenant&) const = default;
-};
 
 struct AgentConversationSubject {
     std::optional<TenantID<AgentInstallationScope>> installationID;  // resolved

@@ -202,14 +202,11 @@ void WorkspaceStore::notifyDifferences(const WorkspaceStoreState& b) {
                  std::tie(b.activeSurface, b.selectedChannelID, b.selectedTab, b.sidebarFilter,
                           b.searchText, b.globalSearchText),
              K::selection);
-    announce(
-        std::tie(a.isSearchPresented, a.isNewChannelPresented, a.isSidebarCollapsed,
-                 a.isOnboardingPresented, a.isAgentDirectoryPresented, a.isMarketplacePresented,
-                 a.isPeoplePresented, a.isAvatarGalleryPresented) !=
-            std::tie(b.isSearchPresented, b.isNewChannelPresented, b.isSidebarCollapsed,
-                     b.isOnboardingPresented, b.isAgentDirectoryPresented, b.isMarketplacePresented,
-                     b.isPeoplePresented, b.isAvatarGalleryPresented),
-        K::presentation);
+    announce(std::tie(a.isSearchPresented, a.isNewChannelPresented, a.isSidebarCollapsed,
+                      a.isOnboardingPresented) !=
+                 std::tie(b.isSearchPresented, b.isNewChannelPresented, b.isSidebarCollapsed,
+                          b.isOnboardingPresented),
+             K::presentation);
     announce(std::tie(a.workspaceSpaces, a.activeSpaceID) !=
                  std::tie(b.workspaceSpaces, b.activeSpaceID),
              K::spaces);

@@ -30,6 +30,7 @@
 #include "core/models/credit_account.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
+#include "core/navigation/secondary_navigation_router.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/concurrency/main_executor.h"
@@ -51,6 +52,7 @@
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_seed.h"
 #include "core/stores/workspace/workspace_state_writer.h"
 #include "core/stores/workspace/workspace_store_aspect.h"
@@ -91,14 +93,6 @@ struct WorkspacePersistResult {
 
     bool succeeded() const { return kind == Kind::accepted; }
     bool operator==(const WorkspacePersistResult&) const = default;
-};
-
-// The secondary pane's per-mount state: which tenant it was mounted for and whether it still is.
-struct TenantPresentationState {
-    SecondaryNavigationTenant tenant;
-    bool isMounted = true;
-
-    bool operator==(const TenantPresentationState&) const = default;
 };
 
 struct AgentRuntimeStatus {
@@ -182,10 +176,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void setSignedInMember(std::optional<WorkspaceMember> member, std::optional<std::string> email);
     Timestamp currentDate() const;
     static const WorkspaceMember& unidentifiedAuthor();
-    // A fresh presentation state for the mounted tenant (kept when it is the same tenant).
-    void mountTenantPresentation(const SecondaryNavigationTenant& tenant);
-    void invalidateTenantPresentation();
-    const std::optional<TenantPresentationState>& tenantPresentation() const;
 
     // ---- content -----------------------------------------------------------------------------
     // Adds a message to its channel, in time order; false for an unknown channel. Does not save.
@@ -526,8 +516,82 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::optional<std::string> localFolderDisplayName() const;
     FeatureState<std::string> driveConnectionState() const;
 
+    // ---- secondary pane: lifecycle (workspace_store_secondary_lifecycle.cpp) ---------------
+    // A fresh presentation for the mounted tenant; nothing when one exists (mounted or retired)
+    // or tenant work has ended.
+    void mountTenantPresentation(const SecondaryNavigationTenant& tenant);
+    // Retires the presentation and the tenant's usage work and closes every transient overlay.
+    // The reducer's answer; nothing when there was no presentation.
+    std::optional<TenantPresentationInvalidationReduction> invalidateTenantPresentation();
+    const std::optional<TenantPresentationState>& tenantPresentation() const;
+    std::optional<TenantPresentationRequestFence> captureTenantPresentationRequestFence() const;
+    bool acceptTenantPresentationResult(const TenantPresentationRequestFence& fence) const;
+    const WorkspaceSecondaryPresentation& secondaryPresentation() const;
+    bool isOverlayPresented(WorkspaceOverlay overlay) const;
+    void setOverlayPresented(WorkspaceOverlay overlay, bool presented);
+    void setSettingsRequestedSection(std::optional<std::string> section);
+    void setSearchPresented(bool presented);
+    const std::map<AgentInstallationID, WorkspaceMember>& passportDisplaySnapshots() const;
+    // Starts usage-projection work that the tenant's retirement cancels.
+    void trackAgentUsageProjection(const Uuid& id, StoreTask task);
+    std::size_t agentUsageProjectionCount() const;
+
+    // ---- secondary pane: surfaces and commands (workspace_store_secondary_surfaces.cpp) ------
+    inline static const std::string kRailConnectorsOpener = "rail:connectors";
+    inline static const std::string kRailPluginsOpener = "rail:plugins";
+    std::optional<SecondaryNavigationReduction> openConnectors(
+        const SecondaryPrimaryDestination& from, const SecondaryFocusControlID& opener,
+        const SecondaryNavigationFence& requiring);
+    std::optional<SecondaryNavigationReduction> openExtensions(
+        ExtensionsTab tab, const SecondaryPrimaryDestination& from,
+        const SecondaryFocusControlID& opener, const SecondaryNavigationFence& requiring);
+    void openConnectorsFromRail();
+    void openExtensionsFromRail(ExtensionsTab tab);
+    // Runs one keyboard or accessibility command of the pane; nothing when nothing was reduced
+    // (refused entry points, stale context, a refused commit).
+    std::optional<SecondaryCommandReduction> performSecondaryCommand(
+        const SecondaryNavigationCommand& command, const SecondaryCommandContext& context);
+    std::optional<SecondaryCommandReduction> selectConnector(
+        const ConnectorID& id, const SecondaryFocusReadinessID& readinessID,
+        const SecondaryCommandContext& context, const SecondaryNavigationFence& requiring);
+    std::optional<ConnectorSelectionRefreshRequest> beginConnectorSelectionRefresh(
+        const StableSelectionRefreshRequestID& id, const SecondaryNavigationFence& requiring);
+    std::optional<ConnectorSelectionRefreshResolutionResult> resolveConnectorSelectionRefresh(
+        const ConnectorSelectionRefreshRequest& request,
+        const StableSelectionRefreshResolution& resolution, const SecondaryCommandContext& context);
+
+    // ---- secondary pane: agent passport (workspace_store_secondary_passport.cpp) -------------
+    SecondaryNavigationRouter secondaryRouter() const;
+    // The member whose passport the canvas shows.
+    std::optional<WorkspaceMember> mountedPassportAgent() const;
+    const std::optional<WorkspaceMember>& presentedPassportAgent() const;
+    const std::optional<WorkspaceMember>& presentedAgentProfile() const;
+    void setPresentedPassportAgent(std::optional<WorkspaceMember> member);
+    void setPresentedAgentProfile(std::optional<WorkspaceMember> member);
+    // Opens the passport of `member`, resolved to `installation` by the installation directory
+    // (nothing when it did not resolve); the member is presented in every case.
+    void openAgentPassport(const WorkspaceMember& member,
+                           const std::optional<AgentInstallationID>& installation,
+                           const SecondaryPrimaryDestination& from,
+                           const SecondaryFocusControlID& opener);
+    void closeAgentPassport();
+    std::optional<SecondaryNavigationReduction> showAgentPassportUsage(AgentUsageRange range);
+    std::optional<SecondaryNavigationReduction> showAgentPassportOverview(AgentPassportTab tab);
+
   private:
     explicit WorkspaceStore(Dependencies& dependencies);
+    // Secondary pane.
+    void setTenantPresentation(std::optional<TenantPresentationState> presentation);
+    // Stores the copy when `admission` accepted it.
+    bool commitPresentation(TenantPresentationState copy,
+                            const TenantPresentationAdmission& admission);
+    void setSecondaryPresentation(WorkspaceSecondaryPresentation next);
+    void dismissAuxiliarySurfaces();
+    void clearEphemeralPresentation();
+    void syncPresentedPassportToRoute();
+    std::optional<SecondaryNavigationReduction> adoptPassportPageReduction(
+        const std::function<
+            std::optional<SecondaryNavigationReduction>(const SecondaryNavigationRouter&)>& page);
     static void reconcileAgentUsage(std::weak_ptr<WorkspaceStore> weak, MainExecutor& executor,
                                     std::stop_token stop);
     void clearAgentUsageSync();
@@ -606,6 +670,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<std::string, Timestamp, std::less<>> syncKeyStamps_;
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
+    WorkspaceSecondaryPresentation secondary_;
+    std::map<AgentInstallationID, WorkspaceMember> passportDisplaySnapshots_;
+    std::map<Uuid, StoreTask> agentUsageProjectionTasks_;
     std::optional<std::string> pendingSkillID_;
     bool isShipItPresented_ = false;
     bool hasAttemptedAgentRun_ = false;
@@ -684,8 +751,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::function<void(std::function<void()>)> workspaceTaskBeforeInsertObserver_;
     std::shared_ptr<WorkspaceBoardPushing> boardPush_;
     std::map<std::uint64_t, StoreTask> boardPushTasks_;  // by work ticket
-    // Tabs and full pages: closes the people, marketplace, directory and gallery pages.
-    void dismissAuxiliarySurfaces();
     // Agent e-mail identities.
     std::map<Uuid, std::string> agentEmails_;
     // People access.

@@ -26,8 +26,8 @@ WorkspaceStore::upsertServerConfirmedAgentConversationChannel(
         return A::discarded;
     // The mount generation is not compared: a conversation of this workspace is adopted by any
     // live mount of it.
-    if (!tenantPresentation_ || !tenantPresentation_->isMounted ||
-        tenantPresentation_->tenant.workspaceID != conversation.workspaceID)
+    if (!tenantPresentation_ || !tenantPresentation_->isMounted() ||
+        tenantPresentation_->tenant().workspaceID != conversation.workspaceID)
         return A::discarded;
 
     auto name = text::trimmed(conversation.name);

@@ -30,8 +30,8 @@ bool WorkspaceStore::isLiveTenant(const SecondaryNavigationTenant& tenant,
                                   const AgentExecutionValidityGate& validity) const {
     if (!validity.isValid() || !isTenantWorkActive_ || isRecoveryBlocked())
         return false;
-    return tenantPresentation_ && tenantPresentation_->isMounted &&
-           tenantPresentation_->tenant == tenant;
+    return tenantPresentation_ && tenantPresentation_->isMounted() &&
+           tenantPresentation_->tenant() == tenant;
 }
 
 void WorkspaceStore::setWorkspaceTaskBeforeInsertObserver(

@@ -66,25 +66,4 @@ Timestamp WorkspaceStore::currentDate() const {
     return dateProvider_.now();
 }
 
-void WorkspaceStore::mountTenantPresentation(const SecondaryNavigationTenant& tenant) {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    observable_.set(tenantPresentation_, std::optional(TenantPresentationState{tenant, true}),
-                    WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::presentation));
-}
-
-void WorkspaceStore::invalidateTenantPresentation() {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    if (!tenantPresentation_ || !tenantPresentation_->isMounted)
-        return;
-    auto invalidated = *tenantPresentation_;
-    invalidated.isMounted = false;
-    observable_.set(tenantPresentation_, std::optional(invalidated),
-                    WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::presentation));
-}
-
-const std::optional<TenantPresentationState>& WorkspaceStore::tenantPresentation() const {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    return tenantPresentation_;
-}
-
 }  // namespace velnor

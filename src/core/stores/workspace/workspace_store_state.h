@@ -108,10 +108,6 @@ struct WorkspaceStoreState {
     bool isSearchPresented = false;
     bool isNewChannelPresented = false;
     bool isOnboardingPresented = false;
-    bool isAgentDirectoryPresented = false;
-    bool isMarketplacePresented = false;
-    bool isPeoplePresented = false;
-    bool isAvatarGalleryPresented = false;
     bool isSidebarCollapsed = false;
 
     // Files.

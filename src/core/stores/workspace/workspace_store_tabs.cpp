@@ -9,13 +9,6 @@ namespace {
 using K = WorkspaceStoreAspect::Kind;
 }  // namespace
 
-void WorkspaceStore::dismissAuxiliarySurfaces() {
-    set(&WorkspaceStoreState::isPeoplePresented, false, K::presentation);
-    set(&WorkspaceStoreState::isMarketplacePresented, false, K::presentation);
-    set(&WorkspaceStoreState::isAgentDirectoryPresented, false, K::presentation);
-    set(&WorkspaceStoreState::isAvatarGalleryPresented, false, K::presentation);
-}
-
 void WorkspaceStore::selectTab(WorkspaceTab tab) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
@@ -29,20 +22,16 @@ void WorkspaceStore::selectTab(WorkspaceTab tab) {
 void WorkspaceStore::showAgentDirectory() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
-    set(&WorkspaceStoreState::isPeoplePresented, false, K::presentation);
-    set(&WorkspaceStoreState::isMarketplacePresented, false, K::presentation);
-    set(&WorkspaceStoreState::isAvatarGalleryPresented, false, K::presentation);
-    set(&WorkspaceStoreState::isAgentDirectoryPresented, true, K::presentation);
+    dismissAuxiliarySurfaces();
+    setOverlayPresented(WorkspaceOverlay::agentDirectory, true);
     seedAgentEmailIfNeeded();
 }
 
 void WorkspaceStore::showAvatarGallery() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
-    set(&WorkspaceStoreState::isPeoplePresented, false, K::presentation);
-    set(&WorkspaceStoreState::isMarketplacePresented, false, K::presentation);
-    set(&WorkspaceStoreState::isAgentDirectoryPresented, false, K::presentation);
-    set(&WorkspaceStoreState::isAvatarGalleryPresented, true, K::presentation);
+    dismissAuxiliarySurfaces();
+    setOverlayPresented(WorkspaceOverlay::avatarGallery, true);
 }
 
 }  // namespace velnor

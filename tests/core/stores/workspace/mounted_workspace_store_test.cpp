@@ -97,9 +97,9 @@ TEST_F(MountedWorkspaceStoreTest, PresentationIsMountedAndInvalidated) {
     const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 3};
     mounted->mountTenantPresentation(tenant);
     ASSERT_TRUE(storeOf(mounted).tenantPresentation());
-    EXPECT_EQ(storeOf(mounted).tenantPresentation()->tenant, tenant);
+    EXPECT_EQ(storeOf(mounted).tenantPresentation()->tenant(), tenant);
     mounted->invalidateTenantPresentation();
-    EXPECT_FALSE(storeOf(mounted).tenantPresentation()->isMounted);
+    EXPECT_FALSE(storeOf(mounted).tenantPresentation()->isMounted());
 }
 
 // The signed-in identity is the person whose ID derives from the user's ID; a person who only

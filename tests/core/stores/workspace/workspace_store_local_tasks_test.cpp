@@ -127,12 +127,16 @@ TEST_F(LocalTasksTest, ACommitInsertsSavesAndIsReplayedOnce) {
     EXPECT_NE(record->issueBoardColumns->front().dump().find(first.taskID), std::string::npos);
 }
 
-// The ledger is per tenant: the same key under a new mount generation is a new attempt.
-TEST_F(LocalTasksTest, TheSameKeyUnderANewMountIsANewTask) {
+// The ledger is per tenant: a store presents one mount, so the same key from another mount
+// generation is never answered from this mount's ledger.
+TEST_F(LocalTasksTest, TheSameKeyUnderAnotherMountIsNotReplayed) {
     ASSERT_EQ(commit(attempt("One")).kind, CK::committed);
-    tenant.mountGeneration = 8;
-    store->mountTenantPresentation(tenant);
-    EXPECT_EQ(commit(attempt("One")).kind, CK::committed);
+    const auto before = taskCount(*store);
+    auto other = tenant;
+    other.mountGeneration = 8;
+    EXPECT_EQ(store->commitLocalWorkspaceTask(attempt("One"), other, valid).kind,
+              CK::staleTenant);
+    EXPECT_EQ(taskCount(*store), before);
 }
 
 TEST_F(LocalTasksTest, RefusalsChangeNothing) {

@@ -11,7 +11,7 @@ struct Pages {
 };
 
 Pages pagesOf(const WorkspaceStore& store) {
-    const auto& s = store.state();
+    const auto& s = store.secondaryPresentation();
     return {s.isAgentDirectoryPresented, s.isMarketplacePresented, s.isPeoplePresented,
             s.isAvatarGalleryPresented};
 }

@@ -1,0 +1,99 @@
+#pragma once
+
+// What the workspace store keeps beside its secondary-pane presentation: the window's overlay
+// flags the pane's operations open and close, the presented passport and profile members, the
+// passport display snapshots, the channel-message projections seeded at mount, and the running
+// usage-projection work that a teardown cancels.
+
+#include <compare>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "core/foundation/timestamp.h"
+#include "core/models/workspace_member.h"
+#include "core/navigation/tenant_presentation_state.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/stores/workspace/workspace_store_background.h"
+
+namespace velnor {
+
+// The channel of one mount whose message projection the store keeps.
+struct ChannelMessageProjectionScope {
+    SecondaryNavigationTenant tenant;
+    Uuid channelID;
+
+    auto key() const { return std::tie(tenant.workspaceID, tenant.mountGeneration, channelID); }
+    bool operator==(const ChannelMessageProjectionScope&) const = default;
+    bool operator<(const ChannelMessageProjectionScope& other) const { return key() < other.key(); }
+};
+
+// What is known about a channel's messages. Mounting seeds only the two verified states.
+struct ChannelMessageProjectionState {
+    enum class Kind {
+        verifiedEmpty,
+        verifiedPopulated,
+        forbidden,
+        failed,
+        neverRequested,
+        loading,
+        offline,
+        stale,
+        partial
+    };
+    Kind kind = Kind::neverRequested;
+    std::optional<Timestamp> verifiedAt;       // verifiedEmpty
+    std::optional<std::size_t> activityCount;  // verifiedPopulated
+
+    static ChannelMessageProjectionState verifiedEmpty(Timestamp at) {
+        return {Kind::verifiedEmpty, at, std::nullopt};
+    }
+    static ChannelMessageProjectionState verifiedPopulated(std::size_t count) {
+        return {Kind::verifiedPopulated, std::nullopt, count};
+    }
+    bool operator==(const ChannelMessageProjectionState&) const = default;
+};
+
+// The full pages and sheets the secondary pane's operations open and close.
+enum class WorkspaceOverlay {
+    people,
+    invite,
+    marketplace,
+    agentDirectory,
+    avatarGallery,
+    settings,
+    shipIt
+};
+
+// The observed part: compared whole, announced under the store's presentation aspect.
+struct WorkspaceSecondaryPresentation {
+    bool isPeoplePresented = false;
+    bool isInvitePresented = false;
+    bool isMarketplacePresented = false;
+    bool isAgentDirectoryPresented = false;
+    bool isAvatarGalleryPresented = false;
+    bool isSettingsPresented = false;
+    std::optional<std::string> settingsRequestedSection;
+    std::optional<std::string> directoryPassportAgentName;
+    std::optional<WorkspaceMember> presentedPassportAgent;
+    std::optional<WorkspaceMember> presentedAgentProfile;
+    std::map<ChannelMessageProjectionScope, ChannelMessageProjectionState>
+        channelMessageProjections;
+
+    bool operator==(const WorkspaceSecondaryPresentation&) const = default;
+};
+
+// The connector-selection refresh resolved: the selection's answer and, when the change reached
+// the focus layer, the focus reducer's.
+struct ConnectorSelectionRefreshResolutionResult {
+    ConnectorSelectionReduction selection;
+    std::optional<SecondaryCommandReduction> focus;
+    bool operator==(const ConnectorSelectionRefreshResolutionResult&) const = default;
+};
+
+using ConnectorSelectionRefreshRequest =
+    StableSelectionRefreshRequest<TenantPresentationScope, ConnectorID>;
+
+}  // namespace velnor

@@ -1,0 +1,181 @@
+#include "core/navigation/tenant_presentation_state.h"
+
+#include <gtest/gtest.h>
+
+#include "core/navigation/secondary_navigation_router.h"
+#include "tests/core/navigation/navigation_test_support.h"
+
+namespace velnor {
+namespace {
+
+using namespace navigation_test;
+using Rejection = TenantPresentationRejection;
+using Admission = TenantPresentationAdmission;
+using Context = StableSelectionContext<TenantPresentationScope>;
+
+TEST(TenantPresentationState, StartsMountedAndEmpty) {
+    const TenantPresentationState state(tenant());
+    EXPECT_TRUE(state.isMounted());
+    EXPECT_EQ(state.requestGeneration().rawValue, 0u);
+    EXPECT_EQ(state.navigation(), SecondaryNavigationState(tenant()));
+    EXPECT_FALSE(state.focus().currentFocus);
+    EXPECT_EQ(state.connectorSelection().context.scope, TenantPresentationScope::connectors);
+    EXPECT_EQ(state.extensionSelection().context.scope, TenantPresentationScope::extensions);
+    EXPECT_TRUE(state.connectorSelection().selection.isNone());
+}
+
+TEST(TenantPresentationState, AdoptChecksEveryPartBeforeReplacingAny) {
+    const TenantPresentationState initial(tenant());
+    const SecondaryNavigationState otherWorkspaceRoute(tenant(2));
+    const SecondaryNavigationFocusState staleFocus(SecondaryNavigationState(tenant(1, 0)),
+                                                   std::nullopt);
+    const SecondaryNavigationFocusState newerFocus(SecondaryNavigationState(tenant(1, 2)),
+                                                   std::nullopt);
+    const ConnectorSelectionState connectorsInExtensionsScope(
+        Context{tenant(), TenantPresentationScope::extensions});
+    auto movedRoute = initial.navigation();
+    movedRoute.routeGeneration = {5};
+
+    {
+        auto s = initial;
+        EXPECT_EQ(s.adopt(otherWorkspaceRoute, staleFocus),
+                  Admission::rejected(Rejection::wrongTenant));
+        EXPECT_EQ(s, initial);
+    }
+    {
+        auto s = initial;
+        EXPECT_EQ(s.adopt(std::nullopt, newerFocus),
+                  Admission::rejected(Rejection::staleMountGeneration));
+    }
+    {
+        auto s = initial;
+        EXPECT_EQ(s.adopt(movedRoute, std::nullopt, connectorsInExtensionsScope),
+                  Admission::rejected(Rejection::inconsistentComposition));
+        EXPECT_EQ(s, initial);  // not even the route moved in
+    }
+    {
+        auto s = initial;
+        EXPECT_EQ(s.adopt(), Admission::accepted());
+        EXPECT_EQ(s, initial);
+        EXPECT_EQ(s.adopt(movedRoute), Admission::accepted());
+        EXPECT_EQ(s.navigation(), movedRoute);
+        EXPECT_EQ(s.requestGeneration().rawValue, 0u);
+        EXPECT_EQ(TenantPresentationReducer::accept(initial.currentRequestFence(), s),
+                  Admission::accepted());
+    }
+}
+
+TEST(TenantPresentationState, AcceptFencesResultsByMountAndRequestGeneration) {
+    TenantPresentationState state(tenant(), TenantPresentationRequestGeneration{4});
+    struct Case {
+        TenantPresentationRequestFence fence;
+        Admission expected;
+    };
+    const Case cases[] = {
+        {state.currentRequestFence(), Admission::accepted()},
+        {{tenant(2), {4}}, Admission::rejected(Rejection::wrongTenant)},
+        {{tenant(1, 2), {4}}, Admission::rejected(Rejection::staleMountGeneration)},
+        {{tenant(), {5}}, Admission::rejected(Rejection::staleRequestGeneration)},
+        {{tenant(), {3}}, Admission::rejected(Rejection::staleRequestGeneration)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TenantPresentationReducer::accept(c.fence, state), c.expected);
+}
+
+TEST(TenantPresentationState, InvalidationCommitsAllPartsOrNone) {
+    TenantPresentationState state(tenant());
+    auto route = SecondaryNavigationReducer::reduce(
+                     state.navigation(),
+                     SecondaryNavigationAction::openRoot(SecondaryDestination::connectors(),
+                                                         SecondaryPrimaryDestination::files(),
+                                                         control("rail:connectors")),
+                     state.navigation().currentFence())
+                     .state;
+    auto selection = ConnectorSelectionReducer::reduce(
+                         state.connectorSelection(),
+                         ConnectorSelectionReducer::Action::select(connector("gmail")),
+                         state.connectorSelection().currentFence())
+                         .state;
+    ASSERT_TRUE(state.adopt(route, std::nullopt, selection).isAccepted());
+    const auto fenceBefore = state.currentRequestFence();
+
+    auto done = TenantPresentationReducer::invalidateTenant(state);
+    ASSERT_TRUE(done.isApplied());
+    EXPECT_FALSE(done.state.isMounted());
+    EXPECT_FALSE(done.state.navigation().isMounted);
+    EXPECT_FALSE(done.state.navigation().activeDestination);
+    EXPECT_FALSE(done.state.focus().isMounted);
+    EXPECT_FALSE(done.state.connectorSelection().isMounted);
+    EXPECT_TRUE(done.state.connectorSelection().selection.isNone());
+    EXPECT_FALSE(done.state.extensionSelection().isMounted);
+    EXPECT_EQ(done.state.requestGeneration().rawValue, 1u);
+    EXPECT_TRUE(done.navigation && done.focus && done.connectorSelection &&
+                done.extensionSelection);
+    EXPECT_EQ(TenantPresentationReducer::accept(fenceBefore, done.state),
+              Admission::rejected(Rejection::unmountedTenant));
+
+    auto twice = TenantPresentationReducer::invalidateTenant(done.state);
+    EXPECT_EQ(twice.rejection, Rejection::unmountedTenant);
+    EXPECT_EQ(twice.state, done.state);
+    EXPECT_FALSE(twice.navigation || twice.focus || twice.connectorSelection ||
+                 twice.extensionSelection);
+    auto after = done.state;
+    EXPECT_EQ(after.adopt(), Admission::rejected(Rejection::unmountedTenant));
+}
+
+TEST(TenantPresentationState, AFailedPartLeavesTheInputMounted) {
+    TenantPresentationState state(tenant());
+    auto unmountedSelection =
+        ConnectorSelectionReducer::reduce(state.connectorSelection(),
+                                          ConnectorSelectionReducer::Action::invalidateTenant(),
+                                          state.connectorSelection().currentFence())
+            .state;
+    ASSERT_TRUE(state.adopt(std::nullopt, std::nullopt, unmountedSelection).isAccepted());
+    auto failed = TenantPresentationReducer::invalidateTenant(state);
+    EXPECT_EQ(failed.rejection, Rejection::unmountedTenant);
+    EXPECT_EQ(failed.state, state);
+    EXPECT_TRUE(failed.state.navigation().isMounted);
+    EXPECT_TRUE(failed.navigation && failed.focus && failed.connectorSelection &&
+                failed.extensionSelection);
+}
+
+TEST(TenantPresentationState, InvalidationSaturatesTheRequestGeneration) {
+    TenantPresentationState state(tenant(),
+                                  TenantPresentationRequestGeneration{kLargestGeneration});
+    auto done = TenantPresentationReducer::invalidateTenant(state);
+    ASSERT_TRUE(done.isApplied());
+    EXPECT_EQ(done.state.requestGeneration().rawValue, kLargestGeneration);
+}
+
+TEST(SecondaryNavigationRouter, SpeaksOnlyForAMountedConsistentPresentation) {
+    TenantPresentationState state(tenant());
+    auto invalidated = TenantPresentationReducer::invalidateTenant(state).state;
+    for (const auto& p : {std::optional<TenantPresentationState>(),
+                          std::optional<TenantPresentationState>(invalidated)}) {
+        const SecondaryNavigationRouter router(p);
+        EXPECT_FALSE(router.isMounted());
+        EXPECT_FALSE(router.currentFence());
+        EXPECT_FALSE(router.back());
+    }
+    const SecondaryNavigationRouter router(state);
+    EXPECT_TRUE(router.currentFence());
+    EXPECT_FALSE(router.isPresentingAgentPassport());
+    const auto a = agent(1);
+    auto opened = router.openAgentPassport(
+        a, AgentPassportPage::usage(AgentUsageRange::days30, AgentPassportTab::skills),
+        SecondaryPrimaryDestination::agents(), control("list"));
+    ASSERT_TRUE(opened && opened->outcome.isApplied());
+    ASSERT_TRUE(state.adopt(opened->state).isAccepted());
+    const SecondaryNavigationRouter onPassport(state);
+    EXPECT_TRUE(onPassport.isPresentingAgentUsage());
+    EXPECT_EQ(onPassport.agentUsageRange(), AgentUsageRange::days30);
+    EXPECT_EQ(onPassport.agentUsageReturnTab(), AgentPassportTab::skills);
+    EXPECT_TRUE(onPassport.isPresentingAgentPassport(a));
+    EXPECT_FALSE(onPassport.isPresentingAgentPassport(agent(2)));
+    EXPECT_EQ(onPassport.focusOriginToken()->controlID, control("list"));
+    // A refused action is still answered, and the router's own presentation stays.
+    EXPECT_TRUE(onPassport.switchExtensionsTab(ExtensionsTab::skills)->outcome.isRejected());
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "core/navigation/workspace_navigation_focus.h"
+#include "tests/core/navigation/navigation_test_support.h"
+
+namespace velnor {
+namespace {
+
+using namespace navigation_test;
+using D = WorkspaceRailDestination;
+using P = WorkspaceRailPresence;
+using Anchor = WorkspaceNavigationFocusAnchor;
+namespace T = WorkspaceNavigationTraversal;
+
+TEST(WorkspaceRailSelection, ResolveTable) {
+    using In = WorkspaceRailSelection::Inputs;
+    struct Case {
+        const char* name;
+        In in;
+        std::optional<D> selected;
+        std::set<D> open;
+    };
+    const auto connectors = SecondaryDestination::connectors();
+    const auto extensions =
+        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills));
+    const Case cases[] = {
+        {"search over channels", {.isSearchPresented = true}, D::channels, {D::search}},
+        {"new message with onboarding",
+         {.isNewMessageSurface = true, .isOnboardingPresented = true},
+         std::nullopt,
+         {D::templates}},
+        {"directory and people",
+         {.isAgentDirectoryPresented = true, .isPeoplePresented = true},
+         std::nullopt,
+         {}},
+        {"marketplace alone", {.isMarketplacePresented = true}, std::nullopt, {}},
+        {"directory over connectors",
+         {.isAgentDirectoryPresented = true, .secondaryDestination = connectors},
+         D::agents,
+         {}},
+        {"extensions", {.secondaryDestination = extensions}, D::plugins, {}},
+        {"connectors",
+         {.tab = WorkspaceTab::calendar, .secondaryDestination = connectors},
+         D::connectors,
+         {}},
+        {"signals", {.tab = WorkspaceTab::signals}, std::nullopt, {}},
+        {"files", {.tab = WorkspaceTab::files}, D::files, {}},
+    };
+    for (const auto& c : cases) {
+        const auto s = WorkspaceRailSelection::resolve(c.in);
+        EXPECT_EQ(s.selected(), c.selected) << c.name;
+        EXPECT_EQ(s.open(), c.open) << c.name;
+    }
+    const auto search = WorkspaceRailSelection::resolve({.isSearchPresented = true});
+    EXPECT_EQ(search.presence(D::search), P::open);
+    EXPECT_EQ(search.presence(D::files), P::resting);
+    EXPECT_EQ(search.presence(D::channels), P::selected);
+    EXPECT_EQ(WorkspaceRailSelection(D::search, {D::search, D::templates}).open(),
+              std::set{D::templates});
+    EXPECT_EQ(WorkspaceRailSelection::resting(), WorkspaceRailSelection(std::nullopt, {}));
+    EXPECT_FALSE(workspaceRailDestinationFromRaw("Search"));
+    EXPECT_EQ(workspaceRailDestinationFromRaw("templates"), D::templates);
+    EXPECT_EQ(workspaceRailPresenceFromRaw("open"), P::open);
+}
+
+class Traversal : public ::testing::Test {
+  protected:
+    Uuid r1 = Uuid::random(), r2 = Uuid::random();
+    WorkspaceNavigationTraversalState state{true,
+                                            false,
+                                            {D::channels, D::agents},
+                                            {SidebarFilter::all, SidebarFilter::unread},
+                                            {r1, r2}};
+};
+
+TEST_F(Traversal, TabOrderFollowsWhatIsShown) {
+    EXPECT_EQ(T::order(state),
+              (std::vector{Anchor::sidebarToggle(), Anchor::railDestination(D::channels),
+                           Anchor::railDestination(D::agents), Anchor::newChannel(),
+                           Anchor::sidebarSearch(), Anchor::sidebarFilter(SidebarFilter::all),
+                           Anchor::sidebarFilter(SidebarFilter::unread), Anchor::channelRow(r1),
+                           Anchor::channelRow(r2)}));
+    auto collapsed = state;
+    collapsed.isSidebarInteractive = false;
+    auto newMessage = state;
+    newMessage.isNewMessageActive = true;
+    for (const auto& s : {collapsed, newMessage}) {
+        EXPECT_EQ(T::order(s).size(), 3u);
+        EXPECT_FALSE(T::next(Anchor::railDestination(D::agents), s));
+        EXPECT_FALSE(T::next(Anchor::sidebarSearch(), s));
+    }
+    EXPECT_FALSE(T::previous(Anchor::sidebarToggle(), state));
+    EXPECT_EQ(T::next(Anchor::sidebarToggle(), state), Anchor::railDestination(D::channels));
+    EXPECT_FALSE(T::rowAfter(r2, state));
+    EXPECT_FALSE(T::rowBefore(r1, state));
+    EXPECT_FALSE(T::rowAfter(Uuid::random(), state));
+    EXPECT_EQ(T::rowAfter(r1, state), r2);
+    collapsed.channelRowIDs.clear();
+    EXPECT_FALSE(T::firstRow(collapsed) || T::lastRow(collapsed));
+}
+
+TEST_F(Traversal, FocusSurvivesCollapseTenantChangesAndFiltering) {
+    const auto row = std::optional(Anchor::channelRow(r1));
+    const auto rail = std::optional(Anchor::railDestination(D::agents));
+    EXPECT_EQ(T::focusAfterCollapseChange(row, false), Anchor::sidebarToggle());
+    EXPECT_EQ(T::focusAfterCollapseChange(rail, false), rail);
+    EXPECT_EQ(T::focusAfterCollapseChange(rail, true), Anchor::sidebarToggle());
+    EXPECT_FALSE(T::focusAfterCollapseChange(std::nullopt, true));
+    EXPECT_FALSE(T::focusAfterTenantChange(row));
+    EXPECT_EQ(T::focusAfterTenantChange(Anchor::sidebarFilter(SidebarFilter::unread)),
+              Anchor::sidebarFilter(SidebarFilter::unread));
+    auto filtered = state;
+    filtered.channelRowIDs = {r2};
+    EXPECT_FALSE(T::sanitized(row, filtered));
+    EXPECT_EQ(T::sanitized(Anchor::sidebarToggle(), filtered), Anchor::sidebarToggle());
+}
+
+TEST(WorkspaceNavigationAnnouncements, SpokenTexts) {
+    namespace A = WorkspaceNavigationAnnouncements;
+    EXPECT_EQ(A::sidebarToggle(true),
+              (WorkspaceNavigationAnnouncement{"Expand sidebar", false, "Sidebar collapsed"}));
+    EXPECT_EQ(A::sidebarToggle(false),
+              (WorkspaceNavigationAnnouncement{"Collapse sidebar", false, "Sidebar expanded"}));
+    EXPECT_EQ(A::railDestination("Files", P::open),
+              (WorkspaceNavigationAnnouncement{"Files", false, "Open"}));
+    EXPECT_EQ(A::railDestination("Files", P::selected),
+              (WorkspaceNavigationAnnouncement{"Files", true, std::nullopt}));
+    EXPECT_EQ(A::sidebarFilter(SidebarFilter::recent, true),
+              (WorkspaceNavigationAnnouncement{"Recent", true, "Active filter"}));
+    EXPECT_EQ(A::sidebarFilter(SidebarFilter::archived, false),
+              (WorkspaceNavigationAnnouncement{"Archived", false, std::nullopt}));
+}
+
+}  // namespace
+}  // namespace velnor
