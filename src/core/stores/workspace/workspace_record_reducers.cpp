@@ -77,6 +77,8 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
     columns.reserve(state.issueColumns.size());
     for (const auto& column : state.issueColumns)
         columns.emplace_back(column);
+    if (state.boardStamp != kDistantPast)
+        record.issueBoardStamp = millisSinceEpoch(state.boardStamp);
     auto& spaces = record.workspaceSpaces.emplace();
     for (const auto& space : state.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())
@@ -233,6 +235,8 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
             for (const auto& column : *record.issueBoardColumns)
                 columns.push_back(column.get<IssueColumn>());
             state.issueColumns = std::move(columns);
+            if (record.issueBoardStamp)
+                state.boardStamp = timestampFromMillis(*record.issueBoardStamp);
         } catch (const std::exception&) {
             // An unreadable board keeps the constructed one.
         }

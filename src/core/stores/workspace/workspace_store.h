@@ -46,7 +46,11 @@
 #include "core/services/usage/agent_usage_repository.h"
 #include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
+#include "core/stores/workspace/channel_message_sync_session.h"
+#include "core/stores/workspace/channel_start_state.h"
+#include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_state_writer.h"
@@ -375,7 +379,45 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // 64-bit FNV-1a of the text's UTF-8 bytes.
     static std::uint64_t stableSeed(std::string_view text);
 
+    // ---- channel messages on the server (workspace_store_channel_sync.cpp) -------------------
+    // Stops the running session and starts a new one polling the selected channel every
+    // interval; nothing while tenant work is inactive or recovery blocked.
+    void startChannelMessageSync(ChannelMessageSyncConfiguration configuration);
+    // Cancels the session's work; the verified states of its tenant become stale.
+    void stopChannelMessageSync();
+    const std::shared_ptr<ChannelMessageSyncSession>& channelMessageSession() const;
+    // One read of the selected channel, on a worker; its result is applied when it arrives.
+    void pullSelectedChannelFromServer();
+    // Reloads the people who may author server messages (forced: even when loaded).
+    void refreshAuthorDirectory(bool force);
+    void recordChannelMessageProjection(ChannelMessageProjectionState state,
+                                        const Uuid& channelID,
+                                        const SecondaryNavigationTenant& tenant);
+    ChannelMessageProjectionState channelMessageProjection(
+        const Uuid& channelID, const SecondaryNavigationTenant& tenant) const;
+    // Whether the selected conversation shows its start view.
+    ChannelStartStateDecision channelStartState() const;
+    // "Workspace member": the author of a person's message that cannot be named.
+    static const WorkspaceMember& unknownRemoteAuthor();
+    // The facts the server confirmed about a created channel, as an identity record.
+    static WorkspaceChannel::IdentityRecord serverVerifiedIdentityRecord(
+        const CreatedChannel& created, Timestamp verifiedAt);
+    // A roster member as the author of server messages.
+    static WorkspaceMember remoteAuthor(const WorkspaceRosterMember& member);
+
+    // ---- channel and board snapshots (workspace_store_polling.cpp) ---------------------------
+    // Attaches the service and pulls at once, then every interval after each pull.
+    void startChannelSync(std::shared_ptr<ChannelSyncing> service,
+                          std::chrono::milliseconds interval);
+    void startBoardSync(std::shared_ptr<BoardSyncing> service, std::chrono::milliseconds interval);
+    void pullSelectedChannelFromSync();
+    void pullBoardFromSync();
+    // Adopts the board when it is newer than the one held, and saves it with its stamp.
+    void applyRemoteBoard(const BoardDocument& document);
+    Timestamp boardStamp() const { return state().boardStamp; }
+
   private:
+    friend class ChannelMessageSyncWork;
     explicit WorkspaceStore(Dependencies& dependencies);
     static void reconcileAgentUsage(std::weak_ptr<WorkspaceStore> weak, MainExecutor& executor,
                                     std::stop_token stop);
@@ -504,6 +546,21 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<Uuid, std::uint64_t> deliveryTickets_;  // by message: the attempt that counts
     std::map<Uuid, StoreTask> deliveryTasks_;        // by message
     std::map<Uuid, PendingReply> pendingReplies_;    // by channel
+    // Channel messages on the server and snapshot polling.
+    std::shared_ptr<ChannelMessageSyncSession> channelMessageSession_;
+    std::map<ChannelMessageProjectionScope, ChannelMessageProjectionState>
+        channelMessageProjections_;
+    struct SnapshotPolling {
+        std::shared_ptr<ChannelSyncing> channelSync;
+        std::shared_ptr<BoardSyncing> boardSync;
+        std::uint64_t nextRequest = 0;
+        std::map<std::uint64_t, StoreTask> channelPulls;
+        std::map<std::uint64_t, StoreTask> boardPulls;
+    };
+    SnapshotPolling snapshotPolling_;
+    // One pull; a pull of the polling loop schedules the next one after it has been applied.
+    void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     std::unique_ptr<WorkspaceStateWriter> writer_;   // last: released first
 };
 

@@ -35,6 +35,7 @@ struct WorkspaceStoreAspect {
         agentRuns,  // the answer pending, the runs in progress and the last finished run of
                     // `channelID`
         shipIt,     // the ship-it surface
+        channelProjections,  // what is known of each channel's server messages
     };
 
     Kind kind = Kind::channels;
