@@ -38,6 +38,7 @@
 #include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
 #include "core/services/auth/auth_session.h"
+#include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
@@ -50,7 +51,6 @@
 #include "core/stores/workspace/channel_message_publishing.h"
 #include "core/stores/workspace/channel_message_sync_session.h"
 #include "core/stores/workspace/channel_start_state.h"
-#include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_state_writer.h"
@@ -390,8 +390,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void pullSelectedChannelFromServer();
     // Reloads the people who may author server messages (forced: even when loaded).
     void refreshAuthorDirectory(bool force);
-    void recordChannelMessageProjection(ChannelMessageProjectionState state,
-                                        const Uuid& channelID,
+    void recordChannelMessageProjection(ChannelMessageProjectionState state, const Uuid& channelID,
                                         const SecondaryNavigationTenant& tenant);
     ChannelMessageProjectionState channelMessageProjection(
         const Uuid& channelID, const SecondaryNavigationTenant& tenant) const;
@@ -561,7 +560,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
     void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
-    std::unique_ptr<WorkspaceStateWriter> writer_;   // last: released first
+    std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
 };
 
 }  // namespace velnor

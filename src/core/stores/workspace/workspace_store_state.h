@@ -91,7 +91,7 @@ struct WorkspaceStoreState {
     std::vector<WorkspaceSignal> signals;
     std::vector<IssueColumn> issueColumns;
     Timestamp boardStamp = kDistantPast;  // the version of the board held; saved with it
-    std::vector<Json> calendarEvents;  // each in its own JSON form; "isSeeded" marks demo events
+    std::vector<Json> calendarEvents;     // each in its own JSON form; "isSeeded" marks demo events
     std::vector<WorkspaceAttachment> attachments;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};
     Uuid activeSpaceID = WorkspaceSpace::defaultID();
