@@ -1,8 +1,10 @@
+#include <atomic>
 #include <deque>
 #include <mutex>
 
 #include "core/platform/concurrency/task.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_team_access_repository.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -388,6 +390,59 @@ TEST_F(ChannelSyncFixture, NoSessionWhileTenantWorkIsDown) {
     store->tearDownTenantWork();
     start();
     EXPECT_EQ(store->channelMessageSession(), nullptr);
+}
+
+WorkspaceRosterMember rosterMember(const Uuid& user, std::string name, WorkspaceRole role) {
+    WorkspaceRosterMember member;
+    member.userID = TenantID<UserScope>(user);
+    member.displayName = std::move(name);
+    member.role = role;
+    return member;
+}
+
+TEST_F(ChannelSyncFixture, AuthorsAreNamedFromTheRosterReloadedWhenSomeoneIsUnknown) {
+    const auto ada = Uuid::random();
+    const auto grace = Uuid::random();
+    auto team = std::make_shared<testing::FakeTeamAccessRepository>();
+    std::atomic<int> loads{0};
+    team->onListMembers = [&](const std::optional<std::string>& cursor, const RosterFilter&) {
+        MemberPage page;
+        if (!cursor) {
+            ++loads;
+            page.members.push_back(rosterMember(ada, "Ada", WorkspaceRole::admin));
+            if (loads > 1)
+                page.nextCursor = "2";
+        } else {
+            page.members.push_back(rosterMember(grace, "Grace", WorkspaceRole::unknown));
+        }
+        return page;
+    };
+    auto fromAda = remote(channel, 1, 1);
+    fromAda.authorUserID = ada;
+    auto fromGrace = remote(channel, 2, 2);
+    fromGrace.authorUserID = grace;
+    backend->pages = {pageOf({fromAda, fromGrace})};
+    store->startChannelMessageSync(
+        {.repository = backend, .workspaceID = kWorkspace, .teamAccess = team});
+    waitForFetches(1);
+    const auto& messages = store->messages(channel);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].author->name, "Ada");
+    EXPECT_EQ(messages[0].author->role, "Admin");
+    EXPECT_EQ(messages[0].author->id, WorkspaceStore::stableMemberID(ada.lowercaseString()));
+    EXPECT_EQ(messages[1].author->name, "Grace");  // found by the forced reload
+    EXPECT_EQ(messages[1].author->role, "");
+    EXPECT_EQ(loads, 2);
+}
+
+TEST_F(ChannelSyncFixture, SessionForAnotherWorkspaceRecordsNoProjection) {
+    store->startChannelMessageSync(
+        {.repository = backend,
+         .workspaceID = *TenantID<WorkspaceScope>::parse("bbbbbbbb-0000-4000-8000-000000000009")});
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return fetchCount() >= 1 && store->channelMessageSession()->pollTicket >= 1; }));
+    EXPECT_FALSE(store->channelMessageSession()->tenant);
+    EXPECT_EQ(projection().kind, P::neverRequested);
 }
 
 TEST(ChannelStartState, DecisionOrder) {
