@@ -1,4 +1,5 @@
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -42,8 +43,10 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     CreatedChannel createChannel(const TenantID<WorkspaceScope>&, const Uuid& channel,
                                  const std::string& name, RemoteChannelVisibility visibility,
                                  const std::string& key, std::stop_token) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         created.push_back({channel, name, visibility, key});
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !holdCreation; });
         if (createFailure)
             throw ChannelMessageError(*createFailure);
         return {channel, name, visibility, lastSequence, true, false};
@@ -89,7 +92,15 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
         return f();
     }
 
+    void releaseCreation() {
+        std::lock_guard lock(mutex_);
+        holdCreation = false;
+        changed_.notify_all();
+    }
+
     std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdCreation = false;
     std::deque<std::variant<ChannelMessagePage, ChannelMessageError>> pages;
     std::optional<ErrorKind> createFailure;
     std::int64_t lastSequence = 12;
@@ -340,6 +351,26 @@ TEST_F(ChannelSyncFixture, PublishedMessageCarriesItsOwnIDAsMutationID) {
     EXPECT_EQ(backend->sent[0].kind, RemoteMessageKind::text);
     EXPECT_EQ(backend->sent[0].mutationID, sent->id);
     EXPECT_EQ(backend->sent[0].messageID, sent->id);
+}
+
+TEST_F(ChannelSyncFixture, ConcurrentEnsuresShareOneCreation) {
+    backend->holdCreation = true;
+    start();
+    // The poll is creating the channel.
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return backend->locked([&] { return !backend->created.empty(); }); }));
+    const auto sent = store->sendMessage("first words");
+    ASSERT_TRUE(sent);
+    // The publication joins the creation in flight instead of asking again.
+    ASSERT_TRUE(executor.runUntil([&] {
+        return store->channelMessageSession()->ensureTasks.contains(channel) &&
+               store->delivery(sent->id)->attempts == 1;
+    }));
+    backend->releaseCreation();
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->delivery(sent->id)->state == MessageDeliveryState::sent; }));
+    EXPECT_EQ(backend->locked([&] { return backend->created.size(); }), 1u);
+    EXPECT_TRUE(store->channelMessageSession()->ensureTasks.empty());
 }
 
 TEST_F(ChannelSyncFixture, WithoutASessionAPublishFails) {
