@@ -67,4 +67,79 @@ struct ChannelStartState {
     static ChannelStartStateDecision decide(const ChannelStartStateInput& input);
 };
 
+// The stricter form of the same decision, for callers that always have a mounted tenant and a
+// channel; its reasons carry stable codes.
+enum class WorkspaceStartStateSurface { conversation, board };
+
+struct WorkspaceChannelMessageProjection {
+    enum class Kind {
+        verifiedEmpty,
+        verifiedPopulated,
+        denied,
+        offline,
+        failed,
+        neverRequested,
+        loading,
+        stale,
+        partial
+    };
+    Kind kind = Kind::neverRequested;
+    Timestamp verifiedAt{};           // verifiedEmpty
+    std::int64_t messageCount = 0;    // verifiedPopulated
+    DenialReason denial;              // denied
+    std::int64_t pendingChanges = 0;  // offline
+    UserFacingError error;            // failed
+
+    // Empty below one message, else populated (the date dropped).
+    static WorkspaceChannelMessageProjection verified(std::int64_t messageCount, Timestamp at);
+    bool operator==(const WorkspaceChannelMessageProjection&) const = default;
+};
+
+struct WorkspaceStartStateInput {
+    SecondaryNavigationTenant mountedTenant;
+    SecondaryNavigationTenant projectionTenant;
+    Uuid channelID;  // takes no part in the decision
+    WorkspaceStartStateSurface surface = WorkspaceStartStateSurface::conversation;
+    std::optional<DenialReason> viewDenied;  // none: permitted
+    WorkspaceChannelMessageProjection projection;
+    bool isCoveredBySecondarySurface = false;
+
+    bool operator==(const WorkspaceStartStateInput&) const = default;
+};
+
+struct WorkspaceStartStateIneligibility {
+    enum class Kind {
+        forbidden,
+        offline,
+        failed,
+        boardSurface,
+        coveredBySecondarySurface,
+        tenantGenerationMismatch,
+        idle,
+        loading,
+        populated,
+        stale,
+        partial
+    };
+    Kind kind = Kind::idle;
+    DenialReason denial;              // forbidden
+    std::int64_t pendingChanges = 0;  // offline
+    UserFacingError error;            // failed
+
+    std::string code() const;
+    std::string accessibilitySummary() const;
+    bool operator==(const WorkspaceStartStateIneligibility&) const = default;
+};
+
+struct WorkspaceStartStateDecision {
+    std::optional<WorkspaceStartStateIneligibility> ineligibility;  // none: eligible
+
+    bool isEligible() const { return !ineligibility; }
+    bool operator==(const WorkspaceStartStateDecision&) const = default;
+};
+
+struct WorkspaceStartStatePredicate {
+    static WorkspaceStartStateDecision decide(const WorkspaceStartStateInput& input);
+};
+
 }  // namespace velnor

@@ -507,5 +507,37 @@ TEST(ChannelStartState, DecisionOrder) {
               "Loading. The conversation is not complete yet.");
 }
 
+TEST(WorkspaceStartStatePredicate, ReasonsAndCodes) {
+    using I = WorkspaceStartStateIneligibility::Kind;
+    WorkspaceStartStateInput input{kTenant, kTenant, Uuid::random()};
+    input.projection = WorkspaceChannelMessageProjection::verified(0, kReference);
+    EXPECT_TRUE(WorkspaceStartStatePredicate::decide(input).isEligible());
+
+    auto denied = input;
+    denied.viewDenied = DenialReason{DenialReason::Code::notAMember, std::nullopt};
+    denied.surface = WorkspaceStartStateSurface::board;
+    const auto forbidden = *WorkspaceStartStatePredicate::decide(denied).ineligibility;
+    EXPECT_EQ(forbidden.kind, I::forbidden);
+    EXPECT_EQ(forbidden.code(), "forbidden.notAMember");
+
+    auto offline = input;
+    offline.projection = {.kind = WorkspaceChannelMessageProjection::Kind::offline,
+                          .pendingChanges = 3};
+    EXPECT_EQ(WorkspaceStartStatePredicate::decide(offline).ineligibility->accessibilitySummary(),
+              "Offline. 3 changes waiting to send.");
+    offline.projection.pendingChanges = -1;
+    EXPECT_EQ(WorkspaceStartStatePredicate::decide(offline).ineligibility->accessibilitySummary(),
+              "Offline.");
+
+    auto moved = input;
+    moved.projectionTenant.mountGeneration = 4;
+    EXPECT_EQ(WorkspaceStartStatePredicate::decide(moved).ineligibility->code(),
+              "tenant_generation_mismatch");
+    EXPECT_EQ(WorkspaceChannelMessageProjection::verified(3, kReference),
+              (WorkspaceChannelMessageProjection{
+                  .kind = WorkspaceChannelMessageProjection::Kind::verifiedPopulated,
+                  .messageCount = 3}));
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
