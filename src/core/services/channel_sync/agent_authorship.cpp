@@ -125,4 +125,9 @@ WorkspaceMember AgentAuthorPresentation::workspaceMember() const {
                            std::nullopt};
 }
 
+std::vector<AgentInstallationRecord> UnavailableAgentInstallationDirectory::listInstallations(
+    const TenantID<WorkspaceScope>&, int, std::stop_token) {
+    throw ChannelMessageError(ChannelMessageError::Kind::notSignedIn);
+}
+
 }  // namespace velnor

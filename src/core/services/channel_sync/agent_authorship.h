@@ -107,4 +107,11 @@ class AgentInstallationDirectoryReading {
         const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) = 0;
 };
 
+// No directory can be read: nobody is signed in.
+class UnavailableAgentInstallationDirectory final : public AgentInstallationDirectoryReading {
+  public:
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
+                                                           std::stop_token) override;
+};
+
 }  // namespace velnor

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/http/curl_http_transport.h"
+#include "core/services/channel_sync/channel_sync_backend.h"
+#include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
 
 namespace velnor {
@@ -153,6 +155,23 @@ TEST_F(StorageSnapshotTest, BoardReadsOnlyWithABoardAndARevision) {
     const auto pulled = board.pull({});
     ASSERT_TRUE(pulled);
     EXPECT_EQ(pulled->updatedAt, timestampFromMillis(500));
+}
+
+TEST(ChannelSyncBackend, PartsShareTheEndpointAndTheSession) {
+    FixtureHttpServer server;
+    server.on("GET", "/rest/v1/messages", FixtureResponse::text(200, "[]"));
+    auto tokens = std::make_shared<testing::FakeTokens>();
+    const auto backend = ChannelSyncBackend::make({server.baseUrl(), "anon"}, kWorkspace, tokens,
+                                                  std::make_shared<CurlHttpTransport>());
+    EXPECT_TRUE(
+        backend.repository->fetch(kWorkspace, kChannel, std::nullopt, 1, {}).messages.empty());
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer token-1");
+    EXPECT_TRUE(backend.channelSnapshots->pull(kChannel, {}).empty());
+    EXPECT_EQ(backend.boardSnapshots->pull({}), std::nullopt);
+    EXPECT_EQ(server.requestCount(), 1u);  // no revision, no board: the readers send nothing
+
+    tokens->failCurrent = true;
+    EXPECT_EQ(storageAccessToken(tokens)({}), std::nullopt);
 }
 
 }  // namespace
