@@ -244,6 +244,7 @@ std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
     putOptional(j, "personalizationInstructions", s.personalizationInstructions);
     putOptional(j, "memoryEnabled", s.memoryEnabled);
     putOptional(j, "backgroundSwatchIndex", s.backgroundSwatchIndex);
+    putOptional(j, "issueBoardStamp", s.issueBoardStamp);
     putOptional(j, "motionEffectsEnabled", s.motionEffectsEnabled);
     putOptional(j, "motionEasing", s.motionEasing);
 
@@ -301,6 +302,7 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
     s.personalizationInstructions = optional<std::string>(root, "personalizationInstructions");
     s.memoryEnabled = optional<bool>(root, "memoryEnabled");
     s.backgroundSwatchIndex = optional<std::int64_t>(root, "backgroundSwatchIndex");
+    s.issueBoardStamp = optional<std::int64_t>(root, "issueBoardStamp");
     s.motionEffectsEnabled = optional<bool>(root, "motionEffectsEnabled");
     s.motionEasing = optional<std::string>(root, "motionEasing");
     return s;

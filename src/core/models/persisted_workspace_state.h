@@ -71,6 +71,9 @@ struct PersistedWorkspaceState {
     std::optional<std::int64_t> backgroundSwatchIndex;
     std::optional<bool> motionEffectsEnabled;
     std::optional<std::string> motionEasing;  // "smooth", "gentle" or "snappy"
+    // When the board was last changed (ms since 1970), so a remote board older than the local
+    // one never replaces it after a relaunch.
+    std::optional<std::int64_t> issueBoardStamp;
 
     bool operator==(const PersistedWorkspaceState&) const = default;
 };

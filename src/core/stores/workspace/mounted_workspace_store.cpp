@@ -54,6 +54,7 @@ void MountedWorkspaceStore::tearDownTenantWork() {
 }
 
 void MountedWorkspaceStore::stopSyncs() {
+    store_->stopChannelMessageSync();
     store_->stopChannelSync();
     store_->stopBoardSync();
     store_->stopUserStateSync();

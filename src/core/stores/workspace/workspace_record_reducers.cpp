@@ -94,6 +94,8 @@ PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state)
     record.archivedChannelIDs.emplace(state.archivedChannelIDs.begin(),
                                       state.archivedChannelIDs.end());
     record.pinnedChannelIDs.emplace(state.pinnedChannelIDs.begin(), state.pinnedChannelIDs.end());
+    if (state.boardStamp != kDistantPast)
+        record.issueBoardStamp = millisSinceEpoch(state.boardStamp);
     auto& spaces = record.workspaceSpaces.emplace();
     for (const auto& space : state.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())
@@ -250,6 +252,8 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
             for (const auto& column : *record.issueBoardColumns)
                 columns.push_back(column.get<IssueColumn>());
             state.issueColumns = std::move(columns);
+            if (record.issueBoardStamp)
+                state.boardStamp = timestampFromMillis(*record.issueBoardStamp);
         } catch (const std::exception&) {
             // An unreadable board keeps the constructed one.
         }

@@ -16,45 +16,10 @@
 #include "core/models/workspace_member.h"
 #include "core/navigation/tenant_presentation_state.h"
 #include "core/platform/crypto/uuid.h"
+#include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/workspace_store_background.h"
 
 namespace velnor {
-
-// The channel of one mount whose message projection the store keeps.
-struct ChannelMessageProjectionScope {
-    SecondaryNavigationTenant tenant;
-    Uuid channelID;
-
-    auto key() const { return std::tie(tenant.workspaceID, tenant.mountGeneration, channelID); }
-    bool operator==(const ChannelMessageProjectionScope&) const = default;
-    bool operator<(const ChannelMessageProjectionScope& other) const { return key() < other.key(); }
-};
-
-// What is known about a channel's messages. Mounting seeds only the two verified states.
-struct ChannelMessageProjectionState {
-    enum class Kind {
-        verifiedEmpty,
-        verifiedPopulated,
-        forbidden,
-        failed,
-        neverRequested,
-        loading,
-        offline,
-        stale,
-        partial
-    };
-    Kind kind = Kind::neverRequested;
-    std::optional<Timestamp> verifiedAt;       // verifiedEmpty
-    std::optional<std::size_t> activityCount;  // verifiedPopulated
-
-    static ChannelMessageProjectionState verifiedEmpty(Timestamp at) {
-        return {Kind::verifiedEmpty, at, std::nullopt};
-    }
-    static ChannelMessageProjectionState verifiedPopulated(std::size_t count) {
-        return {Kind::verifiedPopulated, std::nullopt, count};
-    }
-    bool operator==(const ChannelMessageProjectionState&) const = default;
-};
 
 // The full pages and sheets the secondary pane's operations open and close.
 enum class WorkspaceOverlay {
@@ -79,8 +44,6 @@ struct WorkspaceSecondaryPresentation {
     std::optional<std::string> directoryPassportAgentName;
     std::optional<WorkspaceMember> presentedPassportAgent;
     std::optional<WorkspaceMember> presentedAgentProfile;
-    std::map<ChannelMessageProjectionScope, ChannelMessageProjectionState>
-        channelMessageProjections;
 
     bool operator==(const WorkspaceSecondaryPresentation&) const = default;
 };

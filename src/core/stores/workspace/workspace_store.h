@@ -38,6 +38,7 @@
 #include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
 #include "core/services/auth/auth_session.h"
+#include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
@@ -48,8 +49,11 @@
 #include "core/services/usage/agent_usage_sync.h"
 #include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
+#include "core/stores/workspace/channel_message_sync_session.h"
+#include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
@@ -577,8 +581,44 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void closeAgentPassport();
     std::optional<SecondaryNavigationReduction> showAgentPassportUsage(AgentUsageRange range);
     std::optional<SecondaryNavigationReduction> showAgentPassportOverview(AgentPassportTab tab);
+    // ---- channel messages on the server (workspace_store_channel_sync.cpp) -------------------
+    // Stops the running session and starts a new one polling the selected channel every
+    // interval; nothing while tenant work is inactive or recovery blocked.
+    void startChannelMessageSync(ChannelMessageSyncConfiguration configuration);
+    // Cancels the session's work; the verified states of its tenant become stale.
+    void stopChannelMessageSync();
+    const std::shared_ptr<ChannelMessageSyncSession>& channelMessageSession() const;
+    // One read of the selected channel, on a worker; its result is applied when it arrives.
+    void pullSelectedChannelFromServer();
+    // Reloads the people who may author server messages (forced: even when loaded).
+    void refreshAuthorDirectory(bool force);
+    void recordChannelMessageProjection(ChannelMessageProjectionState state, const Uuid& channelID,
+                                        const SecondaryNavigationTenant& tenant);
+    ChannelMessageProjectionState channelMessageProjection(
+        const Uuid& channelID, const SecondaryNavigationTenant& tenant) const;
+    // Whether the selected conversation shows its start view.
+    ChannelStartStateDecision channelStartState() const;
+    // "Workspace member": the author of a person's message that cannot be named.
+    static const WorkspaceMember& unknownRemoteAuthor();
+    // The facts the server confirmed about a created channel, as an identity record.
+    static WorkspaceChannel::IdentityRecord serverVerifiedIdentityRecord(
+        const CreatedChannel& created, Timestamp verifiedAt);
+    // A roster member as the author of server messages.
+    static WorkspaceMember remoteAuthor(const WorkspaceRosterMember& member);
+
+    // ---- channel and board snapshots (workspace_store_polling.cpp) ---------------------------
+    // Attaches the service and pulls at once, then every interval after each pull.
+    void startChannelSync(std::shared_ptr<ChannelSyncing> service,
+                          std::chrono::milliseconds interval);
+    void startBoardSync(std::shared_ptr<BoardSyncing> service, std::chrono::milliseconds interval);
+    void pullSelectedChannelFromSync();
+    void pullBoardFromSync();
+    // Adopts the board when it is newer than the one held, and saves it with its stamp.
+    void applyRemoteBoard(const BoardDocument& document);
+    Timestamp boardStamp() const { return state().boardStamp; }
 
   private:
+    friend class ChannelMessageSyncWork;
     explicit WorkspaceStore(Dependencies& dependencies);
     // Secondary pane.
     void setTenantPresentation(std::optional<TenantPresentationState> presentation);
@@ -764,6 +804,21 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::shared_ptr<PeopleAccessStore> peopleAccess_;
     std::map<Uuid, StoreTask> invitationRequestTasks_;
     bool hasSentInvite_ = false;
+    // Channel messages on the server and snapshot polling.
+    std::shared_ptr<ChannelMessageSyncSession> channelMessageSession_;
+    std::map<ChannelMessageProjectionScope, ChannelMessageProjectionState>
+        channelMessageProjections_;
+    struct SnapshotPolling {
+        std::shared_ptr<ChannelSyncing> channelSync;
+        std::shared_ptr<BoardSyncing> boardSync;
+        std::uint64_t nextRequest = 0;
+        std::map<std::uint64_t, StoreTask> channelPulls;
+        std::map<std::uint64_t, StoreTask> boardPulls;
+    };
+    SnapshotPolling snapshotPolling_;
+    // One pull; a pull of the polling loop schedules the next one after it has been applied.
+    void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
 };
 

@@ -37,6 +37,7 @@ struct WorkspaceStoreAspect {
         shipIt,       // the ship-it surface
         agentEmails,  // the agents' e-mail addresses
         people,       // the people-access store and whether an invitation was sent
+        channelProjections,  // what is known of each channel's server messages
     };
 
     Kind kind = Kind::channels;

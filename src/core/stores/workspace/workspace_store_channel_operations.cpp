@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/platform/text/text.h"
+#include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -34,24 +35,6 @@ std::string cutToCodePoints(std::string_view text, std::size_t limit) {
         out += grapheme;
     }
     return out;
-}
-
-// The union by message ID, the local copy winning, oldest first; equal times by ID text.
-std::vector<WorkspaceMessage> mergeByID(const std::vector<WorkspaceMessage>& local,
-                                        std::vector<WorkspaceMessage> remote) {
-    std::unordered_set<Uuid> localIDs;
-    for (const auto& message : local)
-        localIDs.insert(message.id);
-    std::erase_if(remote, [&](const WorkspaceMessage& m) { return localIDs.contains(m.id); });
-    std::set<Uuid> seen;
-    std::erase_if(remote, [&](const WorkspaceMessage& m) { return !seen.insert(m.id).second; });
-    remote.insert(remote.end(), local.begin(), local.end());
-    std::ranges::stable_sort(remote, [](const WorkspaceMessage& a, const WorkspaceMessage& b) {
-        if (a.timestamp != b.timestamp)
-            return a.timestamp < b.timestamp;
-        return a.id.uuidString() < b.id.uuidString();
-    });
-    return remote;
 }
 
 }  // namespace
@@ -154,24 +137,43 @@ void WorkspaceStore::mergeRemoteMessages(std::vector<WorkspaceMessage> incoming,
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
         return;
+    std::erase_if(incoming, [](const WorkspaceMessage& m) { return m.isSeeded; });
+    const auto found = state_.messagesByChannel.find(channelID);
+    if (found != state_.messagesByChannel.end()) {
+        std::unordered_set<Uuid> ids;
+        ids.reserve(found->second.size());
+        for (const auto& message : found->second)
+            ids.insert(message.id);
+        std::erase_if(incoming, [&](const WorkspaceMessage& m) { return ids.contains(m.id); });
+    }
+    if (incoming.empty())
+        return;
+    // Seeded messages stay first; the others merge with the incoming ones, one per ID. Nothing
+    // is copied: a page of news for a long channel costs about its own size.
+    auto& held = state_.messagesByChannel[channelID];
     std::vector<WorkspaceMessage> seeded;
     std::vector<WorkspaceMessage> live;
-    if (const auto it = state_.messagesByChannel.find(channelID);
-        it != state_.messagesByChannel.end()) {
-        for (const auto& message : it->second)
-            (message.isSeeded ? seeded : live).push_back(message);
+    const bool hasSeeded = std::ranges::any_of(held, &WorkspaceMessage::isSeeded);
+    if (hasSeeded) {
+        for (auto& message : held)
+            (message.isSeeded ? seeded : live).push_back(std::move(message));
+    } else {
+        live = std::move(held);
     }
-    std::erase_if(incoming, [](const WorkspaceMessage& m) { return m.isSeeded; });
-    auto merged = mergeByID(live, std::move(incoming));
-    if (merged == live)
-        return;
+    const bool changed = ChannelSyncMerge::mergeInto(live, std::move(incoming));
     // A plain value and a flag rather than an optional: GCC 12 at -O3 cannot see the optional's
     // value is set wherever it is read.
-    const bool hasNewest = !merged.empty();
-    const Timestamp newest = hasNewest ? merged.back().timestamp : Timestamp{};
-    seeded.insert(seeded.end(), std::make_move_iterator(merged.begin()),
-                  std::make_move_iterator(merged.end()));
-    state_.messagesByChannel[channelID] = std::move(seeded);
+    const bool hasNewest = !live.empty();
+    const Timestamp newest = hasNewest ? live.back().timestamp : Timestamp{};
+    if (hasSeeded) {
+        seeded.insert(seeded.end(), std::make_move_iterator(live.begin()),
+                      std::make_move_iterator(live.end()));
+        held = std::move(seeded);
+    } else {
+        held = std::move(live);
+    }
+    if (!changed)
+        return;
     observable_.notify(WorkspaceStoreAspect::messages(channelID));
     if (auto* channel = findChannel(state_.channels, channelID);
         channel && hasNewest && channel->lastActivityAt < newest) {

@@ -48,19 +48,19 @@ void WorkspaceStore::mountTenantPresentation(const SecondaryNavigationTenant& te
     if (!isTenantWorkActive_ || tenantPresentation_)
         return;
     setTenantPresentation(TenantPresentationState(tenant));
-    if (environmentPolicy_.allowsFixtureContent()) {
-        auto next = secondary_;
+    // Fixture content is known in full: its channels start verified.
+    if (environmentPolicy_.allowsFixtureContent())
         for (const auto& channel : state_.channels) {
             const auto messages = state_.messagesByChannel.find(channel.id);
             if (messages == state_.messagesByChannel.end())
                 continue;
-            next.channelMessageProjections[{tenant, channel.id}] =
+            recordChannelMessageProjection(
                 messages->second.empty()
                     ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
-                    : ChannelMessageProjectionState::verifiedPopulated(messages->second.size());
+                    : ChannelMessageProjectionState::verifiedPopulated(
+                          static_cast<std::int64_t>(messages->second.size())),
+                channel.id, tenant);
         }
-        setSecondaryPresentation(std::move(next));
-    }
     agentUsageRequestCoordinator_.outstanding.clear();
     agentUsageRequestCoordinator_.tenant = tenant;
 }

@@ -90,7 +90,7 @@ struct WorkspaceStoreState {
     std::vector<Milestone> milestones;
     std::vector<WorkspaceSignal> signals;
     std::vector<IssueColumn> issueColumns;
-    Timestamp boardStamp = kDistantPast;  // of the last local board change
+    Timestamp boardStamp = kDistantPast;  // the version of the board held; saved with it
     std::vector<Json> calendarEvents;     // each in its own JSON form; "isSeeded" marks demo events
     std::vector<WorkspaceAttachment> attachments;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};

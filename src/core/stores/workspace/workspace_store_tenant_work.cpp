@@ -77,6 +77,7 @@ void WorkspaceStore::tearDownTenantWork() {
     recoveryBlockHandler_ = nullptr;
     userStatePushHandler_ = nullptr;
 
+    stopChannelMessageSync();
     stopChannelSync();
     stopBoardSync();
     stopUserStateSync();
@@ -86,11 +87,15 @@ void WorkspaceStore::tearDownTenantWork() {
 void WorkspaceStore::stopChannelSync() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++syncEpochs_.channel;  // wraps
+    snapshotPolling_.channelSync.reset();
+    snapshotPolling_.channelPulls.clear();  // each asks its worker to stop
 }
 
 void WorkspaceStore::stopBoardSync() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++syncEpochs_.board;
+    snapshotPolling_.boardSync.reset();
+    snapshotPolling_.boardPulls.clear();
 }
 
 void WorkspaceStore::stopUserStateSync() {

@@ -52,17 +52,15 @@ TEST_F(SecondaryStore, MountsOnceAndSeedsFixtureProjections) {
     std::size_t seeded = 0;
     for (const auto& channel : store->channels()) {
         const auto& messages = store->messages(channel.id);
-        const auto& projections = store->secondaryPresentation().channelMessageProjections;
-        const auto found = projections.find({tenant(), channel.id});
-        if (found == projections.end())
+        const auto found = store->channelMessageProjection(channel.id, tenant());
+        if (found.kind == ChannelMessageProjectionState::Kind::neverRequested)
             continue;
         ++seeded;
         if (messages.empty()) {
-            EXPECT_EQ(found->second,
-                      ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt));
+            EXPECT_EQ(found, ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt));
         } else {
-            EXPECT_EQ(found->second,
-                      ChannelMessageProjectionState::verifiedPopulated(messages.size()));
+            EXPECT_EQ(found, ChannelMessageProjectionState::verifiedPopulated(
+                                 static_cast<std::int64_t>(messages.size())));
         }
     }
     EXPECT_GT(seeded, 0u);
@@ -73,7 +71,9 @@ TEST_F(SecondaryStore, ProductionMountsWriteNoProjectionsAndInactiveStoresDoNotM
     auto production = makeStore({RuntimeDataMode::production("prod"), true});
     production->mountTenantPresentation(tenant());
     EXPECT_TRUE(production->tenantPresentation());
-    EXPECT_TRUE(production->secondaryPresentation().channelMessageProjections.empty());
+    for (const auto& channel : production->channels())
+        EXPECT_EQ(production->channelMessageProjection(channel.id, tenant()).kind,
+                  ChannelMessageProjectionState::Kind::neverRequested);
 
     auto ended = makeStore();
     ended->tearDownTenantWork();

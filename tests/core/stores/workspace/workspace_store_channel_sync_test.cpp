@@ -1,0 +1,543 @@
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "core/platform/concurrency/task.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_team_access_repository.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace std::chrono_literals;
+using P = ChannelMessageProjectionState::Kind;
+using ErrorKind = ChannelMessageError::Kind;
+
+const auto kWorkspace = *TenantID<WorkspaceScope>::parse("aaaaaaaa-0000-4000-8000-000000000001");
+const SecondaryNavigationTenant kTenant{kWorkspace, 3};
+
+// A backend in memory: pages and failures are queued by the test; every call is recorded.
+class FakeChannelBackend final : public ChannelMessageRepositing,
+                                 public AgentAuthoredMessageReading,
+                                 public AgentInstallationDirectoryReading {
+  public:
+    struct Created {
+        Uuid channel;
+        std::string name;
+        RemoteChannelVisibility visibility;
+        std::string key;
+    };
+    struct Sent {
+        Uuid channel;
+        std::string body;
+        RemoteMessageKind kind;
+        Uuid mutationID;
+        std::optional<Uuid> messageID;
+    };
+    struct Fetch {
+        Uuid channel;
+        std::optional<std::int64_t> after;
+    };
+
+    CreatedChannel createChannel(const TenantID<WorkspaceScope>&, const Uuid& channel,
+                                 const std::string& name, RemoteChannelVisibility visibility,
+                                 const std::string& key, std::stop_token) override {
+        std::unique_lock lock(mutex_);
+        created.push_back({channel, name, visibility, key});
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !holdCreation; });
+        if (createFailure)
+            throw ChannelMessageError(*createFailure);
+        return {channel, name, visibility, lastSequence, true, false};
+    }
+    SentMessageReceipt send(const TenantID<WorkspaceScope>&, const Uuid& channel,
+                            const std::string& body, RemoteMessageKind kind, const Uuid& mutation,
+                            const std::optional<Uuid>& messageID, std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        sent.push_back({channel, body, kind, mutation, messageID});
+        return {mutation, channel, 1, 1, Timestamp{}, 1, false};
+    }
+    ChannelMessagePage fetch(const TenantID<WorkspaceScope>&, const Uuid& channel,
+                             std::optional<std::int64_t> after, int, std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        fetches.push_back({channel, after});
+        if (pages.empty())
+            return {};
+        auto next = pages.front();  // the last one repeats
+        if (pages.size() > 1)
+            pages.pop_front();
+        if (auto* error = std::get_if<ChannelMessageError>(&next))
+            throw *error;
+        return std::get<ChannelMessagePage>(next);
+    }
+    AgentAuthorDecoding fetchAgentAuthors(const TenantID<WorkspaceScope>&, const Uuid&,
+                                          std::optional<std::int64_t>, int,
+                                          std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        return authors;
+    }
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
+                                                           std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        ++directoryReads;
+        return {};
+    }
+    AgentAuthoredMessageReading* agentAuthorReader() override { return this; }
+    AgentInstallationDirectoryReading* agentInstallationReader() override { return this; }
+
+    template <typename F>
+    auto locked(F f) {
+        std::lock_guard lock(mutex_);
+        return f();
+    }
+
+    void releaseCreation() {
+        std::lock_guard lock(mutex_);
+        holdCreation = false;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdCreation = false;
+    std::deque<std::variant<ChannelMessagePage, ChannelMessageError>> pages;
+    std::optional<ErrorKind> createFailure;
+    std::int64_t lastSequence = 12;
+    AgentAuthorDecoding authors;
+    std::vector<Created> created;
+    std::vector<Sent> sent;
+    std::vector<Fetch> fetches;
+    int directoryReads = 0;
+};
+
+RemoteChannelMessage remote(const Uuid& channel, std::int64_t sequence, std::int64_t second,
+                            RemoteMessageAuthorType type = RemoteMessageAuthorType::user) {
+    RemoteChannelMessage m;
+    m.id = Uuid::random();
+    m.channelID = channel;
+    m.sequence = sequence;
+    m.authorType = type;
+    m.body = "row " + std::to_string(sequence);
+    m.createdAt = kReference + std::chrono::seconds(second);
+    return m;
+}
+
+ChannelMessagePage pageOf(std::vector<RemoteChannelMessage> messages, std::size_t skipped = 0,
+                          std::optional<std::int64_t> highest = std::nullopt) {
+    ChannelMessagePage page;
+    page.rowCount = messages.size() + skipped;
+    page.skippedRowCount = skipped;
+    for (const auto& m : messages)
+        highest = std::max(highest.value_or(m.sequence), m.sequence);
+    page.highestSequence = highest;
+    page.messages = std::move(messages);
+    return page;
+}
+
+struct ChannelSyncFixture : WorkspaceStoreFixture {
+    std::shared_ptr<FakeChannelBackend> backend = std::make_shared<FakeChannelBackend>();
+    std::shared_ptr<ChannelMessageSessionPublisher> publisher =
+        std::make_shared<ChannelMessageSessionPublisher>();
+    std::shared_ptr<WorkspaceStore> store;
+    Uuid channel;
+
+    void SetUp() override {
+        store = WorkspaceStore::create({.stateRepository = repository,
+                                        .executor = executor,
+                                        .dateProvider = dates,
+                                        .environmentPolicy = qaPolicy(),
+                                        .clock = executor.clock(),
+                                        .messagePublisher = publisher});
+        store->mountTenantPresentation(kTenant);
+        channel = store->addChannel("design-review").id;
+    }
+    void TearDown() override {
+        store->tearDownTenantWork();
+        store.reset();
+        joinAbandonedWorkers();
+    }
+
+    void start(std::chrono::milliseconds retention = std::chrono::minutes(5)) {
+        store->startChannelMessageSync(
+            {.repository = backend, .workspaceID = kWorkspace, .missRetention = retention});
+    }
+    std::size_t fetchCount() {
+        return backend->locked([&] { return backend->fetches.size(); });
+    }
+    // Runs the main thread until the given number of reads has been applied.
+    void waitForFetches(std::size_t count) {
+        ASSERT_TRUE(executor.runUntil([&] {
+            return fetchCount() >= count &&
+                   store->channelMessageProjection(channel, kTenant).kind != P::loading;
+        }));
+    }
+    // Runs the main thread until the loop has scheduled its next pass `count` times.
+    void waitForScheduled(std::uint64_t count) {
+        ASSERT_TRUE(
+            executor.runUntil([&] { return store->channelMessageSession()->pollTicket >= count; }));
+    }
+    ChannelMessageProjectionState projection() {
+        return store->channelMessageProjection(channel, kTenant);
+    }
+};
+
+TEST_F(ChannelSyncFixture, PassCreatesTheChannelMergesRowsAndMovesTheCursorPastBadRows) {
+    const auto first = remote(channel, 41, 1);
+    backend->pages = {pageOf({first}, /*skipped=*/1, /*highest=*/45),
+                      pageOf({remote(channel, 46, 2)})};
+    start();
+    waitForFetches(1);
+    ASSERT_EQ(backend->created.size(), 1u);
+    EXPECT_EQ(backend->created[0].visibility, RemoteChannelVisibility::publicChannel);
+    EXPECT_EQ(backend->created[0].key, channelCreationIdempotencyKey(channel));
+    EXPECT_EQ(backend->fetches[0].after, std::nullopt);
+    const auto& messages = store->messages(channel);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].id, first.id);
+    EXPECT_EQ(messages[0].author, WorkspaceStore::unknownRemoteAuthor());
+    EXPECT_EQ(projection(), ChannelMessageProjectionState::verifiedPopulated(1));
+    EXPECT_EQ(store->channelMessageSession()->cursors.at(channel), 45);
+    EXPECT_EQ(store->channelMessageSession()->skippedRowCount, 1u);
+
+    // The server-verified identity: public, from the server, the reply's last sequence.
+    const auto& identity = store->selectedChannel()->identity;
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->systemKindRawValue, "publicChannel");
+    EXPECT_EQ(identity->sourceRawValue, "serverProjection");
+    EXPECT_EQ(identity->revision, "12");
+
+    waitForScheduled(1);
+    executor.advance(5s);
+    waitForFetches(2);
+    EXPECT_EQ(backend->fetches[1].after, 45);
+    EXPECT_EQ(backend->created.size(), 1u);  // ensured once per session
+    EXPECT_EQ(store->messages(channel).size(), 2u);
+}
+
+TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesItStale) {
+    start();
+    waitForFetches(1);
+    EXPECT_EQ(projection().kind, P::verifiedEmpty);
+    const Uuid other = Uuid::random();
+    store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(2),
+                                          other, {kWorkspace, 2});
+    store->stopChannelMessageSync();
+    EXPECT_EQ(projection().kind, P::stale);
+    EXPECT_EQ(store->channelMessageProjection(other, {kWorkspace, 2}).kind, P::verifiedPopulated);
+    EXPECT_EQ(store->channelMessageSession(), nullptr);
+    EXPECT_EQ(store->channelStartState().notEligible->kind,
+              ChannelStartStateReason::Kind::staleTenant);
+}
+
+TEST_F(ChannelSyncFixture, RateLimitedReadWaitsForTheServersRetryTime) {
+    backend->pages = {ChannelMessageError(ErrorKind::rateLimited, 30), pageOf({})};
+    const auto failedAt = executor.clock().now();
+    start();
+    waitForFetches(1);
+    const auto failed = projection();
+    ASSERT_EQ(failed.kind, P::failed);
+    EXPECT_EQ(failed.error.code, "message_projection_rate_limited");
+    EXPECT_EQ(failed.retry->earliestRetry, failedAt + 30s);
+    EXPECT_EQ(store->channelStartState().notEligible->kind, ChannelStartStateReason::Kind::failed);
+
+    waitForScheduled(1);
+    executor.advance(5s);
+    executor.runUntilIdle();
+    EXPECT_EQ(fetchCount(), 1u);  // not at the usual interval
+    executor.advance(25s);
+    waitForFetches(2);
+    EXPECT_EQ(projection().kind, P::verifiedEmpty);
+}
+
+TEST_F(ChannelSyncFixture, FailedReadsMapToTheirStates) {
+    struct Case {
+        ChannelMessageError error;
+        P kind;
+        DenialReason::Code code = DenialReason::Code::insufficientRole;
+    };
+    const std::vector<Case> cases{
+        {ChannelMessageError(ErrorKind::offline), P::offline},
+        {ChannelMessageError(ErrorKind::workspaceAccessRevoked), P::forbidden,
+         DenialReason::Code::membershipRevoked},
+        {ChannelMessageError(ErrorKind::notSignedIn), P::forbidden,
+         DenialReason::Code::requiresReauthentication},
+        {ChannelMessageError(ErrorKind::malformedResponse), P::failed},
+    };
+    for (const auto& c : cases) {
+        backend->pages = {c.error};
+        start();
+        ASSERT_TRUE(executor.runUntil([&] { return projection().kind == c.kind; }));
+        if (c.kind == P::forbidden) {
+            EXPECT_EQ(projection().denial.code, c.code);
+        }
+        if (c.kind == P::failed) {
+            EXPECT_EQ(projection().error.code, "message_projection_failed");
+        }
+        EXPECT_EQ(store->selectedChannel()->id, channel);
+    }
+}
+
+TEST_F(ChannelSyncFixture, DirectConversationIsCreatedPrivateAndKeepsItsAgentIdentity) {
+    const auto& channels = store->channels();
+    const auto dm =
+        std::ranges::find(channels, WorkspaceChannel::Kind::directMessage, &WorkspaceChannel::kind);
+    ASSERT_NE(dm, channels.end());
+    const auto dmID = dm->id;
+    const auto installation = Uuid::random();
+    WorkspaceChannel::IdentityRecord agentRecord;
+    agentRecord.agentInstallationID = installation;
+    agentRecord.sourceRawValue = "agentInstallation";
+    agentRecord.verifiedAt = kReference;
+    store->setChannelIdentity(agentRecord, dmID);
+    store->openChannel(dmID);
+    backend->lastSequence = 3;
+    start();
+    ASSERT_TRUE(executor.runUntil([&] { return fetchCount() >= 1; }));
+    executor.runUntil(
+        [&] { return store->channelMessageSession()->ensuredChannels.contains(dmID); });
+    ASSERT_EQ(backend->created.size(), 1u);
+    EXPECT_EQ(backend->created[0].visibility, RemoteChannelVisibility::privateChannel);
+    const auto after = std::ranges::find(store->channels(), dmID, &WorkspaceChannel::id)->identity;
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->agentInstallationID, installation);
+    EXPECT_EQ(after->sourceRawValue, "agentInstallation");
+    EXPECT_EQ(after->systemKindRawValue, "privateChannel");
+    EXPECT_EQ(after->revision, "3");
+}
+
+TEST_F(ChannelSyncFixture, LongStoredNameIsPublishedCutAtACharacterAndTheLocalNameStays) {
+    // A name stored before names were limited: 79 letters and then a family emoji of 7 scalars.
+    std::string name(79, 'n');
+    name += "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7tail";
+    auto space = WorkspaceSpace::makeDefault(kReference);
+    space.id = Uuid::random();
+    WorkspaceChannel imported(Uuid::random(), name, WorkspaceChannel::Kind::channel, kReference,
+                              kReference, 0, 1, false);
+    imported.spaceID = space.id;
+    store->installSpace(space, {imported}, {});
+    const auto longID = std::ranges::find(store->channels(), name, &WorkspaceChannel::name)->id;
+    store->openChannel(longID);
+    start();
+    ASSERT_TRUE(executor.runUntil([&] { return fetchCount() >= 1; }));
+    ASSERT_EQ(backend->created.size(), 1u);
+    EXPECT_EQ(backend->created[0].name, name.substr(0, 79 + 18));
+    EXPECT_EQ(std::ranges::find(store->channels(), longID, &WorkspaceChannel::id)->name, name);
+}
+
+TEST_F(ChannelSyncFixture, RefusedCreationIsRememberedForTheSession) {
+    backend->createFailure = ErrorKind::roleForbidden;
+    start();
+    waitForFetches(1);
+    waitForScheduled(1);
+    executor.advance(5s);
+    waitForFetches(2);
+    EXPECT_EQ(backend->created.size(), 1u);
+    EXPECT_TRUE(store->channelMessageSession()->creationRefused.contains(channel));
+    start();  // a new session asks again
+    waitForFetches(3);
+    EXPECT_EQ(backend->created.size(), 2u);
+}
+
+TEST_F(ChannelSyncFixture, PublishedMessageCarriesItsOwnIDAsMutationID) {
+    start();
+    waitForFetches(1);
+    const auto sent = store->sendMessage("  ship it ");
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->delivery(sent->id)->state == MessageDeliveryState::sent; }));
+    ASSERT_EQ(backend->sent.size(), 1u);
+    EXPECT_EQ(backend->sent[0].body, "ship it");
+    EXPECT_EQ(backend->sent[0].kind, RemoteMessageKind::text);
+    EXPECT_EQ(backend->sent[0].mutationID, sent->id);
+    EXPECT_EQ(backend->sent[0].messageID, sent->id);
+}
+
+TEST_F(ChannelSyncFixture, ConcurrentEnsuresShareOneCreation) {
+    backend->holdCreation = true;
+    start();
+    // The poll is creating the channel.
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return backend->locked([&] { return !backend->created.empty(); }); }));
+    const auto sent = store->sendMessage("first words");
+    ASSERT_TRUE(sent);
+    // The publication joins the creation in flight instead of asking again.
+    ASSERT_TRUE(executor.runUntil([&] {
+        return store->channelMessageSession()->ensureTasks.contains(channel) &&
+               store->delivery(sent->id)->attempts == 1;
+    }));
+    backend->releaseCreation();
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->delivery(sent->id)->state == MessageDeliveryState::sent; }));
+    EXPECT_EQ(backend->locked([&] { return backend->created.size(); }), 1u);
+    EXPECT_TRUE(store->channelMessageSession()->ensureTasks.empty());
+}
+
+TEST_F(ChannelSyncFixture, WithoutASessionAPublishFails) {
+    const auto sent = store->sendMessage("hello");
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return store->delivery(sent->id)->attempts >= 1 &&
+               store->delivery(sent->id)->nextAttemptAt.has_value();
+    }));
+    EXPECT_TRUE(backend->sent.empty());
+}
+
+TEST_F(ChannelSyncFixture, AgentMessagesAreNamedAndMissingInstallationsExpire) {
+    const auto agentRow = remote(channel, 1, 1, RemoteMessageAuthorType::agent);
+    const auto installation = AgentInstallationID(Uuid::random());
+    backend->authors.authors[agentRow.id] = installation;
+    backend->pages = {pageOf({agentRow})};
+    start(/*retention=*/8s);
+    waitForFetches(1);
+    const auto& messages = store->messages(channel);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].author->name, "Agent (unavailable)");
+    EXPECT_EQ(messages[0].author->id, installation.rawValue);
+    EXPECT_EQ(backend->directoryReads, 1);
+
+    waitForScheduled(1);
+    executor.advance(5s);  // a miss is not asked for again soon
+    waitForFetches(2);
+    EXPECT_EQ(backend->directoryReads, 1);
+    waitForScheduled(2);
+    executor.advance(5s);  // but it is once it has expired
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return backend->locked([&] { return backend->directoryReads; }) == 2; }));
+}
+
+TEST_F(ChannelSyncFixture, DualAuthorRowIsDroppedButStillMovesTheCursor) {
+    auto dual = remote(channel, 9, 1, RemoteMessageAuthorType::agent);
+    dual.authorUserID = Uuid::random();
+    backend->pages = {pageOf({dual})};
+    start();
+    waitForFetches(1);
+    EXPECT_TRUE(store->messages(channel).empty());
+    EXPECT_EQ(projection(), ChannelMessageProjectionState::verifiedPopulated(1));
+    EXPECT_EQ(store->channelMessageSession()->cursors.at(channel), 9);
+}
+
+TEST_F(ChannelSyncFixture, NoSessionWhileTenantWorkIsDown) {
+    store->tearDownTenantWork();
+    start();
+    EXPECT_EQ(store->channelMessageSession(), nullptr);
+}
+
+WorkspaceRosterMember rosterMember(const Uuid& user, std::string name, WorkspaceRole role) {
+    WorkspaceRosterMember member;
+    member.userID = TenantID<UserScope>(user);
+    member.displayName = std::move(name);
+    member.role = role;
+    return member;
+}
+
+TEST_F(ChannelSyncFixture, AuthorsAreNamedFromTheRosterReloadedWhenSomeoneIsUnknown) {
+    const auto ada = Uuid::random();
+    const auto grace = Uuid::random();
+    auto team = std::make_shared<testing::FakeTeamAccessRepository>();
+    std::atomic<int> loads{0};
+    team->onListMembers = [&](const std::optional<std::string>& cursor, const RosterFilter&) {
+        MemberPage page;
+        if (!cursor) {
+            ++loads;
+            page.members.push_back(rosterMember(ada, "Ada", WorkspaceRole::admin));
+            if (loads > 1)
+                page.nextCursor = "2";
+        } else {
+            page.members.push_back(rosterMember(grace, "Grace", WorkspaceRole::unknown));
+        }
+        return page;
+    };
+    auto fromAda = remote(channel, 1, 1);
+    fromAda.authorUserID = ada;
+    auto fromGrace = remote(channel, 2, 2);
+    fromGrace.authorUserID = grace;
+    backend->pages = {pageOf({fromAda, fromGrace})};
+    store->startChannelMessageSync(
+        {.repository = backend, .workspaceID = kWorkspace, .teamAccess = team});
+    waitForFetches(1);
+    const auto& messages = store->messages(channel);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].author->name, "Ada");
+    EXPECT_EQ(messages[0].author->role, "Admin");
+    EXPECT_EQ(messages[0].author->id, WorkspaceStore::stableMemberID(ada.lowercaseString()));
+    EXPECT_EQ(messages[1].author->name, "Grace");  // found by the forced reload
+    EXPECT_EQ(messages[1].author->role, "");
+    EXPECT_EQ(loads, 2);
+}
+
+TEST_F(ChannelSyncFixture, SessionForAnotherWorkspaceRecordsNoProjection) {
+    store->startChannelMessageSync(
+        {.repository = backend,
+         .workspaceID = *TenantID<WorkspaceScope>::parse("bbbbbbbb-0000-4000-8000-000000000009")});
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return fetchCount() >= 1 && store->channelMessageSession()->pollTicket >= 1; }));
+    EXPECT_FALSE(store->channelMessageSession()->tenant);
+    EXPECT_EQ(projection().kind, P::neverRequested);
+}
+
+TEST(ChannelStartState, DecisionOrder) {
+    ChannelStartStateInput input;
+    input.mountedTenant = kTenant;
+    input.projectionTenant = kTenant;
+    input.channelID = TenantID<ChannelScope>(Uuid::random());
+    input.isConversation = true;
+    input.messageProjection = ChannelMessageProjectionState::verifiedEmpty(kReference);
+    EXPECT_TRUE(ChannelStartState::decide(input).isEligible());
+
+    using R = ChannelStartStateReason::Kind;
+    auto other = input;
+    other.projectionTenant = SecondaryNavigationTenant{kWorkspace, 4};
+    EXPECT_EQ(ChannelStartState::decide(other).notEligible->kind, R::staleTenant);
+    other = input;
+    other.isConversation = false;
+    other.permission.forbidden = DenialReason{};
+    EXPECT_EQ(ChannelStartState::decide(other).notEligible->kind, R::noConversation);
+    other = input;
+    other.isBoard = true;
+    other.isCoveredBySecondarySurface = true;
+    EXPECT_EQ(ChannelStartState::decide(other).notEligible->kind, R::board);
+    other = input;
+    other.messageProjection = {};
+    const auto idle = *ChannelStartState::decide(other).notEligible;
+    EXPECT_EQ(idle.kind, R::idle);
+    EXPECT_EQ(idle.accessibilitySummary(), "Loading.");
+    other.messageProjection = ChannelMessageProjectionState::of(P::partial);
+    EXPECT_EQ(ChannelStartState::decide(other).notEligible->accessibilitySummary(),
+              "Loading. The conversation is not complete yet.");
+}
+
+TEST(WorkspaceStartStatePredicate, ReasonsAndCodes) {
+    using I = WorkspaceStartStateIneligibility::Kind;
+    WorkspaceStartStateInput input{kTenant, kTenant, Uuid::random()};
+    input.projection = WorkspaceChannelMessageProjection::verified(0, kReference);
+    EXPECT_TRUE(WorkspaceStartStatePredicate::decide(input).isEligible());
+
+    auto denied = input;
+    denied.viewDenied = DenialReason{DenialReason::Code::notAMember, std::nullopt};
+    denied.surface = WorkspaceStartStateSurface::board;
+    const auto forbidden = *WorkspaceStartStatePredicate::decide(denied).ineligibility;
+    EXPECT_EQ(forbidden.kind, I::forbidden);
+    EXPECT_EQ(forbidden.code(), "forbidden.notAMember");
+
+    auto offline = input;
+    offline.projection = {.kind = WorkspaceChannelMessageProjection::Kind::offline,
+                          .pendingChanges = 3};
+    EXPECT_EQ(WorkspaceStartStatePredicate::decide(offline).ineligibility->accessibilitySummary(),
+              "Offline. 3 changes waiting to send.");
+    offline.projection.pendingChanges = -1;
+    EXPECT_EQ(WorkspaceStartStatePredicate::decide(offline).ineligibility->accessibilitySummary(),
+              "Offline.");
+
+    auto moved = input;
+    moved.projectionTenant.mountGeneration = 4;
+    EXPECT_EQ(WorkspaceStartStatePredicate::decide(moved).ineligibility->code(),
+              "tenant_generation_mismatch");
+    EXPECT_EQ(WorkspaceChannelMessageProjection::verified(3, kReference),
+              (WorkspaceChannelMessageProjection{
+                  .kind = WorkspaceChannelMessageProjection::Kind::verifiedPopulated,
+                  .messageCount = 3}));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -1,0 +1,122 @@
+#include <atomic>
+#include <mutex>
+
+#include "core/platform/concurrency/task.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeChannelSync final : public ChannelSyncing {
+  public:
+    void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {}
+    std::vector<WorkspaceMessage> pull(const Uuid& channel, std::stop_token) override {
+        std::lock_guard lock(mutex);
+        pulls.push_back(channel);
+        if (fail)
+            throw ChannelSyncError(ChannelSyncError::Kind::requestFailed);
+        return answer;
+    }
+    std::size_t pullCount() {
+        std::lock_guard lock(mutex);
+        return pulls.size();
+    }
+    std::mutex mutex;
+    std::vector<Uuid> pulls;
+    std::vector<WorkspaceMessage> answer;
+    bool fail = false;
+};
+
+class FakeBoardSync final : public BoardSyncing {
+  public:
+    void push(const BoardDocument&, std::stop_token) override {}
+    std::optional<BoardDocument> pull(std::stop_token) override {
+        ++pulls;
+        std::lock_guard lock(mutex);
+        return answer;
+    }
+    std::mutex mutex;
+    std::optional<BoardDocument> answer;
+    std::atomic<int> pulls{0};
+};
+
+struct PollingFixture : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    std::shared_ptr<FakeChannelSync> channels = std::make_shared<FakeChannelSync>();
+    std::shared_ptr<FakeBoardSync> boards = std::make_shared<FakeBoardSync>();
+
+    void TearDown() override {
+        store->tearDownTenantWork();
+        store.reset();
+        joinAbandonedWorkers();
+    }
+};
+
+TEST_F(PollingFixture, PullsAtOnceThenEveryIntervalIntoTheChannelOfThePull) {
+    const auto channel = *store->selectedChannelID();
+    const auto incoming = message(channel, "from the snapshot", 30);
+    channels->answer = {incoming};
+    store->startChannelSync(channels, 5s);
+    ASSERT_TRUE(executor.runUntil([&] {
+        const auto& list = store->messages(channel);
+        return std::ranges::find(list, incoming.id, &WorkspaceMessage::id) != list.end();
+    }));
+    EXPECT_EQ(channels->pullCount(), 1u);
+    executor.advance(4s);
+    EXPECT_EQ(channels->pullCount(), 1u);
+    executor.advance(1s);
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
+
+    store->stopChannelSync();
+    executor.advance(10s);
+    executor.runUntilIdle();
+    EXPECT_EQ(channels->pullCount(), 2u);
+}
+
+TEST_F(PollingFixture, FailingServiceKeepsTheLoopTickingAndChangesNothing) {
+    channels->fail = true;
+    const auto channel = *store->selectedChannelID();
+    const auto before = store->messages(channel);
+    store->startChannelSync(channels, 5s);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return channels->pullCount() == 1 && executor.pendingCount() >= 1; }));
+    executor.advance(5s);
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
+    EXPECT_EQ(store->messages(channel), before);
+}
+
+TEST_F(PollingFixture, NoStartWhileTenantWorkIsDown) {
+    store->tearDownTenantWork();
+    store->startChannelSync(channels, 5s);
+    executor.advance(10s);
+    executor.runUntilIdle();
+    EXPECT_EQ(channels->pullCount(), 0u);
+}
+
+TEST_F(PollingFixture, RemoteBoardOnlyWhenNewerAndItsStampIsSavedWithIt) {
+    IssueColumn column{"todo", "To do", {}};
+    const auto stamp = kReference + 1s;
+    boards->answer = BoardDocument{{column}, stamp};
+    store->startBoardSync(boards, 5s);
+    ASSERT_TRUE(executor.runUntil([&] { return store->boardStamp() == stamp; }));
+    EXPECT_EQ(store->state().issueColumns, std::vector<IssueColumn>{column});
+
+    store->applyRemoteBoard(BoardDocument{{}, stamp});  // equal stamps: the local board stays
+    EXPECT_EQ(store->state().issueColumns, std::vector<IssueColumn>{column});
+    settle(*store);
+    const auto record = repository->record();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->issueBoardStamp, millisSinceEpoch(stamp));
+
+    // After a relaunch an older remote board loses to the saved one.
+    store->tearDownTenantWork();
+    store = makeStore();
+    EXPECT_EQ(store->boardStamp(), stamp);
+    store->applyRemoteBoard(BoardDocument{{}, kReference});
+    EXPECT_EQ(store->state().issueColumns, std::vector<IssueColumn>{column});
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
