@@ -351,6 +351,12 @@ void ChannelSidebarViewModel::clearSearch() {
 }
 
 void ChannelSidebarViewModel::newChannel() {
+    // Beside the new-message canvas the column lists destinations: "New channel" keeps (or puts)
+    // the store on that surface.
+    if (isNewMessageActive()) {
+        store_->showNewMessage();
+        return;
+    }
     store_->setNewChannelPresented(true);
 }
 
