@@ -170,20 +170,23 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 33
 
+        DropShadow {
+            anchors.fill: pill
+            source: pill
+            transparentBorder: true
+            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.14 : 0.035)
+            radius: 14
+            samples: 29
+            verticalOffset: 5
+        }
         Rectangle {
+            id: pill
+
             anchors.fill: parent
             radius: height / 2
             color: Theme.frost(0.9)
             border.width: 1
             border.color: view.hairline
-            layer.enabled: true
-            layer.effect: DropShadow {
-                transparentBorder: true
-                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.14 : 0.035)
-                radius: 14
-                samples: 29
-                verticalOffset: 5
-            }
         }
 
         Row {

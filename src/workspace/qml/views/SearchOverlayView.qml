@@ -101,18 +101,21 @@ Item {
             Keys.onDownPressed: overlay.viewModel.moveSelection(1)
             Keys.onEscapePressed: overlay.viewModel.dismiss()
 
+            DropShadow {
+                anchors.fill: panelFill
+                source: panelFill
+                transparentBorder: true
+                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.1)
+                radius: 34
+                samples: 69
+                verticalOffset: 14
+            }
             Rectangle {
+                id: panelFill
+
                 anchors.fill: parent
                 radius: 24
                 color: "white"
-                layer.enabled: true
-                layer.effect: DropShadow {
-                    transparentBorder: true
-                    color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.1)
-                    radius: 34
-                    samples: 69
-                    verticalOffset: 14
-                }
             }
             // Clicks on the panel stay on the panel.
             MouseArea { anchors.fill: parent }

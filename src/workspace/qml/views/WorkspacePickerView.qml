@@ -102,19 +102,22 @@ EntrySurface {
                     }
 
                     background: Item {
+                        DropShadow {
+                            anchors.fill: plate
+                            source: plate
+                            transparentBorder: true
+                            color: view.viewModel.rowShadow
+                            radius: 8
+                            samples: 17
+                            verticalOffset: 2
+                            horizontalOffset: 0
+                        }
                         Rectangle {
+                            id: plate
+
                             anchors.fill: parent
                             radius: 12
                             color: view.viewModel.whiteFill
-                            layer.enabled: true
-                            layer.effect: DropShadow {
-                                transparentBorder: true
-                                color: view.viewModel.rowShadow
-                                radius: 8
-                                samples: 17
-                                verticalOffset: 2
-                                horizontalOffset: 0
-                            }
                         }
                         Rectangle {
                             anchors.fill: parent
