@@ -72,13 +72,14 @@ int sidebarFirstFrame(QGuiApplication& app) {
          .dateProvider = dates,
          .environmentPolicy = EnvironmentPolicy::productionLike(),
          .clock = SystemClock::shared()});
+    const WorkspaceSpace space{Uuid::random(), "Large", std::nullopt, when};
     std::vector<WorkspaceChannel> channels;
     std::map<Uuid, std::vector<WorkspaceMessage>> messages;
     for (int n = 0; n < 1000; ++n) {
         const auto age = std::chrono::hours(n % 40 * 12);
         WorkspaceChannel channel(Uuid::random(), "Channel " + std::to_string(n),
                                  WorkspaceChannel::Kind::channel, when - age, when - age, n % 3, 4,
-                                 false);
+                                 false, std::nullopt, std::nullopt, std::nullopt, space.id);
         auto& list = messages[channel.id];
         for (int m = 0; m < 10; ++m) {
             WorkspaceMessage message;
@@ -90,7 +91,6 @@ int sidebarFirstFrame(QGuiApplication& app) {
         }
         channels.push_back(std::move(channel));
     }
-    const WorkspaceSpace space{Uuid::random(), "Large", std::nullopt, when};
     store->installSpace(space, std::move(channels), messages);
     store->switchToSpace(space.id, false);
 
@@ -102,9 +102,10 @@ int sidebarFirstFrame(QGuiApplication& app) {
         import QtQuick
         import Velnor
         Window {
+            id: probe
             required property ChannelSidebarViewModel sidebar
             width: 300; height: 1000; visible: true
-            ChannelSidebarView { anchors.fill: parent; sidebar: parent.sidebar }
+            ChannelSidebarView { anchors.fill: parent; sidebar: probe.sidebar }
         })",
                     QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/SidebarProbe.qml")));
     auto* window = firstWindow(engine);
