@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/foundation/enum_names.h"
+#include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -275,24 +276,19 @@ void SearchOverlayViewModel::recompute() {
                 row.titleMarkup = markup(channel.name, query);
                 row.detail = q(workspace_search::channelKindLabel(channel));
                 row.trailing = q(workspace_search::memberCountText(channel.memberCount));
-                row.accessibleName = row.title + QStringLiteral(", ") + row.detail +
-                                     QStringLiteral(", ") + row.trailing;
                 const auto identity = store_->channelIdentity(channel);
-                if (identity.kind == ChannelIdentity::Kind::emoji) {
+                const auto member = store_->identityMember(identity);
+                const std::string base = channel.name + ", " +
+                                         workspace_search::channelKindLabel(channel) + ", " +
+                                         workspace_search::memberCountText(channel.memberCount);
+                row.accessibleName = q(channel_identity_copy::composedAnnouncement(
+                    base, identity,
+                    member ? std::optional<std::string>(member->name) : std::nullopt));
+                if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
                     row.glyph = q(identity.emoji->glyph);
-                    row.accessibleName +=
-                        QStringLiteral(", Channel emoji, ") + q(identity.emoji->accessibilityLabel);
-                } else if (identity.kind == ChannelIdentity::Kind::directMember) {
-                    row.symbol = QStringLiteral("person.fill");
-                    row.accessibleName += QStringLiteral(", Direct message participant");
-                } else if (identity.kind == ChannelIdentity::Kind::stableAgent) {
-                    row.symbol = QStringLiteral("sparkles");
-                    row.accessibleName += QStringLiteral(", Agent channel");
-                } else {
-                    row.symbol = channel.isPublic.value_or(false) ? QStringLiteral("number")
-                                                                  : QStringLiteral("lock.fill");
-                }
-                if (const auto member = store_->identityMember(identity))
+                row.symbol = q(channel_identity_copy::markSymbol(identity));
+                // The slot shows the member only when the identity names that very member.
+                if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
                     setMember(row, *member);
                 break;
             }
