@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/agents/agent_org_catalog.h"
@@ -48,6 +49,18 @@ void report(QQuickWindow& window, const char* expectedScreen, const QString& scr
         usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen));
     std::fflush(stdout);
     QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
+}
+
+// With VELNOR_PROBE_TRACE set, the wall clock at each step goes to stderr, to see where start-up
+// time goes.
+void trace(const char* step) {
+    static const bool on = std::getenv("VELNOR_PROBE_TRACE") != nullptr;
+    if (!on)
+        return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(
+        stderr, "step %s %lld\n", step,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
 QQuickWindow* firstWindow(QQmlApplicationEngine& engine) {
@@ -154,9 +167,12 @@ int main(int argc, char* argv[]) {
 
     // As the application starts: its data checks, fonts, composition root and main window, with
     // a build that has a backend and nobody signed in, so the sign-in gate is what shows.
+    trace("main");
     velnor::AgentOrgCatalog::roster();
     velnor::AgentSecretScanner::patterns();
+    trace("catalogs");
     velnor::AppearanceFonts::load();
+    trace("fonts");
     velnor::QtMainExecutor executor;
     int result = 0;
     {
@@ -173,9 +189,11 @@ int main(int argc, char* argv[]) {
                 },
             .openURL = [](const std::string&) {},
         });
+        trace("composition root");
         root.attachDesign(engine);
         engine.setInitialProperties(root.rootViewProperties());
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+        trace("window loaded");
         auto* window = firstWindow(engine);
         if (!window)
             return 1;
