@@ -516,6 +516,23 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_FALSE(files->property("enabled").toBool());
               s.appearance.setDark(true);
           }}},
+        {QStringLiteral("qml/views/WorkspaceSearchField.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"prompt", "Search connectors"},
+                                 {"accessibleName", "Search connectors"}};
+          },
+          [](Stores& s, QObject& view) {
+              // The clear button shows for any text, a single space included; the size is fixed.
+              auto* clear = view.findChild<QObject*>(QStringLiteral("workspace-search-clear"));
+              ASSERT_NE(clear, nullptr);
+              EXPECT_FALSE(clear->property("visible").toBool());
+              view.setProperty("query", " ");
+              EXPECT_TRUE(clear->property("visible").toBool());
+              view.setProperty("query", QString(400, QChar(u'x')));
+              EXPECT_DOUBLE_EQ(view.property("width").toDouble(), 320);
+              EXPECT_DOUBLE_EQ(view.property("height").toDouble(), 44);
+              s.appearance.setDark(true);
+          }}},
         {QStringLiteral("qml/views/EntryLogoRow.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
