@@ -2,6 +2,7 @@
 #include "core/stores/workspace/workspace_store.h"
 
 #include "workspace/app/composition_root.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,8 @@ TEST_F(CompositionRootTest, HandsTheRootViewItsViewModels) {
     EXPECT_EQ(properties.value("sidebar").value<ChannelSidebarViewModel*>(), &root->sidebar());
     EXPECT_EQ(properties.value("conversation").value<ConversationViewModel*>(),
               &root->conversation());
+    EXPECT_EQ(properties.value("workspaceEntry").value<WorkspaceEntryViewModel*>(),
+              &root->workspaceEntry());
 }
 
 TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {

@@ -16,6 +16,7 @@
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
 
 namespace velnor {
 namespace {
@@ -492,6 +493,7 @@ TEST(GateContrast, EveryTextReadsAtFourAndAHalfToOneInLightAndDark) {
     MinimumVersionGateViewModel minimumVersion(admission, updates);
     ConfigurationBlockedGateViewModel blocked(h.store, updates);
     SignInGateViewModel signIn(h.store);
+    WorkspaceEntryViewModel workspaceEntry;
     for (const bool dark : {false, true}) {
         const std::string appearance = dark ? "dark" : "light";
         minimumVersion.appearance()->setDark(dark);
@@ -501,6 +503,8 @@ TEST(GateContrast, EveryTextReadsAtFourAndAHalfToOneInLightAndDark) {
         expectReadable(entry.textSurfacePairs(), "entry surface, " + appearance);
         expectReadable(minimumVersion.textSurfacePairs(), "minimum-version gate, " + appearance);
         expectReadable(blocked.textSurfacePairs(), "configuration blocked, " + appearance);
+        workspaceEntry.appearance()->setDark(dark);
+        expectReadable(workspaceEntry.textSurfacePairs(), "workspace entry screens, " + appearance);
         // The sign-in gate keeps its fixed dark design in either appearance.
         expectReadable(signIn.textSurfacePairs(), "sign-in gate, " + appearance);
         // The white capsule keeps dark text whatever the appearance.

@@ -20,6 +20,7 @@
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/test_auth_store.h"
+#include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
@@ -27,6 +28,9 @@
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/search_overlay_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 
 namespace velnor {
@@ -116,6 +120,10 @@ struct Stores {
     ConversationViewModel conversation{workspace};
     ChannelSidebarViewModel sidebar{workspace};
     MainFrameViewModel mainFrame{workspace};
+    WorkspaceEntryViewModel workspaceEntry;
+    SidebarAccountRowViewModel accountRow{workspace, updates, [] {}};
+    SearchOverlayViewModel searchOverlay{workspace};
+    NewMessageCanvasViewModel newMessage{workspace};
 
     static ClientVersionPolicy policy(const char* minimum) {
         return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
@@ -219,6 +227,38 @@ ViewFixture designRow(QVariantMap properties) {
             }};
 }
 
+// An entry screen of the session: the entry view model, walked through every session state and a
+// failed create, in the light and the dark appearance.
+ViewFixture entryRow(QString screen = {}) {
+    return {[](Stores& s) {
+                return QVariantMap{{"viewModel", QVariant::fromValue(&s.workspaceEntry)}};
+            },
+            [screen](Stores& s, QObject& view) {
+                for (const bool dark : {false, true}) {
+                    s.workspaceEntry.appearance()->setDark(dark);
+                    for (const auto& [name, snapshot] : testing_entry::everyScreen()) {
+                        s.workspaceEntry.apply(snapshot);
+                        if (s.workspaceEntry.screenName() == "picker" ||
+                            s.workspaceEntry.screenName() == "noWorkspace")
+                            s.workspaceEntry.openCreate();
+                        // The container shows the screen the view model chose.
+                        if (screen == "*") {
+                            EXPECT_NE(view.findChild<QObject*>(s.workspaceEntry.screenIdentifier()),
+                                      nullptr)
+                                << name;
+                        }
+                    }
+                }
+                auto* form = s.workspaceEntry.createForm();
+                form->setName(QStringLiteral("<b>Team</b>"));
+                form->submit();
+                form->setPending(true);
+                form->setFailure(WorkspaceAccessError(WorkspaceAccessError::Code::offline, 503,
+                                                      "req_0123456789abcdef0123456789abcdef"));
+                form->setPending(false);
+            }};
+}
+
 // One row per QML file: the view models it is given and how it is driven.
 const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
@@ -232,7 +272,11 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"configurationBlocked", QVariant::fromValue(&s.configurationBlocked)},
                   {"mainFrame", QVariant::fromValue(&s.mainFrame)},
                   {"sidebar", QVariant::fromValue(&s.sidebar)},
-                  {"conversation", QVariant::fromValue(&s.conversation)}};
+                  {"conversation", QVariant::fromValue(&s.conversation)},
+                  {"workspaceEntry", QVariant::fromValue(&s.workspaceEntry)},
+                  {"accountRow", QVariant::fromValue(&s.accountRow)},
+                  {"searchOverlay", QVariant::fromValue(&s.searchOverlay)},
+                  {"newMessage", QVariant::fromValue(&s.newMessage)}};
           },
           [](Stores& s, QObject& view) {
               // The loaded screen is always the one the launch gate chose. (The window also
@@ -320,8 +364,10 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/views/ChannelSidebarView.qml"),
          {[](Stores& s) {
-              return QVariantMap{
-                  {"sidebar", QVariant::fromValue(&s.sidebar)}, {"width", 280}, {"height", 640}};
+              return QVariantMap{{"sidebar", QVariant::fromValue(&s.sidebar)},
+                                 {"accountRow", QVariant::fromValue(&s.accountRow)},
+                                 {"width", 280},
+                                 {"height", 640}};
           },
           [](Stores& s, QObject& view) {
               auto* list = view.findChild<QObject*>(QStringLiteral("channelList"));
@@ -361,6 +407,137 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/views/RoomActionRow.qml"),
          designRow({{"text", "Unarchive"}, {"symbol", "tray.and.arrow.up"}})},
+        {QStringLiteral("qml/views/WorkspaceEntryView.qml"), entryRow(QStringLiteral("*"))},
+        {QStringLiteral("qml/views/WorkspaceBootstrapProgressView.qml"), entryRow()},
+        {QStringLiteral("qml/views/NoWorkspaceView.qml"), entryRow()},
+        {QStringLiteral("qml/views/WorkspacePickerView.qml"), entryRow()},
+        {QStringLiteral("qml/views/WorkspaceAccessUnavailableView.qml"), entryRow()},
+        {QStringLiteral("qml/views/WorkspaceRetryableFailureView.qml"), entryRow()},
+        {QStringLiteral("qml/views/WorkspaceConfigurationBlockedView.qml"), entryRow()},
+        {QStringLiteral("qml/views/CreateWorkspaceView.qml"), entryRow()},
+        {QStringLiteral("qml/views/OfflineWorkspaceBanner.qml"), entryRow()},
+        {QStringLiteral("qml/views/WorkspaceCreateForm.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"form", QVariant::fromValue(s.workspaceEntry.createForm())},
+                                 {"palette", QVariant::fromValue(&s.workspaceEntry)},
+                                 {"appearance", QVariant::fromValue(s.workspaceEntry.appearance())},
+                                 {"width", 460}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* form = s.workspaceEntry.createForm();
+              form->setName(QStringLiteral("<i>Team</i>"));
+              form->submit();
+              form->setPending(true);
+              form->setFailure(WorkspaceAccessError(WorkspaceAccessError::Code::offline));
+              form->setPending(false);
+              expectText(view, "create-workspace-error-title", form->failureTitle());
+              s.workspaceEntry.appearance()->setDark(true);
+          }}},
+        {QStringLiteral("qml/views/SidebarAccountRow.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.accountRow)}, {"width", 280}};
+          },
+          [](Stores& s, QObject& view) {
+              expectText(view, "sidebar-account-name", s.accountRow.displayName());
+              s.accountRow.openMenu();
+              s.accountRow.dismissMenu();
+              s.workspace->setSignedInMember(WorkspaceMember{.name = "Ada <b>L</b>"}, std::nullopt);
+              expectText(view, "sidebar-account-name", QStringLiteral("Ada <b>L</b>"));
+          }}},
+        {QStringLiteral("qml/views/SearchOverlayView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.searchOverlay)},
+                                 {"width", 1200},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              // Every scope and row kind, the view-all row, an empty result, escaped markup.
+              auto* content = view.findChild<QObject*>(QStringLiteral("search-overlay"));
+              ASSERT_NE(content, nullptr);
+              EXPECT_FALSE(content->property("visible").toBool());
+              s.searchOverlay.present();
+              EXPECT_TRUE(content->property("visible").toBool());
+              for (const auto& query : {"", "e", "<b>a</b>", "zzzzqqq"}) {
+                  s.searchOverlay.setQuery(QString::fromUtf8(query));
+                  for (const char* scope : {"All", "Messages", "Files", "Channels", "People"})
+                      s.searchOverlay.selectScope(QString::fromLatin1(scope));
+                  s.searchOverlay.selectScope(QStringLiteral("All"));
+                  s.searchOverlay.moveSelection(2);
+              }
+              s.searchOverlay.setQuery(QStringLiteral("e"));
+              s.searchOverlay.activate(s.searchOverlay.layout().viewAllIndex);
+              s.appearance.setDark(true);
+              s.searchOverlay.dismiss();
+              EXPECT_FALSE(content->property("visible").toBool());
+          }}},
+        {QStringLiteral("qml/views/SearchResultRow.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"overlayModel", QVariant::fromValue(&s.searchOverlay)},
+                                 {"rowId", "member-1"},
+                                 {"kind", "member"},
+                                 {"flatIndex", 0},
+                                 {"rowHeight", 52},
+                                 {"title", "Ada"},
+                                 {"titleMarkup", "<span>Ada</span>"},
+                                 {"detail", ""},
+                                 {"detailMarkup", ""},
+                                 {"trailing", "Lead"},
+                                 {"contextMarkup", ""},
+                                 {"accessibleName", "Ada"},
+                                 {"symbol", "doc.fill"},
+                                 {"glyph", ""},
+                                 {"tint", QColor(Qt::gray)},
+                                 {"memberName", "Ada"},
+                                 {"memberIsAgent", false},
+                                 {"memberAvatarStyle", "neutral"},
+                                 {"memberAvatarURL", ""},
+                                 {"showsAgentPill", true},
+                                 {"width", 700}};
+          },
+          [](Stores&, QObject& view) {
+              for (const char* kind : {"header", "channel", "file", "message", "viewAll"})
+                  view.setProperty("kind", kind);
+          }}},
+        {QStringLiteral("qml/views/NewMessageCanvasView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.newMessage)},
+                                 {"width", 900},
+                                 {"height", 700}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* send = view.findChild<QObject*>(QStringLiteral("new-message-send"));
+              ASSERT_NE(send, nullptr);
+              EXPECT_FALSE(send->property("enabled").toBool());
+              s.newMessage.setDraft(QStringLiteral("<b>Plan</b>"));
+              EXPECT_TRUE(send->property("enabled").toBool());
+              EXPECT_TRUE(s.newMessage.send());
+              auto* files = view.findChild<QObject*>(QStringLiteral("new-message-add-files"));
+              ASSERT_NE(files, nullptr);
+              EXPECT_FALSE(files->property("enabled").toBool());
+              s.appearance.setDark(true);
+          }}},
+        {QStringLiteral("qml/views/WorkspaceSearchField.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"prompt", "Search connectors"},
+                                 {"accessibleName", "Search connectors"}};
+          },
+          [](Stores& s, QObject& view) {
+              // The clear button shows for any text, a single space included; the size is fixed.
+              auto* clear = view.findChild<QObject*>(QStringLiteral("workspace-search-clear"));
+              ASSERT_NE(clear, nullptr);
+              EXPECT_FALSE(clear->property("visible").toBool());
+              view.setProperty("query", " ");
+              EXPECT_TRUE(clear->property("visible").toBool());
+              view.setProperty("query", QString(400, QChar(u'x')));
+              EXPECT_DOUBLE_EQ(view.property("width").toDouble(), 320);
+              EXPECT_DOUBLE_EQ(view.property("height").toDouble(), 44);
+              s.appearance.setDark(true);
+          }}},
+        {QStringLiteral("qml/views/EntryLogoRow.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
+          },
+          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
         {QStringLiteral("qml/views/EntrySurface.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};

@@ -35,9 +35,13 @@
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/search_overlay_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
 
 namespace velnor {
 
@@ -177,6 +181,11 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
     conversation_ = std::make_unique<ConversationViewModel>(store_);
+    workspaceEntry_ = std::make_unique<WorkspaceEntryViewModel>();
+    // No update service stages anything yet: the pill stays hidden until the shell's does.
+    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store_, *updates_, nullptr);
+    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store_);
+    newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store_);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
@@ -213,7 +222,11 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())},
         {QStringLiteral("mainFrame"), QVariant::fromValue(mainFrame_.get())},
         {QStringLiteral("sidebar"), QVariant::fromValue(sidebar_.get())},
-        {QStringLiteral("conversation"), QVariant::fromValue(conversation_.get())}};
+        {QStringLiteral("conversation"), QVariant::fromValue(conversation_.get())},
+        {QStringLiteral("workspaceEntry"), QVariant::fromValue(workspaceEntry_.get())},
+        {QStringLiteral("accountRow"), QVariant::fromValue(accountRow_.get())},
+        {QStringLiteral("searchOverlay"), QVariant::fromValue(searchOverlay_.get())},
+        {QStringLiteral("newMessage"), QVariant::fromValue(newMessage_.get())}};
 }
 
 void CompositionRoot::followSignIn() {

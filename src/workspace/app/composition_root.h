@@ -49,6 +49,10 @@ class Sleeper;
 class TeamAccessRepository;
 class ToolApprovalModeController;
 class WorkspaceDateProvider;
+class WorkspaceEntryViewModel;
+class SidebarAccountRowViewModel;
+class SearchOverlayViewModel;
+class NewMessageCanvasViewModel;
 class WorkspaceRepository;
 class WorkspaceStore;
 
@@ -135,6 +139,12 @@ class CompositionRoot {
     MainFrameViewModel& mainFrame() { return *mainFrame_; }
     ChannelSidebarViewModel& sidebar() { return *sidebar_; }
     ConversationViewModel& conversation() { return *conversation_; }
+    // The session's entry screens around the canvas; shows the canvas at once until a session
+    // store is attached to it.
+    WorkspaceEntryViewModel& workspaceEntry() { return *workspaceEntry_; }
+    SidebarAccountRowViewModel& accountRow() { return *accountRow_; }
+    SearchOverlayViewModel& searchOverlay() { return *searchOverlay_; }
+    NewMessageCanvasViewModel& newMessage() { return *newMessage_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
     // The running application's link handling and single-instance socket; null in tests.
@@ -173,6 +183,10 @@ class CompositionRoot {
     std::unique_ptr<MainFrameViewModel> mainFrame_;
     std::unique_ptr<ChannelSidebarViewModel> sidebar_;
     std::unique_ptr<ConversationViewModel> conversation_;
+    std::unique_ptr<WorkspaceEntryViewModel> workspaceEntry_;
+    std::unique_ptr<SidebarAccountRowViewModel> accountRow_;
+    std::unique_ptr<SearchOverlayViewModel> searchOverlay_;
+    std::unique_ptr<NewMessageCanvasViewModel> newMessage_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -17,21 +18,6 @@ QString q(std::string_view text) {
 }
 
 constexpr std::array kChipFilters{SidebarFilter::all, SidebarFilter::unread, SidebarFilter::recent};
-
-const char* systemSymbol(ChannelSystemIdentity kind) {
-    switch (kind) {
-        case ChannelSystemIdentity::privateChannel:
-            return "lock.fill";
-        case ChannelSystemIdentity::announcement:
-            return "megaphone.fill";
-        case ChannelSystemIdentity::taskBoard:
-            return "rectangle.3.group.fill";
-        case ChannelSystemIdentity::channel:
-        case ChannelSystemIdentity::publicChannel:
-            return "number";
-    }
-    return "number";
-}
 
 }  // namespace
 
@@ -158,45 +144,23 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
     row.canAddSubchannel = !row.isDirect && !row.isSubchannel;
 
     const auto identity = store_->channelIdentity(channel);
-    QString markLabel;
-    using K = ChannelIdentity::Kind;
-    switch (identity.kind) {
-        case K::emoji:
-            row.markKind = QStringLiteral("emoji");
-            row.markGlyph = q(identity.emoji->glyph);
-            markLabel = QStringLiteral("Channel emoji, ") + q(identity.emoji->accessibilityLabel);
-            break;
-        case K::directMember:
-            row.markKind = QStringLiteral("symbol");
-            row.markSymbol = QStringLiteral("person.fill");
-            markLabel = QStringLiteral("Direct message participant");
-            break;
-        case K::stableAgent:
-            row.markKind = QStringLiteral("symbol");
-            row.markSymbol = QStringLiteral("sparkles");
-            markLabel = QStringLiteral("Agent channel");
-            break;
-        case K::system:
-            row.markKind = QStringLiteral("symbol");
-            row.markSymbol = QString::fromLatin1(systemSymbol(*identity.systemKind));
-            break;
-        case K::fallback:
-            row.markKind = QStringLiteral("symbol");
-            row.markSymbol = QStringLiteral("number");
-            break;
-    }
+    const auto member = store_->identityMember(identity);
+    row.markKind = identity.kind == ChannelIdentity::Kind::emoji ? QStringLiteral("emoji")
+                                                                 : QStringLiteral("symbol");
+    if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
+        row.markGlyph = q(identity.emoji->glyph);
+    row.markSymbol = q(channel_identity_copy::markSymbol(identity));
     // The slot shows the member's avatar only when the identity names that very member.
-    if (const auto member = store_->identityMember(identity)) {
+    if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
         row.markKind = QStringLiteral("member");
         row.memberName = q(member->name);
         row.memberIsAgent = member->isAgent;
         row.memberAvatarStyle = q(enumName(member->avatarStyle));
         row.memberAvatarURL = member->avatarURL ? q(*member->avatarURL) : QString();
     }
-
-    row.accessibleName = row.isDirect ? row.name : QStringLiteral("Channel ") + row.name;
-    if (!markLabel.isEmpty())
-        row.accessibleName += QStringLiteral(", ") + markLabel;
+    const std::string base = row.isDirect ? channel.name : "Channel " + channel.name;
+    row.accessibleName = q(channel_identity_copy::composedAnnouncement(
+        base, identity, member ? std::optional<std::string>(member->name) : std::nullopt));
 
     QStringList value;
     if (channel.parentID) {
@@ -351,6 +315,12 @@ void ChannelSidebarViewModel::clearSearch() {
 }
 
 void ChannelSidebarViewModel::newChannel() {
+    // Beside the new-message canvas the column lists destinations: "New channel" keeps (or puts)
+    // the store on that surface.
+    if (isNewMessageActive()) {
+        store_->showNewMessage();
+        return;
+    }
     store_->setNewChannelPresented(true);
 }
 

@@ -11,6 +11,8 @@ Item {
     id: root
 
     required property ChannelSidebarViewModel sidebar
+    // The signed-in account at the foot of the column; none: no account row.
+    property SidebarAccountRowViewModel accountRow: null
 
     enabled: sidebar.isInteractive
     clip: true
@@ -124,6 +126,7 @@ Item {
                 id: optionsButton
 
                 objectName: "channelOptions"
+                visible: !root.sidebar.isNewMessageActive
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 padding: (44 - 13) / 2
@@ -282,7 +285,12 @@ Item {
                 required property string archiveActionSymbol
 
                 readonly property bool keyboardFocused: list.activeFocus && list.currentIndex === index
-                readonly property bool showsKebab: isSelected || hovered || roomActions.opened
+                // Beside the new-message canvas the rows are destinations: no selection is drawn
+                // and they carry no room actions.
+                readonly property bool isDestination: root.sidebar.isNewMessageActive
+                readonly property bool drawnSelected: isSelected && !isDestination
+                readonly property bool showsKebab: !isDestination
+                                                   && (isSelected || hovered || roomActions.opened)
 
                 objectName: "channelRow-" + index
                 width: ListView.view.width
@@ -298,17 +306,17 @@ Item {
 
                 background: Rectangle {
                     radius: 19
-                    color: row.isSelected
+                    color: row.drawnSelected
                            ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.072) : Qt.rgba(0, 0, 0, 0.045))
                            : (row.hovered ? Qt.rgba(0, 0, 0, 0.022) : "transparent")
-                    border.width: row.isSelected || row.keyboardFocused ? 1 : 0
+                    border.width: row.drawnSelected || row.keyboardFocused ? 1 : 0
                     border.color: row.keyboardFocused
                                   ? Theme.settingsAccent
                                   : (Theme.dark ? Qt.rgba(1, 1, 1, 0.0665) : Qt.rgba(0, 0, 0, 0.035))
                 }
                 contentItem: RowLayout {
                     spacing: 9
-                    Item { visible: row.isSubchannel; Layout.preferredWidth: 14 }
+                    Item { visible: row.isSubchannel; Layout.preferredWidth: row.isDestination ? 7 : 14 }
                     ChannelIdentityMark {
                         kind: row.markKind
                         glyph: row.markGlyph
@@ -325,12 +333,14 @@ Item {
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: Theme.roundedFont(15, row.isSelected ? "medium" : "regular")
-                        color: row.isSelected ? Theme.primaryText : root.fade(Theme.primaryText, 0.7)
+                        font: Theme.roundedFont(15, row.drawnSelected ? "medium" : "regular")
+                        color: row.drawnSelected ? Theme.primaryText
+                                                 : root.fade(Theme.primaryText,
+                                                             row.isDestination ? 0.78 : 0.7)
                     }
                 }
-                leftPadding: 14
-                rightPadding: 14
+                leftPadding: isDestination ? 8 : 14
+                rightPadding: isDestination ? 3 : 14
 
                 // The trailing control: the kebab, else the tilted pin, else the unread dot.
                 PlainButton {
@@ -477,6 +487,19 @@ Item {
                     onClicked: root.sidebar.clearSearch()
                 }
             }
+        }
+    }
+
+    // Who is signed in, in the room the list leaves below it.
+    Loader {
+        objectName: "accountRowSlot"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 4
+        active: root.accountRow !== null
+        sourceComponent: Component {
+            SidebarAccountRow { viewModel: root.accountRow }
         }
     }
 

@@ -53,21 +53,24 @@ Button {
     background: Item {
         implicitHeight: 40
 
+        // The shadow is its own item under the capsule: where effects cannot be drawn (software
+        // rendering) the white capsule, and so its dark title, still is.
+        DropShadow {
+            anchors.fill: capsule
+            source: capsule
+            transparentBorder: true
+            color: button.appearance.capsuleShadow
+            radius: button.appearance.capsuleShadowRadius
+            samples: 2 * radius + 1
+            verticalOffset: button.appearance.capsuleShadowOffsetY
+            horizontalOffset: 0
+        }
         Rectangle {
             id: capsule
 
             anchors.fill: parent
             radius: height / 2
             color: button.appearance.capsuleFill
-            layer.enabled: true
-            layer.effect: DropShadow {
-                transparentBorder: true
-                color: button.appearance.capsuleShadow
-                radius: button.appearance.capsuleShadowRadius
-                samples: 2 * radius + 1
-                verticalOffset: button.appearance.capsuleShadowOffsetY
-                horizontalOffset: 0
-            }
         }
         Rectangle {
             anchors.fill: parent

@@ -13,6 +13,10 @@ ApplicationWindow {
     required property MainFrameViewModel mainFrame
     required property ChannelSidebarViewModel sidebar
     required property ConversationViewModel conversation
+    required property WorkspaceEntryViewModel workspaceEntry
+    required property SidebarAccountRowViewModel accountRow
+    required property SearchOverlayViewModel searchOverlay
+    required property NewMessageCanvasViewModel newMessage
 
     // The design size of the main window's content.
     width: 1518
@@ -64,6 +68,18 @@ ApplicationWindow {
     }
     Component {
         id: workspaceScreen
+        WorkspaceEntryView {
+            viewModel: root.workspaceEntry
+            canvas: mainFrameComponent
+            overlay: searchOverlayComponent
+        }
+    }
+    Component {
+        id: searchOverlayComponent
+        SearchOverlayView { viewModel: root.searchOverlay }
+    }
+    Component {
+        id: mainFrameComponent
         MainFrame {
             viewModel: root.mainFrame
             railView: railPlaceholder
@@ -77,7 +93,10 @@ ApplicationWindow {
     }
     Component {
         id: sidebarComponent
-        ChannelSidebarView { sidebar: root.sidebar }
+        ChannelSidebarView {
+            sidebar: root.sidebar
+            accountRow: root.accountRow
+        }
     }
     // Until the icon rail exists: the way out of a signed-in session.
     Component {

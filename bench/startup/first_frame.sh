@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Start-up of the application against a bare Qt Quick window, in the same run: the time from
+# process start (just before exec) to the first frame, and the peak resident memory, each the
+# median of RUNS alternating launches. Goals: within 1.3 times the bare window's time and 1.15
+# times its peak memory.
+#
+#   bench/startup/first_frame.sh [probe] [runs]
+#   (probe: build-release/bench/velnor_first_frame_probe by default; runs: 15)
+# Needs an X server; starts one with xvfb-run when DISPLAY is unset.
+set -euo pipefail
+
+probe=${1:-build-release/bench/velnor_first_frame_probe}
+runs=${2:-15}
+if [[ -z "${DISPLAY:-}" && -z "${VELNOR_UNDER_XVFB:-}" ]]; then
+    exec env VELNOR_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1600x1100x24" "$0" "$probe" "$runs"
+fi
+export XDG_CONFIG_HOME XDG_DATA_HOME
+XDG_CONFIG_HOME=$(mktemp -d)
+XDG_DATA_HOME=$(mktemp -d)
+trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"' EXIT
+
+measure() {  # mode -> "milliseconds kib"
+    local start out frame rss
+    start=$(date +%s%N)
+    out=$("$probe" "$1")
+    frame=$(sed -n 's/.*first_frame_ns=\([0-9]*\).*/\1/p' <<<"$out")
+    rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$out")
+    if [[ "$1" == gate && "$out" != *"screen=signIn"* ]]; then
+        echo "the probe did not reach the sign-in gate: $out" >&2
+        exit 1
+    fi
+    echo "$(( (frame - start) / 1000 )) $rss"
+}
+
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+measure bare >/dev/null  # warm the file cache for both
+measure gate >/dev/null
+gate_us=() gate_kib=() bare_us=() bare_kib=()
+for ((i = 0; i < runs; i++)); do
+    read -r us kib < <(measure bare); bare_us+=("$us"); bare_kib+=("$kib")
+    read -r us kib < <(measure gate); gate_us+=("$us"); gate_kib+=("$kib")
+done
+gu=$(printf '%s\n' "${gate_us[@]}" | median)
+bu=$(printf '%s\n' "${bare_us[@]}" | median)
+gk=$(printf '%s\n' "${gate_kib[@]}" | median)
+bk=$(printf '%s\n' "${bare_kib[@]}" | median)
+awk -v gu="$gu" -v bu="$bu" -v gk="$gk" -v bk="$bk" -v runs="$runs" 'BEGIN {
+    printf "median of %d runs each\n", runs
+    printf "bare window:      first frame %8.1f ms, peak RSS %8.1f MiB\n", bu / 1000, bk / 1024
+    printf "sign-in gate:     first frame %8.1f ms, peak RSS %8.1f MiB\n", gu / 1000, gk / 1024
+    printf "ratio:            time %.2f (goal <= 1.30), memory %.2f (goal <= 1.15)\n", gu / bu, gk / bk
+}'

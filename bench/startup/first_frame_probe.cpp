@@ -1,0 +1,210 @@
+// Start-up probe: starts as the application does, up to the first frame of the sign-in gate, or
+// shows a bare one-label Qt Quick ApplicationWindow, and prints when that first frame was drawn
+// (wall clock, nanoseconds) and the process's peak resident memory, then exits. The script beside
+// it starts both many times in the same run and compares them from process start.
+//
+//   velnor_first_frame_probe gate|bare
+//   -> first_frame_ns=<CLOCK_REALTIME at the first frame> peak_rss_kib=<ru_maxrss>
+//   velnor_first_frame_probe sidebar
+//   -> the channel sidebar of 1,000 channels (10,000 messages): from building its view to its
+//      first frame, in milliseconds
+#include <sys/resource.h>
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/agents/agent_org_catalog.h"
+#include "core/agents/agent_secret_scanner.h"
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/task.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/services/auth/auth_configuration.h"
+#include "workspace/app/composition_root.h"
+#include "workspace/app/qt_main_executor.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+// After the Qt headers through the one header that sets their keywords aside.
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
+
+namespace {
+
+void report(QQuickWindow& window, const char* expectedScreen, const QString& screen) {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "first_frame_ns=%lld peak_rss_kib=%ld screen=%s\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+        usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen));
+    std::fflush(stdout);
+    QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
+}
+
+// With VELNOR_PROBE_TRACE set, the wall clock at each step goes to stderr, to see where start-up
+// time goes.
+void trace(const char* step) {
+    static const bool on = std::getenv("VELNOR_PROBE_TRACE") != nullptr;
+    if (!on)
+        return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(
+        stderr, "step %s %lld\n", step,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
+
+QQuickWindow* firstWindow(QQmlApplicationEngine& engine) {
+    for (QObject* object : engine.rootObjects())
+        if (auto* window = qobject_cast<QQuickWindow*>(object))
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
+// 1,000 channels in the shown space, ten messages each.
+int sidebarFirstFrame(QGuiApplication& app) {
+    using namespace velnor;
+    velnor::AppearanceFonts::load();
+    QtMainExecutor executor;
+    const Timestamp when = timestampFromMillis(1'700'000'000'000);
+    FixedWorkspaceDateProvider dates{when};
+    auto store = WorkspaceStore::create(
+        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+         .executor = executor,
+         .dateProvider = dates,
+         .environmentPolicy = EnvironmentPolicy::productionLike(),
+         .clock = SystemClock::shared()});
+    const WorkspaceSpace space{Uuid::random(), "Large", std::nullopt, when};
+    std::vector<WorkspaceChannel> channels;
+    std::map<Uuid, std::vector<WorkspaceMessage>> messages;
+    for (int n = 0; n < 1000; ++n) {
+        const auto age = std::chrono::hours(n % 40 * 12);
+        WorkspaceChannel channel(Uuid::random(), "Channel " + std::to_string(n),
+                                 WorkspaceChannel::Kind::channel, when - age, when - age, n % 3, 4,
+                                 false, std::nullopt, std::nullopt, std::nullopt, space.id);
+        auto& list = messages[channel.id];
+        for (int m = 0; m < 10; ++m) {
+            WorkspaceMessage message;
+            message.id = Uuid::random();
+            message.channelID = channel.id;
+            message.text = "Message " + std::to_string(m);
+            message.timestamp = when - age + std::chrono::minutes(m);
+            list.push_back(std::move(message));
+        }
+        channels.push_back(std::move(channel));
+    }
+    store->installSpace(space, std::move(channels), messages);
+    store->switchToSpace(space.id, false);
+
+    QQmlApplicationEngine engine;
+    const auto start = std::chrono::steady_clock::now();
+    ChannelSidebarViewModel sidebar(store);
+    engine.setInitialProperties({{"sidebar", QVariant::fromValue(&sidebar)}});
+    engine.loadData(R"(
+        import QtQuick
+        import Velnor
+        Window {
+            id: probe
+            required property ChannelSidebarViewModel sidebar
+            width: 300; height: 1000; visible: true
+            ChannelSidebarView { anchors.fill: parent; sidebar: probe.sidebar }
+        })",
+                    QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/SidebarProbe.qml")));
+    auto* window = firstWindow(engine);
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&, window] {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        std::printf("sidebar_channels=%zu first_frame_ms=%.1f\n",
+                    static_cast<std::size_t>(sidebar.channels()->rowCount()),
+                    std::chrono::duration<double, std::milli>(elapsed).count());
+        std::fflush(stdout);
+        QTimer::singleShot(0, window, [] { QCoreApplication::exit(0); });
+    });
+    const int result = app.exec();
+    for (QObject* object : engine.rootObjects())
+        delete object;
+    return result;
+}
+
+int main(int argc, char* argv[]) {
+    const bool gate = argc > 1 && std::strcmp(argv[1], "gate") == 0;
+    QGuiApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "sidebar") == 0)
+        return sidebarFirstFrame(app);
+    QQmlApplicationEngine engine;
+
+    if (!gate) {
+        engine.loadData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            ApplicationWindow {
+                width: 1518; height: 1036; visible: true
+                Label { anchors.centerIn: parent; text: "Velnor" }
+            })");
+        auto* window = firstWindow(engine);
+        if (!window)
+            return 1;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                         [window] { report(*window, "bare", {}); });
+        return app.exec();
+    }
+
+    // As the application starts: its data checks, fonts, composition root and main window, with
+    // a build that has a backend and nobody signed in, so the sign-in gate is what shows.
+    trace("main");
+    velnor::AgentOrgCatalog::roster();
+    velnor::AgentSecretScanner::patterns();
+    trace("catalogs");
+    velnor::AppearanceFonts::load();
+    trace("fonts");
+    velnor::QtMainExecutor executor;
+    int result = 0;
+    {
+        velnor::CompositionRoot root(velnor::CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = velnor::SystemClock::shared(),
+            .sleeper = velnor::SystemSleeper::shared(),
+            .keychain = std::make_shared<velnor::InMemoryKeychainStore>(),
+            .http = std::make_shared<velnor::CurlHttpTransport>(),
+            .resolveConfiguration =
+                [] {
+                    return velnor::ValidatedAuthConfiguration::development(
+                        {"https://project.example.co", "anon-key"});
+                },
+            .openURL = [](const std::string&) {},
+        });
+        trace("composition root");
+        root.attachDesign(engine);
+        engine.setInitialProperties(root.rootViewProperties());
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+        trace("window loaded");
+        auto* window = firstWindow(engine);
+        if (!window)
+            return 1;
+        auto& launch = root.launchGate();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                         [window, &launch] { report(*window, "signIn", launch.screenName()); });
+        result = app.exec();
+        engine.clearComponentCache();
+        for (QObject* object : engine.rootObjects())
+            delete object;
+    }
+    velnor::joinAbandonedWorkers();
+    return result;
+}

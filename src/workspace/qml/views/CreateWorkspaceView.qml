@@ -1,0 +1,19 @@
+import QtQuick
+import Velnor
+
+// The create screen: the workspace create form on the entry surface. The form starts empty each
+// time this screen comes up.
+EntrySurface {
+    id: view
+
+    required property WorkspaceEntryViewModel viewModel
+
+    appearance: viewModel.appearance
+
+    WorkspaceCreateForm {
+        width: parent.width
+        form: view.viewModel.createForm
+        palette: view.viewModel
+        appearance: view.appearance
+    }
+}

@@ -1,0 +1,277 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Velnor
+import "../design"
+
+// The new-message surface: the header (title, the workspace tabs, the participant chip) over an
+// empty canvas with one floating, pill-shaped composer near its bottom edge. The tools that have
+// nothing to act on yet are drawn unavailable with their reason.
+//
+//   NewMessageCanvasView { anchors.fill: parent; viewModel: root.newMessage }
+Item {
+    id: view
+
+    required property NewMessageCanvasViewModel viewModel
+
+    objectName: "new-message-blank-canvas"
+
+    Component.onCompleted: field.forceActiveFocus(Qt.OtherFocusReason)
+    Connections {
+        target: view.viewModel
+        function onFocusFieldRequested() { field.forceActiveFocus(Qt.OtherFocusReason) }
+    }
+
+    readonly property color hairline: Theme.dark ? Qt.rgba(1, 1, 1, 0.152) : Qt.rgba(0, 0, 0, 0.08)
+
+    component ToolButton: AbstractButton {
+        id: tool
+        property string symbol
+        property color tint: Theme.secondaryText
+        property string help
+        width: 36
+        height: 36
+        focusPolicy: Qt.StrongFocus
+        opacity: enabled ? 1 : 0.45
+        Accessible.role: Accessible.Button
+        Accessible.description: help
+        ToolTip.visible: hovered && help.length > 0
+        ToolTip.text: help
+        ToolTip.delay: 400
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.frost(0.56)
+            border.width: tool.visualFocus ? 2 : 1
+            border.color: tool.visualFocus ? Theme.tiffanyBlueForeground : view.hairline
+        }
+        contentItem: Item {
+            Icon { anchors.centerIn: parent; name: tool.symbol; size: 15; color: tool.tint }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.newMessageSurface
+    }
+
+    // The header.
+    Item {
+        objectName: "new-message-header"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 26
+        anchors.rightMargin: 12
+        y: 22
+        height: 44
+
+        Text {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: view.viewModel.title
+            textFormat: Text.PlainText
+            font.family: Theme.roundedFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Theme.primaryText
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 40
+
+            Repeater {
+                model: view.viewModel.tabs
+
+                AbstractButton {
+                    id: tab
+
+                    required property string modelData
+                    required property int index
+
+                    objectName: "new-message-tab-" + modelData
+                    height: 42
+                    width: tabText.implicitWidth
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData
+                    Accessible.selected: index === 0
+                    Keys.onReturnPressed: tab.clicked()
+                    onClicked: view.viewModel.selectTab(modelData)
+                    contentItem: Text {
+                        id: tabText
+                        verticalAlignment: Text.AlignVCenter
+                        text: tab.modelData
+                        textFormat: Text.PlainText
+                        font.family: Theme.roundedFamily
+                        font.pixelSize: 14
+                        font.weight: tab.index === 0 ? Font.DemiBold : Font.Normal
+                        color: tab.index === 0 ? Theme.primaryText
+                                               : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                                                         Theme.secondaryText.b, 0.82)
+                    }
+                    background: Rectangle {
+                        color: "transparent"
+                        border.width: tab.visualFocus ? 2 : 0
+                        border.color: Theme.tiffanyBlueForeground
+                        radius: 6
+                    }
+                }
+            }
+
+            // The participant chip: shows the count only.
+            Rectangle {
+                objectName: "new-message-participants"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 47
+                height: 35
+                radius: height / 2
+                color: Theme.frost(0.34)
+                border.width: 1
+                border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1176) : Qt.rgba(1, 1, 1, 0.42)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: view.viewModel.participantAccessibleName
+                ToolTip.visible: chipHover.hovered
+                ToolTip.text: view.viewModel.participantHelp
+                HoverHandler { id: chipHover }
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "person"
+                        size: 13
+                        color: Theme.primaryText
+                        opacity: 0.78
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        text: view.viewModel.participantCountText
+                        textFormat: Text.PlainText
+                        font.family: Theme.roundedFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Theme.primaryText
+                        opacity: 0.78
+                    }
+                }
+            }
+        }
+    }
+
+    // The composer.
+    Item {
+        objectName: "new-message-composer"
+        width: Math.min(570, view.width - 40)
+        height: 62
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenterOffset: 14
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 33
+
+        DropShadow {
+            anchors.fill: pill
+            source: pill
+            transparentBorder: true
+            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.14 : 0.035)
+            radius: 14
+            samples: 29
+            verticalOffset: 5
+        }
+        Rectangle {
+            id: pill
+
+            anchors.fill: parent
+            radius: height / 2
+            color: Theme.frost(0.9)
+            border.width: 1
+            border.color: view.hairline
+        }
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 7
+
+            ToolButton {
+                objectName: "new-message-add-files"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "plus"
+                enabled: view.viewModel.toolsAvailable
+                help: view.viewModel.addFilesHelp
+                Accessible.name: view.viewModel.addFilesLabel
+                tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.72)
+            }
+            ToolButton {
+                objectName: "new-message-add-from-device"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "desktopcomputer"
+                enabled: view.viewModel.toolsAvailable
+                help: view.viewModel.addFromDeviceHelp
+                Accessible.name: view.viewModel.addFromDeviceLabel
+                tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.72)
+            }
+            TextField {
+                id: field
+
+                objectName: "new-message-composer-field"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 4 * 36 - 4 * 7
+                background: null
+                padding: 0
+                text: view.viewModel.draft
+                onTextEdited: view.viewModel.draft = text
+                placeholderText: view.viewModel.placeholder
+                placeholderTextColor: Theme.tertiaryText
+                color: Theme.primaryText
+                font.family: Theme.roundedFamily
+                font.pixelSize: 14
+                Accessible.name: view.viewModel.placeholder
+                onAccepted: view.viewModel.send()
+            }
+            ToolButton {
+                objectName: "new-message-voice"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "mic"
+                enabled: view.viewModel.toolsAvailable
+                help: view.viewModel.voiceHelp
+                Accessible.name: view.viewModel.voiceLabel
+                tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.66)
+            }
+            AbstractButton {
+                id: sendButton
+
+                objectName: "new-message-send"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 36
+                height: 36
+                enabled: view.viewModel.canSend
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: view.viewModel.sendLabel
+                ToolTip.visible: hovered
+                ToolTip.text: view.viewModel.sendLabel
+                onClicked: view.viewModel.send()
+                background: Rectangle {
+                    radius: width / 2
+                    color: view.viewModel.canSend ? Theme.tiffanyBlueFill
+                                                  : (Theme.dark ? Qt.rgba(1, 1, 1, 0.024) : Qt.rgba(0, 0, 0, 0.015))
+                    border.width: sendButton.visualFocus ? 2 : 1
+                    border.color: sendButton.visualFocus ? Theme.tiffanyBlueForeground : view.hairline
+                }
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "arrow.up"
+                        size: 14
+                        color: view.viewModel.canSend ? Theme.tiffanyBlueForeground
+                                                      : Qt.rgba(Theme.tertiaryText.r, Theme.tertiaryText.g,
+                                                                Theme.tertiaryText.b, 0.48)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import Velnor
+import "../design"
+
+// The thin line over the canvas while the mounted workspace is the cached copy.
+Rectangle {
+    id: banner
+
+    required property WorkspaceEntryViewModel viewModel
+
+    objectName: "offline-workspace-banner"
+    implicitHeight: content.implicitHeight + 16
+    color: viewModel.bannerFill
+    Accessible.role: Accessible.StaticText
+    Accessible.name: viewModel.bannerText
+
+    Row {
+        id: content
+
+        anchors.centerIn: parent
+        spacing: 8
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "wifi.slash"
+            size: 11
+            color: banner.viewModel.bannerForeground
+        }
+        Text {
+            objectName: "offline-workspace-banner-text"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, banner.width - 24 - 19)
+            elide: Text.ElideRight
+            text: banner.viewModel.bannerText
+            textFormat: Text.PlainText
+            font.family: Theme.roundedFamily
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: banner.viewModel.bannerForeground
+        }
+    }
+}

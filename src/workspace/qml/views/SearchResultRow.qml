@@ -1,0 +1,325 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// One line of the search overlay's results: a section header, or a channel, file, message,
+// person or "view all" row. The highlighted row (the overlay's active index) has the grey
+// rounded background; the pointer moves that same highlight. Marked texts are the view model's
+// markup over escaped text.
+AbstractButton {
+    id: row
+
+    required property SearchOverlayViewModel overlayModel
+    required property string rowId
+    required property string kind
+    required property int flatIndex
+    required property int rowHeight
+    required property string title
+    required property string titleMarkup
+    required property string detail
+    required property string detailMarkup
+    required property string trailing
+    required property string contextMarkup
+    required property string accessibleName
+    required property string symbol
+    required property string glyph
+    required property color tint
+    required property string memberName
+    required property bool memberIsAgent
+    required property string memberAvatarStyle
+    required property string memberAvatarURL
+    required property bool showsAgentPill
+
+    readonly property bool isHeader: kind === "header"
+    readonly property bool isActive: !isHeader && flatIndex === overlayModel.activeIndex
+    readonly property color ink: "#17171a"
+    readonly property color inkSecondary: "#5f5f66"
+
+    objectName: "search-row-" + kind
+    height: rowHeight
+    enabled: !isHeader
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    Accessible.role: isHeader ? Accessible.Heading : Accessible.ListItem
+    Accessible.name: accessibleName
+    Accessible.selected: isActive
+    onHoveredChanged: if (hovered && !isHeader) overlayModel.hover(flatIndex)
+    onClicked: overlayModel.activate(flatIndex)
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: row.isHeader ? 8 : (row.kind === "viewAll" ? 8 : 0)
+            anchors.bottomMargin: row.isHeader ? 4 : 0
+            radius: row.isHeader ? 10 : 12
+            color: row.isHeader ? Qt.rgba(0, 0, 0, 0.03)
+                                : (row.isActive ? Qt.rgba(0, 0, 0, 0.045) : "transparent")
+        }
+    }
+
+    contentItem: Item {
+        Loader {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.topMargin: row.isHeader ? 8 : (row.kind === "viewAll" ? 8 : 0)
+            anchors.bottomMargin: row.isHeader ? 4 : 0
+            sourceComponent: {
+                switch (row.kind) {
+                case "header": return headerContent
+                case "channel": return channelContent
+                case "file": return fileContent
+                case "message": return messageContent
+                case "member": return memberContent
+                default: return viewAllContent
+                }
+            }
+        }
+    }
+
+    component Plain: Text {
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.family: Theme.roundedFamily
+        font.pixelSize: 13
+        color: row.inkSecondary
+    }
+    // Markup built by the view model from escaped text: only the marks are styling.
+    component Marked: Text {
+        textFormat: Text.RichText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.family: Theme.roundedFamily
+        font.pixelSize: 15
+        font.weight: Font.DemiBold
+        color: row.ink
+    }
+
+    Component {
+        id: headerContent
+        Item {
+            Plain {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.title
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: row.ink
+            }
+            Plain {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.trailing
+            }
+        }
+    }
+    Component {
+        id: channelContent
+        Item {
+            ChannelIdentityMark {
+                id: mark
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                size: 22
+                kind: row.memberName.length > 0 ? "member"
+                                                : (row.glyph.length > 0 ? "emoji" : "symbol")
+                glyph: row.glyph
+                symbol: row.symbol.length > 0 ? row.symbol : "number"
+                memberName: row.memberName
+                memberIsAgent: row.memberIsAgent
+                memberAvatarStyle: row.memberAvatarStyle
+                memberAvatarURL: row.memberAvatarURL
+            }
+            Marked {
+                objectName: "search-channel-name"
+                x: mark.width + 12
+                width: 236
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.titleMarkup
+            }
+            Plain {
+                x: mark.width + 12 + 236 + 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.detail
+            }
+            Plain {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.trailing
+            }
+        }
+    }
+    Component {
+        id: fileContent
+        Item {
+            Rectangle {
+                id: tile
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: 26
+                height: 26
+                radius: 7
+                color: row.tint
+                Icon { anchors.centerIn: parent; name: row.symbol; size: 12; color: "white" }
+            }
+            Marked {
+                x: tile.width + 12
+                width: 232
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.titleMarkup
+            }
+            Plain {
+                x: tile.width + 12 + 232 + 12
+                width: parent.width - x - owner.width - 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.detail
+            }
+            Row {
+                id: owner
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 7
+                MemberAvatar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.memberName
+                    isAgent: row.memberIsAgent
+                    avatarStyle: row.memberAvatarStyle
+                    avatarURL: row.memberAvatarURL
+                    size: 20
+                }
+                Plain { anchors.verticalCenter: parent.verticalCenter; text: row.trailing }
+            }
+        }
+    }
+    Component {
+        id: messageContent
+        Item {
+            Row {
+                id: channelColumn
+                y: 12
+                width: 168
+                spacing: 5
+                Text {
+                    text: "#"
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: row.inkSecondary
+                }
+                Marked {
+                    width: 168 - 16
+                    text: row.contextMarkup
+                    font.pixelSize: 13
+                    font.weight: Font.Normal
+                    color: row.inkSecondary
+                }
+            }
+            Column {
+                x: 168 + 12
+                y: 10
+                width: parent.width - x
+                spacing: 3
+                Row {
+                    spacing: 7
+                    MemberAvatar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: row.memberName
+                        isAgent: row.memberIsAgent
+                        avatarStyle: row.memberAvatarStyle
+                        avatarURL: row.memberAvatarURL
+                        size: 18
+                    }
+                    Plain {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.title
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: row.ink
+                    }
+                    Plain {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.trailing
+                        font.pixelSize: 12
+                    }
+                }
+                Marked {
+                    objectName: "search-message-excerpt"
+                    width: parent.width
+                    text: row.detailMarkup
+                    font.pixelSize: 13
+                    font.weight: Font.Normal
+                    color: row.inkSecondary
+                }
+            }
+        }
+    }
+    Component {
+        id: memberContent
+        Item {
+            MemberAvatar {
+                id: avatar
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.memberName
+                isAgent: row.memberIsAgent
+                avatarStyle: row.memberAvatarStyle
+                avatarURL: row.memberAvatarURL
+                size: 32
+            }
+            Row {
+                x: avatar.width + 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+                Marked { anchors.verticalCenter: parent.verticalCenter; text: row.titleMarkup }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.showsAgentPill
+                    height: 21
+                    width: pill.implicitWidth + 16
+                    radius: height / 2
+                    color: Qt.rgba(0, 0, 0, 0.055)
+                    Plain { id: pill; anchors.centerIn: parent; text: qsTr("Agent"); font.pixelSize: 11; font.weight: Font.Medium }
+                }
+            }
+            Plain {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.trailing
+            }
+        }
+    }
+    Component {
+        id: viewAllContent
+        Item {
+            Icon {
+                id: lens
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                name: "text.magnifyingglass"
+                size: 13
+                color: row.inkSecondary
+            }
+            Plain {
+                x: lens.width + 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.title
+                font.pixelSize: 14
+                color: row.ink
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 7
+                Rectangle {
+                    width: 24; height: 24; radius: 7
+                    color: Qt.rgba(0, 0, 0, 0.035)
+                    border.width: 1
+                    border.color: Qt.rgba(0, 0, 0, 0.07)
+                    Plain { anchors.centerIn: parent; text: "\u21B5"; font.pixelSize: 12 }
+                }
+                Plain { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Enter") }
+            }
+        }
+    }
+}

@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The foot of the sidebar: the signed-in account's avatar and name as one button that opens the
+// account menu, and the "Update" pill while an update is staged.
+//
+//   SidebarAccountRow { width: parent.width; viewModel: root.accountRow }
+Item {
+    id: row
+
+    required property SidebarAccountRowViewModel viewModel
+
+    implicitHeight: 52
+    Accessible.role: Accessible.Grouping
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.rightMargin: 6
+        radius: 10
+        color: Qt.rgba(0, 0, 0, hover.hovered ? 0.03 : 0)
+    }
+    HoverHandler { id: hover }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 12
+        spacing: 9
+
+        AbstractButton {
+            id: accountButton
+
+            objectName: "sidebar-account-button"
+            width: parent.width - (pill.visible ? pill.width + parent.spacing : 0)
+            height: parent.height
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: row.viewModel.accountButtonAccessibleName
+            Keys.onReturnPressed: accountButton.clicked()
+            Keys.onEnterPressed: accountButton.clicked()
+            onClicked: row.viewModel.openMenu()
+
+            contentItem: Row {
+                spacing: 9
+
+                MemberAvatar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.viewModel.avatarName
+                    avatarStyle: row.viewModel.avatarStyle
+                    avatarURL: row.viewModel.avatarURL
+                    size: 28
+                }
+                Text {
+                    objectName: "sidebar-account-name"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: accountButton.width - 28 - 9
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.viewModel.displayName
+                    textFormat: Text.PlainText
+                    font.family: Theme.roundedFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: Theme.primaryText
+                }
+            }
+            background: Rectangle {
+                color: "transparent"
+                radius: 8
+                border.width: accountButton.visualFocus ? 2 : 0
+                border.color: Theme.tiffanyBlueForeground
+            }
+
+            Popup {
+                id: menu
+
+                objectName: "sidebar-account-menu"
+                y: -height - 8
+                width: 240
+                padding: 14
+                // Only in a window: a popup cannot open anywhere else.
+                visible: row.viewModel.isMenuPresented && row.Window.window !== null
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                onClosed: row.viewModel.dismissMenu()
+                background: Rectangle {
+                    radius: 14
+                    color: Theme.detailPanelFill
+                    border.width: 1
+                    border.color: Theme.detailPanelStroke
+                }
+
+                contentItem: Column {
+                    width: menu.width - 2 * menu.padding
+                    spacing: 8
+
+                    Text {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: row.viewModel.displayName
+                        textFormat: Text.PlainText
+                        font.family: Theme.roundedFamily
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: Theme.primaryText
+                    }
+                    Button {
+                        text: qsTr("Close")
+                        onClicked: row.viewModel.dismissMenu()
+                    }
+                }
+            }
+        }
+
+        ConnectPill {
+            id: pill
+
+            objectName: "sidebar-update-pill"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.viewModel.showsUpdatePill
+            height: 24
+            text: row.viewModel.updateTitle
+            Accessible.name: row.viewModel.updateHelpText
+            ToolTip.visible: hovered
+            ToolTip.text: row.viewModel.updateHelpText
+            onClicked: row.viewModel.update()
+        }
+    }
+}

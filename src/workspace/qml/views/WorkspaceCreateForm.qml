@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// Names a new workspace and asks for it to be created: the heading, the name field, the failure
+// of the last request with its recovery, "Create workspace" and "Cancel".
+//
+//   WorkspaceCreateForm { form: entry.createForm; palette: entry; appearance: entry.appearance }
+Column {
+    id: view
+
+    required property WorkspaceCreateFormViewModel form
+    // The fixed colours of the white field.
+    required property WorkspaceEntryViewModel palette
+    required property EntryAppearance appearance
+
+    objectName: "create-workspace"
+    spacing: 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: form.heading
+
+    Component.onCompleted: nameField.forceActiveFocus(Qt.OtherFocusReason)
+    Connections {
+        target: view.form
+        function onFocusNameRequested() { nameField.forceActiveFocus(Qt.OtherFocusReason) }
+    }
+    Keys.onEscapePressed: view.form.cancel()
+
+    Text {
+        objectName: "create-workspace-heading"
+        width: parent.width
+        wrapMode: Text.WordWrap
+        text: view.form.heading
+        textFormat: Text.PlainText
+        font.family: Theme.serifFamily
+        font.pixelSize: 34
+        color: view.appearance.primaryText
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Text {
+        width: parent.width
+        wrapMode: Text.WordWrap
+        text: view.form.subtitle
+        textFormat: Text.PlainText
+        font.family: Theme.roundedFamily
+        font.pixelSize: 14
+        color: view.appearance.secondaryText
+    }
+
+    TextField {
+        id: nameField
+
+        objectName: "create-workspace-name"
+        width: parent.width
+        padding: 12
+        text: view.form.name
+        onTextEdited: view.form.name = text
+        placeholderText: view.form.namePlaceholder
+        placeholderTextColor: view.palette.onWhiteSecondaryText
+        color: view.palette.onWhiteText
+        font.family: Theme.roundedFamily
+        font.pixelSize: 14
+        Accessible.name: view.form.nameAccessibleName
+        onAccepted: view.form.submit()
+        Keys.onEscapePressed: view.form.cancel()
+        background: Rectangle {
+            radius: 10
+            color: view.palette.whiteFill
+            border.width: nameField.activeFocus ? 2 : 1
+            border.color: nameField.activeFocus ? view.appearance.focusRing
+                                                : view.palette.onWhiteStroke
+        }
+    }
+
+    Column {
+        objectName: "create-workspace-error"
+        width: parent.width
+        spacing: 4
+        visible: view.form.failureVisible
+        Accessible.role: Accessible.StaticText
+        Accessible.name: view.form.failureAnnouncement
+
+        Row {
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: view.form.failureSymbol.length > 0 ? view.form.failureSymbol
+                                                          : "exclamationmark.triangle"
+                size: 14
+                color: view.appearance.primaryText
+            }
+            Text {
+                objectName: "create-workspace-error-title"
+                anchors.verticalCenter: parent.verticalCenter
+                text: view.form.failureTitle
+                textFormat: Text.PlainText
+                font.family: Theme.roundedFamily
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: view.appearance.primaryText
+            }
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: view.form.failureMessage
+            textFormat: Text.PlainText
+            font.family: Theme.roundedFamily
+            font.pixelSize: 13
+            color: view.appearance.secondaryText
+        }
+        Text {
+            visible: text.length > 0
+            text: view.form.failureReference
+            textFormat: Text.PlainText
+            font.family: "monospace"
+            font.pixelSize: 12
+            color: view.appearance.secondaryText
+        }
+    }
+
+    EntrySecondaryButton {
+        objectName: "create-workspace-recovery"
+        visible: view.form.failureVisible && view.form.recoveryTitle.length > 0
+        appearance: view.appearance
+        title: view.form.recoveryTitle
+        onClicked: view.form.performRecovery()
+    }
+
+    Row {
+        spacing: 12
+
+        EntryPrimaryButton {
+            objectName: "create-workspace-submit"
+            anchors.verticalCenter: parent.verticalCenter
+            appearance: view.appearance
+            title: view.form.submitTitle
+            busy: view.form.isPending
+            enabled: view.form.canSubmit
+            opacity: view.form.submitOpacity
+            Accessible.name: view.form.submitAccessibleName
+            Accessible.description: view.form.submitHint
+            onClicked: view.form.submit()
+        }
+        EntrySecondaryButton {
+            objectName: "create-workspace-cancel"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.form.hasCancel
+            enabled: view.form.cancelEnabled
+            appearance: view.appearance
+            title: view.form.cancelTitle
+            Accessible.description: view.form.cancelHint
+            onClicked: view.form.cancel()
+        }
+    }
+
+    // Read by assistive technology when it changes.
+    Text {
+        objectName: "create-workspace-announcement"
+        width: 0
+        height: 0
+        visible: false
+        text: view.form.announcement
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Velnor
+import "../design"
+
+// The user has more than one workspace, or must choose again: one white row per workspace, in the
+// session's order, showing the name only, and "Create a new workspace".
+EntrySurface {
+    id: view
+
+    required property WorkspaceEntryViewModel viewModel
+
+    appearance: viewModel.appearance
+    Component.onCompleted: {
+        if (view.viewModel.focusTarget === "workspace-picker-row" && rows.count > 0)
+            rows.itemAt(0).forceActiveFocus(Qt.OtherFocusReason)
+        else
+            createButton.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    Column {
+        objectName: "workspace-picker"
+        width: parent.width
+        spacing: 16
+        Accessible.role: Accessible.Grouping
+        Accessible.name: view.viewModel.pickerTitle
+
+        Text {
+            objectName: "workspace-picker-title"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: view.viewModel.pickerTitle
+            textFormat: Text.PlainText
+            font.family: Theme.serifFamily
+            font.pixelSize: 34
+            color: view.appearance.primaryText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        Column {
+            width: parent.width
+            spacing: 8
+
+            Repeater {
+                id: rows
+
+                model: view.viewModel.workspaces
+
+                Button {
+                    id: row
+
+                    required property int index
+                    required property string name
+                    required property string accessibleName
+
+                    objectName: "workspace-picker-row"
+                    width: parent.width
+                    padding: 12
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: accessibleName
+                    scale: hovered && !pressed ? 1.02 : 1.0
+                    Behavior on scale {
+                        NumberAnimation { duration: Theme.reduceMotion ? 0 : Theme.pressMs }
+                    }
+                    KeyNavigation.down: index + 1 < rows.count ? rows.itemAt(index + 1) : createButton
+                    KeyNavigation.up: index > 0 ? rows.itemAt(index - 1) : null
+                    Keys.onReturnPressed: row.clicked()
+                    Keys.onEnterPressed: row.clicked()
+                    onClicked: view.viewModel.selectWorkspace(index)
+
+                    contentItem: Item {
+                        implicitHeight: Math.max(nameText.implicitHeight, chevron.height)
+
+                        Text {
+                            id: nameText
+
+                            objectName: "workspace-picker-name"
+                            anchors.left: parent.left
+                            anchors.right: chevron.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            elide: Text.ElideRight
+                            text: row.name
+                            textFormat: Text.PlainText
+                            font.family: Theme.roundedFamily
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: view.viewModel.onWhiteText
+                        }
+                        Icon {
+                            id: chevron
+
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "chevron.right"
+                            size: 11
+                            color: view.viewModel.onWhiteSecondaryText
+                        }
+                    }
+
+                    background: Item {
+                        DropShadow {
+                            anchors.fill: plate
+                            source: plate
+                            transparentBorder: true
+                            color: view.viewModel.rowShadow
+                            radius: 8
+                            samples: 17
+                            verticalOffset: 2
+                            horizontalOffset: 0
+                        }
+                        Rectangle {
+                            id: plate
+
+                            anchors.fill: parent
+                            radius: 12
+                            color: view.viewModel.whiteFill
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -3
+                            radius: 15
+                            color: "transparent"
+                            border.width: 2
+                            border.color: view.appearance.focusRing
+                            visible: row.visualFocus
+                        }
+                    }
+                }
+            }
+        }
+
+        EntrySecondaryButton {
+            id: createButton
+
+            objectName: "workspace-picker-create"
+            anchors.horizontalCenter: parent.horizontalCenter
+            appearance: view.appearance
+            title: view.viewModel.pickerCreateTitle
+            KeyNavigation.up: rows.count > 0 ? rows.itemAt(rows.count - 1) : null
+            onClicked: view.viewModel.openCreate()
+        }
+    }
+}

@@ -1,0 +1,230 @@
+// The global search over a workspace: what matches, in which order, how the overlay's sections are
+// capped and laid out, and the row texts (marks, excerpts, kinds, ages). One folding rule decides
+// hits, marks and excerpts alike; only channels the person may view are searched.
+#include "core/stores/workspace/workspace_search.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace workspace_search;
+using Kind = WorkspaceChannel::Kind;
+
+const Uuid kMe = WorkspaceStore::stableMemberID("user-me");
+const Uuid kOther = WorkspaceStore::stableMemberID("user-other");
+
+WorkspaceMember person(const Uuid& id, std::string name, std::string role = "") {
+    WorkspaceMember m;
+    m.id = id;
+    m.name = std::move(name);
+    m.role = std::move(role);
+    return m;
+}
+
+WorkspaceAttachment file(std::string name, std::int64_t minutes) {
+    WorkspaceAttachment a;
+    a.id = Uuid::random();
+    a.name = name;
+    a.url = "file:///tmp/" + name;
+    a.addedAt = kReference + std::chrono::minutes(minutes);
+    return a;
+}
+
+struct SearchFixture : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store;
+    std::map<Uuid, std::vector<WorkspaceMessage>> messages;
+
+    WorkspaceChannel channel(std::string name, Kind kind = Kind::channel) {
+        return WorkspaceChannel(Uuid::random(), std::move(name), kind, kReference, kReference, 0, 3,
+                                false);
+    }
+    WorkspaceMessage& say(const WorkspaceChannel& c, std::string text, std::int64_t seconds,
+                          std::optional<WorkspaceMember> author = std::nullopt) {
+        auto& list = messages[c.id];
+        list.push_back(message(c.id, std::move(text), seconds));
+        list.back().author = std::move(author);
+        return list.back();
+    }
+    // A production store signed in as "Ada" holding `channels` with the messages said so far.
+    void install(std::vector<WorkspaceChannel> channels) {
+        store = makeStore(EnvironmentPolicy::productionLike());
+        store->setSignedInMember(person(kMe, "Ada"), "ada@example.com");
+        store->installSpace({Uuid::random(), "Scratch", std::nullopt, kReference},
+                            std::move(channels), messages);
+    }
+    std::vector<std::string> channelNames(const Results& r) {
+        std::vector<std::string> names;
+        for (const auto* c : r.channels)
+            names.push_back(c->name);
+        return names;
+    }
+};
+
+TEST_F(SearchFixture, MatchesIgnoreCaseAndAccentsAndSkipSystemAndRenameMessages) {
+    auto ops = channel("Cafe Ops");
+    auto design = channel("design");
+    say(ops, "Lunch at the CAFÉ?", 10);
+    say(design, "cafe menu draft", 20);
+    say(design, "café renamed", 30).kind = WorkspaceMessage::Kind::system;
+    say(design, "café", 40).isRenameEvent = true;
+    install({ops, design});
+    const auto r = search(*store, "café", true);
+    EXPECT_EQ(channelNames(r), std::vector<std::string>{"Cafe Ops"});
+    ASSERT_EQ(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[0].message->text, "cafe menu draft");  // newest first
+    EXPECT_EQ(r.messages[1].message->text, "Lunch at the CAFÉ?");
+    // An empty query finds no messages but lists every channel.
+    const auto all = search(*store, "", true);
+    EXPECT_TRUE(all.messages.empty());
+    EXPECT_GE(all.channels.size(), 2u);
+}
+
+TEST_F(SearchFixture, AHiddenConversationContributesNoChannelMessageOrFile) {
+    auto general = channel("general");
+    auto hidden = channel("Budget", Kind::directMessage);
+    WorkspaceChannel::IdentityRecord record;
+    record.directMemberID = kOther;
+    record.sourceRawValue = "directMessage";
+    record.verifiedAt = kReference;
+    hidden.identity = record;
+    say(general, "budget review", 5).attachments = {file("budget-public.pdf", 1)};
+    say(hidden, "secret budget", 6, person(kOther, "Bo")).attachments = {
+        file("budget-salaries.xlsx", 2)};
+    install({general, hidden});
+    ASSERT_FALSE(store->canView(store->channels().back()));
+    const auto r = search(*store, "budget", true);
+    EXPECT_EQ(channelNames(r), std::vector<std::string>{});
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].message->text, "budget review");
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].attachment.name, "budget-public.pdf");
+}
+
+TEST_F(SearchFixture, FilesAreListedOnceCreditedToTheFirstAuthorNewestFirst) {
+    auto general = channel("general");
+    const auto shared = file("plan.key", 1);
+    say(general, "first", 1, person(kOther, "Bo")).attachments = {shared};
+    say(general, "again", 2, person(kMe, "Ada")).attachments = {shared, file("notes.md", 9)};
+    say(general, "anonymous", 3).attachments = {file("photo.png", 5)};
+    install({general});
+    const auto r = search(*store, "", true);
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[0].attachment.name, "notes.md");
+    EXPECT_EQ(r.files[1].attachment.name, "photo.png");
+    EXPECT_EQ(r.files[1].owner.id, store->effectiveIdentity().id);
+    EXPECT_EQ(r.files[2].owner.name, "Bo");
+    // Only the selected channel: nothing when none is selected.
+    const auto one = search(*store, "plan", false);
+    EXPECT_EQ(one.files.size(), store->selectedChannelID() ? 1u : 0u);
+}
+
+TEST_F(SearchFixture, PeopleMatchOnNameOrElseRole) {
+    install({});
+    store->addMembers({person(Uuid::random(), "Zoe", "CAFÉ lead"), person(Uuid::random(), "Max")});
+    const auto r = search(*store, "  cafe ", true);
+    ASSERT_EQ(r.members.size(), 1u);
+    EXPECT_EQ(r.members[0]->name, "Zoe");
+}
+
+TEST(WorkspaceSearchLayout, CapsEachSectionAtThreeAndAddsViewAllOnlyForAQuery) {
+    Results r;
+    WorkspaceChannel c;
+    WorkspaceMessage m;
+    WorkspaceMember p;
+    r.channels.assign(4, &c);
+    r.files.assign(3, FileHit{});
+    r.messages.assign(2, MessageHit{&m, &c});
+    r.members.assign(1, &p);
+    auto l = layout(r, Scope::all, false, false);
+    EXPECT_EQ(l.rows.size(), 3u + 3 + 2 + 1 + 1);
+    EXPECT_EQ(l.messageOffset, 6);
+    EXPECT_EQ(l.viewAllIndex, 9);
+    EXPECT_EQ(l.rows.back().kind, Row::Kind::viewAll);
+    EXPECT_TRUE(l.hasHiddenResults);
+    // Shown all: four channels, no view-all row.
+    l = layout(r, Scope::all, true, false);
+    EXPECT_EQ(l.rows.size(), 4u + 3 + 2 + 1);
+    // No query: capped, but no view-all row.
+    l = layout(r, Scope::all, false, true);
+    EXPECT_EQ(l.rows.size(), 9u);
+    // A scope shows its section only; people never exceed the cap here.
+    l = layout(r, Scope::people, false, false);
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0].kind, Row::Kind::member);
+    EXPECT_FALSE(l.hasHiddenResults);
+    EXPECT_FALSE(layout(Results{}, Scope::all, false, false).hasAnyResult);
+    EXPECT_EQ(scopeFromTitle("People"), Scope::people);
+    EXPECT_EQ(scopeFromTitle("people"), std::nullopt);
+}
+
+TEST(WorkspaceSearchTexts, MarksAndExcerptsFollowTheSameRule) {
+    const auto marks = [](std::string_view text, std::string_view query) {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        for (const auto& r : highlights(text, query))
+            out.emplace_back(r.begin, r.end);
+        return out;
+    };
+    using P = std::vector<std::pair<std::size_t, std::size_t>>;
+    EXPECT_EQ(marks("plan the PLAN", "Plan"), (P{{0, 4}, {9, 13}}));
+    EXPECT_EQ(marks("aaaa", "aa"), (P{{0, 2}, {2, 4}}));
+    EXPECT_EQ(marks("café au lait", "cafe"), (P{{0, 5}}));  // "é" is two bytes
+    EXPECT_EQ(marks("anything", ""), P{});
+    // The excerpt finds what the mark finds: one rule for both.
+    EXPECT_EQ(snippet("café au lait", "cafe", 58), "café au lait");
+    EXPECT_EQ(snippet("line one\nline two", "two", 58), "line one line two");
+    const std::string longText = std::string(100, 'x') + " needle " + std::string(100, 'y');
+    const std::string cut = snippet(longText, "NEEDLE", 5);
+    EXPECT_EQ(cut, "\u2026 xxxx needle yyyy \u2026");
+    EXPECT_EQ(snippet("  spaced  ", "", 58), "spaced");
+}
+
+TEST(WorkspaceSearchTexts, KindsTintsAndAges) {
+    WorkspaceChannel dm;
+    dm.kind = WorkspaceChannel::Kind::directMessage;
+    dm.isBoard = true;
+    EXPECT_EQ(channelKindLabel(dm), "Direct message");
+    WorkspaceChannel pub;
+    pub.isPublic = true;
+    EXPECT_EQ(channelKindLabel(pub), "Public channel");
+    EXPECT_EQ(memberCountText(1), "1 member");
+    EXPECT_EQ(memberCountText(0), "0 members");
+    const struct {
+        const char* url;
+        WorkspaceAttachment::Kind kind;
+        const char* label;
+        Tint tint;
+    } files[] = {
+        {"file:///a/Report.PDF", WorkspaceAttachment::Kind::file, "PDF", {0.86, 0.26, 0.22}},
+        {"file:///a/archive.tar.gz",
+         WorkspaceAttachment::Kind::file,
+         "Archive",
+         {0.42, 0.47, 0.55}},
+        {"file:///a/README", WorkspaceAttachment::Kind::file, "File", {0.42, 0.47, 0.55}},
+        {"file:///a/data.csv", WorkspaceAttachment::Kind::folder, "Folder", {0.55, 0.60, 0.68}},
+        {"file:///a/deck.pptx",
+         WorkspaceAttachment::Kind::file,
+         "Presentation",
+         {0.93, 0.49, 0.16}},
+    };
+    for (const auto& f : files) {
+        WorkspaceAttachment a;
+        a.url = f.url;
+        a.kind = f.kind;
+        EXPECT_EQ(fileKindLabel(a), f.label) << f.url;
+        EXPECT_EQ(fileTint(a), f.tint) << f.url;
+    }
+    const Timestamp now = kReference;
+    using namespace std::chrono;
+    EXPECT_EQ(relativeLabel(now - minutes(59) - seconds(59), now), "59m ago");
+    EXPECT_EQ(relativeLabel(now - minutes(60), now), "1h ago");
+    EXPECT_EQ(relativeLabel(now + hours(24), now), "just now");
+    EXPECT_EQ(relativeLabel(now - days(6), now), "6d ago");
+    EXPECT_EQ(relativeLabel(now - days(28), now), "4w ago");
+    EXPECT_EQ(relativeLabel(now - days(35), now), "1mo ago");
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -1,0 +1,101 @@
+// Renders the search overlay, the new-message canvas and the sidebar with its account row in the
+// light and the dark appearance to PNG, and drives the overlay by keyboard through a real window:
+// Down and Up move the highlight, Return opens the highlighted row, Escape closes.
+#include "workspace/viewmodels/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/services/release/update_servicing.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/render_capture.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/search_overlay_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+using testing_render::save;
+
+struct OverlayRenders : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+};
+
+TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark) {
+    SearchOverlayViewModel overlay(store);
+    NewMessageCanvasViewModel canvas(store);
+    ChannelSidebarViewModel sidebar(store);
+    UnavailableUpdateService updates;
+    SidebarAccountRowViewModel account(store, updates, nullptr);
+    for (const bool dark : {false, true}) {
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        overlay.present();
+        overlay.setQuery(QStringLiteral("e"));
+        overlay.moveSelection(1);
+        save(capture(dark, "qml/views/SearchOverlayView.qml",
+                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}),
+             "search-overlay" + suffix);
+        overlay.setQuery(QStringLiteral("zzzz"));
+        save(capture(dark, "qml/views/SearchOverlayView.qml",
+                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 700}),
+             "search-overlay-empty" + suffix);
+        overlay.dismiss();
+        store->showNewMessage();
+        canvas.setDraft(QStringLiteral("Plan the launch"));
+        save(capture(dark, "qml/views/NewMessageCanvasView.qml",
+                     {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}),
+             "new-message-canvas" + suffix);
+        save(capture(dark, "qml/views/ChannelSidebarView.qml",
+                     {{"sidebar", QVariant::fromValue(&sidebar)},
+                      {"accountRow", QVariant::fromValue(&account)}},
+                     {300, 720}),
+             "channel-sidebar-with-account" + suffix);
+    }
+}
+
+TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    overlay.selectScope(QStringLiteral("Channels"));
+    capture(false, "qml/views/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTRY_VERIFY(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "search-field");
+                QTest::keyClick(&window, Qt::Key_Down);
+                QTest::keyClick(&window, Qt::Key_Down);
+                QTest::keyClick(&window, Qt::Key_Up);
+                EXPECT_EQ(overlay.activeIndex(), 1);
+                const auto target =
+                    overlay.results()
+                        ->data(overlay.results()->index(2), SearchOverlayListModel::IdRole)
+                        .toString();
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_FALSE(overlay.isPresented());
+                ASSERT_TRUE(store->selectedChannelID());
+                EXPECT_EQ(QStringLiteral("channel-") +
+                              QString::fromStdString(store->selectedChannelID()->uuidString()),
+                          target);
+                // Shown again; Escape closes it and empties the query.
+                overlay.present();
+                QTRY_VERIFY(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "search-field");
+                QTest::keyClick(&window, Qt::Key_A);
+                QTest::keyClick(&window, Qt::Key_B);
+                EXPECT_EQ(store->state().globalSearchText, "ab");
+                QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_FALSE(overlay.isPresented());
+                EXPECT_EQ(store->state().globalSearchText, "");
+            });
+}
+
+}  // namespace
+}  // namespace velnor

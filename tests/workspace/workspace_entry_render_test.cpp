@@ -1,0 +1,119 @@
+// Renders every workspace entry screen in the light and the dark appearance to PNG, and drives
+// them by keyboard through a real window: the main action has the focus, Tab reaches the others,
+// Return presses, Escape closes the create form.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "tests/workspace/render_capture.h"
+#include "tests/workspace/workspace_entry_fixtures.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+using testing_render::save;
+
+const QString kContainer = QStringLiteral("qml/views/WorkspaceEntryView.qml");
+
+TEST(WorkspaceEntryRenders, EveryScreenInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        for (const auto& [name, snapshot] : testing_entry::everyScreen()) {
+            if (name == "ready")
+                continue;  // the canvas alone: nothing of these screens to see
+            WorkspaceEntryViewModel entry;
+            entry.setActions({}, [] {});
+            entry.apply(snapshot);
+            save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}),
+                 QStringLiteral("workspace-entry-") + QString::fromStdString(name) + suffix);
+        }
+        // The create form, empty and after an offline failure.
+        WorkspaceEntryViewModel entry;
+        entry.setActions({}, [] {});
+        entry.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
+        entry.openCreate();
+        save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}),
+             QStringLiteral("workspace-entry-create") + suffix);
+        auto* form = entry.createForm();
+        form->setName(QStringLiteral("Studio"));
+        form->submit();
+        form->setPending(true);
+        form->setFailure(WorkspaceAccessError(WorkspaceAccessError::Code::offline, 503,
+                                              "req_0123456789abcdef0123456789abcdef"));
+        form->setPending(false);
+        save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}),
+             QStringLiteral("workspace-entry-create-failed") + suffix);
+    }
+}
+
+QQuickItem* focused(QQuickWindow& window) {
+    return window.activeFocusItem();
+}
+
+TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabReturnAndEscape) {
+    WorkspaceEntryViewModel entry;
+    std::vector<std::string> selected;
+    entry.setActions(
+        {.select =
+             [&](const TenantID<WorkspaceScope>& id) { selected.push_back(id.description()); }},
+        [] {});
+    entry.apply(testing_entry::everyScreen()[4].second);  // the picker
+    ASSERT_EQ(entry.screenName(), "picker");
+    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                ASSERT_NE(focused(window), nullptr);
+                EXPECT_EQ(focused(window)->objectName(), "workspace-picker-row");
+                // Tab to the second row; Return selects it.
+                QTest::keyClick(&window, Qt::Key_Tab);
+                QTest::keyClick(&window, Qt::Key_Return);
+                ASSERT_EQ(selected.size(), 1u);
+                EXPECT_EQ(selected[0], testing_entry::workspaceID(2).description());
+                // Tab past the rows to "Create a new workspace"; Space opens the form, whose
+                // name field takes the focus; Escape closes it again.
+                QTest::keyClick(&window, Qt::Key_Tab);
+                QTest::keyClick(&window, Qt::Key_Tab);
+                EXPECT_EQ(focused(window)->objectName(), "workspace-picker-create");
+                QTest::keyClick(&window, Qt::Key_Space);
+                EXPECT_EQ(entry.screenName(), "create");
+                QTRY_VERIFY(focused(window) &&
+                            focused(window)->objectName() == "create-workspace-name");
+                for (const auto key : {Qt::Key_T, Qt::Key_E, Qt::Key_A, Qt::Key_M})
+                    QTest::keyClick(&window, key);
+                EXPECT_EQ(entry.createForm()->name(), "team");
+                QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_EQ(entry.screenName(), "picker");
+            });
+}
+
+TEST(WorkspaceEntryKeyboard, EachFailureScreensRetryHasTheFocusAndReturnPressesIt) {
+    for (const char* state : {"access-unavailable", "retryable-failure", "no-workspace"}) {
+        WorkspaceEntryViewModel entry;
+        int retries = 0;
+        entry.setActions({.retry = [&] { ++retries; }}, [] {});
+        for (const auto& [name, snapshot] : testing_entry::everyScreen())
+            if (name == state)
+                entry.apply(snapshot);
+        const QString target = entry.focusTarget();
+        capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+                [&](QQuickWindow& window, QQuickItem&) {
+                    window.requestActivate();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                    ASSERT_NE(focused(window), nullptr) << state;
+                    EXPECT_EQ(focused(window)->objectName(), target) << state;
+                    QTest::keyClick(&window, Qt::Key_Return);
+                });
+        if (std::string(state) == "no-workspace")
+            EXPECT_EQ(entry.screenName(), "create");
+        else
+            EXPECT_EQ(retries, 1) << state;
+    }
+}
+
+}  // namespace
+}  // namespace velnor
