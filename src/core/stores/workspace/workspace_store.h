@@ -347,13 +347,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Creates, stores and selects a channel; the name is trimmed and cut to kChannelNameLimit.
     WorkspaceChannel addChannel(std::string_view name, std::optional<Uuid> parentID = std::nullopt);
 
-    // ---- global search and tabs (workspace_store_search.cpp) ---------------------------------
+    // ---- global search (workspace_store_search.cpp) ----------------------------------------
     void setGlobalSearchText(std::string text);
     void presentSearch();
     // Closes the search overlay, then empties its query.
     void dismissSearch();
-    // Leaves the new-message surface for the workspace and shows `tab`.
-    void selectTab(WorkspaceTab tab);
 
     // ---- spaces ------------------------------------------------------------------------------
     WorkspaceSpace activeSpace() const;

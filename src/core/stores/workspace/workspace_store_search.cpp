@@ -20,10 +20,5 @@ void WorkspaceStore::dismissSearch() {
     set(&WorkspaceStoreState::globalSearchText, std::string(), K::selection);
 }
 
-void WorkspaceStore::selectTab(WorkspaceTab tab) {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
-    set(&WorkspaceStoreState::selectedTab, tab, K::selection);
-}
 
 }  // namespace velnor

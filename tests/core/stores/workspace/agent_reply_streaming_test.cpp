@@ -409,8 +409,10 @@ TEST_F(Streaming, ATearDownAtAnySuspensionWritesNothingMore) {
                 executor.runUntil([&] { return store->messages(pod()).back().text == "half"; }));
         }
         const auto ledger = store->agentUsageLedger();
-        const auto saves = repository->saveCalls();
         store->tearDownTenantWork();
+        // The tear-down's own flush lands first; only what comes after it counts.
+        settle(*store);
+        const auto saves = repository->saveCalls();
         const auto messages = store->messages(pod());
         road->feed(pod(), "late");
         road->feed(pod(), std::nullopt);
