@@ -1,5 +1,8 @@
 #include "core/services/research/research_job_store.h"
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "core/platform/concurrency/manual_clock.h"
@@ -68,6 +71,24 @@ TEST_F(ResearchJobStoreTest, ReservesOneRunPerSurfaceEvent) {
     for (const std::int64_t bad : {kNow + 1, std::int64_t{999'999'999}})
         EXPECT_EQ(reserve(bad),
                   (Store::Reservation{Store::Reservation::Refused{E::invalidIdentifier}}));
+}
+
+TEST_F(ResearchJobStoreTest, ConcurrentReservationsOfOneEventReserveOneRun) {
+    // Each reservation loads, changes and saves the whole list alone: none saves over another.
+    std::atomic<int> reservedCount = 0;
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 4; ++k) {
+                const Uuid event = k == 0 ? kEvent : Uuid::random();
+                if (std::holds_alternative<Store::Reservation::Reserved>(
+                        reserve(kNow, event).value))
+                    reservedCount += k == 0 ? 1 : 0;
+            }
+        });
+    threads.clear();
+    EXPECT_EQ(reservedCount.load(), 1);
+    EXPECT_EQ(store.liveRecords().size(), 1u + 8u * 3u);
 }
 
 TEST_F(ResearchJobStoreTest, RecordsExpireAfterThirtyDaysAndTheEventCanRunAgain) {
