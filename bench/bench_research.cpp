@@ -55,13 +55,19 @@ BENCHMARK(BM_ResearchTurnPrivacyAndGrammar)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1000, 2000, 4000, 8000}})
     ->Unit(benchmark::kMicrosecond);
 
+// A whole permit for the longest question a turn may carry (1,000 characters).
 void BM_ResearchPermitOfATurn(benchmark::State& state) {
-    const std::string text = turn(0, 4000);
-    const std::set<ResearchCapability> all{ResearchCapability::searchWeb};
+    const std::string text =
+        "/deep-research " + filled("why do the tides of the northern sea rise higher ", 1000);
+    const std::set<ResearchCapability> all{ResearchCapability::research};
     for (auto _ : state)
         benchmark::DoNotOptimize(
             ResearchDirectIntent::permit(text, "3f2504e0-4f89-11d3-9a0c-0305e82c3301", Timestamp{},
                                          all, ResearchWorkspaceIdentifiers({"acme"})));
+    if (!std::holds_alternative<ResearchDirectIntentPermit>(
+            ResearchDirectIntent::permit(text, "3f2504e0-4f89-11d3-9a0c-0305e82c3301", Timestamp{},
+                                         all, ResearchWorkspaceIdentifiers({"acme"}))))
+        state.SkipWithError("the turn was rejected");
 }
 BENCHMARK(BM_ResearchPermitOfATurn)->Unit(benchmark::kMicrosecond);
 
