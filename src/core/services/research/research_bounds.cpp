@@ -89,7 +89,8 @@ std::string ResearchTimestampFormat::string(Timestamp t) {
     const auto day = floor<days>(t);
     const year_month_day date{day};
     const hh_mm_ss<milliseconds> time{t - day};
-    char buffer[32];
+    // Room for the widest values the compiler can prove; the real text is 24 characters.
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
                   static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                   static_cast<unsigned>(date.day()), static_cast<long long>(time.hours().count()),
