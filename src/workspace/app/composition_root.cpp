@@ -1,4 +1,5 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 
 #include "workspace/app/composition_root.h"
@@ -20,6 +21,8 @@
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "workspace/services/appearance_portal.h"
+#include "workspace/services/auth_link_dispatcher.h"
+#include "workspace/services/desktop_services.h"
 #include "workspace/services/secret_service_keychain_store.h"
 #include "workspace/services/sign_in_services.h"
 #include "workspace/viewmodels/appearance_controller.h"
@@ -29,9 +32,12 @@
 #include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/design_remote_avatar.h"
 #include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/shell_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
@@ -82,6 +88,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     });
     links->attach(root->auth_);
     root->links_ = std::move(links);
+    root->routeLinks();
     return root;
 }
 
@@ -101,6 +108,10 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
+    // Development arguments never reach a production launch.
+    const bool honoursDevelopmentArguments = deps_.flavor != AuthBuildFlavor::production;
+    if (honoursDevelopmentArguments)
+        fixtureTenant_ = development_launch::applyFixtureTenant(*store_, deps_.arguments);
 
     // Only a launch the gates apply to looks for a backend: a development launch with its own
     // arguments works on its fixtures, whatever this machine is configured for.
@@ -123,6 +134,13 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
             followSignIn();
     });
     followSignIn();
+    if (honoursDevelopmentArguments) {
+        const auto hooks = development_launch::applyArgumentHooks(*store_, deps_.arguments);
+        for (const auto& hook : hooks.applied)
+            log::info("shell", "launch argument applied: {}", hook);
+        for (const auto& hook : hooks.ignored)
+            log::info("shell", "launch argument has no page in this build: {}", hook);
+    }
 
     // The launch's own configuration decides the version check: it is read before the local demo
     // can set it aside.
@@ -156,6 +174,18 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
     conversation_ = std::make_unique<ConversationViewModel>(store_);
+    prompts_ = std::make_unique<DesktopPromptsViewModel>();
+    desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);
+    platformServices_ = PlatformServices{
+        .urlOpener = std::make_shared<QtURLOpener>(),
+        .pasteboard = std::make_shared<QtPasteboard>(deps_.executor),
+        .filePicker = desktop_,
+        .toolApproval = desktop_,
+        .webAuth = std::nullopt,
+        .updater = nullptr,
+    };
+    shell_ = std::make_unique<ShellViewModel>(store_, *prompts_, *updates_, *defaults_);
+    rail_ = std::make_unique<IconRailViewModel>(store_);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
@@ -192,7 +222,38 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("configurationBlocked"), QVariant::fromValue(configurationBlocked_.get())},
         {QStringLiteral("mainFrame"), QVariant::fromValue(mainFrame_.get())},
         {QStringLiteral("sidebar"), QVariant::fromValue(sidebar_.get())},
-        {QStringLiteral("conversation"), QVariant::fromValue(conversation_.get())}};
+        {QStringLiteral("conversation"), QVariant::fromValue(conversation_.get())},
+        {QStringLiteral("shell"), QVariant::fromValue(shell_.get())},
+        {QStringLiteral("rail"), QVariant::fromValue(rail_.get())}};
+}
+
+void CompositionRoot::routeLinks() {
+    AuthLinkDispatcher& links = links_->links();
+    // No session store takes workspace or invitation links in this build yet: they are logged.
+    links.setRoutes({
+        .workspaceLink = nullptr,
+        .invitation = nullptr,
+        .hasMountedWorkspace = [] { return true; },
+        .connectorConnected = [] { log::info("links", "links: connector connected"); },
+        .confirmationNeeded =
+            [this, &links](const std::string& url) {
+                shell_->askAboutOutsideLink(QString::fromStdString(url), [&links](bool accepted) {
+                    links.answerConfirmation(accepted);
+                });
+            },
+    });
+    // Links wait while this build is not admitted; a recheck of an admitted build keeps them
+    // flowing, as it keeps the window.
+    const auto follow = [this, &links] {
+        links.setAdmitted(
+            LaunchGateViewModel::effectiveAdmission(admission_->state(), launchGate_->wasAdmitted())
+                .admitsClient());
+    };
+    admissionLinks_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
+        if (aspect == ClientVersionAdmissionAspect::state)
+            follow();
+    });
+    follow();
 }
 
 void CompositionRoot::followSignIn() {

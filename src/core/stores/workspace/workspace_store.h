@@ -292,6 +292,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Creates, stores and selects a channel; the name is trimmed and cut to kChannelNameLimit.
     WorkspaceChannel addChannel(std::string_view name, std::optional<Uuid> parentID = std::nullopt);
 
+    // ---- shell presentation (tabs, search overlay, onboarding) --------------------------------
+    void selectTab(WorkspaceTab tab);
+    void setSearchPresented(bool presented);
+    void setGlobalSearchText(std::string text);
+    void setOnboardingPresented(bool presented);
+
     // ---- spaces ------------------------------------------------------------------------------
     WorkspaceSpace activeSpace() const;
     std::vector<WorkspaceSpace> orderedSpaces() const;
