@@ -10,6 +10,7 @@
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
+#include "core/diagnostics/session_ledger.h"
 #include "core/platform/storage/app_paths.h"
 #include "velnor/build_info.h"
 #include "workspace/app/application_delegate.h"
@@ -22,6 +23,7 @@
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/services/signed_update_service.h"
 #include "workspace/services/single_instance.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
@@ -88,11 +90,21 @@ int Application::exec() {
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
     // Whatever was changed last reaches the disk before the process ends, so the next launch
     // opens on it.
-    QObject::connect(app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
-                     [root = root_.get(), delegate = delegate_.get()] {
-                         root->saveWorkspaceAtQuit();
-                         delegate->terminating();
-                     });
+    QObject::connect(
+        app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
+        [root = root_.get(), delegate = delegate_.get()] {
+            root->saveWorkspaceAtQuit();
+            // A verified update staged during the session goes into the install
+            // folder this executable runs from (its bin/ folder's parent).
+            if (auto* updates = root->signedUpdates(); updates && updates->stagedUpdateVersion()) {
+                const std::filesystem::path prefix =
+                    std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
+                        .parent_path();
+                if (updates->installAtQuit(prefix) && delegate->ledger())
+                    delegate->ledger()->recordStagedUpdate(*updates->stagedUpdateVersion());
+            }
+            delegate->terminating();
+        });
 
     // The workspace menu's shortcuts hold wherever keyboard focus is.
     app_->installEventFilter(new WorkspaceKeyCommands(

@@ -25,6 +25,7 @@
 #include "workspace/services/desktop_services.h"
 #include "workspace/services/secret_service_keychain_store.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/services/signed_update_service.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
@@ -163,7 +164,17 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .repository = std::move(policies),
         .executor = deps_.executor,
     });
-    updates_ = std::make_unique<UnavailableUpdateService>();
+    // A build with its own feed and key checks for signed updates; any other says it cannot.
+    if (auto configuration = UpdateConfiguration::builtIn();
+        configuration.isConfigured() && deps_.http) {
+        auto updates = std::make_unique<SignedUpdateService>(
+            std::move(configuration), std::atoll(deps_.build.c_str()), deps_.http,
+            AppPaths::fromEnvironment().applicationSupportFolder() / "updates", deps_.executor);
+        signedUpdates_ = updates.get();
+        updates_ = std::move(updates);
+    } else {
+        updates_ = std::make_unique<UnavailableUpdateService>();
+    }
 
     authViewModel_ = std::make_unique<AuthViewModel>(auth_);
     launchGate_ = std::make_unique<LaunchGateViewModel>(admission_, auth_, isGateEligible_);

@@ -35,6 +35,7 @@ class ConfigurationBlockedGateViewModel;
 class DesktopPromptsViewModel;
 class DesktopServices;
 class ShellViewModel;
+class SignedUpdateService;
 class IconRailViewModel;
 class LaunchGateViewModel;
 class MainFrameViewModel;
@@ -123,6 +124,8 @@ class CompositionRoot {
     }
     // Saves the workspace as it is and waits until it is on the disk: the application is quitting.
     void saveWorkspaceAtQuit();
+    // The signed update service of a build with an update feed; null otherwise.
+    SignedUpdateService* signedUpdates() const { return signedUpdates_; }
 
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
@@ -172,6 +175,7 @@ class CompositionRoot {
     std::shared_ptr<ClientVersionAdmissionStore> admission_;
     // Until the shell brings the update service: a build without an update feed.
     std::unique_ptr<UpdateServicing> updates_;
+    SignedUpdateService* signedUpdates_ = nullptr;  // the same service, when this build has a feed
     ObservationToken authObservation_;
     std::unique_ptr<BackendSession> backend_;
     std::unique_ptr<SignInServices> links_;  // the running application's only
