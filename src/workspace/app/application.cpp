@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -120,6 +122,24 @@ int Application::exec() {
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    // The start-up bench's stop watch: the first frame on screen ends the process. Builds other
+    // than production only.
+    if (std::getenv("VELNOR_EXIT_AFTER_FIRST_FRAME") &&
+        launch_mode::effectiveFlavor(auth_build_flavor::current(), std::getenv("VELNOR_FLAVOR")) !=
+            AuthBuildFlavor::production) {
+        for (QObject* object : engine_->rootObjects())
+            if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+                QObject::connect(
+                    window, &QQuickWindow::frameSwapped, app_.get(),
+                    [] {
+                        std::fputs("first frame\n", stderr);
+                        std::fflush(stderr);
+                        QCoreApplication::quit();
+                    },
+                    Qt::QueuedConnection);
+                break;
+            }
+    }
     QObject::connect(&root_->links()->instance(), &SingleInstance::activationRequested,
                      engine_.get(), [engine = engine_.get()] {
                          for (QObject* root : engine->rootObjects())
