@@ -21,6 +21,7 @@
 #include "workspace/app/window_placement.h"
 #include "workspace/services/desktop_services.h"
 #include "workspace/viewmodels/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
@@ -127,6 +128,45 @@ TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {
     EXPECT_FALSE(shell.handleShortcut(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_FALSE(shell.handleShortcut(Qt::Key_5, Qt::ControlModifier));
     EXPECT_TRUE(store->state().isSidebarCollapsed);
+}
+
+TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
+    IconRailViewModel rail(store);
+    const auto presences = [&] {
+        QStringList list;
+        for (const auto& row : rail.destinations())
+            list << row.toMap()["presence"].toString();
+        return list;
+    };
+    EXPECT_EQ(presences(), (QStringList{"resting", "selected", "resting", "resting", "resting",
+                                        "resting", "resting", "resting"}));
+    rail.activate(0);  // Search collapses the sidebar first, then shows the overlay
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
+    EXPECT_TRUE(store->state().isSearchPresented);
+    EXPECT_EQ(presences()[0], "selected");
+    rail.activate(0);
+    EXPECT_FALSE(store->state().isSearchPresented);
+    rail.activate(3);  // Files
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+    EXPECT_EQ(presences()[3], "selected");
+    rail.activate(1);  // Channels is the one destination that opens the sidebar
+    EXPECT_FALSE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
+    // Without a mounted tenant, Connectors and Plugins are off and say why.
+    const auto connectors = rail.destinations()[4].toMap();
+    EXPECT_FALSE(connectors["enabled"].toBool());
+    EXPECT_EQ(connectors["hint"].toString(), "Open an active workspace to manage connectors.");
+    EXPECT_EQ(rail.toggleLabel(), "Collapse sidebar");
+    rail.toggleSidebar();
+    EXPECT_EQ(rail.toggleValue(), "Sidebar collapsed");
+
+    store->showNewMessage();
+    EXPECT_TRUE(rail.newMessageActive());
+    const auto inbox = rail.newMessageButtons()[1].toMap();
+    EXPECT_TRUE(inbox["label"].toString().startsWith("Inbox"));
+    rail.activateNewMessageButton(1);
+    EXPECT_FALSE(store->isNewMessageActive());
+    EXPECT_FALSE(store->state().isSidebarCollapsed);
 }
 
 TEST_F(ShellTest, TheNewChannelSheetCreatesOnlyANamedChannel) {

@@ -148,6 +148,65 @@ void IconRailViewModel::activate(int index) {
     }
 }
 
+QVariantList IconRailViewModel::newMessageButtons() const {
+    const QVariantList standard = destinations();
+    const auto row = [&](int index) { return standard[index].toMap(); };
+    QVariantMap inbox = row(1);
+    const int unread = inboxUnreadCount();
+    inbox["label"] = unread < 0 ? tr("Inbox") : tr("Inbox, %1 unread").arg(unread);
+    inbox["presence"] = "resting";
+    inbox["accessibilityValue"] = QString();
+    inbox["inbox"] = true;
+    // The people page comes with the invitation views.
+    QVariantMap people{{"symbol", "person.2"},  {"label", tr("People")},
+                       {"presence", "resting"}, {"accessibilityValue", QString()},
+                       {"enabled", false},      {"hint", QString()}};
+    // On the new-message canvas no destination is selected; Search shows as open while its
+    // overlay is up.
+    QVariantMap search = row(0);
+    if (store_->state().isSearchPresented) {
+        search["presence"] = "open";
+        search["accessibilityValue"] = tr("Open");
+    }
+    QVariantList buttons{search, inbox, people, row(3), row(4), row(5), row(6)};
+    for (int i = 3; i < buttons.size(); ++i) {
+        auto button = buttons[i].toMap();
+        button["presence"] = "resting";
+        button["accessibilityValue"] = QString();
+        buttons[i] = button;
+    }
+    return buttons;
+}
+
+int IconRailViewModel::inboxUnreadCount() const {
+    const auto count = store_->inboxUnreadCount();
+    return count ? static_cast<int>(*count) : -1;
+}
+
+void IconRailViewModel::activateNewMessageButton(int index) {
+    switch (index) {
+        case 0:
+            activate(0);
+            break;
+        case 1:
+            // Back to the channels, with the sidebar open.
+            closeNewMessage();
+            store_->selectTab(WorkspaceTab::channel);
+            store_->setSidebarCollapsed(false);
+            break;
+        case 3:
+            closeNewMessage();
+            activate(3);
+            break;
+        case 6:
+            closeNewMessage();
+            activate(6);
+            break;
+        default:
+            break;  // People, Connectors, Plugins and skills: not in this build yet
+    }
+}
+
 void IconRailViewModel::toggleSidebar() {
     store_->toggleSidebar();
 }

@@ -39,6 +39,11 @@ class IconRailViewModel : public QObject {
     Q_PROPERTY(QString toggleSymbol READ toggleSymbol NOTIFY changed)
     Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY changed)
     Q_PROPERTY(QString toggleValue READ toggleValue NOTIFY changed)
+    // The new-message rail's buttons, in order (Search, Inbox, People, Files, Connectors, Plugins
+    // and skills, Calendar), in the same form as `destinations`.
+    Q_PROPERTY(QVariantList newMessageButtons READ newMessageButtons NOTIFY changed)
+    // The inbox badge: the unread count, or -1 for none.
+    Q_PROPERTY(int inboxUnreadCount READ inboxUnreadCount NOTIFY changed)
     // While the new-message canvas is in front the column shows the new-message rail.
     Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY changed)
 
@@ -54,6 +59,10 @@ class IconRailViewModel : public QObject {
     QString toggleLabel() const;
     QString toggleValue() const;
     bool newMessageActive() const;
+    QVariantList newMessageButtons() const;
+    int inboxUnreadCount() const;
+    // The new-message rail's button at `index`; a disabled one does nothing.
+    Q_INVOKABLE void activateNewMessageButton(int index);
 
     // The button at `index` in rail order; a disabled one does nothing.
     Q_INVOKABLE void activate(int index);

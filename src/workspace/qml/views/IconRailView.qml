@@ -110,9 +110,69 @@ Item {
 
                 RailButton {
                     objectName: "new-message-back"
+                    anchors.horizontalCenter: parent.horizontalCenter
                     symbol: "chevron.left"
                     label: qsTr("Back to workspace")
                     onClicked: rail.viewModel.closeNewMessage()
+                }
+
+                Column {
+                    spacing: 3
+
+                    Repeater {
+                        model: rail.viewModel.newMessageButtons
+
+                        Item {
+                            id: cell
+
+                            required property var modelData
+                            required property int index
+                            width: 44
+                            height: 44
+
+                            // The inbox sits on an accent disc and carries its unread badge.
+                            Rectangle {
+                                visible: cell.modelData.inbox === true
+                                anchors.centerIn: parent
+                                width: 34
+                                height: 34
+                                radius: 17
+                                color: Theme.tiffanyBlueFill
+                                opacity: 0.88
+                            }
+                            RailButton {
+                                anchors.fill: parent
+                                objectName: "new-message-" + cell.modelData.label
+                                symbol: cell.modelData.symbol
+                                label: cell.modelData.label
+                                presence: cell.modelData.presence
+                                accessibilityValue: cell.modelData.accessibilityValue
+                                hint: cell.modelData.hint
+                                enabled: cell.modelData.enabled
+                                onClicked: rail.viewModel.activateNewMessageButton(cell.index)
+                            }
+                            Rectangle {
+                                visible: cell.modelData.inbox === true
+                                         && rail.viewModel.inboxUnreadCount > 0
+                                anchors.right: parent.right
+                                anchors.top: parent.top
+                                anchors.margins: 2
+                                width: Math.max(16, badge.implicitWidth + 8)
+                                height: 16
+                                radius: 8
+                                color: Theme.tiffanyBlueForeground
+                                Text {
+                                    id: badge
+                                    anchors.centerIn: parent
+                                    text: rail.viewModel.inboxUnreadCount
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 10
+                                    font.weight: Font.DemiBold
+                                    color: "white"
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }
