@@ -122,11 +122,11 @@ int Application::exec() {
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
-    // The start-up bench's stop watch: the first frame on screen ends the process. Builds other
-    // than production only.
+    // The start-up bench's stop watch: the first frame on screen ends the process. A development
+    // override, so only development and test builds read it.
+    const AuthBuildFlavor compiled = auth_build_flavor::current();
     if (std::getenv("VELNOR_EXIT_AFTER_FIRST_FRAME") &&
-        launch_mode::effectiveFlavor(auth_build_flavor::current(), std::getenv("VELNOR_FLAVOR")) !=
-            AuthBuildFlavor::production) {
+        (compiled == AuthBuildFlavor::development || compiled == AuthBuildFlavor::test)) {
         for (QObject* object : engine_->rootObjects())
             if (auto* window = qobject_cast<QQuickWindow*>(object)) {
                 QObject::connect(
