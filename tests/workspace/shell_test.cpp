@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -128,6 +129,9 @@ TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {
     EXPECT_FALSE(shell.handleShortcut(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_FALSE(shell.handleShortcut(Qt::Key_5, Qt::ControlModifier));
     EXPECT_TRUE(store->state().isSidebarCollapsed);
+    QSignalSpy menu(&shell, &ShellViewModel::menuRequested);
+    EXPECT_TRUE(shell.handleShortcut(Qt::Key_F10, Qt::NoModifier));
+    EXPECT_EQ(menu.count(), 1);
 }
 
 TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {

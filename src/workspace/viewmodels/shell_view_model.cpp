@@ -119,6 +119,10 @@ void ShellViewModel::checkForUpdates() {
 }
 
 bool ShellViewModel::handleShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        Q_EMIT menuRequested();
+        return true;
+    }
     if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return false;
     switch (key) {

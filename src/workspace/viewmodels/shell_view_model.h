@@ -65,8 +65,8 @@ class ShellViewModel : public QObject {
     Q_INVOKABLE void toggleSidebar();
     Q_INVOKABLE void selectTab(int index);
     Q_INVOKABLE void checkForUpdates();
-    // The menu's shortcuts: Ctrl+N, Ctrl+K, Ctrl+B and Ctrl+1 to Ctrl+4. True when the key was
-    // one of them (and its command ran).
+    // The menu's shortcuts: Ctrl+N, Ctrl+K, Ctrl+B and Ctrl+1 to Ctrl+4, and F10 for the menu
+    // itself. True when the key was one of them (and its command ran).
     bool handleShortcut(int key, Qt::KeyboardModifiers modifiers);
 
     // The new-channel sheet: the name without outer white space; creating needs one.
@@ -93,6 +93,8 @@ class ShellViewModel : public QObject {
     void toastChanged();
     void settingsChanged();
     void outsideLinkChanged();
+    // F10: the view opens the workspace menu.
+    void menuRequested();
 
   private:
     std::shared_ptr<WorkspaceStore> store_;

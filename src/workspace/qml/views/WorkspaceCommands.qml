@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Velnor
 
 // The "Workspace" menu. The desktop has no global menu bar for a Qt Quick window, so the menu
-// opens from F10; its Ctrl shortcuts are the application's own (WorkspaceKeyCommands), so they
-// hold wherever keyboard focus is.
+// opens from F10; F10 and the Ctrl shortcuts are the application's own (WorkspaceKeyCommands), so
+// they hold wherever keyboard focus is.
 Item {
     id: commands
 
@@ -12,12 +12,12 @@ Item {
     // The way out of a signed-in session, until the sidebar's account row offers it.
     property AuthViewModel auth: null
 
-    Shortcut {
-        sequence: "F10"
-        enabled: commands.enabled
-        // One window: its commands hold wherever keyboard focus is.
-        context: Qt.ApplicationShortcut
-        onActivated: menu.popup()
+    Connections {
+        target: commands.shell
+        function onMenuRequested() {
+            if (commands.enabled)
+                menu.popup()
+        }
     }
 
     Menu {
