@@ -4,9 +4,13 @@
 // times its memory.
 //
 // Both programs draw on the same platform: the display when there is one (run under xvfb-run),
-// else Qt's offscreen platform.
+// else Qt's offscreen platform. The application stops at its first frame only in development
+// and test builds, so measure an optimized development build: `-DCMAKE_BUILD_TYPE=Release
+// -DCMAKE_CXX_FLAGS_RELEASE=-O2` (optimized, without NDEBUG, which would make it production).
 
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,7 +75,16 @@ Run measure(const std::string& program, const std::vector<std::string>& argument
     }
     std::string output;
     char buffer[4096];
+    // A program that never shows a frame (a build that ignores the stop watch, say) is stopped.
+    const auto deadline = start + std::chrono::seconds(60);
     while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
         const ssize_t count = read(pipeFds[0], buffer, sizeof buffer);
         if (count <= 0)
             break;
