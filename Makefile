@@ -33,7 +33,7 @@ RUN_DIR := $(or $(RUN_DIR_$(FLAVOR)),$(error FLAVOR must be internalQA, producti
 RUN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNOR_BUILD_FLAVOR=$(FLAVOR) \
 	-DVELNOR_WITH_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps configure build test run bench fuzz format clean
+.PHONY: deps configure build test run screens bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -65,6 +65,17 @@ run: deps
 	cmake --build $(RUN_DIR) -j $(JOBS) --target velnor
 	@scripts/register-url-handler "$(ROOT)/$(RUN_DIR)/src/workspace/velnor" || true
 	$(RUN_DIR)/src/workspace/velnor $(ARGS)
+
+# Design-QA capture: the reference scenes in both appearances, every background theme and the
+# avatar sheet, rendered by the application itself (a development build) into build/screens/.
+SCREENS_DIR := $(BUILD_DIR)/screens
+screens: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target velnor
+	@rm -rf $(SCREENS_DIR) && mkdir -p $(SCREENS_DIR)
+	@set -e; for args in "--appearance both" "--theme-grid" "--avatars-only"; do \
+		xvfb-run -a -s "-screen 0 1600x1100x24" $(BUILD_DIR)/src/workspace/velnor \
+			--golden-scene --qa-capture $(SCREENS_DIR) $$args; \
+	done
 
 bench: deps
 	@[ -f build-release/build.ninja ] || cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +24,8 @@ struct LaunchedApplication {
     QProcess process;
     QString log;
 
-    LaunchedApplication(const QTemporaryDir& home, const QString& flavor) {
+    LaunchedApplication(const QTemporaryDir& home, const QString& flavor,
+                        const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString root = home.path();
         for (const char* folder : {"config", "data", "run"})
@@ -40,7 +43,8 @@ struct LaunchedApplication {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&process, &QProcess::readyReadStandardError,
                          [this] { log += QString::fromUtf8(process.readAllStandardError()); });
-        process.start(QCoreApplication::applicationDirPath() + "/../src/workspace/velnor", {});
+        process.start(QCoreApplication::applicationDirPath() + "/../src/workspace/velnor",
+                      arguments);
     }
 
     bool waitForLog(const QString& text) {
@@ -86,6 +90,47 @@ TEST(AppLaunch, TheInternalQaRoadOpensTheFixtureWorkspaceAndARestartKeepsIt) {
             << app.log.toStdString();
         EXPECT_EQ(app.terminate(), 0) << app.log.toStdString();
     }
+}
+
+// Design-QA capture renders the reference scenes with the real views and quits on its own.
+TEST(AppLaunch, DesignQaCaptureWritesTheReferenceScenes) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + "/screens";
+    LaunchedApplication app(home, QStringLiteral("internalQA"),
+                            {"--golden-scene", "--qa-capture", folder});
+    ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
+    const QString output = QString::fromUtf8(app.process.readAllStandardOutput());
+    EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();
+    for (const char* file : {"01-golden-scene-channel.png", "03-files-tab.png",
+                             "04-calendar-tab.png", "05-signals-tab.png", "06-search-overlay.png",
+                             "06b-search-overlay-query.png", "07-new-message.png"}) {
+        EXPECT_TRUE(output.contains(QStringLiteral("captured %1\n").arg(file))) << file;
+        const QImage image(folder + "/" + file);
+        ASSERT_FALSE(image.isNull()) << file;
+        EXPECT_EQ(image.size(), QSize(3036, 2072)) << file;
+        // Not blank: a drawn workspace has text, avatars and a background, so many colours.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 200) << file;
+    }
+}
+
+// A folder that cannot be made (an ordinary file holds its name) fails the run with a message.
+TEST(AppLaunch, DesignQaCaptureReportsAFolderItCannotMake) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile blocker(home.path() + "/taken");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LaunchedApplication app(home, QStringLiteral("internalQA"),
+                            {"--qa-capture", home.path() + "/taken", "--avatars-only"});
+    ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs));
+    app.log += QString::fromUtf8(app.process.readAllStandardError());
+    EXPECT_EQ(app.process.exitCode(), 1);
+    EXPECT_TRUE(app.log.contains("qa-capture failed: ")) << app.log.toStdString();
 }
 
 }  // namespace

@@ -427,7 +427,7 @@ TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
             << " gated " << row.gated;
 }
 
-TEST(LaunchGate, FollowsBothStoresAndChecksTheVersionOnEveryActivation) {
+TEST(LaunchGate, FollowsBothStoresAndKeepsAnAdmittedWindowWhileRechecking) {
     AuthHarness h;
     h.create();
     auto policies = std::make_shared<ScriptedPolicies>();
@@ -446,8 +446,8 @@ TEST(LaunchGate, FollowsBothStoresAndChecksTheVersionOnEveryActivation) {
     EXPECT_EQ(launch.screenName(), "signIn");
     EXPECT_EQ(screen.count(), 1);
 
-    launch.activate();  // the application became active again: checked anew
-    EXPECT_EQ(launch.screenName(), "minimumVersion");
+    launch.activate();  // checked anew; the admitted window stays while the check runs
+    EXPECT_EQ(launch.screenName(), "signIn");
     ASSERT_TRUE(h.executor.runUntil([&] { return !admission->isFetching(); }));
     EXPECT_EQ(policies->calls, 2);
     h.store->enterDemoWorkspace("Ada", "");

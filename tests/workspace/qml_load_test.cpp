@@ -14,6 +14,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/json/iso8601.h"
+#include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
@@ -25,12 +26,15 @@
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/conversation_view_model.h"
+#include "workspace/viewmodels/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search_overlay_view_model.h"
 #include "workspace/viewmodels/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/shell_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 
 namespace velnor {
@@ -124,6 +128,10 @@ struct Stores {
     SidebarAccountRowViewModel accountRow{workspace, updates, [] {}};
     SearchOverlayViewModel searchOverlay{workspace};
     NewMessageCanvasViewModel newMessage{workspace};
+    DesktopPromptsViewModel prompts;
+    InMemoryUserDefaults shellDefaults;
+    ShellViewModel shell{workspace, prompts, updates, shellDefaults};
+    IconRailViewModel rail{workspace};
 
     static ClientVersionPolicy policy(const char* minimum) {
         return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
@@ -276,7 +284,9 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"workspaceEntry", QVariant::fromValue(&s.workspaceEntry)},
                   {"accountRow", QVariant::fromValue(&s.accountRow)},
                   {"searchOverlay", QVariant::fromValue(&s.searchOverlay)},
-                  {"newMessage", QVariant::fromValue(&s.newMessage)}};
+                  {"newMessage", QVariant::fromValue(&s.newMessage)},
+                  {"shell", QVariant::fromValue(&s.shell)},
+                  {"rail", QVariant::fromValue(&s.rail)}};
           },
           [](Stores& s, QObject& view) {
               // The loaded screen is always the one the launch gate chose. (The window also
@@ -302,6 +312,75 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectChosenScreenShown();
               s.admit(Stores::policy("9.0.0"));
               expectChosenScreenShown();
+          }}},
+        {QStringLiteral("qml/views/WorkspaceScene.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                                 {"sidebar", QVariant::fromValue(&s.sidebar)},
+                                 {"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"rail", QVariant::fromValue(&s.rail)},
+                                 {"shell", QVariant::fromValue(&s.shell)},
+                                 {"width", 1518},
+                                 {"height", 1036}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>("workspace-canvas"), nullptr);
+              EXPECT_NE(view.findChild<QObject*>("icon-rail"), nullptr);
+              s.rail.activate(0);  // search
+              s.rail.activate(1);  // channels
+          }}},
+        {QStringLiteral("qml/views/IconRailView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{
+                  {"viewModel", QVariant::fromValue(&s.rail)}, {"width", 60}, {"height", 1036}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>("sidebar-toggle"), nullptr);
+              s.rail.toggleSidebar();
+              s.workspace->showNewMessage();
+              EXPECT_NE(view.findChild<QObject*>("new-message-back"), nullptr);
+              s.rail.closeNewMessage();
+          }}},
+        {QStringLiteral("qml/views/RailButton.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"symbol", "tray"}, {"label", "Channels"}, {"presence", "open"}};
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("presence", "selected");
+              view.setProperty("presence", "resting");
+          }}},
+        {QStringLiteral("qml/views/ToastView.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"message", "Message sent"}};
+          },
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/views/NewChannelSheet.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
+          },
+          // A sheet opens in a window; the shell tests drive it.
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/views/AvatarGridSheet.qml"),
+         {[](Stores&) {
+              return QVariantMap{
+                  {"rows", QVariantList{
+                               QVariantMap{{"paletteName", "Rose Milk"},
+                                           {"seeds", QStringList{"a", "b", "c", "d", "e", "f"}}}}}};
+          },
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/views/DesktopPromptsLayer.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"prompts", QVariant::fromValue(&s.prompts)}};
+          },
+          // Its dialogs need the main window; the shell tests drive the questions.
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/views/WorkspaceCommands.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
+          },
+          [](Stores& s, QObject&) {
+              s.shell.toggleSidebar();
+              s.shell.toggleSidebar();
           }}},
         {QStringLiteral("qml/views/MainFrame.qml"),
          {[](Stores& s) {

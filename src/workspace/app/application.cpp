@@ -2,18 +2,33 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
+#include "core/diagnostics/session_ledger.h"
+#include "core/platform/storage/app_paths.h"
+#include "velnor/build_info.h"
+#include "workspace/app/application_delegate.h"
 #include "workspace/app/composition_root.h"
+#include "workspace/app/launch_mode.h"
+#include "workspace/app/qa_capture.h"
+#include "workspace/app/qa_capture_runner.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/app/quit_on_termination_signals.h"
+#include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/services/signed_update_service.h"
 #include "workspace/services/single_instance.h"
 #include "workspace/viewmodels/appearance_controller.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
 
 namespace velnor {
 
@@ -37,17 +52,67 @@ int Application::exec() {
     AgentOrgCatalog::roster();
     AgentSecretScanner::patterns();
 
+    // Design-QA capture owns the process: it renders, writes and ends, before anything else of a
+    // launch happens. Production builds do not offer it.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments())
+        arguments.push_back(argument.toStdString());
+    if (launch_mode::effectiveFlavor(auth_build_flavor::current(), std::getenv("VELNOR_FLAVOR")) !=
+            AuthBuildFlavor::production &&
+        qa_capture::isRequested(arguments)) {
+        AppearanceFonts::load();
+        return qa_capture_runner::run(QCoreApplication::arguments(), *mainExecutor_);
+    }
+
     // A second launch (`velnor <url>` from the browser, or a plain `velnor`) hands its link to the
     // running instance, whose window comes forward, and ends.
     if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
         return 0;
     AppearanceFonts::load();
     termination_ = std::make_unique<QuitOnTerminationSignals>();
+    {
+        ApplicationDelegate::Launch launch{
+            .flavor = launch_mode::effectiveFlavor(auth_build_flavor::current(),
+                                                   std::getenv("VELNOR_FLAVOR")),
+            .version = build_info::kVersion,
+            .build = build_info::kBuild,
+            .applicationSupport = std::nullopt,
+            .diagnosticsEnabled = false,
+        };
+        try {
+            launch.applicationSupport = AppPaths::fromEnvironment().applicationSupportFolder();
+        } catch (const std::exception&) {
+            // No home folder: no ledger, the rest of the launch is unaffected.
+        }
+        delegate_ = std::make_unique<ApplicationDelegate>(std::move(launch));
+        delegate_->launched();
+        QObject::connect(app_.get(), &QGuiApplication::lastWindowClosed, app_.get(),
+                         [delegate = delegate_.get()] { delegate->lastWindowClosed(); });
+    }
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
     // Whatever was changed last reaches the disk before the process ends, so the next launch
     // opens on it.
-    QObject::connect(app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
-                     [root = root_.get()] { root->saveWorkspaceAtQuit(); });
+    QObject::connect(
+        app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
+        [root = root_.get(), delegate = delegate_.get()] {
+            root->saveWorkspaceAtQuit();
+            // A verified update staged during the session goes into the install
+            // folder this executable runs from (its bin/ folder's parent).
+            if (auto* updates = root->signedUpdates(); updates && updates->stagedUpdateVersion()) {
+                const std::filesystem::path prefix =
+                    std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
+                        .parent_path();
+                if (updates->installAtQuit(prefix) && delegate->ledger())
+                    delegate->ledger()->recordStagedUpdate(*updates->stagedUpdateVersion());
+            }
+            delegate->terminating();
+        });
+
+    // The workspace menu's shortcuts hold wherever keyboard focus is.
+    app_->installEventFilter(new WorkspaceKeyCommands(
+        root_->shell(),
+        [root = root_.get()] { return root->launchGate().screenName() == "workspace"; },
+        app_.get()));
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
     root_->attachDesign(*engine_);
@@ -57,6 +122,24 @@ int Application::exec() {
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    // The start-up bench's stop watch: the first frame on screen ends the process. A development
+    // override, so only development and test builds read it.
+    const AuthBuildFlavor compiled = auth_build_flavor::current();
+    if (std::getenv("VELNOR_EXIT_AFTER_FIRST_FRAME") &&
+        (compiled == AuthBuildFlavor::development || compiled == AuthBuildFlavor::test)) {
+        for (QObject* object : engine_->rootObjects())
+            if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+                QObject::connect(
+                    window, &QQuickWindow::frameSwapped, app_.get(),
+                    [] {
+                        std::fputs("first frame\n", stderr);
+                        std::fflush(stderr);
+                        QCoreApplication::quit();
+                    },
+                    Qt::QueuedConnection);
+                break;
+            }
+    }
     QObject::connect(&root_->links()->instance(), &SingleInstance::activationRequested,
                      engine_.get(), [engine = engine_.get()] {
                          for (QObject* root : engine->rootObjects())

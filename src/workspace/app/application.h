@@ -9,6 +9,7 @@ class QQmlApplicationEngine;
 
 namespace velnor {
 
+class ApplicationDelegate;
 class CompositionRoot;
 class QtMainExecutor;
 class QuitOnTerminationSignals;
@@ -34,6 +35,7 @@ class Application {
     std::unique_ptr<QGuiApplication> app_;
     std::unique_ptr<QtMainExecutor> mainExecutor_;
     std::unique_ptr<QuitOnTerminationSignals> termination_;
+    std::unique_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<CompositionRoot> root_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };

@@ -1,4 +1,5 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 
 #include "core/stores/workspace/template_launch.h"
@@ -23,8 +24,11 @@
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/workspace/local_agent_model.h"
 #include "workspace/services/appearance_portal.h"
+#include "workspace/services/auth_link_dispatcher.h"
+#include "workspace/services/desktop_services.h"
 #include "workspace/services/secret_service_keychain_store.h"
 #include "workspace/services/sign_in_services.h"
+#include "workspace/services/signed_update_service.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
@@ -32,12 +36,15 @@
 #include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/design_remote_avatar.h"
 #include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search_overlay_view_model.h"
 #include "workspace/viewmodels/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/shell_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
@@ -91,6 +98,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     });
     links->attach(root->auth_);
     root->links_ = std::move(links);
+    root->routeLinks();
     return root;
 }
 
@@ -126,6 +134,10 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     TemplateLaunch::apply(*store_, deps_.flavor, deps_.arguments);
     // The runtime state says from the start how the agents will answer.
     store_->refreshAgentRuntimeState();
+    // Development arguments never reach a production launch.
+    const bool honoursDevelopmentArguments = deps_.flavor != AuthBuildFlavor::production;
+    if (honoursDevelopmentArguments)
+        fixtureTenant_ = development_launch::applyFixtureTenant(*store_, deps_.arguments);
 
     // Only a launch the gates apply to looks for a backend: a development launch with its own
     // arguments works on its fixtures, whatever this machine is configured for.
@@ -148,6 +160,13 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
             followSignIn();
     });
     followSignIn();
+    if (honoursDevelopmentArguments) {
+        const auto hooks = development_launch::applyArgumentHooks(*store_, deps_.arguments);
+        for (const auto& hook : hooks.applied)
+            log::info("shell", "launch argument applied: {}", hook);
+        for (const auto& hook : hooks.ignored)
+            log::info("shell", "launch argument has no page in this build: {}", hook);
+    }
 
     // The launch's own configuration decides the version check: it is read before the local demo
     // can set it aside.
@@ -170,7 +189,17 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .repository = std::move(policies),
         .executor = deps_.executor,
     });
-    updates_ = std::make_unique<UnavailableUpdateService>();
+    // A build with its own feed and key checks for signed updates; any other says it cannot.
+    if (auto configuration = UpdateConfiguration::builtIn();
+        configuration.isConfigured() && deps_.http) {
+        auto updates = std::make_unique<SignedUpdateService>(
+            std::move(configuration), std::atoll(deps_.build.c_str()), deps_.http,
+            AppPaths::fromEnvironment().applicationSupportFolder() / "updates", deps_.executor);
+        signedUpdates_ = updates.get();
+        updates_ = std::move(updates);
+    } else {
+        updates_ = std::make_unique<UnavailableUpdateService>();
+    }
 
     authViewModel_ = std::make_unique<AuthViewModel>(auth_);
     launchGate_ = std::make_unique<LaunchGateViewModel>(admission_, auth_, isGateEligible_);
@@ -186,6 +215,18 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store_, *updates_, nullptr);
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store_);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store_);
+    prompts_ = std::make_unique<DesktopPromptsViewModel>();
+    desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);
+    platformServices_ = PlatformServices{
+        .urlOpener = std::make_shared<QtURLOpener>(),
+        .pasteboard = std::make_shared<QtPasteboard>(deps_.executor),
+        .filePicker = desktop_,
+        .toolApproval = desktop_,
+        .webAuth = std::nullopt,
+        .updater = nullptr,
+    };
+    shell_ = std::make_unique<ShellViewModel>(store_, *prompts_, *updates_, *defaults_);
+    rail_ = std::make_unique<IconRailViewModel>(store_);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
@@ -226,7 +267,38 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("workspaceEntry"), QVariant::fromValue(workspaceEntry_.get())},
         {QStringLiteral("accountRow"), QVariant::fromValue(accountRow_.get())},
         {QStringLiteral("searchOverlay"), QVariant::fromValue(searchOverlay_.get())},
-        {QStringLiteral("newMessage"), QVariant::fromValue(newMessage_.get())}};
+        {QStringLiteral("newMessage"), QVariant::fromValue(newMessage_.get())},
+        {QStringLiteral("shell"), QVariant::fromValue(shell_.get())},
+        {QStringLiteral("rail"), QVariant::fromValue(rail_.get())}};
+}
+
+void CompositionRoot::routeLinks() {
+    AuthLinkDispatcher& links = links_->links();
+    // No session store takes workspace or invitation links in this build yet: they are logged.
+    links.setRoutes({
+        .workspaceLink = nullptr,
+        .invitation = nullptr,
+        .hasMountedWorkspace = [] { return true; },
+        .connectorConnected = [] { log::info("links", "links: connector connected"); },
+        .confirmationNeeded =
+            [this, &links](const std::string& url) {
+                shell_->askAboutOutsideLink(QString::fromStdString(url), [&links](bool accepted) {
+                    links.answerConfirmation(accepted);
+                });
+            },
+    });
+    // Links wait while this build is not admitted; a recheck of an admitted build keeps them
+    // flowing, as it keeps the window.
+    const auto follow = [this, &links] {
+        links.setAdmitted(
+            LaunchGateViewModel::effectiveAdmission(admission_->state(), launchGate_->wasAdmitted())
+                .admitsClient());
+    };
+    admissionLinks_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
+        if (aspect == ClientVersionAdmissionAspect::state)
+            follow();
+    });
+    follow();
 }
 
 void CompositionRoot::followSignIn() {

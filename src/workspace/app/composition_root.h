@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "core/platform/concurrency/observable.h"
+#include "core/services/desktop/platform_services.h"
 #include "core/services/release/environment_policy.h"
 #include "core/stores/auth_store.h"
 #include "velnor/build_info.h"
+#include "workspace/app/development_launch.h"
 #include "workspace/app/launch_mode.h"
 
 class QQmlEngine;
@@ -33,6 +35,11 @@ class ChannelSidebarViewModel;
 class ConversationViewModel;
 class ClientVersionAdmissionStore;
 class ConfigurationBlockedGateViewModel;
+class DesktopPromptsViewModel;
+class DesktopServices;
+class ShellViewModel;
+class SignedUpdateService;
+class IconRailViewModel;
 class LaunchGateViewModel;
 class MainFrameViewModel;
 class MinimumVersionGateViewModel;
@@ -123,8 +130,14 @@ class CompositionRoot {
     VelnorLaunchMode launchMode() const { return launchMode_; }
     // Whether the sign-in, version and messaging gates apply to this launch.
     bool isGateEligible() const { return isGateEligible_; }
+    // The capability pages' fixture tenant of a development launch; none otherwise.
+    const std::optional<development_launch::FixtureTenant>& fixtureTenant() const {
+        return fixtureTenant_;
+    }
     // Saves the workspace as it is and waits until it is on the disk: the application is quitting.
     void saveWorkspaceAtQuit();
+    // The signed update service of a build with an update feed; null otherwise.
+    SignedUpdateService* signedUpdates() const { return signedUpdates_; }
 
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
@@ -145,6 +158,12 @@ class CompositionRoot {
     SidebarAccountRowViewModel& accountRow() { return *accountRow_; }
     SearchOverlayViewModel& searchOverlay() { return *searchOverlay_; }
     NewMessageCanvasViewModel& newMessage() { return *newMessage_; }
+    ShellViewModel& shell() { return *shell_; }
+    IconRailViewModel& rail() { return *rail_; }
+    DesktopPromptsViewModel& desktopPrompts() { return *prompts_; }
+    // The desktop seams handed to the core: URL opening, clipboard, pickers, the tool-approval
+    // prompt (which agent runs await on their workers) and updates.
+    const PlatformServices& platformServices() const { return platformServices_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
     // The running application's link handling and single-instance socket; null in tests.
@@ -153,6 +172,8 @@ class CompositionRoot {
   private:
     // Builds the backend session for a newly signed-in controller, drops it when signed out.
     void followSignIn();
+    // Where opened links go, and when they may (the running application only).
+    void routeLinks();
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the
@@ -167,13 +188,16 @@ class CompositionRoot {
     bool isGateEligible_ = true;
     std::unique_ptr<WorkspaceDateProvider> dateProvider_;  // outlives the store
     std::shared_ptr<WorkspaceStore> store_;
+    std::optional<development_launch::FixtureTenant> fixtureTenant_;
     std::shared_ptr<AuthStore> auth_;
     std::shared_ptr<ClientVersionAdmissionStore> admission_;
     // Until the shell brings the update service: a build without an update feed.
     std::unique_ptr<UpdateServicing> updates_;
+    SignedUpdateService* signedUpdates_ = nullptr;  // the same service, when this build has a feed
     ObservationToken authObservation_;
     std::unique_ptr<BackendSession> backend_;
     std::unique_ptr<SignInServices> links_;  // the running application's only
+    ObservationToken admissionLinks_;
     std::unique_ptr<AuthViewModel> authViewModel_;
     std::unique_ptr<LaunchGateViewModel> launchGate_;
     std::unique_ptr<SignInGateViewModel> signInGate_;
@@ -187,6 +211,11 @@ class CompositionRoot {
     std::unique_ptr<SidebarAccountRowViewModel> accountRow_;
     std::unique_ptr<SearchOverlayViewModel> searchOverlay_;
     std::unique_ptr<NewMessageCanvasViewModel> newMessage_;
+    std::unique_ptr<DesktopPromptsViewModel> prompts_;
+    std::shared_ptr<DesktopServices> desktop_;
+    PlatformServices platformServices_;
+    std::unique_ptr<ShellViewModel> shell_;
+    std::unique_ptr<IconRailViewModel> rail_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
 };

@@ -1,47 +1,136 @@
+// Before any Qt header: the log has a function named `emit`, a Qt keyword macro.
+#include "core/foundation/log.h"
+
 #include "workspace/services/auth_link_dispatcher.h"
 
-#include "core/foundation/log.h"
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+
 #include "core/services/auth/auth_callback_router.h"
 #include "core/stores/auth_store.h"
+#include "core/tenancy/invitation_deep_link_router.h"
 
 namespace velnor {
 
 namespace {
-// Plenty for the links in use; a flood of links waiting for a store that never comes is bounded.
-constexpr std::size_t kMaximumQueued = 32;
+
+bool isWorkspaceLink(const std::string& url) {
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    return parsed.isValid() && parsed.scheme().toLower() == QLatin1String("velnor") &&
+           parsed.host().toLower() == QLatin1String("workspace") &&
+           parsed.path() == QLatin1String("/open");
+}
+
+std::optional<std::string> queryState(const std::string& url) {
+    const QUrlQuery query(QUrl(QString::fromStdString(url)));
+    const QStringList values = query.allQueryItemValues(QStringLiteral("state"));
+    if (values.size() != 1 || values.front().isEmpty())
+        return std::nullopt;
+    return values.front().toStdString();
+}
+
 }  // namespace
+
+AuthLinkDispatcher::Kind AuthLinkDispatcher::classify(const std::string& url) {
+    if (isWorkspaceLink(url))
+        return Kind::workspace;
+    if (InvitationDeepLinkRouter::handoffCode(url))
+        return Kind::invitation;
+    const auto route = auth_callback_router::route(url);
+    if (std::holds_alternative<AuthCallbackPayload>(route))
+        return Kind::signIn;
+    if (std::holds_alternative<ComposioCallback>(route))
+        return Kind::connector;
+    return Kind::other;
+}
 
 void AuthLinkDispatcher::attach(std::shared_ptr<AuthStore> store) {
     store_ = store;
     attached_ = true;
+    setAdmitted(admitted_);
+}
+
+void AuthLinkDispatcher::setAdmitted(bool admitted) {
+    admitted_ = admitted;
+    if (!isOpen())
+        return;
     auto queued = std::move(queued_);
     queued_.clear();
-    for (const auto& url : queued)
+    for (const auto& [kind, url] : queued)
         deliver(url);
 }
 
 void AuthLinkDispatcher::open(const std::string& url) {
-    if (!attached_) {
-        if (queued_.size() < kMaximumQueued)
-            queued_.push_back(url);
+    if (!isOpen()) {
+        const Kind kind = classify(url);
+        std::erase_if(queued_, [&](const auto& entry) { return entry.first == kind; });
+        queued_.emplace_back(kind, url);
         return;
     }
     deliver(url);
 }
 
+void AuthLinkDispatcher::beginConnectorRequest(std::string state) {
+    connectorState_ = std::move(state);
+}
+
+void AuthLinkDispatcher::cancelConnectorRequest() {
+    connectorState_.reset();
+}
+
+void AuthLinkDispatcher::answerConfirmation(bool accepted) {
+    auto url = std::move(pendingConfirmation_);
+    pendingConfirmation_.reset();
+    if (accepted && url && routes_.workspaceLink)
+        routes_.workspaceLink(*url);
+}
+
+void AuthLinkDispatcher::deliverWorkspaceLink(const std::string& url) {
+    if (!routes_.workspaceLink) {
+        log::info("links", "links: no session takes workspace links");
+        return;
+    }
+    // Switching away from a mounted workspace cancels its replies in flight: the user decides.
+    if (routes_.hasMountedWorkspace && routes_.hasMountedWorkspace() &&
+        routes_.confirmationNeeded) {
+        pendingConfirmation_ = url;
+        routes_.confirmationNeeded(url);
+        return;
+    }
+    routes_.workspaceLink(url);
+}
+
 void AuthLinkDispatcher::deliver(const std::string& url) {
-    const auto route = auth_callback_router::route(url);
-    if (std::holds_alternative<AuthCallbackPayload>(route)) {
-        if (auto store = store_.lock())
-            store->handleCallback(url);
-        return;
+    switch (classify(url)) {
+        case Kind::workspace:
+            deliverWorkspaceLink(url);
+            return;
+        case Kind::invitation:
+            if (!routes_.invitation || !routes_.invitation(url))
+                log::info("links", "links: no session takes invitation links");
+            return;
+        case Kind::signIn:
+            if (auto store = store_.lock())
+                store->handleCallback(url);
+            return;
+        case Kind::connector: {
+            const auto state = queryState(url);
+            if (!connectorState_ || !state || *state != *connectorState_) {
+                log::info("links", "links: ignored a connector callback no request waits for");
+                return;
+            }
+            connectorState_.reset();
+            if (routes_.connectorConnected)
+                routes_.connectorConnected();
+            return;
+        }
+        case Kind::other:
+            log::info(
+                "links", "links: ignored a link ({})",
+                enumName(std::get<AuthCallbackRejectionReason>(auth_callback_router::route(url))));
+            return;
     }
-    if (std::holds_alternative<ComposioCallback>(route)) {
-        log::info("auth", "links: connector callback received");
-        return;
-    }
-    log::info("auth", "links: ignored a link ({})",
-              enumName(std::get<AuthCallbackRejectionReason>(route)));
 }
 
 }  // namespace velnor

@@ -26,6 +26,7 @@ class SignInServices final {
     void attach(std::shared_ptr<AuthStore> store);
     // The socket later launches reach this process through.
     SingleInstance& instance() const { return *instance_; }
+    AuthLinkDispatcher& links() const { return *links_; }
 
   private:
     std::unique_ptr<SingleInstance> instance_;

@@ -15,8 +15,29 @@ LaunchGateViewModel::LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionS
     admissionBridge_.attach(*admission_);
     authBridge_.on(AuthStoreAspect::phase, [this] { update(); });
     authBridge_.attach(*auth_);
+    wasAdmitted_ = admission_->state().admitsClient();
     screen_ = choose(admission_->state(), auth_->phase(), auth_->configuration().has_value(),
                      isGateEligible_);
+}
+
+ClientVersionAdmissionState LaunchGateViewModel::effectiveAdmission(
+    const ClientVersionAdmissionState& state, bool wasAdmitted) {
+    using K = ClientVersionAdmissionState::Kind;
+    if (wasAdmitted && (state.kind == K::checking || state.kind == K::failed))
+        return ClientVersionAdmissionState::bypassed();
+    return state;
+}
+
+void LaunchGateViewModel::applicationInactive() {
+    if (!inactiveSince_)
+        inactiveSince_ = now_();
+}
+
+void LaunchGateViewModel::applicationActive() {
+    const auto since = inactiveSince_;
+    inactiveSince_.reset();
+    if (since && now_() - *since >= recheckAfterInactivity)
+        admission_->recheck();
 }
 
 LaunchGateViewModel::~LaunchGateViewModel() = default;
@@ -56,7 +77,12 @@ void LaunchGateViewModel::activate() {
 }
 
 void LaunchGateViewModel::update() {
-    const LaunchScreen next = choose(admission_->state(), auth_->phase(),
+    const auto& state = admission_->state();
+    if (state.kind == ClientVersionAdmissionState::Kind::updateRequired)
+        wasAdmitted_ = false;
+    else if (state.admitsClient())
+        wasAdmitted_ = true;
+    const LaunchScreen next = choose(effectiveAdmission(state, wasAdmitted_), auth_->phase(),
                                      auth_->configuration().has_value(), isGateEligible_);
     if (next == screen_)
         return;

@@ -8,13 +8,19 @@
 // (internal QA, development without one, the local demo) and a development launch with its own
 // arguments go straight to the workspace.
 //
-// The window reports when it is shown and whenever the application becomes active: each time the
-// admission is checked anew.
+// The window reports when it is shown (the admission is checked) and when the application becomes
+// active or inactive. Desktop focus changes all the time, so the version is checked again only
+// after the application was inactive for `recheckAfterInactivity`. Once admitted, a recheck keeps
+// the window in place while it runs, and so does a check that fails to reach the backend: only an
+// answer that refuses this build (update required) takes the workspace away.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
@@ -45,8 +51,22 @@ class LaunchGateViewModel : public QObject {
     LaunchScreen screen() const { return screen_; }
     QString screenName() const;
 
-    // The window appeared, or the application became active again: check the version anew.
+    static constexpr std::chrono::minutes recheckAfterInactivity{10};
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+
+    // The window appeared: check the version.
     Q_INVOKABLE void activate();
+    // The application lost or regained focus; regaining it after a long absence rechecks.
+    Q_INVOKABLE void applicationInactive();
+    Q_INVOKABLE void applicationActive();
+    // Tests step the time of inactivity themselves.
+    void setNow(Now now) { now_ = std::move(now); }
+    // Whether this launch has been admitted once; rechecks after that keep the window.
+    bool wasAdmitted() const { return wasAdmitted_; }
+    // The admission as the window and the session follow it: after a first admission, `checking`
+    // and `failed` (the backend could not be asked) keep counting as admitted.
+    static ClientVersionAdmissionState effectiveAdmission(const ClientVersionAdmissionState& state,
+                                                          bool wasAdmitted);
 
   signals:
     void screenChanged();
@@ -60,6 +80,9 @@ class LaunchGateViewModel : public QObject {
     StoreBridge<AuthStoreAspect> authBridge_;
     bool isGateEligible_;
     LaunchScreen screen_ = LaunchScreen::minimumVersion;
+    bool wasAdmitted_ = false;
+    Now now_ = [] { return std::chrono::steady_clock::now(); };
+    std::optional<std::chrono::steady_clock::time_point> inactiveSince_;
 };
 
 }  // namespace velnor

@@ -352,6 +352,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void presentSearch();
     // Closes the search overlay, then empties its query.
     void dismissSearch();
+    // ---- shell presentation (workspace_store_shell_presentation.cpp) -------------------------
+    void setOnboardingPresented(bool presented);
 
     // ---- spaces ------------------------------------------------------------------------------
     WorkspaceSpace activeSpace() const;

@@ -17,6 +17,8 @@ ApplicationWindow {
     required property SidebarAccountRowViewModel accountRow
     required property SearchOverlayViewModel searchOverlay
     required property NewMessageCanvasViewModel newMessage
+    required property ShellViewModel shell
+    required property IconRailViewModel rail
 
     // The design size of the main window's content.
     width: 1518
@@ -28,13 +30,38 @@ ApplicationWindow {
     color: "#f6f6f7"
     font.family: "Inter"
 
-    // The version is checked when the window appears and whenever the application is active again.
-    Component.onCompleted: launchGate.activate()
+    // The version is checked when the window appears, and again when the application comes back
+    // after a long absence (the gate decides how long).
+    Component.onCompleted: {
+        launchGate.activate()
+        const frame = shell.placement(Screen.name, usableArea())
+        x = frame.x
+        y = frame.y
+        width = frame.width
+        height = frame.height
+    }
+    onClosing: rememberPlacement()
+    function usableArea() {
+        // The screen the window is on, less the desktop's panels when it is the only one.
+        const single = Screen.desktopAvailableWidth <= Screen.width
+        return Qt.rect(Screen.virtualX, Screen.virtualY,
+                       single ? Screen.desktopAvailableWidth : Screen.width,
+                       single ? Screen.desktopAvailableHeight : Screen.height)
+    }
+    function rememberPlacement() {
+        shell.rememberPlacement(Screen.name, usableArea(), Qt.rect(x, y, width, height))
+    }
     Connections {
         target: Qt.application
+        // A quit by signal closes no window: the frame is remembered here too.
+        function onAboutToQuit() {
+            root.rememberPlacement()
+        }
         function onStateChanged() {
             if (Qt.application.state === Qt.ApplicationActive)
-                root.launchGate.activate()
+                root.launchGate.applicationActive()
+            else
+                root.launchGate.applicationInactive()
         }
     }
 
@@ -70,7 +97,7 @@ ApplicationWindow {
         id: workspaceScreen
         WorkspaceEntryView {
             viewModel: root.workspaceEntry
-            canvas: mainFrameComponent
+            canvas: sceneComponent
             overlay: searchOverlayComponent
         }
     }
@@ -79,40 +106,50 @@ ApplicationWindow {
         SearchOverlayView { viewModel: root.searchOverlay }
     }
     Component {
-        id: mainFrameComponent
-        MainFrame {
-            viewModel: root.mainFrame
-            railView: railPlaceholder
-            sidebarView: sidebarComponent
-            canvasView: conversationComponent
-        }
-    }
-    Component {
-        id: conversationComponent
-        ChannelConversationView { conversation: root.conversation }
-    }
-    Component {
-        id: sidebarComponent
-        ChannelSidebarView {
+        id: sceneComponent
+        WorkspaceScene {
+            mainFrame: root.mainFrame
             sidebar: root.sidebar
+            conversation: root.conversation
             accountRow: root.accountRow
+            newMessage: root.newMessage
+            rail: root.rail
+            shell: root.shell
         }
     }
-    // Until the icon rail exists: the way out of a signed-in session.
-    Component {
-        id: railPlaceholder
-        Item {
+
+    DesktopPromptsLayer {
+        prompts: root.shell.prompts
+    }
+
+    // An outside link would switch away from this workspace: asked, never done silently.
+    Dialog {
+        objectName: "outside-link"
+        anchors.centerIn: parent
+        width: 440
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        visible: root.shell.outsideLinkPending
+        title: qsTr("Switch workspace?")
+
+        Label {
+            width: parent.width
+            text: root.shell.outsideLinkText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
             Button {
-                objectName: "signOut"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
-                width: parent.width - 8
-                font.pixelSize: 11
-                visible: root.auth.signOutAvailable
-                text: qsTr("Sign out")
-                onClicked: root.auth.signOut()
+                text: qsTr("Stay here")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: qsTr("Switch")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
+        onAccepted: root.shell.answerOutsideLink(true)
+        onRejected: root.shell.answerOutsideLink(false)
     }
 }

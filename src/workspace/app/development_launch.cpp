@@ -1,0 +1,112 @@
+#include "workspace/app/development_launch.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor::development_launch {
+
+namespace {
+
+constexpr std::string_view kFixtureWorkspaceID = "50800000-0000-0000-0000-000000000001";
+constexpr std::uint64_t kFixtureMountGeneration = 508;
+
+bool isTenantSurface(std::string_view surface) {
+    return surface == "connectors" || surface == "plugins" || surface == "skills" ||
+           surface == "agents";
+}
+
+std::optional<Uuid> firstChannelNamed(const WorkspaceStore& store, std::string_view name) {
+    for (const auto& channel : store.channels())
+        if (channel.name == name)
+            return channel.id;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> valueAfter(const std::vector<std::string>& arguments,
+                                      std::string_view flag) {
+    const auto found = std::find(arguments.begin(), arguments.end(), flag);
+    if (found == arguments.end() || std::next(found) == arguments.end())
+        return std::nullopt;
+    return *std::next(found);
+}
+
+bool contains(const std::vector<std::string>& arguments, std::string_view flag) {
+    return std::find(arguments.begin(), arguments.end(), flag) != arguments.end();
+}
+
+std::optional<std::int64_t> parseSignedInteger(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    // Parsed with its sign, so the most negative value reads without overflowing on the way.
+    const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
+    std::int64_t value = 0;
+    const auto [end, error] =
+        std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
+    if (error != std::errc() || end != signedDigits.data() + signedDigits.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
+                                                const std::vector<std::string>& arguments) {
+    const auto surface = valueAfter(arguments, "--surface");
+    if (!surface || !isTenantSurface(*surface))
+        return std::nullopt;
+    FixtureTenant tenant;
+    tenant.fence.workspaceID = *TenantID<WorkspaceScope>::parse(kFixtureWorkspaceID);
+    tenant.fence.mountGeneration = kFixtureMountGeneration;
+    store.mountTenantPresentation(tenant.fence);
+    return tenant;
+}
+
+AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::string>& arguments) {
+    AppliedHooks hooks;
+    if (const auto tab = valueAfter(arguments, "--tab")) {
+        if (const auto parsed = enumFromName<WorkspaceTab>(*tab)) {
+            store.selectTab(*parsed);
+            hooks.applied.push_back("tab " + *tab);
+        }
+    }
+    if (contains(arguments, "--search")) {
+        store.setSearchPresented(true);
+        hooks.applied.push_back("search");
+    }
+    if (const auto swatch = valueAfter(arguments, "--qa-background-swatch")) {
+        if (const auto index = parseSignedInteger(*swatch)) {
+            store.setBackgroundSwatch(*index);
+            hooks.applied.push_back("background swatch " + *swatch);
+        }
+    }
+    if (const auto surface = valueAfter(arguments, "--surface")) {
+        std::optional<Uuid> channel;
+        if (*surface == "board")
+            channel = firstChannelNamed(store, "Issue tracking");
+        else if (*surface == "empty-channel")
+            channel = firstChannelNamed(store, "New channel");
+        if (*surface == "board" || *surface == "empty-channel") {
+            if (channel) {
+                store.openChannel(*channel);
+                hooks.applied.push_back("surface " + *surface);
+            }
+        } else if (*surface == "onboarding") {
+            store.setOnboardingPresented(true);
+            hooks.applied.push_back("surface onboarding");
+        } else {
+            hooks.ignored.push_back("surface " + *surface);
+        }
+    }
+    return hooks;
+}
+
+}  // namespace velnor::development_launch

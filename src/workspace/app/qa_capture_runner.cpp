@@ -1,0 +1,261 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/app/qa_capture_runner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "core/design/background_theme.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/services/auth/auth_configuration.h"
+#include "core/services/release/update_servicing.h"
+#include "workspace/app/launch_mode.h"
+#include "workspace/app/qa_capture.h"
+#include "workspace/viewmodels/appearance_controller.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/conversation_view_model.h"
+#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/icon_rail_view_model.h"
+#include "workspace/viewmodels/main_frame_view_model.h"
+#include "workspace/viewmodels/shell_view_model.h"
+
+namespace velnor::qa_capture_runner {
+
+namespace {
+
+constexpr int kDesignWidth = 1518;
+constexpr int kDesignHeight = 1036;
+constexpr int kRenderScale = 2;
+// Canvases (avatars, backgrounds) paint a frame after they are first shown.
+constexpr int kSettleMs = 400;
+constexpr int kGrabTimeoutMs = 20'000;
+
+struct CaptureFailure {
+    std::string message;
+};
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Shows `root` (a fresh item) in `window` at `size`, lets it settle and grabs it at twice that.
+QImage renderItem(QQuickWindow& window, QQuickItem& root, QSize size) {
+    window.resize(size);
+    root.setParentItem(window.contentItem());
+    root.setSize(size);
+    if (!window.isVisible())
+        window.show();
+    QElapsedTimer exposed;
+    exposed.start();
+    while (!window.isExposed() && exposed.elapsed() < kGrabTimeoutMs)
+        wait(20);
+    wait(kSettleMs);
+    auto grab = root.grabToImage(size * kRenderScale);
+    if (!grab)
+        return {};
+    QImage image;
+    QEventLoop loop;
+    QObject::connect(grab.data(), &QQuickItemGrabResult::ready, &loop, [&] {
+        image = grab->image();
+        loop.quit();
+    });
+    QTimer::singleShot(kGrabTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return image;
+}
+
+// Views go the way the engine expects: later, from the event loop, before their view models.
+void discard(std::unique_ptr<QQuickItem> root) {
+    root->setVisible(false);
+    root.release()->deleteLater();
+    wait(50);
+}
+
+void write(const QImage& image, const std::filesystem::path& folder, const std::string& file) {
+    const QString path = QString::fromStdString((folder / file).string());
+    if (image.isNull() || !image.save(path, "PNG"))
+        throw CaptureFailure{"could not write " + file};
+    std::printf("captured %s\n", file.c_str());
+    std::fflush(stdout);
+}
+
+class Capture {
+  public:
+    Capture(MainExecutor& executor, AuthBuildFlavor flavor)
+        : executor_(executor), flavor_(flavor), appearance_(defaults_) {
+        DesignTheme::attach(engine_, appearance_, nullptr);
+        window_.setColor(Qt::white);
+    }
+
+    QImage renderScene(const qa_capture::Scene& scene, qa_capture::Appearance appearance,
+                       std::optional<int> themeIndex = std::nullopt) {
+        auto store = makeStore(scene);
+        if (themeIndex) {
+            store->completeOnboarding();
+            store->setBackgroundSwatch(*themeIndex);
+        }
+        MainFrameViewModel frame(store);
+        ChannelSidebarViewModel sidebar(store);
+        ConversationViewModel conversation(store);
+        IconRailViewModel rail(store);
+        DesktopPromptsViewModel prompts;
+        UnavailableUpdateService updates;
+        InMemoryUserDefaults shellDefaults;
+        ShellViewModel shell(store, prompts, updates, shellDefaults);
+        setAppearance(appearance);
+        std::unique_ptr<QQuickItem> root(
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/WorkspaceScene.qml"),
+                   {{QStringLiteral("mainFrame"), QVariant::fromValue(&frame)},
+                    {QStringLiteral("sidebar"), QVariant::fromValue(&sidebar)},
+                    {QStringLiteral("conversation"), QVariant::fromValue(&conversation)},
+                    {QStringLiteral("rail"), QVariant::fromValue(&rail)},
+                    {QStringLiteral("shell"), QVariant::fromValue(&shell)}}));
+        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
+        discard(std::move(root));
+        return image;
+    }
+
+    QImage renderAvatarSheet() {
+        setAppearance(qa_capture::Appearance::light);
+        QVariantList rows;
+        for (const auto& row : qa_capture::avatarSheet()) {
+            QStringList seeds;
+            for (const auto& seed : row.seeds)
+                seeds.push_back(QString::fromStdString(seed));
+            rows.push_back(QVariantMap{{"paletteName", QString::fromStdString(row.paletteName)},
+                                       {"seeds", seeds}});
+        }
+        std::unique_ptr<QQuickItem> root(
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/AvatarGridSheet.qml"),
+                   {{QStringLiteral("rows"), rows}}));
+        const QSize size(static_cast<int>(root->implicitWidth()),
+                         static_cast<int>(root->implicitHeight()));
+        QImage image = renderItem(window_, *root, size);
+        discard(std::move(root));
+        return image;
+    }
+
+  private:
+    std::shared_ptr<WorkspaceStore> makeStore(const qa_capture::Scene& scene) {
+        const auto mode = scene.setUp == qa_capture::SceneSetUp::newMessage
+                              ? VelnorLaunchMode::newMessage
+                              : VelnorLaunchMode::goldenScene;
+        // Memory only: the new-message scene gets empty defaults of its own, never the user's.
+        auto launched = launch_mode::makeStore(
+            mode, {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
+                   .legacyUserDefaults = nullptr,
+                   .executor = executor_,
+                   .environmentPolicy = EnvironmentPolicy::resolve(flavor_, {}, true)});
+        dateProviders_.push_back(std::move(launched.dateProvider));
+        auto& store = *launched.store;
+        switch (scene.setUp) {
+            case qa_capture::SceneSetUp::tab:
+                store.selectTab(kAllWorkspaceTabs.at(static_cast<std::size_t>(scene.tabIndex)));
+                break;
+            case qa_capture::SceneSetUp::search:
+                store.setSearchPresented(true);
+                break;
+            case qa_capture::SceneSetUp::searchWithQuery:
+                store.setSearchPresented(true);
+                store.setGlobalSearchText(std::string(qa_capture::searchQuery));
+                break;
+            case qa_capture::SceneSetUp::none:
+            case qa_capture::SceneSetUp::newMessage:
+                break;
+        }
+        return launched.store;
+    }
+
+    void setAppearance(qa_capture::Appearance appearance) {
+        appearance_.setMode(appearance == qa_capture::Appearance::dark ? QStringLiteral("dark")
+                                                                       : QStringLiteral("light"));
+    }
+
+    QQuickItem* create(const QString& url, const QVariantMap& properties) {
+        QQmlComponent component(&engine_, QUrl(url));
+        QObject* object = component.createWithInitialProperties(properties);
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item) {
+            delete object;
+            throw CaptureFailure{"could not load " + url.toStdString() + ": " +
+                                 component.errorString().toStdString()};
+        }
+        QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+        return item;
+    }
+
+    MainExecutor& executor_;
+    AuthBuildFlavor flavor_;
+    InMemoryUserDefaults defaults_;
+    AppearanceController appearance_;
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    // Each store reads its date provider while it lives; both are kept to the end of the run.
+    std::vector<std::unique_ptr<WorkspaceDateProvider>> dateProviders_;
+};
+
+}  // namespace
+
+int run(const QStringList& arguments, MainExecutor& executor) {
+    std::vector<std::string> args;
+    for (const auto& argument : arguments)
+        args.push_back(argument.toStdString());
+    try {
+        const auto folder = qa_capture::outputFolder(args, std::filesystem::current_path());
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || !std::filesystem::is_directory(folder))
+            throw CaptureFailure{"could not create " + folder.string() +
+                                 (error ? ": " + error.message() : "")};
+        Capture capture(executor, launch_mode::effectiveFlavor(auth_build_flavor::current(),
+                                                               std::getenv("VELNOR_FLAVOR")));
+        const auto appearances = qa_capture::requestedAppearances(args);
+        const auto has = [&](std::string_view flag) {
+            return std::find(args.begin(), args.end(), flag) != args.end();
+        };
+        if (has("--avatars-only")) {
+            write(capture.renderAvatarSheet(), folder, std::string(qa_capture::avatarSheetFile));
+            return 0;
+        }
+        if (has("--theme-grid")) {
+            const auto themes = WorkspaceBackgroundTheme::all();
+            for (std::size_t i = 0; i < themes.size(); ++i) {
+                if (!themes[i].isSelectable)
+                    continue;
+                for (const auto appearance : appearances)
+                    write(capture.renderScene(qa_capture::scenes().front(), appearance,
+                                              static_cast<int>(i)),
+                          folder,
+                          qa_capture::named(
+                              qa_capture::themeFile(static_cast<int>(i), themes[i].name),
+                              appearance));
+            }
+            return 0;
+        }
+        for (const auto& scene : qa_capture::scenes())
+            for (const auto appearance : appearances)
+                write(capture.renderScene(scene, appearance), folder,
+                      qa_capture::named(scene.file, appearance));
+        return 0;
+    } catch (const CaptureFailure& failure) {
+        std::fprintf(stderr, "qa-capture failed: %s\n", failure.message.c_str());
+        return 1;
+    }
+}
+
+}  // namespace velnor::qa_capture_runner

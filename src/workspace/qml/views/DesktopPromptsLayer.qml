@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Velnor
+
+// The desktop's questions for work running elsewhere, one at a time: the agent-tool approval as a
+// modal dialog, and the attachment and folder pickers as the desktop's own file dialogs.
+Item {
+    id: layer
+
+    required property DesktopPromptsViewModel prompts
+
+    anchors.fill: parent
+
+    Dialog {
+        id: approval
+
+        objectName: "tool-approval"
+        anchors.centerIn: parent
+        width: 420
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        visible: layer.prompts.kind === "approval"
+        title: layer.prompts.title
+
+        Label {
+            width: parent.width
+            text: layer.prompts.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "tool-approval-cancel"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "tool-approval-approve"
+                text: layer.prompts.acceptText
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        // Any ending other than Approve refuses.
+        onAccepted: layer.prompts.approve()
+        onRejected: layer.prompts.refuse()
+    }
+
+    FileDialog {
+        id: attachments
+
+        title: layer.prompts.title
+        acceptLabel: layer.prompts.acceptText
+        fileMode: layer.prompts.multipleSelection ? FileDialog.OpenFiles : FileDialog.OpenFile
+        onAccepted: layer.prompts.choose(selectedFiles)
+        onRejected: layer.prompts.cancel()
+    }
+
+    FolderDialog {
+        id: folder
+
+        title: layer.prompts.title
+        acceptLabel: layer.prompts.acceptText
+        onAccepted: layer.prompts.choose([selectedFolder])
+        onRejected: layer.prompts.cancel()
+    }
+
+    Connections {
+        target: layer.prompts
+        function onCurrentChanged() {
+            if (layer.prompts.kind === "attachments" && !attachments.visible)
+                attachments.open()
+            else if (layer.prompts.kind === "folder" && !folder.visible)
+                folder.open()
+        }
+    }
+}

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The icon rail of the left column: the logo mark, the eight destinations, and the sidebar toggle
+// that shows itself when the pointer comes near it (or keyboard focus reaches it). While the
+// new-message canvas is in front, the column shows the new-message rail instead.
+Item {
+    id: rail
+
+    required property IconRailViewModel viewModel
+
+    objectName: "icon-rail"
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: rail.viewModel.newMessageActive ? newMessageRail : standardRail
+    }
+
+    Component {
+        id: standardRail
+
+        Item {
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 24
+                spacing: 12
+
+                // The product mark; the workspace menu trigger takes its place with the
+                // workspace-switching views.
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.horizontalCenterOffset: 2
+                    width: 35
+                    height: 35
+                    radius: 10
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "#3a3a44" }
+                        GradientStop { position: 1; color: "#15151a" }
+                    }
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: qsTr("Velnor")
+                    Text {
+                        anchors.centerIn: parent
+                        text: "V"
+                        textFormat: Text.PlainText
+                        font: Theme.font("sectionTitle")
+                        color: Theme.monogramForeground
+                    }
+                }
+
+                Column {
+                    objectName: "rail-destinations"
+                    spacing: 3
+
+                    Repeater {
+                        model: rail.viewModel.destinations
+
+                        RailButton {
+                            required property var modelData
+                            required property int index
+                            objectName: "rail-" + modelData.label
+                            symbol: modelData.symbol
+                            label: modelData.label
+                            presence: modelData.presence
+                            accessibilityValue: modelData.accessibilityValue
+                            hint: modelData.hint
+                            enabled: modelData.enabled
+                            onClicked: rail.viewModel.activate(index)
+                        }
+                    }
+                }
+            }
+
+            // The sidebar toggle's zone: 44 points tall, 68 above the bottom.
+            Item {
+                id: zone
+
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 68
+                width: parent.width
+                height: 44
+
+                HoverHandler { id: zoneHover }
+
+                RailButton {
+                    id: toggle
+
+                    objectName: "sidebar-toggle"
+                    anchors.centerIn: parent
+                    symbol: rail.viewModel.toggleSymbol
+                    label: rail.viewModel.toggleLabel
+                    accessibilityValue: rail.viewModel.toggleValue
+                    opacity: zoneHover.hovered || activeFocus ? 1 : 0
+                    onClicked: rail.viewModel.toggleSidebar()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: newMessageRail
+
+        Item {
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 24
+                spacing: 12
+
+                RailButton {
+                    objectName: "new-message-back"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    symbol: "chevron.left"
+                    label: qsTr("Back to workspace")
+                    onClicked: rail.viewModel.closeNewMessage()
+                }
+
+                Column {
+                    spacing: 3
+
+                    Repeater {
+                        model: rail.viewModel.newMessageButtons
+
+                        Item {
+                            id: cell
+
+                            required property var modelData
+                            required property int index
+                            width: 44
+                            height: 44
+
+                            // The inbox sits on an accent disc and carries its unread badge.
+                            Rectangle {
+                                visible: cell.modelData.inbox === true
+                                anchors.centerIn: parent
+                                width: 34
+                                height: 34
+                                radius: 17
+                                color: Theme.tiffanyBlueFill
+                                opacity: 0.88
+                            }
+                            RailButton {
+                                anchors.fill: parent
+                                objectName: "new-message-" + cell.modelData.label
+                                symbol: cell.modelData.symbol
+                                label: cell.modelData.label
+                                presence: cell.modelData.presence
+                                accessibilityValue: cell.modelData.accessibilityValue
+                                hint: cell.modelData.hint
+                                enabled: cell.modelData.enabled
+                                onClicked: rail.viewModel.activateNewMessageButton(cell.index)
+                            }
+                            Rectangle {
+                                visible: cell.modelData.inbox === true
+                                         && rail.viewModel.inboxUnreadCount > 0
+                                anchors.right: parent.right
+                                anchors.top: parent.top
+                                anchors.margins: 2
+                                width: Math.max(16, badge.implicitWidth + 8)
+                                height: 16
+                                radius: 8
+                                color: Theme.tiffanyBlueForeground
+                                Text {
+                                    id: badge
+                                    anchors.centerIn: parent
+                                    text: rail.viewModel.inboxUnreadCount
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 10
+                                    font.weight: Font.DemiBold
+                                    color: "white"
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import Velnor
+
+// The mounted workspace as the window shows it, and as design-QA capture renders it: the main
+// frame with the views of its slots, and the layers above it (the toast, the new-channel sheet).
+Item {
+    id: scene
+
+    required property MainFrameViewModel mainFrame
+    required property ChannelSidebarViewModel sidebar
+    required property ConversationViewModel conversation
+    // The rail and the shell's layers; a scene without them shows the frame alone.
+    property IconRailViewModel rail: null
+    property ShellViewModel shell: null
+    // The sidebar's account row and the new-message canvas; a scene without them leaves them out.
+    property SidebarAccountRowViewModel accountRow: null
+    property NewMessageCanvasViewModel newMessage: null
+    property Component railView: rail ? railComponent : null
+
+    // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
+    // workspace's own motion switch both turn the toast's movement off.
+    readonly property bool motionAllowed: !Theme.reduceMotion
+                                          && (!shell || shell.motionEffectsActive)
+
+    MainFrame {
+        anchors.fill: parent
+        viewModel: scene.mainFrame
+        railView: scene.railView
+        sidebarView: sidebarComponent
+        canvasView: scene.newMessage && scene.newMessage.isActive ? newMessageComponent
+                                                                   : conversationComponent
+    }
+
+    Component {
+        id: conversationComponent
+        ChannelConversationView { conversation: scene.conversation }
+    }
+    Component {
+        id: newMessageComponent
+        NewMessageCanvasView { viewModel: scene.newMessage }
+    }
+    Component {
+        id: sidebarComponent
+        ChannelSidebarView {
+            sidebar: scene.sidebar
+            accountRow: scene.accountRow
+        }
+    }
+    Component {
+        id: railComponent
+        IconRailView { viewModel: scene.rail }
+    }
+
+    // The toast: at the top, centred, 26 design points down, in the frame's scale.
+    Item {
+        id: toastLayer
+
+        readonly property string message: scene.shell ? scene.shell.toastMessage : ""
+        readonly property bool shown: message.length > 0
+        // The text stays while the pill leaves.
+        property string lastMessage: ""
+        onMessageChanged: if (message.length > 0) lastMessage = message
+
+        width: toastView.implicitWidth * scene.mainFrame.scale
+        height: toastView.implicitHeight * scene.mainFrame.scale
+        x: (scene.width - width) / 2
+        y: shown ? 26 * scene.mainFrame.scale : -height
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+
+        Behavior on y {
+            enabled: scene.motionAllowed
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
+        Behavior on opacity {
+            enabled: scene.motionAllowed
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
+
+        ToastView {
+            id: toastView
+
+            transformOrigin: Item.TopLeft
+            scale: scene.mainFrame.scale
+            width: implicitWidth
+            height: implicitHeight
+            message: toastLayer.lastMessage
+        }
+    }
+
+    Loader {
+        active: scene.shell !== null
+        sourceComponent: NewChannelSheet { shell: scene.shell }
+    }
+}

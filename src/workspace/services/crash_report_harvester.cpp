@@ -1,0 +1,273 @@
+#include "workspace/services/crash_report_harvester.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "core/diagnostics/session_ledger.h"
+#include "core/platform/json/json_support.h"
+
+namespace velnor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CrashReportHarvester::Seconds kDistantPast = -62135596800.0;
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof())
+        return std::nullopt;
+    return text.str();
+}
+
+bool writeAtomically(const fs::path& path, std::string_view bytes) {
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+CrashReportHarvester::Seconds secondsOf(fs::file_time_type time) {
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration<double>(system.time_since_epoch()).count();
+}
+
+template <typename T>
+std::optional<T> field(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        return std::nullopt;
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (found->is_string())
+            return found->template get<std::string>();
+    } else {
+        if (found->is_number_integer())
+            return found->template get<std::int64_t>();
+    }
+    return std::nullopt;
+}
+
+const Json* object(const Json& parent, const char* key) {
+    const auto found = parent.find(key);
+    return found != parent.end() && found->is_object() ? &*found : nullptr;
+}
+
+struct Candidate {
+    fs::path path;
+    CrashReportHarvester::Seconds modified;
+};
+
+}  // namespace
+
+std::string CrashReportHarvester::StagedReport::encoded() const {
+    Json json = Json::object();  // nlohmann's object keeps keys sorted
+    json["schema"] = schema;
+    json["sourceName"] = sourceName;
+    if (bundleVersion)
+        json["bundleVersion"] = *bundleVersion;
+    if (terminationNamespace)
+        json["terminationNamespace"] = *terminationNamespace;
+    if (terminationCode)
+        json["terminationCode"] = *terminationCode;
+    if (terminationIndicator)
+        json["terminationIndicator"] = *terminationIndicator;
+    if (exceptionType)
+        json["exceptionType"] = *exceptionType;
+    if (exceptionSignal)
+        json["exceptionSignal"] = *exceptionSignal;
+    if (asiClass)
+        json["asiClass"] = *asiClass;
+    if (asiLength)
+        json["asiLength"] = *asiLength;
+    json["frames"] = Json::array();
+    for (const auto& frame : frames)
+        json["frames"].push_back({{"imageIndex", frame.imageIndex}, {"offset", frame.offset}});
+    return json.dump();
+}
+
+CrashReportHarvester::CrashReportHarvester(fs::path reportsDirectory,
+                                           const fs::path& diagnosticsDirectory)
+    : reports_(std::move(reportsDirectory)),
+      pending_(diagnosticsDirectory / "pending"),
+      watermark_(diagnosticsDirectory / "ips-watermark") {}
+
+fs::path CrashReportHarvester::defaultReportsDirectory(const fs::path& diagnosticsDirectory) {
+    return diagnosticsDirectory / "crashes";
+}
+
+CrashReportHarvester::Seconds CrashReportHarvester::readWatermark() const {
+    const auto text = readFile(watermark_);
+    if (!text)
+        return kDistantPast;
+    std::string_view trimmed = *text;
+    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front())))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
+        trimmed.remove_suffix(1);
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size())
+        return kDistantPast;
+    return value;
+}
+
+std::optional<CrashReportHarvester::StagedReport> CrashReportHarvester::stagedReport(
+    std::string_view bytes, std::string_view sourceName) {
+    const auto newline = bytes.find('\n');
+    if (newline == std::string_view::npos)
+        return std::nullopt;
+    Json body;
+    try {
+        body = Json::parse(bytes.substr(newline + 1));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!body.is_object())
+        return std::nullopt;
+    StagedReport report;
+    report.sourceName = std::string(sourceName);
+    if (const Json* bundle = object(body, "bundleInfo"))
+        report.bundleVersion = field<std::string>(*bundle, "CFBundleVersion");
+    if (const Json* termination = object(body, "termination")) {
+        report.terminationNamespace = field<std::string>(*termination, "namespace");
+        report.terminationCode = field<std::int64_t>(*termination, "code");
+        report.terminationIndicator = field<std::string>(*termination, "indicator");
+    }
+    if (const Json* exception = object(body, "exception")) {
+        report.exceptionType = field<std::string>(*exception, "type");
+        report.exceptionSignal = field<std::string>(*exception, "signal");
+    }
+    if (const Json* asi = object(body, "asi")) {
+        // The report's key order: nlohmann keeps object keys sorted, a stable order.
+        for (const auto& [key, value] : asi->items()) {
+            if (!value.is_array() || !std::all_of(value.begin(), value.end(),
+                                                  [](const Json& v) { return v.is_string(); }))
+                continue;
+            if (value.empty())
+                continue;
+            const auto line = value.front().get<std::string>();
+            const auto classified = CrashMessageClassifier::classify(line);
+            report.asiClass = classified.label;
+            report.asiLength = static_cast<std::int64_t>(classified.length);
+            break;
+        }
+    }
+    const auto faulting = body.find("faultingThread");
+    const auto threads = body.find("threads");
+    if (faulting != body.end() && faulting->is_number_integer() && threads != body.end() &&
+        threads->is_array()) {
+        const auto index = faulting->get<std::int64_t>();
+        if (index >= 0 && static_cast<std::size_t>(index) < threads->size() &&
+            (*threads)[static_cast<std::size_t>(index)].is_object()) {
+            const auto& thread = (*threads)[static_cast<std::size_t>(index)];
+            const auto frames = thread.find("frames");
+            if (frames != thread.end() && frames->is_array()) {
+                for (std::size_t i = 0; i < std::min(frames->size(), maxFrames); ++i) {
+                    const auto& frame = (*frames)[i];
+                    if (!frame.is_object())
+                        continue;
+                    const auto image = field<std::int64_t>(frame, "imageIndex");
+                    const auto offset = field<std::int64_t>(frame, "imageOffset");
+                    if (image && offset)
+                        report.frames.push_back({*image, *offset});
+                }
+            }
+        }
+    }
+    return report;
+}
+
+std::vector<CrashReportHarvester::StagedReport> CrashReportHarvester::harvest(Seconds now) {
+    std::error_code error;
+    std::vector<Candidate> candidates;
+    fs::directory_iterator listing(reports_, error);
+    if (error)
+        return {};
+    const Seconds watermark = readWatermark();
+    for (const auto& entry : listing) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(reportPrefix) || entry.path().extension() != ".ips")
+            continue;
+        std::error_code timeError;
+        const auto time = entry.last_write_time(timeError);
+        const Seconds modified = timeError ? now : secondsOf(time);
+        if (!(watermark + watermarkTolerance < modified))
+            continue;
+        candidates.push_back({entry.path(), modified});
+    }
+    fs::create_directories(pending_, error);
+    // Oldest first, so the watermark only ever moves forward over staged reports.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.modified < b.modified; });
+
+    std::vector<StagedReport> staged;
+    Seconds newest = watermark;
+    // The watermark stops before the first report that could not be read or written: that one is
+    // tried again next time. Reports after it are staged now and, being replaced by name, staged
+    // again harmlessly then.
+    bool advancing = true;
+    for (const auto& candidate : candidates) {
+        const auto bytes = readFile(candidate.path);
+        if (!bytes) {
+            advancing = false;
+            continue;
+        }
+        const auto report = stagedReport(*bytes, candidate.path.filename().string());
+        if (!report) {
+            // Not a report, and it never will be: the watermark may pass it.
+            if (advancing)
+                newest = std::max(newest, candidate.modified);
+            continue;
+        }
+        fs::path target = pending_ / candidate.path.filename();
+        target.replace_extension(".json");
+        if (!writeAtomically(target, report->encoded())) {
+            advancing = false;
+            continue;
+        }
+        staged.push_back(*report);
+        if (advancing)
+            newest = std::max(newest, candidate.modified);
+    }
+
+    // Keep the newest reports: the oldest staged files make room.
+    std::vector<std::pair<fs::file_time_type, fs::path>> pending;
+    for (const auto& entry : fs::directory_iterator(pending_, error))
+        if (entry.path().extension() == ".json")
+            pending.emplace_back(entry.last_write_time(error), entry.path());
+    if (pending.size() > maxStagedReports) {
+        std::sort(pending.begin(), pending.end());
+        for (std::size_t i = 0; i + maxStagedReports < pending.size(); ++i)
+            fs::remove(pending[i].second, error);
+    }
+
+    if (newest > watermark) {
+        char text[64];
+        const auto [end, ignored] = std::to_chars(text, text + sizeof text, newest);
+        writeAtomically(watermark_, std::string_view(text, static_cast<std::size_t>(end - text)));
+    }
+    return staged;
+}
+
+}  // namespace velnor

@@ -1,0 +1,237 @@
+// Before any Qt header: the log has a function named `emit`, a Qt keyword macro.
+#include "core/foundation/log.h"
+
+#include "workspace/services/signed_update_service.h"
+
+#include <QProcess>
+#include <fstream>
+
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/json/json_support.h"
+
+#ifndef VELNOR_UPDATE_FEED_URL
+#define VELNOR_UPDATE_FEED_URL ""
+#endif
+#ifndef VELNOR_UPDATE_PUBLIC_KEY
+#define VELNOR_UPDATE_PUBLIC_KEY ""
+#endif
+
+namespace velnor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxFeedBytes = 64 * 1024;
+constexpr std::size_t kMaxDownloadBytes = 1024ull * 1024 * 1024;
+
+bool isAcceptableURL(std::string_view url, bool allowLoopbackHttp) {
+    if (url.starts_with("https://") && url.size() > 8)
+        return true;
+    return allowLoopbackHttp &&
+           (url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/"));
+}
+
+}  // namespace
+
+std::optional<UpdateFeedEntry> UpdateFeedEntry::parse(std::string_view json,
+                                                      bool allowLoopbackHttp) {
+    Json feed;
+    try {
+        feed = Json::parse(json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!feed.is_object())
+        return std::nullopt;
+    const auto text = [&](const char* key) -> std::optional<std::string> {
+        const auto found = feed.find(key);
+        if (found == feed.end() || !found->is_string())
+            return std::nullopt;
+        return found->get<std::string>();
+    };
+    const auto number = [&](const char* key) -> std::optional<std::int64_t> {
+        const auto found = feed.find(key);
+        if (found == feed.end() || !found->is_number_integer())
+            return std::nullopt;
+        return found->get<std::int64_t>();
+    };
+    const auto version = text("version");
+    const auto build = number("build");
+    const auto url = text("url");
+    const auto size = number("size");
+    const auto signature = text("signature");
+    if (!version || version->empty() || !build || !url || !size || *size <= 0 ||
+        static_cast<std::uint64_t>(*size) > kMaxDownloadBytes || !signature ||
+        !isAcceptableURL(*url, allowLoopbackHttp))
+        return std::nullopt;
+    auto decoded = base64Decode(*signature);
+    if (!decoded || decoded->size() != 64)
+        return std::nullopt;
+    return UpdateFeedEntry{*version, *build, *url, static_cast<std::size_t>(*size),
+                           std::move(*decoded)};
+}
+
+UpdateConfiguration UpdateConfiguration::builtIn() {
+    UpdateConfiguration configuration;
+    const std::string_view feed = VELNOR_UPDATE_FEED_URL;
+    const auto key = base64Decode(VELNOR_UPDATE_PUBLIC_KEY);
+    if (feed.starts_with("https://") && key && key->size() == 32) {
+        configuration.feedURL = std::string(feed);
+        configuration.publicKey = Ed25519PublicKey::fromRaw(*key);
+    }
+    return configuration;
+}
+
+UpdateCheckOutcome checkForUpdate(const UpdateConfiguration& configuration,
+                                  std::int64_t currentBuild, HttpTransport& http,
+                                  const fs::path& stagingFolder, std::stop_token stop) {
+    using K = UpdateCheckOutcome::Kind;
+    if (!configuration.isConfigured())
+        return {K::failed, std::string(UnavailableUpdateService::reason), {}};
+    if (!isAcceptableURL(configuration.feedURL, configuration.allowLoopbackHttp))
+        return {K::failed, "the update feed is not https", {}};
+    HttpResponse feed;
+    try {
+        HttpRequest request;
+        request.url = configuration.feedURL;
+        request.maxResponseBytes = kMaxFeedBytes;
+        feed = http.send(request, stop);
+    } catch (const std::exception&) {
+        return {K::failed, "the update feed could not be reached", {}};
+    }
+    if (feed.status != 200)
+        return {K::failed, "the update feed answered " + std::to_string(feed.status), {}};
+    const auto entry = UpdateFeedEntry::parse(feed.body, configuration.allowLoopbackHttp);
+    if (!entry)
+        return {K::rejected, "the update feed is not readable", {}};
+    if (entry->build <= currentBuild)
+        return {K::upToDate, {}, {}};
+
+    HttpResponse download;
+    try {
+        HttpRequest request;
+        request.url = entry->url;
+        request.maxResponseBytes = entry->size;
+        download = http.send(request, stop);
+    } catch (const std::exception&) {
+        return {K::failed, "the update could not be downloaded", {}};
+    }
+    if (download.status != 200)
+        return {K::failed, "the update download answered " + std::to_string(download.status), {}};
+    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(download.body.data()),
+                         download.body.size());
+    if (bytes.size() != entry->size)
+        return {K::rejected, "the update download is incomplete", {}};
+    if (!configuration.publicKey->isValidSignature(entry->signature, bytes))
+        return {K::rejected, "the update's signature does not verify", {}};
+
+    std::error_code error;
+    fs::create_directories(stagingFolder, error);
+    const fs::path archive = stagingFolder / ("velnor-" + std::to_string(entry->build) + ".tar");
+    const fs::path partial = archive.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(download.body.data(), static_cast<std::streamsize>(download.body.size()));
+        out.flush();
+        if (!out)
+            return {K::failed, "the update could not be staged", {}};
+    }
+    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace, error);
+    fs::rename(partial, archive, error);
+    if (error)
+        return {K::failed, "the update could not be staged", {}};
+    return {K::staged, entry->version, archive};
+}
+
+SignedUpdateService::SignedUpdateService(UpdateConfiguration configuration,
+                                         std::int64_t currentBuild,
+                                         std::shared_ptr<HttpTransport> http,
+                                         fs::path stagingFolder, MainExecutor& executor)
+    : configuration_(std::move(configuration)),
+      currentBuild_(currentBuild),
+      http_(std::move(http)),
+      stagingFolder_(std::move(stagingFolder)),
+      executor_(executor) {}
+
+SignedUpdateService::~SignedUpdateService() {
+    *alive_ = false;
+    if (task_)
+        task_->cancel();
+}
+
+std::string SignedUpdateService::unavailableReason() const {
+    return isConfigured() ? std::string() : std::string(notConfigured);
+}
+
+void SignedUpdateService::checkForUpdates() {
+    if (!isConfigured()) {
+        log::info("updates", "{}", notConfigured);
+        return;
+    }
+    if (checking_)
+        return;
+    checking_ = true;
+    task_.emplace([configuration = configuration_, build = currentBuild_, http = http_,
+                   folder = stagingFolder_, alive = alive_, &executor = executor_,
+                   this](std::stop_token stop) {
+        auto outcome = checkForUpdate(configuration, build, *http, folder, stop);
+        executor.post([alive, this, outcome] {
+            if (!*alive)
+                return;
+            checking_ = false;
+            if (outcome.kind == UpdateCheckOutcome::Kind::staged) {
+                stagedArchive_ = outcome.stagedArchive;
+                stagedVersion_ = outcome.detail;
+                lastRejection_.reset();
+                changes_.notify(UpdateServiceAspect::stagedUpdate);
+            } else if (outcome.kind != UpdateCheckOutcome::Kind::upToDate) {
+                lastRejection_ = outcome.detail;
+                log::info("updates", "nothing staged: {}", outcome.detail);
+            }
+        });
+        return outcome;
+    });
+}
+
+void SignedUpdateService::installStagedUpdate() {
+    // The running files cannot be replaced under the process: the update goes in at quit.
+    log::info("updates", "the staged update installs when Velnor quits");
+}
+
+bool SignedUpdateService::installAtQuit(const fs::path& installFolder) {
+    if (!stagedVersion_ || stagedArchive_.empty() || !fs::exists(stagedArchive_))
+        return false;
+    std::error_code error;
+    const fs::path next = installFolder.string() + ".next";
+    const fs::path previous = installFolder.string() + ".previous";
+    fs::remove_all(next, error);
+    fs::create_directories(next, error);
+    // A verified archive of our own, unpacked by the system's tar with no shell in between;
+    // members that would land outside the folder are refused by tar itself.
+    const int status = QProcess::execute(
+        QStringLiteral("tar"), {QStringLiteral("--no-same-owner"), QStringLiteral("-xf"),
+                                QString::fromStdString(stagedArchive_.string()),
+                                QStringLiteral("-C"), QString::fromStdString(next.string())});
+    if (status != 0) {
+        fs::remove_all(next, error);
+        return false;
+    }
+    fs::remove_all(previous, error);
+    if (fs::exists(installFolder))
+        fs::rename(installFolder, previous, error);
+    if (error)
+        return false;
+    fs::rename(next, installFolder, error);
+    if (error) {
+        fs::rename(previous, installFolder, error);
+        return false;
+    }
+    fs::remove(stagedArchive_, error);
+    return true;
+}
+
+}  // namespace velnor

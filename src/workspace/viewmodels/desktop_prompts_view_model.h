@@ -1,0 +1,84 @@
+#pragma once
+
+// The questions the desktop puts to the user on behalf of work running elsewhere: whether an agent
+// may run a tool, and which files or folder to pick. A worker asks through DesktopServices and
+// waits on its own thread; the main thread keeps running its event loop, shows one question at a
+// time through this view model, and hands the answer back. Questions wait in order.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velnor {
+
+class DesktopPromptsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the desktop prompts.")
+    // "" (nothing asked), "approval", "attachments" or "folder".
+    Q_PROPERTY(QString kind READ kind NOTIFY currentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY currentChanged)
+    Q_PROPERTY(QString message READ message NOTIFY currentChanged)
+    Q_PROPERTY(QString acceptText READ acceptText NOTIFY currentChanged)
+    Q_PROPERTY(bool multipleSelection READ multipleSelection NOTIFY currentChanged)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY currentChanged)
+
+  public:
+    enum class Kind { approval, attachments, folder };
+    // Called once with the answer: accepted, and the chosen local paths (pickers only).
+    using Answer = std::function<void(bool accepted, std::vector<std::string> paths)>;
+
+    struct Question {
+        Kind kind = Kind::approval;
+        QString message;  // the approval's informative text
+        bool multipleSelection = false;
+        Answer answer;
+    };
+
+    explicit DesktopPromptsViewModel(QObject* parent = nullptr);
+    // Questions still waiting are answered "no": the application is going away.
+    ~DesktopPromptsViewModel() override;
+
+    // Queues a question; answered later by the view (or refused when withdrawn or destroyed).
+    // Returns its ticket for withdraw().
+    std::uint64_t ask(Question question);
+    // The asker stopped waiting: the question goes, answered "no".
+    void withdraw(std::uint64_t ticket);
+
+    QString kind() const;
+    QString title() const;
+    QString message() const;
+    QString acceptText() const;
+    bool multipleSelection() const;
+    int pendingCount() const { return static_cast<int>(questions_.size()); }
+
+    // Answers the question in front: approval Approve/Cancel, or a picker's chosen URLs (empty:
+    // cancelled). Only local files count.
+    Q_INVOKABLE void approve();
+    Q_INVOKABLE void refuse();
+    Q_INVOKABLE void choose(const QList<QUrl>& urls);
+    Q_INVOKABLE void cancel() { refuse(); }
+
+  signals:
+    void currentChanged();
+
+  private:
+    void answerFront(bool accepted, std::vector<std::string> paths);
+
+    struct Entry {
+        std::uint64_t ticket;
+        Question question;
+    };
+    std::deque<Entry> questions_;
+    std::uint64_t nextTicket_ = 1;
+};
+
+}  // namespace velnor

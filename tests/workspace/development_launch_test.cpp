@@ -1,0 +1,137 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/app/development_launch.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/app/composition_root.h"
+#include "workspace/app/launch_mode.h"
+
+namespace velnor {
+namespace {
+
+using Args = std::vector<std::string>;
+namespace dl = development_launch;
+
+struct DevelopmentLaunchTest : ::testing::Test {
+    ManualMainExecutor executor;
+    launch_mode::LaunchStore launched = launch_mode::makeStore(
+        VelnorLaunchMode::goldenScene,
+        {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
+         .executor = executor,
+         .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true}});
+    WorkspaceStore& store = *launched.store;
+
+    std::optional<Uuid> channelNamed(std::string_view name) const {
+        for (const auto& channel : store.channels())
+            if (channel.name == name)
+                return channel.id;
+        return std::nullopt;
+    }
+};
+
+TEST(DevelopmentLaunchArguments, AValueIsTheArgumentAfterTheFirstFlag) {
+    EXPECT_EQ(dl::valueAfter({"velnor", "--tab", "files", "--tab", "calendar"}, "--tab"), "files");
+    EXPECT_EQ(dl::valueAfter({"velnor", "--surface"}, "--surface"), std::nullopt);
+    EXPECT_EQ(dl::valueAfter({"velnor"}, "--surface"), std::nullopt);
+}
+
+TEST(DevelopmentLaunchArguments, SwatchIntegersReadOnlyWhenWhollyDecimal) {
+    const struct {
+        std::string_view text;
+        std::optional<std::int64_t> value;
+    } rows[] = {
+        {"7", 7},
+        {"+7", 7},
+        {"-3", -3},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"1a", std::nullopt},
+        {"-1.5", std::nullopt},
+        {" 1", std::nullopt},
+        {"--1", std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(dl::parseSignedInteger(row.text), row.value) << row.text;
+}
+
+TEST_F(DevelopmentLaunchTest, TenantSurfacesBuildTheFixtureTenantOthersLeaveTheStoreAlone) {
+    EXPECT_FALSE(dl::applyFixtureTenant(store, {"velnor", "--surface", "people"}));
+    EXPECT_FALSE(dl::applyFixtureTenant(store, {"velnor", "--surface"}));
+    EXPECT_FALSE(store.tenantPresentation());
+
+    const auto tenant = dl::applyFixtureTenant(store, {"velnor", "--surface", "agents"});
+    ASSERT_TRUE(tenant);
+    EXPECT_EQ(tenant->fence.mountGeneration, 508u);
+    EXPECT_EQ(tenant->fence.workspaceID.rawValue.uuidString(),
+              "50800000-0000-0000-0000-000000000001");
+    EXPECT_EQ(tenant->workspaceName, "Capability QA");
+    ASSERT_TRUE(store.tenantPresentation());
+    EXPECT_EQ(store.tenantPresentation()->tenant(), tenant->fence);
+}
+
+TEST_F(DevelopmentLaunchTest, HooksApplyTabSearchSwatchAndSurfaceEachOnItsOwn) {
+    dl::applyArgumentHooks(store, {"velnor", "--tab", "files", "--tab", "calendar"});
+    EXPECT_EQ(store.state().selectedTab, WorkspaceTab::files);
+    // Opening the board's channel comes last and brings its conversation to the front.
+    const auto hooks =
+        dl::applyArgumentHooks(store, {"velnor", "--tab", "files", "--search",
+                                       "--qa-background-swatch", "-2x", "--surface", "board"});
+    EXPECT_TRUE(store.state().isSearchPresented);
+    EXPECT_EQ(store.state().backgroundSwatchIndex, kDefaultBackgroundSwatchIndex);
+    EXPECT_EQ(store.selectedChannelID(), channelNamed("Issue tracking"));
+    EXPECT_EQ(hooks.applied, (std::vector<std::string>{"tab files", "search", "surface board"}));
+}
+
+TEST_F(DevelopmentLaunchTest, UnknownValuesDoNothing) {
+    const auto selected = store.selectedChannelID();
+    const auto hooks =
+        dl::applyArgumentHooks(store, {"velnor", "--tab", "inbox", "--surface", "nowhere"});
+    EXPECT_EQ(store.state().selectedTab, WorkspaceTab::channel);
+    EXPECT_FALSE(store.state().isSearchPresented);
+    EXPECT_EQ(store.selectedChannelID(), selected);
+    EXPECT_TRUE(hooks.applied.empty());
+}
+
+TEST_F(DevelopmentLaunchTest, EmptyChannelAndOnboardingSurfaces) {
+    dl::applyArgumentHooks(store, {"velnor", "--surface", "empty-channel"});
+    EXPECT_EQ(store.selectedChannelID(), channelNamed("New channel"));
+    dl::applyArgumentHooks(store, {"velnor", "--surface", "onboarding"});
+    EXPECT_TRUE(store.state().isOnboardingPresented);
+}
+
+// The composition root applies them outside production only.
+TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
+    for (const auto flavor : {AuthBuildFlavor::production, AuthBuildFlavor::internalQA}) {
+        ManualMainExecutor executor;
+        CompositionRoot root(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .http = std::make_shared<CurlHttpTransport>(),
+            .resolveConfiguration =
+                [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
+            .openURL = [](const std::string&) {},
+            .flavor = flavor,
+            .arguments = {"velnor", "--tab", "signals", "--search", "--surface", "plugins"},
+        });
+        const bool honoured = flavor != AuthBuildFlavor::production;
+        const auto& state = root.workspaceStore()->state();
+        EXPECT_EQ(state.selectedTab == kAllWorkspaceTabs[3], honoured) << enumName(flavor);
+        EXPECT_EQ(state.isSearchPresented, honoured) << enumName(flavor);
+        EXPECT_EQ(root.fixtureTenant().has_value(), honoured) << enumName(flavor);
+    }
+}
+
+}  // namespace
+}  // namespace velnor

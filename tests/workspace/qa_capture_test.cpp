@@ -1,0 +1,75 @@
+#include "workspace/app/qa_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/design/generated_avatar.h"
+
+namespace velnor {
+namespace {
+
+using A = qa_capture::Appearance;
+using Args = std::vector<std::string>;
+
+TEST(QaCapturePlan, AppearancesFollowTheWordAfterTheFlag) {
+    const struct {
+        Args arguments;
+        std::vector<A> appearances;
+    } rows[] = {
+        {{"velnor", "--qa-capture"}, {A::light}},
+        {{"velnor", "--appearance", "dark"}, {A::dark}},
+        {{"velnor", "--appearance", "both"}, {A::light, A::dark}},
+        {{"velnor", "--appearance", "DARK"}, {A::light}},
+        {{"velnor", "--appearance"}, {A::light}},
+        {{"velnor", "--appearance", "both", "--appearance", "dark"}, {A::light, A::dark}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(qa_capture::requestedAppearances(row.arguments), row.appearances)
+            << ::testing::PrintToString(row.arguments);
+}
+
+TEST(QaCapturePlan, TheFolderIsTheNextArgumentUnlessItIsAFlag) {
+    EXPECT_FALSE(qa_capture::isRequested({"velnor", "--theme-grid", "--avatars-only"}));
+    EXPECT_EQ(qa_capture::outputFolder({"velnor", "--qa-capture", "/tmp/shots"}, "/home/a"),
+              "/tmp/shots");
+    EXPECT_EQ(
+        qa_capture::outputFolder({"velnor", "--qa-capture", "--appearance", "dark"}, "/home/a"),
+        "/home/a/planning/design-qa/current");
+    EXPECT_EQ(qa_capture::outputFolder({"velnor", "--qa-capture"}, "/home/a"),
+              "/home/a/planning/design-qa/current");
+}
+
+TEST(QaCapturePlan, FileNames) {
+    EXPECT_EQ(qa_capture::named("01-golden-scene-channel.png", A::dark),
+              "01-golden-scene-channel-dark.png");
+    EXPECT_EQ(qa_capture::named("01-golden-scene-channel.png", A::light),
+              "01-golden-scene-channel.png");
+    EXPECT_EQ(qa_capture::themeFile(3, "Sunset Coral"), "theme-03-sunset-coral.png");
+    EXPECT_EQ(qa_capture::themeFile(12, "E-Commerce"), "theme-12-e-commerce.png");
+    std::vector<std::string> files;
+    for (const auto& scene : qa_capture::scenes())
+        files.emplace_back(scene.file);
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
+                         "05-signals-tab.png", "06-search-overlay.png",
+                         "06b-search-overlay-query.png", "07-new-message.png"}));
+}
+
+// Every cell of the sheet draws the family and palette of its row and column.
+TEST(QaCapturePlan, TheAvatarSheetCoversEveryFamilyOfEveryPalette) {
+    const auto rows = qa_capture::avatarSheet();
+    ASSERT_EQ(rows.size(), ZaviAvatarView::namedPaletteCount);
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        EXPECT_EQ(rows[p].paletteName, ZaviAvatarView::namedPalettes[p].name);
+        ASSERT_EQ(rows[p].seeds.size(), 6u);
+        for (std::size_t f = 0; f < 6; ++f) {
+            EXPECT_EQ(ZaviAvatarView::familyForSeed(rows[p].seeds[f]),
+                      ZaviAvatarView::allFamilies[f]);
+            EXPECT_EQ(ZaviAvatarView::paletteIndexForSeed(rows[p].seeds[f]), p);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velnor
