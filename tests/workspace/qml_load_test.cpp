@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -26,8 +27,10 @@
 #include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
+#include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/truth_state_presentation.h"
 
 namespace velnor {
 namespace {
@@ -193,6 +196,17 @@ void expectText(QObject& view, const char* name, const QString& expected) {
     ASSERT_NE(text, nullptr) << name;
     EXPECT_EQ(text->property("text").toString(), expected) << name;
     EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText) << name;
+}
+
+// The item named `name` among the visual children of `item`, also those a Repeater made.
+QObject* findItem(QObject& item, const QString& name) {
+    if (item.objectName() == name)
+        return &item;
+    if (auto* quick = qobject_cast<QQuickItem*>(&item))
+        for (auto* child : quick->childItems())
+            if (auto* found = findItem(*child, name))
+                return found;
+    return nullptr;
 }
 
 // The message line shows the view model's text, as plain text.
@@ -431,6 +445,45 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->commitSuggestion(0);
               EXPECT_FALSE(popover->property("visible").toBool());
               EXPECT_EQ(editor->property("text").toString(), QStringLiteral("@Velnor "));
+          }}},
+        {QStringLiteral("qml/views/TruthStateBadge.qml"),
+         designRow({{"word", "Out of date"}, {"tint", "#b88526"}})},
+        {QStringLiteral("qml/views/TruthStateLoadingRow.qml"),
+         designRow({{"row", truthStateLoadingMap("Agents")}})},
+        {QStringLiteral("qml/views/TruthStateNotice.qml"),
+         {[](Stores&) {
+              return QVariantMap{
+                  {"notice", truthStateNoticeMap(TruthStateNotice::failed(
+                                 "The agent run", {"x", "It <b>failed</b>.", "F00D", true}, true))},
+                  {"width", 480}};
+          },
+          [](Stores&, QObject& view) {
+              expectText(view, "notice-title", QStringLiteral("The agent run couldn't load"));
+              expectText(view, "notice-message", QStringLiteral("It <b>failed</b>."));
+              auto* action = view.findChild<QObject*>(QStringLiteral("notice-action"));
+              ASSERT_NE(action, nullptr);
+              // Every kind, and no notice at all.
+              for (const auto kind :
+                   {TruthStateKind::unavailable, TruthStateKind::degraded, TruthStateKind::offline})
+                  view.setProperty(
+                      "notice", truthStateNoticeMap(TruthStateNotice{kind, "t", "m", std::nullopt,
+                                                                     std::nullopt, false}));
+              view.setProperty("notice", QVariantMap());
+          }}},
+        {QStringLiteral("qml/views/StructuredMarkdownBody.qml"),
+         {[](Stores&) {
+              return QVariantMap{
+                  {"blocks", message_body::structuredBlocks(
+                                 "# Plan\n## Risks\n- **Budget** <i>tight</i>\n1. Ship\nPlain")},
+                  {"width", 520}};
+          },
+          [](Stores&, QObject& view) {
+              auto* bullet = findItem(view, QStringLiteral("block-bullet"));
+              ASSERT_NE(bullet, nullptr);
+              // Markup a message carries shows as its characters; only the bold run is styled.
+              EXPECT_EQ(bullet->property("text").toString(),
+                        QStringLiteral("<b>Budget</b> &lt;i&gt;tight&lt;/i&gt;"));
+              view.setProperty("blocks", QVariantList());
           }}},
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},

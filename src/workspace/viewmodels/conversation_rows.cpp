@@ -198,6 +198,8 @@ std::vector<ConversationRow> build(const ConversationSource& source) {
         row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
         row.topPadding = topPadding(i, message.kind);
         row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();
+        if (message.mentions)
+            row.mentions = *message.mentions;
         for (const auto& attachment : message.attachments)
             row.attachmentNames << qs(attachment.name);
         if (message.reactions)

@@ -69,6 +69,8 @@ struct ConversationRow {
     // Authorization cards.
     QString authorizationProvider;
     QString authorizationAgent;
+    // The members mentioned in the text, drawn as chips.
+    std::vector<MessageMention> mentions;
 
     const std::string& key() const { return id; }
     bool operator==(const ConversationRow&) const = default;

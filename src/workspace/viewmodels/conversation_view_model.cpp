@@ -5,6 +5,10 @@
 #include <variant>
 
 #include "core/foundation/enum_names.h"
+#include "core/models/conversation_start_state.h"
+#include "core/stores/workspace/agent_run_retry_policy.h"
+#include "workspace/viewmodels/message_body_format.h"
+#include "workspace/viewmodels/truth_state_presentation.h"
 
 namespace velnor {
 
@@ -50,6 +54,9 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {EventDestinationRole, "eventDestination"},
         {AuthorizationProviderRole, "authorizationProvider"},
         {AuthorizationAgentRole, "authorizationAgent"},
+        {BlocksRole, "blocks"},
+        {HasMentionsRole, "hasMentions"},
+        {StyledTextRole, "styledText"},
     };
 }
 
@@ -109,6 +116,17 @@ QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int 
             return row.authorizationProvider;
         case AuthorizationAgentRole:
             return row.authorizationAgent;
+        case BlocksRole:
+            // Parsed only for the rows on screen, each time a delegate asks.
+            return row.kind == ConversationRow::Kind::structuredAgentMessage
+                       ? message_body::structuredBlocks(row.text.toStdString())
+                       : QVariantList();
+        case HasMentionsRole:
+            return !row.mentions.empty();
+        case StyledTextRole:
+            return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
+                                        : message_body::mentionStyledText(row.text.toStdString(),
+                                                                          row.mentions, QString());
         default:
             return {};
     }
@@ -132,7 +150,12 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
     });
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
+    retryClock_ = store_->currentDate();
+    retryClockTimer_.setSingleShot(true);
+    connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
     followSelectedChannel();
+    if (!channelID_)
+        rebuild();  // no channel to follow: the notice of no conversation
     updateRuntimeNotice();
 }
 
@@ -246,12 +269,29 @@ void ConversationViewModel::rebuild() {
             lastConcluded = &it->second;
     }
     const bool startView = channel && list.empty() && messages_.count() == 0;
+    // Until channel sync decides it, a selected channel may always start; without a selection
+    // there is no conversation.
+    QVariantMap startNotice;
+    if (!channel) {
+        const auto notice =
+            conversationStartNotice({ConversationStartReason::Kind::noConversation});
+        if (const auto* truth = std::get_if<TruthStateNotice>(&notice))
+            startNotice = truthStateNoticeMap(*truth);
+        else
+            startNotice = truthStateLoadingMap(std::get<ConversationStartLoading>(notice).feature);
+    }
+    if (retryingChannel_ && !store_->isReplyPending(*retryingChannel_)) {
+        retryingChannel_.reset();
+        updateRuntimeNotice();
+    }
     const bool stoppedLine = conversation_rows::showsStoppedLine(
         activeRun, lastConcluded,
         list.empty() ? std::nullopt : std::optional(list.back().timestamp));
-    if (startView != showsStartView_ || stoppedLine != showsStoppedLine_) {
+    if (startView != showsStartView_ || stoppedLine != showsStoppedLine_ ||
+        startNotice != startNotice_) {
         showsStartView_ = startView;
         showsStoppedLine_ = stoppedLine;
+        startNotice_ = startNotice;
         emit contentChanged();
     }
     if (messages_.count() != countBefore)
@@ -266,42 +306,68 @@ void ConversationViewModel::rebuild() {
         emit scrollToBottomRequested(false);
 }
 
+bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const {
+    if (retryingChannel_ || !store_->hasAgentReplyProvider())
+        return false;
+    const auto* channel = store_->selectedChannel();
+    if (!channel || !agent_run_retry::retryTarget(store_->messages(channel->id)) ||
+        !agent_run_retry::responder(store_->members(), coordinatorID_))
+        return false;
+    return agent_run_retry::isUnlocked(retry, retryClock_);
+}
+
+void ConversationViewModel::retryAgentRun() {
+    const auto* failed = std::get_if<feature_state::Failed>(&store_->agentRuntimeState().variant());
+    if (!failed || !failed->error.isRetryable || !canRetryAgentRun(failed->retry))
+        return;
+    const auto channelID = store_->selectedChannel()->id;
+    const auto* target = agent_run_retry::retryTarget(store_->messages(channelID));
+    const auto responder = agent_run_retry::responder(store_->members(), coordinatorID_);
+    // The notice of this failure goes at once, and stays gone.
+    retriedFailureIDs_.insert(failed->error.correlationID);
+    if (store_->respondAgain(target->id, *responder, channelID))
+        retryingChannel_ = channelID;
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::refreshRetryClock() {
+    retryClock_ = store_->currentDate();
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::scheduleRetryClock(const std::optional<RetryDescriptor>& retry) {
+    if (!retry || !retry->earliestRetry || *retry->earliestRetry <= retryClock_) {
+        retryClockTimer_.stop();
+        return;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*retry->earliestRetry - retryClock_);
+    retryClockTimer_.start(wait);
+}
+
 void ConversationViewModel::updateRuntimeNotice() {
-    QString title, message, reference;
+    std::optional<TruthStateNotice> notice;
     // Only once an agent was asked to answer, and only for the states the user must know about.
     if (store_->hasAttemptedAgentRun()) {
-        std::visit(
-            [&](const auto& state) {
-                using S = std::decay_t<decltype(state)>;
-                if constexpr (std::is_same_v<S, feature_state::Unavailable>) {
-                    title = QStringLiteral("Agents — ") + qs(headline(state.reason));
-                    message = qs(nextStep(state.reason));
-                } else if constexpr (std::is_same_v<S, feature_state::Denied>) {
-                    title = QStringLiteral("Agents — ") + qs(state.reason.headline());
-                    message = qs(state.reason.detail());
-                } else if constexpr (std::is_same_v<S,
-                                                    feature_state::Degraded<AgentRuntimeStatus>>) {
-                    if (state.value && state.value->budgetStop) {
-                        title = QStringLiteral("The agent run stopped early");
-                        message = QString::fromStdString(*state.value->budgetStop) +
-                                  QStringLiteral(
-                                      " The answer above is incomplete — ask again to "
-                                      "continue it.");
-                    }
-                } else if constexpr (std::is_same_v<S, feature_state::Failed>) {
-                    title = QStringLiteral("The agent run couldn't load");
-                    message = QString::fromStdString(state.error.message);
-                    reference = QString::fromStdString(state.error.correlationID);
-                }
-            },
-            store_->agentRuntimeState().variant());
+        retryClock_ = store_->currentDate();
+        const auto& state = store_->agentRuntimeState();
+        const auto* failed = std::get_if<feature_state::Failed>(&state.variant());
+        const auto retry = failed ? failed->retry : std::nullopt;
+        notice = agent_run_retry::runtimeNotice(state, retriedFailureIDs_, canRetryAgentRun(retry));
+        if (failed && notice)
+            scheduleRetryClock(retry);
+        else
+            retryClockTimer_.stop();
     }
-    if (title == runtimeNoticeTitle_ && message == runtimeNoticeMessage_ &&
-        reference == runtimeNoticeReference_)
+    const QVariantMap map = notice ? truthStateNoticeMap(*notice) : QVariantMap();
+    if (map == runtimeNotice_)
         return;
-    runtimeNoticeTitle_ = title;
-    runtimeNoticeMessage_ = message;
-    runtimeNoticeReference_ = reference;
+    runtimeNotice_ = map;
+    runtimeNoticeTitle_ = map.value("title").toString();
+    runtimeNoticeMessage_ = map.value("message").toString();
+    runtimeNoticeReference_ = notice && notice->correlationID
+                                  ? QString::fromStdString(*notice->correlationID)
+                                  : QString();
     emit runtimeNoticeChanged();
 }
 

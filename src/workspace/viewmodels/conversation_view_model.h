@@ -15,8 +15,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
+#include <set>
 
 #include "workspace/viewmodels/composer_view_model.h"
 #include "workspace/viewmodels/conversation_rows.h"
@@ -56,6 +59,9 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         EventDestinationRole,
         AuthorizationProviderRole,
         AuthorizationAgentRole,
+        BlocksRole,       // a structured answer's blocks, parsed when a delegate asks
+        HasMentionsRole,  // the text carries mention chips
+        StyledTextRole,   // the text with its mention chips, over escaped text
     };
 
     using KeyedListModel::KeyedListModel;
@@ -83,6 +89,9 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(QString runtimeNoticeMessage READ runtimeNoticeMessage NOTIFY runtimeNoticeChanged)
     Q_PROPERTY(
         QString runtimeNoticeReference READ runtimeNoticeReference NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QVariantMap runtimeNotice READ runtimeNotice NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(bool showsStartNotice READ showsStartNotice NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap startNotice READ startNotice NOTIFY contentChanged)
 
   public:
     // `coordinatorID`: the workspace's coordinator, drawn with its own card; by identity, never
@@ -112,6 +121,18 @@ class ConversationViewModel : public QObject {
     QString runtimeNoticeTitle() const { return runtimeNoticeTitle_; }
     QString runtimeNoticeMessage() const { return runtimeNoticeMessage_; }
     QString runtimeNoticeReference() const { return runtimeNoticeReference_; }
+    // The runtime notice for its view (see truthStateNoticeMap); empty without one.
+    QVariantMap runtimeNotice() const { return runtimeNotice_; }
+    // No conversation can start here: a notice (or the loading row) stands in for the list.
+    bool showsStartNotice() const { return !startNotice_.isEmpty(); }
+    QVariantMap startNotice() const { return startNotice_; }
+
+    // The runtime notice's "Try again": asks an agent once more to answer the channel's last
+    // request. Refused while a retry runs or when its conditions do not hold.
+    Q_INVOKABLE void retryAgentRun();
+    bool isRetryingAgentRun() const { return retryingChannel_.has_value(); }
+    // Compares the failure's earliest retry time with the store's clock again.
+    void refreshRetryClock();
 
     // Brings the newest message into view.
     Q_INVOKABLE void jumpToLatest();
@@ -131,6 +152,8 @@ class ConversationViewModel : public QObject {
     void rebuild();
     void updateRuntimeNotice();
     void requestScrollToBottom(bool animated);
+    bool canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const;
+    void scheduleRetryClock(const std::optional<RetryDescriptor>& retry);
 
     std::shared_ptr<WorkspaceStore> store_;
     Uuid coordinatorID_;
@@ -146,6 +169,15 @@ class ConversationViewModel : public QObject {
     QString runtimeNoticeTitle_;
     QString runtimeNoticeMessage_;
     QString runtimeNoticeReference_;
+    QVariantMap runtimeNotice_;
+    QVariantMap startNotice_;
+    // Retrying a failed run: the failures already retried (their notices stay hidden), the
+    // channel whose retry runs, and the instant earliest retry times are compared with. The
+    // timer belongs to this object, so nothing outlives the view model.
+    std::set<std::string> retriedFailureIDs_;
+    std::optional<Uuid> retryingChannel_;
+    Timestamp retryClock_{};
+    QTimer retryClockTimer_;
 };
 
 }  // namespace velnor

@@ -212,6 +212,15 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // The redacted diagnostic of the last failed run.
     const std::optional<std::string>& agentRunDiagnostic() const;
 
+    // ---- asking an agent again (workspace_store_retry.cpp) -----------------------------------
+    // A model provider stands behind the reply road.
+    bool hasAgentReplyProvider() const;
+    // Asks `responder` once more to answer `messageID` of `channelID` through the model
+    // provider, as a send would; false when nothing started (no provider, no such message,
+    // tenant work ended).
+    bool respondAgain(const Uuid& messageID, const WorkspaceMember& responder,
+                      const Uuid& channelID);
+
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
     static Uuid stableMemberID(std::string_view key);
