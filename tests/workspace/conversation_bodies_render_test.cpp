@@ -10,12 +10,14 @@
 #include <QQuickView>
 #include <QTest>
 
+#include "core/models/skill_catalog.h"
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
 
 namespace velnor {
 namespace {
@@ -96,6 +98,26 @@ TEST(ConversationRender, AStructuredAnswerAndMentionChipsInLightAndDark) {
                        list->property("atYEnd").toBool();
             });
         ASSERT_FALSE(image.isNull()) << mode.toStdString();
+    }
+}
+
+TEST(ConversationRender, TheComposerWithItsCommandsSkillChipAndApprovalChip) {
+    for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Scene scene(testing_workspace::qaPolicy());
+        ConversationViewModel conversation(scene.store);
+        ToolApprovalModeController approval;
+        approval.setModeName(QStringLiteral("fullAccess"));
+        auto* composer = conversation.composer();
+        composer->setApprovalMode(&approval);
+        scene.store->setPendingSkillID(SkillCatalog::all().front().id);
+        composer->setDraft(QStringLiteral("Summarise it and /sh"));
+        composer->setCaretPosition(static_cast<int>(composer->draft().size()));
+        ASSERT_TRUE(composer->showsSuggestions());
+        ASSERT_FALSE(
+            render(conversation, mode, QStringLiteral("composer-commands"), [](QQuickItem* root) {
+                auto* popover = findItem(root, QStringLiteral("composer-suggestions"));
+                return popover && popover->isVisible();
+            }).isNull());
     }
 }
 

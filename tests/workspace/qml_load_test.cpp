@@ -30,6 +30,7 @@
 #include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/truth_state_presentation.h"
 
 namespace velnor {
@@ -445,6 +446,32 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->commitSuggestion(0);
               EXPECT_FALSE(popover->property("visible").toBool());
               EXPECT_EQ(editor->property("text").toString(), QStringLiteral("@Velnor "));
+              // The commands for a "/", a skill chip, the approval chip in every mode.
+              ToolApprovalModeController approval;
+              auto* composer = s.conversation.composer();
+              composer->setApprovalMode(&approval);
+              composer->insertTrigger(QStringLiteral("/"));
+              EXPECT_TRUE(popover->property("visible").toBool());
+              composer->setDraft(QStringLiteral("@Velnor /recap"));
+              composer->setCaretPosition(14);
+              composer->commitSuggestion(0);
+              EXPECT_TRUE(composer->showsSkillChip());
+              for (const auto& mode : approval.modes())
+                  composer->chooseApprovalMode(mode);
+              composer->removeSkill();
+              composer->setApprovalMode(nullptr);
+          }}},
+        {QStringLiteral("qml/views/ComposerPalette.qml"), designRow({})},
+        {QStringLiteral("qml/views/SlashSquareIcon.qml"),
+         designRow({{"width", 16}, {"height", 16}, {"color", "#737373"}})},
+        {QStringLiteral("qml/views/ComposerToolbarButton.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"symbol", "at"}, {"label", "Mention someone"}};
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("slashSquare", true);
+              view.setProperty("enabled", false);
+              view.setProperty("unavailableHelp", "Voice input: Not available yet.");
           }}},
         {QStringLiteral("qml/views/TruthStateBadge.qml"),
          designRow({{"word", "Out of date"}, {"tint", "#b88526"}})},

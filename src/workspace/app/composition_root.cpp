@@ -156,6 +156,11 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
     conversation_ = std::make_unique<ConversationViewModel>(store_);
+    conversation_->composer()->setApprovalMode(toolApproval_.get());
+    // A draft given on the command line, for development and test builds only.
+    conversation_->composer()->applyLaunchArguments(
+        deps_.arguments,
+        deps_.flavor == AuthBuildFlavor::development || deps_.flavor == AuthBuildFlavor::test);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)

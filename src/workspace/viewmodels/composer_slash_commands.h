@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/models/workspace_tab.h"
-
 namespace velnor {
+
+// Declared, not included: its "signals" case would meet Qt's keyword in the view-model headers
+// that include this one.
+enum class WorkspaceTab;
 
 struct ComposerSlashCommand {
     enum class Action {
@@ -40,7 +42,7 @@ struct ComposerSlashCommand {
     Action action = Action::createAgent;
     std::string skillID;                         // runSkill
     std::optional<std::string> settingsSection;  // openSettings; none: the default section
-    WorkspaceTab tab = WorkspaceTab::channel;    // selectTab
+    WorkspaceTab tab{};                          // selectTab
 
     // The accent colour as sRGB "#rrggbb".
     std::string tint() const;

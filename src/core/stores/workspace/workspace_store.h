@@ -221,6 +221,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     bool respondAgain(const Uuid& messageID, const WorkspaceMember& responder,
                       const Uuid& channelID);
 
+    // ---- what the composer asks of the workspace (workspace_store_composer.cpp) --------------
+    void selectTab(WorkspaceTab tab);
+    void setSearchPresented(bool presented);
+    void presentShipIt();
+    // Arms (or, with none, clears) the skill the next message runs; the composer shows it.
+    void setPendingSkillID(std::optional<std::string> skillID);
+    // Adds files the user picked to the next message, after any already pending; false, with
+    // nothing added, when a message could not carry them all.
+    bool addAttachments(std::vector<WorkspaceAttachment> attachments);
+    void removeAttachment(const Uuid& attachmentID);
+
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
     static Uuid stableMemberID(std::string_view key);
