@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include "core/models/skill_catalog.h"
@@ -222,6 +225,45 @@ TEST_F(Commands, VoiceIsUnavailableAndTheLaunchDraftOnlyInDevelopmentBuilds) {
     composer.applyLaunchArguments(args, true);
     EXPECT_EQ(composer.draft(), QStringLiteral("Hello team"));
     EXPECT_EQ(composer.caretPosition(), 10);
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shot = folder.filePath(QStringLiteral("shot.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(shot));
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+
+    composer.addAttachmentFiles({QUrl::fromLocalFile(shot), QUrl::fromLocalFile(notes)});
+    ASSERT_EQ(composer.pendingAttachmentCount(), 2);
+    const auto pending = composer.attachments();
+    EXPECT_TRUE(pending[0].toMap().value("isImage").toBool());
+    EXPECT_EQ(pending[0].toMap().value("previewSource").toUrl(), QUrl::fromLocalFile(shot));
+    EXPECT_FALSE(pending[1].toMap().value("isImage").toBool());
+
+    composer.addAttachmentFiles({QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf"))),
+                                 QUrl(QStringLiteral("https://example.test/x.png"))});
+    EXPECT_EQ(composer.pendingAttachmentCount(), 2) << "nothing lost";
+    EXPECT_EQ(store->toastMessage(),
+              "\u201Cgone.pdf\u201D no longer exists. 1 more can't be attached.");
+
+    composer.removeAttachment(pending[1].toMap().value("id").toString());
+    EXPECT_EQ(composer.pendingAttachmentCount(), 1);
+    ASSERT_TRUE(composer.canSend()) << "an attachment alone can be sent";
+    ASSERT_TRUE(composer.send());
+    EXPECT_EQ(composer.pendingAttachmentCount(), 0);
+    const auto& sent = store->messages(*store->selectedChannelID()).back();
+    ASSERT_EQ(sent.attachments.size(), 1u);
+    EXPECT_EQ(sent.attachments[0].name, "shot.png");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/models/skill_catalog.h"
@@ -88,6 +90,16 @@ TEST(ConversationRender, AStructuredAnswerAndMentionChipsInLightAndDark) {
     for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         Scene scene(testing_workspace::qaPolicy());
         ConversationViewModel conversation(scene.store);
+        // A picked image and a file go with the message.
+        QTemporaryDir folder;
+        const QString shot = folder.filePath(QStringLiteral("launch-board.png"));
+        QImage picture(480, 300, QImage::Format_RGB32);
+        picture.fill(QColor(0x4d, 0x80, 0xf2));
+        ASSERT_TRUE(picture.save(shot));
+        const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+        QFile(notes).open(QIODevice::WriteOnly);
+        conversation.composer()->addAttachmentFiles(
+            {QUrl::fromLocalFile(shot), QUrl::fromLocalFile(notes)});
         ASSERT_TRUE(scene.store->sendMessage("@Soline a structured recap please, <b>short</b>",
                                              {{ChiefOfStaffIdentity::stableID(), "Soline"}}));
         scene.executor.advance(2s);

@@ -461,6 +461,22 @@ const std::map<QString, ViewFixture>& fixtures() {
               composer->removeSkill();
               composer->setApprovalMode(nullptr);
           }}},
+        {QStringLiteral("qml/views/AttachmentList.qml"),
+         {[](Stores&) {
+              WorkspaceAttachment image, file;
+              image.url = "https://example.test/remote.png";  // never read: no preview
+              image.name = "remote.png";
+              file.url = "file:///tmp/report.pdf";
+              file.name = "report <b>.pdf";
+              return QVariantMap{{"attachments", attachmentMaps({image, file}, {})},
+                                 {"width", 400}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(
+                  findItem(view, QStringLiteral("attachment-preview"))->property("source").toUrl(),
+                  QUrl());
+              view.setProperty("attachments", QVariantList());
+          }}},
         {QStringLiteral("qml/views/ComposerPalette.qml"), designRow({})},
         {QStringLiteral("qml/views/SlashSquareIcon.qml"),
          designRow({{"width", 16}, {"height", 16}, {"color", "#737373"}})},

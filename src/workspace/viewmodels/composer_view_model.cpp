@@ -268,6 +268,66 @@ int ComposerViewModel::pendingAttachmentCount() const {
     return static_cast<int>(store_->state().attachments.size());
 }
 
+QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
+                            const attachment_policy::PreviewRoots& roots) {
+    QVariantList list;
+    for (const auto& attachment : attachments) {
+        const auto preview = attachment_policy::previewPath(attachment, roots);
+        list.append(QVariantMap{
+            {"id", QString::fromStdString(attachment.id.uuidString())},
+            {"name", QString::fromStdString(attachment.name)},
+            {"isImage", attachment_policy::isImage(attachment)},
+            {"previewSource",
+             preview ? QUrl::fromLocalFile(QString::fromStdString(preview->string())) : QUrl()},
+            {"symbol", QString::fromStdString(attachment.systemImageName())},
+            {"removeLabel", QStringLiteral("Remove ") + QString::fromStdString(attachment.name)}});
+    }
+    return list;
+}
+
+QVariantList ComposerViewModel::attachments() const {
+    return attachmentMaps(store_->state().attachments, previewRoots_);
+}
+
+void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
+    std::vector<std::string> picked;
+    for (const auto& url : urls)
+        picked.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+    auto outcome = attachment_policy::checkPicked(picked, store_->currentDate());
+    std::vector<std::filesystem::path> paths;
+    for (const auto& attachment : outcome.attachments)
+        if (const auto path = attachment_policy::localPath(attachment.url)) {
+            std::error_code error;
+            const auto canonical = std::filesystem::canonical(*path, error);
+            if (!error)
+                paths.push_back(canonical);
+        }
+    std::string told;
+    if (!outcome.errors.empty()) {
+        told = outcome.errors.front().message();
+        if (outcome.errors.size() > 1)
+            told += " " + std::to_string(outcome.errors.size() - 1) + " more can't be attached.";
+    }
+    if (!store_->addAttachments(std::move(outcome.attachments))) {
+        told = "A message can carry at most " +
+               std::to_string(reply_rules::kMaxMessageAttachments) +
+               " attachments; nothing was added.";
+    } else {
+        previewRoots_.pickedFiles.insert(paths.begin(), paths.end());
+    }
+    if (!told.empty())
+        store_->showToast(told);
+}
+
+void ComposerViewModel::removeAttachment(const QString& attachmentID) {
+    if (const auto id = Uuid::parse(attachmentID.toStdString()))
+        store_->removeAttachment(*id);
+}
+
+void ComposerViewModel::setAttachmentFolder(std::optional<std::filesystem::path> folder) {
+    previewRoots_.attachmentFolder = std::move(folder);
+}
+
 bool ComposerViewModel::send() {
     if (!canSend())
         return false;

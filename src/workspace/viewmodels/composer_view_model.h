@@ -13,12 +13,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/models/attachment_policy.h"
 #include "workspace/viewmodels/composer_slash_commands.h"
 #include "workspace/viewmodels/composer_triggers.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
@@ -26,6 +28,11 @@
 #include "workspace/viewmodels/store_bridge.h"
 
 namespace velnor {
+
+// Attachments as their views read them: id, name, isImage, previewSource (a local file the
+// preview may read, else empty: then a file chip), symbol, removeLabel.
+QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
+                            const attachment_policy::PreviewRoots& roots);
 
 class ComposerViewModel : public QObject {
     Q_OBJECT
@@ -43,6 +50,9 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString sendButtonSymbol READ sendButtonSymbol NOTIFY sendStateChanged)
     Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY sendStateChanged)
     Q_PROPERTY(int pendingAttachmentCount READ pendingAttachmentCount NOTIFY sendStateChanged)
+    // The files waiting to go with the next message: id, name, isImage, previewSource, symbol,
+    // removeLabel.
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY sendStateChanged)
     Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
@@ -93,6 +103,14 @@ class ComposerViewModel : public QObject {
     // Why a draft cannot be sent although it has text (too long for the record); empty otherwise.
     QString limitMessage() const;
     int pendingAttachmentCount() const;
+    QVariantList attachments() const;
+    // Files the user picked: the good ones wait for the next message; each bad one is named in
+    // a toast, and nothing already pending is lost.
+    Q_INVOKABLE void addAttachmentFiles(const QList<QUrl>& urls);
+    Q_INVOKABLE void removeAttachment(const QString& attachmentID);
+    // Where image previews may be read from: the files picked here and the attachment folder.
+    const attachment_policy::PreviewRoots& previewRoots() const { return previewRoots_; }
+    void setAttachmentFolder(std::optional<std::filesystem::path> folder);
 
     // The rows offered for the trigger at the caret, at most six: for "@" the members (the
     // coordinator first under the product's name): kind "member", name, role, avatarStyle,
@@ -200,6 +218,7 @@ class ComposerViewModel : public QObject {
     std::vector<ComposerSlashCommand> commands_;
     std::optional<ComposerSlashCommand> activeSkill_;
     QPointer<ToolApprovalModeController> approvalMode_;
+    attachment_policy::PreviewRoots previewRoots_;
     std::optional<composer_triggers::Trigger> trigger_;
     std::optional<std::size_t> dismissedTriggerOffset_;
     int highlightedIndex_ = 0;

@@ -202,6 +202,7 @@ std::vector<ConversationRow> build(const ConversationSource& source) {
             row.mentions = *message.mentions;
         for (const auto& attachment : message.attachments)
             row.attachmentNames << qs(attachment.name);
+        row.attachments = message.attachments;
         if (message.reactions)
             for (const auto& reaction : *message.reactions)
                 row.reactions << qs(reaction.emoji + " " + reaction.names);

@@ -71,6 +71,7 @@ struct ConversationRow {
     QString authorizationAgent;
     // The members mentioned in the text, drawn as chips.
     std::vector<MessageMention> mentions;
+    std::vector<WorkspaceAttachment> attachments;
 
     const std::string& key() const { return id; }
     bool operator==(const ConversationRow&) const = default;

@@ -1,5 +1,6 @@
 #include "workspace/viewmodels/conversation_view_model.h"
 
+#include <QStandardPaths>
 #include <algorithm>
 #include <type_traits>
 #include <variant>
@@ -57,6 +58,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {BlocksRole, "blocks"},
         {HasMentionsRole, "hasMentions"},
         {StyledTextRole, "styledText"},
+        {AttachmentsRole, "attachments"},
     };
 }
 
@@ -127,6 +129,10 @@ QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int 
             return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
                                         : message_body::mentionStyledText(row.text.toStdString(),
                                                                           row.mentions, QString());
+        case AttachmentsRole: {
+            static const attachment_policy::PreviewRoots kNone;
+            return attachmentMaps(row.attachments, previewRoots_ ? *previewRoots_ : kNone);
+        }
         default:
             return {};
     }
@@ -141,6 +147,12 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
       coordinatorID_(coordinatorID),
       messages_(this),
       composer_(store_, coordinatorID, this) {
+    messages_.setPreviewRoots(&composer_.previewRoots());
+    // The application's own attachment folder: previews may be read from it.
+    composer_.setAttachmentFolder(std::filesystem::path(
+        (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Velnor/Attachments"))
+            .toStdString()));
     bridge_.attach(*store_);
     bridge_.on(Aspect::of(Kind::selection), [this] { followSelectedChannel(); });
     // A rename, a change of visibility or of a member's record changes what rows show.

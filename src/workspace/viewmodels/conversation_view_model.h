@@ -62,13 +62,19 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         BlocksRole,       // a structured answer's blocks, parsed when a delegate asks
         HasMentionsRole,  // the text carries mention chips
         StyledTextRole,   // the text with its mention chips, over escaped text
+        AttachmentsRole,  // see attachmentMaps
     };
 
     using KeyedListModel::KeyedListModel;
     QHash<int, QByteArray> roleNames() const override;
+    // Where attachment previews may be read from; none: no previews.
+    void setPreviewRoots(const attachment_policy::PreviewRoots* roots) { previewRoots_ = roots; }
 
   protected:
     QVariant roleData(const ConversationRow& row, int role) const override;
+
+  private:
+    const attachment_policy::PreviewRoots* previewRoots_ = nullptr;
 };
 
 class ConversationViewModel : public QObject {

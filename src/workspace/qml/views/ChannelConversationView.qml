@@ -267,6 +267,7 @@ Item {
             required property string deliveryText
             required property int topPadding
             required property var attachmentNames
+            required property var attachments
             required property var reactions
             required property string eventActor
             required property string eventVerb
@@ -490,15 +491,17 @@ Item {
                                     font: Theme.roundedFont(13, "regular")
                                     color: Theme.tertiaryText
                                 }
-                                Text {
+                                Item {
                                     visible: row.attachmentNames.length > 0
-                                    topPadding: 8
                                     width: parent.width
-                                    text: row.attachmentNames.join(", ")
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    font: Theme.roundedFont(12, "medium")
-                                    color: Theme.secondaryText
+                                    height: visible ? agentAttachments.height + 10 : 0
+                                    AttachmentList {
+                                        id: agentAttachments
+                                        y: 10
+                                        width: parent.width
+                                        attachments: row.attachmentNames.length > 0
+                                                     ? row.attachments : []
+                                    }
                                 }
                             }
                         }
@@ -566,6 +569,12 @@ Item {
                                 lineHeight: 1.2
                                 color: Theme.tiffanyBlueForeground
                             }
+                        }
+                        AttachmentList {
+                            anchors.right: parent.right
+                            visible: row.attachmentNames.length > 0
+                            width: Math.min(260, parent.width)
+                            attachments: row.attachmentNames.length > 0 ? row.attachments : []
                         }
                         Row {
                             objectName: "delivery"

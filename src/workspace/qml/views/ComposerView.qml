@@ -4,6 +4,7 @@
 //   ComposerView { composer: conversation.composer; width: 700 }
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Velnor
 import "../design"
 
@@ -14,7 +15,8 @@ Item {
     readonly property ComposerPalette palette: ComposerPalette {}
 
     implicitWidth: 600
-    implicitHeight: card.height
+    implicitHeight: card.y + card.height
+    height: implicitHeight
 
     Connections {
         target: root.composer
@@ -26,6 +28,7 @@ Item {
             if (editor.text !== root.composer.draft)
                 editor.text = root.composer.draft
         }
+        function onAttachFilesRequested() { picker.open() }
         function onCaretMoveRequested() {
             if (editor.cursorPosition !== root.composer.caretPosition)
                 editor.cursorPosition = root.composer.caretPosition
@@ -167,8 +170,88 @@ Item {
         }
     }
 
+    // The files the user picked, until they go with the next message.
+    FileDialog {
+        id: picker
+        objectName: "composer-file-picker"
+        title: qsTr("Attach files")
+        fileMode: FileDialog.OpenFiles
+        onAccepted: root.composer.addAttachmentFiles(selectedFiles)
+    }
+
+    Flow {
+        id: pendingAttachments
+        objectName: "composer-attachments"
+        visible: root.composer.pendingAttachmentCount > 0
+        x: 6
+        width: parent.width - 12
+        spacing: 7
+        Repeater {
+            model: root.composer.attachments
+            delegate: Rectangle {
+                id: chip
+                required property var modelData
+                readonly property bool hasPreview:
+                    modelData.previewSource.toString().length > 0
+                    && thumbnail.status !== Image.Error
+                height: 32
+                width: chipRow.implicitWidth + (modelData.isImage ? 4 : 10) + 10
+                radius: 16
+                color: Theme.frost(0.86)
+                Row {
+                    id: chipRow
+                    x: chip.modelData.isImage ? 4 : 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 7
+                    Item {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 22
+                        height: 22
+                        clip: true
+                        Image {
+                            id: thumbnail
+                            anchors.fill: parent
+                            visible: chip.hasPreview
+                            asynchronous: true
+                            sourceSize: Qt.size(44, 44)
+                            fillMode: Image.PreserveAspectCrop
+                            source: chip.modelData.previewSource
+                            cache: false
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !chip.hasPreview
+                            name: chip.modelData.symbol
+                            size: 12
+                            color: Theme.secondaryText
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 180)
+                        text: chip.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.roundedFont(11, "medium")
+                        color: Theme.primaryText
+                    }
+                    AbstractButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        Accessible.name: chip.modelData.removeLabel
+                        onClicked: root.composer.removeAttachment(chip.modelData.id)
+                        contentItem: Item {}
+                        background: Icon { name: "xmark"; size: 9; color: Theme.secondaryText }
+                    }
+                }
+            }
+        }
+    }
+
     Rectangle {
         id: card
+        y: pendingAttachments.visible ? pendingAttachments.height + 8 : 0
         objectName: "composer-card"
         width: parent.width
         height: content.implicitHeight + 20
