@@ -118,3 +118,27 @@ TEST(TruthStateAnnouncer, AnnouncesEveryNonEmptyTextAgainAndNothingForAnEmptyOne
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsReason) {
+    const auto store = makeStore(testing_workspace::qaPolicy());
+    ConversationViewModel conversation(store, kSoline);
+    auto& shipIt = *conversation.shipIt();
+    QSignalSpy changed(&shipIt, &ShipItViewModel::changed);
+    EXPECT_FALSE(shipIt.presented());
+    ASSERT_TRUE(store->sendMessage("Ship it!"));
+    EXPECT_TRUE(shipIt.presented());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(shipIt.title(), QStringLiteral("Ship it?"));
+    // Nothing can be shipped yet, whether or not the workspace opens the feature.
+    EXPECT_FALSE(shipIt.confirmEnabled());
+    EXPECT_FALSE(shipIt.subtitle().isEmpty());
+    EXPECT_TRUE(shipIt.confirmHelp().startsWith(QStringLiteral("Ship It: ")));
+    shipIt.dismiss();
+    EXPECT_FALSE(shipIt.presented());
+}
+
+}  // namespace
+}  // namespace velnor

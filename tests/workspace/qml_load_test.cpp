@@ -477,6 +477,24 @@ const std::map<QString, ViewFixture>& fixtures() {
                   QUrl());
               view.setProperty("attachments", QVariantList());
           }}},
+        {QStringLiteral("qml/views/ShipItModalView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"shipIt", QVariant::fromValue(s.conversation.shipIt())},
+                                 {"width", 900},
+                                 {"height", 700}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(view.property("visible").toBool());
+              s.workspace->presentShipIt();
+              EXPECT_TRUE(view.property("visible").toBool());
+              expectText(view, "ship-it-title", QStringLiteral("Ship it?"));
+              expectText(view, "ship-it-subtitle", s.conversation.shipIt()->subtitle());
+              auto* confirm = view.findChild<QObject*>(QStringLiteral("ship-it-confirm"));
+              ASSERT_NE(confirm, nullptr);
+              EXPECT_FALSE(confirm->property("enabled").toBool());
+              s.conversation.shipIt()->dismiss();
+              EXPECT_FALSE(view.property("visible").toBool());
+          }}},
         {QStringLiteral("qml/views/ComposerPalette.qml"), designRow({})},
         {QStringLiteral("qml/views/SlashSquareIcon.qml"),
          designRow({{"width", 16}, {"height", 16}, {"color", "#737373"}})},

@@ -146,7 +146,8 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
       store_(std::move(store)),
       coordinatorID_(coordinatorID),
       messages_(this),
-      composer_(store_, coordinatorID, this) {
+      composer_(store_, coordinatorID, this),
+      shipIt_(store_, this) {
     messages_.setPreviewRoots(&composer_.previewRoots());
     // The application's own attachment folder: previews may be read from it.
     composer_.setAttachmentFolder(std::filesystem::path(

@@ -24,6 +24,7 @@
 #include "workspace/viewmodels/composer_view_model.h"
 #include "workspace/viewmodels/conversation_rows.h"
 #include "workspace/viewmodels/keyed_list_model.h"
+#include "workspace/viewmodels/ship_it_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 
 namespace velnor {
@@ -83,6 +84,7 @@ class ConversationViewModel : public QObject {
     QML_UNCREATABLE("The composition root provides the conversation's view model.")
     Q_PROPERTY(QAbstractItemModel* messages READ messageModel CONSTANT)
     Q_PROPERTY(ComposerViewModel* composer READ composer CONSTANT)
+    Q_PROPERTY(ShipItViewModel* shipIt READ shipIt CONSTANT)
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
     Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
     Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
@@ -109,6 +111,7 @@ class ConversationViewModel : public QObject {
     ConversationMessageListModel* messages() { return &messages_; }
     QAbstractItemModel* messageModel() { return &messages_; }
     ComposerViewModel* composer() { return &composer_; }
+    ShipItViewModel* shipIt() { return &shipIt_; }
     bool hasChannel() const;
     QString channelName() const;
     // The channel is selected and has no message: the start cards take the list's place.
@@ -166,6 +169,7 @@ class ConversationViewModel : public QObject {
     TimestampCaptions captions_;
     ConversationMessageListModel messages_;
     ComposerViewModel composer_;
+    ShipItViewModel shipIt_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     ObservationToken channelToken_;
     std::optional<Uuid> channelID_;

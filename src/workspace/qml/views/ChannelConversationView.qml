@@ -239,6 +239,13 @@ Item {
         }
     }
 
+    // Over everything of the conversation while the store presents it.
+    ShipItModalView {
+        anchors.fill: parent
+        z: 10
+        shipIt: root.conversation.shipIt
+    }
+
     // ---- one row per message, drawn by the body its kind asks for ------------------------------
 
     Component {
