@@ -495,6 +495,21 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.shipIt()->dismiss();
               EXPECT_FALSE(view.property("visible").toBool());
           }}},
+        {QStringLiteral("qml/views/StartTaskEditor.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"editor", QVariant::fromValue(s.conversation.taskEditor())},
+                                 {"width", 600}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* editor = s.conversation.taskEditor();
+              editor->open();
+              editor->setTitle(QStringLiteral("Draft the <b>launch</b> note"));
+              expectText(view, "task-counter", editor->counterText());
+              editor->submit();
+              editor->open();
+              editor->setTitle(QStringLiteral("tab\there"));
+              editor->cancel();
+          }}},
         {QStringLiteral("qml/views/ComposerPalette.qml"), designRow({})},
         {QStringLiteral("qml/views/SlashSquareIcon.qml"),
          designRow({{"width", 16}, {"height", 16}, {"color", "#737373"}})},

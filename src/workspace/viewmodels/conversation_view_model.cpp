@@ -7,6 +7,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/conversation_start_state.h"
+#include "core/models/truth_state.h"
 #include "core/stores/workspace/agent_run_retry_policy.h"
 #include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/truth_state_presentation.h"
@@ -17,10 +18,6 @@ namespace {
 
 using Aspect = WorkspaceStoreAspect;
 using Kind = WorkspaceStoreAspect::Kind;
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -147,7 +144,8 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
       coordinatorID_(coordinatorID),
       messages_(this),
       composer_(store_, coordinatorID, this),
-      shipIt_(store_, this) {
+      shipIt_(store_, this),
+      taskEditor_(store_, this) {
     messages_.setPreviewRoots(&composer_.previewRoots());
     // The application's own attachment folder: previews may be read from it.
     composer_.setAttachmentFolder(std::filesystem::path(
@@ -162,6 +160,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
         rebuild();
     });
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
+    bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
     retryClock_ = store_->currentDate();
     retryClockTimer_.setSingleShot(true);
@@ -205,26 +204,32 @@ bool ConversationViewModel::showsStartView() const {
 }
 
 QVariantList ConversationViewModel::startCards() const {
-    // Neither a board for tasks nor the invitation pane is reachable from the conversation yet:
-    // both cards say so rather than offering an action that does nothing.
-    const auto reason = AvailabilityReason::notLaunched;
-    const QString status = qs(headline(reason)) + QStringLiteral(". ") + qs(nextStep(reason));
     const auto card = [&](const char* id, const char* title, const char* detail, const char* symbol,
-                          const char* accessibleName) {
+                          const char* accessibleName, std::optional<AvailabilityReason> reason) {
+        const QString status = QString::fromStdString(truth_state::unavailableHint(reason));
         return QVariantMap{{"id", QString::fromUtf8(id)},
                            {"title", QString::fromUtf8(title)},
                            {"detail", QString::fromUtf8(detail)},
                            {"symbol", QString::fromUtf8(symbol)},
                            {"accessibleName", QString::fromUtf8(accessibleName)},
                            {"help", QString::fromUtf8(title)},
-                           {"available", false},
+                           {"available", !reason.has_value()},
                            {"statusText", status}};
     };
+    // A task goes to the board when there is one; the invitation pane is not reachable from the
+    // conversation yet, and the card says so rather than offering an action that does nothing.
+    const auto boardReason =
+        store_->defaultWorkspaceTaskTarget() ? std::nullopt : std::optional(kNoBoardTargetReason);
     return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
-                 "checklist", "Create task"),
+                 "checklist", "Create task", boardReason),
             card("start-card-invite-people", "Invite people",
                  "Open People & access and email an invitation.", "person.badge.plus",
-                 "Invite people")};
+                 "Invite people", AvailabilityReason::notLaunched)};
+}
+
+void ConversationViewModel::activateStartCard(const QString& cardID) {
+    if (cardID == QStringLiteral("start-card-create-task") && taskEditor_.available())
+        taskEditor_.open();
 }
 
 void ConversationViewModel::setAtBottom(bool atBottom) {

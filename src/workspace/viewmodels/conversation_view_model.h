@@ -25,6 +25,7 @@
 #include "workspace/viewmodels/conversation_rows.h"
 #include "workspace/viewmodels/keyed_list_model.h"
 #include "workspace/viewmodels/ship_it_view_model.h"
+#include "workspace/viewmodels/start_task_editor_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 
 namespace velnor {
@@ -88,7 +89,8 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
     Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
     Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList startCards READ startCards CONSTANT)
+    Q_PROPERTY(QVariantList startCards READ startCards NOTIFY startCardsChanged)
+    Q_PROPERTY(StartTaskEditorViewModel* taskEditor READ taskEditor CONSTANT)
     Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
     Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY atBottomChanged)
     Q_PROPERTY(bool showsStoppedLine READ showsStoppedLine NOTIFY contentChanged)
@@ -112,6 +114,9 @@ class ConversationViewModel : public QObject {
     QAbstractItemModel* messageModel() { return &messages_; }
     ComposerViewModel* composer() { return &composer_; }
     ShipItViewModel* shipIt() { return &shipIt_; }
+    StartTaskEditorViewModel* taskEditor() { return &taskEditor_; }
+    // The card's action: opens the task editor when the board can take a task.
+    Q_INVOKABLE void activateStartCard(const QString& cardID);
     bool hasChannel() const;
     QString channelName() const;
     // The channel is selected and has no message: the start cards take the list's place.
@@ -151,6 +156,7 @@ class ConversationViewModel : public QObject {
   signals:
     void channelChanged();
     void contentChanged();
+    void startCardsChanged();
     void atBottomChanged();
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
@@ -170,6 +176,7 @@ class ConversationViewModel : public QObject {
     ConversationMessageListModel messages_;
     ComposerViewModel composer_;
     ShipItViewModel shipIt_;
+    StartTaskEditorViewModel taskEditor_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     ObservationToken channelToken_;
     std::optional<Uuid> channelID_;

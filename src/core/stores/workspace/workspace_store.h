@@ -53,6 +53,7 @@
 #include "core/stores/workspace/workspace_store_aspect.h"
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
+#include "core/stores/workspace/workspace_task_rules.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 
 namespace velnor {
@@ -231,6 +232,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // nothing added, when a message could not carry them all.
     bool addAttachments(std::vector<WorkspaceAttachment> attachments);
     void removeAttachment(const Uuid& attachmentID);
+
+    // ---- board tasks from a conversation (workspace_store_tasks.cpp) --------------------------
+    // The board column a new task goes to; none when the workspace has no board.
+    std::optional<std::string> defaultWorkspaceTaskTarget() const;
+    // Puts the attempt's task at the top of its column and saves; the same idempotency key again
+    // answers alreadyCreated with the first task. Never throws.
+    WorkspaceTaskCreateOutcome createBoardTask(const WorkspaceTaskCreateAttempt& attempt);
 
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
@@ -469,6 +477,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::optional<TenantPresentationState> tenantPresentation_;
     std::optional<std::string> pendingSkillID_;
     bool isShipItPresented_ = false;
+    std::map<std::string, std::string> createdTaskIDs_;  // by idempotency key
     bool hasAttemptedAgentRun_ = false;
     std::map<Uuid, MessageDelivery> deliveries_;
     std::map<Uuid, AgentRunActivity> activeAgentRuns_;

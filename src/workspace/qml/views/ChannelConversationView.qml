@@ -123,10 +123,14 @@ Item {
         anchors.right: parent.right
         anchors.bottom: composerHolder.top
 
-        Flow {
+        Column {
             x: (parent.width - width) / 2
             y: Math.max(parent.height * 0.18, 60)
             width: Math.min(878, parent.width - 44)
+            spacing: 16
+
+        Flow {
+            width: parent.width
             spacing: 16
 
             Repeater {
@@ -143,6 +147,12 @@ Item {
                     opacity: modelData.available ? 1 : 0.6
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: card.modelData.available
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: root.conversation.activateStartCard(card.modelData.id)
+                    }
                     Accessible.description: modelData.available ? modelData.detail
                                                                 : modelData.statusText
 
@@ -188,6 +198,34 @@ Item {
                             }
                         }
                     }
+                }
+            }
+        }
+
+            StartTaskEditor {
+                visible: root.conversation.taskEditor.presented
+                width: parent.width
+                editor: root.conversation.taskEditor
+            }
+            // How the last task submission ended, once the editor is closed.
+            Row {
+                visible: !root.conversation.taskEditor.presented
+                         && root.conversation.taskEditor.showsOutcome
+                spacing: 6
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.conversation.taskEditor.outcomeText
+                Icon {
+                    name: root.conversation.taskEditor.outcomeSymbol
+                    visible: name.length > 0
+                    size: 13
+                    color: Theme.secondaryText
+                }
+                Text {
+                    objectName: "start-task-outcome"
+                    text: root.conversation.taskEditor.outcomeText
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
                 }
             }
         }
