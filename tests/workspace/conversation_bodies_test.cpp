@@ -142,3 +142,43 @@ TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsRea
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(ConversationRows, AnAuthorizationCardIsAuthorizedOnlyForItsOwnAuthorizedProvider) {
+    WorkspaceChannel channel;
+    channel.id = Uuid::random();
+    const auto card = [&](std::optional<std::string> provider, bool driveAuthorized) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.kind = WorkspaceMessage::Kind::authorization;
+        message.text = "Needs the folder";
+        if (provider)
+            message.authorization =
+                WorkspaceAuthorization{*provider, "Scout", "Reads the specs.", "Specs",
+                                       WorkspaceAuthorization::Status::required};
+        const std::vector<WorkspaceMessage> messages{message};
+        const std::vector<WorkspaceMember> members;
+        const std::map<Uuid, AgentRunActivity> runs;
+        return conversation_rows::build({.messages = messages,
+                                         .members = members,
+                                         .channel = &channel,
+                                         .activeRuns = runs,
+                                         .isDriveAuthorized = driveAuthorized,
+                                         .now = kReference})
+            .front();
+    };
+    EXPECT_EQ(card("Google Drive", true).authorizationStatus, QStringLiteral("Authorized"));
+    EXPECT_EQ(card("Google Drive", false).authorizationStatus, QStringLiteral("Not connected"));
+    const auto notion = card("Notion", true);
+    EXPECT_EQ(notion.authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_EQ(notion.authorizationProvider, QStringLiteral("Notion"));
+    const auto bare = card(std::nullopt, true);
+    EXPECT_EQ(bare.authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_EQ(bare.authorizationAgent, QStringLiteral("this agent"));
+    EXPECT_EQ(bare.text, QStringLiteral("Needs the folder"));
+}
+
+}  // namespace
+}  // namespace velnor

@@ -52,6 +52,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {EventDestinationRole, "eventDestination"},
         {AuthorizationProviderRole, "authorizationProvider"},
         {AuthorizationAgentRole, "authorizationAgent"},
+        {AuthorizationStatusRole, "authorizationStatus"},
         {BlocksRole, "blocks"},
         {HasMentionsRole, "hasMentions"},
         {StyledTextRole, "styledText"},
@@ -115,6 +116,8 @@ QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int 
             return row.authorizationProvider;
         case AuthorizationAgentRole:
             return row.authorizationAgent;
+        case AuthorizationStatusRole:
+            return row.authorizationStatus;
         case BlocksRole:
             // Parsed only for the rows on screen, each time a delegate asks.
             return row.kind == ConversationRow::Kind::structuredAgentMessage
@@ -160,6 +163,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
         rebuild();
     });
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
+    bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
     bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
     retryClock_ = store_->currentDate();
@@ -272,6 +276,7 @@ void ConversationViewModel::rebuild() {
         .activeRuns = store_->activeAgentRuns(),
         .delivery = [this](const Uuid& id) { return store_->delivery(id); },
         .coordinatorID = coordinatorID_,
+        .isDriveAuthorized = store_->state().isDriveAuthorized,
         .now = store_->currentDate(),
         .captions = &captions_,
     }));

@@ -61,6 +61,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         EventDestinationRole,
         AuthorizationProviderRole,
         AuthorizationAgentRole,
+        AuthorizationStatusRole,
         BlocksRole,       // a structured answer's blocks, parsed when a delegate asks
         HasMentionsRole,  // the text carries mention chips
         StyledTextRole,   // the text with its mention chips, over escaped text

@@ -320,6 +320,7 @@ Item {
             required property string eventDestination
             required property string authorizationProvider
             required property string authorizationAgent
+            required property string authorizationStatus
             required property var blocks
             required property bool hasMentions
             required property string styledText
@@ -898,6 +899,23 @@ Item {
                                 wrapMode: Text.Wrap
                                 font: Theme.roundedFont(14, "regular")
                                 color: Theme.secondaryText
+                            }
+                            Rectangle {
+                                objectName: "authorization-status"
+                                height: 27
+                                width: statusText.implicitWidth + 16
+                                radius: 13.5
+                                color: row.authorizationStatus === "Authorized"
+                                       ? Theme.authorizedFill : Theme.frost(0.72)
+                                Text {
+                                    id: statusText
+                                    anchors.centerIn: parent
+                                    text: row.authorizationStatus
+                                    textFormat: Text.PlainText
+                                    font: Theme.roundedFont(11, "semibold")
+                                    color: row.authorizationStatus === "Authorized"
+                                           ? Theme.authorizedGreen : Theme.primaryText
+                                }
                             }
                         }
                     }
