@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -30,12 +31,15 @@
 #include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
+#include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search_overlay_view_model.h"
 #include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/truth_state_presentation.h"
 
 namespace velnor {
 namespace {
@@ -209,6 +213,17 @@ void expectText(QObject& view, const char* name, const QString& expected) {
     ASSERT_NE(text, nullptr) << name;
     EXPECT_EQ(text->property("text").toString(), expected) << name;
     EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText) << name;
+}
+
+// The item named `name` among the visual children of `item`, also those a Repeater made.
+QObject* findItem(QObject& item, const QString& name) {
+    if (item.objectName() == name)
+        return &item;
+    if (auto* quick = qobject_cast<QQuickItem*>(&item))
+        for (auto* child : quick->childItems())
+            if (auto* found = findItem(*child, name))
+                return found;
+    return nullptr;
 }
 
 // The message line shows the view model's text, as plain text.
@@ -687,6 +702,120 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->commitSuggestion(0);
               EXPECT_FALSE(popover->property("visible").toBool());
               EXPECT_EQ(editor->property("text").toString(), QStringLiteral("@Velnor "));
+              // The commands for a "/", a skill chip, the approval chip in every mode.
+              ToolApprovalModeController approval;
+              auto* composer = s.conversation.composer();
+              composer->setApprovalMode(&approval);
+              composer->insertTrigger(QStringLiteral("/"));
+              EXPECT_TRUE(popover->property("visible").toBool());
+              composer->setDraft(QStringLiteral("@Velnor /recap"));
+              composer->setCaretPosition(14);
+              composer->commitSuggestion(0);
+              EXPECT_TRUE(composer->showsSkillChip());
+              for (const auto& mode : approval.modes())
+                  composer->chooseApprovalMode(mode);
+              composer->removeSkill();
+              composer->setApprovalMode(nullptr);
+          }}},
+        {QStringLiteral("qml/views/AttachmentList.qml"),
+         {[](Stores&) {
+              WorkspaceAttachment image, file;
+              image.url = "https://example.test/remote.png";  // never read: no preview
+              image.name = "remote.png";
+              file.url = "file:///tmp/report.pdf";
+              file.name = "report <b>.pdf";
+              return QVariantMap{{"attachments", attachmentMaps({image, file}, {})},
+                                 {"width", 400}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(
+                  findItem(view, QStringLiteral("attachment-preview"))->property("source").toUrl(),
+                  QUrl());
+              view.setProperty("attachments", QVariantList());
+          }}},
+        {QStringLiteral("qml/views/ShipItModalView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"shipIt", QVariant::fromValue(s.conversation.shipIt())},
+                                 {"width", 900},
+                                 {"height", 700}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(view.property("visible").toBool());
+              s.workspace->presentShipIt();
+              EXPECT_TRUE(view.property("visible").toBool());
+              expectText(view, "ship-it-title", QStringLiteral("Ship it?"));
+              expectText(view, "ship-it-subtitle", s.conversation.shipIt()->subtitle());
+              auto* confirm = view.findChild<QObject*>(QStringLiteral("ship-it-confirm"));
+              ASSERT_NE(confirm, nullptr);
+              EXPECT_FALSE(confirm->property("enabled").toBool());
+              s.conversation.shipIt()->dismiss();
+              EXPECT_FALSE(view.property("visible").toBool());
+          }}},
+        {QStringLiteral("qml/views/StartTaskEditor.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"editor", QVariant::fromValue(s.conversation.taskEditor())},
+                                 {"width", 600}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* editor = s.conversation.taskEditor();
+              editor->open();
+              editor->setTitle(QStringLiteral("Draft the <b>launch</b> note"));
+              expectText(view, "task-counter", editor->counterText());
+              editor->submit();
+              editor->open();
+              editor->setTitle(QStringLiteral("tab\there"));
+              editor->cancel();
+          }}},
+        {QStringLiteral("qml/views/ComposerPalette.qml"), designRow({})},
+        {QStringLiteral("qml/views/SlashSquareIcon.qml"),
+         designRow({{"width", 16}, {"height", 16}, {"color", "#737373"}})},
+        {QStringLiteral("qml/views/ComposerToolbarButton.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"symbol", "at"}, {"label", "Mention someone"}};
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("slashSquare", true);
+              view.setProperty("enabled", false);
+              view.setProperty("unavailableHelp", "Voice input: Not available yet.");
+          }}},
+        {QStringLiteral("qml/views/TruthStateBadge.qml"),
+         designRow({{"word", "Out of date"}, {"tint", "#b88526"}})},
+        {QStringLiteral("qml/views/TruthStateLoadingRow.qml"),
+         designRow({{"row", truthStateLoadingMap("Agents")}})},
+        {QStringLiteral("qml/views/TruthStateNotice.qml"),
+         {[](Stores&) {
+              return QVariantMap{
+                  {"notice", truthStateNoticeMap(TruthStateNotice::failed(
+                                 "The agent run", {"x", "It <b>failed</b>.", "F00D", true}, true))},
+                  {"width", 480}};
+          },
+          [](Stores&, QObject& view) {
+              expectText(view, "notice-title", QStringLiteral("The agent run couldn't load"));
+              expectText(view, "notice-message", QStringLiteral("It <b>failed</b>."));
+              auto* action = view.findChild<QObject*>(QStringLiteral("notice-action"));
+              ASSERT_NE(action, nullptr);
+              // Every kind, and no notice at all.
+              for (const auto kind :
+                   {TruthStateKind::unavailable, TruthStateKind::degraded, TruthStateKind::offline})
+                  view.setProperty(
+                      "notice", truthStateNoticeMap(TruthStateNotice{kind, "t", "m", std::nullopt,
+                                                                     std::nullopt, false}));
+              view.setProperty("notice", QVariantMap());
+          }}},
+        {QStringLiteral("qml/views/StructuredMarkdownBody.qml"),
+         {[](Stores&) {
+              return QVariantMap{
+                  {"blocks", message_body::structuredBlocks(
+                                 "# Plan\n## Risks\n- **Budget** <i>tight</i>\n1. Ship\nPlain")},
+                  {"width", 520}};
+          },
+          [](Stores&, QObject& view) {
+              auto* bullet = findItem(view, QStringLiteral("block-bullet"));
+              ASSERT_NE(bullet, nullptr);
+              // Markup a message carries shows as its characters; only the bold run is styled.
+              EXPECT_EQ(bullet->property("text").toString(),
+                        QStringLiteral("<b>Budget</b> &lt;i&gt;tight&lt;/i&gt;"));
+              view.setProperty("blocks", QVariantList());
           }}},
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},

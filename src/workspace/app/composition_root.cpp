@@ -227,6 +227,11 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     };
     shell_ = std::make_unique<ShellViewModel>(store_, *prompts_, *updates_, *defaults_);
     rail_ = std::make_unique<IconRailViewModel>(store_);
+    conversation_->composer()->setApprovalMode(toolApproval_.get());
+    // A draft given on the command line, for development and test builds only.
+    conversation_->composer()->applyLaunchArguments(
+        deps_.arguments,
+        deps_.flavor == AuthBuildFlavor::development || deps_.flavor == AuthBuildFlavor::test);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)

@@ -23,7 +23,19 @@ std::string joined(const std::vector<std::string>& pieces, std::size_t from, std
     return out;
 }
 
+bool isAscii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Case folded for matching; ASCII, the usual case of names and roles, without the Unicode tables.
 std::string folded(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (auto& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     return text::nfc(text::lowercased(text));
 }
 
@@ -79,6 +91,17 @@ std::optional<int> score(std::string_view candidate, std::string_view query) {
         if (space == std::string::npos)
             break;
         start = space + 1;
+    }
+    if (isAscii(c) && isAscii(q)) {
+        // Characters in order; in ASCII every byte is one.
+        std::size_t at = 0;
+        for (const char character : q) {
+            at = c.find(character, at);
+            if (at == std::string::npos)
+                return std::nullopt;
+            ++at;
+        }
+        return 40;
     }
     const auto have = text::graphemes(c);
     const auto want = text::graphemes(q);

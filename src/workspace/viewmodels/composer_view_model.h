@@ -11,17 +11,28 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "core/models/attachment_policy.h"
+#include "workspace/viewmodels/composer_slash_commands.h"
 #include "workspace/viewmodels/composer_triggers.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
 
 #include "workspace/viewmodels/store_bridge.h"
 
 namespace velnor {
+
+// Attachments as their views read them: id, name, isImage, previewSource (a local file the
+// preview may read, else empty: then a file chip), symbol, removeLabel.
+QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
+                            const attachment_policy::PreviewRoots& roots);
 
 class ComposerViewModel : public QObject {
     Q_OBJECT
@@ -39,9 +50,35 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString sendButtonSymbol READ sendButtonSymbol NOTIFY sendStateChanged)
     Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY sendStateChanged)
     Q_PROPERTY(int pendingAttachmentCount READ pendingAttachmentCount NOTIFY sendStateChanged)
+    // The files waiting to go with the next message: id, name, isImage, previewSource, symbol,
+    // removeLabel.
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY sendStateChanged)
     Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
+    // The draft before the trigger's symbol: where the suggestions stand above the editor.
+    Q_PROPERTY(QString triggerPrefix READ triggerPrefix NOTIFY suggestionsChanged)
+    // The skill the next message runs, as a removable chip.
+    Q_PROPERTY(bool showsSkillChip READ showsSkillChip NOTIFY skillChanged)
+    Q_PROPERTY(QString skillTitle READ skillTitle NOTIFY skillChanged)
+    Q_PROPERTY(QString skillSymbol READ skillSymbol NOTIFY skillChanged)
+    Q_PROPERTY(QString skillTint READ skillTint NOTIFY skillChanged)
+    Q_PROPERTY(QString skillRemoveLabel READ skillRemoveLabel NOTIFY skillChanged)
+    Q_PROPERTY(QString skillFill READ skillFill NOTIFY skillChanged)
+    Q_PROPERTY(QString skillStroke READ skillStroke NOTIFY skillChanged)
+    Q_PROPERTY(QString skillRemoveTint READ skillRemoveTint NOTIFY skillChanged)
+    // The application's one approval-mode controller; none until the composition root gives it.
+    Q_PROPERTY(
+        ToolApprovalModeController* approvalMode READ approvalMode NOTIFY approvalModeChanged)
+    Q_PROPERTY(bool approvalFullAccess READ approvalFullAccess NOTIFY approvalModeChanged)
+    Q_PROPERTY(QString approvalMenuTitle READ approvalMenuTitle CONSTANT)
+    Q_PROPERTY(QString approvalAccessibleName READ approvalAccessibleName CONSTANT)
+    Q_PROPERTY(QString mentionButtonLabel READ mentionButtonLabel CONSTANT)
+    Q_PROPERTY(QString skillsButtonLabel READ skillsButtonLabel CONSTANT)
+    // Voice input captures nothing yet: the button is shown unavailable, with why.
+    Q_PROPERTY(bool voiceAvailable READ voiceAvailable CONSTANT)
+    Q_PROPERTY(QString voiceLabel READ voiceLabel CONSTANT)
+    Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
 
   public:
     explicit ComposerViewModel(std::shared_ptr<WorkspaceStore> store,
@@ -66,18 +103,65 @@ class ComposerViewModel : public QObject {
     // Why a draft cannot be sent although it has text (too long for the record); empty otherwise.
     QString limitMessage() const;
     int pendingAttachmentCount() const;
+    QVariantList attachments() const;
+    // Files the user picked: the good ones wait for the next message; each bad one is named in
+    // a toast, and nothing already pending is lost.
+    Q_INVOKABLE void addAttachmentFiles(const QList<QUrl>& urls);
+    Q_INVOKABLE void removeAttachment(const QString& attachmentID);
+    // Where image previews may be read from: the files picked here and the attachment folder.
+    const attachment_policy::PreviewRoots& previewRoots() const { return previewRoots_; }
+    void setAttachmentFolder(std::optional<std::filesystem::path> folder);
 
-    // Members offered for the "@" trigger at the caret (at most six, the coordinator first under
-    // the product's name): name, role, avatarStyle, avatarURL, isAgent.
-    bool showsSuggestions() const { return !suggestions_.empty(); }
+    // The rows offered for the trigger at the caret, at most six: for "@" the members (the
+    // coordinator first under the product's name): kind "member", name, role, avatarStyle,
+    // avatarURL, isAgent; for "/" the commands: kind "command", id, title, subtitle, symbol,
+    // tint. Both carry title and subtitle.
+    bool showsSuggestions() const { return suggestionCount() > 0; }
+    int suggestionCount() const;
     QVariantList suggestions() const;
     // The highlighted suggestion, clamped to the list.
     int highlightedIndex() const;
     // The members mentioned through the suggestions whose token is still in the draft.
     const std::vector<MessageMention>& pendingMentions() const { return pendingMentions_; }
 
-    // Replaces the trigger with the suggestion's "@name " and records the mention.
+    QString triggerPrefix() const;
+    // Commits the row: a member's "@name " in place of the trigger, or a command (its "/" and
+    // query removed first, then its action).
     Q_INVOKABLE void commitSuggestion(int index);
+    // A click outside the suggestions: they stay closed while this trigger's symbol stays.
+    Q_INVOKABLE void dismissSuggestions();
+    // The toolbar's "@" and "/" buttons: the symbol at the caret, after a space where a word
+    // ends there, with its suggestions open.
+    Q_INVOKABLE void insertTrigger(const QString& symbol);
+
+    bool showsSkillChip() const { return activeSkill_.has_value(); }
+    QString skillTitle() const;
+    QString skillSymbol() const;
+    QString skillTint() const;
+    QString skillRemoveLabel() const;
+    // The chip's tint at the opacities of its fill, outline and remove glyph ("#aarrggbb").
+    QString skillFill() const;
+    QString skillStroke() const;
+    QString skillRemoveTint() const;
+    // The chip's remove button: no skill for the next message, also none armed in the store.
+    Q_INVOKABLE void removeSkill();
+
+    ToolApprovalModeController* approvalMode() const { return approvalMode_; }
+    void setApprovalMode(ToolApprovalModeController* controller);
+    bool approvalFullAccess() const;
+    // Chooses a mode from the menu; choosing the current one changes nothing.
+    Q_INVOKABLE void chooseApprovalMode(const QString& mode);
+    QString approvalMenuTitle() const;
+    QString approvalAccessibleName() const;
+    QString mentionButtonLabel() const;
+    QString skillsButtonLabel() const;
+    bool voiceAvailable() const { return false; }
+    QString voiceLabel() const;
+    QString voiceHelp() const;
+
+    // "--qa-compose <text>" among the process arguments pre-fills the draft, only where
+    // `allowed` (development and test builds); the first occurrence counts.
+    void applyLaunchArguments(const std::vector<std::string>& arguments, bool allowed);
     // The editor's Up, Down, Tab and Escape (and Return) while suggestions show: true when
     // handled here, so the editor must not act on it.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
@@ -101,10 +185,23 @@ class ComposerViewModel : public QObject {
     // The editor should take the keyboard focus.
     void focusRequested();
     void suggestionsChanged();
+    void skillChanged();
+    void approvalModeChanged();
+    // A slash command opens a surface the store does not hold ("settings", "people", "invite",
+    // "marketplace", "agentDirectory"), with the settings section where one is named.
+    void surfaceRequested(const QString& surface, const QString& section);
+    // The attach command: the view shows the file picker.
+    void attachFilesRequested();
 
   private:
     void followSelectedChannel();
     void updateLimit();
+    void commitSlashCommand(const ComposerSlashCommand& command);
+    void perform(const ComposerSlashCommand& command);
+    void requestSurface(const char* surface, const QString& section, const std::string& title);
+    void adoptPendingSkill();
+    void setActiveSkill(std::optional<ComposerSlashCommand> skill);
+    long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
     void draftOrCaretMoved();
     std::optional<composer_triggers::Trigger> activeTrigger() const;
@@ -118,6 +215,10 @@ class ComposerViewModel : public QObject {
     Uuid coordinatorID_;
     std::vector<MessageMention> pendingMentions_;
     std::vector<WorkspaceMember> suggestions_;
+    std::vector<ComposerSlashCommand> commands_;
+    std::optional<ComposerSlashCommand> activeSkill_;
+    QPointer<ToolApprovalModeController> approvalMode_;
+    attachment_policy::PreviewRoots previewRoots_;
     std::optional<composer_triggers::Trigger> trigger_;
     std::optional<std::size_t> dismissedTriggerOffset_;
     int highlightedIndex_ = 0;

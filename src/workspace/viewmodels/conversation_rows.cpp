@@ -6,6 +6,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_membership_event.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -198,8 +199,11 @@ std::vector<ConversationRow> build(const ConversationSource& source) {
         row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
         row.topPadding = topPadding(i, message.kind);
         row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();
+        if (message.mentions)
+            row.mentions = *message.mentions;
         for (const auto& attachment : message.attachments)
             row.attachmentNames << qs(attachment.name);
+        row.attachments = message.attachments;
         if (message.reactions)
             for (const auto& reaction : *message.reactions)
                 row.reactions << qs(reaction.emoji + " " + reaction.names);
@@ -252,10 +256,14 @@ std::vector<ConversationRow> build(const ConversationSource& source) {
         }
         if (row.kind == K::authorization) {
             // The card names its own provider and agent; nothing here claims an authorization.
+            row.authorizationStatus = QStringLiteral("Not connected");
             if (message.authorization) {
                 row.authorizationProvider = qs(message.authorization->provider);
                 row.authorizationAgent = qs(message.authorization->agentName);
                 row.text = qs(message.authorization->explanation);
+                if (source.isDriveAuthorized &&
+                    text::lowercased(message.authorization->provider) == "google drive")
+                    row.authorizationStatus = QStringLiteral("Authorized");
             } else {
                 row.authorizationAgent =
                     message.author ? qs(message.author->name) : QStringLiteral("this agent");

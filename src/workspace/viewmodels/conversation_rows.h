@@ -69,6 +69,12 @@ struct ConversationRow {
     // Authorization cards.
     QString authorizationProvider;
     QString authorizationAgent;
+    // "Authorized" only when this card's own provider is the drive the workspace has authorized;
+    // "Not connected" otherwise.
+    QString authorizationStatus;
+    // The members mentioned in the text, drawn as chips.
+    std::vector<MessageMention> mentions;
+    std::vector<WorkspaceAttachment> attachments;
 
     const std::string& key() const { return id; }
     bool operator==(const ConversationRow&) const = default;
@@ -97,6 +103,7 @@ struct ConversationSource {
     const std::map<Uuid, AgentRunActivity>& activeRuns;
     std::function<std::optional<MessageDelivery>(const Uuid&)> delivery;
     Uuid coordinatorID;
+    bool isDriveAuthorized = false;  // the workspace's drive folder connection
     Timestamp now;
     TimestampCaptions* captions = nullptr;  // none: every caption is formatted afresh
 };

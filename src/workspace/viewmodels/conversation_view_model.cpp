@@ -1,10 +1,16 @@
 #include "workspace/viewmodels/conversation_view_model.h"
 
+#include <QStandardPaths>
 #include <algorithm>
 #include <type_traits>
 #include <variant>
 
 #include "core/foundation/enum_names.h"
+#include "core/models/conversation_start_state.h"
+#include "core/models/truth_state.h"
+#include "core/stores/workspace/agent_run_retry_policy.h"
+#include "workspace/viewmodels/message_body_format.h"
+#include "workspace/viewmodels/truth_state_presentation.h"
 
 namespace velnor {
 
@@ -12,10 +18,6 @@ namespace {
 
 using Aspect = WorkspaceStoreAspect;
 using Kind = WorkspaceStoreAspect::Kind;
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -50,6 +52,11 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {EventDestinationRole, "eventDestination"},
         {AuthorizationProviderRole, "authorizationProvider"},
         {AuthorizationAgentRole, "authorizationAgent"},
+        {AuthorizationStatusRole, "authorizationStatus"},
+        {BlocksRole, "blocks"},
+        {HasMentionsRole, "hasMentions"},
+        {StyledTextRole, "styledText"},
+        {AttachmentsRole, "attachments"},
     };
 }
 
@@ -109,6 +116,23 @@ QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int 
             return row.authorizationProvider;
         case AuthorizationAgentRole:
             return row.authorizationAgent;
+        case AuthorizationStatusRole:
+            return row.authorizationStatus;
+        case BlocksRole:
+            // Parsed only for the rows on screen, each time a delegate asks.
+            return row.kind == ConversationRow::Kind::structuredAgentMessage
+                       ? message_body::structuredBlocks(row.text.toStdString())
+                       : QVariantList();
+        case HasMentionsRole:
+            return !row.mentions.empty();
+        case StyledTextRole:
+            return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
+                                        : message_body::mentionStyledText(row.text.toStdString(),
+                                                                          row.mentions, QString());
+        case AttachmentsRole: {
+            static const attachment_policy::PreviewRoots kNone;
+            return attachmentMaps(row.attachments, previewRoots_ ? *previewRoots_ : kNone);
+        }
         default:
             return {};
     }
@@ -122,7 +146,15 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
       store_(std::move(store)),
       coordinatorID_(coordinatorID),
       messages_(this),
-      composer_(store_, coordinatorID, this) {
+      composer_(store_, coordinatorID, this),
+      shipIt_(store_, this),
+      taskEditor_(store_, this) {
+    messages_.setPreviewRoots(&composer_.previewRoots());
+    // The application's own attachment folder: previews may be read from it.
+    composer_.setAttachmentFolder(std::filesystem::path(
+        (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Velnor/Attachments"))
+            .toStdString()));
     bridge_.attach(*store_);
     bridge_.on(Aspect::of(Kind::selection), [this] { followSelectedChannel(); });
     // A rename, a change of visibility or of a member's record changes what rows show.
@@ -131,8 +163,15 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
         rebuild();
     });
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
+    bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
+    bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
+    retryClock_ = store_->currentDate();
+    retryClockTimer_.setSingleShot(true);
+    connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
     followSelectedChannel();
+    if (!channelID_)
+        rebuild();  // no channel to follow: the notice of no conversation
     updateRuntimeNotice();
 }
 
@@ -169,26 +208,32 @@ bool ConversationViewModel::showsStartView() const {
 }
 
 QVariantList ConversationViewModel::startCards() const {
-    // Neither a board for tasks nor the invitation pane is reachable from the conversation yet:
-    // both cards say so rather than offering an action that does nothing.
-    const auto reason = AvailabilityReason::notLaunched;
-    const QString status = qs(headline(reason)) + QStringLiteral(". ") + qs(nextStep(reason));
     const auto card = [&](const char* id, const char* title, const char* detail, const char* symbol,
-                          const char* accessibleName) {
+                          const char* accessibleName, std::optional<AvailabilityReason> reason) {
+        const QString status = QString::fromStdString(truth_state::unavailableHint(reason));
         return QVariantMap{{"id", QString::fromUtf8(id)},
                            {"title", QString::fromUtf8(title)},
                            {"detail", QString::fromUtf8(detail)},
                            {"symbol", QString::fromUtf8(symbol)},
                            {"accessibleName", QString::fromUtf8(accessibleName)},
                            {"help", QString::fromUtf8(title)},
-                           {"available", false},
+                           {"available", !reason.has_value()},
                            {"statusText", status}};
     };
+    // A task goes to the board when there is one; the invitation pane is not reachable from the
+    // conversation yet, and the card says so rather than offering an action that does nothing.
+    const auto boardReason =
+        store_->defaultWorkspaceTaskTarget() ? std::nullopt : std::optional(kNoBoardTargetReason);
     return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
-                 "checklist", "Create task"),
+                 "checklist", "Create task", boardReason),
             card("start-card-invite-people", "Invite people",
                  "Open People & access and email an invitation.", "person.badge.plus",
-                 "Invite people")};
+                 "Invite people", AvailabilityReason::notLaunched)};
+}
+
+void ConversationViewModel::activateStartCard(const QString& cardID) {
+    if (cardID == QStringLiteral("start-card-create-task") && taskEditor_.available())
+        taskEditor_.open();
 }
 
 void ConversationViewModel::setAtBottom(bool atBottom) {
@@ -231,6 +276,7 @@ void ConversationViewModel::rebuild() {
         .activeRuns = store_->activeAgentRuns(),
         .delivery = [this](const Uuid& id) { return store_->delivery(id); },
         .coordinatorID = coordinatorID_,
+        .isDriveAuthorized = store_->state().isDriveAuthorized,
         .now = store_->currentDate(),
         .captions = &captions_,
     }));
@@ -246,12 +292,29 @@ void ConversationViewModel::rebuild() {
             lastConcluded = &it->second;
     }
     const bool startView = channel && list.empty() && messages_.count() == 0;
+    // Until channel sync decides it, a selected channel may always start; without a selection
+    // there is no conversation.
+    QVariantMap startNotice;
+    if (!channel) {
+        const auto notice =
+            conversationStartNotice({ConversationStartReason::Kind::noConversation});
+        if (const auto* truth = std::get_if<TruthStateNotice>(&notice))
+            startNotice = truthStateNoticeMap(*truth);
+        else
+            startNotice = truthStateLoadingMap(std::get<ConversationStartLoading>(notice).feature);
+    }
+    if (retryingChannel_ && !store_->isReplyPending(*retryingChannel_)) {
+        retryingChannel_.reset();
+        updateRuntimeNotice();
+    }
     const bool stoppedLine = conversation_rows::showsStoppedLine(
         activeRun, lastConcluded,
         list.empty() ? std::nullopt : std::optional(list.back().timestamp));
-    if (startView != showsStartView_ || stoppedLine != showsStoppedLine_) {
+    if (startView != showsStartView_ || stoppedLine != showsStoppedLine_ ||
+        startNotice != startNotice_) {
         showsStartView_ = startView;
         showsStoppedLine_ = stoppedLine;
+        startNotice_ = startNotice;
         emit contentChanged();
     }
     if (messages_.count() != countBefore)
@@ -266,42 +329,68 @@ void ConversationViewModel::rebuild() {
         emit scrollToBottomRequested(false);
 }
 
+bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const {
+    if (retryingChannel_ || !store_->hasAgentReplyProvider())
+        return false;
+    const auto* channel = store_->selectedChannel();
+    if (!channel || !agent_run_retry::retryTarget(store_->messages(channel->id)) ||
+        !agent_run_retry::responder(store_->members(), coordinatorID_))
+        return false;
+    return agent_run_retry::isUnlocked(retry, retryClock_);
+}
+
+void ConversationViewModel::retryAgentRun() {
+    const auto* failed = std::get_if<feature_state::Failed>(&store_->agentRuntimeState().variant());
+    if (!failed || !failed->error.isRetryable || !canRetryAgentRun(failed->retry))
+        return;
+    const auto channelID = store_->selectedChannel()->id;
+    const auto* target = agent_run_retry::retryTarget(store_->messages(channelID));
+    const auto responder = agent_run_retry::responder(store_->members(), coordinatorID_);
+    // The notice of this failure goes at once, and stays gone.
+    retriedFailureIDs_.insert(failed->error.correlationID);
+    if (store_->respondAgain(target->id, *responder, channelID))
+        retryingChannel_ = channelID;
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::refreshRetryClock() {
+    retryClock_ = store_->currentDate();
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::scheduleRetryClock(const std::optional<RetryDescriptor>& retry) {
+    if (!retry || !retry->earliestRetry || *retry->earliestRetry <= retryClock_) {
+        retryClockTimer_.stop();
+        return;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*retry->earliestRetry - retryClock_);
+    retryClockTimer_.start(wait);
+}
+
 void ConversationViewModel::updateRuntimeNotice() {
-    QString title, message, reference;
+    std::optional<TruthStateNotice> notice;
     // Only once an agent was asked to answer, and only for the states the user must know about.
     if (store_->hasAttemptedAgentRun()) {
-        std::visit(
-            [&](const auto& state) {
-                using S = std::decay_t<decltype(state)>;
-                if constexpr (std::is_same_v<S, feature_state::Unavailable>) {
-                    title = QStringLiteral("Agents — ") + qs(headline(state.reason));
-                    message = qs(nextStep(state.reason));
-                } else if constexpr (std::is_same_v<S, feature_state::Denied>) {
-                    title = QStringLiteral("Agents — ") + qs(state.reason.headline());
-                    message = qs(state.reason.detail());
-                } else if constexpr (std::is_same_v<S,
-                                                    feature_state::Degraded<AgentRuntimeStatus>>) {
-                    if (state.value && state.value->budgetStop) {
-                        title = QStringLiteral("The agent run stopped early");
-                        message = QString::fromStdString(*state.value->budgetStop) +
-                                  QStringLiteral(
-                                      " The answer above is incomplete — ask again to "
-                                      "continue it.");
-                    }
-                } else if constexpr (std::is_same_v<S, feature_state::Failed>) {
-                    title = QStringLiteral("The agent run couldn't load");
-                    message = QString::fromStdString(state.error.message);
-                    reference = QString::fromStdString(state.error.correlationID);
-                }
-            },
-            store_->agentRuntimeState().variant());
+        retryClock_ = store_->currentDate();
+        const auto& state = store_->agentRuntimeState();
+        const auto* failed = std::get_if<feature_state::Failed>(&state.variant());
+        const auto retry = failed ? failed->retry : std::nullopt;
+        notice = agent_run_retry::runtimeNotice(state, retriedFailureIDs_, canRetryAgentRun(retry));
+        if (failed && notice)
+            scheduleRetryClock(retry);
+        else
+            retryClockTimer_.stop();
     }
-    if (title == runtimeNoticeTitle_ && message == runtimeNoticeMessage_ &&
-        reference == runtimeNoticeReference_)
+    const QVariantMap map = notice ? truthStateNoticeMap(*notice) : QVariantMap();
+    if (map == runtimeNotice_)
         return;
-    runtimeNoticeTitle_ = title;
-    runtimeNoticeMessage_ = message;
-    runtimeNoticeReference_ = reference;
+    runtimeNotice_ = map;
+    runtimeNoticeTitle_ = map.value("title").toString();
+    runtimeNoticeMessage_ = map.value("message").toString();
+    runtimeNoticeReference_ = notice && notice->correlationID
+                                  ? QString::fromStdString(*notice->correlationID)
+                                  : QString();
     emit runtimeNoticeChanged();
 }
 

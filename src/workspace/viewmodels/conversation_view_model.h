@@ -15,12 +15,17 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
+#include <set>
 
 #include "workspace/viewmodels/composer_view_model.h"
 #include "workspace/viewmodels/conversation_rows.h"
 #include "workspace/viewmodels/keyed_list_model.h"
+#include "workspace/viewmodels/ship_it_view_model.h"
+#include "workspace/viewmodels/start_task_editor_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 
 namespace velnor {
@@ -56,13 +61,23 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         EventDestinationRole,
         AuthorizationProviderRole,
         AuthorizationAgentRole,
+        AuthorizationStatusRole,
+        BlocksRole,       // a structured answer's blocks, parsed when a delegate asks
+        HasMentionsRole,  // the text carries mention chips
+        StyledTextRole,   // the text with its mention chips, over escaped text
+        AttachmentsRole,  // see attachmentMaps
     };
 
     using KeyedListModel::KeyedListModel;
     QHash<int, QByteArray> roleNames() const override;
+    // Where attachment previews may be read from; none: no previews.
+    void setPreviewRoots(const attachment_policy::PreviewRoots* roots) { previewRoots_ = roots; }
 
   protected:
     QVariant roleData(const ConversationRow& row, int role) const override;
+
+  private:
+    const attachment_policy::PreviewRoots* previewRoots_ = nullptr;
 };
 
 class ConversationViewModel : public QObject {
@@ -71,10 +86,12 @@ class ConversationViewModel : public QObject {
     QML_UNCREATABLE("The composition root provides the conversation's view model.")
     Q_PROPERTY(QAbstractItemModel* messages READ messageModel CONSTANT)
     Q_PROPERTY(ComposerViewModel* composer READ composer CONSTANT)
+    Q_PROPERTY(ShipItViewModel* shipIt READ shipIt CONSTANT)
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
     Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
     Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList startCards READ startCards CONSTANT)
+    Q_PROPERTY(QVariantList startCards READ startCards NOTIFY startCardsChanged)
+    Q_PROPERTY(StartTaskEditorViewModel* taskEditor READ taskEditor CONSTANT)
     Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
     Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY atBottomChanged)
     Q_PROPERTY(bool showsStoppedLine READ showsStoppedLine NOTIFY contentChanged)
@@ -83,6 +100,9 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(QString runtimeNoticeMessage READ runtimeNoticeMessage NOTIFY runtimeNoticeChanged)
     Q_PROPERTY(
         QString runtimeNoticeReference READ runtimeNoticeReference NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QVariantMap runtimeNotice READ runtimeNotice NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(bool showsStartNotice READ showsStartNotice NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap startNotice READ startNotice NOTIFY contentChanged)
 
   public:
     // `coordinatorID`: the workspace's coordinator, drawn with its own card; by identity, never
@@ -94,6 +114,10 @@ class ConversationViewModel : public QObject {
     ConversationMessageListModel* messages() { return &messages_; }
     QAbstractItemModel* messageModel() { return &messages_; }
     ComposerViewModel* composer() { return &composer_; }
+    ShipItViewModel* shipIt() { return &shipIt_; }
+    StartTaskEditorViewModel* taskEditor() { return &taskEditor_; }
+    // The card's action: opens the task editor when the board can take a task.
+    Q_INVOKABLE void activateStartCard(const QString& cardID);
     bool hasChannel() const;
     QString channelName() const;
     // The channel is selected and has no message: the start cards take the list's place.
@@ -112,6 +136,18 @@ class ConversationViewModel : public QObject {
     QString runtimeNoticeTitle() const { return runtimeNoticeTitle_; }
     QString runtimeNoticeMessage() const { return runtimeNoticeMessage_; }
     QString runtimeNoticeReference() const { return runtimeNoticeReference_; }
+    // The runtime notice for its view (see truthStateNoticeMap); empty without one.
+    QVariantMap runtimeNotice() const { return runtimeNotice_; }
+    // No conversation can start here: a notice (or the loading row) stands in for the list.
+    bool showsStartNotice() const { return !startNotice_.isEmpty(); }
+    QVariantMap startNotice() const { return startNotice_; }
+
+    // The runtime notice's "Try again": asks an agent once more to answer the channel's last
+    // request. Refused while a retry runs or when its conditions do not hold.
+    Q_INVOKABLE void retryAgentRun();
+    bool isRetryingAgentRun() const { return retryingChannel_.has_value(); }
+    // Compares the failure's earliest retry time with the store's clock again.
+    void refreshRetryClock();
 
     // Brings the newest message into view.
     Q_INVOKABLE void jumpToLatest();
@@ -121,6 +157,7 @@ class ConversationViewModel : public QObject {
   signals:
     void channelChanged();
     void contentChanged();
+    void startCardsChanged();
     void atBottomChanged();
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
@@ -131,12 +168,16 @@ class ConversationViewModel : public QObject {
     void rebuild();
     void updateRuntimeNotice();
     void requestScrollToBottom(bool animated);
+    bool canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const;
+    void scheduleRetryClock(const std::optional<RetryDescriptor>& retry);
 
     std::shared_ptr<WorkspaceStore> store_;
     Uuid coordinatorID_;
     TimestampCaptions captions_;
     ConversationMessageListModel messages_;
     ComposerViewModel composer_;
+    ShipItViewModel shipIt_;
+    StartTaskEditorViewModel taskEditor_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     ObservationToken channelToken_;
     std::optional<Uuid> channelID_;
@@ -146,6 +187,15 @@ class ConversationViewModel : public QObject {
     QString runtimeNoticeTitle_;
     QString runtimeNoticeMessage_;
     QString runtimeNoticeReference_;
+    QVariantMap runtimeNotice_;
+    QVariantMap startNotice_;
+    // Retrying a failed run: the failures already retried (their notices stay hidden), the
+    // channel whose retry runs, and the instant earliest retry times are compared with. The
+    // timer belongs to this object, so nothing outlives the view model.
+    std::set<std::string> retriedFailureIDs_;
+    std::optional<Uuid> retryingChannel_;
+    Timestamp retryClock_{};
+    QTimer retryClockTimer_;
 };
 
 }  // namespace velnor

@@ -62,6 +62,7 @@
 #include "core/stores/workspace/workspace_store_aspect.h"
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
+#include "core/stores/workspace/workspace_task_rules.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 #include "core/tenancy/invite_error.h"
 #include "core/tenancy/team_access_records.h"
@@ -266,6 +267,29 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
                              std::optional<TenantID<WorkspaceScope>> workspaceID);
     bool isRefreshing() const;
     const std::optional<Timestamp>& lastRefreshedAt() const;
+    // ---- asking an agent again (workspace_store_retry.cpp) -----------------------------------
+    // A model provider stands behind the reply road.
+    bool hasAgentReplyProvider() const;
+    // Asks `responder` once more to answer `messageID` of `channelID` through the model
+    // provider, as a send would; false when nothing started (no provider, no such message,
+    // tenant work ended).
+    bool respondAgain(const Uuid& messageID, const WorkspaceMember& responder,
+                      const Uuid& channelID);
+
+    // ---- what the composer asks of the workspace (workspace_store_composer.cpp) --------------
+    void presentShipIt();
+    // Arms (or, with none, clears) the skill the next message runs; the composer shows it.
+    void setPendingSkillID(std::optional<std::string> skillID);
+    // Adds files the user picked to the next message, after any already pending; false, with
+    // nothing added, when a message could not carry them all.
+    bool addAttachments(std::vector<WorkspaceAttachment> attachments);
+
+    // ---- board tasks from a conversation (workspace_store_tasks.cpp) --------------------------
+    // The board column a new task goes to; none when the workspace has no board.
+    std::optional<std::string> defaultWorkspaceTaskTarget() const;
+    // Puts the attempt's task at the top of its column and saves; the same idempotency key again
+    // answers alreadyCreated with the first task. Never throws.
+    WorkspaceTaskCreateOutcome createBoardTask(const BoardTaskAttempt& attempt);
 
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
@@ -723,6 +747,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::map<Uuid, StoreTask> agentUsageProjectionTasks_;
     std::optional<std::string> pendingSkillID_;
     bool isShipItPresented_ = false;
+    std::map<std::string, std::string> createdTaskIDs_;  // by idempotency key
     bool hasAttemptedAgentRun_ = false;
     std::map<Uuid, MessageDelivery> deliveries_;
     std::map<Uuid, AgentRunActivity> activeAgentRuns_;

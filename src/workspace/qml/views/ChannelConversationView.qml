@@ -76,53 +76,40 @@ Item {
             Item {
                 visible: root.conversation.showsRuntimeNotice
                 width: parent.width
-                height: visible ? notice.height + 18 : 0
-                SoftGlassCard {
-                    id: notice
+                height: visible ? runtimeNotice.height + 18 : 0
+                TruthStateNotice {
+                    id: runtimeNotice
                     objectName: "runtime-notice"
                     x: (parent.width - width) / 2
                     y: 18
-                    width: Math.min(root.columnWidth, 560)
-                    height: noticeText.implicitHeight + 24
-                    radius: 14
-                    fillOpacity: 0.8
-                    shadowOpacity: 0.04
-                    Column {
-                        id: noticeText
-                        x: 14
-                        y: 12
-                        width: parent.width - 28
-                        spacing: 4
-                        Text {
-                            objectName: "runtime-notice-title"
-                            width: parent.width
-                            text: root.conversation.runtimeNoticeTitle
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: Theme.roundedFont(14, "semibold")
-                            color: Theme.primaryText
-                        }
-                        Text {
-                            width: parent.width
-                            text: root.conversation.runtimeNoticeMessage
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: Theme.roundedFont(13, "regular")
-                            color: Theme.secondaryText
-                        }
-                        Text {
-                            width: parent.width
-                            visible: text.length > 0
-                            text: root.conversation.runtimeNoticeReference.length > 0
-                                  ? qsTr("Reference: %1").arg(root.conversation.runtimeNoticeReference)
-                                  : ""
-                            textFormat: Text.PlainText
-                            font: Theme.roundedFont(12, "regular")
-                            color: Theme.tertiaryText
-                        }
-                    }
+                    width: root.columnWidth - (root.compact ? 40 : 68)
+                    notice: root.conversation.runtimeNotice
+                    onActionTriggered: root.conversation.retryAgentRun()
                 }
             }
+        }
+    }
+
+    // No conversation can start here: the reason, 22 points in from the sides, where the start
+    // cards would be.
+    Item {
+        id: startNoticeHolder
+        objectName: "start-state-notice"
+        visible: root.conversation.showsStartNotice
+        anchors.fill: list
+        TruthStateNotice {
+            x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
+            y: Math.max(parent.height * 0.18, 60)
+            width: Math.min(878, parent.width - 44)
+            visible: root.conversation.startNotice.isLoading !== true
+            notice: root.conversation.startNotice
+        }
+        TruthStateLoadingRow {
+            x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
+            y: Math.max(parent.height * 0.18, 60)
+            width: Math.min(878, parent.width - 44)
+            visible: root.conversation.startNotice.isLoading === true
+            row: root.conversation.startNotice
         }
     }
 
@@ -136,10 +123,14 @@ Item {
         anchors.right: parent.right
         anchors.bottom: composerHolder.top
 
-        Flow {
+        Column {
             x: (parent.width - width) / 2
             y: Math.max(parent.height * 0.18, 60)
             width: Math.min(878, parent.width - 44)
+            spacing: 16
+
+        Flow {
+            width: parent.width
             spacing: 16
 
             Repeater {
@@ -156,6 +147,12 @@ Item {
                     opacity: modelData.available ? 1 : 0.6
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: card.modelData.available
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: root.conversation.activateStartCard(card.modelData.id)
+                    }
                     Accessible.description: modelData.available ? modelData.detail
                                                                 : modelData.statusText
 
@@ -201,6 +198,34 @@ Item {
                             }
                         }
                     }
+                }
+            }
+        }
+
+            StartTaskEditor {
+                visible: root.conversation.taskEditor.presented
+                width: parent.width
+                editor: root.conversation.taskEditor
+            }
+            // How the last task submission ended, once the editor is closed.
+            Row {
+                visible: !root.conversation.taskEditor.presented
+                         && root.conversation.taskEditor.showsOutcome
+                spacing: 6
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.conversation.taskEditor.outcomeText
+                Icon {
+                    name: root.conversation.taskEditor.outcomeSymbol
+                    visible: name.length > 0
+                    size: 13
+                    color: Theme.secondaryText
+                }
+                Text {
+                    objectName: "start-task-outcome"
+                    text: root.conversation.taskEditor.outcomeText
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
                 }
             }
         }
@@ -252,6 +277,13 @@ Item {
         }
     }
 
+    // Over everything of the conversation while the store presents it.
+    ShipItModalView {
+        anchors.fill: parent
+        z: 10
+        shipIt: root.conversation.shipIt
+    }
+
     // ---- one row per message, drawn by the body its kind asks for ------------------------------
 
     Component {
@@ -280,6 +312,7 @@ Item {
             required property string deliveryText
             required property int topPadding
             required property var attachmentNames
+            required property var attachments
             required property var reactions
             required property string eventActor
             required property string eventVerb
@@ -287,6 +320,11 @@ Item {
             required property string eventDestination
             required property string authorizationProvider
             required property string authorizationAgent
+            required property string authorizationStatus
+            required property var blocks
+            required property bool hasMentions
+            required property string styledText
+            readonly property bool isStructured: kind === "structuredAgentMessage"
 
             readonly property real column: root.columnWidth
             readonly property real columnX: (width - column) / 2
@@ -363,7 +401,8 @@ Item {
                     }
                     Column {
                         id: agentColumn
-                        width: Math.min(row.isCoordinator ? 676 : 563, row.column - 44)
+                        width: Math.min(row.isCoordinator || row.isStructured ? 676 : 563,
+                                        row.column - 44)
                         spacing: 9
                         Row {
                             height: 22
@@ -377,10 +416,12 @@ Item {
                             }
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: row.isCoordinator ? "wand.and.stars" : "shippingbox"
+                                name: row.isCoordinator || row.isStructured ? "wand.and.stars"
+                                                                            : "shippingbox"
                                 size: 11
-                                color: row.isCoordinator ? Qt.rgba(1, 0.58, 0, 0.48)
-                                                         : Qt.rgba(0.69, 0.32, 0.87, 0.44)
+                                color: row.isCoordinator || row.isStructured
+                                       ? Qt.rgba(1, 0.58, 0, 0.48)
+                                       : Qt.rgba(0.69, 0.32, 0.87, 0.44)
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -402,19 +443,26 @@ Item {
                         SoftGlassCard {
                             width: parent.width
                             height: Math.max(cardContent.implicitHeight
-                                             + (row.isCoordinator ? 34 : 17), 56)
+                                             + (row.isStructured ? 32
+                                                : row.isCoordinator ? 34 : 17), 56)
                             radius: 21
                             fillOpacity: 0.76
                             shadowOpacity: 0.018
                             Column {
                                 id: cardContent
-                                x: row.isCoordinator ? 17 : 16
-                                y: row.isCoordinator ? 15 : 10
+                                x: row.isStructured ? 18 : row.isCoordinator ? 17 : 16
+                                y: row.isStructured ? 16 : row.isCoordinator ? 15 : 10
                                 width: parent.width - 2 * x
                                 spacing: 0
+                                StructuredMarkdownBody {
+                                    objectName: "message-body"
+                                    visible: row.isStructured
+                                    width: parent.width
+                                    blocks: row.isStructured ? row.blocks : []
+                                }
                                 Text {
                                     objectName: "message-body"
-                                    visible: row.showsText
+                                    visible: row.showsText && !row.isStructured
                                     width: parent.width
                                     text: row.text
                                     textFormat: Text.PlainText
@@ -489,15 +537,17 @@ Item {
                                     font: Theme.roundedFont(13, "regular")
                                     color: Theme.tertiaryText
                                 }
-                                Text {
+                                Item {
                                     visible: row.attachmentNames.length > 0
-                                    topPadding: 8
                                     width: parent.width
-                                    text: row.attachmentNames.join(", ")
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    font: Theme.roundedFont(12, "medium")
-                                    color: Theme.secondaryText
+                                    height: visible ? agentAttachments.height + 10 : 0
+                                    AttachmentList {
+                                        id: agentAttachments
+                                        y: 10
+                                        width: parent.width
+                                        attachments: row.attachmentNames.length > 0
+                                                     ? row.attachments : []
+                                    }
                                 }
                             }
                         }
@@ -556,14 +606,21 @@ Item {
                                 x: 16
                                 y: 12
                                 width: Math.min(implicitWidth, userColumn.width - 32)
-                                text: row.text
-                                textFormat: Text.PlainText
+                                // Mentions as chips, styled over escaped text; else plain.
+                                text: row.hasMentions ? row.styledText : row.text
+                                textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: root.bodyFamily
                                 font.pixelSize: 14
                                 lineHeight: 1.2
                                 color: Theme.tiffanyBlueForeground
                             }
+                        }
+                        AttachmentList {
+                            anchors.right: parent.right
+                            visible: row.attachmentNames.length > 0
+                            width: Math.min(260, parent.width)
+                            attachments: row.attachmentNames.length > 0 ? row.attachments : []
                         }
                         Row {
                             objectName: "delivery"
@@ -623,8 +680,8 @@ Item {
                             x: 17
                             y: 13
                             width: parent.width - 34
-                            text: row.text
-                            textFormat: Text.PlainText
+                            text: row.hasMentions ? row.styledText : row.text
+                            textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
                             wrapMode: Text.Wrap
                             font.family: root.bodyFamily
                             font.pixelSize: 14
@@ -842,6 +899,23 @@ Item {
                                 wrapMode: Text.Wrap
                                 font: Theme.roundedFont(14, "regular")
                                 color: Theme.secondaryText
+                            }
+                            Rectangle {
+                                objectName: "authorization-status"
+                                height: 27
+                                width: statusText.implicitWidth + 16
+                                radius: 13.5
+                                color: row.authorizationStatus === "Authorized"
+                                       ? Theme.authorizedFill : Theme.frost(0.72)
+                                Text {
+                                    id: statusText
+                                    anchors.centerIn: parent
+                                    text: row.authorizationStatus
+                                    textFormat: Text.PlainText
+                                    font: Theme.roundedFont(11, "semibold")
+                                    color: row.authorizationStatus === "Authorized"
+                                           ? Theme.authorizedGreen : Theme.primaryText
+                                }
                             }
                         }
                     }

@@ -4,6 +4,7 @@
 //   ComposerView { composer: conversation.composer; width: 700 }
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Velnor
 import "../design"
 
@@ -11,9 +12,11 @@ Item {
     id: root
 
     required property ComposerViewModel composer
+    readonly property ComposerPalette palette: ComposerPalette {}
 
     implicitWidth: 600
-    implicitHeight: card.height
+    implicitHeight: card.y + card.height
+    height: implicitHeight
 
     Connections {
         target: root.composer
@@ -25,24 +28,43 @@ Item {
             if (editor.text !== root.composer.draft)
                 editor.text = root.composer.draft
         }
+        function onAttachFilesRequested() { picker.open() }
         function onCaretMoveRequested() {
             if (editor.cursorPosition !== root.composer.caretPosition)
                 editor.cursorPosition = root.composer.caretPosition
         }
     }
 
-    // Members offered for the "@" at the caret, above the card.
+    // A click anywhere outside the suggestions closes them without moving the caret.
+    MouseArea {
+        objectName: "composer-suggestions-dismissal"
+        visible: root.composer.showsSuggestions
+        z: 1
+        x: -3000
+        y: -3000
+        width: 6000
+        height: 6000
+        onClicked: root.composer.dismissSuggestions()
+    }
+
+    TextMetrics {
+        id: prefixMetrics
+        font: editor.font
+        text: root.composer.triggerPrefix
+    }
+
+    // The members for an "@", or the commands for a "/", above the editor at the trigger's symbol.
     Rectangle {
         id: popover
         objectName: "composer-suggestions"
         visible: root.composer.showsSuggestions
         z: 2
-        x: 8
+        x: Math.max(0, Math.min(8 + Math.ceil(prefixMetrics.advanceWidth), root.width - width))
         y: -height - 8
-        width: Math.min(320, root.width - 16)
+        width: 286
         height: suggestionColumn.implicitHeight + 12
-        radius: 14
-        color: Theme.dark ? Qt.rgba(0.16, 0.16, 0.18, 0.98) : Qt.rgba(1, 1, 1, 0.98)
+        radius: 16
+        color: Theme.dark ? Qt.rgba(0.16, 0.16, 0.18, 0.97) : Qt.rgba(1, 1, 1, 0.97)
         border.width: 1
         border.color: Theme.hairline(0.1)
 
@@ -51,43 +73,90 @@ Item {
             x: 6
             y: 6
             width: parent.width - 12
+            spacing: 2
             Repeater {
                 model: root.composer.suggestions
                 delegate: Rectangle {
                     id: suggestion
                     required property var modelData
                     required property int index
+                    readonly property bool highlighted: index === root.composer.highlightedIndex
+                    readonly property bool isCommand: modelData.kind === "command"
                     width: suggestionColumn.width
-                    height: 46
-                    radius: 10
-                    color: index === root.composer.highlightedIndex ? Theme.hairline(0.08)
-                                                                     : "transparent"
+                    height: 44
+                    radius: 12
+                    color: highlighted ? Theme.tiffanyBlueFill : "transparent"
+                    border.width: highlighted ? 1 : 0
+                    border.color: Qt.rgba(Theme.tiffanyBlueForeground.r,
+                                          Theme.tiffanyBlueForeground.g,
+                                          Theme.tiffanyBlueForeground.b, 0.1)
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData.name
+                    Accessible.name: modelData.title
+                    Accessible.description: modelData.subtitle
                     Row {
-                        x: 8
+                        x: 10
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        MemberAvatar {
+                        Item {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: suggestion.modelData.name
-                            isAgent: suggestion.modelData.isAgent
-                            avatarStyle: suggestion.modelData.avatarStyle
-                            avatarURL: suggestion.modelData.avatarURL
-                            size: 26
+                            width: 26
+                            height: 26
+                            MemberAvatar {
+                                anchors.centerIn: parent
+                                visible: !suggestion.isCommand
+                                name: suggestion.modelData.name
+                                isAgent: suggestion.modelData.isAgent
+                                avatarStyle: suggestion.isCommand ? "neutral"
+                                                                  : suggestion.modelData.avatarStyle
+                                avatarURL: suggestion.modelData.avatarURL
+                                size: 24
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: suggestion.isCommand
+                                radius: 8
+                                color: suggestion.isCommand ? suggestion.modelData.tintFill
+                                                            : "transparent"
+                                Icon {
+                                    anchors.centerIn: parent
+                                    visible: suggestion.isCommand
+                                             && suggestion.modelData.symbol !== "number"
+                                    name: visible ? suggestion.modelData.symbol : ""
+                                    size: 13
+                                    color: suggestion.isCommand ? suggestion.modelData.tint
+                                                                : "transparent"
+                                }
+                                // The "number" symbol is the hash sign itself.
+                                Text {
+                                    anchors.centerIn: parent
+                                    visible: suggestion.isCommand
+                                             && suggestion.modelData.symbol === "number"
+                                    text: "#"
+                                    textFormat: Text.PlainText
+                                    font: Theme.roundedFont(13, "semibold")
+                                    color: suggestion.isCommand ? suggestion.modelData.tint
+                                                                : "transparent"
+                                }
+                            }
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
+                            spacing: 1
                             Text {
-                                text: suggestion.modelData.name
+                                width: Math.min(implicitWidth, suggestion.width - 56)
+                                text: suggestion.modelData.title
                                 textFormat: Text.PlainText
-                                font: Theme.roundedFont(14, "semibold")
+                                elide: Text.ElideRight
+                                font: Theme.font("bodyMedium")
                                 color: Theme.primaryText
                             }
                             Text {
-                                text: suggestion.modelData.role
+                                width: Math.min(implicitWidth, suggestion.width - 56)
+                                visible: text.length > 0
+                                text: suggestion.modelData.subtitle
                                 textFormat: Text.PlainText
-                                font: Theme.roundedFont(12, "regular")
+                                elide: Text.ElideRight
+                                font: Theme.font("label")
                                 color: Theme.secondaryText
                             }
                         }
@@ -101,15 +170,95 @@ Item {
         }
     }
 
+    // The files the user picked, until they go with the next message.
+    FileDialog {
+        id: picker
+        objectName: "composer-file-picker"
+        title: qsTr("Attach files")
+        fileMode: FileDialog.OpenFiles
+        onAccepted: root.composer.addAttachmentFiles(selectedFiles)
+    }
+
+    Flow {
+        id: pendingAttachments
+        objectName: "composer-attachments"
+        visible: root.composer.pendingAttachmentCount > 0
+        x: 6
+        width: parent.width - 12
+        spacing: 7
+        Repeater {
+            model: root.composer.attachments
+            delegate: Rectangle {
+                id: chip
+                required property var modelData
+                readonly property bool hasPreview:
+                    modelData.previewSource.toString().length > 0
+                    && thumbnail.status !== Image.Error
+                height: 32
+                width: chipRow.implicitWidth + (modelData.isImage ? 4 : 10) + 10
+                radius: 16
+                color: Theme.frost(0.86)
+                Row {
+                    id: chipRow
+                    x: chip.modelData.isImage ? 4 : 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 7
+                    Item {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 22
+                        height: 22
+                        clip: true
+                        Image {
+                            id: thumbnail
+                            anchors.fill: parent
+                            visible: chip.hasPreview
+                            asynchronous: true
+                            sourceSize: Qt.size(44, 44)
+                            fillMode: Image.PreserveAspectCrop
+                            source: chip.modelData.previewSource
+                            cache: false
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !chip.hasPreview
+                            name: chip.modelData.symbol
+                            size: 12
+                            color: Theme.secondaryText
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 180)
+                        text: chip.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.roundedFont(11, "medium")
+                        color: Theme.primaryText
+                    }
+                    AbstractButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        Accessible.name: chip.modelData.removeLabel
+                        onClicked: root.composer.removeAttachment(chip.modelData.id)
+                        contentItem: Item {}
+                        background: Icon { name: "xmark"; size: 9; color: Theme.secondaryText }
+                    }
+                }
+            }
+        }
+    }
+
     Rectangle {
         id: card
+        y: pendingAttachments.visible ? pendingAttachments.height + 8 : 0
         objectName: "composer-card"
         width: parent.width
         height: content.implicitHeight + 20
         radius: 20
-        color: Theme.dark ? Qt.rgba(0.16, 0.16, 0.18, 0.96) : Qt.rgba(1, 1, 1, 0.96)
+        color: root.palette.cardFill
         border.width: 1
-        border.color: Theme.hairline(0.1)
+        border.color: root.palette.hairline
 
         Column {
             id: content
@@ -168,7 +317,7 @@ Item {
                     text: root.composer.placeholder
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(14, "regular")
-                    color: Theme.tertiaryText
+                    color: root.palette.placeholder
                 }
             }
 
@@ -176,19 +325,196 @@ Item {
                 width: parent.width
                 height: 28
 
+                Row {
+                    id: leftGroup
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    // The skill the next message runs, removable.
+                    Rectangle {
+                        objectName: "composer-skill-chip"
+                        visible: root.composer.showsSkillChip
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 24
+                        width: skillRow.implicitWidth + 14
+                        radius: 12
+                        color: root.composer.showsSkillChip ? root.composer.skillFill
+                                                            : "transparent"
+                        border.width: 1
+                        border.color: root.composer.showsSkillChip ? root.composer.skillStroke
+                                                                   : "transparent"
+                        Row {
+                            id: skillRow
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 5
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: root.composer.skillSymbol
+                                visible: name.length > 0
+                                size: 11
+                                color: root.composer.showsSkillChip ? root.composer.skillTint
+                                                                    : "transparent"
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: root.composer.skillTitle
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(12, "semibold")
+                                color: Theme.primaryText
+                            }
+                            AbstractButton {
+                                objectName: "composer-skill-remove"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 14
+                                height: 14
+                                Accessible.name: root.composer.skillRemoveLabel
+                                onClicked: root.composer.removeSkill()
+                                contentItem: Item {}
+                                background: Icon {
+                                    name: "xmark"
+                                    size: 9
+                                    color: root.composer.showsSkillChip
+                                           ? root.composer.skillRemoveTint : "transparent"
+                                }
+                            }
+                        }
+                    }
+
+                    ComposerToolbarButton {
+                        objectName: "composer-mention-button"
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "at"
+                        label: root.composer.mentionButtonLabel
+                        onClicked: root.composer.insertTrigger("@")
+                    }
+                    ComposerToolbarButton {
+                        objectName: "composer-skills-button"
+                        anchors.verticalCenter: parent.verticalCenter
+                        slashSquare: true
+                        label: root.composer.skillsButtonLabel
+                        onClicked: root.composer.insertTrigger("/")
+                    }
+
+                    // How agent actions are approved: the application's one setting.
+                    AbstractButton {
+                        id: approvalChip
+                        objectName: "composer-approval"
+                        visible: root.composer.approvalMode !== null
+                        anchors.verticalCenter: parent.verticalCenter
+                        readonly property string mode: root.composer.approvalMode
+                                                       ? root.composer.approvalMode.mode : ""
+                        readonly property color foreground: root.composer.approvalFullAccess
+                                                            ? Qt.rgba(0.73, 0.29, 0.07, 1)
+                                                            : root.palette.glyph
+                        height: 24
+                        width: approvalRow.implicitWidth + 16
+                        hoverEnabled: true
+                        Accessible.name: root.composer.approvalAccessibleName
+                        Accessible.description: root.composer.approvalMode
+                                                ? root.composer.approvalMode.title + ". "
+                                                  + root.composer.approvalMode.detail
+                                                : ""
+                        ToolTip.visible: hovered && root.composer.approvalMode !== null
+                        ToolTip.text: root.composer.approvalMode ? root.composer.approvalMode.detail
+                                                                 : ""
+                        ToolTip.delay: 600
+                        onClicked: approvalMenu.open()
+                        contentItem: Item {}
+                        background: Rectangle {
+                            radius: 12
+                            color: root.composer.approvalFullAccess ? Qt.rgba(1, 0.58, 0, 0.12)
+                                                                    : root.palette.hoverWash
+                            border.width: 1
+                            border.color: Qt.rgba(approvalChip.foreground.r,
+                                                  approvalChip.foreground.g,
+                                                  approvalChip.foreground.b, 0.2)
+                            Row {
+                                id: approvalRow
+                                x: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 5
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: approvalChip.mode === "fullAccess" ? "exclamationmark.shield"
+                                          : approvalChip.mode === "approveForMe" ? "checkmark.shield"
+                                          : "hand.raised"
+                                    size: 11
+                                    color: approvalChip.foreground
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: root.composer.approvalMode
+                                          ? root.composer.approvalMode.compactTitle : ""
+                                    textFormat: Text.PlainText
+                                    font: Theme.roundedFont(11, "semibold")
+                                    color: approvalChip.foreground
+                                }
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "chevron.down"
+                                    size: 8
+                                    color: approvalChip.foreground
+                                }
+                            }
+                        }
+
+                        Menu {
+                            id: approvalMenu
+                            objectName: "composer-approval-menu"
+                            y: -implicitHeight - 6
+                            MenuItem {
+                                text: root.composer.approvalMenuTitle
+                                enabled: false
+                            }
+                            Repeater {
+                                model: root.composer.approvalMode ? root.composer.approvalMode.modes
+                                                                  : []
+                                delegate: MenuItem {
+                                    required property string modelData
+                                    text: root.composer.approvalMode
+                                          ? root.composer.approvalMode.titleOf(modelData) : ""
+                                    icon.source: approvalChip.mode === modelData
+                                                 ? Theme.symbolSource("checkmark") : ""
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: root.composer.approvalMode
+                                                  ? root.composer.approvalMode.detailOf(modelData)
+                                                  : ""
+                                    ToolTip.delay: 600
+                                    onTriggered: root.composer.chooseApprovalMode(modelData)
+                                }
+                            }
+                        }
+                    }
+                }
+
                 Text {
                     objectName: "composer-limit"
-                    anchors.left: parent.left
-                    anchors.right: sendButton.left
+                    anchors.left: leftGroup.right
+                    anchors.leftMargin: 8
+                    anchors.right: voiceButton.left
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    leftPadding: 6
                     visible: text.length > 0
                     text: root.composer.limitMessage
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: Theme.roundedFont(12, "medium")
                     color: "#c0392b"
+                }
+
+                // Voice input captures nothing yet: shown unavailable, saying why.
+                ComposerToolbarButton {
+                    id: voiceButton
+                    objectName: "composer-voice-button"
+                    anchors.right: sendButton.left
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "mic"
+                    label: root.composer.voiceLabel
+                    enabled: root.composer.voiceAvailable
+                    unavailableHelp: root.composer.voiceAvailable ? "" : root.composer.voiceHelp
                 }
 
                 AbstractButton {
@@ -210,15 +536,13 @@ Item {
                     contentItem: Item {}
                     background: Rectangle {
                         radius: 14
-                        color: sendButton.enabled
-                               ? (Theme.dark ? "#f2f2f2" : "#1c1c1e")
-                               : Theme.hairline(0.12)
+                        color: sendButton.enabled ? root.palette.sendEnabled
+                                                  : root.palette.sendDisabled
                         Icon {
                             anchors.centerIn: parent
                             name: root.composer.sendButtonSymbol
                             size: root.composer.isStopping ? 12 : 15
-                            color: sendButton.enabled ? (Theme.dark ? "#1c1c1e" : "#ffffff")
-                                                      : Theme.tertiaryText
+                            color: root.palette.sendArrow
                         }
                     }
                 }

@@ -1,0 +1,254 @@
+// The conversation of a channel with 10,000 messages: selecting it until its first frame is drawn
+// (goal: under 50 ms), a streamed answer's delta as changes of the list model (goal: one row
+// changed), and the frame times of the window while an answer streams in at 200 deltas a second
+// (goal: a 95th percentile under 16 ms), each frame applying the deltas that arrived since the
+// last and drawing. Rendering is Qt Quick's software renderer on the offscreen platform.
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/workspace_store_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include "bench/latency_percentiles.h"
+#include "core/persistence/workspace_state_repository.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/workspace_date_provider.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/appearance_controller.h"
+#include "workspace/viewmodels/conversation_view_model.h"
+#include "workspace/viewmodels/design_theme.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+QGuiApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_conversation";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class MemoryRepository final : public WorkspaceStateRepository {
+  public:
+    std::optional<Bytes> loadState() override { return std::nullopt; }
+    WorkspaceStateLoadOutcome loadStateWithRecovery() override {
+        return WorkspaceStateLoadOutcome::empty();
+    }
+    void saveState(ByteView) override {}
+    void removeState() override {}
+};
+
+// An answer the benchmark writes delta by delta.
+class FedRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
+                 std::stop_token stop) override {
+        while (true) {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, stop, [&] { return !deltas_.empty(); }))
+                throw CancelledError();
+            auto delta = std::move(deltas_.front());
+            deltas_.pop_front();
+            lock.unlock();
+            writer.append(delta);
+        }
+    }
+    void feed(std::string delta) {
+        {
+            std::lock_guard lock(mutex_);
+            deltas_.push_back(std::move(delta));
+        }
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<std::string> deltas_;
+};
+
+const Timestamp kNow = timestampFromMillis(1'780'000'000'000);
+
+struct Scene {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kNow};
+    std::shared_ptr<FedRoad> road = std::make_shared<FedRoad>();
+    std::shared_ptr<WorkspaceStore> store;
+    Uuid big;
+    Uuid other;
+
+    Scene() {
+        executor.clock().setNow(kNow);
+        store = WorkspaceStore::create({
+            .stateRepository = std::make_shared<MemoryRepository>(),
+            .executor = executor,
+            .dateProvider = dates,
+            .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
+            .clock = executor.clock(),
+            .replyRoad = road,
+        });
+        big = *store->selectedChannelID();
+        other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
+                    return c.id != big;
+                })->id;
+        const auto author = store->members().front();
+        for (int i = 0; i < 10'000; ++i) {
+            WorkspaceMessage message;
+            message.id = Uuid::random();
+            message.channelID = big;
+            message.author = author;
+            message.text = "Message " + std::to_string(i) +
+                           ": the milestones, owners and risks of the launch, as agreed.";
+            message.timestamp = kNow - std::chrono::minutes(10'000 - i);
+            // Shown, not saved: the record's own cap on saved messages stays out of the way.
+            message.isSeeded = true;
+            store->insertMessage(std::move(message));
+        }
+    }
+};
+
+struct Window {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickView view{&engine, nullptr};
+
+    explicit Window(ConversationViewModel& conversation) {
+        AppearanceFonts::load();
+        DesignTheme::attach(engine, appearance);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
+        view.resize(1100, 820);
+        view.setSource(
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+        view.show();
+        frame();
+    }
+    // Lays out and draws one frame.
+    void frame() {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grabWindow());
+    }
+};
+
+void BM_SelectChannelOf10000MessagesToFirstFrame(benchmark::State& state) {
+    application();
+    Scene scene;
+    ConversationViewModel conversation(scene.store);
+    Window window(conversation);
+    for (auto _ : state) {
+        scene.store->openChannel(scene.other);
+        window.frame();
+        const auto start = Clock::now();
+        scene.store->openChannel(scene.big);
+        window.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["rows"] = conversation.messages()->rowCount();
+}
+BENCHMARK(BM_SelectChannelOf10000MessagesToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Starts an answer in the big channel and waits for its first text.
+void startAnswer(Scene& scene) {
+    scene.store->openChannel(scene.big);
+    scene.store->sendMessage("Plan the launch");
+    scene.road->feed("Drafting");
+    const bool started = scene.executor.runUntil(
+        [&] { return scene.store->messages(scene.big).back().text == "Drafting"; }, 5s);
+    if (!started)
+        std::fprintf(stderr, "no answer: runs %zu last '%s'\n",
+                     scene.store->activeAgentRuns().size(),
+                     scene.store->messages(scene.big).back().text.c_str());
+}
+
+void BM_StreamedDeltaChangesOneRow(benchmark::State& state) {
+    application();
+    Scene scene;
+    ConversationViewModel conversation(scene.store);
+    startAnswer(scene);
+    auto* model = conversation.messages();
+    long changes = 0;
+    const auto count = [&] { ++changes; };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, count);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, count);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, count);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, count);
+    QObject::connect(model, &QAbstractItemModel::modelReset, count);
+    long deltas = 0;
+    for (auto _ : state) {
+        const auto before = scene.store->messages(scene.big).back().text.size();
+        scene.road->feed(" more");
+        // The time includes the worker's hop onto the main thread.
+        const auto start = Clock::now();
+        scene.executor.runUntil(
+            [&] { return scene.store->messages(scene.big).back().text.size() > before; });
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        ++deltas;
+    }
+    state.counters["row_changes_per_delta"] =
+        deltas ? static_cast<double>(changes) / static_cast<double>(deltas) : 0.0;
+    scene.store->stopAgentRun();
+}
+BENCHMARK(BM_StreamedDeltaChangesOneRow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+
+void BM_StreamingAt200DeltasASecondFrameTime(benchmark::State& state) {
+    application();
+    Scene scene;
+    ConversationViewModel conversation(scene.store);
+    Window window(conversation);
+    startAnswer(scene);
+    window.frame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        // A frame of 16 ms at 200 deltas a second brings three or four deltas.
+        const auto before = scene.store->messages(scene.big).back().text.size();
+        for (int i = 0; i < 4; ++i)
+            scene.road->feed(" and the next step of the plan");
+        const auto start = Clock::now();
+        scene.executor.runUntil(
+            [&] { return scene.store->messages(scene.big).back().text.size() >= before + 120; });
+        window.frame();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds * 1e6);
+    }
+    reportLatencyPercentiles(state, frames);
+    std::sort(frames.begin(), frames.end());
+    state.counters["p95_us"] =
+        frames.empty() ? 0.0 : frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+    scene.store->stopAgentRun();
+}
+BENCHMARK(BM_StreamingAt200DeltasASecondFrameTime)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,191 @@
+#include "core/models/attachment_policy.h"
+
+#include <array>
+#include <system_error>
+
+#include "core/platform/text/text.h"
+
+namespace velnor::attachment_policy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kImageExtensions = {"png", "jpg",  "jpeg", "heic", "heif",
+                                                              "gif", "webp", "tiff", "bmp"};
+
+std::string extensionOf(std::string_view url) {
+    // The path only: no query or fragment.
+    const auto end = url.find_first_of("?#");
+    const auto path = url.substr(0, end);
+    const auto slash = path.rfind('/');
+    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return text::lowercased(name.substr(dot + 1));
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isWithin(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f)
+            return false;
+    return p != path.end();
+}
+
+std::string displayName(std::string_view url) {
+    if (const auto path = localPath(url))
+        return path->filename().string();
+    return std::string(url);
+}
+
+}  // namespace
+
+bool isImageURL(std::string_view url) {
+    const auto extension = extensionOf(url);
+    for (const auto known : kImageExtensions)
+        if (extension == known)
+            return true;
+    return false;
+}
+
+bool isImage(const WorkspaceAttachment& attachment) {
+    return attachment.kind == WorkspaceAttachment::Kind::file && isImageURL(attachment.url);
+}
+
+std::optional<fs::path> localPath(std::string_view url) {
+    constexpr std::string_view scheme = "file://";
+    if (!url.starts_with(scheme))
+        return std::nullopt;
+    url.remove_prefix(scheme.size());
+    if (url.empty() || url.front() != '/')
+        return std::nullopt;  // a host other than the local one
+    std::string decoded;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && hexValue(url[i + 1]) >= 0 &&
+            hexValue(url[i + 2]) >= 0) {
+            decoded += static_cast<char>(hexValue(url[i + 1]) * 16 + hexValue(url[i + 2]));
+            i += 2;
+        } else if (url[i] == '?' || url[i] == '#') {
+            break;
+        } else {
+            decoded += url[i];
+        }
+    }
+    if (decoded.find('\0') != std::string::npos)
+        return std::nullopt;
+    return fs::path(decoded);
+}
+
+std::string fileURL(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const unsigned char c : path.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string PickError::message() const {
+    const std::string quoted = "\u201C" + name + "\u201D";
+    switch (code) {
+        case Code::notLocal:
+            return quoted + " isn't a file on this device.";
+        case Code::missing:
+            return quoted + " no longer exists.";
+        case Code::notAFile:
+            return quoted + " is a folder; attach the files in it instead.";
+        case Code::unreadable:
+            return quoted + " can't be read.";
+        case Code::tooLarge:
+            return quoted + " is larger than 50 MB.";
+    }
+    return quoted + " can't be attached.";
+}
+
+PickOutcome checkPicked(const std::vector<std::string>& urls, Timestamp now) {
+    PickOutcome outcome;
+    for (const auto& url : urls) {
+        const auto name = displayName(url);
+        const auto path = localPath(url);
+        if (!path) {
+            outcome.errors.push_back({PickError::Code::notLocal, name});
+            continue;
+        }
+        std::error_code error;
+        const auto status = fs::status(*path, error);
+        if (error || !fs::exists(status)) {
+            outcome.errors.push_back({PickError::Code::missing, name});
+            continue;
+        }
+        if (!fs::is_regular_file(status)) {
+            outcome.errors.push_back({PickError::Code::notAFile, name});
+            continue;
+        }
+        const auto size = fs::file_size(*path, error);
+        if (error || (status.permissions() & (fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read)) == fs::perms::none) {
+            outcome.errors.push_back({PickError::Code::unreadable, name});
+            continue;
+        }
+        if (size > static_cast<std::uintmax_t>(kMaxAttachmentBytes)) {
+            outcome.errors.push_back({PickError::Code::tooLarge, name});
+            continue;
+        }
+        WorkspaceAttachment attachment;
+        attachment.id = Uuid::random();
+        attachment.url = fileURL(*path);
+        attachment.name = name;
+        attachment.kind = WorkspaceAttachment::Kind::file;
+        attachment.byteCount = static_cast<std::int64_t>(size);
+        attachment.addedAt = now;
+        outcome.attachments.push_back(std::move(attachment));
+    }
+    return outcome;
+}
+
+std::optional<fs::path> previewPath(const WorkspaceAttachment& attachment,
+                                    const PreviewRoots& roots) {
+    if (!isImage(attachment))
+        return std::nullopt;
+    const auto path = localPath(attachment.url);
+    if (!path)
+        return std::nullopt;
+    std::error_code error;
+    const auto canonical = fs::canonical(*path, error);
+    if (error || !fs::is_regular_file(canonical, error))
+        return std::nullopt;
+    bool allowed = roots.pickedFiles.contains(canonical);
+    if (!allowed && roots.attachmentFolder) {
+        const auto folder = fs::canonical(*roots.attachmentFolder, error);
+        allowed = !error && isWithin(canonical, folder);
+    }
+    if (!allowed)
+        return std::nullopt;
+    const auto size = fs::file_size(canonical, error);
+    if (error || size > static_cast<std::uintmax_t>(kMaxPreviewBytes))
+        return std::nullopt;
+    return canonical;
+}
+
+}  // namespace velnor::attachment_policy

@@ -1,0 +1,67 @@
+#pragma once
+
+// Which files may be attached to a message and which attachments may be shown as image previews.
+// A picked file is taken only when it is a readable regular file within the size cap; a bad pick
+// is told, and nothing already pending is lost. A preview is read only from the device: a file the
+// user picked, or one inside the application's own attachment folder, by its canonical path (so a
+// symbolic link cannot lead out of it), never from a network address a synced message carries.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/timestamp.h"
+#include "core/models/workspace_attachment.h"
+
+namespace velnor {
+
+namespace attachment_policy {
+
+inline constexpr std::int64_t kMaxAttachmentBytes = 50LL * 1024 * 1024;
+// Larger images are shown as file chips: decoding them is not worth the memory.
+inline constexpr std::int64_t kMaxPreviewBytes = 20LL * 1024 * 1024;
+
+// "png", "jpg", "jpeg", "heic", "heif", "gif", "webp", "tiff" or "bmp" as the URL's path
+// extension, lower-cased.
+bool isImageURL(std::string_view url);
+bool isImage(const WorkspaceAttachment& attachment);
+
+// The local path of a "file://" URL (percent-decoded); none for any other URL.
+std::optional<std::filesystem::path> localPath(std::string_view url);
+std::string fileURL(const std::filesystem::path& path);
+
+struct PickError {
+    enum class Code { notLocal, missing, notAFile, unreadable, tooLarge };
+    Code code = Code::missing;
+    std::string name;  // the file's name as the user knows it
+    // "“report.pdf” is larger than 50 MB.", "“notes” can't be read.", ...
+    std::string message() const;
+    bool operator==(const PickError&) const = default;
+};
+
+struct PickOutcome {
+    std::vector<WorkspaceAttachment> attachments;  // the good ones, in the order picked
+    std::vector<PickError> errors;
+};
+
+// Checks each picked URL; folders are refused too (a message carries files).
+PickOutcome checkPicked(const std::vector<std::string>& urls, Timestamp now);
+
+// Where previews may be read from.
+struct PreviewRoots {
+    std::optional<std::filesystem::path> attachmentFolder;
+    std::set<std::filesystem::path> pickedFiles;  // canonical paths
+};
+
+// The canonical local path to read a preview from, when the attachment is an image inside the
+// roots within the preview cap; none otherwise (then it shows as a file chip).
+std::optional<std::filesystem::path> previewPath(const WorkspaceAttachment& attachment,
+                                                 const PreviewRoots& roots);
+
+}  // namespace attachment_policy
+
+}  // namespace velnor

@@ -1,0 +1,77 @@
+#include "core/models/conversation_start_state.h"
+
+namespace velnor {
+
+namespace {
+constexpr const char* kSubject = "This conversation";
+}
+
+std::string ConversationStartReason::accessibilitySummary() const {
+    using K = Kind;
+    switch (kind) {
+        case K::forbidden:
+            return std::string(denial.headline()) + ". " + std::string(denial.detail());
+        case K::failed:
+            return "This conversation couldn't load. " + error.message;
+        case K::noConversation:
+            return "No conversation is open. Choose a channel to start one.";
+        case K::board:
+            return "This channel shows a board, not a conversation.";
+        case K::covered:
+            return "Another view covers this conversation.";
+        case K::staleTenant:
+            return "This conversation belongs to a workspace that is no longer open.";
+        case K::idle:
+        case K::loading:
+            return "This conversation is loading.";
+        case K::populated:
+            return "This conversation already has messages and is refreshing.";
+        case K::offline:
+            return "You're offline. This conversation will refresh when you're back online.";
+        case K::stale:
+            return "This conversation may be out of date.";
+        case K::partial:
+            return "Only part of this conversation has loaded.";
+    }
+    return {};
+}
+
+ConversationStartNotice conversationStartNotice(const ConversationStartReason& reason) {
+    using K = ConversationStartReason::Kind;
+    const auto notice = [&](TruthStateKind kind, std::string title, std::string message) {
+        return TruthStateNotice{kind,         std::move(title), std::move(message),
+                                std::nullopt, std::nullopt,     false};
+    };
+    switch (reason.kind) {
+        case K::forbidden:
+            return TruthStateNotice::denied(kSubject, reason.denial);
+        case K::failed:
+            // The reference always shows, even empty; the retry is not offered here.
+            return TruthStateNotice{
+                TruthStateKind::failed, std::string(kSubject) + " couldn't load",
+                reason.error.message,   reason.error.correlationID,
+                std::nullopt,           false};
+        case K::noConversation:
+        case K::board:
+        case K::covered:
+        case K::staleTenant:
+            return notice(TruthStateKind::unavailable, "This conversation is unavailable",
+                          reason.accessibilitySummary());
+        case K::idle:
+        case K::loading:
+            return ConversationStartLoading{kSubject};
+        case K::populated:
+            return notice(TruthStateKind::degraded, "This conversation is refreshing",
+                          reason.accessibilitySummary());
+        case K::offline:
+            return notice(TruthStateKind::offline, std::string(kSubject) + " \u2014 offline",
+                          "Velnor will refresh this when you're back online.");
+        case K::stale:
+        case K::partial:
+            return notice(TruthStateKind::degraded, "This conversation is not current",
+                          reason.accessibilitySummary());
+    }
+    return ConversationStartLoading{kSubject};
+}
+
+}  // namespace velnor

@@ -1,0 +1,78 @@
+#include "core/stores/workspace/agent_run_retry_policy.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
+#include "core/platform/text/text.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor::agent_run_retry {
+
+const WorkspaceMessage* retryTarget(const std::vector<WorkspaceMessage>& messages) {
+    if (messages.empty())
+        return nullptr;
+    const auto& last = messages.back();
+    using K = WorkspaceMessage::Kind;
+    if (last.isSeeded || (last.kind != K::prompt && last.kind != K::message))
+        return nullptr;
+    if (last.author && last.author->isAgent)
+        return nullptr;
+    if (last.kind == K::message &&
+        (!last.author || last.author->avatarStyle != WorkspaceMember::AvatarStyle::currentUser))
+        return nullptr;
+    if (text::trimmed(last.text).empty())
+        return nullptr;
+    return &last;
+}
+
+std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members,
+                                         const Uuid& coordinatorID) {
+    const auto coordinator = std::ranges::find_if(
+        members, [&](const WorkspaceMember& m) { return m.isAgent && m.id == coordinatorID; });
+    if (coordinator != members.end())
+        return *coordinator;
+    const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);
+    if (agent != members.end())
+        return *agent;
+    return std::nullopt;
+}
+
+bool isUnlocked(const std::optional<RetryDescriptor>& retry, Timestamp now) {
+    if (!retry)
+        return false;
+    return !retry->earliestRetry || now >= *retry->earliestRetry;
+}
+
+std::optional<TruthStateNotice> runtimeNotice(const FeatureState<AgentRuntimeStatus>& state,
+                                              const std::set<std::string>& retriedFailureIDs,
+                                              bool canRetry) {
+    return std::visit(
+        [&](const auto& value) -> std::optional<TruthStateNotice> {
+            using S = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<S, feature_state::Unavailable>) {
+                return TruthStateNotice{TruthStateKind::unavailable,
+                                        "Agents \u2014 " + std::string(headline(value.reason)),
+                                        std::string(nextStep(value.reason)),
+                                        std::nullopt,
+                                        std::nullopt,
+                                        false};
+            } else if constexpr (std::is_same_v<S, feature_state::Denied>) {
+                return TruthStateNotice::denied("Agents", value.reason);
+            } else if constexpr (std::is_same_v<S, feature_state::Degraded<AgentRuntimeStatus>>) {
+                if (value.value && value.value->budgetStop)
+                    return TruthStateNotice::truncatedRun("The agent run",
+                                                          *value.value->budgetStop);
+                return std::nullopt;
+            } else if constexpr (std::is_same_v<S, feature_state::Failed>) {
+                if (retriedFailureIDs.contains(value.error.correlationID))
+                    return std::nullopt;
+                return TruthStateNotice::failed("The agent run", value.error, canRetry);
+            } else {
+                return std::nullopt;
+            }
+        },
+        state.variant());
+}
+
+}  // namespace velnor::agent_run_retry

@@ -1,0 +1,95 @@
+// The attachments of a message under its body: images as previews, other files as chips. A
+// preview is read only from a file on this device the view model allows, decoded at display size
+// and in the background; a preview that cannot be read falls back to the file's chip.
+//
+//   AttachmentList { attachments: row.attachments; width: 500 }
+import QtQuick
+import Velnor
+import "../design"
+
+Column {
+    id: root
+
+    // See attachmentMaps: id, name, isImage, previewSource, symbol.
+    required property var attachments
+
+    spacing: 6
+
+    Repeater {
+        model: root.attachments
+        delegate: Item {
+            id: entry
+            required property var modelData
+            readonly property bool showsPreview: modelData.previewSource.toString().length > 0
+                                                 && preview.status !== Image.Error
+
+            width: showsPreview ? Math.min(260, root.width) : Math.min(220, root.width)
+            height: showsPreview ? Math.min(190, Math.max(preview.paintedHeight, 60)) : 30
+            Accessible.role: showsPreview ? Accessible.Graphic : Accessible.StaticText
+            Accessible.name: showsPreview ? qsTr("Image attachment %1").arg(modelData.name)
+                                          : modelData.name
+
+            Rectangle {
+                anchors.fill: parent
+                visible: entry.showsPreview
+                radius: 12
+                clip: true
+                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                Image {
+                    id: preview
+                    objectName: "attachment-preview"
+                    anchors.fill: parent
+                    // Decoded in the background at twice the box, never at the file's full size;
+                    // a newer source supersedes a load still running for a reused row.
+                    asynchronous: true
+                    sourceSize: Qt.size(520, 380)
+                    fillMode: Image.PreserveAspectCrop
+                    source: entry.modelData.previewSource
+                    cache: false
+                }
+                Spinner {
+                    anchors.centerIn: parent
+                    visible: preview.status === Image.Loading
+                    running: visible
+                    size: 14
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.114) : Qt.rgba(0, 0, 0, 0.06)
+                }
+            }
+
+            // A file, or an image that cannot be shown.
+            Rectangle {
+                objectName: "attachment-chip"
+                anchors.fill: parent
+                visible: !entry.showsPreview
+                radius: 15
+                color: Theme.frost(0.56)
+                Row {
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 7
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: entry.modelData.symbol
+                        size: 12
+                        color: Theme.secondaryText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, entry.width - 39)
+                        text: entry.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.roundedFont(12, "medium")
+                        color: Theme.primaryText
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,159 @@
+// The ship-it confirmation: a card over a dimmed backdrop with its cover, "Ship it?", the status
+// sentence and Cancel and Confirm. Cancel or a click on the backdrop closes it; Confirm says why
+// it cannot be used.
+//
+//   ShipItModalView { anchors.fill: parent; shipIt: conversation.shipIt }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Item {
+    id: root
+
+    required property ShipItViewModel shipIt
+
+    visible: root.shipIt.presented
+    implicitWidth: 800
+    implicitHeight: 600
+
+    // The backdrop: a click outside the card closes the modal.
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0.96, 0.72, 0.46, 0.14)
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.dark ? Qt.rgba(0, 0, 0, 0.312) : Qt.rgba(0, 0, 0, 0.12)
+        }
+        MouseArea {
+            objectName: "ship-it-backdrop"
+            anchors.fill: parent
+            onClicked: root.shipIt.dismiss()
+        }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "ship-it-card"
+        anchors.centerIn: parent
+        width: 340
+        height: content.implicitHeight + 30
+        radius: 20
+        color: Theme.detailPanelFill
+        // A click on the card stays on the card.
+        MouseArea { anchors.fill: parent }
+
+        Column {
+            id: content
+            x: 15
+            y: 15
+            width: parent.width - 30
+            spacing: 0
+
+            // The cover: a pastel sky with a soft disc.
+            Rectangle {
+                width: 310
+                height: 180
+                radius: 12
+                clip: true
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(0.78, 0.75, 0.92, 1) }
+                    GradientStop { position: 0.5; color: Qt.rgba(0.93, 0.78, 0.88, 1) }
+                    GradientStop { position: 1; color: Qt.rgba(0.98, 0.86, 0.87, 1) }
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: 8
+                    width: 168
+                    height: 168
+                    radius: 84
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.rgba(0.72, 0.88, 0.97, 1) }
+                        GradientStop { position: 0.35; color: Qt.rgba(0.80, 0.75, 0.96, 1) }
+                        GradientStop { position: 0.65; color: Qt.rgba(0.97, 0.74, 0.86, 1) }
+                        GradientStop { position: 1; color: Qt.rgba(0.99, 0.87, 0.72, 1) }
+                    }
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                }
+                Accessible.ignored: true
+            }
+
+            Column {
+                width: parent.width
+                topPadding: 18
+                spacing: 6
+                Text {
+                    objectName: "ship-it-title"
+                    text: root.shipIt.title
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(21, "bold")
+                    color: Theme.primaryText
+                }
+                Text {
+                    objectName: "ship-it-subtitle"
+                    width: parent.width
+                    text: root.shipIt.subtitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
+                }
+            }
+
+            Row {
+                topPadding: 20
+                spacing: 10
+                AbstractButton {
+                    objectName: "ship-it-cancel"
+                    width: (content.width - 10) / 2
+                    height: 40
+                    Accessible.name: qsTr("Cancel")
+                    onClicked: root.shipIt.dismiss()
+                    scale: pressed ? 0.97 : (hovered ? 1.02 : 1)
+                    contentItem: Item {}
+                    background: Rectangle {
+                        radius: 11
+                        color: Qt.rgba(0.98, 0.965, 0.953, 1)
+                        border.width: 1
+                        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.133) : Qt.rgba(0, 0, 0, 0.07)
+                        Text {
+                            anchors.centerIn: parent
+                            text: qsTr("Cancel")
+                            textFormat: Text.PlainText
+                            font: Theme.roundedFont(13.5, "medium")
+                            color: "#1c1c1e"
+                        }
+                    }
+                }
+                AbstractButton {
+                    id: confirm
+                    objectName: "ship-it-confirm"
+                    width: (content.width - 10) / 2
+                    height: 40
+                    enabled: root.shipIt.confirmEnabled
+                    opacity: enabled ? 1 : 0.45
+                    hoverEnabled: true
+                    Accessible.name: qsTr("Confirm")
+                    Accessible.description: root.shipIt.confirmHint
+                    ToolTip.visible: hovered && !enabled
+                    ToolTip.text: root.shipIt.confirmHelp
+                    ToolTip.delay: 400
+                    contentItem: Item {}
+                    background: Rectangle {
+                        radius: 11
+                        color: Qt.rgba(0.192, 0.176, 0.188, 1)
+                        Text {
+                            anchors.centerIn: parent
+                            text: qsTr("Confirm")
+                            textFormat: Text.PlainText
+                            font: Theme.roundedFont(13.5, "medium")
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

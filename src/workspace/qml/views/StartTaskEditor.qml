@@ -1,0 +1,133 @@
+// The inline editor of a board task, opened by the empty channel's "Create Task" card: the title
+// with its counter, the outcome of the last submission, Cancel, "Try again" and the primary
+// button. Escape cancels and Return submits.
+//
+//   StartTaskEditor { editor: conversation.taskEditor; width: 600 }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+SoftGlassCard {
+    id: root
+
+    required property StartTaskEditorViewModel editor
+
+    radius: 16
+    fillOpacity: 0.94
+    shadowOpacity: 0.03
+    implicitWidth: 600
+    height: column.implicitHeight + 32
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.editor.heading
+
+    Connections {
+        target: root.editor
+        function onTitleFocusRequested() { Qt.callLater(field.forceActiveFocus) }
+    }
+
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 12
+
+        Item {
+            width: parent.width
+            height: headingText.implicitHeight
+            Text {
+                id: headingText
+                text: root.editor.heading
+                textFormat: Text.PlainText
+                font: Theme.font("bodyMedium")
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "task-counter"
+                anchors.right: parent.right
+                anchors.baseline: headingText.baseline
+                text: root.editor.counterText
+                textFormat: Text.PlainText
+                font: Theme.font("label")
+                color: Theme.tertiaryText
+                Accessible.name: root.editor.counterAccessibleText
+            }
+        }
+
+        TextField {
+            id: field
+            objectName: "task-title"
+            width: parent.width
+            placeholderText: root.editor.placeholder
+            enabled: !root.editor.pending
+            Accessible.name: root.editor.placeholder
+            Accessible.description: root.editor.fieldHint
+            Component.onCompleted: text = root.editor.title
+            onTextEdited: root.editor.title = text
+            onAccepted: root.editor.submit()
+            Keys.onEscapePressed: root.editor.cancel()
+            Connections {
+                target: root.editor
+                function onChanged() {
+                    if (field.text !== root.editor.title)
+                        field.text = root.editor.title
+                }
+            }
+        }
+
+        Row {
+            visible: root.editor.showsOutcome
+            width: parent.width
+            spacing: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.editor.outcomeText
+            Icon {
+                name: root.editor.outcomeSymbol
+                visible: name.length > 0
+                size: 13
+                color: Theme.secondaryText
+            }
+            Text {
+                objectName: "task-outcome"
+                width: parent.width - 19
+                text: root.editor.outcomeText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.font("caption")
+                color: Theme.secondaryText
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: 30
+            Button {
+                objectName: "task-cancel"
+                anchors.left: parent.left
+                text: qsTr("Cancel")
+                enabled: !root.editor.pending
+                onClicked: root.editor.cancel()
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                Button {
+                    objectName: "task-retry"
+                    visible: root.editor.showsRetry
+                    text: qsTr("Try again")
+                    enabled: !root.editor.pending
+                    onClicked: root.editor.submit()
+                }
+                Button {
+                    objectName: "task-add"
+                    text: root.editor.primaryLabel
+                    enabled: root.editor.canSubmit
+                    highlighted: true
+                    Accessible.description: root.editor.pending ? qsTr("Pending") : ""
+                    onClicked: root.editor.submit()
+                }
+            }
+        }
+    }
+}

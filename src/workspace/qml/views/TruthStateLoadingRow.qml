@@ -1,0 +1,36 @@
+// A feature that is loading: a small spinner and "Loading <feature>…", spoken as one element.
+//
+//   TruthStateLoadingRow { row: conversation.startNotice }   // text, accessibleText
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: root
+
+    required property var row
+
+    implicitWidth: 320
+    implicitHeight: 24
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.row.accessibleText || ""
+    Accessible.description: qsTr("Updates frequently")
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            running: root.visible
+            size: 14
+        }
+        Text {
+            objectName: "loading-text"
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.row.text || ""
+            textFormat: Text.PlainText
+            font: Theme.font("caption")
+            color: Theme.secondaryText
+        }
+    }
+}

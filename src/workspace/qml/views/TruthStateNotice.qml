@@ -1,0 +1,129 @@
+// A feature that is not simply working, told as it is: the kind's icon, the title with the
+// kind's badge, the explanation, a reference to quote to support, and an optional action. The
+// notice is one element for assistive technology and announces itself each time it appears.
+//
+//   TruthStateNotice { notice: conversation.runtimeNotice; onActionTriggered: ... }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Item {
+    id: root
+
+    // truthStateNoticeMap: kind, word, symbol, tint, title, message, hasReference,
+    // referenceText, actionTitle, showsAction, accessibleText.
+    required property var notice
+    signal actionTriggered()
+
+    readonly property color tint: root.notice.tint === "amber" ? Qt.rgba(0.72, 0.52, 0.15, 1)
+                                  : root.notice.tint === "red" ? Qt.rgba(0.72, 0.26, 0.22, 1)
+                                  : Theme.secondaryText
+    readonly property string accessibleText: root.notice.accessibleText || ""
+
+    implicitWidth: 520
+    implicitHeight: content.implicitHeight
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: root.accessibleText
+
+    function announceIfShown() {
+        if (root.visible)
+            TruthStateAnnouncer.announce(root.accessibleText, root)
+    }
+    onVisibleChanged: announceIfShown()
+    onAccessibleTextChanged: announceIfShown()
+    Component.onCompleted: announceIfShown()
+
+    Row {
+        id: content
+        width: parent.width
+        spacing: 12
+
+        Item {
+            width: 20
+            height: 20
+            Icon {
+                anchors.centerIn: parent
+                name: root.notice.symbol || ""
+                visible: name.length > 0
+                size: 15
+                color: root.tint
+            }
+        }
+
+        Column {
+            width: content.width - 32
+            spacing: 4
+
+            Row {
+                spacing: 8
+                Text {
+                    objectName: "notice-title"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, content.width - 32 - badge.width - 8)
+                    text: root.notice.title || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.font("bodyMedium")
+                    color: Theme.primaryText
+                }
+                TruthStateBadge {
+                    id: badge
+                    anchors.verticalCenter: parent.verticalCenter
+                    word: root.notice.word || ""
+                    tint: root.tint
+                }
+            }
+            Text {
+                objectName: "notice-message"
+                width: parent.width
+                text: root.notice.message || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.font("caption")
+                color: Theme.secondaryText
+            }
+            TextEdit {
+                objectName: "notice-reference"
+                visible: root.notice.hasReference === true
+                text: root.notice.referenceText || ""
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                font: Theme.font("label")
+                color: Theme.tertiaryText
+            }
+            Item {
+                visible: root.notice.showsAction === true
+                width: actionButton.width
+                height: actionButton.height + 4
+                AbstractButton {
+                    id: actionButton
+                    objectName: "notice-action"
+                    y: 4
+                    width: actionLabel.implicitWidth + 32
+                    height: 28
+                    Accessible.name: root.notice.actionTitle || ""
+                    onClicked: root.actionTriggered()
+                    scale: pressed ? 0.97 : (hovered ? 1.02 : 1)
+                    Behavior on scale { NumberAnimation { duration: Theme.pressMs } }
+                    contentItem: Item {}
+                    background: Rectangle {
+                        radius: 14
+                        color: "white"
+                        border.width: 1
+                        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.152) : Qt.rgba(0, 0, 0, 0.08)
+                        Text {
+                            id: actionLabel
+                            anchors.centerIn: parent
+                            text: root.notice.actionTitle || ""
+                            textFormat: Text.PlainText
+                            font: Theme.font("label")
+                            color: "#1c1c1e"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

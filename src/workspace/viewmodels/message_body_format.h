@@ -1,0 +1,31 @@
+#pragma once
+
+// Message bodies as the views draw them. Text from data is never handed to a rich-text engine as
+// it is: bold runs and mention chips are built here from escaped text into the small styled
+// subset a Text item understands, so markup a message carries shows as the characters it is.
+
+#include <QString>
+#include <QVariantList>
+#include <string_view>
+#include <vector>
+
+#include "core/models/message_mention.h"
+
+namespace velnor::message_body {
+
+// `text` with &, <, >, " escaped, runs of spaces kept (a styled text would collapse them) and
+// carriage returns dropped.
+QString escaped(std::string_view text);
+
+// The blocks of a structured answer, one map each: kind, marker, text (plain), styledText (bold
+// runs over escaped text), extraTopPadding.
+QVariantList structuredBlocks(std::string_view text);
+
+// A message's text with each mention token ("@" and the member's name) as a chip: bold, and in
+// `chipColor` unless it is empty; escaped styled text. A token counts only where it ends at a
+// character that is not a letter, or at the end; a longer name wins over its prefix ("@Ann Lee"
+// over "@Ann").
+QString mentionStyledText(std::string_view text, const std::vector<MessageMention>& mentions,
+                          const QString& chipColor);
+
+}  // namespace velnor::message_body

@@ -1,0 +1,95 @@
+#include "core/models/attachment_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velnor {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ap = attachment_policy;
+
+struct TempFolder {
+    fs::path root = fs::temp_directory_path() / ("velnor-attach-" + Uuid::random().uuidString());
+    TempFolder() { fs::create_directories(root); }
+    ~TempFolder() {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+    fs::path file(const std::string& name, std::size_t bytes) const {
+        const auto path = root / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << std::string(bytes, 'x');
+        return path;
+    }
+};
+
+TEST(AttachmentPolicy, ImagesAreKnownByTheirPathExtension) {
+    for (const char* url : {"file:///a/b.PNG", "file:///a/b.jpeg?x=1", "https://x.test/a.webp",
+                            "file:///a/photo.heic#f"})
+        EXPECT_TRUE(ap::isImageURL(url)) << url;
+    for (const char* url : {"file:///a/b.tif", "file:///a/png", "file:///a/.png", "", "file:///a/"})
+        EXPECT_FALSE(ap::isImageURL(url)) << url;
+    WorkspaceAttachment folder;
+    folder.url = "file:///a/b.png";
+    folder.kind = WorkspaceAttachment::Kind::folder;
+    EXPECT_FALSE(ap::isImage(folder));
+}
+
+TEST(AttachmentPolicy, FileURLsRoundTripAndOnlyLocalOnesHaveAPath) {
+    const fs::path path = "/tmp/a folder/r\xC3\xA9sum\xC3\xA9 #1.pdf";
+    EXPECT_EQ(ap::localPath(ap::fileURL(path)), path);
+    EXPECT_EQ(ap::localPath("https://example.test/a.png"), std::nullopt);
+    EXPECT_EQ(ap::localPath("file://host/a.png"), std::nullopt);
+    EXPECT_EQ(ap::localPath("file:///a%00b"), std::nullopt);
+}
+
+TEST(AttachmentPolicy, APickKeepsTheGoodFilesAndNamesEachBadOne) {
+    TempFolder temp;
+    const auto good = temp.file("notes.txt", 10);
+    const auto big = temp.file("huge.bin", 0);
+    fs::resize_file(big, static_cast<std::uintmax_t>(ap::kMaxAttachmentBytes) + 1);
+    const auto outcome =
+        ap::checkPicked({ap::fileURL(good), ap::fileURL(temp.root / "gone.txt"),
+                         ap::fileURL(temp.root), ap::fileURL(big), "https://example.test/x.png"},
+                        Timestamp{});
+    ASSERT_EQ(outcome.attachments.size(), 1u);
+    EXPECT_EQ(outcome.attachments[0].name, "notes.txt");
+    EXPECT_EQ(outcome.attachments[0].byteCount, 10);
+    using C = ap::PickError::Code;
+    ASSERT_EQ(outcome.errors.size(), 4u);
+    EXPECT_EQ(outcome.errors[0].code, C::missing);
+    EXPECT_EQ(outcome.errors[1].code, C::notAFile);
+    EXPECT_EQ(outcome.errors[2].code, C::tooLarge);
+    EXPECT_EQ(outcome.errors[2].message(), "\u201Chuge.bin\u201D is larger than 50 MB.");
+    EXPECT_EQ(outcome.errors[3].code, C::notLocal);
+}
+
+TEST(AttachmentPolicy, PreviewsComeOnlyFromPickedFilesOrTheAttachmentFolder) {
+    TempFolder temp;
+    const auto inside = temp.file("attachments/shot.png", 10);
+    const auto outside = temp.file("elsewhere/secret.png", 10);
+    const auto picked = temp.file("picked/photo.jpg", 10);
+    const auto big = temp.file("attachments/big.png", 0);
+    fs::resize_file(big, static_cast<std::uintmax_t>(ap::kMaxPreviewBytes) + 1);
+    fs::create_symlink(outside, temp.root / "attachments" / "escape.png");
+
+    ap::PreviewRoots roots{temp.root / "attachments", {fs::canonical(picked)}};
+    const auto preview = [&](const std::string& url) {
+        WorkspaceAttachment attachment;
+        attachment.url = url;
+        return ap::previewPath(attachment, roots);
+    };
+    EXPECT_EQ(preview(ap::fileURL(inside)), fs::canonical(inside));
+    EXPECT_EQ(preview(ap::fileURL(picked)), fs::canonical(picked));
+    EXPECT_EQ(preview(ap::fileURL(outside)), std::nullopt);
+    EXPECT_EQ(preview(ap::fileURL(temp.root / "attachments" / "escape.png")), std::nullopt);
+    EXPECT_EQ(preview(ap::fileURL(temp.root / "attachments" / ".." / "elsewhere" / "secret.png")),
+              std::nullopt);
+    EXPECT_EQ(preview(ap::fileURL(big)), std::nullopt);
+    EXPECT_EQ(preview("https://example.test/shot.png"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,159 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/models/skill_catalog.h"
+#include "core/platform/storage/user_defaults.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/appearance_controller.h"
+#include "workspace/viewmodels/conversation_view_model.h"
+#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/tool_approval_mode_controller.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name)
+        return item;
+    for (auto* child : item->childItems())
+        if (auto* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Shows `conversation` in a real window of the appearance `mode` until `ready` holds, and keeps
+// the picture under renders/ for a person to look at.
+QImage render(ConversationViewModel& conversation, const QString& mode, const QString& name,
+              const std::function<bool(QQuickItem*)>& ready) {
+    AppearanceFonts::load();
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setMode(mode);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QImage image;
+    {
+        QQuickView view(&engine, nullptr);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setColor(mode == QStringLiteral("dark") ? QColor(0x1f, 0x1f, 0x22)
+                                                     : QColor(0xf2, 0xf2, 0xf4));
+        view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
+        view.resize(1100, 820);
+        view.setSource(
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+        if (view.status() != QQuickView::Ready)
+            return {};
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view) ||
+            !QTest::qWaitFor([&] { return ready(view.rootObject()); }, 10000))
+            return {};
+        QTest::qWait(50);
+        image = view.grabWindow();
+    }
+    QDir().mkpath(QStringLiteral("renders"));
+    image.save(QStringLiteral("renders/conversation-%1-%2.png").arg(name, mode));
+    return image;
+}
+
+struct Scene {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{testing_workspace::kReference};
+    std::shared_ptr<WorkspaceStore> store;
+
+    explicit Scene(EnvironmentPolicy policy) {
+        executor.clock().setNow(testing_workspace::kReference);
+        store = WorkspaceStore::create({
+            .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
+            .executor = executor,
+            .dateProvider = dates,
+            .environmentPolicy = std::move(policy),
+            .clock = executor.clock(),
+        });
+    }
+};
+
+TEST(ConversationRender, AStructuredAnswerAndMentionChipsInLightAndDark) {
+    for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Scene scene(testing_workspace::qaPolicy());
+        ConversationViewModel conversation(scene.store);
+        // A picked image and a file go with the message.
+        QTemporaryDir folder;
+        const QString shot = folder.filePath(QStringLiteral("launch-board.png"));
+        QImage picture(480, 300, QImage::Format_RGB32);
+        picture.fill(QColor(0x4d, 0x80, 0xf2));
+        ASSERT_TRUE(picture.save(shot));
+        const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+        QFile(notes).open(QIODevice::WriteOnly);
+        conversation.composer()->addAttachmentFiles(
+            {QUrl::fromLocalFile(shot), QUrl::fromLocalFile(notes)});
+        ASSERT_TRUE(scene.store->sendMessage("@Soline a structured recap please, <b>short</b>",
+                                             {{ChiefOfStaffIdentity::stableID(), "Soline"}}));
+        scene.executor.advance(2s);
+        const QImage image =
+            render(conversation, mode, QStringLiteral("structured"), [](QQuickItem* root) {
+                auto* list = findItem(root, QStringLiteral("conversation-list"));
+                return list && findItem(list, QStringLiteral("block-title")) &&
+                       list->property("atYEnd").toBool();
+            });
+        ASSERT_FALSE(image.isNull()) << mode.toStdString();
+    }
+}
+
+TEST(ConversationRender, TheComposerWithItsCommandsSkillChipAndApprovalChip) {
+    for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Scene scene(testing_workspace::qaPolicy());
+        ConversationViewModel conversation(scene.store);
+        ToolApprovalModeController approval;
+        approval.setModeName(QStringLiteral("fullAccess"));
+        auto* composer = conversation.composer();
+        composer->setApprovalMode(&approval);
+        scene.store->setPendingSkillID(SkillCatalog::all().front().id);
+        composer->setDraft(QStringLiteral("Summarise it and /sh"));
+        composer->setCaretPosition(static_cast<int>(composer->draft().size()));
+        ASSERT_TRUE(composer->showsSuggestions());
+        ASSERT_FALSE(
+            render(conversation, mode, QStringLiteral("composer-commands"), [](QQuickItem* root) {
+                auto* popover = findItem(root, QStringLiteral("composer-suggestions"));
+                return popover && popover->isVisible();
+            }).isNull());
+    }
+}
+
+TEST(ConversationRender, TheNoticesOfAConversationThatCannotGoOn) {
+    // No channel: the reason stands in for the list. Then a channel where no agent can answer.
+    Scene scene({RuntimeDataMode::production("prod"), false});
+    ConversationViewModel conversation(scene.store);
+    ASSERT_TRUE(conversation.showsStartNotice());
+    ASSERT_FALSE(render(conversation, QStringLiteral("light"), QStringLiteral("no-channel"),
+                        [](QQuickItem* root) {
+                            auto* notice = findItem(root, QStringLiteral("start-state-notice"));
+                            return notice && notice->isVisible();
+                        })
+                     .isNull());
+    scene.store->addChannel("launch");
+    ASSERT_TRUE(scene.store->sendMessage("Is anyone there?"));
+    ASSERT_TRUE(conversation.showsRuntimeNotice());
+    ASSERT_FALSE(render(conversation, QStringLiteral("dark"), QStringLiteral("runtime-notice"),
+                        [](QQuickItem* root) {
+                            auto* notice = findItem(root, QStringLiteral("runtime-notice"));
+                            return notice && notice->isVisible();
+                        })
+                     .isNull());
+}
+
+}  // namespace
+}  // namespace velnor
