@@ -2,7 +2,17 @@
 
 #include <unordered_map>
 
+#include "core/foundation/enum_names.h"
+
 namespace velnor {
+
+std::optional<SkillCategory> skillCategoryFromRawValue(std::string_view title) {
+    return enumFromName<SkillCategory>(title);
+}
+
+std::string_view rawValue(SkillCategory category) {
+    return enumName(category);
+}
 
 const std::vector<WorkspaceSkill>& SkillCatalog::all() {
     static const std::vector<WorkspaceSkill> skills{

@@ -31,6 +31,14 @@ constexpr auto enumNames(SkillCategory) {
                       std::pair{SkillCategory::engineering, "Engineering & ops"}};
 }
 
+inline constexpr std::array allSkillCategories{
+    SkillCategory::messaging,  SkillCategory::coordination, SkillCategory::knowledge,
+    SkillCategory::scheduling, SkillCategory::analysis,     SkillCategory::customer,
+    SkillCategory::engineering};
+// Exactly one of the seven titles, as written; nothing for any other text.
+std::optional<SkillCategory> skillCategoryFromRawValue(std::string_view title);
+std::string_view rawValue(SkillCategory category);
+
 struct WorkspaceSkill {
     std::string id;
     std::string name;

@@ -25,12 +25,25 @@ class AgentChannelContext {
     virtual std::string readChannelText(int limit) const = 0;
 };
 
-// Runs a connector tool. Never fails: errors come back as text.
+// Whether the person confirmed this very call before it reached the connector. An action that
+// acts on the user's behalf is never sent, nor even put to the connector service for consent,
+// without that confirmation.
+enum class ConnectorApproval { notAsked, confirmedByUser };
+
+// What came of a connector call: the text for the model, and whether the action itself ran at
+// the service (so a caller such as the e-mail channel can tell a sent message from a refusal).
+struct ConnectorOutcome {
+    std::string text;
+    bool ran = false;
+    bool operator==(const ConnectorOutcome&) const = default;
+};
+
+// Runs a connector tool. Never fails: errors come back as text with `ran` false.
 class ConnectorExecuting {
   public:
     virtual ~ConnectorExecuting() = default;
-    virtual std::string execute(const std::string& toolName, const nlohmann::json& arguments,
-                                std::stop_token stop) = 0;
+    virtual ConnectorOutcome execute(const std::string& toolName, const nlohmann::json& arguments,
+                                     ConnectorApproval approval, std::stop_token stop) = 0;
 };
 
 // Sends a message to someone outside the workspace. Never fails: the outcome is a text for the

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/services/providers/common/secret_redaction.h"
+#include "core/services/runtime/tool_catalog.h"
 
 namespace velnor {
 
@@ -115,9 +116,14 @@ std::string OrchestratorExecutor::executeCancellably(const AgentToolCall& call, 
                    " is not connected in this build yet \xE2\x80\x94 proceed with what you know "
                    "and note the gap.";
         validityGate_.check(stop);
-        auto result = connector_->execute(name, argumentObject(call.arguments), stop);
+        // The tool loop puts every side-effectful call to the person before it reaches this
+        // executor and drops the declined ones, so such a call arriving here was confirmed.
+        const auto approval = ToolCatalog::isSideEffectful(name)
+                                  ? ConnectorApproval::confirmedByUser
+                                  : ConnectorApproval::notAsked;
+        auto outcome = connector_->execute(name, argumentObject(call.arguments), approval, stop);
         validityGate_.check(stop);
-        return result;
+        return std::move(outcome.text);
     }
     return "Unknown tool '" + name + "'.";
 }

@@ -221,10 +221,12 @@ TEST(AgentOrchestrator, AGateClosingAnywhereInANestedRunStopsEverythingAfterIt) 
 
 struct RecordingConnector final : ConnectorExecuting {
     std::vector<std::pair<std::string, nlohmann::json>> calls;
-    std::string execute(const std::string& tool, const nlohmann::json& arguments,
-                        std::stop_token) override {
+    std::vector<ConnectorApproval> approvals;
+    ConnectorOutcome execute(const std::string& tool, const nlohmann::json& arguments,
+                             ConnectorApproval approval, std::stop_token) override {
         calls.emplace_back(tool, arguments);
-        return "connector ran " + tool;
+        approvals.push_back(approval);
+        return {"connector ran " + tool, true};
     }
 };
 
@@ -279,6 +281,10 @@ TEST(OrchestratorExecutor, BuiltInToolsAnswerWithTheirTexts) {
     f.connector = std::make_shared<RecordingConnector>();
     EXPECT_EQ(f.run("web_search", "oops"), "connector ran web_search");
     EXPECT_EQ(f.connector->calls[0].second, nlohmann::json::object());
+    // Only a call the loop put to the person reaches the connector as confirmed.
+    EXPECT_EQ(f.run("create_schedule", R"({"title":"t"})"), "connector ran create_schedule");
+    EXPECT_EQ(f.connector->approvals,
+              (std::vector{ConnectorApproval::notAsked, ConnectorApproval::confirmedByUser}));
 }
 
 TEST(OrchestratorExecutor, DelegationDepthEmptyTasksAndFailingSpecialists) {

@@ -1,0 +1,78 @@
+#include "core/services/skills/skill_assignment_command.h"
+
+#include <gtest/gtest.h>
+
+namespace velnor {
+namespace {
+
+using Command = SkillAssignmentCommand;
+using Refusal = SkillAssignmentCommandRefusal;
+using Outcome = SkillAssignmentCommandOutcome;
+
+const TenantID<WorkspaceScope> kMounted(Uuid::random());
+const SkillAssignmentAgentChoice kAgent{kMounted, AgentInstallationID(Uuid::random()), "Nova",
+                                        std::nullopt};
+
+std::optional<Refusal::Kind> refusal(const SkillAssignmentAgentChoice& agent, std::int64_t revision,
+                                     std::string key) {
+    try {
+        Command::make(Command::Operation::assign, kMounted, agent,
+                      *SkillLibraryProjection::entry("find-time"), revision, std::move(key));
+        return std::nullopt;
+    } catch (const Refusal& error) {
+        return error.kind();
+    }
+}
+
+TEST(SkillAssignmentCommand, ChecksComeInOrderAndTheKeyIsKeptAsGiven) {
+    auto stranger = kAgent;
+    stranger.workspaceID = TenantID<WorkspaceScope>(Uuid::random());
+    EXPECT_EQ(refusal(stranger, -1, " "), Refusal::Kind::crossTenantSubject);
+    EXPECT_EQ(refusal(kAgent, -1, " \n"), Refusal::Kind::emptyIdempotencyKey);
+    EXPECT_EQ(refusal(kAgent, -1, "k"), Refusal::Kind::negativeExpectedRevision);
+    EXPECT_EQ(refusal(kAgent, 0, "k"), std::nullopt);
+    EXPECT_EQ(Refusal::rawValue(Refusal::Kind::crossTenantSubject), "cross_tenant_subject");
+
+    const auto command = Command::make(Command::Operation::assign, kMounted, kAgent,
+                                       *SkillLibraryProjection::entry("find-time"), 3, "  key  ");
+    EXPECT_EQ(command.skillID.rawValue(), "find-time");
+    EXPECT_EQ(command.version.rawValue(), "1.0.0");
+    EXPECT_EQ(command.idempotencyKey, "  key  ");
+    EXPECT_EQ(command.agentInstallationID, kAgent.agentInstallationID);
+
+    const auto retried = command.afterConflict(7, "new");
+    EXPECT_EQ(retried.expectedRevision, 7);
+    EXPECT_EQ(retried.idempotencyKey, "new");
+    EXPECT_EQ(retried.afterConflict(3, "  key  "), command);
+    EXPECT_EQ(command.afterConflict(-4, "").expectedRevision, -4);
+}
+
+TEST(SkillAssignmentCommand, KeysOutcomesAndCopy) {
+    const auto a = Command::newIdempotencyKey();
+    const auto b = Command::newIdempotencyKey();
+    EXPECT_NE(a, b);
+    ASSERT_EQ(a.size(), 36u);
+    for (const auto position : {8u, 13u, 18u, 23u})
+        EXPECT_EQ(a[position], '-');
+    EXPECT_EQ(a, Uuid::parse(a)->uuidString());
+
+    const auto at = timestampFromMillis(1);
+    for (const auto& outcome :
+         {Outcome{Outcome::Applied{1, at}}, Outcome{Outcome::AlreadyApplied{1, at}},
+          Outcome{Outcome::CasConflict{2, at}},
+          Outcome{Outcome::Denied{{DenialReason::Code::insufficientRole, std::nullopt}}},
+          Outcome{Outcome::CancelledByTenantSwitch{}}})
+        EXPECT_FALSE(outcome.mayRetryWithSameKey());
+    EXPECT_TRUE(
+        (Outcome{Outcome::Unavailable{AvailabilityReason::notLaunched}}.mayRetryWithSameKey()));
+
+    EXPECT_EQ(kAgent.accessibilityLabel(), "Nova");
+    auto withRole = kAgent;
+    withRole.roleContextSnapshot = "Research lead";
+    EXPECT_EQ(withRole.accessibilityLabel(), "Nova, Research lead");
+    EXPECT_EQ(Command::effectSentence(Command::Operation::assign), Command::assignmentDoesNotGrant);
+    EXPECT_EQ(Command::control(Command::Operation::unassign), "unassign");
+}
+
+}  // namespace
+}  // namespace velnor
