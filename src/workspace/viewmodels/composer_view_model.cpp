@@ -6,7 +6,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/composer_draft.h"
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "core/foundation/enum_names.h"
-#include "core/models/conversation_start_state.h"
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/conversation_start_state.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/agent_run_retry_policy.h"
 #include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/truth_state_presentation.h"

@@ -1,6 +1,6 @@
 #include "workspace/viewmodels/ship_it_view_model.h"
 
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 
 namespace velnor {
 

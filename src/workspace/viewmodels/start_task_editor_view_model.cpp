@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {

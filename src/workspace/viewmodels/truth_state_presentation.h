@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 
 namespace velnor {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/models/workspace_member.h"
 #include "core/models/workspace_message.h"
 #include "core/services/release/feature_state.h"

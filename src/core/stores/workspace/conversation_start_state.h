@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/services/release/feature_state.h"
 
 namespace velnor {

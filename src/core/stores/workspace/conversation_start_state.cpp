@@ -1,4 +1,4 @@
-#include "core/models/conversation_start_state.h"
+#include "core/stores/workspace/conversation_start_state.h"
 
 namespace velnor {
 

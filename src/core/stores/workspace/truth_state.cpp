@@ -1,4 +1,4 @@
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "core/models/truth_state.h"
+#include "core/stores/workspace/truth_state.h"
 
 #include <gtest/gtest.h>
 
-#include "core/models/conversation_start_state.h"
+#include "core/stores/workspace/conversation_start_state.h"
 
 namespace velnor {
 namespace {
