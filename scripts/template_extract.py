@@ -7,6 +7,12 @@ written from. Three table shapes are read:
   beats   "| 001–005 | 180: 8:00, 8:14; 179: 10:08 | speakers | 001 gist. 002 gist. |"
   runs    "| 001–003 | 174 (all) | 10:00, 10:08 | A, B, C | A: gist. B: gist. |"
   lines   "- 001 · day 171 · 9:00 · speaker · gist"
+  grid    "| dn/hq-002 | 180 | 8:11 | person | "Office manager" | gist | extras |" (the id is whole,
+          numbers may skip; the builder and author have columns of their own)
+  numbered "| 002 | 180 | 8:11 | "Principal investigator" | text | gist | extras |" (author before
+          the kind; a text row is a person's or an agent's after its author)
+  authored "| 002 | 180 | 8:09 | cast "Franchise owner" | person | gist |" (six cells; an agent
+          row's gist ends in '; worked "Worked for ..."')
 
 Usage: template_extract.py SOURCE.md FIRST-LAST[,FIRST-LAST...] SHAPE PREFIX > skeleton.json
 Speakers of the beats shape that a table gives only per group are left as the group's list; the
@@ -158,6 +164,93 @@ def line_rows(lines, prefix):
     return rows
 
 
+def grid_author(raw):
+    """'"Office manager"' -> 'Office manager'; '"Recall Agent"' stays quoted (an agent);
+    the coordinator's roster name -> 'Coordinator'; 'none' -> 'none'."""
+    raw = raw.strip()
+    if "coordinatorRosterName" in raw:
+        return "Coordinator"
+    if raw in ("none", "-", "—", ""):
+        return "none"
+    name = raw.strip('"')
+    return '"%s"' % name if name.endswith(" Agent") else name
+
+
+def grid(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not cells[0].startswith(prefix + "-"):
+            continue
+        n = int(cells[0][len(prefix) + 1:])
+        row = {"n": n, "id": cells[0], "day": int(cells[1]), "at": cells[2],
+               "speaker": grid_author(cells[4]), "gist": cells[5]}
+        if cells[3] not in ("person", "agent"):
+            row["kind"] = cells[3]
+        worked = re.search(r'"(Worked for [^"]+)"', cells[6])
+        if worked:
+            row["worked"] = worked.group(1)
+        if cells[6]:
+            row["extras"] = cells[6]
+        rows.append(row)
+    return rows
+
+
+def numbered(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        author = cells[3]
+        if author.startswith("coordinator"):
+            author = "Coordinator"
+        else:
+            author = grid_author(author)
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": author, "gist": cells[5]}
+        if cells[4] != "text":
+            row["kind"] = cells[4]
+        worked = re.search(r'"(Worked for [^"]+)"', cells[6])
+        if worked:
+            row["worked"] = worked.group(1)
+        if cells[6] not in ("", "-"):
+            row["extras"] = cells[6]
+        rows.append(row)
+    return rows
+
+
+def authored(lines, prefix, coordinator="Oriel"):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 6 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        author = cells[3]
+        if author.startswith("cast "):
+            speaker = author[5:].strip('"')
+        elif author.startswith("agent "):
+            name = author[6:].strip('"')
+            speaker = "Coordinator" if name == coordinator else '"%s"' % name
+        else:
+            speaker = "none"
+        # Reactions named at the end of a gist belong to the extras, not to the message.
+        gist = re.sub(r";\s*reactions?: .*$", "", cells[5]).strip()
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": speaker}
+        if cells[4] not in ("person", "agent"):
+            row["kind"] = cells[4]
+        worked = re.search(r';?\s*worked "(Worked for [^"]+)"\s*$', gist)
+        if worked:
+            row["worked"] = worked.group(1)
+            gist = gist[:worked.start()].strip()
+        row["gist"] = gist
+        rows.append(row)
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -166,7 +259,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
