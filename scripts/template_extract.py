@@ -11,6 +11,8 @@ written from. Three table shapes are read:
           numbers may skip; the builder and author have columns of their own)
   numbered "| 002 | 180 | 8:11 | "Principal investigator" | text | gist | extras |" (author before
           the kind; a text row is a person's or an agent's after its author)
+  indexed "| 7 | re/dl-007 | person | "Transaction coordinator" | 143 | 10:20 | gist | worked | extras |"
+          (place, whole id, builder, author, day, time, gist, worked-for label, extras)
   authored "| 002 | 180 | 8:09 | cast "Franchise owner" | person | gist |" (six cells; an agent
           row's gist ends in '; worked "Worked for ..."')
 
@@ -251,6 +253,35 @@ def authored(lines, prefix, coordinator="Oriel"):
     return rows
 
 
+def indexed(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 9 or not cells[1].startswith(prefix + "-"):
+            continue
+        number = re.match(r"\d+", cells[1][len(prefix) + 1:]).group(0)
+        builder, author = cells[2], cells[3]
+        if author.startswith("coordinator"):
+            speaker = "Coordinator"
+        elif author in ("-", "—", ""):
+            speaker = "none"
+        elif builder == "person":
+            speaker = author.strip('"')
+        else:
+            speaker = '"%s"' % author.strip('"')
+        row = {"n": int(number), "id": cells[1], "day": int(cells[4]), "at": cells[5],
+               "speaker": speaker, "gist": cells[6], "place": int(cells[0])}
+        if builder not in ("person", "agent"):
+            row["kind"] = builder
+        worked = re.search(r'"(Worked for [^"]+)"', cells[7])
+        if worked:
+            row["worked"] = worked.group(1)
+        if cells[8]:
+            row["extras"] = cells[8]
+        rows.append(row)
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -259,7 +290,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
