@@ -13,6 +13,8 @@ written from. Three table shapes are read:
           the kind; a text row is a person's or an agent's after its author)
   indexed "| 7 | re/dl-007 | person | "Transaction coordinator" | 143 | 10:20 | gist | worked | extras |"
           (place, whole id, builder, author, day, time, gist, worked-for label, extras)
+  labelled "| 003 | 179 | 17:40 | finance lead | person | worked | reactions | gist |" (authors by a
+          label of their cast role, see LABELLED_ROLES; the reactions cell is an emoji and labels)
   authored "| 002 | 180 | 8:09 | cast "Franchise owner" | person | gist |" (six cells; an agent
           row's gist ends in '; worked "Worked for ..."')
 
@@ -282,6 +284,38 @@ def indexed(lines, prefix):
     return rows
 
 
+LABELLED_ROLES = {"CEO": "Cofounder & CEO", "CTO": "Cofounder & CTO", "finance lead": "Finance & ops",
+                  "legal lead": "Legal & compliance", "data lead": "Data science",
+                  "product head": "Head of product", "growth head": "Head of growth"}
+
+
+def labelled(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 8 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        author, builder = cells[3], cells[4]
+        if author in ("—", "-", ""):
+            speaker = "none"
+        elif author in LABELLED_ROLES:
+            speaker = LABELLED_ROLES[author]
+        else:
+            speaker = '"%s"' % author
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": speaker, "gist": cells[7]}
+        if builder not in ("person", "agent"):
+            row["kind"] = builder
+        if cells[5]:
+            row["worked"] = "Worked for " + cells[5]
+        if cells[6]:
+            emoji, _, who = cells[6].partition(" ")
+            row["reaction"] = [emoji, [LABELLED_ROLES[w.strip()] for w in who.split(",")]]
+        rows.append(row)
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -290,7 +324,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
