@@ -96,7 +96,7 @@ def build_scene(src, node, problems):
     gists = extra.get("gists", {})
     rows, missing = [], []
     for s in skeleton:
-        key = "%03d" % s["n"]
+        key = s.get("key", "%03d" % s["n"])  # a lettered id keeps its letter
         row = {"id": s["id"]}
         label = speakers.get(key, s.get("speaker", "?"))
         if key in fixed:

@@ -15,6 +15,8 @@ written from. Three table shapes are read:
           (place, whole id, builder, author, day, time, gist, worked-for label, extras)
   labelled "| 003 | 179 | 17:40 | finance lead | person | worked | reactions | gist |" (authors by a
           label of their cast role, see LABELLED_ROLES; the reactions cell is an emoji and labels)
+  kinded  "| `sal/hq-006a` | 178 | 8:20 | agent | Coordinator | "Worked for 1 minute" | gist |" (whole
+          ids that may carry a letter after the number; the row's key keeps the letter)
   authored "| 002 | 180 | 8:09 | cast "Franchise owner" | person | gist |" (six cells; an agent
           row's gist ends in '; worked "Worked for ..."')
 
@@ -316,6 +318,37 @@ def labelled(lines, prefix):
     return rows
 
 
+def kinded(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not cells[0].startswith("`" + prefix + "-"):
+            continue
+        rid = cells[0].strip("`")
+        key = rid[len(prefix) + 1:]
+        kind, speaker = cells[3], cells[4]
+        if speaker in ("—", "-", ""):
+            speaker = "none"
+        elif speaker.endswith(" Agent") or speaker == "GTM":
+            speaker = '"%s"' % speaker
+        gist = cells[6]
+        reaction = re.search(r"\s*Reactions?: (\S+) by (.+?)\.?$", gist)
+        row = {"n": int(re.match(r"\d+", key).group(0)), "key": key, "id": rid,
+               "day": int(cells[1]), "at": cells[2], "speaker": speaker}
+        if reaction:
+            gist = gist[:reaction.start()]
+            row["reaction"] = [reaction.group(1),
+                               [w.strip() for w in re.split(r",\s*|\s+and\s+", reaction.group(2))]]
+        row["gist"] = gist
+        if kind not in ("person", "agent"):
+            row["kind"] = kind
+        worked = re.search(r'"(Worked for [^"]+)"', cells[5])
+        if worked:
+            row["worked"] = worked.group(1)
+        rows.append(row)
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -324,7 +357,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled, "kinded": kinded}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
