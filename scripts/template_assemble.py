@@ -96,7 +96,7 @@ def build_scene(src, node, problems):
     gists = extra.get("gists", {})
     rows, missing = [], []
     for s in skeleton:
-        key = "%03d" % s["n"]
+        key = s.get("key", "%03d" % s["n"])  # a lettered id keeps its letter
         row = {"id": s["id"]}
         label = speakers.get(key, s.get("speaker", "?"))
         if key in fixed:
@@ -112,8 +112,10 @@ def build_scene(src, node, problems):
             row["builder"] = kind
             row["day"], row["at"] = s["day"], s["at"]
             row["speaker"] = name
-            # Typographic apostrophes in the written messages, as in the rest of the product.
-            row["text"] = expand(texts[key]).replace("'", "\u2019")
+            # Typographic apostrophes in the written messages, as in the rest of the product;
+            # a placeholder keeps its own (a role such as "Buyer's agent" is looked up as written).
+            row["text"] = re.sub(r"(\{[^}]*\})|'", lambda m: m.group(1) or "\u2019",
+                                 expand(texts[key]))
             if key in roles:
                 row["role"] = roles[key]
             row["gist"] = clean_gist(gists.get(key, s["gist"]))

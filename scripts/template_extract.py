@@ -7,6 +7,18 @@ written from. Three table shapes are read:
   beats   "| 001–005 | 180: 8:00, 8:14; 179: 10:08 | speakers | 001 gist. 002 gist. |"
   runs    "| 001–003 | 174 (all) | 10:00, 10:08 | A, B, C | A: gist. B: gist. |"
   lines   "- 001 · day 171 · 9:00 · speaker · gist"
+  grid    "| dn/hq-002 | 180 | 8:11 | person | "Office manager" | gist | extras |" (the id is whole,
+          numbers may skip; the builder and author have columns of their own)
+  numbered "| 002 | 180 | 8:11 | "Principal investigator" | text | gist | extras |" (author before
+          the kind; a text row is a person's or an agent's after its author)
+  indexed "| 7 | re/dl-007 | person | "Transaction coordinator" | 143 | 10:20 | gist | worked | extras |"
+          (place, whole id, builder, author, day, time, gist, worked-for label, extras)
+  labelled "| 003 | 179 | 17:40 | finance lead | person | worked | reactions | gist |" (authors by a
+          label of their cast role, see LABELLED_ROLES; the reactions cell is an emoji and labels)
+  kinded  "| `sal/hq-006a` | 178 | 8:20 | agent | Coordinator | "Worked for 1 minute" | gist |" (whole
+          ids that may carry a letter after the number; the row's key keeps the letter)
+  authored "| 002 | 180 | 8:09 | cast "Franchise owner" | person | gist |" (six cells; an agent
+          row's gist ends in '; worked "Worked for ..."')
 
 Usage: template_extract.py SOURCE.md FIRST-LAST[,FIRST-LAST...] SHAPE PREFIX > skeleton.json
 Speakers of the beats shape that a table gives only per group are left as the group's list; the
@@ -158,6 +170,185 @@ def line_rows(lines, prefix):
     return rows
 
 
+def grid_author(raw):
+    """'"Office manager"' -> 'Office manager'; '"Recall Agent"' stays quoted (an agent);
+    the coordinator's roster name -> 'Coordinator'; 'none' -> 'none'."""
+    raw = raw.strip()
+    if "coordinatorRosterName" in raw:
+        return "Coordinator"
+    if raw in ("none", "-", "—", ""):
+        return "none"
+    name = raw.strip('"')
+    return '"%s"' % name if name.endswith(" Agent") else name
+
+
+def grid(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not cells[0].startswith(prefix + "-"):
+            continue
+        n = int(cells[0][len(prefix) + 1:])
+        row = {"n": n, "id": cells[0], "day": int(cells[1]), "at": cells[2],
+               "speaker": grid_author(cells[4]), "gist": cells[5]}
+        if cells[3] not in ("person", "agent"):
+            row["kind"] = cells[3]
+        worked = re.search(r'"(Worked for [^"]+)"', cells[6])
+        if worked:
+            row["worked"] = worked.group(1)
+        if cells[6]:
+            row["extras"] = cells[6]
+        rows.append(row)
+    return rows
+
+
+def numbered(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        author = cells[3]
+        if author.startswith("coordinator"):
+            author = "Coordinator"
+        else:
+            author = grid_author(author)
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": author, "gist": cells[5]}
+        if cells[4] != "text":
+            row["kind"] = cells[4]
+        worked = re.search(r'"(Worked for [^"]+)"', cells[6])
+        if worked:
+            row["worked"] = worked.group(1)
+        if cells[6] not in ("", "-"):
+            row["extras"] = cells[6]
+        rows.append(row)
+    return rows
+
+
+def authored(lines, prefix, coordinator="Oriel"):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 6 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        author = cells[3]
+        if author.startswith("cast "):
+            speaker = author[5:].strip('"')
+        elif author.startswith("agent "):
+            name = author[6:].strip('"')
+            speaker = "Coordinator" if name == coordinator else '"%s"' % name
+        else:
+            speaker = "none"
+        # Reactions named at the end of a gist belong to the extras, not to the message.
+        gist = re.sub(r";\s*reactions?: .*$", "", cells[5]).strip()
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": speaker}
+        if cells[4] not in ("person", "agent"):
+            row["kind"] = cells[4]
+        worked = re.search(r';?\s*worked "(Worked for [^"]+)"\s*$', gist)
+        if worked:
+            row["worked"] = worked.group(1)
+            gist = gist[:worked.start()].strip()
+        row["gist"] = gist
+        rows.append(row)
+    return rows
+
+
+def indexed(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 9 or not cells[1].startswith(prefix + "-"):
+            continue
+        number = re.match(r"\d+", cells[1][len(prefix) + 1:]).group(0)
+        builder, author = cells[2], cells[3]
+        if author.startswith("coordinator"):
+            speaker = "Coordinator"
+        elif author in ("-", "—", ""):
+            speaker = "none"
+        elif builder == "person":
+            speaker = author.strip('"')
+        else:
+            speaker = '"%s"' % author.strip('"')
+        row = {"n": int(number), "id": cells[1], "day": int(cells[4]), "at": cells[5],
+               "speaker": speaker, "gist": cells[6], "place": int(cells[0])}
+        if builder not in ("person", "agent"):
+            row["kind"] = builder
+        worked = re.search(r'"(Worked for [^"]+)"', cells[7])
+        if worked:
+            row["worked"] = worked.group(1)
+        if cells[8]:
+            row["extras"] = cells[8]
+        rows.append(row)
+    return rows
+
+
+LABELLED_ROLES = {"CEO": "Cofounder & CEO", "CTO": "Cofounder & CTO", "finance lead": "Finance & ops",
+                  "legal lead": "Legal & compliance", "data lead": "Data science",
+                  "product head": "Head of product", "growth head": "Head of growth"}
+
+
+def labelled(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 8 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        author, builder = cells[3], cells[4]
+        if author in ("—", "-", ""):
+            speaker = "none"
+        elif author in LABELLED_ROLES:
+            speaker = LABELLED_ROLES[author]
+        else:
+            speaker = '"%s"' % author
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": speaker, "gist": cells[7]}
+        if builder not in ("person", "agent"):
+            row["kind"] = builder
+        if cells[5]:
+            row["worked"] = "Worked for " + cells[5]
+        if cells[6]:
+            emoji, _, who = cells[6].partition(" ")
+            row["reaction"] = [emoji, [LABELLED_ROLES[w.strip()] for w in who.split(",")]]
+        rows.append(row)
+    return rows
+
+
+def kinded(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not cells[0].startswith("`" + prefix + "-"):
+            continue
+        rid = cells[0].strip("`")
+        key = rid[len(prefix) + 1:]
+        kind, speaker = cells[3], cells[4]
+        if speaker in ("—", "-", ""):
+            speaker = "none"
+        elif speaker.endswith(" Agent") or speaker == "GTM":
+            speaker = '"%s"' % speaker
+        gist = cells[6]
+        reaction = re.search(r"\s*Reactions?: (\S+) by (.+?)\.?$", gist)
+        row = {"n": int(re.match(r"\d+", key).group(0)), "key": key, "id": rid,
+               "day": int(cells[1]), "at": cells[2], "speaker": speaker}
+        if reaction:
+            gist = gist[:reaction.start()]
+            row["reaction"] = [reaction.group(1),
+                               [w.strip() for w in re.split(r",\s*|\s+and\s+", reaction.group(2))]]
+        row["gist"] = gist
+        if kind not in ("person", "agent"):
+            row["kind"] = kind
+        worked = re.search(r'"(Worked for [^"]+)"', cells[5])
+        if worked:
+            row["worked"] = worked.group(1)
+        rows.append(row)
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -166,7 +357,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled, "kinded": kinded}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)

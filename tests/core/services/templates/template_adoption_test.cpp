@@ -111,5 +111,32 @@ TEST_F(TemplateAdoptionTest, TheMarketingAgencyTemplateAdoptsAndPersists) {
         7);
 }
 
+TEST_F(TemplateAdoptionTest, EveryScriptedTemplateAdoptsIntoItsDefaultChannel) {
+    auto store = makeStore();
+    int adopted = 0;
+    for (const auto& templ : OnboardingTemplateCatalog::all()) {
+        if (OnboardingTemplateCatalog::problems().contains(templ.id))
+            continue;  // listed in the gallery without a script yet
+        SCOPED_TRACE(templ.id);
+        ASSERT_TRUE(OnboardingTemplateCatalog::isAdoptable(templ));
+        const auto space = store->adoptTemplate(templ);
+        std::size_t nodes = 0;
+        for (const auto& top : templ.channels)
+            nodes += top.flattened().size();
+        EXPECT_EQ(
+            std::ranges::count_if(store->channels(),
+                                  [&](const WorkspaceChannel& c) { return c.spaceID == space.id; }),
+            static_cast<std::ptrdiff_t>(nodes));
+        const auto* node = templ.channel(templ.defaultChannelID);
+        ASSERT_NE(node, nullptr);
+        const auto* selected = store->selectedChannel();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->spaceID, space.id);
+        EXPECT_EQ(selected->name, node->chatTitle.value_or(node->name));
+        ++adopted;
+    }
+    EXPECT_GE(adopted, 2);
+}
+
 }  // namespace
 }  // namespace velnor
