@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/agents/agent_installation_resolution.h"
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
 #include "core/models/channel_identity_resolution.h"
@@ -38,12 +39,14 @@
 #include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
 #include "core/services/auth/auth_session.h"
+#include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_conversation_repository.h"
+#include "core/services/runtime/agent_direct_message_service.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/usage/agent_usage_repository.h"
 #include "core/services/usage/agent_usage_sync.h"
@@ -51,9 +54,9 @@
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
-#include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/channel_message_sync_session.h"
 #include "core/stores/workspace/channel_start_state.h"
+#include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
@@ -474,6 +477,29 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     AgentConversationAdoption upsertServerConfirmedAgentConversationChannel(
         const OpenedAgentConversation& conversation, Timestamp verifiedAt);
 
+    // ---- direct conversations with agents (workspace_store_agent_conversation_runtime.cpp) ------
+    // Builds the runtime of the mounted `tenant` over every installation `reader` lists (page by
+    // page) and a service over `repository`; `done` runs on the main thread once the start has
+    // finished or been dropped. A start refused at once leaves an earlier runtime in place.
+    void startAgentConversationRuntime(std::shared_ptr<AgentInstallationDirectoryReading> reader,
+                                       std::shared_ptr<AgentConversationRepositing> repository,
+                                       const SecondaryNavigationTenant& tenant,
+                                       std::function<void()> done = {});
+    void stopAgentConversationRuntime();
+    // Opens the conversation and brings it on screen: adopted, selected, focus left for the
+    // composer. Nothing when the tenant changed while the service worked.
+    void openOrCreateAgentConversation(
+        const AgentInstallationID& agentID,
+        const std::shared_ptr<AgentDirectMessageService>& service,
+        std::function<void(std::optional<AgentDirectMessageOutcome>)> done);
+    // The composer takes focus once, and only while the channel is still the selected one.
+    std::optional<AgentComposerFocusRequest> takeAgentComposerFocusRequest(
+        AgentDirectMessageService& service);
+    void stopAgentConversations(AgentDirectMessageService& service);
+    const std::optional<AgentInstallationSnapshot>& agentInstallationSnapshot() const;
+    const std::shared_ptr<AgentDirectMessageService>& agentDirectMessageService() const;
+    const std::optional<AgentConversationSeam>& agentConversationSeam() const;
+
     // ---- tabs and full pages (workspace_store_tabs.cpp) ---------------------------------------
     // Back to the workspace surface on `tab`, the full pages closed (search and templates stay).
     void selectTab(WorkspaceTab tab);
@@ -825,6 +851,16 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
     void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    // Direct conversations with agents.
+    std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
+    std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
+    std::optional<AgentConversationSeam> agentConversationSeam_;
+    StoreTask agentInstallationListing_;
+    bool isLiveMount(const SecondaryNavigationTenant& tenant, std::uint64_t epoch) const;
+    void installAgentConversationRuntime(
+        AgentInstallationListing listing,
+        const std::shared_ptr<AgentConversationRepositing>& repository,
+        const SecondaryNavigationTenant& tenant, const AgentExecutionValidityGate& gate);
     std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
 };
 
