@@ -58,6 +58,7 @@
 #include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
+#include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_seed.h"
@@ -497,6 +498,18 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         AgentDirectMessageService& service);
     void stopAgentConversations(AgentDirectMessageService& service);
     const std::optional<AgentInstallationSnapshot>& agentInstallationSnapshot() const;
+    // Reads the mounted workspace's installations again (every page, through the channel-message
+    // session's repository) and rebuilds the seam's directory; a failed read keeps what was.
+    void refreshAgentInstallationRuntimeSnapshot(std::function<void()> done = {});
+    // Installs every published agent into the workspace, then refreshes the snapshot. The relay
+    // configuration comes from `relayConfig` for the workspace and `tokens`.
+    using AgentBulkInstallRelayResolver = std::function<std::optional<InferenceRelayConfig>(
+        const TenantID<WorkspaceScope>&, const std::shared_ptr<AccessTokenProviding>&)>;
+    void installAllPublishedAgents(std::shared_ptr<AccessTokenProviding> tokens,
+                                   AgentBulkInstallRelayResolver relayConfig,
+                                   std::shared_ptr<AgentBulkInstallTransport> transport,
+                                   std::function<Uuid()> requestIDProvider,
+                                   std::function<void(WorkspaceAgentBulkInstallOutcome)> done);
     const std::shared_ptr<AgentDirectMessageService>& agentDirectMessageService() const;
     const std::optional<AgentConversationSeam>& agentConversationSeam() const;
 
@@ -856,6 +869,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
     std::optional<AgentConversationSeam> agentConversationSeam_;
     StoreTask agentInstallationListing_;
+    StoreTask agentInstallationRefresh_;
+    StoreTask agentBulkInstall_;
     bool isLiveMount(const SecondaryNavigationTenant& tenant, std::uint64_t epoch) const;
     void installAgentConversationRuntime(
         AgentInstallationListing listing,
