@@ -66,6 +66,7 @@
 #include "core/stores/workspace/workspace_store_aspect.h"
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
+#include "core/stores/workspace/workspace_task_creation.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 #include "core/tenancy/invite_error.h"
 #include "core/tenancy/team_access_records.h"
@@ -467,6 +468,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void pushLocalWorkspaceTaskBoard(const SecondaryNavigationTenant& tenant,
                                      const AgentExecutionValidityGate& tenantValidity,
                                      std::function<void(LocalWorkspaceTaskPush)> completion);
+
+    // ---- creating board tasks (workspace_store_board_tasks.cpp) --------------------------------
+    // The service of the mounted tenant, or one that denies every create.
+    std::shared_ptr<WorkspaceTaskCreating> makeWorkspaceTaskService();
+    // The first column of the active space's board channel.
+    std::optional<WorkspaceTaskTarget> defaultWorkspaceTaskTarget() const;
+    FeatureAvailability workspaceTaskCreationAvailability() const;
+    // The board-task verdict of the capability snapshot for `tenant`; a snapshot never verified
+    // for that workspace reads as not launched, never as available.
+    FeatureAvailability verifiedWorkspaceTaskAvailability(
+        const SecondaryNavigationTenant& tenant) const;
 
     // ---- conversations the server opened (workspace_store_agent_conversations.cpp) -----------
     enum class AgentConversationAdoption {
