@@ -31,6 +31,7 @@
 #include "core/models/credit_account.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
+#include "core/models/workspace_event.h"
 #include "core/navigation/secondary_navigation_router.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
@@ -468,6 +469,15 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void pushLocalWorkspaceTaskBoard(const SecondaryNavigationTenant& tenant,
                                      const AgentExecutionValidityGate& tenantValidity,
                                      std::function<void(LocalWorkspaceTaskPush)> completion);
+
+    // ---- the workspace calendar (workspace_store_calendar.cpp) ---------------------------------
+    std::vector<WorkspaceEvent> events(Timestamp day) const;
+    std::vector<WorkspaceEvent> upcomingEvents(std::size_t limit) const;
+    std::vector<WorkspaceMember> attendees(const WorkspaceEvent& event) const;
+    // Adds a custom event attended by the signed-in person, says so in a toast, and sends it
+    // with the user state ("customCalendarEvents").
+    void addCalendarEvent(std::string_view title, Timestamp start, Timestamp end,
+                          WorkspaceEvent::Tint tint);
 
     // ---- creating board tasks (workspace_store_board_tasks.cpp) --------------------------------
     // The service of the mounted tenant, or one that denies every create.
