@@ -59,7 +59,6 @@
 #include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
-#include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_seed.h"
@@ -73,6 +72,12 @@
 #include "core/tenancy/team_access_records.h"
 
 namespace velnor {
+
+// The bulk install's relay and transport (workspace_agent_bulk_install.h); their headers clash
+// with others the store's users include, so the store names them only.
+struct InferenceRelayConfig;
+class AgentBulkInstallTransport;
+struct WorkspaceAgentBulkInstallOutcome;
 
 struct OnboardingTemplate;
 struct MaterializedTemplateWorkspace;

@@ -2,6 +2,7 @@
 // the mounted workspace afterwards so the directory, passports and direct messages see them.
 
 #include "core/stores/workspace/mounted_agent_installation_directory.h"
+#include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {

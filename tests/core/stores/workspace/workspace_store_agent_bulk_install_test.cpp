@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/fake_access_tokens.h"
 
