@@ -4,8 +4,11 @@
 #include <mutex>
 
 #include "core/agents/first_party_agent_catalog.h"
+#include "core/platform/http/curl_http_transport.h"
 #include "core/stores/workspace/mounted_agent_installation_directory.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_access_tokens.h"
+#include "tests/support/fixture_http_server.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -13,6 +16,7 @@ namespace {
 using L = AgentInstallationLifecycle;
 using Subject = AgentConversationSubject;
 using Outcome = AgentDirectMessageOutcome;
+using O = AgentConversationOutcome;
 
 const TenantID<WorkspaceScope> kWorkspace(
     Uuid::fromLiteral("0F8E7D6C-5B4A-4938-8271-605F4E3D2C1B"));
@@ -351,6 +355,41 @@ TEST_F(AgentConversationRuntimeTest, ATearDownWhileOpeningAdoptsSelectsAndFocuse
                                          [&](std::optional<Outcome> o) { refused = o; });
     ASSERT_TRUE(refused && *refused);
     EXPECT_EQ(**refused, Outcome::of(Outcome::Kind::workspaceUnavailable));
+}
+
+// End to end over the loopback backend: the profile card's open adopts and selects the channel.
+TEST_F(AgentConversationRuntimeTest, OpeningOverTheBackendAdoptsAndSelectsTheChannel) {
+    FixtureHttpServer server;
+    server.on("POST", "/rest/v1/rpc/open_agent_conversation",
+              FixtureResponse::json(
+                  200, Json::array({{{"conversation",
+                                      {{"workspace_id", kWorkspace.description()},
+                                       {"agent_installation_id", installation.description()},
+                                       {"channel_id", channel.description()}}},
+                                     {"channel",
+                                      {{"id", channel.description()},
+                                       {"name", "Research Agent"},
+                                       {"kind", "dm"},
+                                       {"visibility", "private"}}},
+                                     {"created", true}}})));
+    auto backend = std::make_shared<SupabaseAgentConversationRepository>(
+        std::make_shared<HttpPostgRESTTransport>(SupabaseConfig{server.baseUrl(), "anon"},
+                                                 std::make_shared<CurlHttpTransport>()),
+        PostgRESTCredentials::from(std::make_shared<testing::FakeTokens>()));
+    bool finished = false;
+    store->startAgentConversationRuntime(reader, backend, tenant, [&] { finished = true; });
+    ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+
+    std::optional<std::optional<O>> outcome;
+    auto command = std::make_shared<AgentConversationCommand>();
+    command->activate(store->agentConversationSeam(), agent.id,
+                      [&](std::optional<O> o) { outcome = o; });
+    ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, O::opened(channel));
+    EXPECT_EQ(store->selectedChannelID(), channel.rawValue);
+    EXPECT_TRUE(store->takeAgentComposerFocusRequest(*store->agentDirectMessageService()));
+    EXPECT_EQ(server.lastRequest().json()["p_idempotency_key"],
+              AgentConversationIdempotencyKey(tenant, installation).rawValue);
 }
 
 }  // namespace
