@@ -55,7 +55,7 @@ bool WorkspaceStore::isLiveMount(const SecondaryNavigationTenant& tenant,
                                  std::uint64_t epoch) const {
     return tenantWorkFence_->isActive() && tenantWorkFence_->epoch() == epoch &&
            isTenantWorkActive_ && !isRecoveryBlocked() && tenantPresentation_ &&
-           tenantPresentation_->tenant() == tenant;
+           tenantPresentation_->isMounted() && tenantPresentation_->tenant() == tenant;
 }
 
 void WorkspaceStore::startAgentConversationRuntime(
@@ -68,7 +68,8 @@ void WorkspaceStore::startAgentConversationRuntime(
             done();
     };
     if (!reader || !repository || !isTenantWorkActive_ || isRecoveryBlocked() ||
-        !tenantPresentation_ || !(tenantPresentation_->tenant() == tenant)) {
+        !tenantPresentation_ || !tenantPresentation_->isMounted() ||
+        !(tenantPresentation_->tenant() == tenant)) {
         finish();
         return;
     }

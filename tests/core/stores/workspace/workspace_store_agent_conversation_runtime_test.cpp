@@ -270,6 +270,7 @@ TEST_F(AgentConversationRuntimeTest, ASwitchDuringTheListingInstallsNothing) {
     reader->hold = true;
     bool finished = false;
     store->startAgentConversationRuntime(reader, repository, tenant, [&] { finished = true; });
+    (void)store->invalidateTenantPresentation();
     store->mountTenantPresentation({kWorkspace, 2});
     reader->release();
     ASSERT_TRUE(executor.runUntil([&] { return finished; }));

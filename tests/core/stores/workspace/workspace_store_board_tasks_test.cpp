@@ -131,7 +131,7 @@ TEST_F(BoardTasksTest, AnUnverifiedSnapshotDoesNotAllowTasks) {
     verify(FeatureAvailability::denied({DenialReason::Code::insufficientRole, std::nullopt}));
     EXPECT_EQ(create(attempt("Write the brief", kKey)).kind, Outcome::Kind::denied);
     verify(FeatureAvailability::available());
-    EXPECT_TRUE(store->workspaceTaskCreationAvailability().isAvailable());
+    EXPECT_TRUE(store->verifiedWorkspaceTaskAvailability(tenant).isAvailable());
 }
 
 TEST_F(BoardTasksTest, AnotherWorkspaceOrAnEndedMountIsDenied) {
