@@ -10,6 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An accepted envelope names real identifiers.
         if (opened.channelID.rawValue.lowercaseString().size() != 36)
             __builtin_trap();
+        // An accepted answer names its channel.
+        if (opened.name.find_first_not_of(" \t\r\n") == std::string::npos)
+            __builtin_trap();
     } catch (const velnor::AgentConversationRepositoryError& error) {
         if (error.kind() != velnor::AgentConversationRepositoryError::Kind::malformedResponse)
             __builtin_trap();

@@ -61,7 +61,7 @@ TEST_F(TaskEditor, ATaskIsAddedOnceClosesTheEditorAndATitleEditStartsANewAttempt
     EXPECT_EQ(editor.counterText(), QStringLiteral("24/100,000"));
     EXPECT_EQ(editor.counterAccessibleText(), QStringLiteral("24 of 100000 characters"));
     ASSERT_TRUE(editor.canSubmit());
-    const auto column = *store->defaultWorkspaceTaskTarget();
+    const auto column = *store->defaultBoardTaskColumn();
     const auto countBefore = store->state().issueColumns.front().tasks.size();
     QSignalSpy card(&editor, &StartTaskEditorViewModel::cardFocusRequested);
     editor.submit();
@@ -78,7 +78,7 @@ TEST_F(TaskEditor, ATaskIsAddedOnceClosesTheEditorAndATitleEditStartsANewAttempt
     BoardTaskAttempt attempt{*BoardTaskDraft::make("x"), column, "k1"};
     const auto first = store->createBoardTask(attempt);
     const auto again = store->createBoardTask(attempt);
-    EXPECT_EQ(again.kind, WorkspaceTaskCreateOutcome::Kind::alreadyCreated);
+    EXPECT_EQ(again.kind, BoardTaskOutcome::Kind::alreadyCreated);
     EXPECT_EQ(again.taskID, first.taskID);
 
     // An edit drops the attempt, so a new key goes with the next submission.
@@ -96,7 +96,7 @@ TEST_F(TaskEditor, ATaskIsAddedOnceClosesTheEditorAndATitleEditStartsANewAttempt
 TEST_F(TaskEditor, WithoutABoardTheCardAndTheEditorGiveTheSameReason) {
     const auto store = makeStore({RuntimeDataMode::production("prod"), false});
     StartTaskEditorViewModel editor(store);
-    if (store->defaultWorkspaceTaskTarget())
+    if (store->defaultBoardTaskColumn())
         GTEST_SKIP() << "this workspace starts with a board";
     EXPECT_FALSE(editor.available());
     const QString reason = editor.unavailableText();

@@ -223,7 +223,7 @@ QVariantList ConversationViewModel::startCards() const {
     // A task goes to the board when there is one; the invitation pane is not reachable from the
     // conversation yet, and the card says so rather than offering an action that does nothing.
     const auto boardReason =
-        store_->defaultWorkspaceTaskTarget() ? std::nullopt : std::optional(kNoBoardTargetReason);
+        store_->defaultBoardTaskColumn() ? std::nullopt : std::optional(kNoBoardTargetReason);
     return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
                  "checklist", "Create task", boardReason),
             card("start-card-invite-people", "Invite people",

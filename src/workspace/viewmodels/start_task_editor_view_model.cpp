@@ -55,7 +55,7 @@ QString StartTaskEditorViewModel::primaryLabel() const {
 }
 
 bool StartTaskEditorViewModel::showsRetry() const {
-    return outcome_ && outcome_->kind == WorkspaceTaskCreateOutcome::Kind::failed &&
+    return outcome_ && outcome_->kind == BoardTaskOutcome::Kind::failed &&
            outcome_->retry.has_value();
 }
 
@@ -68,7 +68,7 @@ QString StartTaskEditorViewModel::outcomeSymbol() const {
 }
 
 bool StartTaskEditorViewModel::available() const {
-    return store_->defaultWorkspaceTaskTarget().has_value();
+    return store_->defaultBoardTaskColumn().has_value();
 }
 
 QString StartTaskEditorViewModel::unavailableText() const {
@@ -106,11 +106,11 @@ void StartTaskEditorViewModel::submit() {
     }
     if (std::exchange(pending_, true))
         return;  // one submission at a time
-    using K = WorkspaceTaskCreateOutcome::Kind;
-    const auto target = store_->defaultWorkspaceTaskTarget();
+    using K = BoardTaskOutcome::Kind;
+    const auto target = store_->defaultBoardTaskColumn();
     if (!target) {
         pending_ = false;
-        outcome_ = WorkspaceTaskCreateOutcome{K::unavailable};
+        outcome_ = BoardTaskOutcome{K::unavailable};
         outcome_->reason = kNoBoardTargetReason;
         emit changed();
         emit titleFocusRequested();

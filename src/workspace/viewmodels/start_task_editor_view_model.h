@@ -85,7 +85,7 @@ class StartTaskEditorViewModel : public QObject {
     QString title_;
     bool pending_ = false;
     std::optional<BoardTaskAttempt> attempt_;
-    std::optional<WorkspaceTaskCreateOutcome> outcome_;
+    std::optional<BoardTaskOutcome> outcome_;
 };
 
 }  // namespace velnor

@@ -130,4 +130,22 @@ std::vector<AgentInstallationRecord> UnavailableAgentInstallationDirectory::list
     throw ChannelMessageError(ChannelMessageError::Kind::notSignedIn);
 }
 
+AgentInstallationListing readAllAgentInstallations(AgentInstallationDirectoryReading& reader,
+                                                   const TenantID<WorkspaceScope>& workspaceID,
+                                                   std::stop_token stop, int pageLimit,
+                                                   int maximumPages) {
+    AgentInstallationListing listing;
+    for (int page = 0; page < maximumPages; ++page) {
+        auto records = reader.listInstallationsPage(workspaceID, pageLimit, page * pageLimit, stop);
+        const bool isShort = records.size() < static_cast<std::size_t>(pageLimit);
+        listing.records.insert(listing.records.end(), std::make_move_iterator(records.begin()),
+                               std::make_move_iterator(records.end()));
+        if (isShort) {
+            listing.isComplete = true;
+            break;
+        }
+    }
+    return listing;
+}
+
 }  // namespace velnor

@@ -105,7 +105,26 @@ class AgentInstallationDirectoryReading {
     // In response order, not filtered by workspace.
     virtual std::vector<AgentInstallationRecord> listInstallations(
         const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) = 0;
+    // The page of at most `limit` records after the first `offset`. A reader that cannot page
+    // answers its one page at offset 0 and nothing after it.
+    virtual std::vector<AgentInstallationRecord> listInstallationsPage(
+        const TenantID<WorkspaceScope>& workspaceID, int limit, int offset, std::stop_token stop) {
+        if (offset > 0)
+            return {};
+        return listInstallations(workspaceID, limit, stop);
+    }
 };
+
+// Every installation of the workspace: pages of `pageLimit` until one comes back short, at most
+// `maximumPages` of them. `isComplete` is false when the cap ended the reading.
+struct AgentInstallationListing {
+    std::vector<AgentInstallationRecord> records;
+    bool isComplete = false;
+};
+AgentInstallationListing readAllAgentInstallations(AgentInstallationDirectoryReading& reader,
+                                                   const TenantID<WorkspaceScope>& workspaceID,
+                                                   std::stop_token stop, int pageLimit = 200,
+                                                   int maximumPages = 500);
 
 // No directory can be read: nobody is signed in.
 class UnavailableAgentInstallationDirectory final : public AgentInstallationDirectoryReading {

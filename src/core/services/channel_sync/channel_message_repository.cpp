@@ -312,14 +312,22 @@ AgentAuthorDecoding SupabaseChannelMessageRepository::fetchAgentAuthors(
 
 std::vector<AgentInstallationRecord> SupabaseChannelMessageRepository::listInstallations(
     const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) {
-    if (limit < 1)
+    return listInstallationsPage(workspaceID, limit, 0, stop);
+}
+
+std::vector<AgentInstallationRecord> SupabaseChannelMessageRepository::listInstallationsPage(
+    const TenantID<WorkspaceScope>& workspaceID, int limit, int offset, std::stop_token stop) {
+    if (limit < 1 || offset < 0)
         throw ChannelMessageError(Kind::invalidRequest);
     PostgRESTRequest request;
     request.route = PostgRESTRoute::table("workspace_agent_installations");
     request.query = {{"select", installationSelectList()},
                      {"workspace_id", "eq." + workspaceID.description()},
-                     {"order", "created_at.asc"},
+                     {"order", "created_at.asc,id.asc"},
                      {"limit", std::to_string(limit)}};
+    // A stable order, so that pages neither skip nor repeat a record.
+    if (offset > 0)
+        request.query.emplace_back("offset", std::to_string(offset));
     const auto body =
         performAuthorisedPostgREST(*transport_, credentials_, std::move(request), stop);
     const auto parsed = json::parse(body, nullptr, false);

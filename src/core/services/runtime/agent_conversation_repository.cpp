@@ -1,7 +1,8 @@
 #include "core/services/runtime/agent_conversation_repository.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -47,14 +48,6 @@ std::optional<Kind> kindForCode(std::string_view code) {
     return kCodes.fromWire(code);
 }
 
-std::optional<int> parseSeconds(std::string_view text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
 template <typename Scope>
 TenantID<Scope> requiredID(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -73,11 +66,27 @@ const nlohmann::json& requiredObject(const nlohmann::json& object, const char* k
     return *it;
 }
 
-bool requiredBool(const nlohmann::json& object, const char* key) {
+// Absent and null read as false; any other type fails.
+bool optionalBool(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean())
+    if (it == object.end() || it->is_null())
+        return false;
+    if (!it->is_boolean())
         throw AgentConversationRepositoryError(Kind::malformedResponse);
     return it->get<bool>();
+}
+
+const std::string& requiredString(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    return it->get_ref<const std::string&>();
+}
+
+std::optional<int> clampedSeconds(std::optional<std::int64_t> seconds) {
+    if (!seconds)
+        return std::nullopt;
+    return static_cast<int>(std::clamp<std::int64_t>(*seconds, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -109,100 +118,140 @@ AgentConversationRepositoryError AgentConversationRepositoryError::fromResponse(
 }
 
 SupabaseAgentConversationRepository::SupabaseAgentConversationRepository(
-    std::string projectURL, std::string anonKey, std::shared_ptr<AccessTokenProviding> tokens,
-    std::shared_ptr<HttpTransport> transport)
-    : anonKey_(std::move(anonKey)), tokens_(std::move(tokens)), transport_(std::move(transport)) {
-    if (!tokens_ || !transport_)
-        throw std::invalid_argument(
-            "SupabaseAgentConversationRepository: tokens and transport required");
-    while (!projectURL.empty() && projectURL.back() == '/')
-        projectURL.pop_back();
-    endpoint_ = projectURL + "/rest/v1/rpc/open_agent_conversation";
+    std::shared_ptr<PostgRESTTransport> transport, PostgRESTCredentials credentials)
+    : transport_(std::move(transport)), credentials_(std::move(credentials)) {
+    if (!transport_)
+        throw std::invalid_argument("SupabaseAgentConversationRepository: transport required");
+}
+
+std::string SupabaseAgentConversationRepository::requestBody(
+    const TenantID<WorkspaceScope>& workspaceID,
+    const TenantID<AgentInstallationScope>& agentInstallationID, const std::string& idempotencyKey,
+    const std::optional<TenantID<ChannelScope>>& channelID) {
+    nlohmann::json body{{"p_workspace_id", workspaceID.description()},
+                        {"p_agent_installation_id", agentInstallationID.description()},
+                        {"p_idempotency_key", idempotencyKey}};
+    if (channelID)
+        body["p_channel_id"] = channelID->description();
+    // Invalid UTF-8 in the key cannot be encoded.
+    try {
+        return body.dump();
+    } catch (const nlohmann::json::exception&) {
+        throw AgentConversationRepositoryError(Kind::malformedResponse);
+    }
+}
+
+PostgRESTResponse SupabaseAgentConversationRepository::send(const PostgRESTRequest& request,
+                                                            std::stop_token stop) {
+    try {
+        return transport_->send(request, stop);
+    } catch (const ChannelMessageError& e) {
+        if (e.kind() == ChannelMessageError::Kind::offline)
+            throw AgentConversationRepositoryError(Kind::offline);
+        throw;
+    }
 }
 
 OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
     const TenantID<WorkspaceScope>& workspaceID,
     const TenantID<AgentInstallationScope>& agentInstallationID, const std::string& idempotencyKey,
     const std::optional<TenantID<ChannelScope>>& channelID, std::stop_token stop) {
-    nlohmann::json body{
-        {"p_workspace_id", workspaceID.description()},
-        {"p_agent_installation_id", agentInstallationID.description()},
-        {"p_idempotency_key", idempotencyKey},
-        {"p_channel_id", channelID ? nlohmann::json(channelID->description()) : nlohmann::json()}};
-    HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint_;
-    request.headers.set("apikey", anonKey_);
-    request.headers.set("Content-Type", "application/json");
-    request.headers.set("Accept", "application/json");
-    request.body = body.dump();
-    request.maxResponseBytes = 1024 * 1024;
+    if (text::trimmed(idempotencyKey).empty() ||
+        text::graphemeCount(idempotencyKey) > kMaxIdempotencyKeyLength)
+        throw AgentConversationRepositoryError(Kind::invalidRequest);
 
-    const HttpResponse response = sendWithAccessToken(
-        *tokens_, stop,
-        [&](const SecretString& token) {
-            HttpRequest authorised = request;
-            authorised.headers.set("Authorization", "Bearer " + token.reveal());
-            try {
-                return transport_->send(authorised, stop);
-            } catch (const HttpError&) {
-                throw AgentConversationRepositoryError(Kind::offline);
-            }
-        },
-        [] { throw AgentConversationRepositoryError(Kind::notSignedIn); });
-
-    if (!response.isSuccess()) {
-        const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
-        std::optional<std::string> code;
-        std::optional<int> retryAfter;
-        if (auto header = response.headers.value("Retry-After"))
-            retryAfter = parseSeconds(text::trimmed(*header));
-        if (parsed.is_object()) {
-            for (const char* key : {"code", "error", "message"}) {
-                auto it = parsed.find(key);
-                if (it != parsed.end() && it->is_string() && kindForCode(it->get<std::string>())) {
-                    code = it->get<std::string>();
-                    break;
-                }
-            }
-            if (!code) {
-                if (auto it = parsed.find("code"); it != parsed.end() && it->is_string())
-                    code = it->get<std::string>();
-            }
-            if (auto it = parsed.find("retry_after_seconds");
-                !retryAfter && it != parsed.end() && it->is_number_integer() &&
-                it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= INT32_MAX)
-                retryAfter = static_cast<int>(it->get<std::int64_t>());
-        }
-        throw AgentConversationRepositoryError::fromResponse(response.status, code, retryAfter);
+    PostgRESTRequest request;
+    request.method = PostgRESTRequest::Method::post;
+    request.route = PostgRESTRoute::rpc(std::string(routeName));
+    request.body = requestBody(workspaceID, agentInstallationID, idempotencyKey, channelID);
+    request.requestID =
+        credentials_.requestID ? credentials_.requestID() : PostgRESTCredentials::makeRequestID();
+    try {
+        if (!credentials_.accessToken)
+            throw AgentConversationRepositoryError(Kind::notSignedIn);
+        request.accessToken = credentials_.accessToken(stop);
+    } catch (const CancelledError&) {
+        throw;
+    } catch (...) {
+        throw AgentConversationRepositoryError(Kind::notSignedIn);
     }
+    if (text::trimmed(request.accessToken).empty())
+        throw AgentConversationRepositoryError(Kind::notSignedIn);
 
+    auto response = send(request, stop);
+    if (response.status == 401) {
+        std::optional<std::string> fresh;
+        try {
+            const auto& refresh = credentials_.forceRefreshedAccessToken
+                                      ? credentials_.forceRefreshedAccessToken
+                                      : credentials_.accessToken;
+            fresh = refresh(stop);
+        } catch (const CancelledError&) {
+            throw;
+        } catch (...) {
+            // The first answer stands.
+        }
+        if (!fresh || *fresh == request.accessToken || text::trimmed(*fresh).empty())
+            throw errorFor(response);
+        request.accessToken = std::move(*fresh);
+        response = send(request, stop);
+    }
+    if (!response.isSuccess())
+        throw errorFor(response);
     return decodeEnvelope(response.body);
+}
+
+AgentConversationRepositoryError SupabaseAgentConversationRepository::errorFor(
+    const PostgRESTResponse& response) {
+    std::optional<std::string> sentinel;
+    const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+    // A body whose "message" or "code" is not a string does not decode: no sentinel.
+    if (parsed.is_object()) {
+        const auto message = parsed.find("message");
+        const auto code = parsed.find("code");
+        const bool messageOK =
+            message == parsed.end() || message->is_string() || message->is_null();
+        const bool codeOK = code == parsed.end() || code->is_string() || code->is_null();
+        if (messageOK && codeOK && message != parsed.end() && message->is_string())
+            sentinel = message->get<std::string>();
+    }
+    const auto status = static_cast<int>(std::clamp<std::int64_t>(response.status, 0, INT32_MAX));
+    return AgentConversationRepositoryError::fromResponse(
+        status, sentinel, clampedSeconds(response.retryAfterSeconds));
 }
 
 OpenedAgentConversation SupabaseAgentConversationRepository::decodeEnvelope(std::string_view body) {
     const auto parsed = nlohmann::json::parse(body, nullptr, false);
-    // A function returning one row may come back as a one-element array.
     const nlohmann::json* envelope = &parsed;
-    if (parsed.is_array() && parsed.size() == 1)
+    // A function returning rows comes back as an array: its first row is the answer.
+    if (parsed.is_array()) {
+        if (parsed.empty())
+            throw AgentConversationRepositoryError(Kind::malformedResponse);
         envelope = &parsed[0];
+    }
     if (!envelope->is_object())
         throw AgentConversationRepositoryError(Kind::malformedResponse);
     const auto& conversation = requiredObject(*envelope, "conversation");
     const auto& channel = requiredObject(*envelope, "channel");
+    // Every field must have its type before the checks run in their order.
+    for (const char* key : {"workspace_id", "agent_installation_id", "channel_id"})
+        requiredString(conversation, key);
+    for (const char* key : {"id", "name", "kind", "visibility"})
+        requiredString(channel, key);
     OpenedAgentConversation opened;
+    opened.created = optionalBool(*envelope, "created");
+    opened.replayed = optionalBool(*envelope, "replayed");
     opened.channelID = requiredID<ChannelScope>(conversation, "channel_id");
     opened.workspaceID = requiredID<WorkspaceScope>(conversation, "workspace_id");
     opened.agentInstallationID =
         requiredID<AgentInstallationScope>(conversation, "agent_installation_id");
-    if (requiredID<ChannelScope>(channel, "id") != opened.channelID)
+    if (requiredID<ChannelScope>(channel, "id") != opened.channelID ||
+        requiredString(channel, "kind") != "dm" ||
+        requiredString(channel, "visibility") != "private")
         throw AgentConversationRepositoryError(Kind::malformedResponse);
-    auto name = channel.find("name");
-    if (name == channel.end() || !name->is_string())
+    opened.name = requiredString(channel, "name");
+    if (text::trimmed(opened.name).empty())
         throw AgentConversationRepositoryError(Kind::malformedResponse);
-    opened.name = name->get<std::string>();
-    opened.created = requiredBool(*envelope, "created");
-    opened.replayed = requiredBool(*envelope, "replayed");
     return opened;
 }
 

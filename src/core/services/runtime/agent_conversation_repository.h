@@ -10,8 +10,7 @@
 #include <string>
 
 #include "core/foundation/error.h"
-#include "core/platform/http/http_transport.h"
-#include "core/services/auth/access_token_provider.h"
+#include "core/services/channel_sync/postgrest_transport.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/tenancy/tenant_id.h"
 
@@ -91,30 +90,41 @@ class UnavailableAgentConversationRepository final : public AgentConversationRep
     }
 };
 
-// Calls the PostgREST function "open_agent_conversation".
+// Calls the PostgREST function "open_agent_conversation" through the shared gateway transport.
 class SupabaseAgentConversationRepository final : public AgentConversationRepositing {
   public:
-    // Sends the signed-in user's token from `tokens`; after a 401, once more with a refreshed one
-    // (the idempotency key makes the repeat safe).
-    SupabaseAgentConversationRepository(std::string projectURL, std::string anonKey,
-                                        std::shared_ptr<AccessTokenProviding> tokens,
-                                        std::shared_ptr<HttpTransport> transport);
+    static constexpr std::string_view routeName = "open_agent_conversation";
+    static constexpr std::size_t kMaxIdempotencyKeyLength = 200;  // characters
 
+    // Sends the token of `credentials`; after a 401, once more with the same request ID and a
+    // refreshed token, only when that token differs (the idempotency key makes the repeat safe).
+    SupabaseAgentConversationRepository(std::shared_ptr<PostgRESTTransport> transport,
+                                        PostgRESTCredentials credentials);
+
+    // Throws AgentConversationRepositoryError; an unreachable backend is `offline`, so the
+    // direct-message service shows it as such. Other transport errors pass unchanged.
     OpenedAgentConversation openConversation(
         const TenantID<WorkspaceScope>& workspaceID,
         const TenantID<AgentInstallationScope>& agentInstallationID,
         const std::string& idempotencyKey, const std::optional<TenantID<ChannelScope>>& channelID,
         std::stop_token stop) override;
 
-    // Reads the function's envelope; throws AgentConversationRepositoryError(malformedResponse)
-    // for anything else.
+    // The function's arguments; "p_channel_id" only when a channel is given.
+    static std::string requestBody(const TenantID<WorkspaceScope>& workspaceID,
+                                   const TenantID<AgentInstallationScope>& agentInstallationID,
+                                   const std::string& idempotencyKey,
+                                   const std::optional<TenantID<ChannelScope>>& channelID);
+    // Reads the function's answer (an object, or an array whose first element is used); throws
+    // AgentConversationRepositoryError(malformedResponse) for anything else.
     static OpenedAgentConversation decodeEnvelope(std::string_view body);
+    // The error of a failing answer: the error body's "message" is the sentinel.
+    static AgentConversationRepositoryError errorFor(const PostgRESTResponse& response);
 
   private:
-    std::string endpoint_;
-    std::string anonKey_;
-    std::shared_ptr<AccessTokenProviding> tokens_;
-    std::shared_ptr<HttpTransport> transport_;
+    PostgRESTResponse send(const PostgRESTRequest& request, std::stop_token stop);
+
+    std::shared_ptr<PostgRESTTransport> transport_;
+    PostgRESTCredentials credentials_;
 };
 
 }  // namespace velnor

@@ -123,6 +123,10 @@ class AgentDirectMessageService final
     std::optional<AgentConversationDenial> sessionDenial(
         const TenantID<AgentInstallationScope>& id) const;
     std::optional<AgentComposerFocusRequest> consumeComposerFocus();
+    // Left by the store once the opened channel is on screen; notifies only on change.
+    void setPendingComposerFocus(std::optional<AgentComposerFocusRequest> request) {
+        changes_.set(pendingComposerFocus_, std::move(request), Aspect::composerFocus);
+    }
     void cancelAll();
 
     // `done` is called on the main thread with the result, or with nothing when the tenant is no

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/agents/agent_installation_resolution.h"
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
 #include "core/models/channel_identity_resolution.h"
@@ -30,6 +31,7 @@
 #include "core/models/credit_account.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
+#include "core/models/workspace_event.h"
 #include "core/navigation/secondary_navigation_router.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
@@ -38,12 +40,14 @@
 #include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
 #include "core/services/auth/auth_session.h"
+#include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_conversation_repository.h"
+#include "core/services/runtime/agent_direct_message_service.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/usage/agent_usage_repository.h"
 #include "core/services/usage/agent_usage_sync.h"
@@ -51,9 +55,9 @@
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
-#include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/channel_message_sync_session.h"
 #include "core/stores/workspace/channel_start_state.h"
+#include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
@@ -63,11 +67,18 @@
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
 #include "core/stores/workspace/workspace_task_rules.h"
+#include "core/stores/workspace/workspace_task_creation.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 #include "core/tenancy/invite_error.h"
 #include "core/tenancy/team_access_records.h"
 
 namespace velnor {
+
+// The bulk install's relay and transport (workspace_agent_bulk_install.h); their headers clash
+// with others the store's users include, so the store names them only.
+struct InferenceRelayConfig;
+class AgentBulkInstallTransport;
+struct WorkspaceAgentBulkInstallOutcome;
 
 struct OnboardingTemplate;
 struct MaterializedTemplateWorkspace;
@@ -286,10 +297,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
 
     // ---- board tasks from a conversation (workspace_store_tasks.cpp) --------------------------
     // The board column a new task goes to; none when the workspace has no board.
-    std::optional<std::string> defaultWorkspaceTaskTarget() const;
+    std::optional<std::string> defaultBoardTaskColumn() const;
     // Puts the attempt's task at the top of its column and saves; the same idempotency key again
     // answers alreadyCreated with the first task. Never throws.
-    WorkspaceTaskCreateOutcome createBoardTask(const BoardTaskAttempt& attempt);
+    BoardTaskOutcome createBoardTask(const BoardTaskAttempt& attempt);
 
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
@@ -490,6 +501,26 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
                                      const AgentExecutionValidityGate& tenantValidity,
                                      std::function<void(LocalWorkspaceTaskPush)> completion);
 
+    // ---- the workspace calendar (workspace_store_calendar.cpp) ---------------------------------
+    std::vector<WorkspaceEvent> events(Timestamp day) const;
+    std::vector<WorkspaceEvent> upcomingEvents(std::size_t limit) const;
+    std::vector<WorkspaceMember> attendees(const WorkspaceEvent& event) const;
+    // Adds a custom event attended by the signed-in person, says so in a toast, and sends it
+    // with the user state ("customCalendarEvents").
+    void addCalendarEvent(std::string_view title, Timestamp start, Timestamp end,
+                          WorkspaceEvent::Tint tint);
+
+    // ---- creating board tasks (workspace_store_board_tasks.cpp) --------------------------------
+    // The service of the mounted tenant, or one that denies every create.
+    std::shared_ptr<WorkspaceTaskCreating> makeWorkspaceTaskService();
+    // The first column of the active space's board channel.
+    std::optional<WorkspaceTaskTarget> defaultWorkspaceTaskTarget() const;
+    FeatureAvailability workspaceTaskCreationAvailability() const;
+    // The board-task verdict of the capability snapshot for `tenant`; a snapshot never verified
+    // for that workspace reads as not launched, never as available.
+    FeatureAvailability verifiedWorkspaceTaskAvailability(
+        const SecondaryNavigationTenant& tenant) const;
+
     // ---- conversations the server opened (workspace_store_agent_conversations.cpp) -----------
     enum class AgentConversationAdoption {
         updated,         // the channel exists (inserted or updated) and is saved
@@ -499,6 +530,41 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     static constexpr std::size_t kAgentConversationNameLimit = 512;  // characters
     AgentConversationAdoption upsertServerConfirmedAgentConversationChannel(
         const OpenedAgentConversation& conversation, Timestamp verifiedAt);
+
+    // ---- direct conversations with agents (workspace_store_agent_conversation_runtime.cpp) ------
+    // Builds the runtime of the mounted `tenant` over every installation `reader` lists (page by
+    // page) and a service over `repository`; `done` runs on the main thread once the start has
+    // finished or been dropped. A start refused at once leaves an earlier runtime in place.
+    void startAgentConversationRuntime(std::shared_ptr<AgentInstallationDirectoryReading> reader,
+                                       std::shared_ptr<AgentConversationRepositing> repository,
+                                       const SecondaryNavigationTenant& tenant,
+                                       std::function<void()> done = {});
+    void stopAgentConversationRuntime();
+    // Opens the conversation and brings it on screen: adopted, selected, focus left for the
+    // composer. Nothing when the tenant changed while the service worked.
+    void openOrCreateAgentConversation(
+        const AgentInstallationID& agentID,
+        const std::shared_ptr<AgentDirectMessageService>& service,
+        std::function<void(std::optional<AgentDirectMessageOutcome>)> done);
+    // The composer takes focus once, and only while the channel is still the selected one.
+    std::optional<AgentComposerFocusRequest> takeAgentComposerFocusRequest(
+        AgentDirectMessageService& service);
+    void stopAgentConversations(AgentDirectMessageService& service);
+    const std::optional<AgentInstallationSnapshot>& agentInstallationSnapshot() const;
+    // Reads the mounted workspace's installations again (every page, through the channel-message
+    // session's repository) and rebuilds the seam's directory; a failed read keeps what was.
+    void refreshAgentInstallationRuntimeSnapshot(std::function<void()> done = {});
+    // Installs every published agent into the workspace, then refreshes the snapshot. The relay
+    // configuration comes from `relayConfig` for the workspace and `tokens`.
+    using AgentBulkInstallRelayResolver = std::function<std::optional<InferenceRelayConfig>(
+        const TenantID<WorkspaceScope>&, const std::shared_ptr<AccessTokenProviding>&)>;
+    void installAllPublishedAgents(std::shared_ptr<AccessTokenProviding> tokens,
+                                   AgentBulkInstallRelayResolver relayConfig,
+                                   std::shared_ptr<AgentBulkInstallTransport> transport,
+                                   std::function<Uuid()> requestIDProvider,
+                                   std::function<void(WorkspaceAgentBulkInstallOutcome)> done);
+    const std::shared_ptr<AgentDirectMessageService>& agentDirectMessageService() const;
+    const std::optional<AgentConversationSeam>& agentConversationSeam() const;
 
     // ---- tabs and full pages (workspace_store_tabs.cpp) ---------------------------------------
     // Back to the workspace surface on `tab`, the full pages closed (search and templates stay).
@@ -852,6 +918,18 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
     void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    // Direct conversations with agents.
+    std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
+    std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
+    std::optional<AgentConversationSeam> agentConversationSeam_;
+    StoreTask agentInstallationListing_;
+    StoreTask agentInstallationRefresh_;
+    StoreTask agentBulkInstall_;
+    bool isLiveMount(const SecondaryNavigationTenant& tenant, std::uint64_t epoch) const;
+    void installAgentConversationRuntime(
+        AgentInstallationListing listing,
+        const std::shared_ptr<AgentConversationRepositing>& repository,
+        const SecondaryNavigationTenant& tenant, const AgentExecutionValidityGate& gate);
     std::unique_ptr<WorkspaceStateWriter> writer_;  // last: released first
 };
 

@@ -38,6 +38,7 @@ struct WorkspaceStoreAspect {
         agentEmails,  // the agents' e-mail addresses
         people,       // the people-access store and whether an invitation was sent
         channelProjections,  // what is known of each channel's server messages
+        agentConversations,  // the installation snapshot, direct-message service and seam
     };
 
     Kind kind = Kind::channels;

@@ -560,8 +560,12 @@ class ChannelMessageSyncWork {
         const auto& configuration = c.session->configuration;
         std::vector<AgentInstallationRecord> records;
         try {
-            records = configuration.repository->agentInstallationReader()->listInstallations(
-                configuration.workspaceID, ChannelMessageRepositing::kDefaultPageLimit, stop);
+            // Every page: an agent past the first would otherwise stay unnamed.
+            records =
+                readAllAgentInstallations(*configuration.repository->agentInstallationReader(),
+                                          configuration.workspaceID, stop,
+                                          ChannelMessageRepositing::kDefaultPageLimit)
+                    .records;
         } catch (const CancelledError&) {
             throw;
         } catch (...) {

@@ -4,19 +4,19 @@
 
 namespace velnor {
 
-std::optional<std::string> WorkspaceStore::defaultWorkspaceTaskTarget() const {
+std::optional<std::string> WorkspaceStore::defaultBoardTaskColumn() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (state_.issueColumns.empty())
         return std::nullopt;
     return state_.issueColumns.front().id;
 }
 
-WorkspaceTaskCreateOutcome WorkspaceStore::createBoardTask(
+BoardTaskOutcome WorkspaceStore::createBoardTask(
     const BoardTaskAttempt& attempt) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    using K = WorkspaceTaskCreateOutcome::Kind;
+    using K = BoardTaskOutcome::Kind;
     if (!isTenantWorkActive_) {
-        WorkspaceTaskCreateOutcome outcome{K::denied};
+        BoardTaskOutcome outcome{K::denied};
         outcome.denial = DenialReason{DenialReason::Code::membershipRevoked, std::nullopt};
         return outcome;
     }
@@ -26,7 +26,7 @@ WorkspaceTaskCreateOutcome WorkspaceStore::createBoardTask(
     auto columns = state_.issueColumns;
     const auto column = std::ranges::find(columns, attempt.target, &IssueColumn::id);
     if (column == columns.end()) {
-        WorkspaceTaskCreateOutcome outcome{K::unavailable};
+        BoardTaskOutcome outcome{K::unavailable};
         outcome.reason = kNoBoardTargetReason;
         return outcome;
     }

@@ -78,6 +78,7 @@ void WorkspaceStore::tearDownTenantWork() {
     userStatePushHandler_ = nullptr;
 
     stopChannelMessageSync();
+    stopAgentConversationRuntime();
     stopChannelSync();
     stopBoardSync();
     stopUserStateSync();

@@ -27,7 +27,7 @@ std::string BoardTaskAttempt::makeIdempotencyKey() {
     return key;
 }
 
-std::string WorkspaceTaskCreateOutcome::accessibilitySummary() const {
+std::string BoardTaskOutcome::accessibilitySummary() const {
     switch (kind) {
         case Kind::created:
             return "Task added to this workspace's board.";
@@ -48,7 +48,7 @@ std::string WorkspaceTaskCreateOutcome::accessibilitySummary() const {
     return {};
 }
 
-std::string WorkspaceTaskCreateOutcome::systemImage() const {
+std::string BoardTaskOutcome::systemImage() const {
     switch (kind) {
         case Kind::created:
         case Kind::alreadyCreated:

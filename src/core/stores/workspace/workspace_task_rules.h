@@ -32,7 +32,7 @@ struct BoardTaskAttempt {
     bool operator==(const BoardTaskAttempt&) const = default;
 };
 
-struct WorkspaceTaskCreateOutcome {
+struct BoardTaskOutcome {
     enum class Kind { created, alreadyCreated, denied, unavailable, offline, failed };
     Kind kind = Kind::created;
     std::string taskID;               // created, alreadyCreated, offline
@@ -49,7 +49,7 @@ struct WorkspaceTaskCreateOutcome {
     bool closesEditor() const {
         return kind == Kind::created || kind == Kind::alreadyCreated || kind == Kind::offline;
     }
-    bool operator==(const WorkspaceTaskCreateOutcome&) const = default;
+    bool operator==(const BoardTaskOutcome&) const = default;
 };
 
 // Why a board task cannot be added when the workspace has no board to add it to: one reason for

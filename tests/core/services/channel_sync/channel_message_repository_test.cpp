@@ -231,7 +231,7 @@ TEST_F(ChannelMessageRepositoryTest, InstallationDirectoryQueryAndStrictRecords)
     const auto request = server.lastRequest();
     EXPECT_EQ(request.queryValue("select"),
               SupabaseChannelMessageRepository::installationSelectList());
-    EXPECT_EQ(request.queryValue("order"), "created_at.asc");
+    EXPECT_EQ(request.queryValue("order"), "created_at.asc,id.asc");
     EXPECT_EQ(request.queryValue("limit"), "200");
 }
 

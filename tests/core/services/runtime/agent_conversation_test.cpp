@@ -8,6 +8,7 @@
 #include "core/services/runtime/agent_conversation.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "core/services/runtime/agent_direct_message_service.h"
+#include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/team_access_fixtures.h"
 
@@ -331,21 +332,29 @@ struct RepositoryFixture {
         fake->current = "user-token";
         return fake;
     }();
-    SupabaseAgentConversationRepository repository{server.baseUrl() + "/", "anon-key", tokens,
-                                                   std::make_shared<CurlHttpTransport>()};
+    int requestIDs = 0;
+    SupabaseAgentConversationRepository repository{
+        std::make_shared<HttpPostgRESTTransport>(SupabaseConfig{server.baseUrl(), "anon-key"},
+                                                 std::make_shared<CurlHttpTransport>()),
+        [this] {
+            auto credentials = PostgRESTCredentials::from(tokens);
+            credentials.requestID = [this] { return "req_" + std::to_string(++requestIDs); };
+            return credentials;
+        }()};
     static constexpr const char* path = "/rest/v1/rpc/open_agent_conversation";
 
-    OpenedAgentConversation open() {
-        return repository.openConversation(kWorkspace, kInstallation, "key-1", std::nullopt, {});
+    OpenedAgentConversation open(const std::string& key = "key-1",
+                                 std::optional<Channel> channel = std::nullopt) {
+        return repository.openConversation(kWorkspace, kInstallation, key, channel, {});
     }
-    RepoKind failure() {
+    AgentConversationRepositoryError failure(const std::string& key = "key-1") {
         try {
-            open();
+            open(key);
         } catch (const AgentConversationRepositoryError& e) {
-            return e.kind();
+            return e;
         }
         ADD_FAILURE() << "no failure";
-        return RepoKind::server;
+        return AgentConversationRepositoryError(RepoKind::server);
     }
 };
 
@@ -363,22 +372,43 @@ Json envelope() {
             {"replayed", false}};
 }
 
-TEST(SupabaseAgentConversationRepository, PostsTheFunctionArgumentsAndDecodesTheEnvelope) {
+TEST(SupabaseAgentConversationRepository, PostsTheFunctionArgumentsAndDecodesTheAnswer) {
     RepositoryFixture f;
     f.server.on("POST", RepositoryFixture::path, FixtureResponse::json(200, envelope()));
-    EXPECT_EQ(f.open(), conversation());
-    const auto request = f.server.lastRequest();
+    EXPECT_EQ(f.open(" key-1 "), conversation());
+    auto request = f.server.lastRequest();
     EXPECT_EQ(request.header("Authorization"), "Bearer user-token");
     EXPECT_EQ(request.header("apikey"), "anon-key");
+    EXPECT_EQ(request.header("X-Request-ID"), "req_1");
+    // No channel: exactly three keys, the key as given, identifiers in lower case.
     EXPECT_EQ(Json::parse(request.body),
               (Json{{"p_workspace_id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"},
                     {"p_agent_installation_id", kInstallation.description()},
-                    {"p_idempotency_key", "key-1"},
-                    {"p_channel_id", nullptr}}));
+                    {"p_idempotency_key", " key-1 "}}));
+
+    f.open("key-1", kChannel);
+    EXPECT_EQ(f.server.lastRequest().json()["p_channel_id"],
+              "99999999-8888-4777-8666-555555555555");
 }
 
-// A token the server refuses is refreshed once and the call repeated with the same key.
-TEST(SupabaseAgentConversationRepository, A401IsRepeatedOnceWithARefreshedToken) {
+TEST(SupabaseAgentConversationRepository, KeysAreCheckedBeforeAnythingIsAsked) {
+    RepositoryFixture f;
+    f.server.on("POST", RepositoryFixture::path, FixtureResponse::json(200, envelope()));
+    std::string twoHundred;
+    for (int i = 0; i < 200; ++i)
+        twoHundred += "\xC3\xA9";  // one character, two bytes
+    EXPECT_NO_THROW(f.open(twoHundred));
+    EXPECT_EQ(f.server.requestCount(), 1u);
+    for (const std::string& key : {std::string(" \n\t "), twoHundred + "x", std::string()}) {
+        EXPECT_EQ(f.failure(key).kind(), RepoKind::invalidRequest);
+    }
+    EXPECT_EQ(f.server.requestCount(), 1u);
+    EXPECT_EQ(f.tokens->currentCalls, 1);
+}
+
+// A refused token is refreshed once and the call repeated with the same request ID, but only when
+// the refreshed token is a different one.
+TEST(SupabaseAgentConversationRepository, A401IsResentOnceWithADifferentRefreshedToken) {
     RepositoryFixture f;
     f.server.on("POST", RepositoryFixture::path, [](const RecordedRequest& request) {
         return request.header("Authorization") == "Bearer token-2"
@@ -386,68 +416,131 @@ TEST(SupabaseAgentConversationRepository, A401IsRepeatedOnceWithARefreshedToken)
                    : FixtureResponse::json(401, {{"message", "jwt expired"}});
     });
     EXPECT_EQ(f.open(), conversation());
-    const auto requests = f.server.requests();
+    auto requests = f.server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].header("Authorization"), "Bearer user-token");
+    EXPECT_EQ(requests[1].header("X-Request-ID"), requests[0].header("X-Request-ID"));
     EXPECT_EQ(requests[1].body, requests[0].body);
-    EXPECT_EQ(f.tokens->refreshCalls, 1);
 
-    RepositoryFixture refused;
-    refused.server.on("POST", RepositoryFixture::path,
-                      FixtureResponse::json(401, {{"message", "jwt expired"}}));
-    EXPECT_EQ(refused.failure(), RepoKind::unauthenticated);
-    EXPECT_EQ(refused.server.requestCount(), 2u);
+    RepositoryFixture same;
+    same.tokens->refreshed = "user-token";
+    same.server.on("POST", RepositoryFixture::path,
+                   FixtureResponse::json(401, {{"message", "WORKSPACE_ACCESS_REVOKED"}}));
+    EXPECT_EQ(same.failure().kind(), RepoKind::workspaceAccessRevoked);
+    EXPECT_EQ(same.server.requestCount(), 1u);
+
+    RepositoryFixture twice;
+    twice.server.on("POST", RepositoryFixture::path, FixtureResponse::empty(401));
+    EXPECT_EQ(twice.failure().kind(), RepoKind::unauthenticated);
+    EXPECT_EQ(twice.server.requestCount(), 2u);
+
+    RepositoryFixture noRefresh;
+    noRefresh.tokens->failRefresh = true;
+    noRefresh.server.on("POST", RepositoryFixture::path, FixtureResponse::empty(401));
+    EXPECT_EQ(noRefresh.failure().kind(), RepoKind::unauthenticated);
+    EXPECT_EQ(noRefresh.server.requestCount(), 1u);
 }
 
-TEST(SupabaseAgentConversationRepository, ErrorsAreTypedAndNothingIsSentWithoutASession) {
+// The sentinel comes from "message" only and wins over the status.
+TEST(SupabaseAgentConversationRepository, FailuresMapBySentinelThenStatus) {
     struct Case {
         FixtureResponse response;
-        RepoKind kind;
+        AgentConversationRepositoryError error;
     };
+    using E = AgentConversationRepositoryError;
     std::vector<Case> cases{
-        {FixtureResponse::json(400, {{"code", "AGENT_DM_BINDING_IMMUTABLE"}}),
-         RepoKind::membershipForbidden},
+        {FixtureResponse::json(400, {{"message", "AGENT_DM_BINDING_IMMUTABLE"}}),
+         E(RepoKind::membershipForbidden)},
+        {FixtureResponse::json(400, {{"message", "AGENT_DM_CHANNEL_SHAPE_FORBIDDEN"}}),
+         E(RepoKind::membershipForbidden)},
         {FixtureResponse::json(403, {{"code", "P0001"}, {"message", "WORKSPACE_NOT_ACTIVE"}}),
-         RepoKind::workspaceNotActive},
-        {FixtureResponse::json(401, {{"message", "jwt expired"}}), RepoKind::unauthenticated},
-        {FixtureResponse::json(403, Json::object()), RepoKind::roleForbidden},
-        {FixtureResponse::json(500, {{"code", "XX000"}}), RepoKind::server},
-        {FixtureResponse::json(200, {{"conversation", Json::object()}}),
-         RepoKind::malformedResponse},
-        {FixtureResponse::text(200, "not json"), RepoKind::malformedResponse},
+         E(RepoKind::workspaceNotActive)},
+        {FixtureResponse::json(400, {{"message", "IDEMPOTENCY_KEY_REUSED"}}),
+         E(RepoKind::idempotencyKeyReused)},
+        // "code" is never the sentinel.
+        {FixtureResponse::json(400, {{"code", "ROLE_FORBIDDEN"}}), E(RepoKind::server, {}, 400)},
+        {FixtureResponse::empty(403), E(RepoKind::roleForbidden)},
+        {FixtureResponse::json(409, {{"message", "something else"}}),
+         E(RepoKind::server, {}, 409, "something else")},
+        {FixtureResponse::text(502, "<html>bad gateway</html>"), E(RepoKind::server, {}, 502)},
+        {FixtureResponse::json(429, Json::object()).retryAfter("30"), E(RepoKind::rateLimited, 30)},
+        {FixtureResponse::json(429, Json::object()), E(RepoKind::rateLimited)},
+        {FixtureResponse::json(500, {{"message", "RATE_LIMITED"}}).retryAfter("5"),
+         E(RepoKind::rateLimited, 5)},
     };
     for (auto& c : cases) {
         RepositoryFixture f;
         f.server.on("POST", RepositoryFixture::path, c.response);
-        EXPECT_EQ(f.failure(), c.kind) << c.response.body;
+        const auto error = f.failure();
+        EXPECT_EQ(error.kind(), c.error.kind()) << c.response.body;
+        EXPECT_EQ(error.retryAfterSeconds(), c.error.retryAfterSeconds()) << c.response.body;
+        EXPECT_EQ(error.status(), c.error.status()) << c.response.body;
+        EXPECT_EQ(error.serverCode(), c.error.serverCode()) << c.response.body;
+    }
+}
+
+TEST(SupabaseAgentConversationRepository, AnswersAreCheckedStrictly) {
+    auto with = [](const std::function<void(Json&)>& change) {
+        auto body = envelope();
+        change(body);
+        return body;
+    };
+    std::vector<Json> malformed{
+        Json::array(),
+        with([](Json& b) { b["channel"]["kind"] = "channel"; }),
+        with([](Json& b) { b["channel"]["visibility"] = "public"; }),
+        with([](Json& b) { b["channel"]["id"] = Uuid::random().lowercaseString(); }),
+        with([](Json& b) { b["channel"]["name"] = " \n "; }),
+        with([](Json& b) { b["channel"].erase("visibility"); }),
+        with([](Json& b) { b["conversation"]["workspace_id"] = "not-a-uuid"; }),
+        with([](Json& b) { b["created"] = "yes"; }),
+        "not an object",
+    };
+    for (const auto& body : malformed) {
+        EXPECT_THROW(SupabaseAgentConversationRepository::decodeEnvelope(body.dump()),
+                     AgentConversationRepositoryError)
+            << body.dump();
     }
 
-    RepositoryFixture limited;
-    limited.server.on("POST", RepositoryFixture::path,
-                      FixtureResponse::json(429, {{"code", "RATE_LIMITED"}}).retryAfter("12"));
-    try {
-        limited.open();
-        ADD_FAILURE();
-    } catch (const AgentConversationRepositoryError& e) {
-        EXPECT_EQ(e.kind(), RepoKind::rateLimited);
-        EXPECT_EQ(e.retryAfterSeconds(), 12);
-    }
+    auto replayed = with([](Json& b) {
+        b["created"] = false;
+        b["replayed"] = true;
+    });
+    auto opened =
+        SupabaseAgentConversationRepository::decodeEnvelope(Json::array({replayed}).dump());
+    EXPECT_FALSE(opened.created);
+    EXPECT_TRUE(opened.replayed);
+    opened = SupabaseAgentConversationRepository::decodeEnvelope(with([](Json& b) {
+                                                                     b.erase("created");
+                                                                     b["replayed"] = nullptr;
+                                                                 }).dump());
+    EXPECT_FALSE(opened.created);
+    EXPECT_FALSE(opened.replayed);
+}
 
+TEST(SupabaseAgentConversationRepository, NoSessionAndNoNetworkAreTyped) {
     RepositoryFixture signedOut;
-    signedOut.tokens->current = "   ";
-    EXPECT_EQ(signedOut.failure(), RepoKind::notSignedIn);
+    signedOut.tokens->failCurrent = true;
+    EXPECT_EQ(signedOut.failure().kind(), RepoKind::notSignedIn);
     EXPECT_EQ(signedOut.server.requestCount(), 0u);
 
-    RepositoryFixture unreachable;
-    SupabaseAgentConversationRepository offline("http://127.0.0.1:1", "k",
-                                                std::make_shared<testing::FakeTokens>(),
-                                                std::make_shared<CurlHttpTransport>());
+    // An unreachable backend is offline, so the direct-message service says so.
+    SupabaseAgentConversationRepository unreachable(
+        std::make_shared<HttpPostgRESTTransport>(SupabaseConfig{"http://127.0.0.1:1", "k"},
+                                                 std::make_shared<CurlHttpTransport>()),
+        PostgRESTCredentials::from(std::make_shared<testing::FakeTokens>()));
     try {
-        offline.openConversation(kWorkspace, kInstallation, "k", std::nullopt, {});
+        unreachable.openConversation(kWorkspace, kInstallation, "k", std::nullopt, {});
         ADD_FAILURE();
     } catch (const AgentConversationRepositoryError& e) {
         EXPECT_EQ(e.kind(), RepoKind::offline);
+        EXPECT_EQ(AgentDirectMessageService::outcome(std::current_exception(), kInstallation),
+                  DM::of(DM::Kind::offline));
     }
+
+    UnavailableAgentConversationRepository unavailable;
+    EXPECT_THROW(unavailable.openConversation(kWorkspace, kInstallation, "", kChannel, {}),
+                 AgentConversationRepositoryError);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// Installing every published agent from the agent directory, and reloading the installations of
+// the mounted workspace afterwards so the directory, passports and direct messages see them.
+
+#include "core/stores/workspace/mounted_agent_installation_directory.h"
+#include "core/stores/workspace/workspace_agent_bulk_install.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+void WorkspaceStore::installAllPublishedAgents(
+    std::shared_ptr<AccessTokenProviding> tokens, AgentBulkInstallRelayResolver relayConfig,
+    std::shared_ptr<AgentBulkInstallTransport> transport, std::function<Uuid()> requestIDProvider,
+    std::function<void(WorkspaceAgentBulkInstallOutcome)> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using Outcome = WorkspaceAgentBulkInstallOutcome;
+    using E = AgentBulkInstallErrorKind;
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !teamAccessWorkspaceID_ || !tokens ||
+        !transport || !relayConfig || !tenantWorkFence_->isActive()) {
+        done(Outcome::unavailable(E::notConfigured));
+        return;
+    }
+    const auto epoch = tenantWorkFence_->epoch();
+    auto config = relayConfig(*teamAccessWorkspaceID_, tokens);
+    if (!config) {
+        done(Outcome::unavailable(E::notConfigured));
+        return;
+    }
+    if (!requestIDProvider)
+        requestIDProvider = &Uuid::random;
+    agentBulkInstall_ = StoreTask::start([service = AgentBulkInstallService(
+                                              std::move(*config), std::move(tokens),
+                                              std::move(transport), std::move(requestIDProvider)),
+                                          hop = hop_.get(), weak = weak_from_this(), epoch,
+                                          done = std::move(done)](std::stop_token stop) mutable {
+        std::optional<Outcome> outcome;
+        try {
+            outcome = Outcome::answered(service.installAll(stop));
+        } catch (const AgentBulkInstallError& e) {
+            outcome = Outcome::unavailable(e.kind());
+        } catch (...) {
+            outcome = Outcome::unavailable(E::temporarilyUnavailable);
+        }
+        hop->post([weak, epoch, outcome = std::move(*outcome), done = std::move(done)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (outcome.kind == Outcome::Kind::unavailable) {
+                done(outcome);
+                return;
+            }
+            // An answer for a workspace that is no longer the live one is not used.
+            if (!self->tenantWorkFence_->isActive() || self->tenantWorkFence_->epoch() != epoch ||
+                !self->isTenantWorkActive_ || self->isRecoveryBlocked()) {
+                done(Outcome::unavailable(E::temporarilyUnavailable));
+                return;
+            }
+            self->refreshAgentInstallationRuntimeSnapshot(
+                [outcome, done = std::move(done)] { done(outcome); });
+        });
+    });
+}
+
+void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto finish = [&done] {
+        if (done)
+            done();
+    };
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !tenantPresentation_ ||
+        !channelMessageSession_) {
+        finish();
+        return;
+    }
+    auto gate = WorkspaceTenantWorkFence::captureGate(tenantWorkFence_);
+    auto repository = channelMessageSession_->configuration.repository;
+    if (!gate || !repository || !repository->agentInstallationReader()) {
+        finish();
+        return;
+    }
+    const auto tenant = tenantPresentation_->tenant();
+    const auto epoch = tenantWorkFence_->epoch();
+    agentInstallationRefresh_ = StoreTask::start(
+        [repository = std::move(repository), tenant, epoch, gate = *gate, hop = hop_.get(),
+         weak = weak_from_this(), done = std::move(done)](std::stop_token stop) mutable {
+            std::optional<AgentInstallationListing> listing;
+            try {
+                listing = readAllAgentInstallations(*repository->agentInstallationReader(),
+                                                    tenant.workspaceID, stop);
+            } catch (...) {
+                // The previous snapshot and seam stay.
+            }
+            hop->post([weak, listing = std::move(listing), tenant, epoch, gate,
+                       done = std::move(done)]() mutable {
+                auto self = weak.lock();
+                if (self && listing && self->isLiveMount(tenant, epoch)) {
+                    AgentInstallationSnapshot snapshot{tenant, {}, listing->isComplete};
+                    for (auto& record : listing->records)
+                        if (record.workspaceID == tenant.workspaceID)
+                            snapshot.records.push_back(std::move(record));
+                    if (auto service = self->agentDirectMessageService_) {
+                        auto directory = std::make_shared<MountedAgentInstallationDirectory>(
+                            self->state_.members, tenant, snapshot);
+                        auto opener = self->agentConversationSeam_
+                                          ? self->agentConversationSeam_->opener
+                                          : nullptr;
+                        if (opener)
+                            self->agentConversationSeam_ =
+                                AgentConversationSeam{directory, opener, tenant, gate};
+                    }
+                    self->agentInstallationSnapshot_ = std::move(snapshot);
+                    self->observable_.notify(
+                        WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
+                }
+                if (done)
+                    done();
+            });
+        });
+}
+
+}  // namespace velnor

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using Outcome = WorkspaceTaskCreateOutcome;
+using DE = WorkspaceTaskDraftError;
+
+const Uuid kBoardID = Uuid::fromLiteral("B0A4D000-0000-4000-8000-000000000011");
+
+// ---- drafts, keys and outcomes -------------------------------------------------------------
+
+TEST(WorkspaceTaskDraft, ChecksRunInOrderOnTrimmedText) {
+    const std::string longTitle(100'000, 'a');
+    const std::string longLabel(513, 'b');
+    struct Case {
+        std::string title;
+        std::optional<std::string> due;
+        std::optional<Uuid> owner;
+        std::optional<DE> error;
+    };
+    const std::vector<Case> cases{
+        {" \n\t ", std::nullopt, std::nullopt, DE::emptyTitle},
+        {"write\nbrief", std::nullopt, std::nullopt, DE::titleContainsControlCharacters},
+        {"\nwrite brief\n", std::nullopt, std::nullopt, std::nullopt},
+        {longTitle, std::nullopt, std::nullopt, std::nullopt},
+        {longTitle + "a", std::nullopt, std::nullopt, DE::titleTooLong},
+        {"t", longLabel, std::nullopt, DE::dueLabelTooLong},
+        {"t", "Fri\tday", std::nullopt, DE::dueLabelContainsControlCharacters},
+        {"t", "Friday", Uuid::random(), DE::ownerAssignmentUnavailable},
+    };
+    for (const auto& c : cases) {
+        const auto result = WorkspaceTaskDrafting::validate(c.title, std::nullopt, c.due, c.owner);
+        EXPECT_EQ(result.error, c.error) << c.title.substr(0, 20);
+        EXPECT_EQ(result.draft.has_value(), !c.error.has_value());
+    }
+    const auto blankLabel =
+        WorkspaceTaskDrafting::validate(" Ship ", IssueTask::Priority::high, "   ", std::nullopt);
+    ASSERT_TRUE(blankLabel.draft);
+    EXPECT_EQ(blankLabel.draft->title, "Ship");
+    EXPECT_EQ(blankLabel.draft->dueLabel, std::nullopt);
+    EXPECT_EQ(WorkspaceTaskDrafting::message(DE::titleTooLong),
+              "Keep the task title to 100000 characters or fewer.");
+}
+
+TEST(WorkspaceTaskIdempotencyKey, AcceptsOnly32HexDigitsInLowerCase) {
+    EXPECT_EQ(WorkspaceTaskDrafting::key("0123456789ABCDEF0123456789ABCDEF")->rawValue,
+              "0123456789abcdef0123456789abcdef");
+    for (const char* bad : {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
+                            "0123456789abcdef0123456789abcdeg"})
+        EXPECT_FALSE(WorkspaceTaskDrafting::key(bad)) << bad;
+    const auto made = WorkspaceTaskDrafting::makeKey();
+    EXPECT_TRUE(WorkspaceTaskDrafting::key(made.rawValue));
+    EXPECT_EQ(WorkspaceTaskDrafting::key(made.rawValue), made);
+}
+
+TEST(WorkspaceTaskCreateOutcome, SpokenSummariesAndTaskIDs) {
+    EXPECT_EQ(Outcome::created("t").accessibilitySummary(),
+              "Task added to this workspace's board.");
+    EXPECT_EQ(Outcome::offline("t", 3).accessibilitySummary(),
+              "Offline. The task is on this workspace's board, with 3 change waiting to send.");
+    EXPECT_EQ(Outcome::offline("t", 3).createdTaskID(), "t");
+    EXPECT_EQ(Outcome::deniedFor(DenialReason::Code::notAMember).createdTaskID(), std::nullopt);
+    EXPECT_TRUE(Outcome::failed({"c", "Broke.", "ABC", false}, std::nullopt)
+                    .accessibilitySummary()
+                    .find("Reference ABC") != std::string::npos);
+}
+
+// ---- the store's service -------------------------------------------------------------------
+
+struct BoardTasksTest : WorkspaceStoreFixture {
+    SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 7};
+    std::shared_ptr<WorkspaceStore> store;
+
+    void SetUp() override {
+        store = makeStore();
+        WorkspaceChannel board(kBoardID, "board", WorkspaceChannel::Kind::channel, kReference,
+                               kReference, 0, 1, false, true, true);
+        store->installSpace({Uuid::random(), "Tasks", std::nullopt, kReference}, {board}, {});
+        store->mountTenantPresentation(tenant);
+        verify(FeatureAvailability::available());
+    }
+
+    void verify(FeatureAvailability boardTasks) {
+        CapabilitySnapshot snapshot = CapabilitySnapshot::failClosed(tenant.workspaceID);
+        snapshot.revision = 1;
+        snapshot.verifiedAt = kReference;
+        snapshot.entries[FeatureKey::boardTasks] = boardTasks;
+        store->setCapabilities(snapshot);
+    }
+
+    WorkspaceTaskCreateAttempt attempt(std::string title, std::string key) const {
+        return {
+            *WorkspaceTaskDrafting::validate(title, std::nullopt, std::nullopt, std::nullopt).draft,
+            {tenant.workspaceID, kBoardID, store->state().issueColumns.front().id},
+            *WorkspaceTaskDrafting::key(key)};
+    }
+
+    Outcome create(const WorkspaceTaskCreateAttempt& a,
+                   std::shared_ptr<WorkspaceTaskCreating> service = nullptr) {
+        if (!service)
+            service = store->makeWorkspaceTaskService();
+        std::optional<Outcome> outcome;
+        service->create(a, [&](Outcome o) { outcome = o; });
+        EXPECT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(Outcome::unavailable(AvailabilityReason::notLaunched));
+    }
+};
+
+constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
+
+TEST_F(BoardTasksTest, ACreateIsIdempotentPerKey) {
+    const auto first = create(attempt("Write the brief", kKey));
+    ASSERT_EQ(first.kind, Outcome::Kind::created);
+    EXPECT_EQ(create(attempt("Write the brief", kKey)), Outcome::alreadyCreated(first.taskID));
+    const auto reused = create(attempt("Write the brief, edited", kKey));
+    EXPECT_EQ(reused.kind, Outcome::Kind::failed);
+    EXPECT_EQ(reused.error.code, "task_attempt_reused");
+}
+
+// A snapshot that was never verified keeps the feature closed.
+TEST_F(BoardTasksTest, AnUnverifiedSnapshotDoesNotAllowTasks) {
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    EXPECT_EQ(store->workspaceTaskCreationAvailability(),
+              FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
+    EXPECT_EQ(create(attempt("Write the brief", kKey)),
+              Outcome::unavailable(AvailabilityReason::notLaunched));
+
+    verify(FeatureAvailability::denied({DenialReason::Code::insufficientRole, std::nullopt}));
+    EXPECT_EQ(create(attempt("Write the brief", kKey)).kind, Outcome::Kind::denied);
+    verify(FeatureAvailability::available());
+    EXPECT_TRUE(store->verifiedWorkspaceTaskAvailability(tenant).isAvailable());
+}
+
+TEST_F(BoardTasksTest, AnotherWorkspaceOrAnEndedMountIsDenied) {
+    auto foreign = attempt("Write the brief", kKey);
+    foreign.target.workspaceID = TenantID<WorkspaceScope>(Uuid::random());
+    EXPECT_EQ(create(foreign), Outcome::deniedFor(DenialReason::Code::notAMember));
+
+    auto service = store->makeWorkspaceTaskService();
+    store->tearDownTenantWork();
+    EXPECT_EQ(create(attempt("Write the brief", kKey), service),
+              Outcome::deniedFor(DenialReason::Code::membershipRevoked));
+    EXPECT_EQ(create(attempt("Write the brief", kKey)),
+              Outcome::deniedFor(DenialReason::Code::membershipRevoked));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
