@@ -113,6 +113,10 @@ class WorkspaceCacheFactory {
     // Runs remembered purges whose install key is now available; at launch.
     void retryPendingPurges() const;
 
+    // For other encrypted caches that take their keys and storage from the same place.
+    TenantCacheKeyStore& keyStore() const { return *keyStore_; }
+    const std::shared_ptr<TenantCacheByteStore>& byteStore() const { return byteStore_; }
+
   private:
     void purgeUser(const std::string& pseudonym) const;
     void rememberPendingPurge(const TenantID<UserScope>& userID) const;
