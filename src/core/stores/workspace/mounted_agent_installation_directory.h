@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "core/agents/agent_installation_resolution.h"
+#include "core/services/agents/agent_installation_resolution.h"
 #include "core/services/runtime/agent_conversation.h"
 
 namespace velnor {

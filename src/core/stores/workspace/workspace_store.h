@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/agents/agent_installation_resolution.h"
+#include "core/services/agents/agent_installation_resolution.h"
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
 #include "core/models/channel_identity_resolution.h"

@@ -1,4 +1,4 @@
-#include "core/agents/agent_installation_resolution.h"
+#include "core/services/agents/agent_installation_resolution.h"
 
 #include "core/agents/first_party_agent_catalog.h"
 
