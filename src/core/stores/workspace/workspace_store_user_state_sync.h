@@ -57,6 +57,15 @@ class UserStateSyncProcessFence {
 };
 
 struct UserStateSyncConnection {
+    // A store that goes away ends its runs: their late answers never reach it, and another store
+    // of the same user must not wait for them forever.
+    ~UserStateSyncConnection() {
+        if (pullTask)
+            pullTask->finish();
+        if (pushTask)
+            pushTask->finish();
+    }
+
     std::shared_ptr<UserStateSyncing> repository;
     std::optional<std::string> userID;
     bool isWriteReady = false;

@@ -171,5 +171,29 @@ TEST_F(UserStateSync, AStopDuringAWriteAcknowledgesNothing) {
     EXPECT_EQ(backend->row().state->nickname->value, "Stopped");
 }
 
+TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    backend->holdWrites(true);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("First", "");
+    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
+
+    // Same user, other spelling of the ID: the same fence entry.
+    const auto b = WorkspaceStore::create({.stateRepository = otherDisk,
+                                           .executor = executor,
+                                           .dateProvider = dates,
+                                           .environmentPolicy = qaPolicy(),
+                                           .clock = executor.clock()});
+    b->startUserStateSync(backend, " e621e1f8-c36c-495a-93fc-0c247a3e6e5f\n");
+    executor.runUntilIdle();
+    EXPECT_FALSE(b->isUserStateConnectionWriteReady());
+
+    backend->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    EXPECT_EQ(b->state().personalizationNickname, "First");
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
