@@ -132,6 +132,10 @@ void WorkspaceStore::stopUserStateConnection() {
 }
 
 void WorkspaceStore::queueLocalUserStateChange() {
+    // Only a store whose user state is synced keeps a queue; a pull merges anything changed
+    // before the first start, from the stamps held in memory.
+    if (!userStateConnection_ || !userStateConnection_->hasStarted)
+        return;
     userStateConnection().conflicts = 0;
     auto projection = currentRemoteUserState();
     if (state_.pendingUserStateSync)
@@ -192,6 +196,7 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
         c.pushTask->cancel();
     ++syncEpochs_.userStateConnection;  // unsigned: wraps at the maximum
     c.observedRevision.reset();
+    c.hasStarted = true;
     c.repository = std::move(repository);
     c.userID = std::move(userID);
     c.isWriteReady = false;
