@@ -195,5 +195,24 @@ TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
     EXPECT_EQ(b->state().personalizationNickname, "First");
 }
 
+TEST_F(UserStateSync, AnOversizedChangeIsHeldBackUntilAChangeThatFits) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("", std::string(1'100'000, 'x'));
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return a->state().userStateSyncFailure == UserStateSyncFailure::payloadTooLarge; }));
+    executor.runUntilIdle();
+    EXPECT_TRUE(a->state().hasUnsyncedUserState);
+    EXPECT_EQ(backend->writes(), written);
+
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("", "Short again.");
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    EXPECT_EQ(backend->row().state->customInstructions->value, "Short again.");
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
