@@ -1,8 +1,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/platform/http/curl_http_transport.h"
 #include "core/stores/workspace/workspace_store_user_state_sync.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fixture_http_server.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -212,6 +214,67 @@ TEST_F(UserStateSync, AnOversizedChangeIsHeldBackUntilAChangeThatFits) {
     ASSERT_TRUE(runUntilSettled({a}));
     EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
     EXPECT_EQ(backend->row().state->customInstructions->value, "Short again.");
+}
+
+TEST_F(UserStateSync, TwoStoresConvergeOverRealHttp) {
+    FixtureHttpServer server;
+    std::mutex mutex;
+    Json row;  // null: no row yet
+    std::int64_t revision = 0;
+    server.on("POST", "/rest/v1/rpc/get_user_workspace_state", [&](const RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        return FixtureResponse::json(
+            200, {{"found", revision > 0}, {"revision", revision}, {"state", row}});
+    });
+    server.on(
+        "POST", "/rest/v1/rpc/compare_and_swap_user_workspace_state",
+        [&](const RecordedRequest& request) {
+            const auto body = request.json();
+            std::lock_guard lock(mutex);
+            if (body.at("p_expected_revision").get<std::int64_t>() != revision)
+                return FixtureResponse::json(
+                    200, {{"outcome", "conflict"}, {"revision", revision}, {"state", row}});
+            row = body.at("p_state");
+            ++revision;
+            return FixtureResponse::json(200, {{"outcome", "applied"}, {"revision", revision}});
+        });
+    const auto http = std::make_shared<CurlHttpTransport>();
+    PostgRESTCredentials credentials;
+    credentials.accessToken = [](std::stop_token) { return std::string("token"); };
+    credentials.requestID = [] { return PostgRESTCredentials::makeRequestID(); };
+    const auto repo = std::make_shared<SupabaseUserStateSyncRepository>(
+        std::make_shared<HttpPostgRESTTransport>(SupabaseConfig{server.baseUrl(), "anon"}, http),
+        TenantID<WorkspaceScope>(Uuid::random()), credentials,
+        std::make_shared<NoLegacyUserStateReader>());
+    const auto a = WorkspaceStore::create({.stateRepository = repository,
+                                           .executor = executor,
+                                           .dateProvider = dates,
+                                           .environmentPolicy = qaPolicy(),
+                                           .clock = executor.clock()});
+    const auto b = WorkspaceStore::create({.stateRepository = otherDisk,
+                                           .executor = executor,
+                                           .dateProvider = dates,
+                                           .environmentPolicy = qaPolicy(),
+                                           .clock = executor.clock()});
+    // Two devices are two processes: different fence keys keep them from sharing a process fence.
+    a->startUserStateSync(repo, "user-a");
+    b->startUserStateSync(repo, "user-b");
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Over HTTP", "");
+    executor.advance(std::chrono::seconds(1));
+    b->setMotionEasing(MotionEasing::snappy);
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    for (const auto& store : {a, b}) {
+        bool pulled = false;
+        store->pullUserStateFromSync([&] { pulled = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
+    }
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    for (const auto& store : {a, b}) {
+        EXPECT_EQ(store->state().personalizationNickname, "Over HTTP");
+        EXPECT_EQ(store->state().motionEasing, MotionEasing::snappy);
+    }
 }
 
 }  // namespace
