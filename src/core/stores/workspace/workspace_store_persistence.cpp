@@ -195,6 +195,7 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     set(&WorkspaceStoreState::hasUnsyncedUserState,
         state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
         K::indicators);
+    resumeUserStateSyncForCurrentConnection();
     return result;
 }
 
