@@ -51,6 +51,7 @@
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/usage/agent_usage_repository.h"
 #include "core/services/usage/agent_usage_sync.h"
+#include "core/services/user_state/remote_user_state.h"
 #include "core/stores/workspace/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_projection.h"
@@ -121,6 +122,10 @@ struct AgentRuntimeStatus {
 
 // The store of one mounted workspace (or, in the persisted-workspace launch mode, of the process):
 // its channels, messages, members, selection, settings and the record it keeps on the device.
+class UserStateSyncing;
+class UserStateSyncRun;
+struct UserStateSyncConnection;
+
 class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
   public:
     struct Dependencies {
@@ -432,6 +437,33 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // Installed by the user-state sync: receives each push request the store lets through.
     void setUserStatePushHandler(std::function<void()> handler);
     void setApplyingRemoteState(bool applying);
+
+    // ---- user-state projection and apply (workspace_store_user_state_apply.cpp) --------------
+    // The synced settings with the time each last changed on this device (unstamped keys: the
+    // distant past). Reads only.
+    RemoteUserState currentRemoteUserState() const;
+    // Takes a merged record into the store, keeping the store a record it can save. Persists
+    // unless the caller defers it.
+    void applyRemoteUserState(const RemoteUserState& state);
+    RemoteUserState sanitizingCalendarEvents(RemoteUserState state) const;
+    std::vector<WorkspaceEvent> sanitizedCustomCalendarEvents(
+        const std::vector<WorkspaceEvent>& events) const;
+
+    // ---- user-state sync (workspace_store_user_state_sync.cpp) -------------------------------
+    inline static const std::string kUnsyncedUserStateToast =
+        "Changes are saved on this device but haven't synced yet.";
+    // Opens a connection with the repository for the user and schedules its first pull.
+    void startUserStateSync(std::shared_ptr<UserStateSyncing> repository, std::string userID);
+    // Pulls after this store's running push; `done` runs on the main thread once it has ended
+    // (at once when no pull can start).
+    void pullUserStateFromSync(std::function<void()> done = {});
+    // Lifts the conflict block and resumes.
+    void retryUserStateSync();
+    void resumeUserStateSyncForCurrentConnection();
+    bool isCurrentUserStateConnection(std::uint64_t epoch) const;
+    bool isUserStateConnectionWriteReady() const;
+    std::optional<std::int64_t> observedUserStateRevision() const;
+    bool isUserStateDrainBlockedByConflict() const;
 
     // ---- tenant work -------------------------------------------------------------------------
     bool isTenantWorkActive() const;
@@ -774,6 +806,39 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // At tear-down: stops every delivery and answer; nothing they return is applied.
     void endSendAndReplyWork();
 
+    // User-state sync.
+    UserStateSyncConnection& userStateConnection();
+    void stopUserStateConnection();
+    // A local change: the projection over the pending state, queued under a new generation.
+    void queueLocalUserStateChange();
+    bool isUserStateActive() const;
+    void setUserStateFailure(std::optional<UserStateSyncFailure> failure);
+    std::optional<UserStateSyncFailure> pendingUserStatePayloadFailure() const;
+    std::shared_ptr<UserStateSyncRun> scheduleUserStatePull(
+        std::shared_ptr<UserStateSyncRun> localPush, std::shared_ptr<UserStateSyncRun> processPush);
+    void finishUserStatePull(std::uint64_t epoch);
+    void performUserStatePull(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
+                              std::function<void()> done);
+    void applyPulledUserState(std::uint64_t epoch,
+                              const std::optional<VersionedRemoteUserState>& snapshot,
+                              const std::exception_ptr& error);
+    void applyDeferringPersistence(const RemoteUserState& state);
+    std::optional<UserStateSyncFailure> userStateSnapshotFailure(
+        const VersionedRemoteUserState& snapshot, bool permitsLegacyStateAtRevisionZero) const;
+    void enqueueUserStateProjection(const RemoteUserState& projection, bool reusingMatchingPending);
+    void recordUserStateQueueFailure(UserStateSyncFailure failure, bool workspaceIsDirty);
+    void startUserStateDrainIfPossible();
+    bool userStateDrainMayContinue(std::uint64_t epoch) const;
+    void drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
+                             int attempt, int conflicts, std::function<void(bool)> end);
+    void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
+                               int attempt, int conflicts, std::function<void(bool)> end,
+                               const PersistedUserStateSyncEnvelope& envelope,
+                               const RemoteUserState& sent, std::int64_t expected,
+                               const std::optional<UserStateCASResult>& answer,
+                               const std::exception_ptr& error);
+    bool acknowledgeUserStateAttempt(const PersistedUserStateSyncEnvelope& envelope,
+                                     std::uint64_t epoch);
     void construct();
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
@@ -858,6 +923,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     bool isTenantWorkActive_ = true;
     bool isRestoringPersistedState_ = false;
     bool isApplyingRemoteState_ = false;
+    bool isDeferringRemoteApplyPersistence_ = false;
+    std::shared_ptr<UserStateSyncConnection> userStateConnection_;
     bool isUserStateDrainBlockedByConflict_ = false;
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;

@@ -157,6 +157,10 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
         K::indicators);
+    // A queued push may be sent once it is on the device.
+    if (envelopeGeneration && state_.pendingUserStateSync &&
+        state_.pendingUserStateSync->generation == *envelopeGeneration)
+        resumeUserStateSyncForCurrentConnection();
     // A newer record is still on its way: the state is not saved until that one is.
     if (outcome.generation != persistGeneration_)
         return;
@@ -191,6 +195,7 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     set(&WorkspaceStoreState::hasUnsyncedUserState,
         state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
         K::indicators);
+    resumeUserStateSyncForCurrentConnection();
     return result;
 }
 

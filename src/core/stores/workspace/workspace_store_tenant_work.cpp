@@ -103,6 +103,7 @@ void WorkspaceStore::stopUserStateSync() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++syncEpochs_.userStateConnection;
     isUserStateDrainBlockedByConflict_ = false;
+    stopUserStateConnection();
 }
 
 void WorkspaceStore::stopAgentUsageSync() {

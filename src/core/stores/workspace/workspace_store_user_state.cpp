@@ -24,6 +24,7 @@ void WorkspaceStore::pushUserStateToSync() {
             WorkspaceStoreAspect::Kind::indicators);
     if (userStatePushHandler_)
         userStatePushHandler_();
+    queueLocalUserStateChange();
 }
 
 void WorkspaceStore::setUserStatePushHandler(std::function<void()> handler) {

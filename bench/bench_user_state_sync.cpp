@@ -1,0 +1,70 @@
+// The user-state sync at the record's limits (1,000 custom channels, 100 spaces): the main-thread
+// part of a local change before persist (projection, merge over the pending state, calendar
+// sanitiser and the size check; aim under 5 ms), and decoding and checking a backend answer near
+// 1 MiB off the main thread (aim under 10 ms).
+#include <benchmark/benchmark.h>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/services/auth/auth_configuration.h"
+#include "core/services/user_state/user_state_sync_repository.h"
+#include "core/stores/workspace/workspace_store.h"
+#include "core/stores/workspace/workspace_user_state_rules.h"
+
+namespace {
+
+using namespace velnor;
+
+const Timestamp kWhen = timestampFromMillis(1'780'000'000'000);
+
+std::shared_ptr<InMemoryWorkspaceStateRepository> repositoryAtLimits() {
+    PersistedWorkspaceState s;
+    s.driveDisplayPath = "Google Drive";
+    s.workspaceSpaces.emplace();
+    for (int i = 0; i < 100; ++i)
+        s.workspaceSpaces->push_back(
+            WorkspaceSpace{Uuid::random(), "Space " + std::to_string(i), std::nullopt, kWhen});
+    for (int i = 0; i < 1000; ++i)
+        s.customChannels.emplace_back(Uuid::random(), "Channel " + std::to_string(i),
+                                      WorkspaceChannel::Kind::channel, kWhen, kWhen, i % 5, 3,
+                                      false, std::nullopt, std::nullopt, std::nullopt,
+                                      (*s.workspaceSpaces)[static_cast<std::size_t>(i % 100)].id);
+    const auto text = encodePersistedWorkspaceState(s);
+    return std::make_shared<InMemoryWorkspaceStateRepository>(Bytes(text.begin(), text.end()));
+}
+
+void BM_LocalChangeBeforePersist(benchmark::State& state) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kWhen};
+    static const EnvironmentPolicy policy = EnvironmentPolicy::resolve(
+        AuthBuildFlavor::internalQA, {{"VELNOR_QA_RUN_ID", "bench"}}, true);
+    const auto store = WorkspaceStore::create({.stateRepository = repositoryAtLimits(),
+                                               .executor = executor,
+                                               .dateProvider = dates,
+                                               .environmentPolicy = policy});
+    const auto pending = store->currentRemoteUserState();
+    for (auto _ : state) {
+        auto projection = store->currentRemoteUserState();
+        auto merged = store->sanitizingCalendarEvents(RemoteUserState::merge(projection, pending));
+        const Json json(merged);
+        benchmark::DoNotOptimize(workspace_user_state::payloadFailure(json));
+    }
+}
+BENCHMARK(BM_LocalChangeBeforePersist)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeReadAnswerNearLimit(benchmark::State& state) {
+    RemoteUserState s;
+    s.customInstructions = RemoteUserState::Entry<std::string>{std::string(1'000'000, 'a'), kWhen};
+    std::vector<WorkspaceChannel> channels;
+    for (int i = 0; i < 200; ++i)
+        channels.emplace_back(Uuid::random(), "Channel " + std::to_string(i),
+                              WorkspaceChannel::Kind::channel, kWhen, kWhen, 0, 3, false);
+    s.customChannels = RemoteUserState::Entry<std::vector<WorkspaceChannel>>{channels, kWhen};
+    const std::string body =
+        R"({"found":true,"revision":7,"state":)" + encodeRemoteUserState(s) + "}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeUserStateReadResponse(body));
+    state.counters["bytes"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_DecodeReadAnswerNearLimit)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,699 @@
+// The user-state sync: the queued push, the pull that merges the backend's row into the store,
+// and the compare-and-swap drain. Repository calls run on workers; their results come back
+// through the executor and count only while the connection that asked is still the live one.
+
+#include "core/stores/workspace/workspace_store_user_state_sync.h"
+
+#include <limits>
+
+#include "core/stores/workspace/workspace_store.h"
+#include "core/stores/workspace/workspace_user_state_rules.h"
+
+namespace velnor {
+
+namespace {
+
+using K = WorkspaceStoreAspect::Kind;
+using Failure = UserStateSyncFailure;
+
+constexpr int kDrainAttempts = 3;
+constexpr int kConflictsBeforeBlock = 3;
+
+Failure failureFor(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ChannelSyncError& e) {
+        switch (e.kind()) {
+            case ChannelSyncError::Kind::notSignedIn:
+            case ChannelSyncError::Kind::unauthorized:
+                return Failure::authentication;
+            case ChannelSyncError::Kind::payloadTooLarge:
+                return Failure::payloadTooLarge;
+            case ChannelSyncError::Kind::malformedRemoteUserState:
+                return Failure::remoteRead;
+            default:
+                return Failure::transport;
+        }
+    } catch (...) {
+        return Failure::transport;
+    }
+}
+
+std::optional<RemoteUserState> decoded(const Json& json) {
+    try {
+        return json.get<RemoteUserState>();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void UserStateSyncRun::whenDone(std::function<void()> next) {
+    if (done_)
+        next();
+    else
+        waiters_.push_back(std::move(next));
+}
+
+void UserStateSyncRun::finish() {
+    if (std::exchange(done_, true))
+        return;
+    auto waiters = std::move(waiters_);
+    for (auto& waiter : waiters)
+        waiter();
+}
+
+void UserStateSyncRun::cancel() {
+    cancelled_ = true;
+    worker.cancel();
+}
+
+void afterUserStateSyncRuns(std::shared_ptr<UserStateSyncRun> first,
+                            std::shared_ptr<UserStateSyncRun> second, std::function<void()> next) {
+    const auto afterSecond = [second, next = std::move(next)] {
+        if (second)
+            second->whenDone(next);
+        else
+            next();
+    };
+    if (first)
+        first->whenDone(afterSecond);
+    else
+        afterSecond();
+}
+
+UserStateSyncProcessFence& UserStateSyncProcessFence::shared() {
+    static UserStateSyncProcessFence fence;
+    return fence;
+}
+
+std::shared_ptr<UserStateSyncRun> UserStateSyncProcessFence::currentTask(
+    const std::string& key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : it->second.run;
+}
+
+void UserStateSyncProcessFence::enter(const std::string& key, const Uuid& token,
+                                      std::shared_ptr<UserStateSyncRun> run) {
+    entries_[key] = Entry{token, std::move(run)};
+}
+
+void UserStateSyncProcessFence::clear(const Uuid& token, const std::string& key) {
+    const auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.token == token)
+        entries_.erase(it);
+}
+
+UserStateSyncConnection& WorkspaceStore::userStateConnection() {
+    if (!userStateConnection_)
+        userStateConnection_ = std::make_shared<UserStateSyncConnection>();
+    return *userStateConnection_;
+}
+
+void WorkspaceStore::stopUserStateConnection() {
+    if (!userStateConnection_)
+        return;
+    auto& c = *userStateConnection_;
+    if (c.pullTask)
+        c.pullTask->cancel();
+    c.pullTask.reset();
+    c.pullTaskEpoch.reset();
+    // The push run keeps its handle until it ends, so no new drain overlaps it.
+    if (c.pushTask)
+        c.pushTask->cancel();
+    c.isWriteReady = false;
+    c.observedRevision.reset();
+    c.conflicts = 0;
+    c.repository.reset();
+    c.userID.reset();
+    c.priorLocalPush.reset();
+    c.priorProcessPush.reset();
+}
+
+void WorkspaceStore::queueLocalUserStateChange() {
+    // Only a store whose user state is synced keeps a queue; a pull merges anything changed
+    // before the first start, from the stamps held in memory.
+    if (!userStateConnection_ || !userStateConnection_->hasStarted)
+        return;
+    userStateConnection().conflicts = 0;
+    auto projection = currentRemoteUserState();
+    if (state_.pendingUserStateSync)
+        if (const auto pending = decoded(state_.pendingUserStateSync->state))
+            projection = RemoteUserState::merge(projection, *pending);
+    enqueueUserStateProjection(projection, false);
+}
+
+bool WorkspaceStore::isUserStateActive() const {
+    return isTenantWorkActive_ && !isRecoveryBlocked();
+}
+
+bool WorkspaceStore::isCurrentUserStateConnection(std::uint64_t epoch) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return isUserStateActive() && syncEpochs_.userStateConnection == epoch &&
+           userStateConnection_ && userStateConnection_->repository && userStateConnection_->userID;
+}
+
+bool WorkspaceStore::isUserStateConnectionWriteReady() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return userStateConnection_ && userStateConnection_->isWriteReady;
+}
+
+std::optional<std::int64_t> WorkspaceStore::observedUserStateRevision() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return userStateConnection_ ? userStateConnection_->observedRevision : std::nullopt;
+}
+
+bool WorkspaceStore::isUserStateDrainBlockedByConflict() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return isUserStateDrainBlockedByConflict_;
+}
+
+void WorkspaceStore::setUserStateFailure(std::optional<UserStateSyncFailure> failure) {
+    set(&WorkspaceStoreState::userStateSyncFailure, failure, K::indicators);
+}
+
+std::optional<UserStateSyncFailure> WorkspaceStore::pendingUserStatePayloadFailure() const {
+    if (!state_.pendingUserStateSync)
+        return std::nullopt;
+    return workspace_user_state::payloadFailure(state_.pendingUserStateSync->state);
+}
+
+void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> repository,
+                                        std::string userID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!isUserStateActive() || !repository)
+        return;
+    auto& c = userStateConnection();
+    auto priorLocal = c.pushTask;
+    auto priorProcess =
+        UserStateSyncProcessFence::shared().currentTask(workspace_user_state::fenceKey(userID));
+    if (c.pullTask)
+        c.pullTask->cancel();
+    c.pullTask.reset();
+    c.pullTaskEpoch.reset();
+    if (c.pushTask)
+        c.pushTask->cancel();
+    ++syncEpochs_.userStateConnection;  // unsigned: wraps at the maximum
+    c.observedRevision.reset();
+    c.hasStarted = true;
+    c.repository = std::move(repository);
+    c.userID = std::move(userID);
+    c.isWriteReady = false;
+    c.conflicts = 0;
+    isUserStateDrainBlockedByConflict_ = false;
+    c.priorLocalPush = std::move(priorLocal);
+    c.priorProcessPush = std::move(priorProcess);
+    if (state_.isUserStateQueueBlockedByInvalidMetadata)
+        return;
+    if (pendingUserStatePayloadFailure()) {
+        setUserStateFailure(Failure::payloadTooLarge);
+        return;
+    }
+    scheduleUserStatePull(nullptr, nullptr);
+}
+
+std::shared_ptr<UserStateSyncRun> WorkspaceStore::scheduleUserStatePull(
+    std::shared_ptr<UserStateSyncRun> localPush, std::shared_ptr<UserStateSyncRun> processPush) {
+    auto& c = userStateConnection();
+    if (!isUserStateActive() || !c.repository || !c.userID)
+        return nullptr;
+    const auto epoch = syncEpochs_.userStateConnection;
+    if (c.pullTaskEpoch == epoch && c.pullTask)
+        return c.pullTask;
+    auto run = std::make_shared<UserStateSyncRun>();
+    c.pullTask = run;
+    c.pullTaskEpoch = epoch;
+    afterUserStateSyncRuns(
+        localPush ? localPush : c.priorLocalPush, processPush ? processPush : c.priorProcessPush,
+        [weak = weak_from_this(), epoch, run] {
+            auto self = weak.lock();
+            if (!self || run->isCancelled() || !self->isCurrentUserStateConnection(epoch)) {
+                run->finish();
+                return;
+            }
+            self->performUserStatePull(epoch, run, [weak, epoch, run] {
+                if (auto again = weak.lock())
+                    again->finishUserStatePull(epoch);
+                run->finish();
+            });
+        });
+    return run;
+}
+
+void WorkspaceStore::finishUserStatePull(std::uint64_t epoch) {
+    auto& c = userStateConnection();
+    if (c.pullTaskEpoch != epoch)
+        return;
+    c.pullTask.reset();
+    c.pullTaskEpoch.reset();
+    c.priorLocalPush.reset();
+    c.priorProcessPush.reset();
+}
+
+void WorkspaceStore::performUserStatePull(std::uint64_t epoch,
+                                          std::shared_ptr<UserStateSyncRun> run,
+                                          std::function<void()> done) {
+    if (!isCurrentUserStateConnection(epoch)) {
+        done();
+        return;
+    }
+    auto& c = userStateConnection();
+    run->worker = StoreTask::start([repository = c.repository, userID = *c.userID, hop = hop_.get(),
+                                    weak = weak_from_this(), epoch, done](std::stop_token stop) {
+        std::optional<VersionedRemoteUserState> snapshot;
+        std::exception_ptr error;
+        try {
+            snapshot = repository->pullUserState(userID, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const bool posted = hop->post([weak, epoch, done, snapshot, error] {
+            if (auto self = weak.lock())
+                self->applyPulledUserState(epoch, snapshot, error);
+            done();
+        });
+        if (!posted)
+            return;
+    });
+}
+
+void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
+                                          const std::optional<VersionedRemoteUserState>& snapshot,
+                                          const std::exception_ptr& error) {
+    if (!isCurrentUserStateConnection(epoch))
+        return;
+    if (error || !snapshot) {
+        setUserStateFailure(error ? failureFor(error) : Failure::transport);
+        return;
+    }
+    if (const auto failure = userStateSnapshotFailure(*snapshot, true)) {
+        setUserStateFailure(failure);
+        return;
+    }
+    auto& c = userStateConnection();
+    c.observedRevision = snapshot->revision;
+    isUserStateDrainBlockedByConflict_ = false;
+    const auto pending =
+        state_.pendingUserStateSync ? decoded(state_.pendingUserStateSync->state) : std::nullopt;
+    auto base = currentRemoteUserState();
+    if (pending)
+        base = RemoteUserState::merge(base, *pending);
+    const auto merged = sanitizingCalendarEvents(
+        RemoteUserState::merge(base, snapshot->state.value_or(RemoteUserState{})));
+    applyDeferringPersistence(merged);
+    c.isWriteReady = true;
+    if (snapshot->revision > 0) {
+        if (state_.pendingUserStateSync && pending &&
+            state_.pendingUserStateSync->generation ==
+                state_.durablePendingUserStateSyncGeneration &&
+            !state_.hasUnqueuedUserStateProjection && snapshot->state == pending &&
+            merged == *pending) {
+            acknowledgeUserStateAttempt(*state_.pendingUserStateSync, epoch);
+            return;
+        }
+        if (!state_.pendingUserStateSync && snapshot->state == merged) {
+            if (persist().kind != WorkspacePersistResult::Kind::failed) {
+                set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
+                setUserStateFailure(std::nullopt);
+            } else {
+                setUserStateFailure(Failure::localPersistence);
+            }
+            return;
+        }
+    }
+    enqueueUserStateProjection(merged, true);
+}
+
+void WorkspaceStore::applyDeferringPersistence(const RemoteUserState& state) {
+    isDeferringRemoteApplyPersistence_ = true;
+    applyRemoteUserState(state);
+    isDeferringRemoteApplyPersistence_ = false;
+}
+
+std::optional<UserStateSyncFailure> WorkspaceStore::userStateSnapshotFailure(
+    const VersionedRemoteUserState& snapshot, bool permitsLegacyStateAtRevisionZero) const {
+    if (snapshot.revision < 0)
+        return Failure::remoteRead;
+    if (snapshot.revision == 0) {
+        if (!snapshot.state)
+            return std::nullopt;
+        if (!permitsLegacyStateAtRevisionZero)
+            return Failure::remoteRead;
+    } else if (!snapshot.state) {
+        return Failure::remoteRead;
+    }
+    return workspace_user_state::payloadFailure(Json(*snapshot.state));
+}
+
+void WorkspaceStore::enqueueUserStateProjection(const RemoteUserState& projection,
+                                                bool reusingMatchingPending) {
+    const auto s = sanitizingCalendarEvents(projection);
+    if (s.version != RemoteUserState::currentVersion) {
+        recordUserStateQueueFailure(Failure::localPersistence, true);
+        return;
+    }
+    const Json json(s);
+    const auto clearQueueFailures = [&] {
+        if (state_.userStateSyncFailure == Failure::localPersistence ||
+            state_.userStateSyncFailure == Failure::payloadTooLarge)
+            setUserStateFailure(std::nullopt);
+    };
+    if (reusingMatchingPending && state_.pendingUserStateSync &&
+        state_.pendingUserStateSync->state == json) {
+        if (persist().kind == WorkspacePersistResult::Kind::failed) {
+            setUserStateFailure(Failure::localPersistence);
+            return;
+        }
+        if (workspace_user_state::payloadFailure(json)) {
+            setUserStateFailure(Failure::payloadTooLarge);
+            return;
+        }
+        clearQueueFailures();
+        resumeUserStateSyncForCurrentConnection();
+        return;
+    }
+    const auto last = state_.lastUserStateSyncGeneration.value_or(0);
+    if (last == std::numeric_limits<std::uint64_t>::max()) {
+        recordUserStateQueueFailure(Failure::localPersistence, true);
+        return;
+    }
+    set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, false, K::indicators);
+    set(&WorkspaceStoreState::lastUserStateSyncGeneration, std::optional(last + 1), K::indicators);
+    set(&WorkspaceStoreState::pendingUserStateSync,
+        std::optional(PersistedUserStateSyncEnvelope{last + 1, json}), K::indicators);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    if (persist().kind == WorkspacePersistResult::Kind::failed) {
+        setUserStateFailure(Failure::localPersistence);
+        return;
+    }
+    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
+    if (workspace_user_state::payloadFailure(json)) {
+        setUserStateFailure(Failure::payloadTooLarge);
+        return;
+    }
+    clearQueueFailures();
+    resumeUserStateSyncForCurrentConnection();
+}
+
+void WorkspaceStore::recordUserStateQueueFailure(UserStateSyncFailure failure,
+                                                 bool workspaceIsDirty) {
+    setUserStateFailure(failure);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, true, K::indicators);
+    if (workspaceIsDirty)
+        set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
+}
+
+void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    auto& c = userStateConnection();
+    if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
+        state_.isUserStateQueueBlockedByInvalidMetadata)
+        return;
+    if (pendingUserStatePayloadFailure()) {
+        setUserStateFailure(Failure::payloadTooLarge);
+        return;
+    }
+    if (c.isWriteReady)
+        startUserStateDrainIfPossible();
+    else
+        scheduleUserStatePull(nullptr, nullptr);
+}
+
+void WorkspaceStore::pullUserStateFromSync(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!done)
+        done = [] {};
+    if (!isUserStateActive() || state_.isUserStateQueueBlockedByInvalidMetadata) {
+        done();
+        return;
+    }
+    if (pendingUserStatePayloadFailure()) {
+        setUserStateFailure(Failure::payloadTooLarge);
+        done();
+        return;
+    }
+    const auto run = scheduleUserStatePull(userStateConnection().pushTask, nullptr);
+    if (run)
+        run->whenDone(std::move(done));
+    else
+        done();
+}
+
+void WorkspaceStore::retryUserStateSync() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!isUserStateActive())
+        return;
+    isUserStateDrainBlockedByConflict_ = false;
+    userStateConnection().conflicts = 0;
+    if (state_.userStateSyncFailure == Failure::conflict)
+        setUserStateFailure(std::nullopt);
+    resumeUserStateSyncForCurrentConnection();
+}
+
+void WorkspaceStore::startUserStateDrainIfPossible() {
+    auto& c = userStateConnection();
+    const auto& pending = state_.pendingUserStateSync;
+    if (!isUserStateActive() || c.pushTask || !c.repository || !c.userID || !pending ||
+        pending->generation != state_.durablePendingUserStateSyncGeneration || !c.isWriteReady ||
+        !c.observedRevision || isUserStateDrainBlockedByConflict_ ||
+        pendingUserStatePayloadFailure())
+        return;
+    const auto epoch = syncEpochs_.userStateConnection;
+    const auto key = workspace_user_state::fenceKey(*c.userID);
+    auto& fence = UserStateSyncProcessFence::shared();
+    const auto processTask = fence.currentTask(key);
+    const auto token = Uuid::random();
+    if (processTask)
+        c.isWriteReady = false;  // the other store's push may change the row: read it again
+    auto run = std::make_shared<UserStateSyncRun>();
+    c.pushTask = run;
+    c.pushTaskEpoch = epoch;
+    fence.enter(key, token, run);
+    const auto end = [weak = weak_from_this(), epoch, key, token, run](bool again) {
+        UserStateSyncProcessFence::shared().clear(token, key);
+        if (auto self = weak.lock()) {
+            auto& connection = self->userStateConnection();
+            if (connection.pushTaskEpoch == epoch && connection.pushTask == run) {
+                connection.pushTask.reset();
+                connection.pushTaskEpoch.reset();
+                if (again)
+                    self->resumeUserStateSyncForCurrentConnection();
+            }
+        }
+        run->finish();
+    };
+    afterUserStateSyncRuns(processTask, nullptr, [weak = weak_from_this(), epoch, run, end] {
+        auto self = weak.lock();
+        if (!self || run->isCancelled() || !self->isCurrentUserStateConnection(epoch)) {
+            end(false);
+            return;
+        }
+        const auto drain = [weak, epoch, run, end] {
+            auto store = weak.lock();
+            if (!store || run->isCancelled() || !store->isCurrentUserStateConnection(epoch) ||
+                !store->userStateConnection().isWriteReady) {
+                end(false);
+                return;
+            }
+            store->drainUserStateQueue(epoch, run, 0, 0, end);
+        };
+        if (self->userStateConnection().isWriteReady)
+            drain();
+        else
+            self->performUserStatePull(epoch, run, drain);
+    });
+}
+
+bool WorkspaceStore::userStateDrainMayContinue(std::uint64_t epoch) const {
+    return isCurrentUserStateConnection(epoch) && userStateConnection_->isWriteReady;
+}
+
+void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
+                                         int attempt, int conflicts,
+                                         std::function<void(bool)> end) {
+    if (attempt == kDrainAttempts) {
+        const auto& pending = state_.pendingUserStateSync;
+        end(pending && pending->generation == state_.durablePendingUserStateSyncGeneration &&
+            !isUserStateDrainBlockedByConflict_ && !state_.userStateSyncFailure);
+        return;
+    }
+    if (run->isCancelled() || !userStateDrainMayContinue(epoch)) {
+        end(false);
+        return;
+    }
+    auto& c = userStateConnection();
+    const auto& pending = state_.pendingUserStateSync;
+    if (!pending || pending->generation != state_.durablePendingUserStateSyncGeneration ||
+        !c.observedRevision || pendingUserStatePayloadFailure()) {
+        end(false);
+        return;
+    }
+    const auto state = decoded(pending->state);
+    if (!state) {
+        end(false);
+        return;
+    }
+    const auto expected = *c.observedRevision;
+    if (expected == std::numeric_limits<std::int64_t>::max()) {
+        setUserStateFailure(Failure::remoteRead);
+        showToast(std::string(kUnsyncedUserStateToast));
+        end(false);
+        return;
+    }
+    run->worker =
+        StoreTask::start([repository = c.repository, userID = *c.userID, sent = *state,
+                          envelope = *pending, expected, hop = hop_.get(), weak = weak_from_this(),
+                          epoch, run, attempt, conflicts, end](std::stop_token stop) {
+            std::optional<UserStateCASResult> answer;
+            std::exception_ptr error;
+            try {
+                answer = repository->compareAndSwapUserState(userID, sent, expected, stop);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const bool posted = hop->post([=] {
+                auto self = weak.lock();
+                if (!self) {
+                    end(false);
+                    return;
+                }
+                self->handleUserStateAnswer(epoch, run, attempt, conflicts, end, envelope, sent,
+                                            expected, answer, error);
+            });
+            if (!posted)
+                return;
+        });
+}
+
+void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
+                                           std::shared_ptr<UserStateSyncRun> run, int attempt,
+                                           int conflicts, std::function<void(bool)> end,
+                                           const PersistedUserStateSyncEnvelope& envelope,
+                                           const RemoteUserState& sent, std::int64_t expected,
+                                           const std::optional<UserStateCASResult>& answer,
+                                           const std::exception_ptr& error) {
+    const auto fail = [&](Failure failure) {
+        setUserStateFailure(failure);
+        showToast(std::string(kUnsyncedUserStateToast));
+        end(false);
+    };
+    if (error || !answer) {
+        if (isCurrentUserStateConnection(epoch))
+            fail(error ? failureFor(error) : Failure::transport);
+        else
+            end(false);
+        return;
+    }
+    // A stopped or restarted connection acknowledges nothing, even an applied write.
+    if (run->isCancelled() || !isCurrentUserStateConnection(epoch)) {
+        end(false);
+        return;
+    }
+    auto& c = userStateConnection();
+    if (std::holds_alternative<UserStateCASResult::PayloadTooLarge>(answer->outcome)) {
+        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+        fail(Failure::payloadTooLarge);
+        return;
+    }
+    if (const auto* applied = std::get_if<UserStateCASResult::Applied>(&answer->outcome)) {
+        if (applied->revision != expected + 1) {
+            fail(Failure::remoteRead);
+            return;
+        }
+        c.observedRevision = applied->revision;
+        c.conflicts = 0;
+        isUserStateDrainBlockedByConflict_ = false;
+        setUserStateFailure(std::nullopt);
+        if (!acknowledgeUserStateAttempt(envelope, epoch)) {
+            end(false);
+            return;
+        }
+        drainUserStateQueue(epoch, run, attempt + 1, conflicts, end);
+        return;
+    }
+    const auto& snapshot = std::get<UserStateCASResult::Conflict>(answer->outcome).snapshot;
+    if (const auto failure = userStateSnapshotFailure(snapshot, false)) {
+        fail(*failure);
+        return;
+    }
+    if (snapshot.revision == expected) {
+        fail(Failure::remoteRead);
+        return;
+    }
+    c.observedRevision = snapshot.revision;
+    setUserStateFailure(std::nullopt);
+    if (snapshot.state == sent) {
+        isUserStateDrainBlockedByConflict_ = false;
+        if (!acknowledgeUserStateAttempt(envelope, epoch)) {
+            end(false);
+            return;
+        }
+        drainUserStateQueue(epoch, run, attempt + 1, conflicts, end);
+        return;
+    }
+    auto base = currentRemoteUserState();
+    if (state_.pendingUserStateSync)
+        if (const auto pending = decoded(state_.pendingUserStateSync->state))
+            base = RemoteUserState::merge(base, *pending);
+    const auto merged = sanitizingCalendarEvents(
+        RemoteUserState::merge(base, snapshot.state.value_or(RemoteUserState{})));
+    applyDeferringPersistence(merged);
+    enqueueUserStateProjection(merged, false);
+    const auto& pending = state_.pendingUserStateSync;
+    if (!isCurrentUserStateConnection(epoch) || !pending || state_.hasUnqueuedUserStateProjection ||
+        pendingUserStatePayloadFailure()) {
+        end(false);
+        return;
+    }
+    // Conflicts count across the runs of one connection: the merged envelope becomes durable only
+    // when the writer reports back, which ends a run, so a count per run would never block.
+    if (++c.conflicts >= kConflictsBeforeBlock) {
+        isUserStateDrainBlockedByConflict_ = true;
+        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+        fail(Failure::conflict);
+        return;
+    }
+    if (pending->generation != state_.durablePendingUserStateSyncGeneration) {
+        end(false);  // resumed once the writer reports the envelope written
+        return;
+    }
+    drainUserStateQueue(epoch, run, attempt + 1, conflicts + 1, end);
+}
+
+bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnvelope& envelope,
+                                                 std::uint64_t epoch) {
+    if (!isCurrentUserStateConnection(epoch))
+        return false;
+    if (!state_.pendingUserStateSync ||
+        state_.pendingUserStateSync->generation != envelope.generation)
+        return true;
+    if (state_.hasUnqueuedUserStateProjection) {
+        setUserStateFailure(Failure::localPersistence);
+        return false;
+    }
+    // A failed save puts the earlier save state back as it was: it says nothing about the disk.
+    const bool hadUnsavedChanges = state_.hasUnsavedChanges;
+    const auto priorPersistenceFailure = state_.persistenceFailure;
+    auto kept = *state_.pendingUserStateSync;
+    set(&WorkspaceStoreState::pendingUserStateSync, std::optional<PersistedUserStateSyncEnvelope>(),
+        K::indicators);
+    if (persist().kind != WorkspacePersistResult::Kind::failed) {
+        set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
+        setUserStateFailure(std::nullopt);
+        return true;
+    }
+    const auto generation = kept.generation;
+    set(&WorkspaceStoreState::pendingUserStateSync, std::optional(std::move(kept)), K::indicators);
+    set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, std::optional(generation),
+        K::indicators);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    set(&WorkspaceStoreState::hasUnsavedChanges, hadUnsavedChanges, K::indicators);
+    set(&WorkspaceStoreState::persistenceFailure, priorPersistenceFailure, K::indicators);
+    setUserStateFailure(Failure::localPersistence);
+    showToast(std::string(kUnsyncedUserStateToast));
+    return false;
+}
+
+}  // namespace velnor

@@ -1,0 +1,83 @@
+#pragma once
+
+// The pieces of the store's user-state sync that live beside the store: a run others can wait
+// for, the process-wide fence that keeps two stores of one user from pushing at once, and the
+// fields of one connection. Main thread only, like the store.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/crypto/uuid.h"
+#include "core/services/user_state/user_state_sync_repository.h"
+#include "core/stores/workspace/workspace_store_background.h"
+
+namespace velnor {
+
+// A pull or push run. Waiting is a callback on its end, never a blocking wait.
+class UserStateSyncRun {
+  public:
+    bool isDone() const { return done_; }
+    void whenDone(std::function<void()> next);
+    void finish();
+    void cancel();
+    bool isCancelled() const { return cancelled_; }
+    StoreTask worker;  // the repository call in flight
+
+  private:
+    bool done_ = false;
+    bool cancelled_ = false;
+    std::vector<std::function<void()>> waiters_;
+};
+
+// Waits for both runs (either may be null), then calls `next`.
+void afterUserStateSyncRuns(std::shared_ptr<UserStateSyncRun> first,
+                            std::shared_ptr<UserStateSyncRun> second, std::function<void()> next);
+
+// One process-wide registry from a user's fence key to the push run serving that user.
+class UserStateSyncProcessFence {
+  public:
+    static UserStateSyncProcessFence& shared();
+    std::shared_ptr<UserStateSyncRun> currentTask(const std::string& key) const;
+    // Replaces any entry of the key.
+    void enter(const std::string& key, const Uuid& token, std::shared_ptr<UserStateSyncRun> run);
+    // Only the entry made with `token` is removed.
+    void clear(const Uuid& token, const std::string& key);
+
+  private:
+    struct Entry {
+        Uuid token;
+        std::shared_ptr<UserStateSyncRun> run;
+    };
+    std::map<std::string, Entry> entries_;
+};
+
+struct UserStateSyncConnection {
+    // A store that goes away ends its runs: their late answers never reach it, and another store
+    // of the same user must not wait for them forever.
+    ~UserStateSyncConnection() {
+        if (pullTask)
+            pullTask->finish();
+        if (pushTask)
+            pushTask->finish();
+    }
+
+    bool hasStarted = false;  // a connection was opened once: local changes are queued
+    std::shared_ptr<UserStateSyncing> repository;
+    std::optional<std::string> userID;
+    bool isWriteReady = false;
+    std::optional<std::int64_t> observedRevision;
+    int conflicts = 0;  // since the last write the backend took or local change
+    std::shared_ptr<UserStateSyncRun> pullTask;
+    std::optional<std::uint64_t> pullTaskEpoch;
+    std::shared_ptr<UserStateSyncRun> pushTask;
+    std::optional<std::uint64_t> pushTaskEpoch;
+    std::shared_ptr<UserStateSyncRun> priorLocalPush;
+    std::shared_ptr<UserStateSyncRun> priorProcessPush;
+};
+
+}  // namespace velnor
