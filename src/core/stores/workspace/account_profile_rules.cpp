@@ -36,8 +36,13 @@ std::string_view AccountProfileRules::message(AccountProfileValidationError erro
 }
 
 std::optional<AccountProfileValidationError> AccountProfileRules::validate(
-    std::string_view username, std::string_view displayName) {
+    std::string_view untrimmedUsername, std::string_view untrimmedDisplayName) {
     using E = AccountProfileValidationError;
+    // Every rule judges the texts without the white space around them.
+    const std::string trimmedUsername = text::trimmed(untrimmedUsername);
+    const std::string trimmedDisplayName = text::trimmed(untrimmedDisplayName);
+    const std::string_view username = trimmedUsername;
+    const std::string_view displayName = trimmedDisplayName;
     const auto length = text::graphemeCount(username);
     if (length < 5 || length > 64)
         return E::usernameLength;

@@ -1,5 +1,7 @@
 #include "core/stores/workspace/workspace_record_reducers.h"
 
+#include "core/stores/workspace/account_profile_rules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -180,9 +182,18 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
     const auto username = recordElseTrusted(record.accountUsername, trusted, "accountUsername");
     const auto displayName =
         recordElseTrusted(record.accountProfileDisplayName, trusted, "accountProfileDisplayName");
+    // Only a profile that passes the account rules is restored; the derived and fallback values
+    // stand in for a missing part during the check and are never stored.
     if (username || displayName) {
-        state.accountUsername = username.value_or("");
-        state.accountProfileDisplayName = displayName.value_or("");
+        const std::string checkedUsername =
+            username
+                ? *username
+                : AccountProfileRules::derivedUsername(inputs.signedInEmail, inputs.identityName);
+        const std::string checkedName = displayName ? *displayName : inputs.identityName;
+        if (!AccountProfileRules::validate(checkedUsername, checkedName)) {
+            state.accountUsername = username.value_or("");
+            state.accountProfileDisplayName = displayName.value_or("");
+        }
     }
     if (auto v = recordElseTrusted(record.personalizationNickname, trusted, "nickname"))
         state.personalizationNickname = *v;

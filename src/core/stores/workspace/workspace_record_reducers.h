@@ -26,6 +26,9 @@ std::optional<Uuid> homeChannelID(const WorkspaceStoreState& state, const Uuid& 
 
 struct RestoreInputs {
     bool allowsFixtureContent = false;
+    // What a restored account profile is checked against when the record lacks a part of it.
+    std::optional<std::string> signedInEmail;
+    std::string identityName;
 };
 
 // Merges a decoded, valid record into the constructed state. Never fails: a piece that does not

@@ -76,7 +76,8 @@ void WorkspaceStore::restorePersistedState() {
     }
 
     auto next = state_;
-    workspace_record::applyRecord(next, *record, {allowsFixtureContent()});
+    workspace_record::applyRecord(
+        next, *record, {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
     apply(std::move(next));
     reconcileInterruptedAgentRuns();
 

@@ -70,9 +70,11 @@ TEST(RemoteUserStateMerge, CalendarEventsAreUnitedByIdentifier) {
     EXPECT_EQ(merged->value[1].title, "Only here");
     EXPECT_EQ(merged->value[2].title, "From the phone");
 
-    const auto reverse = State::merge(remote, local).customCalendarEvents;
-    EXPECT_EQ(reverse->value.size(), 3u);
-    EXPECT_EQ(reverse->value[0].title, "Local edit");
+    const State reversed = State::merge(remote, local);
+    ASSERT_TRUE(reversed.customCalendarEvents.has_value());
+    const std::vector<WorkspaceEvent>& events = reversed.customCalendarEvents->value;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events.front().title, "Local edit");
 }
 
 TEST(RemoteUserStateJson, EveryEntryRoundTripsAndAbsentEntriesAreOmitted) {

@@ -115,16 +115,13 @@ TEST_F(AttachmentsTest, TheDriveIsAMarkerOnlyWhereFixturesAreAllowed) {
         bool authorizes;
         std::string pathAfterDisconnect;
     };
+    // Named policies: GCC 12 at -O3 misreads strings of temporaries inside the table.
+    const EnvironmentPolicy development{RuntimeDataMode::localDevelopment("dev"), false};
+    const EnvironmentPolicy developmentOfRelease{RuntimeDataMode::localDevelopment("dev"), true};
     const std::vector<Case> cases = {
         {"QA fixtures", qaPolicy(), true, "Google Drive / Product"},
-        {"development build",
-         {RuntimeDataMode::localDevelopment("dev"), false},
-         true,
-         "Google Drive / Product"},
-        {"development mode of a release build",
-         {RuntimeDataMode::localDevelopment("dev"), true},
-         false,
-         "Google Drive"},
+        {"development build", development, true, "Google Drive / Product"},
+        {"development mode of a release build", developmentOfRelease, false, "Google Drive"},
         {"production", EnvironmentPolicy::productionLike(), false, "Google Drive"},
     };
     for (const auto& c : cases) {

@@ -57,6 +57,33 @@ TEST_F(Restore, MergesTheRecordIntoTheFixtureWorkspace) {
     EXPECT_TRUE(store->isMemoryActive());
 }
 
+// Only a profile that passes the account rules comes back; a missing username is checked as the
+// derived one but stored empty.
+TEST_F(Restore, TheAccountProfileIsRestoredOnlyWhenItPassesTheRules) {
+    const struct {
+        const char* what;
+        std::optional<std::string> username;
+        std::optional<std::string> displayName;
+        std::string expectedUsername;
+        std::string expectedDisplayName;
+    } cases[] = {
+        {"valid pair", "ann-lee", "Ann Lee", "ann-lee", "Ann Lee"},
+        {"display name only", std::nullopt, "Ann Lee", "", "Ann Lee"},
+        {"username too short", "ann", "Ann Lee", "", ""},
+        {"blank display name", "ann-lee", "   ", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = record();
+        r.accountUsername = c.username;
+        r.accountProfileDisplayName = c.displayName;
+        storeRecord(r);
+        const auto store = makeStore();
+        EXPECT_EQ(store->state().accountUsername, c.expectedUsername);
+        EXPECT_EQ(store->state().accountProfileDisplayName, c.expectedDisplayName);
+    }
+}
+
 TEST_F(Restore, ProductionIgnoresTheStoredDriveAndDropsMessagesOfUnknownChannels) {
     auto r = record();
     r.isDriveAuthorized = true;
