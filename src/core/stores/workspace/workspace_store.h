@@ -33,6 +33,7 @@
 #include "core/models/workspace_attachment.h"
 #include "core/models/workspace_event.h"
 #include "core/navigation/secondary_navigation_router.h"
+#include "core/navigation/workspace_rail_destination.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/concurrency/main_executor.h"
@@ -599,7 +600,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     const std::optional<AgentConversationSeam>& agentConversationSeam() const;
 
     // ---- tabs and full pages (workspace_store_tabs.cpp) ---------------------------------------
-    // Back to the workspace surface on `tab`, the full pages closed (search and templates stay).
+    // The rail's highlighted destination and those marked open, derived on every read.
+    WorkspaceRailSelection railSelection() const;
+    // Back to the workspace surface on `tab`, the secondary pane and the full pages closed (search
+    // and templates stay).
     void selectTab(WorkspaceTab tab);
     // The agent directory as the one full page, with the coordinator's address seeded.
     void showAgentDirectory();
@@ -757,6 +761,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
                             const TenantPresentationAdmission& admission);
     void setSecondaryPresentation(WorkspaceSecondaryPresentation next);
     void dismissAuxiliarySurfaces();
+    // Closes the secondary pane of the mounted tenant (5.204); nothing when none is live.
+    void dismissSecondarySurface();
     void clearEphemeralPresentation();
     void syncPresentedPassportToRoute();
     std::optional<SecondaryNavigationReduction> adoptPassportPageReduction(

@@ -9,8 +9,39 @@ namespace {
 using K = WorkspaceStoreAspect::Kind;
 }  // namespace
 
+WorkspaceRailSelection WorkspaceStore::railSelection() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const SecondaryNavigationRouter router(tenantPresentation_);
+    return WorkspaceRailSelection::resolve({
+        .isNewMessageSurface = state_.activeSurface == WorkspaceSurface::newMessage,
+        .tab = state_.selectedTab,
+        .isAgentDirectoryPresented = secondary_.isAgentDirectoryPresented,
+        .isSearchPresented = state_.isSearchPresented,
+        .isOnboardingPresented = state_.isOnboardingPresented,
+        .isMarketplacePresented = secondary_.isMarketplacePresented,
+        .isPeoplePresented = secondary_.isPeoplePresented,
+        .secondaryDestination = router.activeDestination(),
+    });
+}
+
+void WorkspaceStore::dismissSecondarySurface() {
+    // Only a live, mounted pane of this tenant closes; the reduction is adopted whole or not at
+    // all.
+    if (!isTenantWorkActive_ || !tenantPresentation_)
+        return;
+    auto copy = *tenantPresentation_;
+    const SecondaryNavigationRouter router(copy);
+    const auto reduction = router.closeRoot();
+    if (!reduction || !reduction->outcome.isApplied())
+        return;
+    SecondaryNavigationFocusState focus(reduction->state, std::nullopt);
+    if (commitPresentation(copy, copy.adopt(reduction->state, focus)))
+        syncPresentedPassportToRoute();
+}
+
 void WorkspaceStore::selectTab(WorkspaceTab tab) {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    dismissSecondarySurface();
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     set(&WorkspaceStoreState::selectedTab, tab, K::selection);
     dismissAuxiliarySurfaces();
@@ -21,6 +52,7 @@ void WorkspaceStore::selectTab(WorkspaceTab tab) {
 
 void WorkspaceStore::showAgentDirectory() {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    dismissSecondarySurface();
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     dismissAuxiliarySurfaces();
     setOverlayPresented(WorkspaceOverlay::agentDirectory, true);

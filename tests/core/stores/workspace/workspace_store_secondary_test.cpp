@@ -119,6 +119,19 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     EXPECT_EQ(bareWakes, 0);
 }
 
+// The rail follows the pane, and selecting a tab closes the pane.
+TEST_F(SecondaryStore, TheRailFollowsThePaneAndATabClosesIt) {
+    using D = WorkspaceRailDestination;
+    EXPECT_EQ(store->railSelection().selected(), D::channels);
+    store->openConnectorsFromRail();
+    EXPECT_EQ(store->railSelection().selected(), D::connectors);
+    store->selectTab(WorkspaceTab::calendar);
+    EXPECT_EQ(presentation().navigation().activeDestination, std::nullopt);
+    EXPECT_EQ(store->railSelection().selected(), D::calendar);
+    store->selectTab(WorkspaceTab::signals);
+    EXPECT_EQ(store->railSelection().selected(), std::nullopt);
+}
+
 TEST_F(SecondaryStore, OpeningConnectorsFromTheRail) {
     store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
     store->showNewMessage();
