@@ -20,11 +20,12 @@ namespace dl = development_launch;
 
 struct DevelopmentLaunchTest : ::testing::Test {
     ManualMainExecutor executor;
+    // A named policy: GCC 12 at -O3 misreads the string of a temporary here.
+    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("internal-qa"), true};
     launch_mode::LaunchStore launched = launch_mode::makeStore(
-        VelnorLaunchMode::goldenScene,
-        {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
-         .executor = executor,
-         .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true}});
+        VelnorLaunchMode::goldenScene, {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
+                                        .executor = executor,
+                                        .environmentPolicy = policy});
     WorkspaceStore& store = *launched.store;
 
     std::optional<Uuid> channelNamed(std::string_view name) const {

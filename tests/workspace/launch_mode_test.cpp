@@ -75,11 +75,12 @@ struct LaunchStoreTest : ::testing::Test {
     ManualMainExecutor executor;
     std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
 
+    // A named policy: GCC 12 at -O3 misreads the string of a temporary here.
+    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("internal-qa"), true};
+
     launch_mode::LaunchStore make(M mode) {
         return launch_mode::makeStore(
-            mode, {.userDefaults = defaults,
-                   .executor = executor,
-                   .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true}});
+            mode, {.userDefaults = defaults, .executor = executor, .environmentPolicy = policy});
     }
 };
 
