@@ -274,14 +274,6 @@ class ExtensionReadinessProjection {
     ExtensionProvenance provenance_;
 };
 
-// One reason a skill is held back; identified by the reason's wire word. Its presentation
-// belongs to the skill library.
-struct SkillBlockingReason {
-    ExtensionReadinessReason reason;
-    std::string id() const { return std::string(reason.wireValue()); }
-    bool operator==(const SkillBlockingReason&) const = default;
-};
-
 // Where a catalog value came from: the records hold it as a field, the readiness projection
 // behind an accessor.
 template <typename T>

@@ -147,8 +147,6 @@ TEST(ExtensionReadiness, ReasonTableClassifiesEveryWord) {
         EXPECT_EQ(static_cast<std::size_t>(table[i].reason), i);
         EXPECT_EQ(ExtensionReadinessReason::fromWire(table[i].wireWord), table[i].reason);
     }
-    EXPECT_EQ((SkillBlockingReason{ExtensionReadinessReasonWord::grantExpired}.id()),
-              "grant_expired");
 }
 
 template <typename T>
