@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/platform/text/text.h"
+#include "core/services/extensions/extension_catalog_wire.h"
 
 namespace velnor {
 
@@ -11,15 +12,6 @@ namespace {
 
 using Presentation = SkillExecutionModePresentation;
 using Kind = Presentation::Kind;
-
-template <typename Known, std::size_t N>
-SkillWireValue<Known> fromTable(const std::array<std::pair<Known, std::string_view>, N>& table,
-                                std::string_view wire) {
-    for (const auto& [known, name] : table)
-        if (name == wire)
-            return {known, {}};
-    return {std::nullopt, skill_wire::unsupportedToken(wire)};
-}
 
 constexpr std::array<std::pair<SkillLibraryState, std::string_view>, 10> kStateNames{{
     {SkillLibraryState::builtIn, "built_in"},
@@ -36,97 +28,12 @@ constexpr std::array<std::pair<SkillLibraryState, std::string_view>, 10> kStateN
 
 }  // namespace
 
-namespace skill_wire {
-
-SkillWireValue<SkillSourceKind> source(std::string_view wire) {
-    static constexpr std::array<std::pair<SkillSourceKind, std::string_view>, 2> table{{
-        {SkillSourceKind::system, "system"},
-        {SkillSourceKind::workspaceCustom, "workspace_custom"},
-    }};
-    return fromTable(table, wire);
-}
-
-SkillWireValue<SkillLifecycle> lifecycle(std::string_view wire) {
-    static constexpr std::array<std::pair<SkillLifecycle, std::string_view>, 4> table{{
-        {SkillLifecycle::draft, "draft"},
-        {SkillLifecycle::active, "active"},
-        {SkillLifecycle::deprecated, "deprecated"},
-        {SkillLifecycle::revoked, "revoked"},
-    }};
-    return fromTable(table, wire);
-}
-
-SkillWireValue<SkillExecutionMode> executionMode(std::string_view wire) {
-    static constexpr std::array<std::pair<SkillExecutionMode, std::string_view>, 2> table{{
-        {SkillExecutionMode::promptOnly, "prompt_only"},
-        {SkillExecutionMode::toolBound, "tool_bound"},
-    }};
-    return fromTable(table, wire);
-}
-
-SkillWireValue<SkillEffectClass> effectClass(std::string_view wire) {
-    static constexpr std::array<std::pair<SkillEffectClass, std::string_view>, 4> table{{
-        {SkillEffectClass::read, "read"},
-        {SkillEffectClass::write, "write"},
-        {SkillEffectClass::external, "external"},
-        {SkillEffectClass::admin, "admin"},
-    }};
-    return fromTable(table, wire);
-}
-
-SkillWireValue<SkillEgressClass> egressClass(std::string_view wire) {
-    static constexpr std::array<std::pair<SkillEgressClass, std::string_view>, 4> table{{
-        {SkillEgressClass::none, "none"},
-        {SkillEgressClass::workspaceInternal, "workspace_internal"},
-        {SkillEgressClass::firstPartyService, "first_party_service"},
-        {SkillEgressClass::namedExternalProvider, "named_external_provider"},
-    }};
-    return fromTable(table, wire);
-}
-
-SkillWireValue<SkillDataClass> dataClass(std::string_view wire) {
-    static constexpr std::array<std::pair<SkillDataClass, std::string_view>, 5> table{{
-        {SkillDataClass::d0, "D0"},
-        {SkillDataClass::d1, "D1"},
-        {SkillDataClass::d2, "D2"},
-        {SkillDataClass::d3, "D3"},
-        {SkillDataClass::d4, "D4"},
-    }};
-    return fromTable(table, wire);
-}
-
-std::string unsupportedToken(std::string_view text) {
-    const bool safe =
-        !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '-' || c == '.' || c == '_';
-        });
-    return safe ? std::string(text) : std::string("unrecognized");
-}
-
-bool isFloatingVersionAlias(std::string_view version) {
-    std::string lower(version);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    static constexpr std::array<std::string_view, 14> aliases{
-        "latest", "stable", "newest", "current", "next", "*",    "any",
-        "head",   "main",   "master", "release", "lts",  "edge", "beta"};
-    if (std::find(aliases.begin(), aliases.end(), lower) != aliases.end())
-        return true;
-    if (!version.empty() && std::string_view("^~><=").find(version.front()) != std::string::npos)
-        return true;
-    return lower.ends_with(".x") || version.find('*') != std::string_view::npos;
-}
-
-}  // namespace skill_wire
-
-Presentation Presentation::derive(const SkillWireValue<SkillExecutionMode>& executionMode,
+Presentation Presentation::derive(const ExtensionExecutionMode& executionMode,
                                   const std::optional<std::string>& toolBinding,
                                   const std::optional<std::string>& toolContractStatus) {
-    if (!executionMode.known)
-        return {Kind::unsupported, executionMode.unsupportedRaw};
-    if (*executionMode.known == SkillExecutionMode::toolBound) {
+    if (executionMode.isUnsupported())
+        return {Kind::unsupported, std::string(executionMode.wireValue())};
+    if (executionMode == ExtensionExecutionModeWord::toolBound) {
         if (!toolBinding || toolBinding->empty())
             return {Kind::unsupported, "tool_bound_without_binding"};
         // Only the exact "declared" claims a declared binding; a missing or unknown status is
@@ -169,9 +76,9 @@ std::optional<std::string> Presentation::boundToolName() const {
     return std::nullopt;
 }
 
-std::optional<SkillBlockingCause> Presentation::blockingCause() const {
+std::optional<ExtensionBlockingCause> Presentation::blockingCause() const {
     if (kind == Kind::unsupported)
-        return SkillBlockingCause::unsupportedValue;
+        return ExtensionBlockingCause::unsupportedValue;
     return std::nullopt;
 }
 
@@ -247,20 +154,18 @@ std::string_view meaning(SkillLibraryState state) {
 }  // namespace skill_library_state
 
 std::string_view SkillLibraryEntry::sourceLabel() const {
-    if (!source.known)
+    if (source.isUnsupported())
         return "Source not recognised";
-    return *source.known == SkillSourceKind::system ? SkillLibraryProjection::builtInSourceLabel
-                                                    : std::string_view("Workspace");
+    return source == ExtensionSourceKindWord::system ? SkillLibraryProjection::builtInSourceLabel
+                                                     : std::string_view("Workspace");
 }
 
 std::string SkillLibraryEntry::sourceKey() const {
-    if (!source.known)
-        return source.unsupportedRaw;
-    return *source.known == SkillSourceKind::system ? "system" : "workspace_custom";
+    return std::string(source.wireValue());
 }
 
 std::optional<SkillLibraryState> SkillLibraryEntry::locallyKnowableState() const {
-    if (source.known == SkillSourceKind::system)
+    if (source == ExtensionSourceKindWord::system)
         return SkillLibraryState::builtIn;
     return std::nullopt;
 }
@@ -269,20 +174,17 @@ std::string SkillLibraryEntry::exactIdentityLine() const {
     return id() + " \xC2\xB7 " + version.rawValue();
 }
 
-std::optional<SkillBlockingCause> SkillLibraryEntry::blockingCause() const {
+std::optional<ExtensionBlockingCause> SkillLibraryEntry::blockingCause() const {
     if (executionMode.kind == Kind::unsupported)
-        return SkillBlockingCause::unsupportedValue;
-    if (!lifecycle.known)
-        return SkillBlockingCause::unsupportedValue;
-    if (*lifecycle.known == SkillLifecycle::draft)
-        return SkillBlockingCause::notPublished;
-    if (*lifecycle.known == SkillLifecycle::revoked)
-        return SkillBlockingCause::revoked;
-    if (!source.known)
-        return SkillBlockingCause::unsupportedValue;
-    if ((declaredEffect && !declaredEffect->known) || (declaredEgress && !declaredEgress->known) ||
-        (declaredDataClass && !declaredDataClass->known))
-        return SkillBlockingCause::unsupportedValue;
+        return ExtensionBlockingCause::unsupportedValue;
+    if (const auto cause = lifecycle.blockingCause())
+        return cause;
+    if (source.isUnsupported())
+        return ExtensionBlockingCause::unsupportedValue;
+    if ((declaredEffect && declaredEffect->isUnsupported()) ||
+        (declaredEgress && declaredEgress->isUnsupported()) ||
+        (declaredDataClass && declaredDataClass->isUnsupported()))
+        return ExtensionBlockingCause::unsupportedValue;
     return std::nullopt;
 }
 
@@ -304,9 +206,10 @@ SkillLibraryProjection::Build SkillLibraryProjection::build(
         }
         const auto version = SemanticVersion::parse(row.version);
         if (!version) {
-            result.rejections.push_back({row.id, skill_wire::isFloatingVersionAlias(row.version)
-                                                     ? Cause::floatingVersion
-                                                     : Cause::invalidVersion});
+            result.rejections.push_back(
+                {row.id, ExtensionCatalogWire::isFloatingVersionAlias(row.version)
+                             ? Cause::floatingVersion
+                             : Cause::invalidVersion});
             continue;
         }
         const auto category = skillCategoryFromRawValue(row.category);
@@ -320,21 +223,22 @@ SkillLibraryProjection::Build SkillLibraryProjection::build(
             row.blurb,
             *category,
             *version,
-            skill_wire::source(row.source),
-            skill_wire::lifecycle(row.lifecycle),
-            SkillExecutionModePresentation::derive(skill_wire::executionMode(row.executionMode),
-                                                   row.toolBinding, row.toolContractStatus),
+            ExtensionSourceKind::fromWire(row.source),
+            ExtensionDefinitionLifecycle::fromWire(row.lifecycle),
+            SkillExecutionModePresentation::derive(
+                ExtensionExecutionMode::fromWire(row.executionMode), row.toolBinding,
+                row.toolContractStatus),
             std::nullopt,
             std::nullopt,
             std::nullopt,
             revision,
         };
         if (row.effectClass)
-            entry.declaredEffect = skill_wire::effectClass(*row.effectClass);
+            entry.declaredEffect = ExtensionEffectClass::fromWire(*row.effectClass);
         if (row.egressClass)
-            entry.declaredEgress = skill_wire::egressClass(*row.egressClass);
+            entry.declaredEgress = ExtensionEgressClass::fromWire(*row.egressClass);
         if (row.dataClass)
-            entry.declaredDataClass = skill_wire::dataClass(*row.dataClass);
+            entry.declaredDataClass = ExtensionDataClass::fromWire(*row.dataClass);
         result.entries.push_back(std::move(entry));
     }
     return result;

@@ -4,9 +4,7 @@
 // generated capability catalogue. Every row is validated with the rules applied to server data;
 // rows that cannot be trusted are recorded as rejections, and values this build does not
 // recognise stay in the entry as unsupported with a blocking cause, never dropped silently.
-//
-// The wire values are kept here as the skill library's own small types until the extension
-// catalogue's shared vocabulary can take their place.
+// The wire values are the extension catalogue's open vocabulary.
 
 #include <array>
 #include <cstdint>
@@ -18,39 +16,9 @@
 #include "core/generated/capability_catalog_generated.h"
 #include "core/models/skill_catalog.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
+#include "core/services/extensions/extension_wire_vocabulary.h"
 
 namespace velnor {
-
-// A wire value: a recognised case, or the unsupported text (reduced to a safe token).
-template <typename Known>
-struct SkillWireValue {
-    std::optional<Known> known;
-    std::string unsupportedRaw;  // set only when `known` is empty
-    bool isSupported() const { return known.has_value(); }
-    bool operator==(const SkillWireValue&) const = default;
-};
-
-enum class SkillSourceKind { system, workspaceCustom };
-enum class SkillLifecycle { draft, active, deprecated, revoked };
-enum class SkillExecutionMode { promptOnly, toolBound };
-enum class SkillEffectClass { read, write, external, admin };
-enum class SkillEgressClass { none, workspaceInternal, firstPartyService, namedExternalProvider };
-enum class SkillDataClass { d0, d1, d2, d3, d4 };
-enum class SkillBlockingCause { unsupportedValue, notPublished, revoked };
-
-namespace skill_wire {
-SkillWireValue<SkillSourceKind> source(std::string_view wire);
-SkillWireValue<SkillLifecycle> lifecycle(std::string_view wire);
-SkillWireValue<SkillExecutionMode> executionMode(std::string_view wire);
-SkillWireValue<SkillEffectClass> effectClass(std::string_view wire);
-SkillWireValue<SkillEgressClass> egressClass(std::string_view wire);
-SkillWireValue<SkillDataClass> dataClass(std::string_view wire);
-// The text itself when it is 1 to 64 bytes of ASCII letters, digits, "-", "." and "_";
-// otherwise "unrecognized".
-std::string unsupportedToken(std::string_view text);
-// True when a version names no one exact version ("latest", "^1.2.0", "1.x", "*", ...).
-bool isFloatingVersionAlias(std::string_view version);
-}  // namespace skill_wire
 
 // How an entry runs, as the page presents it.
 struct SkillExecutionModePresentation {
@@ -67,8 +35,7 @@ struct SkillExecutionModePresentation {
     std::string payload;  // the tool name, or the unsupported raw value
 
     static SkillExecutionModePresentation derive(
-        const SkillWireValue<SkillExecutionMode>& executionMode,
-        const std::optional<std::string>& toolBinding,
+        const ExtensionExecutionMode& executionMode, const std::optional<std::string>& toolBinding,
         const std::optional<std::string>& toolContractStatus);
 
     bool isToolBound() const;
@@ -77,7 +44,7 @@ struct SkillExecutionModePresentation {
         return kind == Kind::toolBound || kind == Kind::promptOnly;
     }
     std::optional<std::string> boundToolName() const;
-    std::optional<SkillBlockingCause> blockingCause() const;
+    std::optional<ExtensionBlockingCause> blockingCause() const;
     std::string accessibleDescription() const;
     bool operator==(const SkillExecutionModePresentation&) const = default;
 };
@@ -107,12 +74,12 @@ struct SkillLibraryEntry {
     std::string blurb;
     SkillCategory category;
     SemanticVersion version;
-    SkillWireValue<SkillSourceKind> source;
-    SkillWireValue<SkillLifecycle> lifecycle;
+    ExtensionSourceKind source;
+    ExtensionDefinitionLifecycle lifecycle;
     SkillExecutionModePresentation executionMode;
-    std::optional<SkillWireValue<SkillEffectClass>> declaredEffect;
-    std::optional<SkillWireValue<SkillEgressClass>> declaredEgress;
-    std::optional<SkillWireValue<SkillDataClass>> declaredDataClass;
+    std::optional<ExtensionEffectClass> declaredEffect;
+    std::optional<ExtensionEgressClass> declaredEgress;
+    std::optional<ExtensionDataClass> declaredDataClass;
     std::int64_t catalogRevision = 0;
 
     const std::string& id() const { return skillID.rawValue(); }
@@ -122,7 +89,7 @@ struct SkillLibraryEntry {
     std::optional<SkillLibraryState> locallyKnowableState() const;
     ExtensionSelection selection() const { return ExtensionSelection::skill(skillID, version); }
     std::string exactIdentityLine() const;
-    std::optional<SkillBlockingCause> blockingCause() const;
+    std::optional<ExtensionBlockingCause> blockingCause() const;
     bool operator==(const SkillLibraryEntry&) const = default;
 };
 

@@ -244,16 +244,8 @@ bool SkillLibraryFilterSelection::matches(const SkillLibraryEntry& entry) const 
     if (executionMode && *executionMode != skillExecutionKey(entry))
         return false;
     if (source) {
-        // The source key of a recognised source is a constant; only an unsupported one is its
-        // own text.
-        if (entry.source.known) {
-            const std::string_view key =
-                *entry.source.known == SkillSourceKind::system ? "system" : "workspace_custom";
-            if (*source != key)
-                return false;
-        } else if (*source != entry.source.unsupportedRaw) {
+        if (*source != entry.source.wireValue())
             return false;
-        }
     }
     return true;
 }

@@ -103,20 +103,20 @@ TEST(SkillLibraryProjection, UnrecognisedValuesStayAsUnsupportedWithABlockingCau
     auto partner = row();
     partner.source = "partner";
     auto entry = Library::build({partner}, 1).entries.at(0);
-    EXPECT_EQ(entry.source.unsupportedRaw, "partner");
+    EXPECT_EQ(entry.source.wireValue(), "partner");
     EXPECT_EQ(entry.sourceLabel(), "Source not recognised");
-    EXPECT_EQ(entry.blockingCause(), SkillBlockingCause::unsupportedValue);
+    EXPECT_EQ(entry.blockingCause(), ExtensionBlockingCause::unsupportedValue);
     partner.source = "has space";
-    EXPECT_EQ(Library::build({partner}, 1).entries.at(0).source.unsupportedRaw, "unrecognized");
+    EXPECT_EQ(Library::build({partner}, 1).entries.at(0).source.wireValue(), "unrecognized");
 
     struct Lifecycle {
         const char* wire;
-        std::optional<SkillBlockingCause> cause;
+        std::optional<ExtensionBlockingCause> cause;
     };
     for (const auto& [wire, cause] :
-         {Lifecycle{"draft", SkillBlockingCause::notPublished},
-          Lifecycle{"revoked", SkillBlockingCause::revoked}, Lifecycle{"deprecated", std::nullopt},
-          Lifecycle{"archived", SkillBlockingCause::unsupportedValue}}) {
+         {Lifecycle{"draft", ExtensionBlockingCause::notPublished},
+          Lifecycle{"revoked", ExtensionBlockingCause::revoked}, Lifecycle{"deprecated", std::nullopt},
+          Lifecycle{"archived", ExtensionBlockingCause::unsupportedValue}}) {
         auto r = row();
         r.lifecycle = wire;
         EXPECT_EQ(Library::build({r}, 1).entries.at(0).blockingCause(), cause) << wire;
@@ -124,7 +124,7 @@ TEST(SkillLibraryProjection, UnrecognisedValuesStayAsUnsupportedWithABlockingCau
     auto secret = row();
     secret.dataClass = "D9";
     EXPECT_EQ(Library::build({secret}, 1).entries.at(0).blockingCause(),
-              SkillBlockingCause::unsupportedValue);
+              ExtensionBlockingCause::unsupportedValue);
 
     EXPECT_EQ(skill_library_state::fromRawValue("needs_connection"),
               SkillLibraryState::needsConnection);
