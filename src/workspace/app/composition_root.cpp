@@ -43,8 +43,8 @@
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search_overlay_view_model.h"
-#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
@@ -120,6 +120,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
             .http = deps_.http,
             .sleeper = deps_.sleeper,
             .applicationSupportDirectory = deps_.applicationSupportFolder,
+            .services = replyServices_,
         });
     auto launched =
         launch_mode::makeStore(launchMode_, {
@@ -228,6 +229,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     shell_ = std::make_unique<ShellViewModel>(store_, *prompts_, *updates_, *defaults_);
     rail_ = std::make_unique<IconRailViewModel>(store_);
     conversation_->composer()->setApprovalMode(toolApproval_.get());
+    // From here on an agent's tool call that acts for the person asks them first.
+    replyServices_->lendApproval(desktop_);
     // A draft given on the command line, for development and test builds only.
     conversation_->composer()->applyLaunchArguments(
         deps_.arguments,

@@ -17,6 +17,7 @@
 #include "core/services/desktop/platform_services.h"
 #include "core/services/release/environment_policy.h"
 #include "core/stores/auth_store.h"
+#include "core/stores/workspace/agent_reply_services.h"
 #include "velnor/build_info.h"
 #include "workspace/app/development_launch.h"
 #include "workspace/app/launch_mode.h"
@@ -204,6 +205,8 @@ class CompositionRoot {
     std::unique_ptr<MinimumVersionGateViewModel> minimumVersionGate_;
     std::unique_ptr<ConfigurationBlockedGateViewModel> configurationBlocked_;
     std::unique_ptr<ToolApprovalModeController> toolApproval_;
+    // Lent to the reply road: the approval prompt, later the mounted workspace's connector.
+    std::shared_ptr<AgentReplyServices> replyServices_ = std::make_shared<AgentReplyServices>();
     std::unique_ptr<MainFrameViewModel> mainFrame_;
     std::unique_ptr<ChannelSidebarViewModel> sidebar_;
     std::unique_ptr<ConversationViewModel> conversation_;

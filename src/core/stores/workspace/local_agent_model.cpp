@@ -22,7 +22,7 @@ std::shared_ptr<AgentReplyRoad> LocalAgentModel::road(const Inputs& inputs) {
     if (inputs.keychain)
         factory.keychain = ProviderKeyLookup::keychainReader(inputs.keychain);
     factory.transports = ProviderTransports::over(inputs.http, inputs.sleeper);
-    return ProviderAgentReplyRoad::resolve(factory);
+    return ProviderAgentReplyRoad::resolve(factory, inputs.services);
 }
 
 }  // namespace velnor

@@ -17,6 +17,7 @@
 
 #include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/agent_reply_services.h"
 
 namespace velnor {
 
@@ -32,6 +33,8 @@ struct LocalAgentModel {
         std::shared_ptr<HttpTransport> http;  // never null
         Sleeper& sleeper;                     // outlives the road
         std::optional<std::filesystem::path> applicationSupportDirectory;
+        // The approval prompt and connector the application lends later; none: declined, none.
+        std::shared_ptr<const AgentReplyServices> services;
     };
 
     // The variables of this process.

@@ -101,21 +101,25 @@ std::optional<WorkspaceMember> agentNamed(const std::vector<WorkspaceMember>& me
 
 ProviderAgentReplyRoad::ProviderAgentReplyRoad(std::shared_ptr<AgentCompleting> completing,
                                                std::shared_ptr<AgentReplyProviding> plain,
-                                               AgentToolConfirm confirm)
-    : completing_(std::move(completing)), plain_(std::move(plain)), confirm_(std::move(confirm)) {}
+                                               std::shared_ptr<const AgentReplyServices> services)
+    : completing_(std::move(completing)),
+      plain_(std::move(plain)),
+      services_(services ? std::move(services) : std::make_shared<const AgentReplyServices>()) {}
 
 std::shared_ptr<AgentReplyRoad> ProviderAgentReplyRoad::resolve(
-    const AgentProviderFactory::Inputs& inputs, AgentToolConfirm confirm) {
-    return over(AgentProviderFactory::resolve(inputs), std::move(confirm));
+    const AgentProviderFactory::Inputs& inputs,
+    std::shared_ptr<const AgentReplyServices> services) {
+    return over(AgentProviderFactory::resolve(inputs), std::move(services));
 }
 
 std::shared_ptr<AgentReplyRoad> ProviderAgentReplyRoad::over(
-    std::shared_ptr<AgentReplyProviding> provider, AgentToolConfirm confirm) {
+    std::shared_ptr<AgentReplyProviding> provider,
+    std::shared_ptr<const AgentReplyServices> services) {
     if (!provider)
         return AgentReplyRoad::none();
     auto completing = std::dynamic_pointer_cast<AgentCompleting>(provider);
     return std::make_shared<ProviderAgentReplyRoad>(std::move(completing), std::move(provider),
-                                                    std::move(confirm));
+                                                    std::move(services));
 }
 
 void ProviderAgentReplyRoad::respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
@@ -132,12 +136,14 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
                                                         std::stop_token stop) {
     auto sink = std::make_shared<WriterSink>(writer);
     AgentOrchestrator orchestrator;
-    // No connector is mounted on this road yet, so the model is never offered connector tools.
-    orchestrator.provider = connectorSchemaFilteringProvider(completing_);
+    // Without a mounted connector the model is never offered connector tools.
+    orchestrator.connector = services_->connector();
+    orchestrator.provider =
+        orchestrator.connector ? completing_ : connectorSchemaFilteringProvider(completing_);
     orchestrator.maxTotalIterations = agentRunIterationBudget();
     orchestrator.maxTotalTokens = agentRunTokenBudget();
     orchestrator.context = std::make_shared<ReplyChannelContext>(request.channelMessages);
-    orchestrator.confirm = confirm_;
+    orchestrator.confirm = services_->confirm();
     orchestrator.validityGate = request.gate;
     orchestrator.events = sink;
     orchestrator.preferredResponder = PreferredResponder(request.responder, request.policy);
@@ -219,8 +225,10 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     auto messages = request.channelMessages;
     messages.push_back(request.message);
     auto context = std::make_shared<ReplyChannelContext>(messages);
-    // No connector is mounted on this road yet: the pass is offered no connector tools.
-    auto provider = connectorSchemaFilteringProvider(completing_);
+    // Without a mounted connector the pass is offered no connector tools.
+    const auto connector = services_->connector();
+    const auto confirm = services_->confirm();
+    auto provider = connector ? completing_ : connectorSchemaFilteringProvider(completing_);
     auto budget = std::make_shared<AgentRunBudget>(SkillRunner::iterationsPerSkill,
                                                    SkillRunner::defaultTokenCeiling);
     SkillRunner runner;
@@ -228,8 +236,8 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     runner.definition = AgentOrchestrator::definition(resolved);
     // A skill never delegates: depth 0 of at most 0.
     runner.executor = std::make_shared<OrchestratorExecutor>(
-        provider, context, confirm_, 0, 0, nullptr, nullptr, nullptr, nullptr, request.gate);
-    runner.confirm = confirm_;
+        provider, context, confirm, 0, 0, connector, nullptr, nullptr, nullptr, request.gate);
+    runner.confirm = confirm;
     runner.validityGate = request.gate;
     runner.budget = budget;
     const auto spend = [&] {

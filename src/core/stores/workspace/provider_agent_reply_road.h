@@ -11,26 +11,32 @@
 #include "core/services/providers/common/agent_providers.h"
 #include "core/services/runtime/agent_tool_loop.h"
 #include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/agent_reply_services.h"
 
 namespace velnor {
 
 class ProviderAgentReplyRoad final : public AgentReplyRoad {
   public:
-    // Declines every tool call that asks for the user's approval, until the application installs
-    // its prompt.
-    static bool declineToolCall(const AgentToolCall&, std::stop_token) { return false; }
+    // Declines every tool call that asks for the user's approval, until the application lends
+    // its prompt through the services.
+    static bool declineToolCall(const AgentToolCall& call, std::stop_token stop) {
+        return AgentReplyServices::declineToolCall(call, stop);
+    }
 
+    // No services: tool calls that need approval are declined and no connector is mounted.
     ProviderAgentReplyRoad(std::shared_ptr<AgentCompleting> completing,
                            std::shared_ptr<AgentReplyProviding> plain,
-                           AgentToolConfirm confirm = declineToolCall);
+                           std::shared_ptr<const AgentReplyServices> services = nullptr);
 
     // The road over the provider the factory resolves for these inputs; the road without a
     // provider when none is configured.
-    static std::shared_ptr<AgentReplyRoad> resolve(const AgentProviderFactory::Inputs& inputs,
-                                                   AgentToolConfirm confirm = declineToolCall);
+    static std::shared_ptr<AgentReplyRoad> resolve(
+        const AgentProviderFactory::Inputs& inputs,
+        std::shared_ptr<const AgentReplyServices> services = nullptr);
     // The road over `provider`; the road without a provider for none.
-    static std::shared_ptr<AgentReplyRoad> over(std::shared_ptr<AgentReplyProviding> provider,
-                                                AgentToolConfirm confirm = declineToolCall);
+    static std::shared_ptr<AgentReplyRoad> over(
+        std::shared_ptr<AgentReplyProviding> provider,
+        std::shared_ptr<const AgentReplyServices> services = nullptr);
 
     bool hasModelProvider() const override { return true; }
     void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
@@ -59,7 +65,7 @@ class ProviderAgentReplyRoad final : public AgentReplyRoad {
 
     std::shared_ptr<AgentCompleting> completing_;
     std::shared_ptr<AgentReplyProviding> plain_;
-    AgentToolConfirm confirm_;
+    std::shared_ptr<const AgentReplyServices> services_;
 };
 
 }  // namespace velnor

@@ -1,6 +1,7 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/http/curl_http_transport.h"
+#include "core/services/desktop/platform_services.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/services/providers/relay/inference_relay_provider.h"
 #include "core/stores/workspace/local_agent_model.h"
@@ -178,6 +179,63 @@ TEST(AgentRunBudgets, ReadFromTheEnvironmentAsSignedDecimalNumbers) {
     }
     EXPECT_EQ(ProviderAgentReplyRoad::agentRunTokenBudget(nullptr), 300'000);
     EXPECT_EQ(ProviderAgentReplyRoad::agentRunTokenBudget("42"), 42);
+}
+
+// What the application lends after the road exists reaches the next run: the mounted
+// connector, whose tools the model is offered only while it is mounted, and the person's prompt.
+TEST_F(ProviderRoad, ALentConnectorAndPromptReachTheNextRun) {
+    class RecordingConnector final : public ConnectorExecuting {
+      public:
+        ConnectorOutcome execute(const std::string& tool, const nlohmann::json&,
+                                 ConnectorApproval approval, std::stop_token) override {
+            calls.emplace_back(tool, approval);
+            return {"Free all afternoon.", true};
+        }
+        std::vector<std::pair<std::string, ConnectorApproval>> calls;
+    };
+    class CountingPrompt final : public ToolApprovalPresenting {
+      public:
+        bool confirmAgentTool(const std::string& name, const std::string&,
+                              std::stop_token) override {
+            asked.push_back(name);
+            return true;
+        }
+        std::vector<std::string> asked;
+    };
+    using testing_support::call;
+    const auto offers = [](const std::vector<ToolSpec>& tools, std::string_view name) {
+        return std::ranges::any_of(tools, [&](const ToolSpec& t) { return t.name == name; });
+    };
+    auto services = std::make_shared<AgentReplyServices>();
+    EXPECT_FALSE(services->confirm()(call("t", "send_message"), {}));
+    auto model = std::make_shared<ScriptedStreamingProvider>();
+    model->stream({{OutputText{"Noted."}, OutputDone{}}, {}, nullptr});
+    const auto store = make(std::make_shared<ProviderAgentReplyRoad>(model, nullptr, services));
+    store->sendMessage("Am I free this afternoon?");
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_FALSE(offers(model->requests.back().tools, "calendar_check"));
+
+    auto connector = std::make_shared<RecordingConnector>();
+    services->setConnector(connector);
+    auto prompt = std::make_shared<CountingPrompt>();
+    services->lendApproval(prompt);
+    model->stream({{OutputToolCallStarted{"t", "calendar_check"},
+                    OutputToolCallCompleted{call("t", "calendar_check", R"({"range":"today"})")},
+                    OutputDone{}},
+                   {},
+                   nullptr});
+    model->stream({{OutputText{"You are free."}, OutputDone{}}, {}, nullptr});
+    store->sendMessage("Check my calendar, please");
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_TRUE(offers(model->requests[1].tools, "calendar_check"));
+    ASSERT_EQ(connector->calls.size(), 1u);
+    EXPECT_EQ(connector->calls[0],
+              std::pair(std::string("calendar_check"), ConnectorApproval::notAsked));
+    EXPECT_EQ(store->messages(pod()).back().text, "You are free.");
+    // A reading tool asks nobody; an outbound one goes to the lent prompt.
+    EXPECT_TRUE(prompt->asked.empty());
+    EXPECT_TRUE(services->confirm()(call("s", "send_message"), {}));
+    EXPECT_EQ(prompt->asked, std::vector<std::string>{"send_message"});
 }
 
 }  // namespace
