@@ -19,6 +19,11 @@ written from. Three table shapes are read:
           ids that may carry a letter after the number; the row's key keeps the letter)
   authored "| 002 | 180 | 8:09 | cast "Franchise owner" | person | gist |" (six cells; an agent
           row's gist ends in '; worked "Worked for ..."')
+  roled   "| 045 | 131 | 9:00 | table | coordinator · 1 minute | gist |" (six cells: kind, then the
+          author with the worked-for duration after a middle dot; a gist may end in
+          "Reaction 📉 from: Founding engineer, Infrastructure")
+  coded   "| 005 | 169 | 9:33 | RGA | text | 16 seconds | gist |" (authors by the short labels of
+          CODED_LABELS, a fallback role in parentheses; a gist may end in 'Reaction "🎉" by CTO, FE')
 
 Usage: template_extract.py SOURCE.md FIRST-LAST[,FIRST-LAST...] SHAPE PREFIX > skeleton.json
 Speakers of the beats shape that a table gives only per group are left as the group's list; the
@@ -349,6 +354,92 @@ def kinded(lines, prefix):
     return rows
 
 
+ROLED_KINDS = {"person", "agent", "packet", "table", "event", "task", "card", "authorization"}
+
+
+def roled(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 6 or not re.match(r"^\d{3}$", cells[0]) or cells[3] not in ROLED_KINDS:
+            continue
+        n = int(cells[0])
+        kind = cells[3]
+        author, _, duration = cells[4].partition(" · ")
+        author = author.strip()
+        if author in ("—", "-", ""):
+            speaker = "none"
+        elif author == "coordinator":
+            speaker = "Coordinator"
+        elif kind == "person":
+            speaker = author
+        else:
+            speaker = '"%s"' % author
+        gist = cells[5]
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": speaker}
+        reaction = re.search(r"\s*Reaction (\S+) from: (.+?)\.?$", gist)
+        if reaction:
+            gist = gist[:reaction.start()]
+            row["reaction"] = [reaction.group(1), [w.strip() for w in reaction.group(2).split(",")]]
+        row["gist"] = gist.strip()
+        if kind not in ("person", "agent"):
+            row["kind"] = kind
+        if duration.strip():
+            row["worked"] = "Worked for " + duration.strip()
+        rows.append(row)
+    return rows
+
+
+CODED_LABELS = {"CEO": "Cofounder & CEO", "CTO": "Cofounder & CTO", "FSE": "Full-stack engineer",
+                "DS": "Data science", "INF": "Infrastructure", "FIN": "Finance & ops",
+                "MOB": "Mobile engineer", "REC": "Recruiting", "LEG": "Legal & compliance",
+                "FE": "Founding engineer", "ML": "ML engineer", "OPS": "Operations manager",
+                "QE": "Quality engineering", "UXR": "User research", "PEO": "People operations"}
+CODED_AGENTS = {"RGA": "Release Gate Agent", "RA": "Recruiting Agent",
+                "RAA": "Recruiting Audit Agent", "RIA": "Recruiting Intake Agent",
+                "CBA": "Candidate Brief Agent", "COORD": "Coordinator"}
+CODED_KINDS = {"structured": "packet", "table": "table", "event": "event", "taskChip": "task",
+               "sourceCard": "card", "authorization": "authorization"}
+
+
+def coded(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not re.match(r"^\d{3}$", cells[0]):
+            continue
+        n = int(cells[0])
+        label = cells[3]
+        role = re.search(r'\(fallback role "([^"]+)"\)', label)
+        label = re.sub(r"\s*\(.*\)", "", label).strip()
+        if label in ("—", "-", ""):
+            speaker = "none"
+        elif label in CODED_LABELS:
+            speaker = CODED_LABELS[label]
+        elif CODED_AGENTS[label] == "Coordinator":
+            speaker = "Coordinator"
+        else:
+            speaker = '"%s"' % CODED_AGENTS[label]
+        gist = cells[6]
+        row = {"n": n, "id": "%s-%03d" % (prefix, n), "day": int(cells[1]), "at": cells[2],
+               "speaker": speaker}
+        if role:
+            row["role"] = role.group(1)
+        reaction = re.search(r'\s*Reaction "([^"]+)" by (.+?)\.?$', gist)
+        if reaction:
+            gist = gist[:reaction.start()]
+            row["reaction"] = [reaction.group(1),
+                               [CODED_LABELS[w.strip()] for w in reaction.group(2).split(",")]]
+        row["gist"] = gist.strip()
+        if cells[4] != "text":
+            row["kind"] = CODED_KINDS[cells[4]]
+        if cells[5]:
+            row["worked"] = "Worked for " + cells[5]
+        rows.append(row)
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -357,7 +448,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled, "kinded": kinded}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled, "kinded": kinded, "roled": roled, "coded": coded}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)
