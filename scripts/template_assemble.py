@@ -10,7 +10,8 @@ scripts/template_sources/<template>/ holds:
   <scene>.extra.json  the exact rows ("fixed": events, packets, tables, cards, tasks,
                       authorizations), worked-for labels, reactions and role arguments, and
                       where the extracted table could not say it, a row's speaker ("speakers")
-                      or its own gist ("gists")
+                      or its own gist ("gists"); "timeRunsBack" lists the rows kept in
+                      place although stamped before the row above them
 
 In the texts, "{f:ROLE}" is short for "{first:ROLE}" and "{n:KEY}" for "{name:KEY}"; the file
 keeps the long forms, which the application's loader resolves. A scene whose texts are not all
@@ -119,6 +120,8 @@ def build_scene(src, node, problems):
             if key in roles:
                 row["role"] = roles[key]
             row["gist"] = clean_gist(gists.get(key, s["gist"]))
+        if key in extra.get("timeRunsBack", []):
+            row["timeRunsBack"] = True  # stamped before the row above it, kept in place
         if key in worked or "worked" in s:
             row["worked"] = worked.get(key, s.get("worked"))
         if key in reactions:

@@ -210,6 +210,7 @@ OnboardingChatRow readRow(const JsonValue& value, const Reader& read, std::strin
         throw RowFault("at: expected a clock time such as \"8:14\"");
     std::string at(atValue.stringValue());
     f.ignore("gist");  // the brief a text row was written from; kept for review, never shown
+    f.ignore("timeRunsBack");  // read with the row order, see rows()
 
     OnboardingChatRow row;
     if (builder == "event") {
@@ -338,14 +339,25 @@ struct TreeReader {
                 if (!rowIDs.insert(id).second)
                     throw RowFault("the row id is used twice");
                 const int minutes = *TemplateScriptLoader::scriptMinutes(*row.clockTime);
+                // A row may say that its clock time runs back within its day: a log entry kept
+                // where it was posted, though stamped before the row above it. It must then
+                // really run back, and the rows after it still follow the later time.
+                const auto runsBackValue = value.find("timeRunsBack");
+                const bool runsBack = runsBackValue && !runsBackValue->isNull() &&
+                                      boolean(*runsBackValue, "timeRunsBack");
                 if (lastDay && *row.dayOffset > *lastDay)
                     throw RowFault("day " + std::to_string(*row.dayOffset) +
                                    " follows the later day " + std::to_string(*lastDay));
-                if (lastDay && *row.dayOffset == *lastDay && minutes <= lastMinutes)
+                const bool sameDay = lastDay && *row.dayOffset == *lastDay;
+                if (runsBack && !(sameDay && minutes < lastMinutes))
+                    throw RowFault("clock time " + *row.clockTime +
+                                   " is marked as running back but does not");
+                if (!runsBack && sameDay && minutes <= lastMinutes)
                     throw RowFault("clock time " + *row.clockTime +
                                    " does not follow the row before it on its day");
                 lastDay = row.dayOffset;
-                lastMinutes = minutes;
+                if (!runsBack)
+                    lastMinutes = minutes;
                 out.push_back(std::move(row));
             } catch (const RowFault& fault) {
                 throw TemplateScriptError(

@@ -58,6 +58,12 @@ TEST(TemplateScriptLoaderTest, RefusesDamagedFilesNamingTheRow) {
          Code::invalidRow, "t/a-002"},
         {"time falls, compared as numbers",
          document(kPerson + "," + second(R"("day":2,"at":"8:59")")), Code::invalidRow, "t/a-002"},
+        {"marked as running back but rises",
+         document(kPerson + "," + second(R"("day":2,"at":"9:30","timeRunsBack":true)")),
+         Code::invalidRow, "t/a-002"},
+        {"marked as running back on a new day",
+         document(kPerson + "," + second(R"("day":1,"at":"8:00","timeRunsBack":true)")),
+         Code::invalidRow, "t/a-002"},
         {"bad clock", document(second(R"("day":2,"at":"09:00")")), Code::invalidRow, "t/a-002"},
         {"unknown builder", document(R"({"id":"t/a-009","builder":"poem","day":1,"at":"9:00"})"),
          Code::invalidRow, "t/a-009"},
@@ -101,6 +107,25 @@ TEST(TemplateScriptLoaderTest, RefusesDamagedFilesNamingTheRow) {
             EXPECT_EQ(e.row(), c.row) << e.detail();
         }
     }
+}
+
+TEST(TemplateScriptLoaderTest, KeepsARowMarkedAsRunningBackInPlace) {
+    const auto third = [](const char* at) {
+        return std::string(
+                   R"({"id":"t/a-003","builder":"agent","speaker":"GTM","text":"z","day":2,"at":")") +
+               at + R"("})";
+    };
+    const std::string back =
+        R"({"id":"t/a-002","builder":"agent","speaker":"GTM","text":"y","day":2,"at":"8:30","timeRunsBack":true})";
+    const auto channels =
+        TemplateScriptLoader::parse(document(kPerson + "," + back + "," + third("9:10")), "t");
+    ASSERT_EQ(channels[0].rows.size(), 3u);
+    EXPECT_EQ(channels[0].rows[1].id, "t/a-002");
+    EXPECT_EQ(channels[0].rows[1].clockTime, "8:30");
+    // The row after it still follows the later time before it, not the one that ran back.
+    EXPECT_THROW(
+        TemplateScriptLoader::parse(document(kPerson + "," + back + "," + third("8:45")), "t"),
+        TemplateScriptError);
 }
 
 TEST(TemplateScriptLoaderTest, ReadsOnlyScriptClockTimes) {
