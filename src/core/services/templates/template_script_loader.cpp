@@ -282,6 +282,9 @@ OnboardingChatRow readRow(const JsonValue& value, const Reader& read, std::strin
 
 struct TreeReader {
     const Reader& read;
+    // A script told in story order keeps its rows as written even where a later row of a day
+    // carries an earlier clock time; its days still never rise.
+    bool storyOrder = false;
     std::unordered_set<std::string> channelIDs;
     std::unordered_set<std::string> rowIDs;
 
@@ -341,7 +344,7 @@ struct TreeReader {
                 if (lastDay && *row.dayOffset > *lastDay)
                     throw RowFault("day " + std::to_string(*row.dayOffset) +
                                    " follows the later day " + std::to_string(*lastDay));
-                if (lastDay && *row.dayOffset == *lastDay && minutes <= lastMinutes)
+                if (!storyOrder && lastDay && *row.dayOffset == *lastDay && minutes <= lastMinutes)
                     throw RowFault("clock time " + *row.clockTime +
                                    " does not follow the row before it on its day");
                 lastDay = row.dayOffset;
@@ -390,6 +393,7 @@ std::vector<OnboardingChannel> TemplateScriptLoader::parse(std::string_view json
     const JsonValue root = document->root();
     std::map<std::string, std::string, std::less<>> names;
     std::optional<JsonValue> channels;
+    bool storyOrder = false;
     try {
         Fields f(root, "document");
         if (integer(f.need("format"), "format") != formatVersion)
@@ -408,6 +412,12 @@ std::vector<OnboardingChannel> TemplateScriptLoader::parse(std::string_view json
                 names.emplace(std::string(entry.memberKey()), std::string(entry.stringValue()));
             }
         }
+        if (auto order = f.find("rowOrder")) {
+            if (!order->isString() ||
+                (order->stringValue() != "clock" && order->stringValue() != "story"))
+                throw RowFault("rowOrder: expected clock or story");
+            storyOrder = order->stringValue() == "story";
+        }
         channels = f.need("channels");
         if (!channels->isArray())
             throw RowFault("channels: expected an array");
@@ -417,7 +427,7 @@ std::vector<OnboardingChannel> TemplateScriptLoader::parse(std::string_view json
     }
     const Resolver resolver(std::move(names));
     const Reader reader{resolver};
-    TreeReader tree{reader, {}, {}};
+    TreeReader tree{reader, storyOrder, {}, {}};
     std::vector<OnboardingChannel> out;
     std::size_t i = 0;
     for (const JsonValue channel : *channels)
