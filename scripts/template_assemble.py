@@ -80,6 +80,8 @@ def speaker_of(label, scene_agent):
 
 
 def build_scene(src, node, problems):
+    if "scene" not in node:
+        return []  # a node that only groups others, or waits for content
     scene = node["scene"]
     skeleton_path = os.path.join(src, scene + ".skeleton.json")
     if not os.path.exists(skeleton_path):
@@ -153,8 +155,12 @@ def main():
     names = json.load(open(os.path.join(src, "names.json"), encoding="utf-8"))
     tree = json.load(open(os.path.join(src, "tree.json"), encoding="utf-8"))
     problems = []
-    document = {"format": 1, "template": template, "names": names,
-                "channels": [build_node(src, n, problems) for n in tree]}
+    document = {"format": 1, "template": template, "names": names}
+    # settings.json, where a template has one, adds document settings such as "rowOrder".
+    settings_path = os.path.join(src, "settings.json")
+    if os.path.exists(settings_path):
+        document.update(json.load(open(settings_path, encoding="utf-8")))
+    document["channels"] = [build_node(src, n, problems) for n in tree]
     out = os.path.join(root, "resources", "templates", template + ".json")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w", encoding="utf-8") as f:

@@ -283,6 +283,9 @@ OnboardingChatRow readRow(const JsonValue& value, const Reader& read, std::strin
 
 struct TreeReader {
     const Reader& read;
+    // A script told in story order keeps its rows as written even where a later row of a day
+    // carries an earlier clock time; its days still never rise.
+    bool storyOrder = false;
     std::unordered_set<std::string> channelIDs;
     std::unordered_set<std::string> rowIDs;
 
@@ -352,7 +355,7 @@ struct TreeReader {
                 if (runsBack && !(sameDay && minutes < lastMinutes))
                     throw RowFault("clock time " + *row.clockTime +
                                    " is marked as running back but does not");
-                if (!runsBack && sameDay && minutes <= lastMinutes)
+                if (!storyOrder && !runsBack && sameDay && minutes <= lastMinutes)
                     throw RowFault("clock time " + *row.clockTime +
                                    " does not follow the row before it on its day");
                 lastDay = row.dayOffset;
@@ -402,6 +405,7 @@ std::vector<OnboardingChannel> TemplateScriptLoader::parse(std::string_view json
     const JsonValue root = document->root();
     std::map<std::string, std::string, std::less<>> names;
     std::optional<JsonValue> channels;
+    bool storyOrder = false;
     try {
         Fields f(root, "document");
         if (integer(f.need("format"), "format") != formatVersion)
@@ -420,6 +424,12 @@ std::vector<OnboardingChannel> TemplateScriptLoader::parse(std::string_view json
                 names.emplace(std::string(entry.memberKey()), std::string(entry.stringValue()));
             }
         }
+        if (auto order = f.find("rowOrder")) {
+            if (!order->isString() ||
+                (order->stringValue() != "clock" && order->stringValue() != "story"))
+                throw RowFault("rowOrder: expected clock or story");
+            storyOrder = order->stringValue() == "story";
+        }
         channels = f.need("channels");
         if (!channels->isArray())
             throw RowFault("channels: expected an array");
@@ -429,7 +439,7 @@ std::vector<OnboardingChannel> TemplateScriptLoader::parse(std::string_view json
     }
     const Resolver resolver(std::move(names));
     const Reader reader{resolver};
-    TreeReader tree{reader, {}, {}};
+    TreeReader tree{reader, storyOrder, {}, {}};
     std::vector<OnboardingChannel> out;
     std::size_t i = 0;
     for (const JsonValue channel : *channels)

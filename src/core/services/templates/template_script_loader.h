@@ -49,7 +49,8 @@ class TemplateScriptLoader {
     static constexpr std::int64_t formatVersion = 1;
     static constexpr std::size_t maximumFileBytes = 8 * 1024 * 1024;
 
-    // The channel tree of the document, whose "template" must be `templateID`. Throws
+    // The channel tree of the document, whose "template" must be `templateID`. Within a day the
+    // rows' clock times rise, unless the document's "rowOrder" is "story". Throws
     // TemplateScriptError.
     static std::vector<OnboardingChannel> parse(std::string_view json, std::string_view templateID);
     static std::vector<OnboardingChannel> load(const std::filesystem::path& file,

@@ -52,6 +52,10 @@ TEST(TemplateScriptLoaderTest, RefusesDamagedFilesNamingTheRow) {
          ""},
         {"unknown format", R"({"format":2,"template":"t","channels":[]})", Code::malformed, ""},
         {"unknown top-level field", document("", R"("extra":1,)"), Code::malformed, ""},
+        {"unknown row order", document("", R"("rowOrder":"random",)"), Code::malformed, ""},
+        {"day rises in story order",
+         document(kPerson + "," + second(R"("day":3,"at":"9:00")"), R"("rowOrder":"story",)"),
+         Code::invalidRow, "t/a-002"},
         {"day rises", document(kPerson + "," + second(R"("day":3,"at":"9:00")")), Code::invalidRow,
          "t/a-002"},
         {"time repeats", document(kPerson + "," + second(R"("day":2,"at":"9:00")")),
@@ -125,6 +129,19 @@ TEST(TemplateScriptLoaderTest, KeepsARowMarkedAsRunningBackInPlace) {
     // The row after it still follows the later time before it, not the one that ran back.
     EXPECT_THROW(
         TemplateScriptLoader::parse(document(kPerson + "," + back + "," + third("8:45")), "t"),
+        TemplateScriptError);
+}
+
+TEST(TemplateScriptLoaderTest, AScriptInStoryOrderKeepsAnEarlierTimeLaterInItsDay) {
+    const std::string earlier =
+        R"(,{"id":"t/a-002","builder":"agent","day":2,"at":"8:30","speaker":"GTM","text":"x"})";
+    const auto channels =
+        TemplateScriptLoader::parse(document(kPerson + earlier, R"("rowOrder":"story",)"), "t");
+    ASSERT_EQ(channels[0].rows.size(), 2u);
+    EXPECT_EQ(channels[0].rows[0].id, "t/a-001");
+    EXPECT_EQ(channels[0].rows[1].clockTime, "8:30");
+    EXPECT_THROW(
+        TemplateScriptLoader::parse(document(kPerson + earlier, R"("rowOrder":"clock",)"), "t"),
         TemplateScriptError);
 }
 
