@@ -48,6 +48,7 @@
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/workspace_entry_view_model.h"
 
 namespace velnor {
@@ -238,6 +239,22 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         appearance_->followPortal(*deps_.appearancePortal);
     if (deps_.http)
         remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
+    buildCanvas();
+}
+
+void CompositionRoot::buildCanvas() {
+    canvas_ = std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
+        .store = store_,
+        .clock = deps_.clock,
+        .updates = *updates_,
+        // No session store hands the canvas the workspace menu's context yet.
+        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        .reduceMotion = [this] { return appearance_->reduceMotion(); },
+        .openURL = [opener = platformServices_.urlOpener](
+                       const std::string& url) { (void)opener->open(url); },
+        .signOut = [this] { auth_->signOut(); },
+    });
+    accountRow_->setMenuCard(canvas_->accountMenu());
 }
 
 CompositionRoot::~CompositionRoot() = default;
@@ -274,7 +291,8 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("searchOverlay"), QVariant::fromValue(searchOverlay_.get())},
         {QStringLiteral("newMessage"), QVariant::fromValue(newMessage_.get())},
         {QStringLiteral("shell"), QVariant::fromValue(shell_.get())},
-        {QStringLiteral("rail"), QVariant::fromValue(rail_.get())}};
+        {QStringLiteral("rail"), QVariant::fromValue(rail_.get())},
+        {QStringLiteral("canvas"), QVariant::fromValue(canvas_.get())}};
 }
 
 void CompositionRoot::routeLinks() {
