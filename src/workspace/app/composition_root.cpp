@@ -23,6 +23,7 @@
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/workspace/local_agent_model.h"
+#include "workspace/app/loopback_test_backend.h"
 #include "workspace/services/appearance_portal.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/desktop_services.h"
@@ -73,14 +74,21 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     auto portal = std::make_shared<AppearancePortal>(QDBusConnection::sessionBus());
     portal->start();
     portal->waitForFirstAnswers(300);
+    // A launch test's loopback backend, in test and development builds only.
+    const auto testBackend = loopback_test_backend::loopbackAddress(
+        auth_build_flavor::current(), std::getenv(loopback_test_backend::kUrlVariable));
+    std::shared_ptr<HttpTransport> http = std::make_shared<CurlHttpTransport>();
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
         .sleeper = SystemSleeper::shared(),
         .keychain = keychain,
-        .http = std::make_shared<CurlHttpTransport>(),
+        .http = testBackend ? loopback_test_backend::transport(*testBackend, http) : http,
         .resolveConfiguration =
-            [flavor, keychain] {
+            [flavor, keychain, testBackend = testBackend.has_value()] {
+                if (testBackend)
+                    return AuthConfigurationResult(ValidatedAuthConfiguration::development(
+                        loopback_test_backend::configuration()));
                 return auth_configuration_resolver::resolveForApplication(flavor, *keychain);
             },
         .openURL =
