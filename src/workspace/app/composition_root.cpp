@@ -220,8 +220,9 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
     conversation_ = std::make_unique<ConversationViewModel>(store_);
     workspaceEntry_ = std::make_unique<WorkspaceEntryViewModel>();
-    // No update service stages anything yet: the pill stays hidden until the shell's does.
-    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store_, *updates_, nullptr);
+    // The pill asks the update service for the install, which it does at quit.
+    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(
+        store_, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store_);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store_);
     prompts_ = std::make_unique<DesktopPromptsViewModel>();

@@ -1,5 +1,6 @@
 // Before any Qt header: the log has `emit`, a Qt keyword macro.
 #include "core/foundation/log.h"
+
 #include "workspace/viewmodels/launch_gate_view_model.h"
 
 #include <utility>
