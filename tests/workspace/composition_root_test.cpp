@@ -24,7 +24,9 @@
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/workspace_canvas_view_model.h"
 
 namespace velnor {
 namespace {
@@ -97,6 +99,9 @@ TEST_F(CompositionRootTest, HandsTheRootViewItsViewModels) {
               &root->conversation());
     EXPECT_EQ(properties.value("workspaceEntry").value<WorkspaceEntryViewModel*>(),
               &root->workspaceEntry());
+    // The canvas, whose account menu is the one the account row opens.
+    EXPECT_EQ(properties.value("canvas").value<WorkspaceCanvasViewModel*>(), &root->canvas());
+    EXPECT_EQ(root->accountRow().menuCard(), root->canvas().accountMenu());
 }
 
 TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {

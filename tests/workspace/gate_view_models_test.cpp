@@ -17,6 +17,8 @@
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/workspace_entry_view_model.h"
+#include "workspace/viewmodels/agent_profile_overlay_view_model.h"
+#include "workspace/viewmodels/update_ready_card_view_model.h"
 
 namespace velnor {
 namespace {
@@ -516,6 +518,12 @@ TEST(GateContrast, EveryTextReadsAtFourAndAHalfToOneInLightAndDark) {
     for (const auto& pair : signIn.textSurfacePairs())
         incidental += pair.incidental ? 1 : 0;
     EXPECT_EQ(incidental, 1);
+}
+
+// The canvas's views with text on fixed fills keep fixed, readable text in either appearance.
+TEST(CanvasContrast, TextOnFixedFillsReadsAtFourAndAHalfToOne) {
+    expectReadable(AgentProfileOverlayViewModel::textSurfacePairs(), "agent profile card");
+    expectReadable(UpdateReadyCardViewModel::textSurfacePairs(), "update-ready card");
 }
 
 }  // namespace

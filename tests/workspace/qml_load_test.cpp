@@ -20,6 +20,7 @@
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
@@ -35,11 +36,12 @@
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search_overlay_view_model.h"
-#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/truth_state_presentation.h"
+#include "workspace/viewmodels/workspace_canvas_view_model.h"
 
 namespace velnor {
 namespace {
@@ -136,6 +138,15 @@ struct Stores {
     InMemoryUserDefaults shellDefaults;
     ShellViewModel shell{workspace, prompts, updates, shellDefaults};
     IconRailViewModel rail{workspace};
+    WorkspaceCanvasViewModel canvas{{
+        .store = workspace,
+        .clock = executor.clock(),
+        .updates = updates,
+        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        .reduceMotion = [] { return false; },
+        .openURL = [](const std::string&) {},
+        .signOut = [] {},
+    }};
 
     static ClientVersionPolicy policy(const char* minimum) {
         return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
@@ -301,7 +312,8 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"searchOverlay", QVariant::fromValue(&s.searchOverlay)},
                   {"newMessage", QVariant::fromValue(&s.newMessage)},
                   {"shell", QVariant::fromValue(&s.shell)},
-                  {"rail", QVariant::fromValue(&s.rail)}};
+                  {"rail", QVariant::fromValue(&s.rail)},
+                  {"canvas", QVariant::fromValue(&s.canvas)}};
           },
           [](Stores& s, QObject& view) {
               // The loaded screen is always the one the launch gate chose. (The window also
@@ -335,14 +347,102 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"conversation", QVariant::fromValue(&s.conversation)},
                                  {"rail", QVariant::fromValue(&s.rail)},
                                  {"shell", QVariant::fromValue(&s.shell)},
+                                 {"canvas", QVariant::fromValue(&s.canvas)},
                                  {"width", 1518},
                                  {"height", 1036}};
           },
           [](Stores& s, QObject& view) {
               EXPECT_NE(view.findChild<QObject*>("workspace-canvas"), nullptr);
               EXPECT_NE(view.findChild<QObject*>("icon-rail"), nullptr);
+              EXPECT_NE(view.findChild<QObject*>("secondary-panel"), nullptr);
+              EXPECT_NE(view.findChild<QObject*>("conversation-list"), nullptr);
               s.rail.activate(0);  // search
               s.rail.activate(1);  // channels
+          }}},
+        // The scene with its content area: the panel around the detail column, the update card
+        // and the profile overlay.
+        {QStringLiteral("qml/views/SecondaryPanelView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{
+                  {"canvas", QVariant::fromValue(&s.canvas)}, {"width", 1200}, {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("workspace-detail-column")), nullptr);
+              s.workspace->mountTenantPresentation(navigation_test::tenant());
+              s.workspace->openExtensionsFromRail(ExtensionsTab::plugins);
+              auto* waiting = findItem(view, QStringLiteral("secondary-page-placeholder"));
+              ASSERT_NE(waiting, nullptr);
+              EXPECT_EQ(waiting->property("text").toString(), QStringLiteral("Plugins & Skills"));
+              s.canvas.exitPanelPage();
+              EXPECT_NE(findItem(view, QStringLiteral("workspace-detail-column")), nullptr);
+          }}},
+        {QStringLiteral("qml/views/WorkspaceDetailView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{
+                  {"canvas", QVariant::fromValue(&s.canvas)}, {"width", 1200}, {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("workspace-refresh-button")), nullptr);
+              // Without a conversation view given, even the built page shows its name.
+              for (const auto tab : kAllWorkspaceTabs) {
+                  s.workspace->selectTab(tab);
+                  auto* page = findItem(view, QStringLiteral("workspace-page-placeholder"));
+                  ASSERT_NE(page, nullptr);
+                  EXPECT_EQ(page->property("text").toString(), s.canvas.pageTitle());
+              }
+              s.workspace->setOverlayPresented(WorkspaceOverlay::people, true);
+              s.workspace->setOverlayPresented(WorkspaceOverlay::people, false);
+              s.workspace->showNewMessage();
+              EXPECT_EQ(findItem(view, QStringLiteral("workspace-detail-header")), nullptr);
+              s.canvas.refreshButton()->refresh();
+          }}},
+        {QStringLiteral("qml/views/WorkspaceRefreshButton.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.refreshButton())}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("width").toDouble(), 34);
+              s.workspace->setMotionEffectsEnabled(false);
+              s.canvas.refreshButton()->refresh();
+              s.canvas.refreshButton()->tick();
+          }}},
+        {QStringLiteral("qml/views/AgentProfileOverlay.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.profileOverlay())},
+                                 {"width", 1200},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(view.property("visible").toBool());
+              WorkspaceMember scout;
+              scout.id = Uuid::random();
+              scout.name = "Scout <b>";
+              scout.role = "Finds things";
+              scout.isAgent = true;
+              s.workspace->setPresentedAgentProfile(scout);
+              EXPECT_TRUE(view.property("visible").toBool());
+              expectText(view, "agent-profile-name", QStringLiteral("Scout <b>"));
+              s.canvas.profileOverlay()->openPassport();
+              EXPECT_FALSE(view.property("visible").toBool());
+          }}},
+        {QStringLiteral("qml/views/UpdateReadyCard.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.updateCard())}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("width").toDouble(), 236);
+              expectText(view, "update-ready-title", QStringLiteral("Update ready"));
+          }}},
+        {QStringLiteral("qml/views/AccountMenuCard.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.accountMenu())}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("width").toDouble(), 252);
+              expectText(view, "account-menu-name", s.canvas.accountMenu()->name());
+              EXPECT_NE(findItem(view, QStringLiteral("account-menu-feedback")), nullptr);
+              EXPECT_NE(findItem(view, QStringLiteral("account-menu-update")), nullptr);
+              s.appearance.setDark(true);
           }}},
         {QStringLiteral("qml/views/IconRailView.qml"),
          {[](Stores& s) {

@@ -23,6 +23,7 @@
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/workspace/local_agent_model.h"
+#include "workspace/app/loopback_test_backend.h"
 #include "workspace/services/appearance_portal.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/desktop_services.h"
@@ -48,6 +49,7 @@
 #include "workspace/viewmodels/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/workspace_entry_view_model.h"
 
 namespace velnor {
@@ -72,14 +74,21 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     auto portal = std::make_shared<AppearancePortal>(QDBusConnection::sessionBus());
     portal->start();
     portal->waitForFirstAnswers(300);
+    // A launch test's loopback backend, in test and development builds only.
+    const auto testBackend = loopback_test_backend::loopbackAddress(
+        auth_build_flavor::current(), std::getenv(loopback_test_backend::kUrlVariable));
+    std::shared_ptr<HttpTransport> http = std::make_shared<CurlHttpTransport>();
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
         .sleeper = SystemSleeper::shared(),
         .keychain = keychain,
-        .http = std::make_shared<CurlHttpTransport>(),
+        .http = testBackend ? loopback_test_backend::transport(*testBackend, http) : http,
         .resolveConfiguration =
-            [flavor, keychain] {
+            [flavor, keychain, testBackend = testBackend.has_value()] {
+                if (testBackend)
+                    return AuthConfigurationResult(ValidatedAuthConfiguration::development(
+                        loopback_test_backend::configuration()));
                 return auth_configuration_resolver::resolveForApplication(flavor, *keychain);
             },
         .openURL =
@@ -212,8 +221,9 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
     conversation_ = std::make_unique<ConversationViewModel>(store_);
     workspaceEntry_ = std::make_unique<WorkspaceEntryViewModel>();
-    // No update service stages anything yet: the pill stays hidden until the shell's does.
-    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store_, *updates_, nullptr);
+    // The pill asks the update service for the install, which it does at quit.
+    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(
+        store_, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store_);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store_);
     prompts_ = std::make_unique<DesktopPromptsViewModel>();
@@ -241,6 +251,22 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         appearance_->followPortal(*deps_.appearancePortal);
     if (deps_.http)
         remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
+    buildCanvas();
+}
+
+void CompositionRoot::buildCanvas() {
+    canvas_ = std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
+        .store = store_,
+        .clock = deps_.clock,
+        .updates = *updates_,
+        // No session store hands the canvas the workspace menu's context yet.
+        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        .reduceMotion = [this] { return appearance_->reduceMotion(); },
+        .openURL = [opener = platformServices_.urlOpener](
+                       const std::string& url) { (void)opener->open(url); },
+        .signOut = [this] { auth_->signOut(); },
+    });
+    accountRow_->setMenuCard(canvas_->accountMenu());
 }
 
 CompositionRoot::~CompositionRoot() = default;
@@ -277,7 +303,8 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("searchOverlay"), QVariant::fromValue(searchOverlay_.get())},
         {QStringLiteral("newMessage"), QVariant::fromValue(newMessage_.get())},
         {QStringLiteral("shell"), QVariant::fromValue(shell_.get())},
-        {QStringLiteral("rail"), QVariant::fromValue(rail_.get())}};
+        {QStringLiteral("rail"), QVariant::fromValue(rail_.get())},
+        {QStringLiteral("canvas"), QVariant::fromValue(canvas_.get())}};
 }
 
 void CompositionRoot::routeLinks() {

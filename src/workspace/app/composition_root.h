@@ -62,6 +62,7 @@ class SidebarAccountRowViewModel;
 class SearchOverlayViewModel;
 class NewMessageCanvasViewModel;
 class WorkspaceRepository;
+class WorkspaceCanvasViewModel;
 class WorkspaceStore;
 
 // The backend repositories of one signed-in session, all drawing their tokens from it. Exists
@@ -161,6 +162,7 @@ class CompositionRoot {
     NewMessageCanvasViewModel& newMessage() { return *newMessage_; }
     ShellViewModel& shell() { return *shell_; }
     IconRailViewModel& rail() { return *rail_; }
+    WorkspaceCanvasViewModel& canvas() { return *canvas_; }
     DesktopPromptsViewModel& desktopPrompts() { return *prompts_; }
     // The desktop seams handed to the core: URL opening, clipboard, pickers, the tool-approval
     // prompt (which agent runs await on their workers) and updates.
@@ -175,6 +177,8 @@ class CompositionRoot {
     void followSignIn();
     // Where opened links go, and when they may (the running application only).
     void routeLinks();
+    // The canvas's content area and the views it places.
+    void buildCanvas();
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the
@@ -221,6 +225,7 @@ class CompositionRoot {
     std::unique_ptr<IconRailViewModel> rail_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
+    std::unique_ptr<WorkspaceCanvasViewModel> canvas_;
 };
 
 }  // namespace velnor

@@ -31,6 +31,7 @@
 #include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/workspace_canvas_view_model.h"
 
 namespace velnor::qa_capture_runner {
 
@@ -117,6 +118,15 @@ class Capture {
         UnavailableUpdateService updates;
         InMemoryUserDefaults shellDefaults;
         ShellViewModel shell(store, prompts, updates, shellDefaults);
+        WorkspaceCanvasViewModel canvas({
+            .store = store,
+            .clock = SystemClock::shared(),
+            .updates = updates,
+            .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+            .reduceMotion = [] { return true; },
+            .openURL = [](const std::string&) {},
+            .signOut = [] {},
+        });
         setAppearance(appearance);
         std::unique_ptr<QQuickItem> root(
             create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/WorkspaceScene.qml"),
@@ -124,7 +134,8 @@ class Capture {
                     {QStringLiteral("sidebar"), QVariant::fromValue(&sidebar)},
                     {QStringLiteral("conversation"), QVariant::fromValue(&conversation)},
                     {QStringLiteral("rail"), QVariant::fromValue(&rail)},
-                    {QStringLiteral("shell"), QVariant::fromValue(&shell)}}));
+                    {QStringLiteral("shell"), QVariant::fromValue(&shell)},
+                    {QStringLiteral("canvas"), QVariant::fromValue(&canvas)}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
         discard(std::move(root));
         return image;

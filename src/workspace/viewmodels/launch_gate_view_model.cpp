@@ -1,3 +1,6 @@
+// Before any Qt header: the log has `emit`, a Qt keyword macro.
+#include "core/foundation/log.h"
+
 #include "workspace/viewmodels/launch_gate_view_model.h"
 
 #include <utility>
@@ -87,6 +90,8 @@ void LaunchGateViewModel::update() {
     if (next == screen_)
         return;
     screen_ = next;
+    // Followed from outside the process by the launch tests.
+    log::info("shell", "launch screen: {}", screenName().toStdString());
     emit screenChanged();
 }
 

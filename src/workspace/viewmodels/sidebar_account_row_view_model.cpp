@@ -4,6 +4,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/stores/workspace/workspace_account_identity.h"
+#include "workspace/viewmodels/account_menu_card_view_model.h"
 
 namespace velnor {
 
@@ -108,6 +109,19 @@ void SidebarAccountRowViewModel::update() {
     installAtQuit_();
     updateScheduled_ = true;
     emit updateChanged();
+}
+
+void SidebarAccountRowViewModel::setMenuCard(AccountMenuCardViewModel* card) {
+    if (card == menuCard_)
+        return;
+    if (menuCard_)
+        disconnect(menuCard_, nullptr, this, nullptr);
+    menuCard_ = card;
+    // The card closes the menu before each of its actions takes effect.
+    if (menuCard_)
+        connect(menuCard_, &AccountMenuCardViewModel::dismissRequested, this,
+                &SidebarAccountRowViewModel::dismissMenu);
+    emit menuCardChanged();
 }
 
 }  // namespace velnor

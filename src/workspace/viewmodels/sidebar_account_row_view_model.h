@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/services/release/update_servicing.h"
+#include "workspace/viewmodels/account_menu_card_view_model.h"
 #include "workspace/viewmodels/store_bridge.h"
 #include "workspace/viewmodels/workspace_store_access.h"
 
@@ -39,6 +40,8 @@ class SidebarAccountRowViewModel : public QObject {
     Q_PROPERTY(QString updateTitle READ updateTitle CONSTANT)
     Q_PROPERTY(QString updateHelpText READ updateHelpText NOTIFY updateChanged)
     Q_PROPERTY(bool isUpdateScheduled READ isUpdateScheduled NOTIFY updateChanged)
+    // The account menu's card; none: the menu shows the name alone.
+    Q_PROPERTY(AccountMenuCardViewModel* menuCard READ menuCard NOTIFY menuCardChanged)
 
   public:
     // `installAtQuit`: asks for the staged update to be installed when the application quits;
@@ -58,6 +61,8 @@ class SidebarAccountRowViewModel : public QObject {
     QString updateTitle() const;
     QString updateHelpText() const;
     bool isUpdateScheduled() const { return updateScheduled_; }
+    AccountMenuCardViewModel* menuCard() const { return menuCard_; }
+    void setMenuCard(AccountMenuCardViewModel* card);
 
     Q_INVOKABLE void openMenu();
     Q_INVOKABLE void dismissMenu();
@@ -67,6 +72,7 @@ class SidebarAccountRowViewModel : public QObject {
     void accountChanged();
     void menuChanged();
     void updateChanged();
+    void menuCardChanged();
 
   private:
     std::shared_ptr<WorkspaceStore> store_;
@@ -76,6 +82,7 @@ class SidebarAccountRowViewModel : public QObject {
     ObservationToken updateObservation_;
     bool menuPresented_ = false;
     bool updateScheduled_ = false;
+    AccountMenuCardViewModel* menuCard_ = nullptr;
 };
 
 }  // namespace velnor

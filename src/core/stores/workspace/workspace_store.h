@@ -196,6 +196,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // The signed-in member, else the fixture user where fixtures are allowed, else "You".
     WorkspaceMember effectiveIdentity() const;
     void setSignedInMember(std::optional<WorkspaceMember> member, std::optional<std::string> email);
+    // The e-mail given with the signed-in member, as given.
+    const std::optional<std::string>& signedInEmail() const {
+        VELNOR_ASSERT_ON_THREAD(thread_);
+        return signedInEmail_;
+    }
     Timestamp currentDate() const;
     static const WorkspaceMember& unidentifiedAuthor();
 

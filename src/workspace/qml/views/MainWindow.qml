@@ -19,6 +19,8 @@ ApplicationWindow {
     required property NewMessageCanvasViewModel newMessage
     required property ShellViewModel shell
     required property IconRailViewModel rail
+    // The canvas's content area and the views it places; none: the conversation alone.
+    property WorkspaceCanvasViewModel canvas: null
 
     // The design size of the main window's content.
     width: 1518
@@ -115,6 +117,7 @@ ApplicationWindow {
             newMessage: root.newMessage
             rail: root.rail
             shell: root.shell
+            canvas: root.canvas
         }
     }
 

@@ -78,8 +78,8 @@ Item {
 
                 objectName: "sidebar-account-menu"
                 y: -height - 8
-                width: 240
-                padding: 14
+                width: row.viewModel.menuCard ? 252 : 240
+                padding: row.viewModel.menuCard ? 0 : 14
                 // Only in a window: a popup cannot open anywhere else.
                 visible: row.viewModel.isMenuPresented && row.Window.window !== null
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -91,23 +91,34 @@ Item {
                     border.color: Theme.detailPanelStroke
                 }
 
-                contentItem: Column {
-                    width: menu.width - 2 * menu.padding
-                    spacing: 8
+                contentItem: Loader {
+                    sourceComponent: row.viewModel.menuCard ? accountCard : nameOnly
+                }
+                Component {
+                    id: accountCard
+                    AccountMenuCard { viewModel: row.viewModel.menuCard }
+                }
+                Component {
+                    id: nameOnly
 
-                    Text {
-                        width: parent.width
-                        elide: Text.ElideRight
-                        text: row.viewModel.displayName
-                        textFormat: Text.PlainText
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                        color: Theme.primaryText
-                    }
-                    Button {
-                        text: qsTr("Close")
-                        onClicked: row.viewModel.dismissMenu()
+                    Column {
+                        width: menu.width - 2 * menu.padding
+                        spacing: 8
+
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: row.viewModel.displayName
+                            textFormat: Text.PlainText
+                            font.family: Theme.roundedFamily
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            color: Theme.primaryText
+                        }
+                        Button {
+                            text: qsTr("Close")
+                            onClicked: row.viewModel.dismissMenu()
+                        }
                     }
                 }
             }

@@ -15,6 +15,9 @@ Item {
     // The sidebar's account row and the new-message canvas; a scene without them leaves them out.
     property SidebarAccountRowViewModel accountRow: null
     property NewMessageCanvasViewModel newMessage: null
+    // The canvas's content area (the secondary panel around the detail column) and the views it
+    // places; a scene without it shows the conversation alone.
+    property WorkspaceCanvasViewModel canvas: null
     property Component railView: rail ? railComponent : null
 
     // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
@@ -27,8 +30,18 @@ Item {
         viewModel: scene.mainFrame
         railView: scene.railView
         sidebarView: sidebarComponent
-        canvasView: scene.newMessage && scene.newMessage.isActive ? newMessageComponent
-                                                                   : conversationComponent
+        canvasView: scene.canvas ? panelComponent
+                                 : scene.newMessage && scene.newMessage.isActive
+                                   ? newMessageComponent : conversationComponent
+    }
+
+    Component {
+        id: panelComponent
+        SecondaryPanelView {
+            canvas: scene.canvas
+            conversationView: conversationComponent
+            newMessageView: scene.newMessage ? newMessageComponent : null
+        }
     }
 
     Component {
@@ -91,5 +104,26 @@ Item {
     Loader {
         active: scene.shell !== null
         sourceComponent: NewChannelSheet { shell: scene.shell }
+    }
+
+    // The update-ready card, at the foot of the sidebar column above the account row, while an
+    // update is staged and not dismissed.
+    Loader {
+        objectName: "update-card-layer"
+        active: scene.canvas !== null && scene.canvas.updateCard.shown
+        x: (scene.mainFrame.railWidth + 8) * scene.mainFrame.scale
+        y: scene.height - (height + 64) * scene.mainFrame.scale
+        sourceComponent: UpdateReadyCard {
+            transformOrigin: Item.TopLeft
+            scale: scene.mainFrame.scale
+            viewModel: scene.canvas.updateCard
+        }
+    }
+
+    // The agent profile overlay above everything of the scene.
+    Loader {
+        anchors.fill: parent
+        active: scene.canvas !== null
+        sourceComponent: AgentProfileOverlay { viewModel: scene.canvas.profileOverlay }
     }
 }

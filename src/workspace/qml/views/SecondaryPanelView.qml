@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The content area of the main canvas: the workspace detail column, or the plugins and skills
+// page or the connectors sub-page when the secondary route opens one. Those two pages have no
+// view in this build yet; their places are named, and Escape leaves the plugins and skills page
+// for the files tab.
+//
+//   SecondaryPanelView { anchors.fill: parent; canvas: root.canvas
+//                        conversationView: conversationComponent
+//                        newMessageView: newMessageComponent }
+Item {
+    id: panel
+
+    required property WorkspaceCanvasViewModel canvas
+    property Component conversationView: null
+    property Component newMessageView: null
+
+    objectName: "secondary-panel"
+    Component.onCompleted: canvas.panelAppeared()
+
+    Loader {
+        anchors.fill: parent
+        anchors.topMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 12
+        sourceComponent: panel.canvas.panelPage === "workspaceDetail" ? detail : waitingPage
+    }
+
+    Component {
+        id: detail
+
+        WorkspaceDetailView {
+            canvas: panel.canvas
+            conversationView: panel.conversationView
+            newMessageView: panel.newMessageView
+        }
+    }
+
+    Component {
+        id: waitingPage
+
+        FloatingPanel {
+            themeIndex: panel.canvas.themeIndex
+            focus: true
+            Keys.onEscapePressed: panel.canvas.exitPanelPage()
+
+            Text {
+                objectName: "secondary-page-placeholder"
+                anchors.centerIn: parent
+                text: panel.canvas.pageTitle
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(20, "medium")
+                color: Theme.secondaryText
+            }
+        }
+    }
+}
