@@ -749,6 +749,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void pullBoardFromSync();
     // Adopts the board when it is newer than the one held, and saves it with its stamp.
     void applyRemoteBoard(const BoardDocument& document);
+    // Offers the channel's own messages (seeded ones left out) to the snapshot service, and the
+    // board with its stamp; each on a worker, skipped when that sync stopped in between. Nothing
+    // without a service, while tenant work is inactive or recovery blocked.
+    void pushChannelToSync(const Uuid& channelID);
+    void pushBoardToSync();
     Timestamp boardStamp() const { return state().boardStamp; }
 
   private:
@@ -986,11 +991,15 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         std::uint64_t nextRequest = 0;
         std::map<std::uint64_t, StoreTask> channelPulls;
         std::map<std::uint64_t, StoreTask> boardPulls;
+        std::map<std::uint64_t, StoreTask> channelPushes;
+        std::map<std::uint64_t, StoreTask> boardPushes;
     };
     SnapshotPolling snapshotPolling_;
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
     void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    // After a local change of the channel's messages: what the store now holds is known.
+    void recordHeldMessageProjection(const Uuid& channelID);
     // Direct conversations with agents.
     std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
     std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
