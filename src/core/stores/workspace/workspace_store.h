@@ -721,6 +721,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
                            const std::optional<AgentInstallationID>& installation,
                            const SecondaryPrimaryDestination& from,
                            const SecondaryFocusControlID& opener);
+    // The same, resolving the member in the installation snapshot; returns what it resolved to.
+    AgentInstallationResolution openAgentPassport(const WorkspaceMember& member,
+                                                  const SecondaryPrimaryDestination& from,
+                                                  const SecondaryFocusControlID& opener);
+    // What a member or an installation stands for in the mounted tenant's snapshot: loading
+    // while there is no presentation or no snapshot yet.
+    AgentInstallationResolution resolveAgentPassportSubject(const WorkspaceMember& member) const;
+    AgentInstallationResolution resolveAgentPassportSubject(
+        const AgentInstallationID& installationID) const;
+    const std::optional<AgentInstallationResolution>& presentedPassportResolution() const;
+    const std::optional<AgentInstallationResolution>& presentedAgentProfileResolution() const;
     void closeAgentPassport();
     std::optional<SecondaryNavigationReduction> showAgentPassportUsage(AgentUsageRange range);
     std::optional<SecondaryNavigationReduction> showAgentPassportOverview(AgentPassportTab tab);
@@ -1009,6 +1020,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     // After a local change of the channel's messages: what the store now holds is known.
     void recordHeldMessageProjection(const Uuid& channelID);
+    // After the installation snapshot changed: both presented members resolve again.
+    void refreshPresentedAgentResolutions();
     // Direct conversations with agents.
     std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
     std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
