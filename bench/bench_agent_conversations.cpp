@@ -1,13 +1,18 @@
 // The agent-side hot paths: parsing and resolving a UI-description program of 250,000 tokens,
 // ordinary and adversarial (aim under 100 ms); building the installation directory for 363 agent
-// members against 200 records (aim under 1 ms); and the events of one day among 1,000 (aim under
-// 1 ms).
+// members against 200 records (aim under 1 ms); the events of one day among 1,000 (aim under
+// 1 ms); and a task created through the store's task service onto a board that it fills to its
+// 10,000 tasks, its save included (aim under 16 ms; the writer's encoding and the disk run
+// outside the measurement).
 #include <benchmark/benchmark.h>
 
 #include "core/agents/first_party_agent_catalog.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/services/auth/auth_configuration.h"
 #include "core/services/ui_description/ui_description_resolver.h"
 #include "core/stores/workspace/mounted_agent_installation_directory.h"
 #include "core/stores/workspace/workspace_calendar.h"
+#include "core/stores/workspace/workspace_store.h"
 
 namespace {
 
@@ -103,5 +108,71 @@ void BM_EventsOfADay(benchmark::State& state) {
         benchmark::DoNotOptimize(WorkspaceCalendar::eventsOn(events, now, calendar));
 }
 BENCHMARK(BM_EventsOfADay)->Unit(benchmark::kMicrosecond);
+
+const Timestamp kBoardDay = timestampFromMillis(1'780'000'000'000);
+const Uuid kBoardChannel = Uuid::fromLiteral("B0A4D000-0000-4000-8000-000000000002");
+
+std::string boardRecord(std::size_t tasks) {
+    PersistedWorkspaceState s;
+    s.driveDisplayPath = "Google Drive";
+    s.customChannels.emplace_back(kBoardChannel, "Board", WorkspaceChannel::Kind::channel,
+                                  kBoardDay, kBoardDay, 0, 3, false, true, true);
+    IssueColumn backlog{"backlog", "Backlog", {}};
+    for (std::size_t i = 0; i < tasks; ++i)
+        backlog.tasks.push_back({"task_" + std::to_string(i), "Review the release notes",
+                                 IssueTask::Priority::medium, "May 28",
+                                 WorkspaceMember::AvatarStyle::neutral});
+    Json column;
+    to_json(column, backlog);
+    s.issueBoardColumns.emplace().push_back(std::move(column));
+    return encodePersistedWorkspaceState(s);
+}
+
+void BM_BoardTaskCreateOnAFullBoard(benchmark::State& state) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates(kBoardDay);
+    static const EnvironmentPolicy policy = EnvironmentPolicy::resolve(
+        AuthBuildFlavor::internalQA, {{"VELNOR_QA_RUN_ID", "bench"}}, true);
+    const auto text = boardRecord(WorkspaceStore::kMaximumBoardTasks - 1);
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 1};
+    CapabilitySnapshot capabilities = CapabilitySnapshot::failClosed(tenant.workspaceID);
+    capabilities.revision = 1;
+    capabilities.verifiedAt = kBoardDay;
+    capabilities.entries[FeatureKey::boardTasks] = FeatureAvailability::available();
+    const auto freshStore = [&] {
+        auto store = WorkspaceStore::create(
+            {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(
+                 Bytes(text.begin(), text.end())),
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = policy,
+             .clock = executor.clock()});
+        store->mountTenantPresentation(tenant);
+        store->setCapabilities(capabilities);
+        return store;
+    };
+    auto store = freshStore();
+    for (auto _ : state) {
+        const WorkspaceTaskCreateAttempt attempt{
+            *WorkspaceTaskDrafting::validate("Draft the launch checklist", std::nullopt,
+                                             std::nullopt, std::nullopt)
+                 .draft,
+            {tenant.workspaceID, kBoardChannel, "backlog"},
+            WorkspaceTaskDrafting::makeKey()};
+        std::optional<WorkspaceTaskCreateOutcome> outcome;
+        store->makeWorkspaceTaskService()->create(
+            attempt, [&](WorkspaceTaskCreateOutcome o) { outcome = std::move(o); });
+        if (!outcome || !outcome->createdTaskID())
+            std::abort();
+        // Back to 9,999 tasks for the next create.
+        state.PauseTiming();
+        store->flushPersistence();
+        executor.runUntilIdle();
+        store->tearDownTenantWork();
+        store = freshStore();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BoardTaskCreateOnAFullBoard)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

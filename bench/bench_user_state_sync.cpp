@@ -1,6 +1,8 @@
-// The user-state sync at the record's limits (1,000 custom channels, 100 spaces): the main-thread
-// part of a local change before persist (projection, merge over the pending state, calendar
-// sanitiser and the size check; aim under 5 ms), and decoding and checking a backend answer near
+// The user-state sync at the record's limits (1,000 custom channels, 100 spaces, 500 usage
+// records): the main-thread part of a local change before persist (projection, merge over the
+// pending state, calendar sanitiser and the size check; aim under 5 ms); the whole change on a
+// connected store, its save included (reported against the 16 ms frame; the writer's encoding
+// and the disk run outside the measurement); and decoding and checking a backend answer near
 // 1 MiB off the main thread (aim under 10 ms).
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,12 @@ std::shared_ptr<InMemoryWorkspaceStateRepository> repositoryAtLimits() {
                                       WorkspaceChannel::Kind::channel, kWhen, kWhen, i % 5, 3,
                                       false, std::nullopt, std::nullopt, std::nullopt,
                                       (*s.workspaceSpaces)[static_cast<std::size_t>(i % 100)].id);
+    AgentUsageLedger ledger;
+    for (int i = 0; i < 500; ++i)
+        ledger.upsert(AgentRunRecord(Uuid::random(), "Research Agent", std::nullopt, "Channel",
+                                     kWhen - std::chrono::minutes(i), 42, 1200, 800,
+                                     AgentRunRecord::Status::completed, kWhen));
+    s.agentUsageLedger = Json(ledger);
     const auto text = encodePersistedWorkspaceState(s);
     return std::make_shared<InMemoryWorkspaceStateRepository>(Bytes(text.begin(), text.end()));
 }
@@ -50,6 +58,43 @@ void BM_LocalChangeBeforePersist(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LocalChangeBeforePersist)->Unit(benchmark::kMillisecond);
+
+// A backend that answers at once: every read finds no row, every write applies.
+class InstantUserStateBackend final : public UserStateSyncing {
+  public:
+    VersionedRemoteUserState pullUserState(const std::string&, std::stop_token) override {
+        return {std::nullopt, 0};
+    }
+    UserStateCASResult compareAndSwapUserState(const std::string&, const RemoteUserState&,
+                                               std::int64_t expectedRevision,
+                                               std::stop_token) override {
+        return {UserStateCASResult::Applied{expectedRevision + 1}};
+    }
+};
+
+void BM_LocalChangeWithPersist(benchmark::State& state) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kWhen};
+    static const EnvironmentPolicy policy = EnvironmentPolicy::resolve(
+        AuthBuildFlavor::internalQA, {{"VELNOR_QA_RUN_ID", "bench"}}, true);
+    const auto store = WorkspaceStore::create({.stateRepository = repositoryAtLimits(),
+                                               .executor = executor,
+                                               .dateProvider = dates,
+                                               .environmentPolicy = policy,
+                                               .clock = executor.clock()});
+    store->startUserStateSync(std::make_shared<InstantUserStateBackend>(),
+                              Uuid::random().lowercaseString());
+    executor.runUntil([&] { return store->isUserStateConnectionWriteReady(); });
+    int n = 0;
+    for (auto _ : state) {
+        store->savePersonalization("Nickname " + std::to_string(n++), "Keep answers short.");
+        state.PauseTiming();
+        store->flushPersistence();
+        executor.runUntilIdle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LocalChangeWithPersist)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeReadAnswerNearLimit(benchmark::State& state) {
     RemoteUserState s;

@@ -23,6 +23,7 @@
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/workspace/local_agent_model.h"
+#include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/services/appearance_portal.h"
 #include "workspace/services/auth_link_dispatcher.h"
@@ -336,6 +337,14 @@ void CompositionRoot::routeLinks() {
     follow();
 }
 
+TenantServices& CompositionRoot::tenantServices() {
+    if (backend_ && backend_->tenantServices)
+        return *backend_->tenantServices;
+    if (!noBackendServices_)
+        noBackendServices_ = std::make_unique<NoBackendTenantServices>();
+    return *noBackendServices_;
+}
+
 void CompositionRoot::followSignIn() {
     const auto& controller = auth_->sessionController();
     const auto& configuration = auth_->configuration();
@@ -357,6 +366,22 @@ void CompositionRoot::followSignIn() {
         std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http), tokens);
     session->workspaces = std::make_shared<SupabaseWorkspaceRepository>(
         std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http), tokens);
+    session->tenantServices =
+        std::make_shared<BackendTenantServices>(BackendTenantServices::Dependencies{
+            .config = configuration->supabaseConfig(),
+            .tokens = tokens,
+            .http = deps_.http,
+            .teamAccess = session->teamAccess,
+            .executor = deps_.executor,
+            .clock = deps_.clock,
+            .killSwitch =
+                [] {
+                    EnvironmentPolicy::Environment environment;
+                    if (const char* disabled = std::getenv("VELNOR_DISABLED_FEATURES"))
+                        environment.emplace("VELNOR_DISABLED_FEATURES", disabled);
+                    return OperatorKillSwitch::fromEnvironment(environment);
+                },
+        });
     backend_ = std::move(session);
 }
 

@@ -55,6 +55,7 @@ class UserDefaults;
 class SignInServices;
 class Sleeper;
 class TeamAccessRepository;
+class TenantServices;
 class ToolApprovalModeController;
 class WorkspaceDateProvider;
 class WorkspaceEntryViewModel;
@@ -72,6 +73,8 @@ struct BackendSession {
     std::shared_ptr<AccessTokenProviding> tokens;
     std::shared_ptr<TeamAccessRepository> teamAccess;
     std::shared_ptr<WorkspaceRepository> workspaces;
+    // What a mount of this session starts: every client against the backend, with its tokens.
+    std::shared_ptr<TenantServices> tenantServices;
 };
 
 class CompositionRoot {
@@ -169,6 +172,10 @@ class CompositionRoot {
     const PlatformServices& platformServices() const { return platformServices_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
+    // The mount wiring's services (the session store's sync activator and deactivator run
+    // through them): the backend session's while one is signed in; otherwise services that
+    // start nothing, so the fixture workspace opens with no network.
+    TenantServices& tenantServices();
     // The running application's link handling and single-instance socket; null in tests.
     SignInServices* links() const { return links_.get(); }
 
@@ -201,6 +208,7 @@ class CompositionRoot {
     SignedUpdateService* signedUpdates_ = nullptr;  // the same service, when this build has a feed
     ObservationToken authObservation_;
     std::unique_ptr<BackendSession> backend_;
+    std::unique_ptr<TenantServices> noBackendServices_;
     std::unique_ptr<SignInServices> links_;  // the running application's only
     ObservationToken admissionLinks_;
     std::unique_ptr<AuthViewModel> authViewModel_;

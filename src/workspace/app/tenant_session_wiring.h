@@ -1,10 +1,10 @@
 #pragma once
 
 // What mounting a workspace starts and unmounting stops: the tenant's background work, in a fixed
-// order, through one seam per service so the services can arrive one by one (channel sync is
-// being built elsewhere; until then a stand-in records what would run). The session store calls
-// `activate` after a mount (and after a client-policy suspension is lifted) and `deactivate` on
-// teardown (and on suspension); the two always alternate for one store.
+// order, through one seam per service. The composition root's services (backend_tenant_services.h)
+// build the backend clients of a signed-in session; a stand-in records what would run. The session
+// store calls `activate` after a mount (and after a client-policy suspension is lifted) and
+// `deactivate` on teardown (and on suspension); the two always alternate for one store.
 //
 // Client admission: a recheck of an admitted build keeps the syncs running; only an answer that
 // refuses the build (update required, or never admitted) suspends them.
@@ -43,8 +43,8 @@ class TenantServices {
     virtual void detachPeopleAccess(WorkspaceStore& store) = 0;
 };
 
-// Until the tenant's sync services exist: stops through the store's own stop operations and
-// records each start it stands in for, in order.
+// For tests of the order: stops through the store's own stop operations and records each start
+// it stands in for, in order.
 class StandInTenantServices final : public TenantServices {
   public:
     const std::vector<std::string>& started() const { return started_; }

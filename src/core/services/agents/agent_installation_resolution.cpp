@@ -18,6 +18,32 @@ const AgentInstallationRecord* AgentInstallationSnapshot::record(
     return first;
 }
 
+namespace {
+
+// What one record of the tenant's snapshot says about its installation.
+AgentInstallationResolution ofRecord(const AgentInstallationRecord& record,
+                                     const SecondaryNavigationTenant& tenant) {
+    using K = AgentInstallationResolution::Kind;
+    if (!(record.workspaceID == tenant.workspaceID))
+        return AgentInstallationResolution::of(K::forbidden);
+    switch (record.lifecycle) {
+        case AgentInstallationLifecycle::provisioning:
+            return AgentInstallationResolution::of(K::loading);
+        case AgentInstallationLifecycle::active:
+            return {K::resolved, record.id, std::nullopt};
+        case AgentInstallationLifecycle::disabled:
+            return {K::unavailable, std::nullopt, AvailabilityReason::disabledByOperator};
+        case AgentInstallationLifecycle::suspended:
+        case AgentInstallationLifecycle::revoked:
+            return AgentInstallationResolution::of(K::forbidden);
+        case AgentInstallationLifecycle::removed:
+            return AgentInstallationResolution::of(K::notInstalled);
+    }
+    return AgentInstallationResolution::of(K::notInstalled);
+}
+
+}  // namespace
+
 AgentInstallationResolution AgentInstallationResolver::resolve(
     const WorkspaceMember& member, const SecondaryNavigationTenant& tenant,
     const AgentInstallationSnapshot* snapshot) {
@@ -32,22 +58,21 @@ AgentInstallationResolution AgentInstallationResolver::resolve(
     const auto* record = snapshot->record(catalogue.agent->agentKey);
     if (!record)
         return AgentInstallationResolution::of(snapshot->isComplete ? K::notInstalled : K::loading);
-    if (!(record->workspaceID == tenant.workspaceID))
+    return ofRecord(*record, tenant);
+}
+
+AgentInstallationResolution AgentInstallationResolver::resolve(
+    const AgentInstallationID& installationID, const SecondaryNavigationTenant& tenant,
+    const AgentInstallationSnapshot* snapshot) {
+    using K = AgentInstallationResolution::Kind;
+    if (!snapshot)
+        return AgentInstallationResolution::of(K::loading);
+    if (!(snapshot->tenant == tenant))
         return AgentInstallationResolution::of(K::forbidden);
-    switch (record->lifecycle) {
-        case AgentInstallationLifecycle::provisioning:
-            return AgentInstallationResolution::of(K::loading);
-        case AgentInstallationLifecycle::active:
-            return {K::resolved, record->id, std::nullopt};
-        case AgentInstallationLifecycle::disabled:
-            return {K::unavailable, std::nullopt, AvailabilityReason::disabledByOperator};
-        case AgentInstallationLifecycle::suspended:
-        case AgentInstallationLifecycle::revoked:
-            return AgentInstallationResolution::of(K::forbidden);
-        case AgentInstallationLifecycle::removed:
-            return AgentInstallationResolution::of(K::notInstalled);
-    }
-    return AgentInstallationResolution::of(K::notInstalled);
+    for (const auto& record : snapshot->records)
+        if (record.id == installationID)
+            return ofRecord(record, tenant);
+    return AgentInstallationResolution::of(snapshot->isComplete ? K::notInstalled : K::loading);
 }
 
 }  // namespace velnor

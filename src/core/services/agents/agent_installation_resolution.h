@@ -37,6 +37,10 @@ struct AgentInstallationResolver {
     static AgentInstallationResolution resolve(const WorkspaceMember& member,
                                                const SecondaryNavigationTenant& tenant,
                                                const AgentInstallationSnapshot* snapshot);
+    // The same by the installation's ID, for callers that hold one rather than a member.
+    static AgentInstallationResolution resolve(const AgentInstallationID& installationID,
+                                               const SecondaryNavigationTenant& tenant,
+                                               const AgentInstallationSnapshot* snapshot);
 };
 
 }  // namespace velnor

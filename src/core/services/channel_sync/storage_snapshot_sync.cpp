@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/http/url.h"
+#include "core/services/user_state/user_state_sync_repository.h"
 
 namespace velnor {
 
@@ -201,6 +202,12 @@ SupabaseStorageChannelSync::SupabaseStorageChannelSync(SupabaseConfig config,
       http_(std::move(http)) {
     if (!http_)
         throw std::invalid_argument("SupabaseStorageChannelSync: an HTTP transport is required");
+}
+
+std::optional<RemoteUserState> SupabaseStorageChannelSync::readLegacyUserState(
+    const std::string& userID, std::stop_token stop) {
+    return SupabaseStorageLegacyUserStateReader(config_, workspaceID_, accessToken_, http_)
+        .readLegacyUserState(userID, stop);
 }
 
 std::vector<WorkspaceMessage> SupabaseStorageChannelSync::pull(const Uuid& channelID,

@@ -19,6 +19,7 @@
 #include "core/models/issue_board.h"
 #include "core/models/workspace_message.h"
 #include "core/platform/http/http_transport.h"
+#include "core/services/user_state/legacy_user_state_reading.h"
 #include "core/services/auth/supabase_config.h"
 #include "core/tenancy/tenant_id.h"
 
@@ -116,7 +117,8 @@ class BoardSyncing {
 // The signed-in user's token; none when nobody is signed in. Blocks; callable on any thread.
 using StorageAccessTokenProvider = std::function<std::optional<std::string>(std::stop_token)>;
 
-class SupabaseStorageChannelSync final : public ChannelSyncing {
+// Also reads the user's legacy settings file of the same workspace folder.
+class SupabaseStorageChannelSync final : public ChannelSyncing, public LegacyUserStateReading {
   public:
     static constexpr bool clientSnapshotWritesEnabled = false;
     // The revision to read for a channel; none reads nothing.
@@ -133,6 +135,11 @@ class SupabaseStorageChannelSync final : public ChannelSyncing {
     void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {}
     // Empty when no revision is known, the snapshot does not exist (404) or cannot be read.
     std::vector<WorkspaceMessage> pull(const Uuid& channelID, std::stop_token stop) override;
+    // Nothing for 404; objectNotAddressable for a user ID that is not a UUID (before any token
+    // is asked for), payloadTooLarge over 1 MiB, malformedRemoteUserState for anything but a
+    // version-1 state.
+    std::optional<RemoteUserState> readLegacyUserState(const std::string& userID,
+                                                       std::stop_token stop) override;
 
   private:
     SupabaseConfig config_;

@@ -152,19 +152,23 @@ std::optional<RemoteUserState> SupabaseStorageLegacyUserStateReader::readLegacyU
         config_, WorkspaceStoragePaths::userPreferences(workspaceID_, *user));
     request.headers.add("Authorization", "Bearer " + *token);
     request.headers.add("apikey", config_.anonKey);
-    request.maxResponseBytes = UserStateSyncLimits::kMaxBodyBytes + 1;
+    request.maxResponseBytes = RemoteUserState::kMaxEncodedBytes + 1;
     const auto response = http_->send(request, stop);
     if (response.status == 404)
         return std::nullopt;
     if (!response.isSuccess())
         fail(response.status == 401 ? Kind::unauthorized : Kind::requestFailed);
-    if (response.body.size() > UserStateSyncLimits::kMaxBodyBytes)
+    if (response.body.size() > RemoteUserState::kMaxEncodedBytes)
         fail(Kind::payloadTooLarge);
+    RemoteUserState state;
     try {
-        return decodeRemoteUserState(response.body);
+        state = decodeRemoteUserState(response.body);
     } catch (...) {
         fail(Kind::malformedRemoteUserState);
     }
+    if (state.version != UserStateSyncLimits::kSupportedVersion)
+        fail(Kind::malformedRemoteUserState);
+    return state;
 }
 
 SupabaseUserStateSyncRepository::SupabaseUserStateSyncRepository(

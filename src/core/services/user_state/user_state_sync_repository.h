@@ -17,21 +17,11 @@
 #include "core/services/auth/supabase_config.h"
 #include "core/services/channel_sync/postgrest_transport.h"
 #include "core/services/channel_sync/storage_snapshot_sync.h"
+#include "core/services/user_state/legacy_user_state_reading.h"
 #include "core/services/user_state/remote_user_state.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {
-
-// The settings file "preferences.json" of the earlier storage-bucket sync, read only when the
-// backend has no row yet so that settings written by older clients survive the first pull.
-class LegacyUserStateReading {
-  public:
-    virtual ~LegacyUserStateReading() = default;
-    // Nothing when there is no file. Blocks; throws ChannelSyncError (objectNotAddressable for a
-    // user ID that is not a UUID), HttpError and CancelledError.
-    virtual std::optional<RemoteUserState> readLegacyUserState(const std::string& userID,
-                                                               std::stop_token stop) = 0;
-};
 
 class NoLegacyUserStateReader final : public LegacyUserStateReading {
   public:
@@ -41,7 +31,7 @@ class NoLegacyUserStateReader final : public LegacyUserStateReading {
     }
 };
 
-// The file in the "workspace-sync" bucket.
+// The file in the "workspace-sync" bucket: at most 1 MiB of a version-1 state.
 class SupabaseStorageLegacyUserStateReader final : public LegacyUserStateReading {
   public:
     SupabaseStorageLegacyUserStateReader(SupabaseConfig config,

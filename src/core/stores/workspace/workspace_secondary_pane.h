@@ -16,6 +16,7 @@
 #include "core/models/workspace_member.h"
 #include "core/navigation/tenant_presentation_state.h"
 #include "core/platform/crypto/uuid.h"
+#include "core/services/agents/agent_installation_resolution.h"
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/workspace_store_background.h"
 
@@ -44,6 +45,9 @@ struct WorkspaceSecondaryPresentation {
     std::optional<std::string> directoryPassportAgentName;
     std::optional<WorkspaceMember> presentedPassportAgent;
     std::optional<WorkspaceMember> presentedAgentProfile;
+    // What each presented member resolves to in the installation snapshot; none without one.
+    std::optional<AgentInstallationResolution> presentedPassportResolution;
+    std::optional<AgentInstallationResolution> presentedAgentProfileResolution;
 
     bool operator==(const WorkspaceSecondaryPresentation&) const = default;
 };

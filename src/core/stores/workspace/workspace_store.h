@@ -699,6 +699,15 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         const SecondaryCommandContext& context, const SecondaryNavigationFence& requiring);
     std::optional<ConnectorSelectionRefreshRequest> beginConnectorSelectionRefresh(
         const StableSelectionRefreshRequestID& id, const SecondaryNavigationFence& requiring);
+    // Whether the connectors page's list selection agrees with the route: the route shows the
+    // connectors page with the selected connector, with none for no selection, or with none while
+    // a filter hides the selected row whose route the focus state holds
+    // (workspace_store_connector_route.cpp).
+    static bool connectorSelectionMatchesRoute(const TenantPresentationState& presentation);
+    static bool connectorSelectionMatchesRoute(
+        const std::optional<SecondaryDestination>& activeDestination,
+        const StableSelection<TenantPresentationScope, ConnectorID>& selection,
+        const std::optional<SecondaryRowIdentity>& filteredRouteRow);
     std::optional<ConnectorSelectionRefreshResolutionResult> resolveConnectorSelectionRefresh(
         const ConnectorSelectionRefreshRequest& request,
         const StableSelectionRefreshResolution& resolution, const SecondaryCommandContext& context);
@@ -717,6 +726,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
                            const std::optional<AgentInstallationID>& installation,
                            const SecondaryPrimaryDestination& from,
                            const SecondaryFocusControlID& opener);
+    // The same, resolving the member in the installation snapshot; returns what it resolved to.
+    AgentInstallationResolution openAgentPassport(const WorkspaceMember& member,
+                                                  const SecondaryPrimaryDestination& from,
+                                                  const SecondaryFocusControlID& opener);
+    // What a member or an installation stands for in the mounted tenant's snapshot: loading
+    // while there is no presentation or no snapshot yet.
+    AgentInstallationResolution resolveAgentPassportSubject(const WorkspaceMember& member) const;
+    AgentInstallationResolution resolveAgentPassportSubject(
+        const AgentInstallationID& installationID) const;
+    const std::optional<AgentInstallationResolution>& presentedPassportResolution() const;
+    const std::optional<AgentInstallationResolution>& presentedAgentProfileResolution() const;
     void closeAgentPassport();
     std::optional<SecondaryNavigationReduction> showAgentPassportUsage(AgentUsageRange range);
     std::optional<SecondaryNavigationReduction> showAgentPassportOverview(AgentPassportTab tab);
@@ -754,6 +774,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void pullBoardFromSync();
     // Adopts the board when it is newer than the one held, and saves it with its stamp.
     void applyRemoteBoard(const BoardDocument& document);
+    // Offers the channel's own messages (seeded ones left out) to the snapshot service, and the
+    // board with its stamp; each on a worker, skipped when that sync stopped in between. Nothing
+    // without a service, while tenant work is inactive or recovery blocked.
+    void pushChannelToSync(const Uuid& channelID);
+    void pushBoardToSync();
     Timestamp boardStamp() const { return state().boardStamp; }
 
   private:
@@ -991,11 +1016,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
         std::uint64_t nextRequest = 0;
         std::map<std::uint64_t, StoreTask> channelPulls;
         std::map<std::uint64_t, StoreTask> boardPulls;
+        std::map<std::uint64_t, StoreTask> channelPushes;
+        std::map<std::uint64_t, StoreTask> boardPushes;
     };
     SnapshotPolling snapshotPolling_;
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
     void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
     void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    // After a local change of the channel's messages: what the store now holds is known.
+    void recordHeldMessageProjection(const Uuid& channelID);
+    // After the installation snapshot changed: both presented members resolve again.
+    void refreshPresentedAgentResolutions();
     // Direct conversations with agents.
     std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
     std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;

@@ -108,6 +108,7 @@ void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void(
                                 AgentConversationSeam{directory, opener, tenant, gate};
                     }
                     self->agentInstallationSnapshot_ = std::move(snapshot);
+                    self->refreshPresentedAgentResolutions();
                     self->observable_.notify(
                         WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
                 }

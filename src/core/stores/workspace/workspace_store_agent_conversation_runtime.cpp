@@ -118,6 +118,7 @@ void WorkspaceStore::installAgentConversationRuntime(
     auto service = AgentDirectMessageService::create(repository, tenant, gate, executor_);
     auto opener = std::make_shared<StoreBackedAgentConversationOpener>(weak_from_this(), service);
     agentInstallationSnapshot_ = std::move(snapshot);
+    refreshPresentedAgentResolutions();
     agentDirectMessageService_ = service;
     agentConversationSeam_ = AgentConversationSeam{directory, opener, tenant, gate};
     observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
@@ -134,6 +135,7 @@ void WorkspaceStore::stopAgentConversationRuntime() {
     agentDirectMessageService_.reset();
     agentConversationSeam_.reset();
     agentInstallationSnapshot_.reset();
+    refreshPresentedAgentResolutions();
     if (wasRunning)
         observable_.notify(
             WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));

@@ -221,12 +221,17 @@ std::optional<WorkspaceMessage> WorkspaceStore::recordChannelMembershipEvent(
     message.channelMembershipEvent = std::move(event);
     state_.messagesByChannel[channelID].push_back(message);
     observable_.notify(WorkspaceStoreAspect::messages(channelID));
+    recordHeldMessageProjection(channelID);
     // A late event (an older explicit time) never moves the channel back in the recent order.
     if (channel->lastActivityAt < message.timestamp) {
         channel->lastActivityAt = message.timestamp;
         notifyChannels();
     }
     (void)persist();
+    pushChannelToSync(channelID);
+    // The event reaches the server as a system message, with the delivery a sent message has.
+    if (messagePublisher_->isRemote())
+        startDelivery(message);
     return message;
 }
 
@@ -273,6 +278,11 @@ WorkspaceChannel WorkspaceStore::addChannel(std::string_view name, std::optional
     state_.channels.push_back(channel);
     state_.messagesByChannel[channel.id];
     notifyChannels();
+    // Only fixture content is known to be empty: a server may already hold messages for it.
+    if (environmentPolicy_.allowsFixtureContent() && tenantPresentation_ &&
+        tenantPresentation_->isMounted())
+        recordChannelMessageProjection(ChannelMessageProjectionState::verifiedEmpty(createdAt),
+                                       channel.id, tenantPresentation_->tenant());
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     set(&WorkspaceStoreState::selectedChannelID, std::optional(channel.id), K::selection);
     set(&WorkspaceStoreState::selectedTab, WorkspaceTab::channel, K::selection);

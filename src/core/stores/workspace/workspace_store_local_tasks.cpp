@@ -123,6 +123,7 @@ LocalWorkspaceTaskCommit WorkspaceStore::commitLocalWorkspaceTask(
         return result;
     }
     workspaceTaskLedger_.emplace(key, WorkspaceTaskLedgerEntry{attempt, taskID});
+    pushBoardToSync();
     return Commit::withTask(Commit::Kind::committed, std::move(taskID));
 }
 

@@ -374,6 +374,7 @@ void WorkspaceStore::startSimulatedReply(const Uuid& channelID, bool structured)
         }
         self->setPresence(responder.id, WorkspaceMember::Presence::online);
         self->persist();
+        self->pushChannelToSync(channelID);
     });
 }
 
@@ -647,6 +648,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     }
     setPresence(reply.responder.id, WorkspaceMember::Presence::online);
     persist();
+    pushChannelToSync(channelID);
     activeAgentReplyMessageIDs_.erase(reply.messageID);
     concludeRunActivity(runID, outcome);
 }

@@ -40,6 +40,13 @@ bool WorkspaceStore::commitPresentation(TenantPresentationState copy,
 }
 
 void WorkspaceStore::setSecondaryPresentation(WorkspaceSecondaryPresentation next) {
+    // Every write resolves the presented members anew, so a resolution never outlives its member
+    // and observers hear of one only when it changed.
+    const auto resolution = [this](const std::optional<WorkspaceMember>& member) {
+        return member ? std::optional(resolveAgentPassportSubject(*member)) : std::nullopt;
+    };
+    next.presentedPassportResolution = resolution(next.presentedPassportAgent);
+    next.presentedAgentProfileResolution = resolution(next.presentedAgentProfile);
     observable_.set(secondary_, std::move(next), kPresentation);
 }
 

@@ -67,6 +67,51 @@ void WorkspaceStore::openAgentPassport(const WorkspaceMember& member,
     setPresentedPassportAgent(member);
 }
 
+AgentInstallationResolution WorkspaceStore::openAgentPassport(
+    const WorkspaceMember& member, const SecondaryPrimaryDestination& from,
+    const SecondaryFocusControlID& opener) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    auto resolution = resolveAgentPassportSubject(member);
+    openAgentPassport(member, resolution.installationID, from, opener);
+    return resolution;
+}
+
+AgentInstallationResolution WorkspaceStore::resolveAgentPassportSubject(
+    const WorkspaceMember& member) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!tenantPresentation_)
+        return AgentInstallationResolution::of(AgentInstallationResolution::Kind::loading);
+    return AgentInstallationResolver::resolve(
+        member, tenantPresentation_->tenant(),
+        agentInstallationSnapshot_ ? &*agentInstallationSnapshot_ : nullptr);
+}
+
+AgentInstallationResolution WorkspaceStore::resolveAgentPassportSubject(
+    const AgentInstallationID& installationID) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!tenantPresentation_)
+        return AgentInstallationResolution::of(AgentInstallationResolution::Kind::loading);
+    return AgentInstallationResolver::resolve(
+        installationID, tenantPresentation_->tenant(),
+        agentInstallationSnapshot_ ? &*agentInstallationSnapshot_ : nullptr);
+}
+
+const std::optional<AgentInstallationResolution>& WorkspaceStore::presentedPassportResolution()
+    const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return secondary_.presentedPassportResolution;
+}
+
+const std::optional<AgentInstallationResolution>& WorkspaceStore::presentedAgentProfileResolution()
+    const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return secondary_.presentedAgentProfileResolution;
+}
+
+void WorkspaceStore::refreshPresentedAgentResolutions() {
+    setSecondaryPresentation(secondary_);
+}
+
 void WorkspaceStore::closeAgentPassport() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (isTenantWorkActive_ && tenantPresentation_) {

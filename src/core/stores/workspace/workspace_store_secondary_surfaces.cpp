@@ -15,22 +15,6 @@ bool fenceMatches(const SecondaryNavigationFence& fence, const SecondaryNavigati
     return fence == route.currentFence();
 }
 
-// The connector list's selection agrees with the route showing connectors.
-bool connectorSelectionAgreesWithRoute(const TenantPresentationState& presentation) {
-    const auto& active = presentation.navigation().activeDestination;
-    if (!active || !active->asConnectors())
-        return false;
-    const auto& routeSelection = active->asConnectors()->selectedConnectorID;
-    const auto& selection = presentation.connectorSelection().selection;
-    if (const auto selected = selection.selectedIdentity())
-        return routeSelection && *routeSelection == *selected;
-    if (selection.isNone())
-        return !routeSelection;
-    const auto& token = presentation.focus().filteredRouteToken;
-    return !routeSelection && token &&
-           token->row == SecondaryRowIdentity::connector(selection.filteredToken()->identity());
-}
-
 std::optional<ConnectorSelectionReduction> clearedConnectorSelection(
     const TenantPresentationState& state) {
     auto cleared = ConnectorSelectionReducer::reduce(
@@ -231,7 +215,7 @@ std::optional<ConnectorSelectionRefreshRequest> WorkspaceStore::beginConnectorSe
     if (!isTenantWorkActive_ || !tenantPresentation_ || !tenantPresentation_->isMounted())
         return std::nullopt;
     auto copy = *tenantPresentation_;
-    if (!fenceMatches(requiring, copy.navigation()) || !connectorSelectionAgreesWithRoute(copy))
+    if (!fenceMatches(requiring, copy.navigation()) || !connectorSelectionMatchesRoute(copy))
         return std::nullopt;
     const auto& selection = copy.connectorSelection();
     ConnectorSelectionRefreshRequest request{id, selection.context,

@@ -64,6 +64,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     list.push_back(message);
     deliveries_[message.id] = MessageDelivery{channelID, MessageDeliveryState::pending, 0, {}};
     observable_.notify(WorkspaceStoreAspect::messages(channelID));
+    recordHeldMessageProjection(channelID);
 
     set(&WorkspaceStoreState::attachments, std::vector<WorkspaceAttachment>{}, K::attachments);
     if (auto it = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
@@ -82,6 +83,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     }
 
     const auto saved = persist();
+    pushChannelToSync(channelID);
     if (!messagePublisher_->isRemote()) {
         // Nothing to publish: delivered is saved. A failed save already said so.
         auto& delivery = deliveries_[message.id];

@@ -90,6 +90,7 @@ void WorkspaceStore::stopChannelSync() {
     ++syncEpochs_.channel;  // wraps
     snapshotPolling_.channelSync.reset();
     snapshotPolling_.channelPulls.clear();  // each asks its worker to stop
+    snapshotPolling_.channelPushes.clear();
 }
 
 void WorkspaceStore::stopBoardSync() {
@@ -97,6 +98,7 @@ void WorkspaceStore::stopBoardSync() {
     ++syncEpochs_.board;
     snapshotPolling_.boardSync.reset();
     snapshotPolling_.boardPulls.clear();
+    snapshotPolling_.boardPushes.clear();
 }
 
 void WorkspaceStore::stopUserStateSync() {

@@ -127,6 +127,44 @@ TEST_F(StorageSnapshotTest, StatusesAndBadBodies) {
     EXPECT_EQ(server.requestCount(), 5u);
 }
 
+// The channel reader also reads the user's settings file of older clients: at most 1 MiB of a
+// version-1 state.
+TEST_F(StorageSnapshotTest, TheLegacySettingsFileIsReadStrictly) {
+    const auto user = Uuid::fromLiteral("DDDDDDDD-0000-4000-8000-000000000004");
+    const std::string path =
+        "/storage/v1/object/workspace-sync/v2/workspaces/"
+        "aaaaaaaa-0000-4000-8000-000000000001/users/"
+        "dddddddd-0000-4000-8000-000000000004/preferences.json";
+    RemoteUserState state;
+    state.nickname =
+        RemoteUserState::Entry<std::string>{"Ada", timestampFromMillis(1'700'000'000'000)};
+    const auto padded = [&](std::size_t size) {
+        auto body = encodeRemoteUserState(state);
+        body.resize(size, ' ');  // white space after the document
+        return body;
+    };
+    auto otherVersion = Json::parse(encodeRemoteUserState(state));
+    otherVersion["version"] = 2;
+    server.onSequence("GET", path,
+                      {FixtureResponse::text(200, padded(1'048'576)),
+                       FixtureResponse::text(200, padded(1'048'577)),
+                       FixtureResponse::text(200, otherVersion.dump()), FixtureResponse::empty(404),
+                       FixtureResponse::empty(401)});
+    const auto id = user.lowercaseString();
+    EXPECT_EQ(channels.readLegacyUserState(id, {}), state);
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::payloadTooLarge);
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }),
+              Kind::malformedRemoteUserState);
+    EXPECT_EQ(channels.readLegacyUserState(user.uuidString(), {}), std::nullopt);
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::unauthorized);
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer tok");
+    token.reset();
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState("abc", {}); }),
+              Kind::objectNotAddressable);
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::notSignedIn);
+    EXPECT_EQ(server.requestCount(), 5u);
+}
+
 TEST_F(StorageSnapshotTest, BoardReadsOnlyWithABoardAndARevision) {
     int asked = 0;
     SupabaseStorageBoardSync none{SupabaseConfig{server.baseUrl(), "anon"},

@@ -467,13 +467,16 @@ TEST_F(ChannelSyncFixture, AuthorsAreNamedFromTheRosterReloadedWhenSomeoneIsUnkn
 }
 
 TEST_F(ChannelSyncFixture, SessionForAnotherWorkspaceRecordsNoProjection) {
+    // The channel's creation recorded it as known empty; the session leaves that as it is.
+    const auto created = projection();
+    EXPECT_EQ(created.kind, P::verifiedEmpty);
     store->startChannelMessageSync(
         {.repository = backend,
          .workspaceID = *TenantID<WorkspaceScope>::parse("bbbbbbbb-0000-4000-8000-000000000009")});
     ASSERT_TRUE(executor.runUntil(
         [&] { return fetchCount() >= 1 && store->channelMessageSession()->pollTicket >= 1; }));
     EXPECT_FALSE(store->channelMessageSession()->tenant);
-    EXPECT_EQ(projection().kind, P::neverRequested);
+    EXPECT_EQ(projection(), created);
 }
 
 TEST(ChannelStartState, DecisionOrder) {

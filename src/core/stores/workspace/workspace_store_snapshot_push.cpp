@@ -1,0 +1,76 @@
+// Handing local changes to the snapshot services after they are saved: a channel's messages after
+// a send, a membership event or an agent's answer, and the board after a local change. Each push
+// runs on a worker and is skipped when its kind of sync stopped (or tenant work ended) before it
+// could begin; a failed push is not retried, the next local change offers the state again.
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+void WorkspaceStore::pushChannelToSync(const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto service = snapshotPolling_.channelSync;
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !service || !gate)
+        return;
+    std::vector<WorkspaceMessage> messages;
+    if (const auto it = state_.messagesByChannel.find(channelID);
+        it != state_.messagesByChannel.end())
+        std::ranges::copy_if(it->second, std::back_inserter(messages),
+                             [](const WorkspaceMessage& m) { return !m.isSeeded; });
+    const auto ticket = ++snapshotPolling_.nextRequest;
+    // A stop of the channel sync drops the handle, which asks the worker to stop; tickets are
+    // never reused, so the hop back only ever removes its own entry.
+    snapshotPolling_.channelPushes[ticket] =
+        StoreTask::start([service, gate = *gate, channelID, messages = std::move(messages),
+                          hop = hop_.get(), weak = weak_from_this(), ticket](std::stop_token stop) {
+            try {
+                if (gate.isValid() && !stop.stop_requested())
+                    service->push(channelID, messages, stop);
+            } catch (...) {
+                // Ignored: the next change offers the channel again.
+            }
+            hop->post([weak, ticket] {
+                if (auto self = weak.lock())
+                    self->snapshotPolling_.channelPushes.erase(ticket);
+            });
+        });
+}
+
+void WorkspaceStore::pushBoardToSync() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto service = snapshotPolling_.boardSync;
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !service || !gate)
+        return;
+    BoardDocument document{state_.issueColumns, state_.boardStamp};
+    const auto ticket = ++snapshotPolling_.nextRequest;
+    snapshotPolling_.boardPushes[ticket] =
+        StoreTask::start([service, gate = *gate, document = std::move(document), hop = hop_.get(),
+                          weak = weak_from_this(), ticket](std::stop_token stop) {
+            try {
+                if (gate.isValid() && !stop.stop_requested())
+                    service->push(document, stop);
+            } catch (...) {
+            }
+            hop->post([weak, ticket] {
+                if (auto self = weak.lock())
+                    self->snapshotPolling_.boardPushes.erase(ticket);
+            });
+        });
+}
+
+void WorkspaceStore::recordHeldMessageProjection(const Uuid& channelID) {
+    if (!tenantPresentation_ || !tenantPresentation_->isMounted())
+        return;
+    const auto it = state_.messagesByChannel.find(channelID);
+    const auto count = it == state_.messagesByChannel.end() ? 0 : it->second.size();
+    recordChannelMessageProjection(
+        ChannelMessageProjectionState::verifiedPopulated(static_cast<std::int64_t>(count)),
+        channelID, tenantPresentation_->tenant());
+}
+
+}  // namespace velnor

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "core/agents/first_party_agent_catalog.h"
+#include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace navigation_test;
+using K = AgentInstallationResolution::Kind;
+using Aspect = WorkspaceStoreAspect;
+
+AgentInstallationRecord activeRecord(const FirstPartyCatalogAgent& agent,
+                                     const TenantID<WorkspaceScope>& workspace, const Uuid& id) {
+    return decodeAgentInstallationRecord(Json{{"installation_id", id.lowercaseString()},
+                                              {"workspace_id", workspace.description()},
+                                              {"agent_key", agent.agentKey.rawValue()},
+                                              {"manifest_version", "1.0.0"},
+                                              {"lifecycle", "active"},
+                                              {"handle", "agent-one"},
+                                              {"handle_fold", "agentone"},
+                                              {"accessible_label", "Name unavailable"},
+                                              {"configuration_revision", 1},
+                                              {"review_state", "not_required"},
+                                              {"created_at", "2025-03-01T10:00:00Z"},
+                                              {"updated_at", "2025-03-02T10:00:00Z"}});
+}
+
+struct OnePageReader final : AgentInstallationDirectoryReading {
+    std::vector<AgentInstallationRecord> records;
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
+                                                           std::stop_token) override {
+        return records;
+    }
+};
+
+struct PassportResolution : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    const FirstPartyCatalogAgent& catalogAgent = FirstPartyAgentCatalog::all().front();
+    const Uuid installation = Uuid::random();
+    int presentationWakes = 0;
+    ObservationToken token =
+        store->observe({Aspect::of(Aspect::Kind::presentation)}, [this] { ++presentationWakes; });
+
+    WorkspaceMember agentMember() const {
+        WorkspaceMember member;
+        member.id = catalogAgent.legacyRuntimeAgentID;
+        member.name = catalogAgent.displayName;
+        member.isAgent = true;
+        return member;
+    }
+
+    void loadSnapshot() {
+        auto reader = std::make_shared<OnePageReader>();
+        reader->records = {activeRecord(catalogAgent, tenant().workspaceID, installation)};
+        bool finished = false;
+        store->startAgentConversationRuntime(
+            reader, std::make_shared<UnavailableAgentConversationRepository>(), tenant(),
+            [&] { finished = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+    }
+};
+
+// The presented member follows the snapshot: loading until it arrives, resolved once it holds the
+// member's installation, loading again when the runtime stops.
+TEST_F(PassportResolution, PresentedMembersResolveAgainWheneverTheSnapshotChanges) {
+    const auto member = agentMember();
+    EXPECT_EQ(store->resolveAgentPassportSubject(member).kind, K::loading);  // no presentation
+    store->mountTenantPresentation(tenant());
+
+    const auto routeBefore = store->tenantPresentation()->navigation();
+    EXPECT_EQ(store
+                  ->openAgentPassport(member, SecondaryPrimaryDestination::agents(),
+                                      control("directory:open"))
+                  .kind,
+              K::loading);
+    EXPECT_EQ(store->tenantPresentation()->navigation(), routeBefore);  // nothing to open yet
+    EXPECT_EQ(store->presentedPassportAgent(), member);
+    EXPECT_EQ(store->presentedPassportResolution()->kind, K::loading);
+
+    const auto wakes = presentationWakes;
+    loadSnapshot();
+    const AgentInstallationID id(installation);
+    EXPECT_EQ(store->presentedPassportResolution(),
+              (AgentInstallationResolution{K::resolved, id, std::nullopt}));
+    EXPECT_GT(presentationWakes, wakes);
+    EXPECT_EQ(store->presentedAgentProfileResolution(), std::nullopt);
+
+    // By installation: the snapshot is complete, so an unknown one is not installed.
+    EXPECT_EQ(store->resolveAgentPassportSubject(id).installationID, id);
+    EXPECT_EQ(store->resolveAgentPassportSubject(AgentInstallationID(Uuid::random())).kind,
+              K::notInstalled);
+    WorkspaceMember person;
+    person.id = Uuid::random();
+    person.name = "Ana";
+    EXPECT_EQ(store->resolveAgentPassportSubject(person).kind, K::notInstalled);
+
+    store->stopAgentConversationRuntime();
+    EXPECT_EQ(store->presentedPassportResolution()->kind, K::loading);
+}
+
+TEST_F(PassportResolution, AResolvedMemberOpensItsPassportAndClosingClearsTheResolution) {
+    store->mountTenantPresentation(tenant());
+    loadSnapshot();
+    const auto member = agentMember();
+    const AgentInstallationID id(installation);
+    const auto opener = control("avatar-gallery:passport-open");
+    EXPECT_EQ(store->openAgentPassport(member, SecondaryPrimaryDestination::agents(), opener)
+                  .installationID,
+              id);
+    EXPECT_EQ(store->secondaryRouter().agentPassportInstallationID(), id);
+    EXPECT_EQ(store->passportDisplaySnapshots().at(id), member);
+    EXPECT_EQ(store->presentedPassportResolution()->installationID, id);
+
+    store->setPresentedAgentProfile(member);
+    EXPECT_EQ(store->presentedAgentProfileResolution()->installationID, id);
+
+    store->closeAgentPassport();
+    EXPECT_EQ(store->presentedPassportAgent(), std::nullopt);
+    EXPECT_EQ(store->presentedPassportResolution(), std::nullopt);
+    EXPECT_EQ(store->presentedAgentProfileResolution()->installationID, id);
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

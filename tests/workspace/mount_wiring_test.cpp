@@ -1,0 +1,156 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/app/composition_root.h"
+#include "workspace/app/tenant_session_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <set>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/http/url.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/services/user_state/remote_user_state.h"
+#include "tests/support/fixture_http_server.h"
+#include "workspace/viewmodels/auth_view_model.h"
+
+namespace velnor {
+namespace {
+
+using P = AuthPhase::Kind;
+
+// A signed-in session against a loopback backend that plays the auth service, PostgREST and the
+// storage bucket; every request is recorded.
+struct MountWiringTest : ::testing::Test {
+    FixtureHttpServer server;
+    ManualMainExecutor executor;
+    std::vector<std::string> opened;
+    std::unique_ptr<CompositionRoot> root;
+    TenantContext tenant{TenantID<UserScope>(Uuid::random()),
+                         TenantID<WorkspaceScope>(Uuid::random()),
+                         TenantID<MembershipScope>(Uuid::random()),
+                         WorkspaceRole::member,
+                         1,
+                         1};
+
+    void SetUp() override {
+        server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
+            return FixtureResponse::json(200, {{"access_token", "access-1"},
+                                               {"refresh_token", "refresh-1"},
+                                               {"expires_in", 3600},
+                                               {"user",
+                                                {{"id", "user-1"},
+                                                 {"email", "ada@example.com"},
+                                                 {"user_metadata", {{"full_name", "Ada"}}}}}});
+        });
+        server.on(
+            "POST", "/rest/v1/rpc/get_user_workspace_state",
+            FixtureResponse::json(200, {{"found", false}, {"revision", 0}, {"state", nullptr}}));
+        RemoteUserState legacy;
+        legacy.nickname = RemoteUserState::Entry<std::string>{
+            "Written by an old client", timestampFromMillis(1'700'000'000'000)};
+        server.on("GET", preferencesPath(),
+                  FixtureResponse::text(200, encodeRemoteUserState(legacy), "application/json"));
+        server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
+        server.on("GET", "/rest/v1/workspace_agent_installations",
+                  FixtureResponse::json(200, Json::array()));
+        root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .http = std::make_shared<CurlHttpTransport>(),
+            .resolveConfiguration =
+                [this] {
+                    return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
+                },
+            .openURL = [this](const std::string& url) { opened.push_back(url); },
+        });
+    }
+
+    std::string preferencesPath() const {
+        return "/storage/v1/object/workspace-sync/v2/workspaces/" +
+               tenant.workspaceID.description() + "/users/" + tenant.authUserID.description() +
+               "/preferences.json";
+    }
+
+    bool settle(P kind) {
+        return QTest::qWaitFor([&] {
+            executor.runUntilIdle();
+            return root->authStore()->phase().kind == kind;
+        });
+    }
+
+    void signIn() {
+        ASSERT_TRUE(settle(P::signedOut));
+        root->authViewModel().signIn();
+        ASSERT_EQ(opened.size(), 1u);
+        const auto url = Url::parse(opened.back());
+        for (const auto& item : *url->queryItems)
+            if (item.name == "redirect_to")
+                root->authStore()->handleCallback(*item.value + "&code=the-code");
+        ASSERT_TRUE(settle(P::signedIn));
+    }
+
+    std::set<std::string> pathsSeen() const {
+        std::set<std::string> paths;
+        for (const auto& request : server.requests())
+            paths.insert(request.path);
+        return paths;
+    }
+};
+
+TEST_F(MountWiringTest, AMountedTenantReadsItsWorkspaceFromTheBackendWithTheSessionsToken) {
+    signIn();
+    auto& store = *root->workspaceStore();
+    store.mountTenantPresentation({tenant.workspaceID, 1});
+    TenantSessionWiring wiring(root->tenantServices());
+    wiring.activate(tenant, store);
+
+    EXPECT_EQ(store.teamAccessWorkspaceID(), tenant.workspaceID);
+    EXPECT_NE(store.peopleAccess(), nullptr);
+    ASSERT_NE(store.channelMessageSession(), nullptr);
+    // The user-state pull finds no row, falls back to the old client's settings file and applies
+    // it; the conversation runtime lists the installations; the selected channel is read.
+    const std::set<std::string> expected{"/rest/v1/rpc/get_user_workspace_state", preferencesPath(),
+                                         "/rest/v1/workspace_agent_installations"};
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        executor.runUntilIdle();
+        const auto seen = pathsSeen();
+        return std::ranges::includes(seen, expected) &&
+               store.state().personalizationNickname == "Written by an old client";
+    }));
+    for (const auto& request : server.requests()) {
+        if (!request.path.starts_with("/rest/") && !request.path.starts_with("/storage/"))
+            continue;
+        EXPECT_EQ(request.header("Authorization"), "Bearer access-1") << request.path;
+        EXPECT_EQ(request.header("apikey"), "anon-key") << request.path;
+    }
+
+    wiring.deactivate(store);
+    EXPECT_EQ(store.channelMessageSession(), nullptr);
+    EXPECT_EQ(store.peopleAccess(), nullptr);
+    EXPECT_EQ(store.teamAccessRepository(), nullptr);
+    EXPECT_FALSE(store.teamAccessWorkspaceID());
+}
+
+TEST_F(MountWiringTest, WithoutABackendSessionAMountStartsNothing) {
+    ASSERT_TRUE(settle(P::signedOut));
+    const auto before = server.requests().size();
+    auto& store = *root->workspaceStore();
+    TenantSessionWiring wiring(root->tenantServices());
+    wiring.activate(tenant, store);
+    executor.runUntilIdle();
+    executor.advance(std::chrono::seconds(30));
+    executor.runUntilIdle();
+    EXPECT_EQ(server.requests().size(), before);
+    EXPECT_EQ(store.channelMessageSession(), nullptr);
+    EXPECT_EQ(store.peopleAccess(), nullptr);
+    wiring.deactivate(store);
+}
+
+}  // namespace
+}  // namespace velnor
