@@ -167,6 +167,9 @@ void BM_SelectChannelOf10000MessagesToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.counters["rows"] = conversation.messages()->rowCount();
+    // Rows whose data was computed: those the view drew or kept ready, not the whole channel.
+    state.counters["rows_computed"] =
+        static_cast<double>(conversation.messages()->computedCount());
 }
 BENCHMARK(BM_SelectChannelOf10000MessagesToFirstFrame)
     ->UseManualTime()

@@ -3,12 +3,13 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <type_traits>
+#include <unordered_set>
 #include <variant>
 
 #include "core/foundation/enum_names.h"
+#include "core/stores/workspace/agent_run_retry_policy.h"
 #include "core/stores/workspace/conversation_start_state.h"
 #include "core/stores/workspace/truth_state.h"
-#include "core/stores/workspace/agent_run_retry_policy.h"
 #include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/truth_state_presentation.h"
 
@@ -57,10 +58,95 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {HasMentionsRole, "hasMentions"},
         {StyledTextRole, "styledText"},
         {AttachmentsRole, "attachments"},
+        {AuthorizationIsDriveRole, "authorizationIsDrive"},
+        {AuthorizationFolderTextRole, "authorizationFolderText"},
+        {AuthorizationActionAvailableRole, "authorizationActionAvailable"},
+        {AuthorizationActionReasonRole, "authorizationActionReason"},
+        {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
     };
 }
 
-QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int role) const {
+const ConversationRow* ConversationMessageListModel::rowFor(const Uuid& id) const {
+    if (const auto it = computed_.find(id); it != computed_.end())
+        return &it->second;
+    auto row = maker_(id);
+    if (!row)
+        return nullptr;
+    return &computed_.emplace(id, std::move(*row)).first->second;
+}
+
+ConversationRow ConversationMessageListModel::at(int index) const {
+    const auto* row = rowFor(KeyedListModel::at(index).id);
+    return row ? *row : ConversationRow{};
+}
+
+const ConversationRow* ConversationMessageListModel::keptAt(int index) const {
+    const auto it = computed_.find(KeyedListModel::at(index).id);
+    return it == computed_.end() ? nullptr : &it->second;
+}
+
+void ConversationMessageListModel::sync(const std::vector<Uuid>& ids) {
+    // Kept rows first, so a view that reads a row while the rows move already sees its new value.
+    std::unordered_set<Uuid> changed;
+    for (auto it = computed_.begin(); it != computed_.end();) {
+        auto now = maker_(it->first);
+        if (!now) {
+            it = computed_.erase(it);
+            continue;
+        }
+        if (!(*now == it->second)) {
+            it->second = std::move(*now);
+            changed.insert(it->first);
+        }
+        ++it;
+    }
+    std::vector<ConversationRowKey> keys;
+    keys.reserve(ids.size());
+    for (const auto& id : ids)
+        keys.push_back({id});
+    apply(std::move(keys));
+    if (changed.empty())
+        return;
+    // One dataChanged per run of changed rows.
+    const auto& entries = rows();
+    int first = -1;
+    for (int i = 0; i <= static_cast<int>(entries.size()); ++i) {
+        const bool isChanged = i < static_cast<int>(entries.size()) &&
+                               changed.contains(entries[static_cast<std::size_t>(i)].id);
+        if (isChanged && first < 0)
+            first = i;
+        if (!isChanged && first >= 0) {
+            emit dataChanged(index(first), index(i - 1));
+            first = -1;
+        }
+    }
+}
+
+ConversationMessageListModel::Refresh ConversationMessageListModel::refresh(
+    const Uuid& id, std::optional<int> near) {
+    int row = -1;
+    if (near && *near >= 0 && *near < rowCount() && KeyedListModel::at(*near).id == id)
+        row = *near;
+    else if (const auto found = rowOf(id))
+        row = *found;
+    else
+        return Refresh::missing;
+    auto now = maker_(id);
+    if (!now)
+        return Refresh::missing;
+    const auto it = computed_.find(id);
+    if (it != computed_.end() && it->second == *now)
+        return Refresh::unchanged;
+    computed_.insert_or_assign(id, std::move(*now));
+    emit dataChanged(index(row), index(row));
+    return Refresh::changed;
+}
+
+QVariant ConversationMessageListModel::roleData(const ConversationRowKey& entry, int role) const {
+    const auto* found = rowFor(entry.id);
+    if (!found)
+        return {};
+    const ConversationRow& row = *found;
     switch (role) {
         case IdRole:
             return QString::fromStdString(row.id);
@@ -133,6 +219,16 @@ QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int 
             static const attachment_policy::PreviewRoots kNone;
             return attachmentMaps(row.attachments, previewRoots_ ? *previewRoots_ : kNone);
         }
+        case AuthorizationIsDriveRole:
+            return row.authorizationIsDrive;
+        case AuthorizationFolderTextRole:
+            return row.authorizationFolderText;
+        case AuthorizationActionAvailableRole:
+            return row.authorizationActionAvailable;
+        case AuthorizationActionReasonRole:
+            return row.authorizationActionReason;
+        case AuthorizationCanDisconnectRole:
+            return row.authorizationCanDisconnect;
         default:
             return {};
     }
@@ -145,7 +241,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
     : QObject(parent),
       store_(std::move(store)),
       coordinatorID_(coordinatorID),
-      messages_(this),
+      messages_([this](const Uuid& id) { return makeRow(id); }, this),
       composer_(store_, coordinatorID, this),
       shipIt_(store_, this),
       taskEditor_(store_, this) {
@@ -166,6 +262,8 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
     bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
     bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
+    bridge_.on(Aspect::of(Kind::presentation), [this] { peoplePresentationChanged(); });
+    wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
     retryClock_ = store_->currentDate();
     retryClockTimer_.setSingleShot(true);
     connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
@@ -182,12 +280,18 @@ void ConversationViewModel::followSelectedChannel() {
     channelID_ = selected;
     channelToken_.reset();
     if (channelID_)
-        channelToken_ = store_->observe(
-            {Aspect::messages(*channelID_), Aspect::agentRuns(*channelID_)}, [this] {
+        channelToken_ = store_->observe([this](Aspect aspect) {
+            if ((aspect.kind != Kind::messages && aspect.kind != Kind::agentRuns) ||
+                aspect.channelID != channelID_)
+                return;
+            // A streamed answer names its one message: only its row is computed again.
+            if (aspect.messageID)
+                onRowChanged(*aspect.messageID);
+            else
                 rebuild();
-                // The first run of a reply is when the runtime notice may start to show.
-                updateRuntimeNotice();
-            });
+            // The first run of a reply is when the runtime notice may start to show.
+            updateRuntimeNotice();
+        });
     emit channelChanged();
     rebuild();
     // Another channel opens at its newest message.
@@ -220,20 +324,56 @@ QVariantList ConversationViewModel::startCards() const {
                            {"available", !reason.has_value()},
                            {"statusText", status}};
     };
-    // A task goes to the board when there is one; the invitation pane is not reachable from the
-    // conversation yet, and the card says so rather than offering an action that does nothing.
+    // A task goes to the board when there is one; the invitation opens only where the window
+    // shows People & access, and elsewhere the card says so rather than do nothing.
     const auto boardReason =
         store_->defaultBoardTaskColumn() ? std::nullopt : std::optional(kNoBoardTargetReason);
+    auto invite =
+        card("start-card-invite-people", "Invite people",
+             "Open People & access and email an invitation.", "person.badge.plus", "Invite people",
+             peoplePageAvailable_ ? std::nullopt : std::optional(AvailabilityReason::notLaunched));
+    invite["help"] = peoplePageAvailable_
+                         ? QStringLiteral("Opens People & access and requests the invite composer.")
+                         : QStringLiteral("Invite people");
     return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
                  "checklist", "Create task", boardReason),
-            card("start-card-invite-people", "Invite people",
-                 "Open People & access and email an invitation.", "person.badge.plus",
-                 "Invite people", AvailabilityReason::notLaunched)};
+            invite};
 }
 
 void ConversationViewModel::activateStartCard(const QString& cardID) {
     if (cardID == QStringLiteral("start-card-create-task") && taskEditor_.available())
         taskEditor_.open();
+    else if (cardID == QStringLiteral("start-card-invite-people") && peoplePageAvailable_)
+        presentInviteFlow();
+}
+
+void ConversationViewModel::setPeoplePageAvailable(bool available) {
+    if (available == peoplePageAvailable_)
+        return;
+    peoplePageAvailable_ = available;
+    emit startCardsChanged();
+}
+
+void ConversationViewModel::presentInviteFlow() {
+    inviteFocusPending_ = true;
+    // The full pages that would cover People & access close first.
+    store_->setOverlayPresented(WorkspaceOverlay::marketplace, false);
+    store_->setOverlayPresented(WorkspaceOverlay::agentDirectory, false);
+    store_->setOverlayPresented(WorkspaceOverlay::avatarGallery, false);
+    store_->setOverlayPresented(WorkspaceOverlay::people, true);
+    store_->setOverlayPresented(WorkspaceOverlay::invite, true);
+}
+
+void ConversationViewModel::peoplePresentationChanged() {
+    const bool presented = store_->isOverlayPresented(WorkspaceOverlay::people);
+    if (presented == wasPeoplePresented_)
+        return;
+    wasPeoplePresented_ = presented;
+    // Only the pane the invite card opened hands the focus back, once.
+    if (!presented && inviteFocusPending_) {
+        inviteFocusPending_ = false;
+        emit startCardFocusRequested(QStringLiteral("start-card-invite-people"));
+    }
 }
 
 void ConversationViewModel::setAtBottom(bool atBottom) {
@@ -256,9 +396,80 @@ void ConversationViewModel::retryDelivery(const QString& messageID) {
         store_->retryMessageDelivery(*id);
 }
 
+std::optional<AvailabilityReason> ConversationViewModel::driveUnavailable() const {
+    if (const auto reason = store_->disabledReason(FeatureKey::googleDrive))
+        return reason;
+    // The drive flow the store has connects only the fixture workspace's drive; elsewhere no
+    // drive provider exists, and the button says so rather than failing when pressed.
+    if (!store_->allowsFixtureContent())
+        return AvailabilityReason::providerNotConfigured;
+    return std::nullopt;
+}
+
+void ConversationViewModel::authorizeFromCard(const QString& messageID) {
+    const auto id = Uuid::parse(messageID.toStdString());
+    if (!id)
+        return;
+    const auto row = makeRow(*id);
+    if (!row || row->kind != ConversationRow::Kind::authorization || !row->authorizationIsDrive ||
+        !row->authorizationActionAvailable)
+        return;
+    store_->authorizeDrive("Google Drive / Product");
+}
+
+void ConversationViewModel::disconnectDrive() {
+    if (store_->state().isDriveAuthorized)
+        store_->disconnectFolder();
+}
+
 void ConversationViewModel::requestScrollToBottom(bool animated) {
     setAtBottom(true);
     emit scrollToBottomRequested(animated);
+}
+
+ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* channel,
+                                                    const std::vector<WorkspaceMessage>& list) {
+    return {
+        .messages = list,
+        .members = store_->members(),
+        .channel = channel,
+        .activeRuns = store_->activeAgentRuns(),
+        .delivery = [this](const Uuid& id) { return store_->delivery(id); },
+        .coordinatorID = coordinatorID_,
+        // Authorized only when the store can really have made the connection.
+        .isDriveAuthorized = store_->state().isDriveAuthorized && store_->allowsFixtureContent(),
+        .driveDisplayPath = store_->state().driveDisplayPath,
+        .driveUnavailable = driveUnavailable(),
+        .now = store_->currentDate(),
+        .captions = &captions_,
+    };
+}
+
+std::optional<ConversationRow> ConversationViewModel::makeRow(const Uuid& id) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel || channel->id != rowsChannelID_)
+        return std::nullopt;
+    const auto& list = store_->messages(channel->id);
+    const auto source = sourceFor(channel, list);
+    if (const auto it = positions_.find(id); it != positions_.end()) {
+        auto position = it->second;
+        if (position >= list.size() || list[position].id != id) {
+            // The store moved on and this row is read before the sync: find the message.
+            const auto found = std::ranges::find(list, id, &WorkspaceMessage::id);
+            if (found == list.end())
+                return std::nullopt;
+            position = static_cast<std::size_t>(found - list.begin());
+        }
+        return conversation_rows::messageRow(list[position], position, source,
+                                             conversation_rows::runOf(source, id));
+    }
+    const auto waiting = std::ranges::find(waiting_, id);
+    if (waiting == waiting_.end())
+        return std::nullopt;
+    if (const auto* run = conversation_rows::runOf(source, id))
+        return conversation_rows::waitingRow(
+            *run, list.size() + static_cast<std::size_t>(waiting - waiting_.begin()), source);
+    return std::nullopt;
 }
 
 void ConversationViewModel::rebuild() {
@@ -266,21 +477,74 @@ void ConversationViewModel::rebuild() {
     const auto* channel = store_->selectedChannel();
     const auto& list = channel ? store_->messages(channel->id) : kNone;
     const int countBefore = messages_.count();
-    const auto lastBefore =
-        countBefore > 0 ? std::optional(messages_.at(countBefore - 1)) : std::nullopt;
+    // The newest row as the view shows it, if it does.
+    const auto* keptLast = countBefore > 0 ? messages_.keptAt(countBefore - 1) : nullptr;
+    const auto lastBefore = keptLast ? std::optional(*keptLast) : std::nullopt;
 
-    messages_.apply(conversation_rows::build({
-        .messages = list,
-        .members = store_->members(),
-        .channel = channel,
-        .activeRuns = store_->activeAgentRuns(),
-        .delivery = [this](const Uuid& id) { return store_->delivery(id); },
-        .coordinatorID = coordinatorID_,
-        .isDriveAuthorized = store_->state().isDriveAuthorized,
-        .now = store_->currentDate(),
-        .captions = &captions_,
-    }));
+    const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
+    if (channelID != rowsChannelID_) {
+        messages_.forget();
+        rowsChannelID_ = channelID;
+    }
+    // The keys only: rows are computed when a view asks for them.
+    positions_.clear();
+    positions_.reserve(list.size());
+    std::vector<Uuid> ids;
+    ids.reserve(list.size() + 1);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (positions_.emplace(list[i].id, i).second)
+            ids.push_back(list[i].id);
+    syncedMessageCount_ = list.size();
+    waiting_.clear();
+    if (channel) {
+        const auto source = sourceFor(channel, list);
+        for (const auto* run : conversation_rows::waitingRuns(
+                 source, [&](const Uuid& id) { return positions_.contains(id); }))
+            waiting_.push_back(run->messageID);
+    }
+    ids.insert(ids.end(), waiting_.begin(), waiting_.end());
+    messages_.sync(ids);
 
+    updateContent(channel, list);
+    if (messages_.count() != countBefore)
+        emit atBottomChanged();  // the jump button depends on there being rows
+
+    // A new row always brings the newest message into view; a row that grew (a streamed answer)
+    // keeps the view at the bottom only while the reader is there.
+    const int count = messages_.count();
+    if (count > countBefore)
+        requestScrollToBottom(true);
+    else if (count > 0 && atBottom_ && lastBefore && !(messages_.at(count - 1) == *lastBefore))
+        emit scrollToBottomRequested(false);
+}
+
+void ConversationViewModel::onRowChanged(const Uuid& id) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel || channel->id != rowsChannelID_) {
+        rebuild();
+        return;
+    }
+    const auto& list = store_->messages(channel->id);
+    std::optional<int> near;
+    if (const auto it = positions_.find(id); it != positions_.end())
+        near = static_cast<int>(it->second);
+    else if (const auto waiting = std::ranges::find(waiting_, id); waiting != waiting_.end())
+        near = static_cast<int>(positions_.size() + (waiting - waiting_.begin()));
+    using Refresh = ConversationMessageListModel::Refresh;
+    const auto outcome =
+        list.size() == syncedMessageCount_ && near ? messages_.refresh(id, near) : Refresh::missing;
+    if (outcome == Refresh::missing) {
+        rebuild();  // not the rows this model follows: sync them all
+        return;
+    }
+    updateContent(channel, list);
+    // The newest row grew: the view stays at the bottom while the reader is there.
+    if (outcome == Refresh::changed && atBottom_ && near == messages_.count() - 1)
+        emit scrollToBottomRequested(false);
+}
+
+void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
+                                          const std::vector<WorkspaceMessage>& list) {
     const AgentRunActivity* activeRun = nullptr;
     const AgentRunActivity* lastConcluded = nullptr;
     if (channel) {
@@ -317,16 +581,6 @@ void ConversationViewModel::rebuild() {
         startNotice_ = startNotice;
         emit contentChanged();
     }
-    if (messages_.count() != countBefore)
-        emit atBottomChanged();  // the jump button depends on there being rows
-
-    // A new row always brings the newest message into view; a row that grew (a streamed answer)
-    // keeps the view at the bottom only while the reader is there.
-    const int count = messages_.count();
-    if (count > countBefore)
-        requestScrollToBottom(true);
-    else if (count > 0 && atBottom_ && lastBefore && !(messages_.at(count - 1) == *lastBefore))
-        emit scrollToBottomRequested(false);
 }
 
 bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const {

@@ -147,6 +147,17 @@ Item {
                     opacity: modelData.available ? 1 : 0.6
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: if (modelData.available)
+                                             root.conversation.activateStartCard(modelData.id)
+                    // The invite card has the focus again once the page it opened closes.
+                    Connections {
+                        target: root.conversation
+                        function onStartCardFocusRequested(cardID) {
+                            if (cardID === card.modelData.id)
+                                card.forceActiveFocus()
+                        }
+                    }
                     MouseArea {
                         anchors.fill: parent
                         enabled: card.modelData.available
@@ -321,6 +332,11 @@ Item {
             required property string authorizationProvider
             required property string authorizationAgent
             required property string authorizationStatus
+            required property bool authorizationIsDrive
+            required property string authorizationFolderText
+            required property bool authorizationActionAvailable
+            required property string authorizationActionReason
+            required property bool authorizationCanDisconnect
             required property var blocks
             required property bool hasMentions
             required property string styledText
@@ -900,22 +916,105 @@ Item {
                                 font: Theme.roundedFont(14, "regular")
                                 color: Theme.secondaryText
                             }
-                            Rectangle {
-                                objectName: "authorization-status"
-                                height: 27
-                                width: statusText.implicitWidth + 16
-                                radius: 13.5
-                                color: row.authorizationStatus === "Authorized"
-                                       ? Theme.authorizedFill : Theme.frost(0.72)
-                                Text {
-                                    id: statusText
-                                    anchors.centerIn: parent
-                                    text: row.authorizationStatus
-                                    textFormat: Text.PlainText
-                                    font: Theme.roundedFont(11, "semibold")
-                                    color: row.authorizationStatus === "Authorized"
-                                           ? Theme.authorizedGreen : Theme.primaryText
+                            // The folder button: authorizes the drive, or says why it cannot;
+                            // "Disconnect" in its context menu while the drive is authorized.
+                            AbstractButton {
+                                id: folderButton
+                                objectName: "authorization-button"
+                                width: Math.min(308, parent.width)
+                                height: 41
+                                enabled: row.authorizationActionAvailable
+                                opacity: enabled ? 1 : 0.55
+                                Accessible.role: Accessible.Button
+                                Accessible.name: row.authorizationFolderText + ", "
+                                                 + row.authorizationStatus
+                                Accessible.description: row.authorizationActionReason
+                                ToolTip.visible: hovered && row.authorizationActionReason.length > 0
+                                ToolTip.text: row.authorizationActionReason
+                                ToolTip.delay: 600
+                                HoverHandler { id: folderHover }
+                                scale: folderHover.hovered && enabled ? 1.02 : 1
+                                onClicked: root.conversation.authorizeFromCard(row.messageId)
+                                background: Rectangle {
+                                    radius: 20.5
+                                    color: Theme.frost(0.82)
+                                    border.width: 1
+                                    border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1512)
+                                                               : Qt.rgba(1, 1, 1, 0.54)
                                 }
+                                contentItem: Item {
+                                    Row {
+                                        x: 12
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 7
+                                        Icon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: row.authorizationIsDrive ? "externaldrive.fill"
+                                                                           : "link"
+                                            size: 14
+                                            color: Theme.primaryText
+                                        }
+                                        Text {
+                                            objectName: "authorization-folder"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: Math.min(implicitWidth, folderButton.width
+                                                            - statusPill.width - 70)
+                                            elide: Text.ElideMiddle
+                                            text: row.authorizationFolderText
+                                            textFormat: Text.PlainText
+                                            font: Theme.roundedFont(13, "medium")
+                                            color: Theme.primaryText
+                                        }
+                                        Icon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "arrow.up.right"
+                                            size: 10
+                                            color: Theme.secondaryText
+                                        }
+                                    }
+                                    Rectangle {
+                                        id: statusPill
+                                        objectName: "authorization-status"
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 7
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        height: 27
+                                        width: statusText.implicitWidth + 16
+                                        radius: 13.5
+                                        color: row.authorizationStatus === "Authorized"
+                                               ? Theme.authorizedFill : Theme.frost(0.72)
+                                        Text {
+                                            id: statusText
+                                            anchors.centerIn: parent
+                                            text: row.authorizationStatus
+                                            textFormat: Text.PlainText
+                                            font: Theme.roundedFont(11, "semibold")
+                                            color: row.authorizationStatus === "Authorized"
+                                                   ? Theme.authorizedGreen : Theme.primaryText
+                                        }
+                                    }
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: if (row.authorizationCanDisconnect) folderMenu.popup()
+                                }
+                                Menu {
+                                    id: folderMenu
+                                    MenuItem {
+                                        text: qsTr("Disconnect")
+                                        onTriggered: root.conversation.disconnectDrive()
+                                    }
+                                }
+                            }
+                            Text {
+                                objectName: "authorization-reason"
+                                visible: row.authorizationActionReason.length > 0
+                                width: parent.width
+                                text: row.authorizationActionReason
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: Theme.roundedFont(12, "medium")
+                                color: Theme.secondaryText
                             }
                         }
                     }
