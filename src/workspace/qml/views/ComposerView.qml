@@ -330,6 +330,8 @@ Item {
                                 height: first.height + 2
                                 radius: 5
                                 color: Theme.tiffanyBlueFill
+                                border.width: 1
+                                border.color: Qt.darker(Theme.tiffanyBlueFill, 1.12)
                             }
                         }
                     }
