@@ -66,59 +66,87 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
     };
 }
 
-const ConversationRow* ConversationMessageListModel::rowFor(const Uuid& id) const {
+const ConversationRow* ConversationMessageListModel::rowFor(const Uuid& id, int hint) const {
     if (const auto it = computed_.find(id); it != computed_.end())
-        return &it->second;
-    auto row = maker_(id);
+        return &it->second.row;
+    auto row = maker_(id, hint);
     if (!row)
         return nullptr;
-    return &computed_.emplace(id, std::move(*row)).first->second;
+    return &computed_.emplace(id, Kept{std::move(*row), syncGeneration_}).first->second.row;
 }
 
 ConversationRow ConversationMessageListModel::at(int index) const {
-    const auto* row = rowFor(KeyedListModel::at(index).id);
+    const auto* row = rowFor(KeyedListModel::at(index).id, index);
     return row ? *row : ConversationRow{};
 }
 
 const ConversationRow* ConversationMessageListModel::keptAt(int index) const {
     const auto it = computed_.find(KeyedListModel::at(index).id);
-    return it == computed_.end() ? nullptr : &it->second;
+    return it == computed_.end() ? nullptr : &it->second.row;
+}
+
+QVariant ConversationMessageListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    // The row's position is where its message stands in the channel: no lookup by key.
+    const auto* row = rowFor(KeyedListModel::at(index.row()).id, index.row());
+    return row ? roleValue(*row, role) : QVariant();
+}
+
+QVariant ConversationMessageListModel::roleData(const ConversationRowKey& entry, int role) const {
+    const auto* row = rowFor(entry.id, -1);
+    return row ? roleValue(*row, role) : QVariant();
 }
 
 void ConversationMessageListModel::sync(const std::vector<Uuid>& ids) {
     // Kept rows first, so a view that reads a row while the rows move already sees its new value.
-    std::unordered_set<Uuid> changed;
-    for (auto it = computed_.begin(); it != computed_.end();) {
-        auto now = maker_(it->first);
-        if (!now) {
-            it = computed_.erase(it);
+    // They are found from the end, where the rows on screen usually are.
+    std::vector<int> changed;  // positions in `ids`, descending
+    ++syncGeneration_;
+    std::size_t seen = 0;
+    for (auto i = static_cast<int>(ids.size()) - 1; i >= 0 && seen < computed_.size(); --i) {
+        const auto it = computed_.find(ids[static_cast<std::size_t>(i)]);
+        if (it == computed_.end() || it->second.generation == syncGeneration_)
             continue;
+        ++seen;
+        it->second.generation = syncGeneration_;
+        auto now = maker_(it->first, i);
+        if (now && !(*now == it->second.row)) {
+            it->second.row = std::move(*now);
+            changed.push_back(i);
         }
-        if (!(*now == it->second)) {
-            it->second = std::move(*now);
-            changed.insert(it->first);
-        }
-        ++it;
     }
-    std::vector<ConversationRowKey> keys;
-    keys.reserve(ids.size());
-    for (const auto& id : ids)
-        keys.push_back({id});
-    apply(std::move(keys));
+    std::erase_if(computed_,
+                  [&](const auto& entry) { return entry.second.generation != syncGeneration_; });
+
+    const auto& entries = rows();
+    const bool sameKeys =
+        std::equal(entries.begin(), entries.end(), ids.begin(), ids.end(),
+                   [](const ConversationRowKey& entry, const Uuid& id) { return entry.id == id; });
+    if (!sameKeys) {
+        std::vector<ConversationRowKey> keys;
+        keys.reserve(ids.size());
+        for (const auto& id : ids)
+            keys.push_back({id});
+        apply(std::move(keys));
+    }
     if (changed.empty())
         return;
+    std::ranges::reverse(changed);
+    if (rows().size() != ids.size()) {
+        // A key given twice kept its first row: find each changed row by key.
+        for (auto& position : changed)
+            position = rowOf(ids[static_cast<std::size_t>(position)]).value_or(-1);
+        std::erase(changed, -1);
+        std::ranges::sort(changed);
+    }
     // One dataChanged per run of changed rows.
-    const auto& entries = rows();
-    int first = -1;
-    for (int i = 0; i <= static_cast<int>(entries.size()); ++i) {
-        const bool isChanged = i < static_cast<int>(entries.size()) &&
-                               changed.contains(entries[static_cast<std::size_t>(i)].id);
-        if (isChanged && first < 0)
-            first = i;
-        if (!isChanged && first >= 0) {
-            emit dataChanged(index(first), index(i - 1));
-            first = -1;
-        }
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= changed.size(); ++i) {
+        if (i < changed.size() && changed[i] == changed[i - 1] + 1)
+            continue;
+        emit dataChanged(index(changed[first]), index(changed[i - 1]));
+        first = i;
     }
 }
 
@@ -131,22 +159,18 @@ ConversationMessageListModel::Refresh ConversationMessageListModel::refresh(
         row = *found;
     else
         return Refresh::missing;
-    auto now = maker_(id);
+    auto now = maker_(id, row);
     if (!now)
         return Refresh::missing;
     const auto it = computed_.find(id);
-    if (it != computed_.end() && it->second == *now)
+    if (it != computed_.end() && it->second.row == *now)
         return Refresh::unchanged;
-    computed_.insert_or_assign(id, std::move(*now));
+    computed_.insert_or_assign(id, Kept{std::move(*now), syncGeneration_});
     emit dataChanged(index(row), index(row));
     return Refresh::changed;
 }
 
-QVariant ConversationMessageListModel::roleData(const ConversationRowKey& entry, int role) const {
-    const auto* found = rowFor(entry.id);
-    if (!found)
-        return {};
-    const ConversationRow& row = *found;
+QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int role) const {
     switch (role) {
         case IdRole:
             return QString::fromStdString(row.id);
@@ -241,7 +265,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
     : QObject(parent),
       store_(std::move(store)),
       coordinatorID_(coordinatorID),
-      messages_([this](const Uuid& id) { return makeRow(id); }, this),
+      messages_([this](const Uuid& id, int position) { return makeRow(id, position); }, this),
       composer_(store_, coordinatorID, this),
       shipIt_(store_, this),
       taskEditor_(store_, this) {
@@ -295,6 +319,7 @@ void ConversationViewModel::followSelectedChannel() {
     emit channelChanged();
     rebuild();
     // Another channel opens at its newest message.
+    emit channelOpened();
     requestScrollToBottom(false);
 }
 
@@ -410,7 +435,7 @@ void ConversationViewModel::authorizeFromCard(const QString& messageID) {
     const auto id = Uuid::parse(messageID.toStdString());
     if (!id)
         return;
-    const auto row = makeRow(*id);
+    const auto row = makeRow(*id, -1);
     if (!row || row->kind != ConversationRow::Kind::authorization || !row->authorizationIsDrive ||
         !row->authorizationActionAvailable)
         return;
@@ -445,31 +470,42 @@ ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* chan
     };
 }
 
-std::optional<ConversationRow> ConversationViewModel::makeRow(const Uuid& id) {
+namespace {
+
+// Where `id` stands in `list`: at `hint` when it is there, else searched from the end, where new
+// and streamed messages are.
+std::optional<std::size_t> positionOf(const std::vector<WorkspaceMessage>& list, const Uuid& id,
+                                      int hint) {
+    if (hint >= 0 && static_cast<std::size_t>(hint) < list.size() &&
+        list[static_cast<std::size_t>(hint)].id == id)
+        return static_cast<std::size_t>(hint);
+    const auto found = std::find_if(list.rbegin(), list.rend(),
+                                    [&](const WorkspaceMessage& m) { return m.id == id; });
+    if (found == list.rend())
+        return std::nullopt;
+    return list.size() - 1 - static_cast<std::size_t>(found - list.rbegin());
+}
+
+}  // namespace
+
+std::optional<ConversationRow> ConversationViewModel::makeRow(const Uuid& id, int position) {
     const auto* channel = store_->selectedChannel();
     if (!channel || channel->id != rowsChannelID_)
         return std::nullopt;
     const auto& list = store_->messages(channel->id);
     const auto source = sourceFor(channel, list);
-    if (const auto it = positions_.find(id); it != positions_.end()) {
-        auto position = it->second;
-        if (position >= list.size() || list[position].id != id) {
-            // The store moved on and this row is read before the sync: find the message.
-            const auto found = std::ranges::find(list, id, &WorkspaceMessage::id);
-            if (found == list.end())
-                return std::nullopt;
-            position = static_cast<std::size_t>(found - list.begin());
-        }
-        return conversation_rows::messageRow(list[position], position, source,
-                                             conversation_rows::runOf(source, id));
-    }
     const auto waiting = std::ranges::find(waiting_, id);
-    if (waiting == waiting_.end())
+    if (waiting != waiting_.end()) {
+        if (const auto* run = conversation_rows::runOf(source, id))
+            return conversation_rows::waitingRow(
+                *run, list.size() + static_cast<std::size_t>(waiting - waiting_.begin()), source);
         return std::nullopt;
-    if (const auto* run = conversation_rows::runOf(source, id))
-        return conversation_rows::waitingRow(
-            *run, list.size() + static_cast<std::size_t>(waiting - waiting_.begin()), source);
-    return std::nullopt;
+    }
+    const auto at = positionOf(list, id, position);
+    if (!at)
+        return std::nullopt;
+    return conversation_rows::messageRow(list[*at], *at, source,
+                                         conversation_rows::runOf(source, id));
 }
 
 void ConversationViewModel::rebuild() {
@@ -487,19 +523,16 @@ void ConversationViewModel::rebuild() {
         rowsChannelID_ = channelID;
     }
     // The keys only: rows are computed when a view asks for them.
-    positions_.clear();
-    positions_.reserve(list.size());
     std::vector<Uuid> ids;
     ids.reserve(list.size() + 1);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (positions_.emplace(list[i].id, i).second)
-            ids.push_back(list[i].id);
+    for (const auto& message : list)
+        ids.push_back(message.id);
     syncedMessageCount_ = list.size();
     waiting_.clear();
     if (channel) {
         const auto source = sourceFor(channel, list);
         for (const auto* run : conversation_rows::waitingRuns(
-                 source, [&](const Uuid& id) { return positions_.contains(id); }))
+                 source, [&](const Uuid& id) { return positionOf(list, id, -1).has_value(); }))
             waiting_.push_back(run->messageID);
     }
     ids.insert(ids.end(), waiting_.begin(), waiting_.end());
@@ -526,10 +559,10 @@ void ConversationViewModel::onRowChanged(const Uuid& id) {
     }
     const auto& list = store_->messages(channel->id);
     std::optional<int> near;
-    if (const auto it = positions_.find(id); it != positions_.end())
-        near = static_cast<int>(it->second);
-    else if (const auto waiting = std::ranges::find(waiting_, id); waiting != waiting_.end())
-        near = static_cast<int>(positions_.size() + (waiting - waiting_.begin()));
+    if (const auto waiting = std::ranges::find(waiting_, id); waiting != waiting_.end())
+        near = static_cast<int>(list.size() + static_cast<std::size_t>(waiting - waiting_.begin()));
+    else if (const auto position = positionOf(list, id, -1))
+        near = static_cast<int>(*position);
     using Refresh = ConversationMessageListModel::Refresh;
     const auto outcome =
         list.size() == syncedMessageCount_ && near ? messages_.refresh(id, near) : Refresh::missing;

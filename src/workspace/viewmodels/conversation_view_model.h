@@ -86,7 +86,8 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
     };
 
     // The row of `id` as the store has it now; none when `id` is no row of the conversation.
-    using RowMaker = std::function<std::optional<ConversationRow>(const Uuid& id)>;
+    // `position`: where the row is expected (-1: unknown).
+    using RowMaker = std::function<std::optional<ConversationRow>(const Uuid& id, int position)>;
 
     explicit ConversationMessageListModel(RowMaker maker, QObject* parent = nullptr)
         : KeyedListModel(parent), maker_(std::move(maker)) {}
@@ -109,14 +110,22 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
     void forget() { computed_.clear(); }
     std::size_t computedCount() const { return computed_.size(); }
 
+    QVariant data(const QModelIndex& index, int role) const override;
+
   protected:
     QVariant roleData(const ConversationRowKey& entry, int role) const override;
 
   private:
-    const ConversationRow* rowFor(const Uuid& id) const;
+    struct Kept {
+        ConversationRow row;
+        std::uint64_t generation = 0;  // the last sync that found it among the rows
+    };
+    const ConversationRow* rowFor(const Uuid& id, int hint) const;
+    QVariant roleValue(const ConversationRow& row, int role) const;
 
     RowMaker maker_;
-    mutable std::unordered_map<Uuid, ConversationRow> computed_;
+    mutable std::unordered_map<Uuid, Kept> computed_;
+    std::uint64_t syncGeneration_ = 0;
     const attachment_policy::PreviewRoots* previewRoots_ = nullptr;
 };
 
@@ -212,6 +221,9 @@ class ConversationViewModel : public QObject {
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
     void scrollToBottomRequested(bool animated);
+    // Another channel's rows are in: the view goes to its newest row at once, before it lays out
+    // any row above, so opening a long channel makes only the rows it shows.
+    void channelOpened();
     // The card gets the keyboard focus: the invite card, once the People & access page it opened
     // has closed.
     void startCardFocusRequested(const QString& cardID);
@@ -225,7 +237,7 @@ class ConversationViewModel : public QObject {
     void onRowChanged(const Uuid& id);
     // The lines around the rows: start view, "Stopped." line, start notice, retry state.
     void updateContent(const WorkspaceChannel* channel, const std::vector<WorkspaceMessage>& list);
-    std::optional<ConversationRow> makeRow(const Uuid& id);
+    std::optional<ConversationRow> makeRow(const Uuid& id, int position);
     std::optional<AvailabilityReason> driveUnavailable() const;
     ConversationSource sourceFor(const WorkspaceChannel* channel,
                                  const std::vector<WorkspaceMessage>& list);
@@ -244,10 +256,9 @@ class ConversationViewModel : public QObject {
     StoreBridge<WorkspaceStoreAspect> bridge_;
     ObservationToken channelToken_;
     std::optional<Uuid> channelID_;
-    // Where each message of the shown channel is in the store's list, and the answers shown
-    // waiting after them, as of the last sync.
+    // The channel the rows show, the answers shown waiting after its messages and how many
+    // messages it had, as of the last sync.
     std::optional<Uuid> rowsChannelID_;
-    std::unordered_map<Uuid, std::size_t> positions_;
     std::vector<Uuid> waiting_;
     std::size_t syncedMessageCount_ = 0;
     bool atBottom_ = true;

@@ -19,9 +19,41 @@ Item {
     implicitWidth: 900
     implicitHeight: 700
 
+    // The frosted card of a message row: the soft glass fill and rim, with its faint shadow laid
+    // as a plain offset layer instead of a blur, since a long conversation makes many rows.
+    component RowCard: Item {
+        id: rowCard
+        property real radius: 21
+        property real fillOpacity: 0.76
+        property real shadowOpacity: 0.018
+        default property alias content: rowCardHolder.data
+
+        Rectangle {
+            x: -1
+            y: 4
+            width: parent.width + 2
+            height: parent.height + 2
+            radius: rowCard.radius + 1
+            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: rowCard.radius
+            color: Theme.frost(rowCard.fillOpacity)
+            border.width: 1
+            border.color: Theme.glassStroke()
+        }
+        Item {
+            id: rowCardHolder
+            anchors.fill: parent
+        }
+    }
+
     Connections {
         target: root.conversation
         function onScrollToBottomRequested(animated) { list.pinToEnd() }
+        // Straight to the newest row, so no delegate is made for the top of a long channel.
+        function onChannelOpened() { list.positionViewAtEnd() }
     }
 
     ListView {
@@ -36,7 +68,7 @@ Item {
         visible: !root.conversation.showsStartView
         model: root.conversation.messages
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: 400
+        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // Stays at the newest row while the reader is there, also as rows lay out and grow.
@@ -456,7 +488,7 @@ Item {
                                 Accessible.name: row.timeAccessibleText
                             }
                         }
-                        SoftGlassCard {
+                        RowCard {
                             width: parent.width
                             height: Math.max(cardContent.implicitHeight
                                              + (row.isStructured ? 32
@@ -489,31 +521,37 @@ Item {
                                     color: Theme.primaryText
                                     opacity: 0.92
                                 }
-                                Row {
-                                    objectName: "waiting-indicator"
-                                    visible: row.runState === "waiting"
-                                    height: 16
-                                    spacing: 5
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: qsTr("Waiting for the agent")
-                                    Repeater {
-                                        model: 3
-                                        delegate: Rectangle {
-                                            required property int index
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: 5
-                                            height: 5
-                                            radius: 2.5
-                                            color: Theme.tertiaryText
-                                            opacity: 0.45
-                                            SequentialAnimation on opacity {
-                                                running: row.runState === "waiting"
-                                                         && !Theme.reduceMotion
-                                                loops: Animation.Infinite
-                                                PauseAnimation { duration: index * 267 }
-                                                NumberAnimation { to: 0.78; duration: 400 }
-                                                NumberAnimation { to: 0.28; duration: 400 }
-                                                PauseAnimation { duration: 800 - index * 267 }
+                                // Made only while the agent is waiting: most rows never are.
+                                Loader {
+                                    active: row.runState === "waiting"
+                                    visible: active
+                                    sourceComponent: Component {
+                                        Row {
+                                            objectName: "waiting-indicator"
+                                            height: 16
+                                            spacing: 5
+                                            Accessible.role: Accessible.StaticText
+                                            Accessible.name: qsTr("Waiting for the agent")
+                                            Repeater {
+                                                model: 3
+                                                delegate: Rectangle {
+                                                    required property int index
+                                                    anchors.verticalCenter: parent.verticalCenter
+                                                    width: 5
+                                                    height: 5
+                                                    radius: 2.5
+                                                    color: Theme.tertiaryText
+                                                    opacity: 0.45
+                                                    SequentialAnimation on opacity {
+                                                        running: row.runState === "waiting"
+                                                                 && !Theme.reduceMotion
+                                                        loops: Animation.Infinite
+                                                        PauseAnimation { duration: index * 267 }
+                                                        NumberAnimation { to: 0.78; duration: 400 }
+                                                        NumberAnimation { to: 0.28; duration: 400 }
+                                                        PauseAnimation { duration: 800 - index * 267 }
+                                                    }
+                                                }
                                             }
                                         }
                                     }
@@ -725,7 +763,7 @@ Item {
                 Item {
                     width: row.column
                     height: promptCardBody.height
-                    SoftGlassCard {
+                    RowCard {
                         id: promptCardBody
                         x: Math.max((parent.width - width) / 2 - 12, 0)
                         width: Math.min(697, parent.width)
@@ -884,7 +922,7 @@ Item {
                     x: 4
                     spacing: 10
                     Item { width: 30; height: 1 }
-                    SoftGlassCard {
+                    RowCard {
                         width: Math.min(525, row.column - 44)
                         height: Math.max(authColumn.implicitHeight + 26, 80)
                         radius: 21
