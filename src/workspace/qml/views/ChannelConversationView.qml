@@ -53,7 +53,18 @@ Item {
         target: root.conversation
         function onScrollToBottomRequested(animated) { list.pinToEnd() }
         // Straight to the newest row, so no delegate is made for the top of a long channel.
-        function onChannelOpened() { list.positionViewAtEnd() }
+        // The rows kept ready above the screen follow once the first frame is drawn.
+        function onChannelOpened() {
+            list.cacheBuffer = 0
+            list.positionViewAtEnd()
+            cacheFill.restart()
+        }
+    }
+
+    Timer {
+        id: cacheFill
+        interval: 120
+        onTriggered: list.cacheBuffer = 400
     }
 
     ListView {
@@ -68,7 +79,7 @@ Item {
         visible: !root.conversation.showsStartView
         model: root.conversation.messages
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: 0
+        cacheBuffer: 400
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // Stays at the newest row while the reader is there, also as rows lay out and grow.
