@@ -2,7 +2,8 @@
 // (goal: under 50 ms), a streamed answer's delta as changes of the list model (goal: one row
 // changed), and the frame times of the window while an answer streams in at 200 deltas a second
 // (goal: a 95th percentile under 16 ms), each frame applying the deltas that arrived since the
-// last and drawing. Rendering is Qt Quick's software renderer on the offscreen platform.
+// last and drawing. Two more show the parts of the first: the store and list model alone, and a
+// frame with nothing changed. Rendering is Qt Quick's software renderer on the offscreen platform.
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/workspace_store_access.h"
 
@@ -14,11 +15,13 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "bench/latency_percentiles.h"
 #include "core/persistence/workspace_state_repository.h"
@@ -73,8 +76,11 @@ class FedRoad final : public AgentReplyRoad {
             deltas_.pop_front();
             lock.unlock();
             writer.append(delta);
+            written_.fetch_add(1);
         }
     }
+    // Deltas handed to the store's writer so far (posted to the main thread, maybe not applied).
+    long written() const { return written_.load(); }
     void feed(std::string delta) {
         {
             std::lock_guard lock(mutex_);
@@ -87,6 +93,7 @@ class FedRoad final : public AgentReplyRoad {
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<std::string> deltas_;
+    std::atomic<long> written_{0};
 };
 
 const Timestamp kNow = timestampFromMillis(1'780'000'000'000);
@@ -167,10 +174,41 @@ void BM_SelectChannelOf10000MessagesToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.counters["rows"] = conversation.messages()->rowCount();
+    // Rows whose data was computed: those the view drew or kept ready, not the whole channel.
+    state.counters["rows_computed"] = static_cast<double>(conversation.messages()->computedCount());
 }
 BENCHMARK(BM_SelectChannelOf10000MessagesToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One frame of the open big channel with nothing changed: what drawing alone costs here.
+void BM_IdleFrameOf10000MessageChannel(benchmark::State& state) {
+    application();
+    Scene scene;
+    ConversationViewModel conversation(scene.store);
+    Window window(conversation);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        window.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_IdleFrameOf10000MessageChannel)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same selection without a window: what the store and the list model cost on their own.
+void BM_SelectChannelOf10000MessagesModelOnly(benchmark::State& state) {
+    application();
+    Scene scene;
+    ConversationViewModel conversation(scene.store);
+    for (auto _ : state) {
+        scene.store->openChannel(scene.other);
+        const auto start = Clock::now();
+        scene.store->openChannel(scene.big);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["rows"] = conversation.messages()->rowCount();
+}
+BENCHMARK(BM_SelectChannelOf10000MessagesModelOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Starts an answer in the big channel and waits for its first text.
 void startAnswer(Scene& scene) {
@@ -227,10 +265,15 @@ void BM_StreamingAt200DeltasASecondFrameTime(benchmark::State& state) {
     window.frame();
     std::vector<double> frames;
     for (auto _ : state) {
-        // A frame of 16 ms at 200 deltas a second brings three or four deltas.
+        // A frame of 16 ms at 200 deltas a second brings three or four deltas. They arrive on
+        // the worker while the window draws the frame before; the frame starts with them
+        // waiting for the main thread, so the worker's own wake-ups are not the window's time.
         const auto before = scene.store->messages(scene.big).back().text.size();
+        const long target = scene.road->written() + 4;
         for (int i = 0; i < 4; ++i)
             scene.road->feed(" and the next step of the plan");
+        while (scene.road->written() < target)
+            std::this_thread::yield();
         const auto start = Clock::now();
         scene.executor.runUntil(
             [&] { return scene.store->messages(scene.big).back().text.size() >= before + 120; });

@@ -96,5 +96,27 @@ TEST(ComposerTriggers, TheCoordinatorIsOfferedFirstUnderTheProductsName) {
     EXPECT_TRUE(mentionCandidates(roster, "qqq", 6).empty());
 }
 
+TEST(ComposerTriggers, MentionChipsCoverWholeTokensInEditorPositions) {
+    const MessageMention ann{Uuid::random(), "Ann"};
+    const MessageMention annLee{Uuid::random(), "Ann Lee"};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<MessageMention> mentions;
+        std::vector<ChipRange> expected;
+    };
+    const std::vector<Case> cases{
+        {"a token mid-text", "hi @Ann, there", {ann}, {{3, 7}}},
+        {"inside a longer word", "@Annabel", {ann}, {}},
+        {"the longer name first", "@Ann Lee and @Ann", {ann, annLee}, {{0, 8}, {13, 17}}},
+        // The emoji before the token is two UTF-16 units in the editor.
+        {"after a non-BMP character", "\xF0\x9F\x98\x80 @Ann", {ann}, {{3, 7}}},
+        {"markup stays text", "<b>@Ann</b>", {ann}, {{3, 7}}},
+        {"no mentions", "@Ann", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mentionChipRanges(c.text, c.mentions), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace velnor::composer_triggers

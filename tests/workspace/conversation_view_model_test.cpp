@@ -22,6 +22,7 @@ using testing_workspace::FakeWorkspaceStateRepository;
 using testing_workspace::kReference;
 using testing_workspace::qaPolicy;
 using Row = ConversationRow;
+using Model = ConversationMessageListModel;
 
 const Uuid kSoline = Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9");
 
@@ -311,6 +312,165 @@ TEST_F(Conversation, ItWakesOnlyForItsOwnChannel) {
     elsewhere.timestamp = kReference;
     ASSERT_TRUE(store->insertMessage(elsewhere));
     EXPECT_EQ(changed.count() + inserted.count(), 0);
+}
+
+TEST_F(Conversation, ALongChannelComputesOnlyTheRowsAskedForAndADeltaChangesOneRow) {
+    auto driven = std::make_shared<DrivenRoad>();
+    road = driven;
+    const auto store = makeStore();
+    const auto author = store->members().front();
+    for (int i = 0; i < 400; ++i) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.channelID = pod();
+        message.author = author;
+        message.text = "Message " + std::to_string(i);
+        message.timestamp = kReference - std::chrono::minutes(400 - i);
+        message.isSeeded = true;
+        ASSERT_TRUE(store->insertMessage(std::move(message)));
+    }
+    ConversationViewModel conversation(store, kSoline);
+    auto* model = conversation.messages();
+    const int opened = model->rowCount();
+    ASSERT_GE(opened, 400);
+    EXPECT_EQ(model->computedCount(), 0u) << "opening computes no row";
+    const auto middle = model->data(model->index(200), Model::TextRole).toString();
+    EXPECT_EQ(middle, QString::fromStdString(store->messages(pod())[200].text));
+    EXPECT_EQ(model->computedCount(), 1u);
+
+    conversation.composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(conversation.composer()->send());
+    ASSERT_TRUE(driven->waitStarted(1));
+    const int answerRow = model->rowCount() - 1;
+    const std::size_t computed = model->computedCount();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy structure(model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    const auto answer = [&] { return model->at(answerRow).text; };
+    for (const char* delta : {"Here", " is", " the plan."}) {
+        changed.clear();
+        driven->feed(delta);
+        ASSERT_TRUE(executor.runUntil([&] { return answer().endsWith(QString::fromUtf8(delta)); }));
+        ASSERT_EQ(changed.count(), 1) << delta;
+        EXPECT_EQ(changed.front().at(0).toModelIndex().row(), answerRow);
+        EXPECT_EQ(changed.front().at(1).toModelIndex().row(), answerRow);
+    }
+    EXPECT_EQ(answer(), QStringLiteral("Here is the plan."));
+    EXPECT_EQ(inserted.count() + structure.count(), 0);
+    EXPECT_LE(model->computedCount(), computed + 1) << "the other rows stay as they were";
+
+    // A row computed before and changed since is announced; one never asked for is not.
+    changed.clear();
+    conversation.composer()->pressSendButton();  // stops the run: the answer's row changes
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), answerRow);
+    EXPECT_EQ(model->at(answerRow).runState, Row::RunState::none);
+}
+
+TEST_F(Conversation, TheAuthorizationCardsButtonAuthorizesOnlyTheDriveAndOnlyWhereItCan) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    auto* model = conversation.messages();
+    const auto card = [&](std::string provider) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.channelID = pod();
+        message.kind = WorkspaceMessage::Kind::authorization;
+        message.timestamp = kReference;
+        message.authorization =
+            WorkspaceAuthorization{std::move(provider), "Scout", "Reads specs.", "Specs", {}};
+        EXPECT_TRUE(store->insertMessage(message));
+        return message.id;
+    };
+    const auto row = [&](const Uuid& id) { return model->at(*model->rowOf(id)); };
+    const auto drive = card("Google Drive");
+    const auto other = card("Google Drive");
+    const auto notion = card("Notion");
+    conversation.disconnectDrive();
+    EXPECT_EQ(row(drive).authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_TRUE(row(drive).authorizationActionAvailable);
+    EXPECT_FALSE(row(drive).authorizationCanDisconnect);
+
+    // Another provider's card authorizes nothing and says why.
+    conversation.authorizeFromCard(QString::fromStdString(notion.uuidString()));
+    EXPECT_FALSE(store->state().isDriveAuthorized);
+    EXPECT_FALSE(row(notion).authorizationActionAvailable);
+    EXPECT_FALSE(row(notion).authorizationActionReason.isEmpty());
+
+    // The drive card's button reaches the store's drive flow; every drive card follows.
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    conversation.authorizeFromCard(QString::fromStdString(drive.uuidString()));
+    EXPECT_TRUE(store->state().isDriveAuthorized);
+    for (const auto& id : {drive, other}) {
+        EXPECT_EQ(row(id).authorizationStatus, QStringLiteral("Authorized"));
+        EXPECT_EQ(row(id).authorizationFolderText, QStringLiteral("Google Drive / Product"));
+        EXPECT_TRUE(row(id).authorizationCanDisconnect);
+    }
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(row(notion).authorizationStatus, QStringLiteral("Not connected"));
+    conversation.disconnectDrive();
+    EXPECT_EQ(row(other).authorizationStatus, QStringLiteral("Not connected"));
+}
+
+TEST_F(Conversation, AProductionDriveCardSaysWhyItCannotAuthorize) {
+    const auto store =
+        WorkspaceStore::create({.stateRepository = repository,
+                                .executor = executor,
+                                .dateProvider = dates,
+                                .environmentPolicy = {RuntimeDataMode::production("prod"), false},
+                                .clock = executor.clock(),
+                                .coordinatorID = kSoline});
+    const auto channel = store->addChannel("launch");
+    ConversationViewModel conversation(store, kSoline);
+    WorkspaceMessage message;
+    message.id = Uuid::random();
+    message.channelID = channel.id;
+    message.kind = WorkspaceMessage::Kind::authorization;
+    message.timestamp = kReference;
+    message.authorization =
+        WorkspaceAuthorization{"Google Drive", "Scout", "Reads specs.", "Specs", {}};
+    ASSERT_TRUE(store->insertMessage(message));
+    const auto row = conversation.messages()->at(conversation.messages()->rowCount() - 1);
+    EXPECT_EQ(row.authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_FALSE(row.authorizationActionAvailable);
+    EXPECT_FALSE(row.authorizationActionReason.isEmpty());
+    conversation.authorizeFromCard(QString::fromStdString(message.id.uuidString()));
+    EXPECT_FALSE(store->state().isDriveAuthorized);
+}
+
+TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBackOnce) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    const auto invite = [&] { return conversation.startCards().at(1).toMap(); };
+    const QString id = QStringLiteral("start-card-invite-people");
+    ASSERT_EQ(invite().value("id"), id);
+
+    // Until the window shows People & access, the card says so and opens nothing.
+    EXPECT_FALSE(invite().value("available").toBool());
+    conversation.activateStartCard(id);
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
+
+    QSignalSpy cards(&conversation, &ConversationViewModel::startCardsChanged);
+    conversation.setPeoplePageAvailable(true);
+    EXPECT_EQ(cards.count(), 1);
+    EXPECT_TRUE(invite().value("available").toBool());
+    EXPECT_TRUE(invite().value("statusText").toString().isEmpty());
+
+    QSignalSpy focus(&conversation, &ConversationViewModel::startCardFocusRequested);
+    store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
+    conversation.activateStartCard(id);
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::marketplace));
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
+    EXPECT_EQ(focus.count(), 0);
+    store->setOverlayPresented(WorkspaceOverlay::people, false);
+    ASSERT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.front().at(0).toString(), id);
+
+    // A people page opened some other way hands nothing back.
+    store->setOverlayPresented(WorkspaceOverlay::people, true);
+    store->setOverlayPresented(WorkspaceOverlay::people, false);
+    EXPECT_EQ(focus.count(), 1);
 }
 
 // ---- the composer ----------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "workspace/viewmodels/composer_triggers.h"
 
+#include <QString>
 #include <algorithm>
 
+#include "core/models/mention_spans.h"
 #include "core/platform/text/text.h"
 
 namespace velnor::composer_triggers {
@@ -156,6 +158,23 @@ std::vector<WorkspaceMember> mentionCandidates(const std::vector<WorkspaceMember
     for (std::size_t i = 0; i < scored.size() && i < limit; ++i)
         result.push_back(*scored[i].second);
     return result;
+}
+
+std::vector<ChipRange> mentionChipRanges(std::string_view text,
+                                         const std::vector<MessageMention>& mentions) {
+    std::vector<ChipRange> ranges;
+    if (mentions.empty())
+        return ranges;
+    int position = 0;
+    for (const auto& span : mentionSpans(text, mentions)) {
+        // The editor counts UTF-16 units.
+        const auto units = static_cast<int>(
+            QString::fromUtf8(span.text.data(), static_cast<qsizetype>(span.text.size())).size());
+        if (span.isMention)
+            ranges.push_back({position, position + units});
+        position += units;
+    }
+    return ranges;
 }
 
 }  // namespace velnor::composer_triggers

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/models/message_mention.h"
 #include "core/models/workspace_member.h"
 
 namespace velnor::composer_triggers {
@@ -51,5 +52,15 @@ std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>&
 // score over name and role, highest first, equal scores in roster order.
 std::vector<WorkspaceMember> mentionCandidates(const std::vector<WorkspaceMember>& members,
                                                std::string_view query, std::size_t limit);
+
+// Where the mention chips stand in the draft, as [start, end) in UTF-16 units (the editor's
+// positions): each token of `mentions` that stands as a whole word, the longer first.
+struct ChipRange {
+    int start = 0;
+    int end = 0;
+    bool operator==(const ChipRange&) const = default;
+};
+std::vector<ChipRange> mentionChipRanges(std::string_view text,
+                                         const std::vector<MessageMention>& mentions);
 
 }  // namespace velnor::composer_triggers

@@ -6,8 +6,8 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/composer_draft.h"
-#include "core/stores/workspace/truth_state.h"
 #include "core/platform/text/text.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 
 namespace velnor {
@@ -84,11 +84,23 @@ std::optional<composer_triggers::Trigger> ComposerViewModel::activeTrigger() con
     return trigger;
 }
 
+QVariantList ComposerViewModel::mentionChips() const {
+    QVariantList chips;
+    for (const auto& chip : mentionChips_)
+        chips.append(QVariantMap{{"start", chip.start}, {"end", chip.end}});
+    return chips;
+}
+
 void ComposerViewModel::draftOrCaretMoved() {
     const std::string text = draft_.toStdString();
     auto normalized = normalizeDraft(text, pendingMentions_, dismissedTriggerOffset_);
     pendingMentions_ = std::move(normalized.mentions);
     dismissedTriggerOffset_ = normalized.dismissedTriggerOffset;
+    if (auto chips = composer_triggers::mentionChipRanges(text, pendingMentions_);
+        chips != mentionChips_) {
+        mentionChips_ = std::move(chips);
+        emit mentionChipsChanged();
+    }
     const auto trigger = activeTrigger();
     std::vector<WorkspaceMember> members;
     std::vector<ComposerSlashCommand> commands;

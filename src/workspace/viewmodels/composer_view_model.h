@@ -53,6 +53,9 @@ class ComposerViewModel : public QObject {
     // The files waiting to go with the next message: id, name, isImage, previewSource, symbol,
     // removeLabel.
     Q_PROPERTY(QVariantList attachments READ attachments NOTIFY sendStateChanged)
+    // The mention tokens of the draft drawn as chips behind the editor's plain text: start and
+    // end, in the editor's positions.
+    Q_PROPERTY(QVariantList mentionChips READ mentionChips NOTIFY mentionChipsChanged)
     Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
@@ -123,6 +126,7 @@ class ComposerViewModel : public QObject {
     int highlightedIndex() const;
     // The members mentioned through the suggestions whose token is still in the draft.
     const std::vector<MessageMention>& pendingMentions() const { return pendingMentions_; }
+    QVariantList mentionChips() const;
 
     QString triggerPrefix() const;
     // Commits the row: a member's "@name " in place of the trigger, or a command (its "/" and
@@ -177,6 +181,7 @@ class ComposerViewModel : public QObject {
 
   signals:
     void draftChanged();
+    void mentionChipsChanged();
     void caretPositionChanged();
     // The view model moved the caret itself (a committed mention, a sent draft): the editor
     // follows. Moves the editor made are only reported to the view model, never pushed back.
@@ -214,6 +219,7 @@ class ComposerViewModel : public QObject {
     QString limitMessage_;
     Uuid coordinatorID_;
     std::vector<MessageMention> pendingMentions_;
+    std::vector<composer_triggers::ChipRange> mentionChips_;
     std::vector<WorkspaceMember> suggestions_;
     std::vector<ComposerSlashCommand> commands_;
     std::optional<ComposerSlashCommand> activeSkill_;

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_membership_event.h"
 #include "core/platform/text/text.h"
+#include "core/stores/workspace/truth_state.h"
 
 namespace velnor {
 
@@ -60,6 +62,11 @@ QString qs(const std::string& text) {
 
 QDateTime localTime(Timestamp time) {
     return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(time)).toLocalTime();
+}
+
+bool isDriveProvider(const std::string& provider) {
+    const auto name = text::lowercased(text::trimmed(provider));
+    return name == "google drive" || name == "googledrive";
 }
 
 bool isCurrentUser(const WorkspaceMessage& message) {
@@ -175,123 +182,163 @@ ConversationRow::RunState runStateOf(const AgentRunActivity* run) {
     return run->charactersReceived < 1 ? R::waiting : R::streaming;
 }
 
+ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position,
+                           const ConversationSource& source, const AgentRunActivity* run) {
+    const bool isPublic = source.channel && source.channel->isPublic.value_or(false);
+    ConversationRow row;
+    row.id = message.id.uuidString();
+    row.kind = kindOf(message, isPublic, source.members);
+    fillAuthor(row, message.author, source.coordinatorID);
+    row.text = qs(message.text);
+    row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
+                                   : timestampText(message.timestamp, source.now);
+    row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
+    row.topPadding = topPadding(position, message.kind);
+    row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();
+    if (message.mentions)
+        row.mentions = *message.mentions;
+    for (const auto& attachment : message.attachments)
+        row.attachmentNames << qs(attachment.name);
+    row.attachments = message.attachments;
+    if (message.reactions)
+        for (const auto& reaction : *message.reactions)
+            row.reactions << qs(reaction.emoji + " " + reaction.names);
+
+    using K = ConversationRow::Kind;
+    if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
+        fillRun(row, run);
+        if (!message.author) {
+            row.authorName = QStringLiteral("Agent");
+            row.authorRole = QStringLiteral("Workspace agent");
+            row.authorIsAgent = true;
+        }
+    }
+    if (row.kind == K::userMessage || row.kind == K::publicUserBubble) {
+        if (!message.author) {
+            row.authorName = QStringLiteral("You");
+            row.authorRole = QStringLiteral("Workspace member");
+            row.avatarStyle = QStringLiteral("currentUser");
+        }
+        if (source.delivery)
+            if (const auto delivery = source.delivery(message.id)) {
+                row.delivery = delivery->state;
+                switch (delivery->state) {
+                    case MessageDeliveryState::pending:
+                        row.deliveryText = QStringLiteral("Sending…");
+                        break;
+                    case MessageDeliveryState::failed:
+                        row.deliveryText = QStringLiteral("Not sent");
+                        break;
+                    case MessageDeliveryState::sent:
+                        break;
+                }
+            }
+    }
+    if (row.kind == K::membershipEvent) {
+        const auto event = message.channelMembershipEvent
+                               ? message.channelMembershipEvent
+                               : ChannelMembershipEvent::inferred(message.text, source.members);
+        const bool added = event->action == ChannelMembershipEvent::Action::added;
+        row.eventActor = qs(event->actor.name);
+        row.eventVerb = added ? QStringLiteral("added") : QStringLiteral("removed");
+        for (const auto& agent : event->agents)
+            row.eventAgents << qs(agent.name);
+        row.eventDestination =
+            QString::fromUtf8(ChannelMembershipEvent::channelPhrase(event->action).data());
+        row.text = qs(event->text());
+    }
+    if (row.kind == K::authorization) {
+        // The card names its own provider and agent; nothing here claims an authorization.
+        row.authorizationStatus = QStringLiteral("Not connected");
+        if (message.authorization) {
+            row.authorizationProvider = qs(message.authorization->provider);
+            row.authorizationAgent = qs(message.authorization->agentName);
+            row.text = qs(message.authorization->explanation);
+            row.authorizationIsDrive = isDriveProvider(message.authorization->provider);
+        } else {
+            row.authorizationAgent =
+                message.author ? qs(message.author->name) : QStringLiteral("this agent");
+        }
+        // The store's one connector flow is the drive's: a card for another provider offers no
+        // button that would authorize something else.
+        std::optional<AvailabilityReason> reason = AvailabilityReason::providerNotConfigured;
+        if (row.authorizationIsDrive) {
+            const bool authorized = source.isDriveAuthorized;
+            row.authorizationStatus =
+                authorized ? QStringLiteral("Authorized") : QStringLiteral("Not connected");
+            row.authorizationFolderText =
+                authorized ? qs(source.driveDisplayPath) : QStringLiteral("Google Drive");
+            row.authorizationCanDisconnect = authorized;
+            reason = authorized ? std::nullopt : source.driveUnavailable;
+        } else {
+            row.authorizationFolderText = row.authorizationProvider.isEmpty()
+                                              ? QStringLiteral("Connector")
+                                              : row.authorizationProvider;
+        }
+        row.authorizationActionAvailable = !reason;
+        row.authorizationActionReason = qs(truth_state::unavailableHint(reason));
+    }
+    return row;
+}
+
+ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
+                           const ConversationSource& source) {
+    ConversationRow row;
+    row.id = run.messageID.uuidString();
+    row.kind = ConversationRow::Kind::agentMessage;
+    const auto member = std::ranges::find(source.members, run.agentID, &WorkspaceMember::id);
+    if (member != source.members.end()) {
+        fillAuthor(row, *member, source.coordinatorID);
+    } else {
+        row.authorName = qs(run.agentName);
+        row.authorRole = QStringLiteral("Workspace agent");
+        row.authorIsAgent = true;
+        row.isCoordinator = run.agentID == source.coordinatorID;
+    }
+    row.timeText = timestampText(run.startedAt, source.now);
+    row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
+    row.topPadding = topPadding(position, WorkspaceMessage::Kind::message);
+    fillRun(row, &run);
+    return row;
+}
+
+std::vector<const AgentRunActivity*> waitingRuns(const ConversationSource& source,
+                                                 const std::function<bool(const Uuid&)>& listed) {
+    std::vector<const AgentRunActivity*> runs;
+    if (!source.channel)
+        return runs;
+    for (const auto& [id, run] : source.activeRuns)
+        if (run.channelID == source.channel->id && !listed(run.messageID))
+            runs.push_back(&run);
+    std::ranges::sort(runs, {}, &AgentRunActivity::messageID);
+    return runs;
+}
+
+const AgentRunActivity* runOf(const ConversationSource& source, const Uuid& messageID) {
+    if (!source.channel)
+        return nullptr;
+    const AgentRunActivity* found = nullptr;
+    for (const auto& [id, run] : source.activeRuns)
+        if (run.channelID == source.channel->id && run.messageID == messageID)
+            found = &run;
+    return found;
+}
+
 std::vector<ConversationRow> build(const ConversationSource& source) {
     std::vector<ConversationRow> rows;
     if (!source.channel)
         return rows;
-    const bool isPublic = source.channel->isPublic.value_or(false);
-
-    std::map<Uuid, const AgentRunActivity*> runByMessage;
-    for (const auto& [id, run] : source.activeRuns)
-        if (run.channelID == source.channel->id)
-            runByMessage[run.messageID] = &run;
-
-    rows.reserve(source.messages.size() + runByMessage.size());
+    std::unordered_set<Uuid> listed;
+    listed.reserve(source.messages.size());
+    rows.reserve(source.messages.size());
     for (std::size_t i = 0; i < source.messages.size(); ++i) {
         const auto& message = source.messages[i];
-        ConversationRow row;
-        row.id = message.id.uuidString();
-        row.kind = kindOf(message, isPublic, source.members);
-        fillAuthor(row, message.author, source.coordinatorID);
-        row.text = qs(message.text);
-        row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
-                                       : timestampText(message.timestamp, source.now);
-        row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
-        row.topPadding = topPadding(i, message.kind);
-        row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();
-        if (message.mentions)
-            row.mentions = *message.mentions;
-        for (const auto& attachment : message.attachments)
-            row.attachmentNames << qs(attachment.name);
-        row.attachments = message.attachments;
-        if (message.reactions)
-            for (const auto& reaction : *message.reactions)
-                row.reactions << qs(reaction.emoji + " " + reaction.names);
-
-        using K = ConversationRow::Kind;
-        if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
-            const auto run = runByMessage.find(message.id);
-            fillRun(row, run == runByMessage.end() ? nullptr : run->second);
-            if (!message.author) {
-                row.authorName = QStringLiteral("Agent");
-                row.authorRole = QStringLiteral("Workspace agent");
-                row.authorIsAgent = true;
-            }
-            if (run != runByMessage.end())
-                runByMessage.erase(run);
-        }
-        if (row.kind == K::userMessage || row.kind == K::publicUserBubble) {
-            if (!message.author) {
-                row.authorName = QStringLiteral("You");
-                row.authorRole = QStringLiteral("Workspace member");
-                row.avatarStyle = QStringLiteral("currentUser");
-            }
-            if (source.delivery)
-                if (const auto delivery = source.delivery(message.id)) {
-                    row.delivery = delivery->state;
-                    switch (delivery->state) {
-                        case MessageDeliveryState::pending:
-                            row.deliveryText = QStringLiteral("Sending…");
-                            break;
-                        case MessageDeliveryState::failed:
-                            row.deliveryText = QStringLiteral("Not sent");
-                            break;
-                        case MessageDeliveryState::sent:
-                            break;
-                    }
-                }
-        }
-        if (row.kind == K::membershipEvent) {
-            const auto event = message.channelMembershipEvent
-                                   ? message.channelMembershipEvent
-                                   : ChannelMembershipEvent::inferred(message.text, source.members);
-            const bool added = event->action == ChannelMembershipEvent::Action::added;
-            row.eventActor = qs(event->actor.name);
-            row.eventVerb = added ? QStringLiteral("added") : QStringLiteral("removed");
-            for (const auto& agent : event->agents)
-                row.eventAgents << qs(agent.name);
-            row.eventDestination =
-                QString::fromUtf8(ChannelMembershipEvent::channelPhrase(event->action).data());
-            row.text = qs(event->text());
-        }
-        if (row.kind == K::authorization) {
-            // The card names its own provider and agent; nothing here claims an authorization.
-            row.authorizationStatus = QStringLiteral("Not connected");
-            if (message.authorization) {
-                row.authorizationProvider = qs(message.authorization->provider);
-                row.authorizationAgent = qs(message.authorization->agentName);
-                row.text = qs(message.authorization->explanation);
-                if (source.isDriveAuthorized &&
-                    text::lowercased(message.authorization->provider) == "google drive")
-                    row.authorizationStatus = QStringLiteral("Authorized");
-            } else {
-                row.authorizationAgent =
-                    message.author ? qs(message.author->name) : QStringLiteral("this agent");
-            }
-        }
-        rows.push_back(std::move(row));
+        listed.insert(message.id);
+        rows.push_back(messageRow(message, i, source, runOf(source, message.id)));
     }
-
     // Answers whose run has started but written nothing yet: the agent is shown waiting.
-    for (const auto& [messageID, run] : runByMessage) {
-        ConversationRow row;
-        row.id = messageID.uuidString();
-        row.kind = ConversationRow::Kind::agentMessage;
-        const auto member = std::ranges::find(source.members, run->agentID, &WorkspaceMember::id);
-        if (member != source.members.end()) {
-            fillAuthor(row, *member, source.coordinatorID);
-        } else {
-            row.authorName = qs(run->agentName);
-            row.authorRole = QStringLiteral("Workspace agent");
-            row.authorIsAgent = true;
-            row.isCoordinator = run->agentID == source.coordinatorID;
-        }
-        row.timeText = timestampText(run->startedAt, source.now);
-        row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
-        row.topPadding = topPadding(rows.size(), WorkspaceMessage::Kind::message);
-        fillRun(row, run);
-        rows.push_back(std::move(row));
-    }
+    for (const auto* run : waitingRuns(source, [&](const Uuid& id) { return listed.contains(id); }))
+        rows.push_back(waitingRow(*run, rows.size(), source));
     return rows;
 }
 

@@ -72,6 +72,13 @@ struct ConversationRow {
     // "Authorized" only when this card's own provider is the drive the workspace has authorized;
     // "Not connected" otherwise.
     QString authorizationStatus;
+    // The card's one button: it authorizes the drive, so only a drive card offers it; the folder
+    // it names, and why it cannot be pressed (empty when it can).
+    bool authorizationIsDrive = false;
+    QString authorizationFolderText;
+    bool authorizationActionAvailable = false;
+    QString authorizationActionReason;
+    bool authorizationCanDisconnect = false;
     // The members mentioned in the text, drawn as chips.
     std::vector<MessageMention> mentions;
     std::vector<WorkspaceAttachment> attachments;
@@ -103,7 +110,10 @@ struct ConversationSource {
     const std::map<Uuid, AgentRunActivity>& activeRuns;
     std::function<std::optional<MessageDelivery>(const Uuid&)> delivery;
     Uuid coordinatorID;
-    bool isDriveAuthorized = false;  // the workspace's drive folder connection
+    bool isDriveAuthorized = false;  // the workspace's drive folder connection, really made
+    std::string driveDisplayPath;
+    // Why the drive cannot be authorized from here; none: it can.
+    std::optional<AvailabilityReason> driveUnavailable;
     Timestamp now;
     TimestampCaptions* captions = nullptr;  // none: every caption is formatted afresh
 };
@@ -122,6 +132,22 @@ ConversationRow::Kind kindOf(const WorkspaceMessage& message, bool isPublicChann
                              const std::vector<WorkspaceMember>& members);
 
 ConversationRow::RunState runStateOf(const AgentRunActivity* run);
+
+// The row of the message at `position` of the channel; `run`: the run writing it, if any.
+ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position,
+                           const ConversationSource& source, const AgentRunActivity* run);
+
+// The row of an answer whose run has started but whose message is not in the channel yet: the
+// agent shown waiting, keyed by the answer's future identifier.
+ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
+                           const ConversationSource& source);
+
+// The runs of the channel whose answer is not `listed` yet, by answer identifier.
+std::vector<const AgentRunActivity*> waitingRuns(const ConversationSource& source,
+                                                 const std::function<bool(const Uuid&)>& listed);
+
+// The run of the channel writing `messageID`, if any.
+const AgentRunActivity* runOf(const ConversationSource& source, const Uuid& messageID);
 
 // The rows of the channel, in message order, then one waiting row for each run of the channel
 // whose answer has no text yet (keyed by the answer's identifier, so its first text changes that

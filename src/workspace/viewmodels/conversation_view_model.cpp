@@ -3,12 +3,13 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <type_traits>
+#include <unordered_set>
 #include <variant>
 
 #include "core/foundation/enum_names.h"
+#include "core/stores/workspace/agent_run_retry_policy.h"
 #include "core/stores/workspace/conversation_start_state.h"
 #include "core/stores/workspace/truth_state.h"
-#include "core/stores/workspace/agent_run_retry_policy.h"
 #include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/truth_state_presentation.h"
 
@@ -57,10 +58,119 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {HasMentionsRole, "hasMentions"},
         {StyledTextRole, "styledText"},
         {AttachmentsRole, "attachments"},
+        {AuthorizationIsDriveRole, "authorizationIsDrive"},
+        {AuthorizationFolderTextRole, "authorizationFolderText"},
+        {AuthorizationActionAvailableRole, "authorizationActionAvailable"},
+        {AuthorizationActionReasonRole, "authorizationActionReason"},
+        {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
     };
 }
 
-QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int role) const {
+const ConversationRow* ConversationMessageListModel::rowFor(const Uuid& id, int hint) const {
+    if (const auto it = computed_.find(id); it != computed_.end())
+        return &it->second.row;
+    auto row = maker_(id, hint);
+    if (!row)
+        return nullptr;
+    return &computed_.emplace(id, Kept{std::move(*row), syncGeneration_}).first->second.row;
+}
+
+ConversationRow ConversationMessageListModel::at(int index) const {
+    const auto* row = rowFor(KeyedListModel::at(index).id, index);
+    return row ? *row : ConversationRow{};
+}
+
+const ConversationRow* ConversationMessageListModel::keptAt(int index) const {
+    const auto it = computed_.find(KeyedListModel::at(index).id);
+    return it == computed_.end() ? nullptr : &it->second.row;
+}
+
+QVariant ConversationMessageListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    // The row's position is where its message stands in the channel: no lookup by key.
+    const auto* row = rowFor(KeyedListModel::at(index.row()).id, index.row());
+    return row ? roleValue(*row, role) : QVariant();
+}
+
+QVariant ConversationMessageListModel::roleData(const ConversationRowKey& entry, int role) const {
+    const auto* row = rowFor(entry.id, -1);
+    return row ? roleValue(*row, role) : QVariant();
+}
+
+void ConversationMessageListModel::sync(const std::vector<Uuid>& ids) {
+    // Kept rows first, so a view that reads a row while the rows move already sees its new value.
+    // They are found from the end, where the rows on screen usually are.
+    std::vector<int> changed;  // positions in `ids`, descending
+    ++syncGeneration_;
+    std::size_t seen = 0;
+    for (auto i = static_cast<int>(ids.size()) - 1; i >= 0 && seen < computed_.size(); --i) {
+        const auto it = computed_.find(ids[static_cast<std::size_t>(i)]);
+        if (it == computed_.end() || it->second.generation == syncGeneration_)
+            continue;
+        ++seen;
+        it->second.generation = syncGeneration_;
+        auto now = maker_(it->first, i);
+        if (now && !(*now == it->second.row)) {
+            it->second.row = std::move(*now);
+            changed.push_back(i);
+        }
+    }
+    std::erase_if(computed_,
+                  [&](const auto& entry) { return entry.second.generation != syncGeneration_; });
+
+    const auto& entries = rows();
+    const bool sameKeys =
+        std::equal(entries.begin(), entries.end(), ids.begin(), ids.end(),
+                   [](const ConversationRowKey& entry, const Uuid& id) { return entry.id == id; });
+    if (!sameKeys) {
+        std::vector<ConversationRowKey> keys;
+        keys.reserve(ids.size());
+        for (const auto& id : ids)
+            keys.push_back({id});
+        apply(std::move(keys));
+    }
+    if (changed.empty())
+        return;
+    std::ranges::reverse(changed);
+    if (rows().size() != ids.size()) {
+        // A key given twice kept its first row: find each changed row by key.
+        for (auto& position : changed)
+            position = rowOf(ids[static_cast<std::size_t>(position)]).value_or(-1);
+        std::erase(changed, -1);
+        std::ranges::sort(changed);
+    }
+    // One dataChanged per run of changed rows.
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= changed.size(); ++i) {
+        if (i < changed.size() && changed[i] == changed[i - 1] + 1)
+            continue;
+        emit dataChanged(index(changed[first]), index(changed[i - 1]));
+        first = i;
+    }
+}
+
+ConversationMessageListModel::Refresh ConversationMessageListModel::refresh(
+    const Uuid& id, std::optional<int> near) {
+    int row = -1;
+    if (near && *near >= 0 && *near < rowCount() && KeyedListModel::at(*near).id == id)
+        row = *near;
+    else if (const auto found = rowOf(id))
+        row = *found;
+    else
+        return Refresh::missing;
+    auto now = maker_(id, row);
+    if (!now)
+        return Refresh::missing;
+    const auto it = computed_.find(id);
+    if (it != computed_.end() && it->second.row == *now)
+        return Refresh::unchanged;
+    computed_.insert_or_assign(id, Kept{std::move(*now), syncGeneration_});
+    emit dataChanged(index(row), index(row));
+    return Refresh::changed;
+}
+
+QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int role) const {
     switch (role) {
         case IdRole:
             return QString::fromStdString(row.id);
@@ -133,6 +243,16 @@ QVariant ConversationMessageListModel::roleData(const ConversationRow& row, int 
             static const attachment_policy::PreviewRoots kNone;
             return attachmentMaps(row.attachments, previewRoots_ ? *previewRoots_ : kNone);
         }
+        case AuthorizationIsDriveRole:
+            return row.authorizationIsDrive;
+        case AuthorizationFolderTextRole:
+            return row.authorizationFolderText;
+        case AuthorizationActionAvailableRole:
+            return row.authorizationActionAvailable;
+        case AuthorizationActionReasonRole:
+            return row.authorizationActionReason;
+        case AuthorizationCanDisconnectRole:
+            return row.authorizationCanDisconnect;
         default:
             return {};
     }
@@ -145,7 +265,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
     : QObject(parent),
       store_(std::move(store)),
       coordinatorID_(coordinatorID),
-      messages_(this),
+      messages_([this](const Uuid& id, int position) { return makeRow(id, position); }, this),
       composer_(store_, coordinatorID, this),
       shipIt_(store_, this),
       taskEditor_(store_, this) {
@@ -166,6 +286,8 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
     bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
     bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
+    bridge_.on(Aspect::of(Kind::presentation), [this] { peoplePresentationChanged(); });
+    wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
     retryClock_ = store_->currentDate();
     retryClockTimer_.setSingleShot(true);
     connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
@@ -182,15 +304,22 @@ void ConversationViewModel::followSelectedChannel() {
     channelID_ = selected;
     channelToken_.reset();
     if (channelID_)
-        channelToken_ = store_->observe(
-            {Aspect::messages(*channelID_), Aspect::agentRuns(*channelID_)}, [this] {
+        channelToken_ = store_->observe([this](Aspect aspect) {
+            if ((aspect.kind != Kind::messages && aspect.kind != Kind::agentRuns) ||
+                aspect.channelID != channelID_)
+                return;
+            // A streamed answer names its one message: only its row is computed again.
+            if (aspect.messageID)
+                onRowChanged(*aspect.messageID);
+            else
                 rebuild();
-                // The first run of a reply is when the runtime notice may start to show.
-                updateRuntimeNotice();
-            });
+            // The first run of a reply is when the runtime notice may start to show.
+            updateRuntimeNotice();
+        });
     emit channelChanged();
     rebuild();
     // Another channel opens at its newest message.
+    emit channelOpened();
     requestScrollToBottom(false);
 }
 
@@ -220,20 +349,56 @@ QVariantList ConversationViewModel::startCards() const {
                            {"available", !reason.has_value()},
                            {"statusText", status}};
     };
-    // A task goes to the board when there is one; the invitation pane is not reachable from the
-    // conversation yet, and the card says so rather than offering an action that does nothing.
+    // A task goes to the board when there is one; the invitation opens only where the window
+    // shows People & access, and elsewhere the card says so rather than do nothing.
     const auto boardReason =
         store_->defaultBoardTaskColumn() ? std::nullopt : std::optional(kNoBoardTargetReason);
+    auto invite =
+        card("start-card-invite-people", "Invite people",
+             "Open People & access and email an invitation.", "person.badge.plus", "Invite people",
+             peoplePageAvailable_ ? std::nullopt : std::optional(AvailabilityReason::notLaunched));
+    invite["help"] = peoplePageAvailable_
+                         ? QStringLiteral("Opens People & access and requests the invite composer.")
+                         : QStringLiteral("Invite people");
     return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
                  "checklist", "Create task", boardReason),
-            card("start-card-invite-people", "Invite people",
-                 "Open People & access and email an invitation.", "person.badge.plus",
-                 "Invite people", AvailabilityReason::notLaunched)};
+            invite};
 }
 
 void ConversationViewModel::activateStartCard(const QString& cardID) {
     if (cardID == QStringLiteral("start-card-create-task") && taskEditor_.available())
         taskEditor_.open();
+    else if (cardID == QStringLiteral("start-card-invite-people") && peoplePageAvailable_)
+        presentInviteFlow();
+}
+
+void ConversationViewModel::setPeoplePageAvailable(bool available) {
+    if (available == peoplePageAvailable_)
+        return;
+    peoplePageAvailable_ = available;
+    emit startCardsChanged();
+}
+
+void ConversationViewModel::presentInviteFlow() {
+    inviteFocusPending_ = true;
+    // The full pages that would cover People & access close first.
+    store_->setOverlayPresented(WorkspaceOverlay::marketplace, false);
+    store_->setOverlayPresented(WorkspaceOverlay::agentDirectory, false);
+    store_->setOverlayPresented(WorkspaceOverlay::avatarGallery, false);
+    store_->setOverlayPresented(WorkspaceOverlay::people, true);
+    store_->setOverlayPresented(WorkspaceOverlay::invite, true);
+}
+
+void ConversationViewModel::peoplePresentationChanged() {
+    const bool presented = store_->isOverlayPresented(WorkspaceOverlay::people);
+    if (presented == wasPeoplePresented_)
+        return;
+    wasPeoplePresented_ = presented;
+    // Only the pane the invite card opened hands the focus back, once.
+    if (!presented && inviteFocusPending_) {
+        inviteFocusPending_ = false;
+        emit startCardFocusRequested(QStringLiteral("start-card-invite-people"));
+    }
 }
 
 void ConversationViewModel::setAtBottom(bool atBottom) {
@@ -256,9 +421,91 @@ void ConversationViewModel::retryDelivery(const QString& messageID) {
         store_->retryMessageDelivery(*id);
 }
 
+std::optional<AvailabilityReason> ConversationViewModel::driveUnavailable() const {
+    if (const auto reason = store_->disabledReason(FeatureKey::googleDrive))
+        return reason;
+    // The drive flow the store has connects only the fixture workspace's drive; elsewhere no
+    // drive provider exists, and the button says so rather than failing when pressed.
+    if (!store_->allowsFixtureContent())
+        return AvailabilityReason::providerNotConfigured;
+    return std::nullopt;
+}
+
+void ConversationViewModel::authorizeFromCard(const QString& messageID) {
+    const auto id = Uuid::parse(messageID.toStdString());
+    if (!id)
+        return;
+    const auto row = makeRow(*id, -1);
+    if (!row || row->kind != ConversationRow::Kind::authorization || !row->authorizationIsDrive ||
+        !row->authorizationActionAvailable)
+        return;
+    store_->authorizeDrive("Google Drive / Product");
+}
+
+void ConversationViewModel::disconnectDrive() {
+    if (store_->state().isDriveAuthorized)
+        store_->disconnectFolder();
+}
+
 void ConversationViewModel::requestScrollToBottom(bool animated) {
     setAtBottom(true);
     emit scrollToBottomRequested(animated);
+}
+
+ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* channel,
+                                                    const std::vector<WorkspaceMessage>& list) {
+    return {
+        .messages = list,
+        .members = store_->members(),
+        .channel = channel,
+        .activeRuns = store_->activeAgentRuns(),
+        .delivery = [this](const Uuid& id) { return store_->delivery(id); },
+        .coordinatorID = coordinatorID_,
+        // Authorized only when the store can really have made the connection.
+        .isDriveAuthorized = store_->state().isDriveAuthorized && store_->allowsFixtureContent(),
+        .driveDisplayPath = store_->state().driveDisplayPath,
+        .driveUnavailable = driveUnavailable(),
+        .now = store_->currentDate(),
+        .captions = &captions_,
+    };
+}
+
+namespace {
+
+// Where `id` stands in `list`: at `hint` when it is there, else searched from the end, where new
+// and streamed messages are.
+std::optional<std::size_t> positionOf(const std::vector<WorkspaceMessage>& list, const Uuid& id,
+                                      int hint) {
+    if (hint >= 0 && static_cast<std::size_t>(hint) < list.size() &&
+        list[static_cast<std::size_t>(hint)].id == id)
+        return static_cast<std::size_t>(hint);
+    const auto found = std::find_if(list.rbegin(), list.rend(),
+                                    [&](const WorkspaceMessage& m) { return m.id == id; });
+    if (found == list.rend())
+        return std::nullopt;
+    return list.size() - 1 - static_cast<std::size_t>(found - list.rbegin());
+}
+
+}  // namespace
+
+std::optional<ConversationRow> ConversationViewModel::makeRow(const Uuid& id, int position) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel || channel->id != rowsChannelID_)
+        return std::nullopt;
+    const auto& list = store_->messages(channel->id);
+    const auto source = sourceFor(channel, list);
+    const auto waiting = std::ranges::find(waiting_, id);
+    if (waiting != waiting_.end()) {
+        if (const auto* run = conversation_rows::runOf(source, id))
+            return conversation_rows::waitingRow(
+                *run, list.size() + static_cast<std::size_t>(waiting - waiting_.begin()), source);
+        return std::nullopt;
+    }
+    const auto at = positionOf(list, id, position);
+    if (!at)
+        return std::nullopt;
+    return conversation_rows::messageRow(list[*at], *at, source,
+                                         conversation_rows::runOf(source, id));
 }
 
 void ConversationViewModel::rebuild() {
@@ -266,21 +513,71 @@ void ConversationViewModel::rebuild() {
     const auto* channel = store_->selectedChannel();
     const auto& list = channel ? store_->messages(channel->id) : kNone;
     const int countBefore = messages_.count();
-    const auto lastBefore =
-        countBefore > 0 ? std::optional(messages_.at(countBefore - 1)) : std::nullopt;
+    // The newest row as the view shows it, if it does.
+    const auto* keptLast = countBefore > 0 ? messages_.keptAt(countBefore - 1) : nullptr;
+    const auto lastBefore = keptLast ? std::optional(*keptLast) : std::nullopt;
 
-    messages_.apply(conversation_rows::build({
-        .messages = list,
-        .members = store_->members(),
-        .channel = channel,
-        .activeRuns = store_->activeAgentRuns(),
-        .delivery = [this](const Uuid& id) { return store_->delivery(id); },
-        .coordinatorID = coordinatorID_,
-        .isDriveAuthorized = store_->state().isDriveAuthorized,
-        .now = store_->currentDate(),
-        .captions = &captions_,
-    }));
+    const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
+    if (channelID != rowsChannelID_) {
+        messages_.forget();
+        rowsChannelID_ = channelID;
+    }
+    // The keys only: rows are computed when a view asks for them.
+    std::vector<Uuid> ids;
+    ids.reserve(list.size() + 1);
+    for (const auto& message : list)
+        ids.push_back(message.id);
+    syncedMessageCount_ = list.size();
+    waiting_.clear();
+    if (channel) {
+        const auto source = sourceFor(channel, list);
+        for (const auto* run : conversation_rows::waitingRuns(
+                 source, [&](const Uuid& id) { return positionOf(list, id, -1).has_value(); }))
+            waiting_.push_back(run->messageID);
+    }
+    ids.insert(ids.end(), waiting_.begin(), waiting_.end());
+    messages_.sync(ids);
 
+    updateContent(channel, list);
+    if (messages_.count() != countBefore)
+        emit atBottomChanged();  // the jump button depends on there being rows
+
+    // A new row always brings the newest message into view; a row that grew (a streamed answer)
+    // keeps the view at the bottom only while the reader is there.
+    const int count = messages_.count();
+    if (count > countBefore)
+        requestScrollToBottom(true);
+    else if (count > 0 && atBottom_ && lastBefore && !(messages_.at(count - 1) == *lastBefore))
+        emit scrollToBottomRequested(false);
+}
+
+void ConversationViewModel::onRowChanged(const Uuid& id) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel || channel->id != rowsChannelID_) {
+        rebuild();
+        return;
+    }
+    const auto& list = store_->messages(channel->id);
+    std::optional<int> near;
+    if (const auto waiting = std::ranges::find(waiting_, id); waiting != waiting_.end())
+        near = static_cast<int>(list.size() + static_cast<std::size_t>(waiting - waiting_.begin()));
+    else if (const auto position = positionOf(list, id, -1))
+        near = static_cast<int>(*position);
+    using Refresh = ConversationMessageListModel::Refresh;
+    const auto outcome =
+        list.size() == syncedMessageCount_ && near ? messages_.refresh(id, near) : Refresh::missing;
+    if (outcome == Refresh::missing) {
+        rebuild();  // not the rows this model follows: sync them all
+        return;
+    }
+    updateContent(channel, list);
+    // The newest row grew: the view stays at the bottom while the reader is there.
+    if (outcome == Refresh::changed && atBottom_ && near == messages_.count() - 1)
+        emit scrollToBottomRequested(false);
+}
+
+void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
+                                          const std::vector<WorkspaceMessage>& list) {
     const AgentRunActivity* activeRun = nullptr;
     const AgentRunActivity* lastConcluded = nullptr;
     if (channel) {
@@ -317,16 +614,6 @@ void ConversationViewModel::rebuild() {
         startNotice_ = startNotice;
         emit contentChanged();
     }
-    if (messages_.count() != countBefore)
-        emit atBottomChanged();  // the jump button depends on there being rows
-
-    // A new row always brings the newest message into view; a row that grew (a streamed answer)
-    // keeps the view at the bottom only while the reader is there.
-    const int count = messages_.count();
-    if (count > countBefore)
-        requestScrollToBottom(true);
-    else if (count > 0 && atBottom_ && lastBefore && !(messages_.at(count - 1) == *lastBefore))
-        emit scrollToBottomRequested(false);
 }
 
 bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const {

@@ -18,8 +18,10 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "workspace/viewmodels/composer_view_model.h"
 #include "workspace/viewmodels/conversation_rows.h"
@@ -30,8 +32,18 @@
 
 namespace velnor {
 
-// The rows of the conversation, keyed by message identifier.
-class ConversationMessageListModel final : public KeyedListModel<ConversationRow> {
+// One row of the conversation: the message it shows, or the answer a run is about to write.
+struct ConversationRowKey {
+    Uuid id;
+    const Uuid& key() const { return id; }
+    bool operator==(const ConversationRowKey&) const = default;
+};
+
+// The rows of the conversation, keyed by message identifier. The list holds only the keys: a
+// row's data is computed when a view first asks for it and kept by message identifier, so opening
+// a long channel costs its keys and the rows on screen. Kept rows are computed again when the
+// store says they may have changed, and announced only when they did.
+class ConversationMessageListModel final : public KeyedListModel<ConversationRowKey> {
   public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -66,17 +78,54 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         HasMentionsRole,  // the text carries mention chips
         StyledTextRole,   // the text with its mention chips, over escaped text
         AttachmentsRole,  // see attachmentMaps
+        AuthorizationIsDriveRole,
+        AuthorizationFolderTextRole,
+        AuthorizationActionAvailableRole,
+        AuthorizationActionReasonRole,
+        AuthorizationCanDisconnectRole,
     };
 
-    using KeyedListModel::KeyedListModel;
+    // The row of `id` as the store has it now; none when `id` is no row of the conversation.
+    // `position`: where the row is expected (-1: unknown).
+    using RowMaker = std::function<std::optional<ConversationRow>(const Uuid& id, int position)>;
+
+    explicit ConversationMessageListModel(RowMaker maker, QObject* parent = nullptr)
+        : KeyedListModel(parent), maker_(std::move(maker)) {}
     QHash<int, QByteArray> roleNames() const override;
     // Where attachment previews may be read from; none: no previews.
     void setPreviewRoots(const attachment_policy::PreviewRoots* roots) { previewRoots_ = roots; }
 
+    // The row at `index`, computed now when no view asked for it yet.
+    ConversationRow at(int index) const;
+    // The row at `index` as last computed; none when nothing asked for it.
+    const ConversationRow* keptAt(int index) const;
+    // Makes `ids` the rows, by key; every kept row is computed again first, and those that
+    // differ are announced changed once the rows are in place.
+    void sync(const std::vector<Uuid>& ids);
+    // Only the row of `id` may have changed: computes it again and announces it when it differs
+    // (one dataChanged). `near`: where the row is expected. False when `id` is no row here.
+    enum class Refresh { missing, unchanged, changed };
+    Refresh refresh(const Uuid& id, std::optional<int> near = std::nullopt);
+    // Drops every kept row (another channel opens).
+    void forget() { computed_.clear(); }
+    std::size_t computedCount() const { return computed_.size(); }
+
+    QVariant data(const QModelIndex& index, int role) const override;
+
   protected:
-    QVariant roleData(const ConversationRow& row, int role) const override;
+    QVariant roleData(const ConversationRowKey& entry, int role) const override;
 
   private:
+    struct Kept {
+        ConversationRow row;
+        std::uint64_t generation = 0;  // the last sync that found it among the rows
+    };
+    const ConversationRow* rowFor(const Uuid& id, int hint) const;
+    QVariant roleValue(const ConversationRow& row, int role) const;
+
+    RowMaker maker_;
+    mutable std::unordered_map<Uuid, Kept> computed_;
+    std::uint64_t syncGeneration_ = 0;
     const attachment_policy::PreviewRoots* previewRoots_ = nullptr;
 };
 
@@ -116,8 +165,13 @@ class ConversationViewModel : public QObject {
     ComposerViewModel* composer() { return &composer_; }
     ShipItViewModel* shipIt() { return &shipIt_; }
     StartTaskEditorViewModel* taskEditor() { return &taskEditor_; }
-    // The card's action: opens the task editor when the board can take a task.
+    // The card's action: the create card opens the task editor when the board can take a task;
+    // the invite card opens People & access with the invitation composer.
     Q_INVOKABLE void activateStartCard(const QString& cardID);
+    // Whether the window shows People & access when the store presents it; until it does, the
+    // invite card says it is unavailable rather than open nothing.
+    void setPeoplePageAvailable(bool available);
+    bool peoplePageAvailable() const { return peoplePageAvailable_; }
     bool hasChannel() const;
     QString channelName() const;
     // The channel is selected and has no message: the start cards take the list's place.
@@ -153,6 +207,11 @@ class ConversationViewModel : public QObject {
     Q_INVOKABLE void jumpToLatest();
     // Sends a message whose delivery failed once more.
     Q_INVOKABLE void retryDelivery(const QString& messageID);
+    // An authorization card's button: authorizes the drive through the store when the card is
+    // the drive's and its button is available; nothing otherwise.
+    Q_INVOKABLE void authorizeFromCard(const QString& messageID);
+    // The card's "Disconnect": only while the drive is authorized.
+    Q_INVOKABLE void disconnectDrive();
 
   signals:
     void channelChanged();
@@ -162,10 +221,26 @@ class ConversationViewModel : public QObject {
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
     void scrollToBottomRequested(bool animated);
+    // Another channel's rows are in: the view goes to its newest row at once, before it lays out
+    // any row above, so opening a long channel makes only the rows it shows.
+    void channelOpened();
+    // The card gets the keyboard focus: the invite card, once the People & access page it opened
+    // has closed.
+    void startCardFocusRequested(const QString& cardID);
 
   private:
     void followSelectedChannel();
+    void presentInviteFlow();
+    void peoplePresentationChanged();
     void rebuild();
+    // The store changed the message (or run) `id` of the channel and nothing else.
+    void onRowChanged(const Uuid& id);
+    // The lines around the rows: start view, "Stopped." line, start notice, retry state.
+    void updateContent(const WorkspaceChannel* channel, const std::vector<WorkspaceMessage>& list);
+    std::optional<ConversationRow> makeRow(const Uuid& id, int position);
+    std::optional<AvailabilityReason> driveUnavailable() const;
+    ConversationSource sourceFor(const WorkspaceChannel* channel,
+                                 const std::vector<WorkspaceMessage>& list);
     void updateRuntimeNotice();
     void requestScrollToBottom(bool animated);
     bool canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const;
@@ -181,6 +256,11 @@ class ConversationViewModel : public QObject {
     StoreBridge<WorkspaceStoreAspect> bridge_;
     ObservationToken channelToken_;
     std::optional<Uuid> channelID_;
+    // The channel the rows show, the answers shown waiting after its messages and how many
+    // messages it had, as of the last sync.
+    std::optional<Uuid> rowsChannelID_;
+    std::vector<Uuid> waiting_;
+    std::size_t syncedMessageCount_ = 0;
     bool atBottom_ = true;
     bool showsStartView_ = false;
     bool showsStoppedLine_ = false;
@@ -196,6 +276,10 @@ class ConversationViewModel : public QObject {
     std::optional<Uuid> retryingChannel_;
     Timestamp retryClock_{};
     QTimer retryClockTimer_;
+    // The invite card opened People & access and gets the focus back when it closes.
+    bool peoplePageAvailable_ = false;
+    bool inviteFocusPending_ = false;
+    bool wasPeoplePresented_ = false;
 };
 
 }  // namespace velnor

@@ -43,17 +43,30 @@ struct WorkspaceStoreAspect {
 
     Kind kind = Kind::channels;
     std::optional<Uuid> channelID;  // messages and agentRuns only
+    // messages and agentRuns only: the one message that changed in place (a streamed answer's
+    // text, author or run) while the rest of the channel stayed as it was. A hint for observers
+    // that follow rows one by one; without it anything of the channel may have changed. It takes
+    // no part in equality, so an observer of the channel hears the change all the same.
+    std::optional<Uuid> messageID;
 
-    static WorkspaceStoreAspect of(Kind kind) { return {kind, std::nullopt}; }
+    static WorkspaceStoreAspect of(Kind kind) { return {kind, std::nullopt, std::nullopt}; }
     static WorkspaceStoreAspect messages(const Uuid& channelID) {
-        return {Kind::messages, channelID};
+        return {Kind::messages, channelID, std::nullopt};
+    }
+    static WorkspaceStoreAspect messageChanged(const Uuid& channelID, const Uuid& messageID) {
+        return {Kind::messages, channelID, messageID};
     }
 
     static WorkspaceStoreAspect agentRuns(const Uuid& channelID) {
-        return {Kind::agentRuns, channelID};
+        return {Kind::agentRuns, channelID, std::nullopt};
+    }
+    static WorkspaceStoreAspect agentRunChanged(const Uuid& channelID, const Uuid& messageID) {
+        return {Kind::agentRuns, channelID, messageID};
     }
 
-    bool operator==(const WorkspaceStoreAspect&) const = default;
+    bool operator==(const WorkspaceStoreAspect& other) const {
+        return kind == other.kind && channelID == other.channelID;
+    }
 };
 
 }  // namespace velnor

@@ -540,10 +540,12 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         run->second.toolName = *batch.tool;
         runChanged = true;
     }
+    // Only the answer changed here (a delegation above announced its own rows): observers that
+    // follow rows update that one.
     if (messageChanged)
-        observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        observable_.notify(WorkspaceStoreAspect::messageChanged(channelID, reply->messageID));
     if (runChanged)
-        observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
+        observable_.notify(WorkspaceStoreAspect::agentRunChanged(channelID, reply->messageID));
 }
 
 void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,

@@ -19,9 +19,52 @@ Item {
     implicitWidth: 900
     implicitHeight: 700
 
+    // The frosted card of a message row: the soft glass fill and rim, with its faint shadow laid
+    // as a plain offset layer instead of a blur, since a long conversation makes many rows.
+    component RowCard: Item {
+        id: rowCard
+        property real radius: 21
+        property real fillOpacity: 0.76
+        property real shadowOpacity: 0.018
+        default property alias content: rowCardHolder.data
+
+        Rectangle {
+            x: -1
+            y: 4
+            width: parent.width + 2
+            height: parent.height + 2
+            radius: rowCard.radius + 1
+            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: rowCard.radius
+            color: Theme.frost(rowCard.fillOpacity)
+            border.width: 1
+            border.color: Theme.glassStroke()
+        }
+        Item {
+            id: rowCardHolder
+            anchors.fill: parent
+        }
+    }
+
     Connections {
         target: root.conversation
         function onScrollToBottomRequested(animated) { list.pinToEnd() }
+        // Straight to the newest row, so no delegate is made for the top of a long channel.
+        // The rows kept ready above the screen follow once the first frame is drawn.
+        function onChannelOpened() {
+            list.cacheBuffer = 0
+            list.positionViewAtEnd()
+            cacheFill.restart()
+        }
+    }
+
+    Timer {
+        id: cacheFill
+        interval: 120
+        onTriggered: list.cacheBuffer = 400
     }
 
     ListView {
@@ -147,6 +190,17 @@ Item {
                     opacity: modelData.available ? 1 : 0.6
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: if (modelData.available)
+                                             root.conversation.activateStartCard(modelData.id)
+                    // The invite card has the focus again once the page it opened closes.
+                    Connections {
+                        target: root.conversation
+                        function onStartCardFocusRequested(cardID) {
+                            if (cardID === card.modelData.id)
+                                card.forceActiveFocus()
+                        }
+                    }
                     MouseArea {
                         anchors.fill: parent
                         enabled: card.modelData.available
@@ -321,6 +375,11 @@ Item {
             required property string authorizationProvider
             required property string authorizationAgent
             required property string authorizationStatus
+            required property bool authorizationIsDrive
+            required property string authorizationFolderText
+            required property bool authorizationActionAvailable
+            required property string authorizationActionReason
+            required property bool authorizationCanDisconnect
             required property var blocks
             required property bool hasMentions
             required property string styledText
@@ -440,7 +499,7 @@ Item {
                                 Accessible.name: row.timeAccessibleText
                             }
                         }
-                        SoftGlassCard {
+                        RowCard {
                             width: parent.width
                             height: Math.max(cardContent.implicitHeight
                                              + (row.isStructured ? 32
@@ -473,31 +532,37 @@ Item {
                                     color: Theme.primaryText
                                     opacity: 0.92
                                 }
-                                Row {
-                                    objectName: "waiting-indicator"
-                                    visible: row.runState === "waiting"
-                                    height: 16
-                                    spacing: 5
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: qsTr("Waiting for the agent")
-                                    Repeater {
-                                        model: 3
-                                        delegate: Rectangle {
-                                            required property int index
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: 5
-                                            height: 5
-                                            radius: 2.5
-                                            color: Theme.tertiaryText
-                                            opacity: 0.45
-                                            SequentialAnimation on opacity {
-                                                running: row.runState === "waiting"
-                                                         && !Theme.reduceMotion
-                                                loops: Animation.Infinite
-                                                PauseAnimation { duration: index * 267 }
-                                                NumberAnimation { to: 0.78; duration: 400 }
-                                                NumberAnimation { to: 0.28; duration: 400 }
-                                                PauseAnimation { duration: 800 - index * 267 }
+                                // Made only while the agent is waiting: most rows never are.
+                                Loader {
+                                    active: row.runState === "waiting"
+                                    visible: active
+                                    sourceComponent: Component {
+                                        Row {
+                                            objectName: "waiting-indicator"
+                                            height: 16
+                                            spacing: 5
+                                            Accessible.role: Accessible.StaticText
+                                            Accessible.name: qsTr("Waiting for the agent")
+                                            Repeater {
+                                                model: 3
+                                                delegate: Rectangle {
+                                                    required property int index
+                                                    anchors.verticalCenter: parent.verticalCenter
+                                                    width: 5
+                                                    height: 5
+                                                    radius: 2.5
+                                                    color: Theme.tertiaryText
+                                                    opacity: 0.45
+                                                    SequentialAnimation on opacity {
+                                                        running: row.runState === "waiting"
+                                                                 && !Theme.reduceMotion
+                                                        loops: Animation.Infinite
+                                                        PauseAnimation { duration: index * 267 }
+                                                        NumberAnimation { to: 0.78; duration: 400 }
+                                                        NumberAnimation { to: 0.28; duration: 400 }
+                                                        PauseAnimation { duration: 800 - index * 267 }
+                                                    }
+                                                }
                                             }
                                         }
                                     }
@@ -709,7 +774,7 @@ Item {
                 Item {
                     width: row.column
                     height: promptCardBody.height
-                    SoftGlassCard {
+                    RowCard {
                         id: promptCardBody
                         x: Math.max((parent.width - width) / 2 - 12, 0)
                         width: Math.min(697, parent.width)
@@ -868,7 +933,7 @@ Item {
                     x: 4
                     spacing: 10
                     Item { width: 30; height: 1 }
-                    SoftGlassCard {
+                    RowCard {
                         width: Math.min(525, row.column - 44)
                         height: Math.max(authColumn.implicitHeight + 26, 80)
                         radius: 21
@@ -900,22 +965,105 @@ Item {
                                 font: Theme.roundedFont(14, "regular")
                                 color: Theme.secondaryText
                             }
-                            Rectangle {
-                                objectName: "authorization-status"
-                                height: 27
-                                width: statusText.implicitWidth + 16
-                                radius: 13.5
-                                color: row.authorizationStatus === "Authorized"
-                                       ? Theme.authorizedFill : Theme.frost(0.72)
-                                Text {
-                                    id: statusText
-                                    anchors.centerIn: parent
-                                    text: row.authorizationStatus
-                                    textFormat: Text.PlainText
-                                    font: Theme.roundedFont(11, "semibold")
-                                    color: row.authorizationStatus === "Authorized"
-                                           ? Theme.authorizedGreen : Theme.primaryText
+                            // The folder button: authorizes the drive, or says why it cannot;
+                            // "Disconnect" in its context menu while the drive is authorized.
+                            AbstractButton {
+                                id: folderButton
+                                objectName: "authorization-button"
+                                width: Math.min(308, parent.width)
+                                height: 41
+                                enabled: row.authorizationActionAvailable
+                                opacity: enabled ? 1 : 0.55
+                                Accessible.role: Accessible.Button
+                                Accessible.name: row.authorizationFolderText + ", "
+                                                 + row.authorizationStatus
+                                Accessible.description: row.authorizationActionReason
+                                ToolTip.visible: hovered && row.authorizationActionReason.length > 0
+                                ToolTip.text: row.authorizationActionReason
+                                ToolTip.delay: 600
+                                HoverHandler { id: folderHover }
+                                scale: folderHover.hovered && enabled ? 1.02 : 1
+                                onClicked: root.conversation.authorizeFromCard(row.messageId)
+                                background: Rectangle {
+                                    radius: 20.5
+                                    color: Theme.frost(0.82)
+                                    border.width: 1
+                                    border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1512)
+                                                               : Qt.rgba(1, 1, 1, 0.54)
                                 }
+                                contentItem: Item {
+                                    Row {
+                                        x: 12
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 7
+                                        Icon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: row.authorizationIsDrive ? "externaldrive.fill"
+                                                                           : "link"
+                                            size: 14
+                                            color: Theme.primaryText
+                                        }
+                                        Text {
+                                            objectName: "authorization-folder"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: Math.min(implicitWidth, folderButton.width
+                                                            - statusPill.width - 70)
+                                            elide: Text.ElideMiddle
+                                            text: row.authorizationFolderText
+                                            textFormat: Text.PlainText
+                                            font: Theme.roundedFont(13, "medium")
+                                            color: Theme.primaryText
+                                        }
+                                        Icon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "arrow.up.right"
+                                            size: 10
+                                            color: Theme.secondaryText
+                                        }
+                                    }
+                                    Rectangle {
+                                        id: statusPill
+                                        objectName: "authorization-status"
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 7
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        height: 27
+                                        width: statusText.implicitWidth + 16
+                                        radius: 13.5
+                                        color: row.authorizationStatus === "Authorized"
+                                               ? Theme.authorizedFill : Theme.frost(0.72)
+                                        Text {
+                                            id: statusText
+                                            anchors.centerIn: parent
+                                            text: row.authorizationStatus
+                                            textFormat: Text.PlainText
+                                            font: Theme.roundedFont(11, "semibold")
+                                            color: row.authorizationStatus === "Authorized"
+                                                   ? Theme.authorizedGreen : Theme.primaryText
+                                        }
+                                    }
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: if (row.authorizationCanDisconnect) folderMenu.popup()
+                                }
+                                Menu {
+                                    id: folderMenu
+                                    MenuItem {
+                                        text: qsTr("Disconnect")
+                                        onTriggered: root.conversation.disconnectDrive()
+                                    }
+                                }
+                            }
+                            Text {
+                                objectName: "authorization-reason"
+                                visible: row.authorizationActionReason.length > 0
+                                width: parent.width
+                                text: row.authorizationActionReason
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: Theme.roundedFont(12, "medium")
+                                color: Theme.secondaryText
                             }
                         }
                     }

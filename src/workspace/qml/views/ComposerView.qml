@@ -307,6 +307,33 @@ Item {
                         Keys.onEnterPressed: (event) => {
                             event.accepted = root.composer.handleReturn(event.modifiers)
                         }
+
+                        // Mention tokens as chips: drawn behind the plain text, so the draft is
+                        // never read as markup and the caret moves over it as over any text.
+                        Repeater {
+                            model: root.composer.mentionChips
+                            delegate: Rectangle {
+                                required property var modelData
+                                // Laid out again whenever the text or its width changes.
+                                readonly property rect first: (editor.text, editor.width,
+                                    editor.positionToRectangle(modelData.start))
+                                readonly property rect last: (editor.text, editor.width,
+                                    editor.positionToRectangle(modelData.end))
+                                objectName: "composer-mention-chip"
+                                z: -1
+                                x: first.x - 3
+                                y: first.y - 1
+                                // A token that wraps keeps its chip on its first line.
+                                width: (last.y === first.y ? last.x
+                                                           : editor.width - editor.rightPadding)
+                                       - first.x + 6
+                                height: first.height + 2
+                                radius: 5
+                                color: Theme.tiffanyBlueFill
+                                border.width: 1
+                                border.color: Qt.darker(Theme.tiffanyBlueFill, 1.12)
+                            }
+                        }
                     }
                 }
                 Text {
