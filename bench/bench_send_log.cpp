@@ -59,10 +59,8 @@ void BM_FileSendLogCapAndSpacingCheck(benchmark::State& state) {
     FileLogFixture f;
     IMessageSendRails rails(kEntries, 2s, f.log, f.clock, f.clock);
     f.clock.advance(1h);  // the latest "sent" lies well behind: no pause
-    for (auto _ : state) {
-        rails.checkSendCap();
-        rails.waitForSpacing({});
-    }
+    for (auto _ : state)
+        rails.checkSendCapAndWaitForSpacing({});
 }
 BENCHMARK(BM_FileSendLogCapAndSpacingCheck)->Unit(benchmark::kMillisecond);
 

@@ -135,8 +135,7 @@ MessagingReceipt IMessageChannel::send(const std::string& to, const std::string&
     // Check, wait, send and record one at a time per log, so sends started together never both
     // pass the cap or the spacing.
     const auto turn = rails_.acquireTurn(stop);
-    rails_.checkSendCap();
-    rails_.waitForSpacing(stop);
+    rails_.checkSendCapAndWaitForSpacing(stop);
     requireInboundHistory(to, stop);
 
     HttpResponse response;

@@ -41,8 +41,29 @@ IMessageSendRails::Turn::~Turn() {
 }
 
 void IMessageSendRails::checkSendCap() const {
-    const Timestamp cutoff = clock_.now() - rollingWindow;
+    const Timestamp now = clock_.now();
+    checkSendCap(store_->loadEntries(), now);
+}
+
+void IMessageSendRails::waitForSpacing(std::stop_token stop) const {
+    if (stop.stop_requested())
+        throw CancelledError();
+    const Timestamp now = clock_.now();
+    waitForSpacing(store_->loadEntries(), now, std::move(stop));
+}
+
+void IMessageSendRails::checkSendCapAndWaitForSpacing(std::stop_token stop) const {
+    if (stop.stop_requested())
+        throw CancelledError();
+    const Timestamp now = clock_.now();
     const auto entries = store_->loadEntries();
+    checkSendCap(entries, now);
+    waitForSpacing(entries, now, std::move(stop));
+}
+
+void IMessageSendRails::checkSendCap(const std::vector<IMessageSendLogEntry>& entries,
+                                     Timestamp now) const {
+    const Timestamp cutoff = now - rollingWindow;
     const auto sent = std::count_if(entries.begin(), entries.end(), [&](const auto& entry) {
         return entry.outcome == sentOutcome && entry.sentAt >= cutoff;
     });
@@ -50,22 +71,20 @@ void IMessageSendRails::checkSendCap() const {
         throw MessagingSendError::sendCapExceeded();
 }
 
-void IMessageSendRails::waitForSpacing(std::stop_token stop) const {
-    if (stop.stop_requested())
-        throw CancelledError();
-    const Timestamp now = clock_.now();
+void IMessageSendRails::waitForSpacing(const std::vector<IMessageSendLogEntry>& entries,
+                                       Timestamp now, std::stop_token stop) const {
     std::optional<Timestamp> latest;
-    for (const auto& entry : store_->loadEntries())
+    for (const auto& entry : entries)
         if (entry.outcome == sentOutcome && (!latest || entry.sentAt > *latest))
             latest = entry.sentAt;
-    if (!latest)
-        return;
-    const auto elapsed = now - *latest;
-    // Only whole seconds of the setting count: 2.9 seconds behaves as 2.
-    const auto spacing = std::chrono::duration_cast<std::chrono::seconds>(minimumSpacing_);
-    if (elapsed < spacing)
-        sleeper_.sleep(std::chrono::duration_cast<std::chrono::milliseconds>(spacing - elapsed),
-                       stop);
+    if (latest) {
+        const auto elapsed = now - *latest;
+        // Only whole seconds of the setting count: 2.9 seconds behaves as 2.
+        const auto spacing = std::chrono::duration_cast<std::chrono::seconds>(minimumSpacing_);
+        if (elapsed < spacing)
+            sleeper_.sleep(std::chrono::duration_cast<std::chrono::milliseconds>(spacing - elapsed),
+                           stop);
+    }
     if (stop.stop_requested())
         throw CancelledError();
 }

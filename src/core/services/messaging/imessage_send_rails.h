@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/concurrency/clock.h"
 #include "core/services/messaging/imessage_send_log.h"
@@ -60,10 +61,16 @@ class IMessageSendRails {
     // Pauses until the whole seconds of the minimum spacing have passed since the latest "sent"
     // entry. Throws CancelledError when `stop` is requested, before or during the pause.
     void waitForSpacing(std::stop_token stop) const;
+    // Both of the above over one read of the log: what a send does before it goes out.
+    void checkSendCapAndWaitForSpacing(std::stop_token stop) const;
     // Appends (recipientHash(recipient), now, outcome).
     void record(std::string_view recipient, std::string outcome) const;
 
   private:
+    void checkSendCap(const std::vector<IMessageSendLogEntry>& entries, Timestamp now) const;
+    void waitForSpacing(const std::vector<IMessageSendLogEntry>& entries, Timestamp now,
+                        std::stop_token stop) const;
+
     int maxSendsPer24Hours_;
     std::chrono::milliseconds minimumSpacing_;
     std::shared_ptr<IMessageSendLogStoring> store_;
