@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/services/messaging/channel_ladder.h"
@@ -104,6 +108,45 @@ TEST(ChannelLadder, CapsEscalationsPer24Hours) {
     EXPECT_EQ(sendError(*ladder), MessagingSendError::sendCapExceeded());
     EXPECT_EQ(f.outcomes().back(), "escalation-cap-exceeded");
     EXPECT_TRUE(f.sms->sent().empty());
+}
+
+// Escalations started together used to read the same log and all pass the cap.
+TEST(ChannelLadder, ConcurrentEscalationsPassTheCapOneAtATime) {
+    LadderFixture f;
+    f.imessage->fail(MessagingSendError::recipientNeverInbound());
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    bool released = false;
+    f.sms->answer([&](const auto&) {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return MessagingReceipt{"SM1", "sms", f.clock.now()};
+    });
+    ChannelLadder ladder({{f.imessage, f.sms}, f.preferences, f.log, f.clock, 1});
+    std::atomic<int> capped = 0;
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.emplace_back([&] {
+            try {
+                ladder.send("+1 415 555 0100", "hi", {});
+            } catch (const MessagingSendError& e) {
+                EXPECT_EQ(e, MessagingSendError::sendCapExceeded());
+                ++capped;
+            }
+        });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return arrived == 1; }));
+        released = true;
+        changed.notify_all();
+    }
+    for (auto& sender : senders)
+        sender.join();
+    EXPECT_EQ(f.sms->sent().size(), 1u);
+    EXPECT_EQ(capped, 2);
 }
 
 TEST(ChannelLadder, APreferredRungIsTriedFirstAndUnknownOnesChangeNothing) {
