@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the HTTP channels share.
+// Helpers the HTTP channels share.
 
 #include <string>
 #include <string_view>
