@@ -14,10 +14,17 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
@@ -35,6 +42,33 @@
 
 namespace {
 
+// With VELNOR_PROBE_TRACE set, the resident memory at the first frame by mapping (library, heap,
+// anonymous), largest first, to see where memory goes.
+void traceResidentMemory() {
+    if (!std::getenv("VELNOR_PROBE_TRACE"))
+        return;
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, long> residentKib;
+    std::string line, mapping = "[anonymous]";
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') != std::string::npos && line.find(':') > line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode, path;
+            fields >> range >> perms >> offset >> device >> inode >> path;
+            mapping = path.empty() ? "[anonymous]" : path;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            residentKib[mapping] += std::stol(line.substr(4));
+        }
+    }
+    std::vector<std::pair<long, std::string>> largest;
+    for (const auto& [name, kib] : residentKib)
+        largest.emplace_back(kib, name);
+    std::sort(largest.rbegin(), largest.rend());
+    for (std::size_t n = 0; n < largest.size() && n < 25; ++n)
+        std::fprintf(stderr, "rss %6ld KiB %s\n", largest[n].first, largest[n].second.c_str());
+}
+
 void report(QQuickWindow& window, const char* expectedScreen, const QString& screen) {
     static bool done = false;
     if (done)
@@ -48,6 +82,7 @@ void report(QQuickWindow& window, const char* expectedScreen, const QString& scr
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
         usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen));
     std::fflush(stdout);
+    traceResidentMemory();
     QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
 }
 
@@ -58,8 +93,10 @@ void trace(const char* step) {
     if (!on)
         return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::fprintf(
-        stderr, "step %s %lld\n", step,
+        stderr, "step %s peak_rss_kib=%ld %lld\n", step, usage.ru_maxrss,
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 

@@ -339,6 +339,19 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectChosenScreenShown();
               s.admit(Stores::policy("9.0.0"));
               expectChosenScreenShown();
+              // The prompts layer is made at the first question, and shows that question.
+              EXPECT_EQ(view.findChild<QObject*>("tool-approval"), nullptr);
+              bool answered = false;
+              const auto ticket = s.prompts.ask(
+                  {.kind = DesktopPromptsViewModel::Kind::approval,
+                   .message = QStringLiteral("Run the tests?"),
+                   .answer = [&](bool, std::vector<std::string>) { answered = true; }});
+              auto* approval = view.findChild<QObject*>("tool-approval");
+              ASSERT_NE(approval, nullptr);
+              EXPECT_TRUE(approval->property("visible").toBool());
+              s.prompts.withdraw(ticket);
+              EXPECT_TRUE(answered);
+              EXPECT_FALSE(approval->property("visible").toBool());
           }}},
         {QStringLiteral("qml/views/WorkspaceScene.qml"),
          {[](Stores& s) {
@@ -602,6 +615,30 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/views/RoomActionRow.qml"),
          designRow({{"text", "Unarchive"}, {"symbol", "tray.and.arrow.up"}})},
         {QStringLiteral("qml/views/WorkspaceEntryView.qml"), entryRow(QStringLiteral("*"))},
+        // The window's workspace screen: the entry screens, and the scene once mounted.
+        {QStringLiteral("qml/views/WorkspaceScreen.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.workspaceEntry)},
+                                 {"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                                 {"sidebar", QVariant::fromValue(&s.sidebar)},
+                                 {"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"accountRow", QVariant::fromValue(&s.accountRow)},
+                                 {"searchOverlay", QVariant::fromValue(&s.searchOverlay)},
+                                 {"newMessage", QVariant::fromValue(&s.newMessage)},
+                                 {"rail", QVariant::fromValue(&s.rail)},
+                                 {"shell", QVariant::fromValue(&s.shell)}};
+          },
+          [](Stores& s, QObject& view) {
+              for (const auto& [name, snapshot] : testing_entry::everyScreen()) {
+                  s.workspaceEntry.apply(snapshot);
+                  EXPECT_NE(view.findChild<QObject*>(s.workspaceEntry.screenIdentifier()), nullptr)
+                      << name;
+                  if (s.workspaceEntry.screenName() == "canvas") {
+                      EXPECT_NE(view.findChild<QObject*>("workspace-canvas"), nullptr) << name;
+                      EXPECT_NE(view.findChild<QObject*>("search-overlay"), nullptr) << name;
+                  }
+              }
+          }}},
         {QStringLiteral("qml/views/WorkspaceBootstrapProgressView.qml"), entryRow()},
         {QStringLiteral("qml/views/NoWorkspaceView.qml"), entryRow()},
         {QStringLiteral("qml/views/WorkspacePickerView.qml"), entryRow()},

@@ -69,10 +69,15 @@ Item {
     Connections {
         target: layer.prompts
         function onCurrentChanged() {
-            if (layer.prompts.kind === "attachments" && !attachments.visible)
-                attachments.open()
-            else if (layer.prompts.kind === "folder" && !folder.visible)
-                folder.open()
+            layer.openPicker()
         }
+    }
+    // A layer created for a prompt already waiting shows it at once.
+    Component.onCompleted: openPicker()
+    function openPicker() {
+        if (layer.prompts.kind === "attachments" && !attachments.visible)
+            attachments.open()
+        else if (layer.prompts.kind === "folder" && !folder.visible)
+            folder.open()
     }
 }

@@ -67,62 +67,77 @@ ApplicationWindow {
         }
     }
 
+    // Each screen's views are compiled and created when that screen is shown, so the first frame
+    // waits only on the views it draws (a gate does not load the workspace's).
     Loader {
         id: screen
 
         objectName: "screen"
         anchors.fill: parent
         focus: true
-        sourceComponent: {
-            switch (root.launchGate.screen) {
-            case "minimumVersion": return minimumVersionScreen
-            case "configurationBlocked": return configurationBlockedScreen
-            case "signIn": return signInScreen
-            default: return workspaceScreen
+
+        readonly property string shown: root.launchGate.screen
+        property string shownSource
+
+        onShownChanged: show()
+        Component.onCompleted: show()
+
+        function show() {
+            let source = "WorkspaceScreen.qml"
+            let properties = {
+                viewModel: root.workspaceEntry,
+                mainFrame: root.mainFrame,
+                sidebar: root.sidebar,
+                conversation: root.conversation,
+                accountRow: root.accountRow,
+                searchOverlay: root.searchOverlay,
+                newMessage: root.newMessage,
+                rail: root.rail,
+                shell: root.shell,
+                workspaceCanvas: root.canvas
             }
+            switch (shown) {
+            case "minimumVersion":
+                source = "MinimumVersionGateView.qml"
+                properties = { viewModel: root.minimumVersionGate }
+                break
+            case "configurationBlocked":
+                source = "ConfigurationBlockedView.qml"
+                properties = { viewModel: root.configurationBlocked }
+                break
+            case "signIn":
+                source = "SignInGateView.qml"
+                properties = { viewModel: root.signInGate }
+                break
+            }
+            // The same screen again keeps its view (and what the person did in it).
+            if (source === shownSource)
+                return
+            shownSource = source
+            setSource(source, properties)
         }
     }
 
-    Component {
-        id: minimumVersionScreen
-        MinimumVersionGateView { viewModel: root.minimumVersionGate }
-    }
-    Component {
-        id: configurationBlockedScreen
-        ConfigurationBlockedView { viewModel: root.configurationBlocked }
-    }
-    Component {
-        id: signInScreen
-        SignInGateView { viewModel: root.signInGate }
-    }
-    Component {
-        id: workspaceScreen
-        WorkspaceEntryView {
-            viewModel: root.workspaceEntry
-            canvas: sceneComponent
-            overlay: searchOverlayComponent
-        }
-    }
-    Component {
-        id: searchOverlayComponent
-        SearchOverlayView { viewModel: root.searchOverlay }
-    }
-    Component {
-        id: sceneComponent
-        WorkspaceScene {
-            mainFrame: root.mainFrame
-            sidebar: root.sidebar
-            conversation: root.conversation
-            accountRow: root.accountRow
-            newMessage: root.newMessage
-            rail: root.rail
-            shell: root.shell
-            canvas: root.canvas
-        }
-    }
+    // The desktop's prompts, and the dialog modules they use, are loaded at the first prompt.
+    Loader {
+        id: promptsLayer
 
-    DesktopPromptsLayer {
-        prompts: root.shell.prompts
+        anchors.fill: parent
+        Component.onCompleted: {
+            if (root.shell.prompts.pendingCount > 0)
+                show()
+        }
+        function show() {
+            if (status === Loader.Null)
+                setSource("DesktopPromptsLayer.qml", { prompts: root.shell.prompts })
+        }
+    }
+    Connections {
+        target: root.shell.prompts
+        enabled: promptsLayer.status === Loader.Null
+        function onCurrentChanged() {
+            promptsLayer.show()
+        }
     }
 
     // An outside link would switch away from this workspace: asked, never done silently.
