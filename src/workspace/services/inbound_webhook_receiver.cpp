@@ -22,6 +22,14 @@ void answer(httplib::Response& res, const InboundWebhookResponse& response) {
     res.set_content(response.body(), "application/json");
 }
 
+// cpp-httplib listens with a backlog of five, built into Debian's library: a burst of new
+// connections (one request per connection) would overflow it and wait out SYN retransmits of a
+// second or more. Listening again on the bound socket raises the backlog.
+class Server final : public httplib::Server {
+  public:
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 InboundWebhookReceiverError::InboundWebhookReceiverError(std::uint16_t port)
@@ -190,7 +198,7 @@ void InboundWebhookReceiver::start() {
     std::lock_guard lock(mutex_);
     if (listening_)
         return;
-    auto server = std::make_shared<httplib::Server>();
+    auto server = std::make_shared<Server>();
     configure(*server);
     int port = options_.port;
     if (port == 0)
@@ -199,6 +207,7 @@ void InboundWebhookReceiver::start() {
         port = -1;
     if (port <= 0)
         throw InboundWebhookReceiverError(options_.port);
+    server->widenBacklog();
     auto listening = std::make_unique<Listening>();
     listening->server = server;
     auto ended = std::make_shared<std::atomic<bool>>(false);
