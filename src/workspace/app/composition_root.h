@@ -57,6 +57,8 @@ class Sleeper;
 class TeamAccessRepository;
 class TenantServices;
 class ToolApprovalModeController;
+class InboundWebhookReceiver;
+class ApprovalRegistry;
 class WorkspaceDateProvider;
 class WorkspaceEntryViewModel;
 class SidebarAccountRowViewModel;
@@ -178,6 +180,8 @@ class CompositionRoot {
     TenantServices& tenantServices();
     // The running application's link handling and single-instance socket; null in tests.
     SignInServices* links() const { return links_.get(); }
+    // The texting road's webhook listener; null when the road is not built.
+    InboundWebhookReceiver* inboundReceiver() const { return inboundReceiver_.get(); }
 
   private:
     // Builds the backend session for a newly signed-in controller, drops it when signed out.
@@ -186,6 +190,9 @@ class CompositionRoot {
     void routeLinks();
     // The canvas's content area and the views it places.
     void buildCanvas();
+    // Builds the texting road of a gate-eligible launch and lets the admission start and stop
+    // its listener.
+    void wireInboundMessaging();
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the
@@ -234,6 +241,9 @@ class CompositionRoot {
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
     std::unique_ptr<WorkspaceCanvasViewModel> canvas_;
+    std::shared_ptr<ApprovalRegistry> inboundApprovals_;
+    std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;
+    ObservationToken inboundAdmission_;
 };
 
 }  // namespace velnor
