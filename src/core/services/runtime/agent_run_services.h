@@ -53,6 +53,7 @@ class OutboundMessenger {
     static constexpr std::string_view notConnectedText =
         "send_message is not connected in this build yet \xE2\x80\x94 proceed with what you know "
         "and note the gap.";
+    static constexpr std::string_view notConnectedMessage = notConnectedText;
 
     virtual ~OutboundMessenger() = default;
     virtual std::string send(const std::string& to, const std::string& body,

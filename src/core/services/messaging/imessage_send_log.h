@@ -1,0 +1,91 @@
+#pragma once
+
+// The append-only send log of the outside channels: one entry per outcome of a send attempt (and
+// per route and ladder outcome), keyed by a one-way hash of the recipient, never the address.
+// The iMessage rails count only "sent" entries; the ladder counts only its own.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_document.h"
+#include "core/services/messaging/messaging_json_file.h"
+
+namespace velnor {
+
+struct IMessageSendLogEntry {
+    // 64 lower-case hexadecimal digits (IMessageSendRails::recipientHash).
+    std::string recipientHash;
+    Timestamp sentAt;
+    // "sent", "unreachable", "http-503", "messages-app-not-running", or a router or ladder
+    // outcome.
+    std::string outcome;
+
+    bool operator==(const IMessageSendLogEntry&) const = default;
+};
+
+// The stored form: {"recipientHash": ..., "sentAt": seconds since 2001, "outcome": ...}; all
+// three keys are required and others ignored.
+Json writeSendLogEntryJson(const IMessageSendLogEntry& entry);
+IMessageSendLogEntry decodeSendLogEntry(const JsonValue& record);
+// A whole log file's text decoded; DecodingError for anything but an array of entries.
+std::vector<IMessageSendLogEntry> decodeSendLog(std::string_view text);
+
+// Where send outcomes are kept. Neither operation fails towards the caller.
+class IMessageSendLogStoring {
+  public:
+    virtual ~IMessageSendLogStoring() = default;
+    // Every entry, in the order recorded.
+    virtual std::vector<IMessageSendLogEntry> loadEntries() = 0;
+    // Appends one entry; a write that cannot be done is dropped (and logged).
+    virtual void record(const IMessageSendLogEntry& entry) = 0;
+    // The turn that makes a cap check, the spacing wait, the send and its record one step per
+    // log: every store object over the same log shares it.
+    virtual CancellableMutex& sendTurn() = 0;
+};
+
+class InMemoryIMessageSendLog final : public IMessageSendLogStoring {
+  public:
+    explicit InMemoryIMessageSendLog(std::vector<IMessageSendLogEntry> entries = {});
+
+    std::vector<IMessageSendLogEntry> loadEntries() override;
+    void record(const IMessageSendLogEntry& entry) override;
+    CancellableMutex& sendTurn() override { return turn_; }
+
+  private:
+    std::mutex mutex_;
+    std::vector<IMessageSendLogEntry> entries_;
+    CancellableMutex turn_;
+};
+
+// The log in one JSON file. Every object over the same path shares one file object, so records
+// made through different objects never lose each other.
+class JSONFileIMessageSendLog final : public IMessageSendLogStoring {
+  public:
+    static constexpr std::string_view kFileName = "imessage-send-log.json";
+
+    explicit JSONFileIMessageSendLog(const std::filesystem::path& fileURL);
+
+    // "imessage-send-log.json" in the application-support folder; nothing without one.
+    static std::optional<std::filesystem::path> defaultURL();
+
+    const std::filesystem::path& fileURL() const { return file_->path(); }
+
+    std::vector<IMessageSendLogEntry> loadEntries() override;
+    void record(const IMessageSendLogEntry& entry) override;
+    CancellableMutex& sendTurn() override { return file_->turn(); }
+
+  private:
+    std::shared_ptr<MessagingJsonFile> file_;
+};
+
+// The file log at its default place; an in-memory log (and a warning) without an
+// application-support folder.
+std::shared_ptr<IMessageSendLogStoring> makeDefaultIMessageSendLog();
+
+}  // namespace velnor

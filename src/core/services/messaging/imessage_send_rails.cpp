@@ -1,0 +1,77 @@
+#include "core/services/messaging/imessage_send_rails.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "core/foundation/bytes.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/sha256.h"
+#include "core/platform/text/text.h"
+#include "core/services/messaging/messaging_channel.h"
+
+namespace velnor {
+
+IMessageSendRails::IMessageSendRails(int maxSendsPer24Hours,
+                                     std::chrono::milliseconds minimumSpacing,
+                                     std::shared_ptr<IMessageSendLogStoring> store,
+                                     const Clock& clock, Sleeper& sleeper)
+    : maxSendsPer24Hours_(maxSendsPer24Hours),
+      minimumSpacing_(minimumSpacing),
+      store_(std::move(store)),
+      clock_(clock),
+      sleeper_(sleeper) {
+    if (!store_)
+        throw std::invalid_argument("IMessageSendRails needs a send log");
+}
+
+std::string IMessageSendRails::recipientHash(std::string_view recipient) {
+    const std::string trimmed = text::trimmed(recipient);
+    const auto digest = sha256(asBytes(trimmed));
+    return hexEncode(ByteView(digest.data(), digest.size()));
+}
+
+IMessageSendRails::Turn::Turn(IMessageSendLogStoring& store, std::stop_token stop)
+    : turn_(store.sendTurn()) {
+    turn_.lock(std::move(stop));
+}
+
+IMessageSendRails::Turn::~Turn() {
+    turn_.unlock();
+}
+
+void IMessageSendRails::checkSendCap() const {
+    const Timestamp cutoff = clock_.now() - rollingWindow;
+    const auto entries = store_->loadEntries();
+    const auto sent = std::count_if(entries.begin(), entries.end(), [&](const auto& entry) {
+        return entry.outcome == sentOutcome && entry.sentAt >= cutoff;
+    });
+    if (sent >= maxSendsPer24Hours_)
+        throw MessagingSendError::sendCapExceeded();
+}
+
+void IMessageSendRails::waitForSpacing(std::stop_token stop) const {
+    if (stop.stop_requested())
+        throw CancelledError();
+    const Timestamp now = clock_.now();
+    std::optional<Timestamp> latest;
+    for (const auto& entry : store_->loadEntries())
+        if (entry.outcome == sentOutcome && (!latest || entry.sentAt > *latest))
+            latest = entry.sentAt;
+    if (!latest)
+        return;
+    const auto elapsed = now - *latest;
+    // Only whole seconds of the setting count: 2.9 seconds behaves as 2.
+    const auto spacing = std::chrono::duration_cast<std::chrono::seconds>(minimumSpacing_);
+    if (elapsed < spacing)
+        sleeper_.sleep(std::chrono::duration_cast<std::chrono::milliseconds>(spacing - elapsed),
+                       stop);
+    if (stop.stop_requested())
+        throw CancelledError();
+}
+
+void IMessageSendRails::record(std::string_view recipient, std::string outcome) const {
+    store_->record({recipientHash(recipient), clock_.now(), std::move(outcome)});
+}
+
+}  // namespace velnor

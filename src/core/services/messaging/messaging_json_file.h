@@ -1,0 +1,143 @@
+#pragma once
+
+// The file routine of every outside-channel store (send log, sender links, thread store, channel
+// preferences): one JSON array per file in the application-support folder, read whole and
+// rewritten whole, compact, atomically and with owner-only permissions; dates as seconds since
+// 2001-01-01T00:00:00Z.
+//
+// There is one MessagingJsonFile object per path in the process, so every store object over a
+// file shares its lock, and a load-change-save holds that lock throughout: two writers through
+// different store objects never lose each other's entries. A file that exists but cannot be read
+// or decoded is read as empty and moved aside (under a dated name, logged) before anything is
+// written over it; when it cannot be moved, writes are held back rather than destroy it.
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/timestamp.h"
+#include "core/platform/json/json_document.h"
+#include "core/platform/storage/app_paths.h"
+
+namespace velnor {
+
+// A mutual exclusion whose wait ends with CancelledError as soon as the caller's stop token is
+// requested. Used where a turn is held across a network call, so a cancelled caller never sits
+// behind another one's send.
+class CancellableMutex {
+  public:
+    // Throws CancelledError when `stop` is requested before the turn is free.
+    void lock(std::stop_token stop);
+    void unlock();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any released_;
+    bool held_ = false;
+};
+
+class MessagingJsonFile {
+  public:
+    // Files far bigger than any these stores write are not theirs (a send log of 100,000
+    // entries is about 12 MB).
+    static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
+    // The one object for `path` in this process (compared as an absolute, normal path).
+    static std::shared_ptr<MessagingJsonFile> at(const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The list decoded by `decode` (one call per array element); an empty list when the file
+    // is missing, unreadable or undecodable (then it is moved aside).
+    template <typename T, typename Decode>
+    std::vector<T> load(Decode decode) {
+        std::lock_guard guard(mutex_);
+        return loadLocked<T>(decode);
+    }
+
+    // Replaces the file with `bytes`. Failures are logged and dropped.
+    void save(const std::string& bytes) {
+        std::lock_guard guard(mutex_);
+        writeLocked(bytes);
+    }
+
+    // Load, change and save as one step under the file's lock. `change` edits the list and
+    // answers whether to save; `encode` turns the list into the file's bytes.
+    template <typename T, typename Decode, typename Change, typename Encode>
+    void update(Decode decode, Change change, Encode encode) {
+        std::lock_guard guard(mutex_);
+        auto list = loadLocked<T>(decode);
+        if (change(list))
+            writeLocked(encode(list));
+    }
+
+    // A turn for longer sequences around this file that must run one at a time per file (the
+    // send rails' check, wait, send and record). Separate from the file's own lock, so loads
+    // and saves go on while a turn is held.
+    CancellableMutex& turn() { return turn_; }
+
+    explicit MessagingJsonFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  private:
+    template <typename T, typename Decode>
+    std::vector<T> loadLocked(Decode& decode) {
+        const auto text = readLocked();
+        if (!text)
+            return {};
+        try {
+            const JsonDocument document = JsonDocument::parse(*text);
+            const JsonValue root = document.root();
+            if (!root.isArray())
+                throw DecodingError("expected an array");
+            std::vector<T> out;
+            out.reserve(root.size());
+            for (const JsonValue element : root)
+                out.push_back(decode(requireObject(element)));
+            return out;
+        } catch (const DecodingError& e) {
+            setAsideLocked(e.detail());
+            return {};
+        }
+    }
+
+    std::optional<std::string> readLocked();
+    void setAsideLocked(std::string_view why);
+    void writeLocked(const std::string& bytes);
+
+    std::filesystem::path path_;
+    std::mutex mutex_;
+    CancellableMutex turn_;
+    bool writesHeld_ = false;  // an unreadable file could not be moved aside
+};
+
+// "<name>" in the application-support folder ($XDG_DATA_HOME/Velnor); nothing when the
+// environment gives no home folder (the shared temporary folder is never used instead).
+std::optional<std::filesystem::path> messagingFilePath(std::string_view name);
+std::filesystem::path messagingFilePath(const AppPaths& paths, std::string_view name);
+
+// Seconds since 2001-01-01T00:00:00Z, with fraction: the stored form of every date of these
+// files.
+double referenceDateSeconds(Timestamp t);
+// A date in that form, rounded to the millisecond; DecodingError when missing, mistyped or out
+// of range.
+Timestamp requiredReferenceDate(const JsonValue& record, std::string_view key);
+std::optional<Timestamp> optionalReferenceDate(const JsonValue& record, std::string_view key);
+
+// A JSON array of `list` written compact; text that is not valid UTF-8 is written as U+FFFD
+// rather than losing the whole file.
+template <typename T, typename Write>
+std::string encodeJsonList(const std::vector<T>& list, Write write) {
+    Json array = Json::array();
+    for (const auto& element : list)
+        array.push_back(write(element));
+    return array.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace velnor
