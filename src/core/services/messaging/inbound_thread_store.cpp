@@ -1,0 +1,139 @@
+#include "core/services/messaging/inbound_thread_store.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/platform/json/json_document.h"
+
+namespace velnor {
+
+namespace {
+
+std::size_t atLeastOne(int value) {
+    return static_cast<std::size_t>(std::max(value, 1));
+}
+
+template <typename T>
+std::vector<T> lastElements(const std::vector<T>& list, int limit) {
+    const std::size_t count = std::min(list.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    return std::vector<T>(list.end() - static_cast<std::ptrdiff_t>(count), list.end());
+}
+
+template <typename T>
+void keepLast(std::vector<T>& list, std::size_t max) {
+    if (list.size() > max)
+        list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(max));
+}
+
+}  // namespace
+
+InMemoryInboundThreadStore::InMemoryInboundThreadStore(int maxTurnsPerThread)
+    : maxTurns_(atLeastOne(maxTurnsPerThread)) {}
+
+std::vector<AgentMessage> InMemoryInboundThreadStore::history(const std::string& chatId,
+                                                              int limit) const {
+    std::lock_guard lock(mutex_);
+    const auto it = threads_.find(chatId);
+    return it == threads_.end() ? std::vector<AgentMessage>{} : lastElements(it->second, limit);
+}
+
+void InMemoryInboundThreadStore::append(const std::string& chatId, const AgentMessage& message) {
+    std::lock_guard lock(mutex_);
+    auto& turns = threads_[chatId];
+    turns.push_back(message);
+    keepLast(turns, maxTurns_);
+}
+
+StoredInboundThreads decodeInboundThreads(std::string_view text) {
+    const JsonDocument document = JsonDocument::parse(text);
+    const JsonValue root = document.root();
+    if (!root.isObject())
+        throw DecodingError("expected an object of chats");
+    StoredInboundThreads threads;
+    for (const JsonValue chat : root) {
+        if (!chat.isArray())
+            throw DecodingError("expected an array of turns");
+        std::vector<StoredInboundTurn> turns;
+        turns.reserve(chat.size());
+        for (const JsonValue turn : chat) {
+            const JsonValue record = requireObject(turn);
+            StoredInboundTurn stored;
+            for (auto [key, out] :
+                 {std::pair{"role", &stored.role}, std::pair{"content", &stored.content}}) {
+                const auto member = record.find(key);
+                if (!member || !member->isString())
+                    throw DecodingError(std::string("a turn needs a string \"") + key + "\"");
+                *out = std::string(member->stringValue());
+            }
+            turns.push_back(std::move(stored));
+        }
+        // A repeated chat id keeps its last value, as a decoder of the object would.
+        threads[std::string(chat.memberKey())] = std::move(turns);
+    }
+    return threads;
+}
+
+std::string encodeInboundThreads(const StoredInboundThreads& threads) {
+    nlohmann::json root = nlohmann::json::object();
+    for (const auto& [chatId, turns] : threads) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& turn : turns)
+            list.push_back({{"role", turn.role}, {"content", turn.content}});
+        root[chatId] = std::move(list);
+    }
+    return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::shared_ptr<JSONFileInboundThreadStore> JSONFileInboundThreadStore::open(
+    const std::filesystem::path& file, int maxTurnsPerThread) {
+    static std::mutex registryMutex;
+    static std::map<std::filesystem::path, std::weak_ptr<JSONFileInboundThreadStore>> registry;
+    const auto key = std::filesystem::absolute(file).lexically_normal();
+    std::lock_guard lock(registryMutex);
+    if (auto existing = registry[key].lock())
+        return existing;
+    auto store = std::make_shared<JSONFileInboundThreadStore>(key, maxTurnsPerThread);
+    registry[key] = store;
+    return store;
+}
+
+JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::path& file,
+                                                       int maxTurnsPerThread)
+    : file_(file), maxTurns_(atLeastOne(maxTurnsPerThread)) {
+    if (const auto text = file_.read()) {
+        try {
+            threads_ = decodeInboundThreads(*text);
+        } catch (const DecodingError& e) {
+            file_.setAside(e.detail());
+        }
+    }
+}
+
+std::vector<AgentMessage> JSONFileInboundThreadStore::history(const std::string& chatId,
+                                                              int limit) const {
+    std::vector<StoredInboundTurn> turns;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = threads_.find(chatId); it != threads_.end())
+            turns = lastElements(it->second, limit);
+    }
+    std::vector<AgentMessage> history;
+    history.reserve(turns.size());
+    for (auto& turn : turns) {
+        AgentMessage message;
+        message.role = agentRoleFromRawValue(turn.role).value_or(AgentRole::user);
+        message.content = std::move(turn.content);
+        history.push_back(std::move(message));
+    }
+    return history;
+}
+
+void JSONFileInboundThreadStore::append(const std::string& chatId, const AgentMessage& message) {
+    std::lock_guard lock(mutex_);
+    auto& turns = threads_[chatId];
+    turns.push_back({std::string(rawValue(message.role)), message.content.value_or("")});
+    keepLast(turns, maxTurns_);
+    file_.write(encodeInboundThreads(threads_));
+}
+
+}  // namespace velnor

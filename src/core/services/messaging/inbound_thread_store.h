@@ -1,0 +1,78 @@
+#pragma once
+
+// The running history of each outside conversation (one chat of the iMessage bridge), so the
+// agent answering the next text sees what was said before. Each chat keeps only its newest turns.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/services/people/json_list_file.h"
+#include "core/services/runtime/persona_thread_context.h"
+
+namespace velnor {
+
+class InMemoryInboundThreadStore final : public InboundThreadStoring {
+  public:
+    static constexpr int defaultMaxTurnsPerThread = 100;
+
+    // A maximum below 1 keeps one turn.
+    explicit InMemoryInboundThreadStore(int maxTurnsPerThread = defaultMaxTurnsPerThread);
+
+    std::vector<AgentMessage> history(const std::string& chatId, int limit) const override;
+    void append(const std::string& chatId, const AgentMessage& message) override;
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<AgentMessage>, std::less<>> threads_;
+    std::size_t maxTurns_;
+};
+
+// One stored turn of the file: only the role's raw text and the content are kept.
+struct StoredInboundTurn {
+    std::string role;
+    std::string content;
+    bool operator==(const StoredInboundTurn&) const = default;
+};
+
+using StoredInboundThreads = std::map<std::string, std::vector<StoredInboundTurn>, std::less<>>;
+
+// The file: one object, a member per chat id whose value is the array of its turns, oldest first,
+// each {"role": string, "content": string}. Throws DecodingError for anything else.
+StoredInboundThreads decodeInboundThreads(std::string_view text);
+std::string encodeInboundThreads(const StoredInboundThreads& threads);
+
+// "inbound-threads.json": read once when opened, then the in-memory map is the truth and every
+// append rewrites the file while the lock is still held, so writes land in the order of the
+// appends and none is lost to a later, older copy. An unreadable file is moved aside before the
+// first write replaces it.
+class JSONFileInboundThreadStore final : public InboundThreadStoring {
+  public:
+    static constexpr std::string_view fileName = "inbound-threads.json";
+
+    // The one store object of that file in this process, made on first use; a maximum below 1
+    // keeps one turn. The maximum of the first opening holds.
+    static std::shared_ptr<JSONFileInboundThreadStore> open(
+        const std::filesystem::path& file,
+        int maxTurnsPerThread = InMemoryInboundThreadStore::defaultMaxTurnsPerThread);
+
+    JSONFileInboundThreadStore(const std::filesystem::path& file, int maxTurnsPerThread);
+
+    std::vector<AgentMessage> history(const std::string& chatId, int limit) const override;
+    void append(const std::string& chatId, const AgentMessage& message) override;
+
+    const std::filesystem::path& path() const { return file_.path(); }
+
+  private:
+    mutable std::mutex mutex_;
+    JsonListFile file_;
+    StoredInboundThreads threads_;
+    std::size_t maxTurns_;
+};
+
+}  // namespace velnor

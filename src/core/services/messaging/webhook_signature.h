@@ -1,0 +1,55 @@
+#pragma once
+
+// The credential of the inbound webhook. The bridge signs every request with the secret both
+// ends hold (VELNOR_IMESSAGE_BRIDGE_SECRET): X-Velnor-Timestamp carries whole seconds since
+// 1970-01-01T00:00:00Z in decimal, X-Velnor-Signature the hex HMAC-SHA256 of the timestamp, ".",
+// and the raw body. Without it any local process or web page could post as any linked sender.
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/crypto/symmetric_key.h"
+
+namespace velnor {
+
+class WebhookSignatureVerifier {
+  public:
+    static constexpr std::string_view timestampHeader = "X-Velnor-Timestamp";
+    static constexpr std::string_view signatureHeader = "X-Velnor-Signature";
+    // How far a timestamp may be from now; a signature is remembered as long as it could pass.
+    static constexpr std::chrono::seconds tolerance{300};
+    // Beyond this many remembered signatures new ones are refused rather than old ones forgotten,
+    // so a flood can never reopen the door to a replay.
+    static constexpr std::size_t defaultMaxRemembered = 1'000'000;
+
+    enum class Verdict { accepted, missing, stale, badSignature, replayed, overloaded };
+
+    // `secret` must not be empty.
+    WebhookSignatureVerifier(SecretBytes secret, const Clock& clock,
+                             std::size_t maxRemembered = defaultMaxRemembered);
+
+    // Checks the headers against the body; only a valid signature not seen before is accepted,
+    // and it is then remembered until its timestamp could no longer pass.
+    Verdict verify(std::optional<std::string_view> timestamp,
+                   std::optional<std::string_view> signature, std::string_view body);
+
+    // The signature the bridge sends: lower-case hex.
+    static std::string sign(ByteView secret, std::string_view timestamp, std::string_view body);
+
+  private:
+    SecretBytes secret_;
+    const Clock& clock_;
+    std::size_t maxRemembered_;
+    std::mutex mutex_;
+    std::unordered_set<std::string> seen_;
+    std::multimap<std::int64_t, std::string> seenUntil_;  // seconds since 1970 -> digest bytes
+};
+
+}  // namespace velnor

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/services/messaging/activation_phrase_gate.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using Environment = std::map<std::string, std::string>;
+
+TEST(ActivationPhraseGate, ResolvesFromTheEnvironmentOrTheBuildDefaults) {
+    // No build default: no gate unless the variable names a phrase.
+    EXPECT_EQ(ActivationPhraseGate::resolve({}, "", ""), std::nullopt);
+    EXPECT_EQ(ActivationPhraseGate::resolve({}, "QZV", "QZVK"),
+              (ActivationPhraseGate{"QZV", "QZVK", true}));
+    EXPECT_EQ(ActivationPhraseGate::resolve({{"VELNOR_ACTIVATION_PHRASE", " open sesame\n"}}, "QZV",
+                                            "QZVK"),
+              (ActivationPhraseGate{"open sesame", "", false}));
+    EXPECT_EQ(ActivationPhraseGate::resolve({{"VELNOR_ACTIVATION_PHRASE", " \n"}}, "QZV", "QZVK"),
+              std::nullopt);
+}
+
+TEST(ActivationPhraseGate, StrictPhrasesAreWholeTokensInTheirCase) {
+    const ActivationPhraseGate gate{"QZV", "QZVK", true};
+    EXPECT_TRUE(gate.matches("hi, my code is QZV!"));
+    EXPECT_FALSE(gate.matches("qzv"));
+    EXPECT_FALSE(gate.matches("QZVX"));
+    EXPECT_FALSE(gate.matches("xQZV"));
+    EXPECT_TRUE(gate.matchesDeactivation("QZVK please"));
+    // Both phrases in one text: a deactivation, never an activation.
+    EXPECT_FALSE(gate.matches("QZV QZVK"));
+    EXPECT_TRUE(gate.matchesDeactivation("QZV QZVK"));
+    EXPECT_FALSE(gate.matches("  ...  "));
+}
+
+TEST(ActivationPhraseGate, ConfiguredPhrasesMatchAsWholeWordsInAnyCase) {
+    const ActivationPhraseGate oneWord{"Bluebird", "", false};
+    EXPECT_TRUE(oneWord.matches("it's BLUEBIRD."));
+    EXPECT_TRUE(oneWord.matches("bluebird"));
+    // Never inside a longer word, where any long text could hide a guess.
+    EXPECT_FALSE(oneWord.matches("bluebirds"));
+    EXPECT_FALSE(oneWord.matches("xbluebirdx"));
+    EXPECT_FALSE(oneWord.matchesDeactivation("bluebird"));
+
+    const ActivationPhraseGate twoWords{"open sesame", "", false};
+    EXPECT_TRUE(twoWords.matches("OPEN... sesame!"));
+    EXPECT_FALSE(twoWords.matches("opensesame"));
+    EXPECT_FALSE(twoWords.matches("sesame open"));
+}
+
+TEST(ActivationAttemptLimiter, FiveFailuresInADayLockAnAddressOut) {
+    ManualClock clock;
+    ActivationAttemptLimiter limiter(clock);
+    for (int i = 0; i < 4; ++i)
+        limiter.recordFailure("+1 (555) 123-4567");
+    EXPECT_FALSE(limiter.isLockedOut("5551234567"));
+    clock.advance(1h);
+    limiter.recordFailure("5551234567");
+    EXPECT_TRUE(limiter.isLockedOut("+15551234567"));
+    EXPECT_FALSE(limiter.isLockedOut("5550000000"));
+    // The first four age out a day after they were made.
+    clock.advance(23h);
+    EXPECT_FALSE(limiter.isLockedOut("5551234567"));
+}
+
+TEST(DeactivationMessage, NamesTheActivationPhrase) {
+    EXPECT_EQ(DeactivationMessage::text("QZV"),
+              "you're switched off \xE2\x80\x94 i won't reply to anything here until you text QZV. "
+              "all good.");
+}
+
+}  // namespace
+}  // namespace velnor

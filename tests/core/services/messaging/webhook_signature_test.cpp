@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/services/messaging/webhook_signature.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using Verdict = WebhookSignatureVerifier::Verdict;
+
+struct SignatureFixture : ::testing::Test {
+    ManualClock clock;  // 2023-11-14T22:13:20Z
+    const std::string now = "1700000000";
+    const std::string body = R"({"from":"+15551234567","text":"hi","chatId":"c"})";
+    WebhookSignatureVerifier verifier{SecretBytes(asBytes("bridge-secret")), clock, 3};
+
+    std::string sign(const std::string& stamp, const std::string& text) const {
+        return WebhookSignatureVerifier::sign(asBytes("bridge-secret"), stamp, text);
+    }
+};
+
+TEST_F(SignatureFixture, SignsTheTimestampADotAndTheRawBody) {
+    // What the README's bridge-side command prints:
+    // printf '%s.%s' 1700000000 '{"text":"hi"}' | openssl dgst -sha256 -hmac bridge-secret
+    EXPECT_EQ(sign(now, R"({"text":"hi"})"),
+              "3a7330ac172dbd2cd650491fbfa9249af7a4a03e164d543a2798f5b83ebb7396");
+}
+
+TEST_F(SignatureFixture, AcceptsAFreshSignatureOnceAndRefusesEverythingElse) {
+    const auto good = sign(now, body);
+    EXPECT_EQ(verifier.verify(now, good, body), Verdict::accepted);
+    EXPECT_EQ(verifier.verify(now, good, body), Verdict::replayed);
+
+    std::string upper = sign(now, body + " ");
+    for (auto& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(verifier.verify(now, upper, body + " "), Verdict::accepted);  // hex in any case
+
+    const struct {
+        std::optional<std::string> stamp, signature;
+        std::string body;
+        Verdict expected;
+    } refused[] = {
+        {std::nullopt, sign(now, body), body, Verdict::missing},
+        {now, std::nullopt, body, Verdict::missing},
+        {now, sign(now, body), body + "x", Verdict::badSignature},     // body changed
+        {"1700000001", sign(now, body), body, Verdict::badSignature},  // timestamp changed
+        {now, sign(now, body).substr(0, 62), body, Verdict::badSignature},
+        {now, "zz" + sign(now, body).substr(2), body, Verdict::badSignature},
+        {"17e8", sign("17e8", body), body, Verdict::badSignature},
+        {"1699999699", sign("1699999699", body), body, Verdict::stale},  // 301 s old
+        {"1700000301", sign("1700000301", body), body, Verdict::stale},  // 301 s ahead
+    };
+    for (const auto& r : refused) {
+        const auto view = [](const std::optional<std::string>& s) {
+            return s ? std::optional<std::string_view>(*s) : std::nullopt;
+        };
+        EXPECT_EQ(verifier.verify(view(r.stamp), view(r.signature), r.body), r.expected)
+            << r.stamp.value_or("-");
+    }
+    EXPECT_EQ(verifier.verify("1699999700", sign("1699999700", body), body), Verdict::accepted);
+}
+
+TEST_F(SignatureFixture, RemembersSignaturesOnlyWhileTheyCouldPassAndNeverForgetsEarly) {
+    EXPECT_EQ(verifier.verify(now, sign(now, "a"), "a"), Verdict::accepted);
+    EXPECT_EQ(verifier.verify(now, sign(now, "b"), "b"), Verdict::accepted);
+    EXPECT_EQ(verifier.verify(now, sign(now, "c"), "c"), Verdict::accepted);
+    // Full: a new signature is refused rather than an old one forgotten.
+    EXPECT_EQ(verifier.verify(now, sign(now, "d"), "d"), Verdict::overloaded);
+    EXPECT_EQ(verifier.verify(now, sign(now, "a"), "a"), Verdict::replayed);
+    // Once their timestamp is too old to pass, they are let go.
+    clock.advance(301s);
+    const std::string later = "1700000301";
+    EXPECT_EQ(verifier.verify(later, sign(later, "d"), "d"), Verdict::accepted);
+    EXPECT_EQ(verifier.verify(now, sign(now, "a"), "a"), Verdict::stale);
+}
+
+}  // namespace
+}  // namespace velnor
