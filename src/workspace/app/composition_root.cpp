@@ -5,6 +5,7 @@
 #include "core/stores/workspace/template_launch.h"
 
 #include "workspace/app/composition_root.h"
+#include "workspace/app/inbound_messaging_wiring.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -241,6 +242,50 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         appearance_->followPortal(*deps_.appearancePortal);
     if (deps_.http)
         remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
+    if (isGateEligible_)
+        wireInboundMessaging();
+}
+
+void CompositionRoot::wireInboundMessaging() {
+    if (!deps_.http || !deps_.keychain)
+        return;
+    std::string whyNot;
+    auto road = InboundMessagingWiring::build(
+        {
+            .environment = deps_.modelEnvironment,
+            .policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true),
+            .keychain = deps_.keychain,
+            .http = deps_.http,
+            .clock = deps_.clock,
+            .sleeper = deps_.sleeper,
+            .dataFolder = deps_.applicationSupportFolder,
+            .desktopApproval = desktop_,
+        },
+        whyNot);
+    if (!road) {
+        log::info("messaging", "texting the agent is off: {}", whyNot);
+        return;
+    }
+    inboundApprovals_ = std::move(road->approvals);
+    inboundReceiver_ = std::move(road->receiver);
+    // Listening only while this build is admitted; an update, a failed check or a new check
+    // stops it.
+    const auto follow = [this] {
+        if (admission_->state().admitsClient()) {
+            try {
+                inboundReceiver_->start();
+            } catch (const InboundWebhookReceiverError& e) {
+                log::error("messaging", "{}", e.userMessage());
+            }
+        } else {
+            inboundReceiver_->stop();
+        }
+    };
+    inboundAdmission_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
+        if (aspect == ClientVersionAdmissionAspect::state)
+            follow();
+    });
+    follow();
 }
 
 CompositionRoot::~CompositionRoot() = default;

@@ -56,6 +56,8 @@ class SignInServices;
 class Sleeper;
 class TeamAccessRepository;
 class ToolApprovalModeController;
+class InboundWebhookReceiver;
+class ApprovalRegistry;
 class WorkspaceDateProvider;
 class WorkspaceEntryViewModel;
 class SidebarAccountRowViewModel;
@@ -169,12 +171,17 @@ class CompositionRoot {
     const BackendSession* backendSession() const { return backend_.get(); }
     // The running application's link handling and single-instance socket; null in tests.
     SignInServices* links() const { return links_.get(); }
+    // The texting road's webhook listener; null when the road is not built.
+    InboundWebhookReceiver* inboundReceiver() const { return inboundReceiver_.get(); }
 
   private:
     // Builds the backend session for a newly signed-in controller, drops it when signed out.
     void followSignIn();
     // Where opened links go, and when they may (the running application only).
     void routeLinks();
+    // Builds the texting road of a gate-eligible launch and lets the admission start and stop
+    // its listener.
+    void wireInboundMessaging();
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the
@@ -221,6 +228,9 @@ class CompositionRoot {
     std::unique_ptr<IconRailViewModel> rail_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
+    std::shared_ptr<ApprovalRegistry> inboundApprovals_;
+    std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;
+    ObservationToken inboundAdmission_;
 };
 
 }  // namespace velnor

@@ -53,15 +53,8 @@ std::vector<IMessageSendLogEntry> JSONFileIMessageSendLog::loadEntries() {
 }
 
 void JSONFileIMessageSendLog::record(const IMessageSendLogEntry& entry) {
-    file_->update<IMessageSendLogEntry>(
-        decodeSendLogEntry,
-        [&](std::vector<IMessageSendLogEntry>& entries) {
-            entries.push_back(entry);
-            return true;
-        },
-        [](const std::vector<IMessageSendLogEntry>& entries) {
-            return encodeJsonList(entries, writeSendLogEntryJson);
-        });
+    file_->append(decodeSendLogEntry, writeSendLogEntryJson(entry).dump(
+                                          -1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::shared_ptr<IMessageSendLogStoring> makeDefaultIMessageSendLog() {

@@ -78,6 +78,42 @@ class MessagingJsonFile {
             writeLocked(encode(list));
     }
 
+    // Appends one element, given as its JSON text, as one step under the file's lock. The file
+    // is decoded first (each element through `decode`), so a damaged one is moved aside rather
+    // than extended; the elements already there are kept as they are instead of being encoded
+    // again, which keeps a long append-only log cheap to extend.
+    template <typename Decode>
+    void append(Decode decode, const std::string& elementJson) {
+        std::lock_guard guard(mutex_);
+        auto text = readLocked();
+        std::size_t count = 0;
+        if (text) {
+            try {
+                const JsonDocument document = JsonDocument::parse(*text);
+                const JsonValue root = document.root();
+                if (!root.isArray())
+                    throw DecodingError("expected an array");
+                for (const JsonValue element : root) {
+                    (void)decode(requireObject(element));
+                    ++count;
+                }
+            } catch (const DecodingError& e) {
+                setAsideLocked(e.detail());
+                text.reset();
+            }
+        }
+        if (!text || count == 0) {
+            writeLocked("[" + elementJson + "]");
+            return;
+        }
+        // A valid array: its last byte other than white space is the closing bracket.
+        text->resize(text->find_last_not_of(" \t\r\n"));
+        *text += ',';
+        *text += elementJson;
+        *text += ']';
+        writeLocked(*text);
+    }
+
     // A turn for longer sequences around this file that must run one at a time per file (the
     // send rails' check, wait, send and record). Separate from the file's own lock, so loads
     // and saves go on while a turn is held.

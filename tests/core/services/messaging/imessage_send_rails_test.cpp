@@ -144,5 +144,28 @@ TEST(JSONFileIMessageSendLog, CreatesItsFileAndReadsDamagedFilesAsEmpty) {
     EXPECT_EQ(log.loadEntries().size(), 1u);
 }
 
+// Records extend the file in place; a damaged file is moved aside whole, never extended.
+TEST(JSONFileIMessageSendLog, RecordsAppendAndNeverExtendADamagedFile) {
+    TempDir dir;
+    const auto path = dir / "imessage-send-log.json";
+    const IMessageSendLogEntry entry{"h", timestampFromMillis(978307201000), "sent"};
+    std::ofstream(path) << R"( [ {"recipientHash":"a","sentAt":0,"outcome":"replied"} ] )"
+                        << "\n";
+    JSONFileIMessageSendLog log(path);
+    log.record(entry);
+    log.record(entry);
+    EXPECT_EQ(log.loadEntries(),
+              (std::vector<IMessageSendLogEntry>{
+                  {"a", timestampFromMillis(978307200000), "replied"}, entry, entry}));
+
+    std::ofstream(path) << R"([{"recipientHash":"a","sentAt":0,"outcome":"replied"},{"x":1}])";
+    log.record(entry);
+    EXPECT_EQ(log.loadEntries(), std::vector<IMessageSendLogEntry>{entry});
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2u);
+}
+
 }  // namespace
 }  // namespace velnor

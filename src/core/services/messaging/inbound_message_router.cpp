@@ -1,0 +1,194 @@
+#include "core/services/messaging/inbound_message_router.h"
+
+#include "core/platform/text/text.h"
+#include "core/services/messaging/approval_command.h"
+
+namespace velnor {
+
+namespace {
+
+std::int64_t characterCount(std::string_view body) {
+    return static_cast<std::int64_t>(text::graphemeCount(body));
+}
+
+}  // namespace
+
+std::string InboundMessageRouter::approvalAcceptedText(std::string_view toolName) {
+    return "got it \xE2\x80\x94 going ahead with " + std::string(toolName) + " now.";
+}
+
+std::string InboundMessageRouter::agentName() const {
+    return persona ? persona->name : std::string(defaultAgentName);
+}
+
+bool InboundMessageRouter::text(const InboundTextMessage& message, std::string_view body,
+                                std::stop_token stop) const {
+    return send(message, AgentSenderPrefix::strip(agentName(), body), stop);
+}
+
+bool InboundMessageRouter::send(const InboundTextMessage& message, const std::string& body,
+                                std::stop_token stop) const {
+    // Every text goes to the chat, never to the sender's address; the channel's reason for a
+    // failure is not kept.
+    try {
+        channel->send(message.chatId, body, stop);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void InboundMessageRouter::record(const InboundTextMessage& message,
+                                  std::string_view outcome) const {
+    log->record(IMessageSendLogEntry{IMessageSendRails::recipientHash(message.from), clock->now(),
+                                     std::string(outcome)});
+}
+
+void InboundMessageRouter::appendTurn(const InboundTextMessage& message, AgentRole role,
+                                      std::string content) const {
+    AgentMessage turn;
+    turn.role = role;
+    turn.content = std::move(content);
+    threads->append(message.chatId, turn);
+}
+
+InboundRouteOutcome InboundMessageRouter::handle(const InboundTextMessage& message,
+                                                 std::stop_token stop) const {
+    using Outcome = InboundRouteOutcome;
+    std::optional<InboundSenderIdentity> identity = resolver->resolve(message.from);
+
+    // Access phrases: deactivation first, activation only for senders not yet known.
+    if (activation) {
+        if (deactivator && activation->matchesDeactivation(message.text)) {
+            if (!identity) {
+                record(message, "refused-unknown-sender");
+                return Outcome::refusedUnknownSender;
+            }
+            if (!deactivator->deactivate(message.from)) {
+                record(message, "deactivate-noop");
+                return Outcome::refusedUnknownSender;
+            }
+            const bool sent = text(message, DeactivationMessage::text(activation->phrase), stop);
+            record(message, sent ? "deactivated" : "deactivate-notice-failed");
+            return Outcome::refusedUnknownSender;
+        }
+        if (!identity && enroller) {
+            const bool lockedOut =
+                activationAttempts && activationAttempts->isLockedOut(message.from);
+            if (!lockedOut && activation->matches(message.text)) {
+                identity = enroller->enroll(message.from);
+                record(message, identity ? "activated" : "activation-failed");
+            } else if (!lockedOut && activationAttempts) {
+                activationAttempts->recordFailure(message.from);
+            }
+        }
+    }
+
+    if (!identity) {
+        if (!strangerInvites || !strangerInvites->claimInvite(message.from)) {
+            record(message, "refused-unknown-sender");
+            return Outcome::refusedUnknownSender;
+        }
+        const bool sent = text(message, StrangerInviteMessage::text(agentName()), stop);
+        record(message, sent ? "invited-stranger" : "invite-failed");
+        return Outcome::refusedUnknownSender;
+    }
+
+    if (identity->greetingPending && greetingTracker) {
+        const std::string greeting = persona ? persona->greeting(identity->displayName)
+                                             : AgentFirstRunGreeting::text(defaultAgentName);
+        if (!text(message, greeting, stop)) {
+            record(message, "reply-failed");
+            return Outcome::replyFailed;
+        }
+        greetingTracker->markGreetingSent(message.from);
+    }
+
+    if (approvals) {
+        if (const auto command = ApprovalCommand::parse(message.text)) {
+            std::optional<std::string> answer;
+            if (command->kind == ApprovalCommand::Kind::ambiguous) {
+                if (approvals->hasPending(message.from))
+                    answer = std::string(codeNeededText);
+            } else {
+                const bool approve = command->kind == ApprovalCommand::Kind::approve;
+                const auto pending = approvals->resolve(command->code, message.from, approve);
+                answer = !pending  ? std::string(codeNotLiveText)
+                         : approve ? approvalAcceptedText(pending->toolName)
+                                   : std::string(rejectionAcceptedText);
+            }
+            if (answer) {
+                if (!text(message, *answer, stop)) {
+                    record(message, "reply-failed");
+                    return Outcome::replyFailed;
+                }
+                appendTurn(message, AgentRole::user, message.text);
+                appendTurn(message, AgentRole::assistant,
+                           AgentSenderPrefix::strip(agentName(), *answer));
+                record(message, "replied");
+                return Outcome::replied;
+            }
+        }
+    }
+
+    if (deepResearch) {
+        if (const auto outcome = deepResearch->handleIfTriggered(message, *identity, stop)) {
+            record(message, *outcome == Outcome::replied ? "replied" : "reply-failed");
+            return *outcome;
+        }
+    }
+
+    return replyThroughAgent(message, *identity, stop);
+}
+
+InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMessage& message,
+                                                            const InboundSenderIdentity& identity,
+                                                            std::stop_token stop) const {
+    using Outcome = InboundRouteOutcome;
+    const auto resolved = people ? people->resolve(message.from) : std::nullopt;
+    if (memory && resolved)
+        memory->record(Interaction{Uuid::random(), resolved->person.id,
+                                   Interaction::Direction::inbound, Interaction::Kind::message,
+                                   "imessage", message.timestamp, characterCount(message.text)});
+
+    std::shared_ptr<const AgentChannelContext> context =
+        std::make_shared<InboundThreadContext>(threads, message.chatId);
+    if (persona) {
+        const std::string userName = resolved ? resolved->person.displayName : identity.displayName;
+        const std::string block =
+            memory && resolved ? memory->contextBlock(resolved->person.id) : std::string();
+        context = std::make_shared<PersonaThreadContext>(std::move(context),
+                                                         persona->systemOverlay(userName, block));
+    }
+
+    InboundAgentReply reply;
+    try {
+        reply = runner->reply(message.text, std::move(context),
+                              InboundTurn{message.chatId, message.from}, stop);
+    } catch (const std::exception&) {
+        appendTurn(message, AgentRole::user, message.text);
+        record(message, "agent-failed");
+        return Outcome::agentFailed;
+    }
+    if (text::trimmed(reply.text).empty()) {
+        appendTurn(message, AgentRole::user, message.text);
+        record(message, "agent-failed");
+        return Outcome::agentFailed;
+    }
+    const std::string body =
+        AgentSenderPrefix::strip(persona ? persona->name : reply.agentName, reply.text);
+    appendTurn(message, AgentRole::user, message.text);
+    if (!send(message, body, stop)) {
+        record(message, "reply-failed");
+        return Outcome::replyFailed;
+    }
+    appendTurn(message, AgentRole::assistant, body);
+    if (memory && resolved)
+        memory->record(Interaction{Uuid::random(), resolved->person.id,
+                                   Interaction::Direction::outbound, Interaction::Kind::message,
+                                   "imessage", clock->now(), characterCount(body)});
+    record(message, "replied");
+    return Outcome::replied;
+}
+
+}  // namespace velnor

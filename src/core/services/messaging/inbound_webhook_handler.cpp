@@ -1,0 +1,63 @@
+#include "core/services/messaging/inbound_webhook_handler.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/foundation/enum_names.h"
+#include "core/platform/json/iso8601.h"
+#include "core/platform/json/json_document.h"
+
+namespace velnor {
+
+InboundWebhookHandler::InboundWebhookHandler(InboundMessageRouter router,
+                                             std::shared_ptr<WebhookSignatureVerifier> verifier,
+                                             const Clock& clock)
+    : router_(std::move(router)), verifier_(std::move(verifier)), clock_(clock) {}
+
+std::optional<InboundTextMessage> InboundWebhookHandler::decode(std::string_view body,
+                                                                Timestamp now) {
+    try {
+        const JsonDocument document = JsonDocument::parse(body);
+        const JsonValue root = document.root();
+        if (!root.isObject())
+            return std::nullopt;
+        InboundTextMessage message;
+        for (auto [key, out] : {std::pair{"from", &message.from}, std::pair{"text", &message.text},
+                                std::pair{"chatId", &message.chatId}}) {
+            const auto member = root.find(key);
+            if (!member || !member->isString() || member->stringValue().empty())
+                return std::nullopt;
+            *out = std::string(member->stringValue());
+        }
+        message.timestamp = now;
+        if (const auto stamp = root.find("timestamp"); stamp && stamp->isString())
+            if (const auto parsed = iso8601::parse(stamp->stringValue()))
+                message.timestamp = *parsed;
+        return message;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+InboundWebhookResponse InboundWebhookHandler::handle(const InboundWebhookRequest& request,
+                                                     std::stop_token stop) const {
+    if (request.target != routePath || request.method != "POST")
+        return InboundWebhookResponse::notFound();
+    const auto view = [](const std::optional<std::string>& value) {
+        return value ? std::optional<std::string_view>(*value) : std::nullopt;
+    };
+    switch (verifier_->verify(view(request.timestamp), view(request.signature), request.body)) {
+        case WebhookSignatureVerifier::Verdict::accepted:
+            break;
+        case WebhookSignatureVerifier::Verdict::overloaded:
+            return InboundWebhookResponse::busy();
+        default:
+            return InboundWebhookResponse::unauthorized();
+    }
+    const auto message = decode(request.body, clock_.now());
+    if (!message)
+        return InboundWebhookResponse::badRequest();
+    const auto outcome = router_.handle(*message, stop);
+    return {200, {{"outcome", std::string(enumName(outcome))}}};
+}
+
+}  // namespace velnor

@@ -1,0 +1,34 @@
+#pragma once
+
+// One request to the inbound webhook as the listener frames it, and the answer it writes back.
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace velnor {
+
+struct InboundWebhookRequest {
+    std::string method;
+    std::string target;  // exactly as in the request line
+    std::optional<std::string> timestamp;
+    std::optional<std::string> signature;
+    std::string body;
+};
+
+struct InboundWebhookResponse {
+    int status = 200;
+    std::map<std::string, std::string> json;
+    bool operator==(const InboundWebhookResponse&) const = default;
+
+    // Compact JSON.
+    std::string body() const;
+
+    static InboundWebhookResponse notFound();
+    static InboundWebhookResponse unauthorized();
+    static InboundWebhookResponse badRequest();
+    static InboundWebhookResponse busy();
+    static InboundWebhookResponse payloadTooLarge();
+};
+
+}  // namespace velnor

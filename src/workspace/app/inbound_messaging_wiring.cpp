@@ -1,0 +1,191 @@
+#include "workspace/app/inbound_messaging_wiring.h"
+
+#include "core/agents/chief_of_staff_persona.h"
+#include "core/services/connectors/composio_connector.h"
+#include "core/services/connectors/composio_turn_identity.h"
+#include "core/services/desktop/platform_services.h"
+#include "core/services/messaging/activation_enrollment.h"
+#include "core/services/messaging/channel_ladder.h"
+#include "core/services/messaging/channel_outbound_messenger.h"
+#include "core/services/messaging/imessage_approval_gate.h"
+#include "core/services/messaging/imessage_channel.h"
+#include "core/services/messaging/inbound_sender_directory.h"
+#include "core/services/messaging/inbound_thread_store.h"
+#include "core/services/messaging/inbound_turn_runner.h"
+#include "core/services/messaging/inbound_webhook_handler.h"
+#include "core/services/messaging/sms_channel.h"
+#include "core/services/messaging/stranger_invite_tracker.h"
+#include "core/services/people/person_memory_store.h"
+#include "core/services/people/person_store.h"
+#include "core/services/providers/agent_provider_factory.h"
+#include "core/stores/workspace/provider_agent_reply_road.h"
+
+namespace velnor {
+
+namespace {
+
+constexpr int kThreadTurns = 100;
+
+std::shared_ptr<AgentCompleting> completionProvider(const InboundMessagingWiring::Inputs& in,
+                                                    Sleeper& sleeper) {
+    // The data mode decides first: where client-held keys are not allowed none is read.
+    if (!in.policy.allowsClientModelProviderKeys())
+        return nullptr;
+    AgentProviderFactory::Inputs factory;
+    factory.environment = in.environment;
+    factory.allowFileFallback = true;
+    factory.policy = in.policy;
+    factory.applicationSupportDirectory = in.dataFolder;
+    if (in.keychain)
+        factory.keychain = ProviderKeyLookup::keychainReader(in.keychain);
+    factory.transports = ProviderTransports::over(in.http, sleeper);
+    return std::dynamic_pointer_cast<AgentCompleting>(AgentProviderFactory::resolve(factory));
+}
+
+}  // namespace
+
+std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const Inputs& in,
+                                                                          std::string& whyNot) {
+    const auto bridge = IMessageChannel::Config::resolve(in.environment);
+    if (!bridge) {
+        whyNot = "no iMessage bridge is configured (VELNOR_IMESSAGE_BRIDGE_URL)";
+        return std::nullopt;
+    }
+    // The webhook is signed with the bridge secret; without it anyone on this machine could
+    // post as any linked sender, so there is no listener at all.
+    if (!bridge->sharedSecret || bridge->sharedSecret->reveal().empty()) {
+        whyNot =
+            "VELNOR_IMESSAGE_BRIDGE_SECRET is not set, and the webhook takes only signed "
+            "requests";
+        return std::nullopt;
+    }
+    if (!in.dataFolder) {
+        whyNot = "there is no application-support folder for its files";
+        return std::nullopt;
+    }
+    auto provider = completionProvider(in, in.sleeper);
+    if (!provider) {
+        whyNot = "the agents have no completion model in this data mode";
+        return std::nullopt;
+    }
+    const auto& folder = *in.dataFolder;
+    auto linkStore = std::make_shared<JSONFileSenderLinkStore>(
+        folder / JSONFileSenderLinkStore::kFileName, in.clock);
+    auto directory = std::make_shared<InboundSenderDirectory>(linkStore, in.environment);
+    const auto activation = ActivationPhraseGate::resolve(in.environment);
+    if (!directory->hasAnyLinks() && !activation) {
+        whyNot = "no sender is linked and no activation phrase is set";
+        return std::nullopt;
+    }
+
+    // One store object per file: the rails, the ladder and the router share the send log.
+    auto sendLog =
+        std::make_shared<JSONFileIMessageSendLog>(folder / JSONFileIMessageSendLog::kFileName);
+    auto imessage = std::make_shared<IMessageChannel>(
+        bridge,
+        IMessageSendRails(IMessageSendRails::defaultMaxSendsPer24Hours,
+                          IMessageSendRails::defaultMinimumSpacing, sendLog, in.clock, in.sleeper),
+        in.http);
+
+    std::optional<TenantID<WorkspaceScope>> ownerWorkspace;
+    if (const auto it = in.environment.find("VELNOR_OWNER_WORKSPACE_ID");
+        it != in.environment.end())
+        ownerWorkspace = TenantID<WorkspaceScope>::parse(it->second);
+    const EnvironmentPolicy::Environment connectorEnvironment(in.environment.begin(),
+                                                              in.environment.end());
+    auto keychain = in.keychain;
+    const Clock* clock = &in.clock;
+    const EnvironmentPolicy policy = in.policy;
+    auto http = in.http;
+    // Each turn gets its own connector whose tokens act for that turn's sender only.
+    OrchestratorInboundRunner::TurnConnector connector =
+        [ownerWorkspace, connectorEnvironment, keychain, clock, policy,
+         http](const InboundTurn& turn) -> std::shared_ptr<ConnectorExecuting> {
+        auto tokens = ComposioTurnIdentity::accessTokenProvider(
+            [turn] { return std::optional<InboundTurn>(turn); }, *keychain, *clock,
+            connectorEnvironment, policy);
+        auto config = ComposioConfig::resolve(ownerWorkspace, std::move(tokens),
+                                              connectorEnvironment, nullptr, policy);
+        if (!config)
+            return nullptr;
+        return std::make_shared<ComposioConnector>(std::move(*config), http);
+    };
+
+    const auto persona = ChiefOfStaffPersona::resolve(in.environment);
+    auto approvals = std::make_shared<ApprovalRegistry>(
+        ApprovalRegistry::Dependencies{in.clock, in.sleeper, ApprovalRegistry::randomCode});
+    IMessageApprovalGate::Fallback fallback;
+    if (in.desktopApproval)
+        fallback = [desktop = in.desktopApproval](const AgentToolCall& call, std::stop_token stop) {
+            return desktop->confirmAgentTool(call.name, call.arguments, stop);
+        };
+    auto gate = std::make_shared<IMessageApprovalGate>(approvals, imessage, persona.name,
+                                                       std::move(fallback));
+
+    std::vector<std::shared_ptr<MessagingChannel>> rungs{imessage};
+    if (auto sms = SMSChannel::Config::resolve(in.environment))
+        rungs.push_back(std::make_shared<SMSChannel>(std::move(sms), in.http, in.clock));
+    auto ladder = std::make_shared<ChannelLadder>(ChannelLadder::Dependencies{
+        .rungs = std::move(rungs),
+        .preferences = std::make_shared<JSONFileChannelPreferenceStore>(
+            folder / JSONFileChannelPreferenceStore::kFileName),
+        .log = sendLog,
+        .clock = in.clock,
+    });
+    auto runner =
+        std::make_shared<OrchestratorInboundRunner>(OrchestratorInboundRunner::Dependencies{
+            .provider = provider,
+            .confirm = [gate](const AgentToolCall& call, const InboundTurn& turn,
+                              std::stop_token stop) { return gate->confirm(call, turn, stop); },
+            .connector = std::move(connector),
+            .messenger = std::make_shared<ChannelOutboundMessenger>(ladder),
+            .iterationBudget = [] { return ProviderAgentReplyRoad::agentRunIterationBudget(); },
+            .tokenBudget = [] { return ProviderAgentReplyRoad::agentRunTokenBudget(); },
+        });
+    auto threads = JSONFileInboundThreadStore::open(folder / JSONFileInboundThreadStore::fileName,
+                                                    kThreadTurns);
+
+    auto people =
+        std::make_shared<PersonDirectory>(std::make_shared<JSONFilePersonStore>(folder), in.clock);
+    for (const auto& [address, displayName] : directory->allLinks())
+        if (!people->resolve(address))
+            people->createPerson(displayName, address,
+                                 address.find('@') != std::string::npos ? IdentifierKind::email
+                                                                        : IdentifierKind::phone,
+                                 IdentityTrust::verified, "imessage-link");
+    auto memory =
+        std::make_shared<PersonMemory>(std::make_shared<JSONFilePersonMemoryStore>(folder));
+
+    InboundMessageRouter router;
+    router.resolver = directory;
+    router.runner = runner;
+    router.channel = imessage;
+    router.threads = threads;
+    router.log = sendLog;
+    router.greetingTracker = directory;
+    router.persona = persona;
+    router.approvals = approvals;
+    router.people = people;
+    router.memory = memory;
+    router.activation = activation;
+    router.activationAttempts = std::make_shared<ActivationAttemptLimiter>(in.clock);
+    router.enroller =
+        std::make_shared<SenderLinkEnroller>(linkStore, people, "activated-guest", in.clock);
+    router.deactivator = std::make_shared<SenderLinkRevoker>(linkStore);
+    router.strangerInvites = InMemoryStrangerInviteTracker::resolve(in.environment);
+    router.clock = &in.clock;
+
+    auto verifier = std::make_shared<WebhookSignatureVerifier>(
+        SecretBytes(asBytes(bridge->sharedSecret->reveal())), in.clock);
+    auto handler = std::make_shared<InboundWebhookHandler>(std::move(router), verifier, in.clock);
+    Road road;
+    road.approvals = approvals;
+    road.receiver = std::make_unique<InboundWebhookReceiver>(
+        [handler](const InboundWebhookRequest& request, std::stop_token stop) {
+            return handler->handle(request, stop);
+        },
+        in.listener);
+    return road;
+}
+
+}  // namespace velnor

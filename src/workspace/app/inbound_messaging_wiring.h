@@ -1,0 +1,53 @@
+#pragma once
+
+// The texting road at start-up: the bridge channel, the approval registry and gate, the sender
+// directory, the thread store, the turn runner, the router, the signed webhook handler and its
+// listener, built once from the environment and only when every condition holds. The listener is
+// built stopped; the shell's admission handling starts and stops it.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "core/platform/concurrency/clock.h"
+#include "core/platform/http/http_transport.h"
+#include "core/platform/storage/keychain_storing.h"
+#include "core/services/release/environment_policy.h"
+#include "workspace/services/inbound_webhook_receiver.h"
+
+namespace velnor {
+
+class ApprovalRegistry;
+class ToolApprovalPresenting;
+
+struct InboundMessagingWiring {
+    struct Inputs {
+        std::map<std::string, std::string> environment;
+        EnvironmentPolicy policy;
+        std::shared_ptr<KeychainStoring> keychain;  // never null
+        std::shared_ptr<HttpTransport> http;        // never null
+        const Clock& clock;
+        Sleeper& sleeper;
+        // Where the road's files live; none: no road (never the shared temporary folder).
+        std::optional<std::filesystem::path> dataFolder;
+        // The desktop's own confirmation, for calls outside an inbound turn; none: refused.
+        std::shared_ptr<ToolApprovalPresenting> desktopApproval;
+        InboundWebhookReceiver::Options listener{};
+    };
+
+    // What was built; the listener keeps the rest alive.
+    struct Road {
+        std::unique_ptr<InboundWebhookReceiver> receiver;
+        std::shared_ptr<ApprovalRegistry> approvals;
+    };
+
+    // The road, or nothing with the reason in `whyNot` (for the log; it names no secret).
+    static std::optional<Road> build(const Inputs& inputs, std::string& whyNot);
+};
+
+}  // namespace velnor

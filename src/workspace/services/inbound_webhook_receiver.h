@@ -1,0 +1,89 @@
+#pragma once
+
+// The local HTTP listener through which outside texts arrive: the iMessage bridge posts one
+// request per message to 127.0.0.1 (IPv4 loopback only) and gets the handler's JSON answer. It is
+// cpp-httplib's server with one request per connection, a read deadline, a payload cap, and a
+// thread per connection up to a cap: a request may wait out an agent run and an approval of up
+// to ten minutes while the text that ends that wait arrives as another request, so a small
+// fixed pool could deadlock. Connections beyond the cap and requests beyond the in-flight cap
+// are answered 503 at once.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include <functional>
+#include "core/foundation/error.h"
+
+#include "core/services/messaging/inbound_webhook_wire.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace velnor {
+
+class InboundWebhookReceiverError : public Error {
+  public:
+    explicit InboundWebhookReceiverError(std::uint16_t port);
+};
+
+class InboundWebhookReceiver {
+  public:
+    static constexpr std::uint16_t defaultPort = 8788;
+
+    struct Options {
+        std::uint16_t port = defaultPort;  // 0: any free port (tests)
+        std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
+        std::size_t maxConnections = 256;
+        std::size_t maxRequestsInFlight = 128;
+        std::size_t maxPayloadBytes = std::size_t{128} * 1024;
+    };
+
+    // What answers one framed request (the webhook handler); called on the connection's thread.
+    using Handle =
+        std::function<InboundWebhookResponse(const InboundWebhookRequest&, std::stop_token)>;
+
+    InboundWebhookReceiver(Handle handle, Options options);
+    // Stops listening and waits for the connections still open; their runs are told to stop.
+    ~InboundWebhookReceiver();
+    InboundWebhookReceiver(const InboundWebhookReceiver&) = delete;
+    InboundWebhookReceiver& operator=(const InboundWebhookReceiver&) = delete;
+
+    // Binds at once and listens; throws InboundWebhookReceiverError when the port cannot be had
+    // (taken by another process). Does nothing while started.
+    void start();
+    // Stops listening without waiting: requests being handled still get their answers. Does
+    // nothing while stopped.
+    void stop();
+
+    bool isListening() const;
+    // The port listened on; 0 while stopped.
+    std::uint16_t port() const;
+
+  private:
+    struct Listening {
+        std::shared_ptr<httplib::Server> server;
+        std::thread thread;
+    };
+    class ConnectionQueue;
+
+    void configure(httplib::Server& server);
+
+    Handle handle_;
+    Options options_;
+    std::stop_source shutdown_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<Listening> listening_;
+    std::uint16_t boundPort_ = 0;
+    std::vector<Listening> retired_;  // stopped servers whose connections may still be open
+    std::mutex inFlightMutex_;
+    std::size_t inFlight_ = 0;
+};
+
+}  // namespace velnor

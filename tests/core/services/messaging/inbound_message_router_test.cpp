@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "core/platform/crypto/byte_encoding.h"
+#include "tests/core/services/messaging/inbound_router_test_support.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::RouterFixture;
+using Outcome = InboundRouteOutcome;
+using Strings = std::vector<std::string>;
+
+const std::string kAlice = "+1 (555) 123-4567";
+
+std::map<std::string, std::string> linked(std::string links) {
+    return {{"VELNOR_INBOUND_SENDER_LINKS", std::move(links)}};
+}
+
+TEST(InboundMessageRouter, UnknownSendersAreRefusedOrInvitedOnce) {
+    RouterFixture f;
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::refusedUnknownSender);
+    EXPECT_TRUE(f.channel->sent.empty());
+    EXPECT_EQ(f.outcomes(), Strings{"refused-unknown-sender"});
+    EXPECT_TRUE(f.runner->texts.empty());
+
+    RouterFixture invited;
+    invited.router.strangerInvites = std::make_shared<InMemoryStrangerInviteTracker>();
+    invited.router.activation = ActivationPhraseGate{"QZV", "QZVK", true};
+    invited.router.deactivator = std::make_shared<SenderLinkRevoker>(invited.links);
+    // The deactivation phrase from a stranger is neither answered nor spends the invitation.
+    EXPECT_EQ(invited.router.handle(invited.text(kAlice, "QZVK")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(invited.router.handle(invited.text(kAlice, "hello?")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(invited.router.handle(invited.text("5551234567", "hello??")),
+              Outcome::refusedUnknownSender);
+    EXPECT_EQ(invited.outcomes(),
+              (Strings{"refused-unknown-sender", "invited-stranger", "refused-unknown-sender"}));
+    EXPECT_EQ(invited.channel->bodies(), Strings{StrangerInviteMessage::text("Soline")});
+    EXPECT_EQ(invited.channel->sent[0].first, "chat-1");  // texts go to the chat
+    // The log keeps a hash of the sender's address, never the address.
+    EXPECT_EQ(invited.log->loadEntries()[0].recipientHash,
+              IMessageSendRails::recipientHash(kAlice));
+}
+
+struct ActivationFixture : RouterFixture {
+    std::shared_ptr<InMemoryPersonStore> personStore = std::make_shared<InMemoryPersonStore>();
+    explicit ActivationFixture(std::map<std::string, std::string> environment = {})
+        : RouterFixture(std::move(environment)) {
+        router.activation = ActivationPhraseGate{"QZV", "QZVK", true};
+        router.activationAttempts = std::make_shared<ActivationAttemptLimiter>(clock);
+        router.enroller = std::make_shared<SenderLinkEnroller>(
+            links, std::make_shared<PersonDirectory>(personStore, clock), "activated-guest", clock);
+        router.deactivator = std::make_shared<SenderLinkRevoker>(links);
+        router.greetingTracker = directory;
+    }
+};
+
+TEST(InboundMessageRouter, TheActivationPhraseEnrolsGreetsAndAnswersTheSameText) {
+    ActivationFixture f;
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "my code is QZV")), Outcome::replied);
+    EXPECT_EQ(f.outcomes(), (Strings{"activated", "replied"}));
+    EXPECT_EQ(f.channel->bodies(), (Strings{AgentFirstRunGreeting::text("Soline"), "on it"}));
+    EXPECT_EQ(f.runner->texts, Strings{"my code is QZV"});
+    const auto links = f.links->loadLinks();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].address, "5551234567");
+    EXPECT_EQ(links[0].memberUserID, "activated-guest");
+    EXPECT_EQ(links[0].status, SenderLink::Status::verified);
+    EXPECT_TRUE(links[0].greetingSent);
+    const auto identifiers = f.personStore->loadIdentifiers();
+    ASSERT_EQ(identifiers.size(), 1u);
+    EXPECT_EQ(identifiers[0].trust, IdentityTrust::declared);
+    EXPECT_EQ(identifiers[0].source, "activation-phrase");
+    EXPECT_EQ(f.personStore->loadPeople()[0].displayName, "Guest");
+
+    // Known now: the phrase again is just a text, and no second greeting.
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZV")), Outcome::replied);
+    EXPECT_EQ(f.channel->bodies().size(), 3u);
+    EXPECT_EQ(f.links->loadLinks().size(), 1u);
+}
+
+TEST(InboundMessageRouter, FiveWrongGuessesInADayLockAnAddressOut) {
+    ActivationFixture f;
+    for (int i = 0; i < 5; ++i)
+        f.router.handle(f.text(kAlice, "QZX"));
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZV")), Outcome::refusedUnknownSender);
+    EXPECT_TRUE(f.links->loadLinks().empty());
+    EXPECT_EQ(f.outcomes().back(), "refused-unknown-sender");
+    // Another address may still enrol, and this one may again a day after its guesses.
+    EXPECT_EQ(f.router.handle(f.text("bob@example.com", "QZV")), Outcome::replied);
+    f.clock.advance(24h);
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZV")), Outcome::replied);
+}
+
+TEST(InboundMessageRouter, TheDeactivationPhraseUnlinksAndSaysHowToComeBack) {
+    ActivationFixture f(linked("bob@example.com=Bob"));
+    f.link("5551234567", "Alice");
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZVK QZV")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(f.channel->bodies(), Strings{DeactivationMessage::text("QZV")});
+    EXPECT_TRUE(f.links->loadLinks().empty());
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::refusedUnknownSender);
+    // A link that lives only in the environment has nothing to remove.
+    EXPECT_EQ(f.router.handle(f.text("Bob@Example.com", "QZVK")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(f.outcomes(), (Strings{"deactivated", "refused-unknown-sender", "deactivate-noop"}));
+}
+
+TEST(InboundMessageRouter, AFailedGreetingStopsTheTextAndIsTriedAgain) {
+    RouterFixture f;
+    f.router.greetingTracker = f.directory;
+    f.router.persona = ChiefOfStaffPersona{"Mira"};
+    f.link("5551234567", "Alice", false);
+    f.channel->failing = true;
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::replyFailed);
+    EXPECT_TRUE(f.runner->texts.empty());
+    f.channel->failing = false;
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi again")), Outcome::replied);
+    EXPECT_EQ(f.channel->bodies(),
+              (Strings{ChiefOfStaffPersona{"Mira"}.greeting("Alice"), "on it"}));
+    EXPECT_EQ(f.outcomes(), (Strings{"reply-failed", "replied"}));
+}
+
+TEST(InboundMessageRouter, ApprovalAnswersResolveOnlyTheirSendersCodes) {
+    RouterFixture f(linked("5551234567=Alice;5559990000=Bob"));
+    auto approvals = std::make_shared<ApprovalRegistry>(
+        ApprovalRegistry::Dependencies{f.clock, f.clock, [] { return std::string("ABCD23"); }});
+    f.router.approvals = approvals;
+
+    // Nothing pending: a lone "yes" is a text for the agent.
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "yes")), Outcome::replied);
+    EXPECT_EQ(f.runner->texts, Strings{"yes"});
+
+    const auto pending = approvals->registerApproval("h", "chat-1", "5551234567", "send_message");
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "yes")), Outcome::replied);
+    EXPECT_EQ(f.router.handle(f.text("5559990000", "approve abcd23", "chat-2")), Outcome::replied);
+    EXPECT_TRUE(approvals->hasPending(kAlice));
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "APPROVE ABCD23")), Outcome::replied);
+    EXPECT_TRUE(approvals->wait(pending, {}));  // the answer came first and was kept
+    EXPECT_EQ(f.runner->texts.size(), 1u);
+    EXPECT_EQ(f.channel->bodies(),
+              (Strings{"on it", std::string(InboundMessageRouter::codeNeededText),
+                       std::string(InboundMessageRouter::codeNotLiveText),
+                       InboundMessageRouter::approvalAcceptedText("send_message")}));
+    const auto turns = f.threads->history("chat-1", 10);
+    ASSERT_EQ(turns.size(), 6u);
+    EXPECT_EQ(turns[4].content, "APPROVE ABCD23");
+    EXPECT_EQ(turns[5].content, "got it \xE2\x80\x94 going ahead with send_message now.");
+}
+
+TEST(InboundMessageRouter, AgentRepliesAreStrippedTextedAndKeptInTheThread) {
+    RouterFixture f(linked("5551234567=Alice"));
+    f.router.persona = ChiefOfStaffPersona{"Mira"};
+    f.threads->append("chat-1", AgentMessage::user("earlier"));
+    f.runner->step = [](const std::string&, const InboundTurn& turn, std::stop_token) {
+        EXPECT_EQ(turn, (InboundTurn{"chat-1", kAlice}));
+        return InboundAgentReply{"Mira: mira: on it", "Soline"};
+    };
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "book it")), Outcome::replied);
+    EXPECT_EQ(f.channel->bodies(), Strings{"on it"});
+    // The agent saw the persona's overlay and the earlier turns, not the current text.
+    const auto& seen = f.runner->contexts.at(0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].role, AgentRole::system);
+    EXPECT_NE(seen[0].content->find("Alice"), std::string::npos);
+    EXPECT_EQ(seen[1].content, "earlier");
+    const auto turns = f.threads->history("chat-1", 10);
+    ASSERT_EQ(turns.size(), 3u);
+    EXPECT_EQ(turns[1], AgentMessage::user("book it"));
+    EXPECT_EQ(turns[2].content, "on it");
+}
+
+TEST(InboundMessageRouter, AgentAndChannelFailuresKeepTheUserTurnOnly) {
+    const struct {
+        std::function<InboundAgentReply()> reply;
+        bool channelFails;
+        Outcome outcome;
+        std::string entry;
+    } cases[] = {
+        {[]() -> InboundAgentReply { throw std::runtime_error("model down"); }, false,
+         Outcome::agentFailed, "agent-failed"},
+        {[] {
+             return InboundAgentReply{" \n ", "Soline"};
+         },
+         false, Outcome::agentFailed, "agent-failed"},
+        {[] {
+             return InboundAgentReply{"fine", "Soline"};
+         },
+         true, Outcome::replyFailed, "reply-failed"},
+    };
+    for (const auto& c : cases) {
+        RouterFixture f(linked("5551234567=Alice"));
+        f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
+            return c.reply();
+        };
+        f.channel->failing = c.channelFails;
+        EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), c.outcome) << c.entry;
+        EXPECT_EQ(f.outcomes(), Strings{c.entry});
+        EXPECT_TRUE(f.channel->sent.empty());
+        EXPECT_EQ(f.threads->history("chat-1", 10), std::vector{AgentMessage::user("hi")});
+    }
+}
+
+TEST(InboundMessageRouter, KnownPeopleGetTheirMemoryAndTheirContactsRecorded) {
+    RouterFixture f(linked("5551234567=Alice"));
+    auto people =
+        std::make_shared<PersonDirectory>(std::make_shared<InMemoryPersonStore>(), f.clock);
+    const auto alice = people->createPerson("Alice Liddell", "5551234567", IdentifierKind::phone,
+                                            IdentityTrust::verified, "test");
+    auto memoryStore = std::make_shared<InMemoryPersonMemoryStore>();
+    f.router.people = people;
+    f.router.memory = std::make_shared<PersonMemory>(memoryStore);
+
+    // Without a persona the agent works from the bare chat history.
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::replied);
+    EXPECT_TRUE(f.runner->contexts[0].empty());
+    f.router.persona = ChiefOfStaffPersona{"Mira"};
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi again")), Outcome::replied);
+    EXPECT_NE(f.runner->contexts[1].at(0).content->find("Alice Liddell"), std::string::npos);
+
+    const auto interactions = memoryStore->loadInteractions();
+    ASSERT_EQ(interactions.size(), 4u);
+    EXPECT_EQ(interactions[0].personID, alice.person.id);
+    EXPECT_EQ(interactions[0].direction, Interaction::Direction::inbound);
+    EXPECT_EQ(interactions[0].characterCount, 2);
+    EXPECT_EQ(interactions[1].direction, Interaction::Direction::outbound);
+    EXPECT_EQ(interactions[1].channel, "imessage");
+}
+
+TEST(InboundMessageRouter, DeepResearchAnswersForItself) {
+    struct Research final : InboundResearchHandling {
+        std::optional<InboundRouteOutcome> handleIfTriggered(const InboundTextMessage& message,
+                                                             const InboundSenderIdentity&,
+                                                             std::stop_token) override {
+            if (message.text.starts_with("research"))
+                return InboundRouteOutcome::replyFailed;
+            return std::nullopt;
+        }
+    };
+    RouterFixture f(linked("5551234567=Alice"));
+    f.router.deepResearch = std::make_shared<Research>();
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "research tides")), Outcome::replyFailed);
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::replied);
+    EXPECT_EQ(f.outcomes(), (Strings{"reply-failed", "replied"}));
+    EXPECT_EQ(f.runner->texts, Strings{"hi"});
+}
+
+}  // namespace
+}  // namespace velnor
