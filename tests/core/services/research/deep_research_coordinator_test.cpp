@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/messaging/inbound_thread_store.h"
+#include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/core/services/messaging/recording_messaging_channel.h"
 #include "tests/core/services/runtime/runtime_test_support.h"
 
@@ -207,6 +208,37 @@ TEST(DeepResearchCoordinator, RunsJobsOnWorkersOfTheirOwn) {
     coordinator.reset();
     joinAbandonedWorkers();
     EXPECT_EQ(threads->history("chat-1", 100).back().content, "report");
+}
+
+TEST(DeepResearchCoordinator, AnswersResearchTriggersOnTheTextingRoad) {
+    RouterFixture road;
+    road.link("5551234567", "Ada");
+    auto provider = std::make_shared<ScriptedProvider>();
+    HeldJobs held;
+    road.router.deepResearch = DeepResearchCoordinator::create(
+        {provider,
+         road.channel,
+         road.threads,
+         nullptr,
+         std::nullopt,
+         {},
+         [&](std::function<void(std::stop_token)> job) { held.jobs.push_back(job); }});
+
+    EXPECT_EQ(road.router.handle(road.text("+1 (555) 123-4567", "/research Tidal power")),
+              Outcome::replied);
+    EXPECT_EQ(road.channel->bodies(),
+              std::vector<std::string>{std::string(DeepResearchCoordinator::acknowledgementText)});
+    EXPECT_TRUE(road.runner->texts.empty());
+    EXPECT_EQ(held.jobs.size(), 1u);
+
+    // The agent still answers ordinary texts.
+    EXPECT_EQ(road.router.handle(road.text("+1 (555) 123-4567", "thanks")), Outcome::replied);
+    EXPECT_EQ(road.runner->texts, std::vector<std::string>{"thanks"});
+
+    road.channel->failing = true;
+    EXPECT_EQ(road.router.handle(road.text("+1 (555) 123-4567", "/research Wave power", "chat-2")),
+              Outcome::replyFailed);
+    EXPECT_EQ(road.outcomes(), (std::vector<std::string>{"replied", "replied", "reply-failed"}));
 }
 
 }  // namespace
