@@ -39,9 +39,9 @@ std::optional<std::string> runPass(const AgentToolLoop& loop,
                                    const std::stop_token& stop) {
     try {
         return text::trimmed(loop.run(messages, stop).finalText);
-    } catch (const CancelledError&) {
-        throw;
     } catch (...) {
+        // Only a stop asked of this job cancels it; any other failure, a provider's own
+        // cancellation included, is a failed pass.
         if (stop.stop_requested())
             throw CancelledError();
         return std::nullopt;

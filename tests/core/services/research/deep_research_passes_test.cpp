@@ -72,10 +72,15 @@ TEST(DeepResearchPasses, FallsBackWhenAPassFailsOrSaysNothing) {
         EXPECT_EQ(f.passes().run("q", std::nullopt), "");
         EXPECT_EQ(f.provider->requests.size(), 1u);
     }
-    {  // A failed draft: no report.
+    {  // A failed draft: no report. A provider's own cancellation is a failure too, since
+       // nobody stopped the job.
         Fixture f;
         f.provider->then(failure);
         EXPECT_EQ(f.passes().run("q", std::nullopt), "");
+        Fixture g;
+        g.provider->then(
+            [](const ProviderRequest&) -> CompletionResult { throw CancelledError(); });
+        EXPECT_EQ(g.passes().run("q", std::nullopt), "");
     }
     {  // A failed or blank critique keeps the draft.
         Fixture f;
