@@ -18,6 +18,7 @@
 #include "core/services/people/person_memory_store.h"
 #include "core/services/people/person_store.h"
 #include "core/services/providers/agent_provider_factory.h"
+#include "core/services/research/deep_research_coordinator.h"
 #include "core/stores/workspace/provider_agent_reply_road.h"
 
 namespace velnor {
@@ -111,6 +112,19 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         return std::make_shared<ComposioConnector>(std::move(*config), http);
     };
 
+    // Deep research runs in the background after its turn has been answered, so its connector
+    // acts for no sender, like any other work outside a turn. The tokens hold the keychain they
+    // read.
+    auto noTurnTokens =
+        ComposioTurnIdentity::accessTokenProvider([] { return std::optional<InboundTurn>(); },
+                                                  *keychain, *clock, connectorEnvironment, policy);
+    std::shared_ptr<ConnectorExecuting> researchConnector;
+    if (auto config = ComposioConfig::resolve(
+            ownerWorkspace,
+            [keychain, noTurnTokens](std::stop_token stop) { return noTurnTokens(stop); },
+            connectorEnvironment, nullptr, policy))
+        researchConnector = std::make_shared<ComposioConnector>(std::move(*config), http);
+
     const auto persona = ChiefOfStaffPersona::resolve(in.environment);
     auto approvals = std::make_shared<ApprovalRegistry>(
         ApprovalRegistry::Dependencies{in.clock, in.sleeper, ApprovalRegistry::randomCode});
@@ -144,6 +158,15 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         });
     auto threads = JSONFileInboundThreadStore::open(folder / JSONFileInboundThreadStore::fileName,
                                                     kThreadTurns);
+    auto deepResearch = DeepResearchCoordinator::create({
+        .provider = provider,
+        .channel = imessage,
+        .threads = threads,
+        .connector = researchConnector,
+        .persona = persona,
+        .confirm = [gate](const AgentToolCall& call,
+                          std::stop_token stop) { return gate->confirm(call, std::nullopt, stop); },
+    });
 
     auto people =
         std::make_shared<PersonDirectory>(std::make_shared<JSONFilePersonStore>(folder), in.clock);
@@ -164,6 +187,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     router.log = sendLog;
     router.greetingTracker = directory;
     router.persona = persona;
+    router.deepResearch = deepResearch;
     router.approvals = approvals;
     router.people = people;
     router.memory = memory;
