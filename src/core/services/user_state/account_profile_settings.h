@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/platform/json/json_support.h"
-#include "core/stores/workspace/account_profile_rules.h"
+#include "core/services/user_state/account_profile_rules.h"
 
 namespace velnor {
 

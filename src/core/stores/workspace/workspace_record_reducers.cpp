@@ -1,6 +1,6 @@
 #include "core/stores/workspace/workspace_record_reducers.h"
 
-#include "core/stores/workspace/account_profile_rules.h"
+#include "core/services/user_state/account_profile_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -53,7 +53,7 @@
 #include "core/services/usage/agent_usage_repository.h"
 #include "core/services/usage/agent_usage_sync.h"
 #include "core/services/user_state/remote_user_state.h"
-#include "core/stores/workspace/account_profile_rules.h"
+#include "core/services/user_state/account_profile_rules.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"

@@ -1,4 +1,4 @@
-#include "core/stores/workspace/account_profile_rules.h"
+#include "core/services/user_state/account_profile_rules.h"
 
 #include "core/platform/text/text.h"
 
