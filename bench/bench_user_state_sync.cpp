@@ -3,7 +3,7 @@
 // pending state, calendar sanitiser and the size check; aim under 5 ms); the whole change on a
 // connected store, its save included (reported against the 16 ms frame; the writer's encoding
 // and the disk run outside the measurement); and decoding and checking a backend answer near
-// 1 MiB off the main thread (aim under 10 ms).
+// 1 MiB off the main thread, a read or a lost compare-and-swap (aim under 10 ms).
 #include <benchmark/benchmark.h>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -96,7 +96,8 @@ void BM_LocalChangeWithPersist(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalChangeWithPersist)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeReadAnswerNearLimit(benchmark::State& state) {
+// A state near the 1 MiB cap: one long text and 200 channels.
+std::string stateNearLimitJson() {
     RemoteUserState s;
     s.customInstructions = RemoteUserState::Entry<std::string>{std::string(1'000'000, 'a'), kWhen};
     std::vector<WorkspaceChannel> channels;
@@ -104,12 +105,25 @@ void BM_DecodeReadAnswerNearLimit(benchmark::State& state) {
         channels.emplace_back(Uuid::random(), "Channel " + std::to_string(i),
                               WorkspaceChannel::Kind::channel, kWhen, kWhen, 0, 3, false);
     s.customChannels = RemoteUserState::Entry<std::vector<WorkspaceChannel>>{channels, kWhen};
-    const std::string body =
-        R"({"found":true,"revision":7,"state":)" + encodeRemoteUserState(s) + "}";
+    return encodeRemoteUserState(s);
+}
+
+void BM_DecodeReadAnswerNearLimit(benchmark::State& state) {
+    const std::string body = R"({"found":true,"revision":7,"state":)" + stateNearLimitJson() + "}";
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeUserStateReadResponse(body));
     state.counters["bytes"] = static_cast<double>(body.size());
 }
 BENCHMARK(BM_DecodeReadAnswerNearLimit)->Unit(benchmark::kMillisecond);
+
+// A lost compare-and-swap answers with the row that won, as large as a read.
+void BM_DecodeConflictAnswerNearLimit(benchmark::State& state) {
+    const std::string body =
+        R"({"outcome":"conflict","revision":8,"state":)" + stateNearLimitJson() + "}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeUserStateCASResponse(body));
+    state.counters["bytes"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_DecodeConflictAnswerNearLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

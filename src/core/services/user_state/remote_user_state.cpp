@@ -2,7 +2,10 @@
 
 #include <unordered_set>
 
+#include <simdjson.h>
+
 #include "core/models/model_json.h"
+#include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor {
 
@@ -62,6 +65,93 @@ Value readValue(const Json& entry, std::string_view key) {
     }
 }
 
+// A value of a document as an nlohmann value, for the few records read only from those: the
+// last of duplicate names wins, as when nlohmann reads the text.
+Json asJson(const JsonValue& v) {
+    switch (v.type()) {
+        case JsonValue::Type::null:
+            return nullptr;
+        case JsonValue::Type::boolean:
+            return v.boolValue();
+        case JsonValue::Type::integer: {
+            const auto i = v.integerValue();
+            return i >= 0 ? Json(static_cast<std::uint64_t>(i)) : Json(i);
+        }
+        case JsonValue::Type::floating:
+            return v.numberValue();
+        case JsonValue::Type::string:
+            return std::string(v.stringValue());
+        case JsonValue::Type::array: {
+            Json array = Json::array();
+            for (const JsonValue element : v)
+                array.push_back(asJson(element));
+            return array;
+        }
+        case JsonValue::Type::object: {
+            Json object = Json::object();
+            for (const JsonValue member : v)
+                object[std::string(member.memberKey())] = asJson(member);
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Value>
+Value readValue(const JsonValue& entry, std::string_view key) {
+    requireObject(entry, key);
+    const auto value = entry.find("value");
+    if (!value)
+        throw DecodingError(std::string(key) + ".value: missing");
+    if constexpr (std::is_same_v<Value, std::optional<Uuid>>) {
+        if (value->isNull())
+            return std::optional<Uuid>{};
+        return std::optional<Uuid>{json_detail::convert<Uuid>(*value, key)};
+    } else {
+        if (value->isNull())
+            throw DecodingError(std::string(key) + ".value: missing");
+        // Events and the ledger have no reader of their own over a document: they are small.
+        if constexpr (std::is_same_v<Value, std::vector<WorkspaceEvent>> ||
+                      std::is_same_v<Value, AgentUsageLedger>)
+            return json_detail::convert<Value>(asJson(*value), key);
+        else
+            return json_detail::convert<Value>(*value, key);
+    }
+}
+
+template <typename Document>
+void decodeState(const Document& j, RemoteUserState& state) {
+    requireObject(j, "user state");
+    RemoteUserState decoded;
+    decoded.version = required<std::int64_t>(j, "version");
+    RemoteUserState::forEachEntry(decoded, [&](std::string_view key, auto& slot) {
+        using Entry = typename std::decay_t<decltype(slot)>::value_type;
+        using Value = decltype(Entry::value);
+        if constexpr (std::is_same_v<Document, Json>) {
+            const auto it = j.find(key);
+            if (it == j.end() || it->is_null())
+                return;
+            Value value = readValue<Value>(*it, key);
+            try {
+                slot = Entry{std::move(value), requiredMillisDate(*it, "updatedAt")};
+            } catch (const DecodingError& e) {
+                throw DecodingError(std::string(key) + "." + e.detail());
+            }
+        } else {
+            const auto found = j.find(key);
+            if (!found || found->isNull())
+                return;
+            Value value = readValue<Value>(*found, key);
+            try {
+                slot = Entry{std::move(value), requiredMillisDate(*found, "updatedAt")};
+            } catch (const DecodingError& e) {
+                throw DecodingError(std::string(key) + "." + e.detail());
+            }
+        }
+    });
+    state = std::move(decoded);
+}
+
 }  // namespace
 
 RemoteUserState RemoteUserState::merge(const RemoteUserState& local,
@@ -111,23 +201,11 @@ void to_json(Json& j, const RemoteUserState& state) {
 }
 
 void from_json(const Json& j, RemoteUserState& state) {
-    requireObject(j, "user state");
-    RemoteUserState decoded;
-    decoded.version = required<std::int64_t>(j, "version");
-    RemoteUserState::forEachEntry(decoded, [&](std::string_view key, auto& slot) {
-        using Entry = typename std::decay_t<decltype(slot)>::value_type;
-        using Value = decltype(Entry::value);
-        const auto it = j.find(key);
-        if (it == j.end() || it->is_null())
-            return;
-        Value value = readValue<Value>(*it, key);
-        try {
-            slot = Entry{std::move(value), requiredMillisDate(*it, "updatedAt")};
-        } catch (const DecodingError& e) {
-            throw DecodingError(std::string(key) + "." + e.detail());
-        }
-    });
-    state = std::move(decoded);
+    decodeState(j, state);
+}
+
+void decodeJsonValue(const JsonValue& j, RemoteUserState& state) {
+    decodeState(j, state);
 }
 
 RemoteUserState decodeRemoteUserState(std::string_view text) {
@@ -136,6 +214,81 @@ RemoteUserState decodeRemoteUserState(std::string_view text) {
 
 std::string encodeRemoteUserState(const RemoteUserState& state) {
     return Json(state).dump();
+}
+
+namespace {
+
+// Counts what the serializer would write: a size check of a state near 1 MiB need not allocate
+// and copy the text.
+class CountingOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+  public:
+    void write_character(char) override { ++count; }
+    void write_characters(const char*, std::size_t length) override { count += length; }
+    std::size_t count = 0;
+};
+
+// Walks the value as the compact serializer writes it. Strings, most of a state's bytes, are
+// measured in bulk; scalars and text that is not valid UTF-8 (which throws, as dump does) go
+// through the serializer itself.
+class EncodedSize {
+  public:
+    std::size_t of(const Json& json) {
+        switch (json.type()) {
+            case Json::value_t::object: {
+                const auto& members = json.get_ref<const Json::object_t&>();
+                std::size_t size = members.empty() ? 2 : 1 + members.size();
+                for (const auto& [key, value] : members)
+                    size += string(key) + 1 + of(value);
+                return size;
+            }
+            case Json::value_t::array: {
+                const auto& elements = json.get_ref<const Json::array_t&>();
+                std::size_t size = elements.empty() ? 2 : 1 + elements.size();
+                for (const auto& element : elements)
+                    size += of(element);
+                return size;
+            }
+            case Json::value_t::string:
+                return string(json.get_ref<const std::string&>());
+            default:
+                return serialized(json);
+        }
+    }
+
+  private:
+    std::size_t string(const std::string& text) {
+        std::size_t size = text.size() + 2;
+        bool ascii = true;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80)
+                ascii = false;
+            else if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' ||
+                     byte == '\r' || byte == '\t')
+                size += 1;
+            else if (byte < 0x20)
+                size += 5;  // written as six characters
+        }
+        // Most names and identifiers are ASCII: only the rest needs the validator.
+        if (!ascii && !simdjson::validate_utf8(text.data(), text.size()))
+            return serialized(Json(text));
+        return size;
+    }
+
+    std::size_t serialized(const Json& json) {
+        const auto before = output_->count;
+        serializer_.dump(json, false, false, 0);
+        return output_->count - before;
+    }
+
+    std::shared_ptr<CountingOutput> output_ = std::make_shared<CountingOutput>();
+    nlohmann::detail::serializer<Json> serializer_{output_, ' '};
+};
+
+}  // namespace
+
+std::size_t encodedJsonSize(const Json& json) {
+    return EncodedSize().of(json);
 }
 
 }  // namespace velnor

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "core/services/user_state/remote_user_state_text.h"
+
 namespace velnor {
 
 namespace {
@@ -14,60 +16,88 @@ using Kind = ChannelSyncError::Kind;
     throw ChannelSyncError(kind);
 }
 
-// The top-level object of an answer. A body over the cap is refused before it is parsed.
-Json decodeEnvelope(std::string_view body) {
+// The top-level object of an answer, read by simdjson: an answer near the cap is mostly one
+// state, and nlohmann's reader takes several times as long over it. A body over the cap is
+// refused before it is parsed.
+struct Answer {
+    JsonDocument document;
+    JsonValue root;
+};
+
+Answer decodeEnvelope(std::string_view body) {
     if (body.size() > UserStateSyncLimits::kMaxBodyBytes)
         fail(Kind::payloadTooLarge);
-    Json json;
+    std::optional<JsonDocument> document;
     try {
-        json = Json::parse(body);
+        document = JsonDocument::parse(body);
     } catch (...) {
         fail(Kind::malformedRemoteUserState);
     }
-    if (!json.is_object())
+    const auto root = document->root();
+    if (!root.isObject())
         fail(Kind::malformedRemoteUserState);
-    return json;
+    return {std::move(*document), root};
 }
 
-void requireKeys(const Json& json, std::set<std::string_view> keys) {
-    if (json.size() != keys.size())
-        fail(Kind::malformedRemoteUserState);
-    for (const auto& [key, value] : json.items())
-        if (!keys.contains(key))
+// Exactly these member names; a repeated name counts once, its last value read.
+void requireKeys(const JsonValue& json, std::set<std::string_view> keys) {
+    std::set<std::string_view> seen;
+    for (const JsonValue member : json) {
+        if (!keys.contains(member.memberKey()))
             fail(Kind::malformedRemoteUserState);
-}
-
-std::int64_t requiredRevision(const Json& json) {
-    const auto& value = json.at("revision");
-    if (value.is_number_unsigned()) {
-        const auto raw = value.get<std::uint64_t>();
-        if (raw > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            fail(Kind::malformedRemoteUserState);
-        return static_cast<std::int64_t>(raw);
+        seen.insert(member.memberKey());
     }
-    if (!value.is_number_integer())
+    if (seen.size() != keys.size())
         fail(Kind::malformedRemoteUserState);
-    return value.get<std::int64_t>();
 }
 
-RemoteUserState validatedState(const Json& json) {
+JsonValue member(const JsonValue& json, std::string_view key) {
+    const auto value = json.find(key);
+    if (!value)
+        fail(Kind::malformedRemoteUserState);
+    return *value;
+}
+
+// An integer within the signed range (a larger one reads as a floating-point number).
+std::int64_t requiredRevision(const JsonValue& json) {
+    const auto value = member(json, "revision");
+    if (value.type() != JsonValue::Type::integer)
+        fail(Kind::malformedRemoteUserState);
+    return value.integerValue();
+}
+
+// Version 1 and at most 1 MiB of JSON, measured without making the text.
+void checkUserState(const RemoteUserState& state) {
+    if (state.version != UserStateSyncLimits::kSupportedVersion)
+        fail(Kind::malformedRemoteUserState);
+    std::size_t size = 0;
+    try {
+        size = encodedJsonSize(Json(state));
+    } catch (...) {
+        fail(Kind::malformedRemoteUserState);
+    }
+    if (size > UserStateSyncLimits::kMaxStateBytes)
+        fail(Kind::payloadTooLarge);
+}
+
+RemoteUserState validatedState(const JsonValue& json) {
     RemoteUserState state;
     try {
-        from_json(json, state);
+        decodeJsonValue(json, state);
     } catch (...) {
         fail(Kind::malformedRemoteUserState);
     }
-    validatedUserStateJson(state);
+    checkUserState(state);
     return state;
 }
 
 // A revision with its state: 0 with null, or at least 1 with a valid state. Anything else: none.
-std::optional<VersionedRemoteUserState> snapshot(const Json& json) {
+std::optional<VersionedRemoteUserState> snapshot(const JsonValue& json) {
     const auto revision = requiredRevision(json);
-    const auto& state = json.at("state");
-    if (revision == 0 && state.is_null())
+    const auto state = member(json, "state");
+    if (revision == 0 && state.isNull())
         return VersionedRemoteUserState{std::nullopt, 0};
-    if (revision >= 1 && state.is_object())
+    if (revision >= 1 && state.isObject())
         return VersionedRemoteUserState{validatedState(state), revision};
     return std::nullopt;
 }
@@ -93,23 +123,25 @@ std::string validatedUserStateJson(const RemoteUserState& state) {
 }
 
 VersionedRemoteUserState decodeUserStateReadResponse(std::string_view body) {
-    const auto json = decodeEnvelope(body);
+    const auto answer = decodeEnvelope(body);
+    const auto& json = answer.root;
     requireKeys(json, {"found", "revision", "state"});
-    const auto& found = json.at("found");
-    if (!found.is_boolean())
+    const auto found = member(json, "found");
+    if (found.type() != JsonValue::Type::boolean)
         fail(Kind::malformedRemoteUserState);
-    const auto result = snapshot(json);
-    if (!result || found.get<bool>() != result->state.has_value())
+    auto result = snapshot(json);
+    if (!result || found.boolValue() != result->state.has_value())
         fail(Kind::malformedRemoteUserState);
-    return *result;
+    return std::move(*result);
 }
 
 UserStateCASResult decodeUserStateCASResponse(std::string_view body) {
-    const auto json = decodeEnvelope(body);
+    const auto answer = decodeEnvelope(body);
+    const auto& json = answer.root;
     const auto outcome = json.find("outcome");
-    if (outcome == json.end() || !outcome->is_string())
+    if (!outcome || !outcome->isString())
         fail(Kind::malformedRemoteUserState);
-    const auto& name = outcome->get_ref<const std::string&>();
+    const auto name = outcome->stringValue();
     if (name == "applied") {
         requireKeys(json, {"outcome", "revision"});
         const auto revision = requiredRevision(json);
@@ -119,10 +151,10 @@ UserStateCASResult decodeUserStateCASResponse(std::string_view body) {
     }
     if (name == "conflict") {
         requireKeys(json, {"outcome", "revision", "state"});
-        const auto result = snapshot(json);
+        auto result = snapshot(json);
         if (!result)
             fail(Kind::malformedRemoteUserState);
-        return {UserStateCASResult::Conflict{*result}};
+        return {UserStateCASResult::Conflict{std::move(*result)}};
     }
     if (name == "payload_too_large") {
         requireKeys(json, {"outcome"});
@@ -236,7 +268,7 @@ VersionedRemoteUserState SupabaseUserStateSyncRepository::pullUserState(const st
         return result;
     auto legacy = legacyStateReader_->readLegacyUserState(userID, stop);
     if (legacy)
-        validatedUserStateJson(*legacy);
+        checkUserState(*legacy);
     return {std::move(legacy), 0};
 }
 

@@ -7,6 +7,7 @@
 #include "core/stores/workspace/demo_fixtures.h"
 #include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_ordering.h"
+#include "core/stores/workspace/workspace_store_user_state_sync.h"
 
 namespace velnor {
 
@@ -169,6 +170,9 @@ bool WorkspaceStore::insertMessage(WorkspaceMessage message) {
 
 void WorkspaceStore::apply(WorkspaceStoreState next) {
     auto before = std::exchange(state_, std::move(next));
+    // A restored or reset record may hold another envelope under a generation the sync has seen.
+    if (isRestoringPersistedState_ && userStateConnection_)
+        userStateConnection_->pendingMemo.reset();
     notifyDifferences(before);
 }
 

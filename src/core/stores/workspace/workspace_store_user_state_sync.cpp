@@ -47,6 +47,16 @@ std::optional<RemoteUserState> decoded(const Json& json) {
     }
 }
 
+// The memo of `pending`, made from its JSON when the connection holds none for its generation.
+const PendingUserStateMemo& pendingMemo(UserStateSyncConnection& connection,
+                                        const PersistedUserStateSyncEnvelope& pending) {
+    auto& memo = connection.pendingMemo;
+    if (!memo || memo->generation != pending.generation)
+        memo = PendingUserStateMemo{pending.generation, decoded(pending.state),
+                                    workspace_user_state::payloadFailure(pending.state)};
+    return *memo;
+}
+
 }  // namespace
 
 void UserStateSyncRun::whenDone(std::function<void()> next) {
@@ -139,7 +149,8 @@ void WorkspaceStore::queueLocalUserStateChange() {
     userStateConnection().conflicts = 0;
     auto projection = currentRemoteUserState();
     if (state_.pendingUserStateSync)
-        if (const auto pending = decoded(state_.pendingUserStateSync->state))
+        if (const auto& pending =
+                pendingMemo(userStateConnection(), *state_.pendingUserStateSync).state)
             projection = RemoteUserState::merge(projection, *pending);
     enqueueUserStateProjection(projection, false);
 }
@@ -176,7 +187,9 @@ void WorkspaceStore::setUserStateFailure(std::optional<UserStateSyncFailure> fai
 std::optional<UserStateSyncFailure> WorkspaceStore::pendingUserStatePayloadFailure() const {
     if (!state_.pendingUserStateSync)
         return std::nullopt;
-    return workspace_user_state::payloadFailure(state_.pendingUserStateSync->state);
+    if (!userStateConnection_)
+        return workspace_user_state::payloadFailure(state_.pendingUserStateSync->state);
+    return pendingMemo(*userStateConnection_, *state_.pendingUserStateSync).payloadFailure;
 }
 
 void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> repository,
@@ -294,8 +307,9 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
     auto& c = userStateConnection();
     c.observedRevision = snapshot->revision;
     isUserStateDrainBlockedByConflict_ = false;
-    const auto pending =
-        state_.pendingUserStateSync ? decoded(state_.pendingUserStateSync->state) : std::nullopt;
+    const auto pending = state_.pendingUserStateSync
+                             ? pendingMemo(c, *state_.pendingUserStateSync).state
+                             : std::nullopt;
     auto base = currentRemoteUserState();
     if (pending)
         base = RemoteUserState::merge(base, *pending);
@@ -353,7 +367,7 @@ void WorkspaceStore::enqueueUserStateProjection(const RemoteUserState& projectio
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }
-    const Json json(s);
+    Json json(s);
     const auto clearQueueFailures = [&] {
         if (state_.userStateSyncFailure == Failure::localPersistence ||
             state_.userStateSyncFailure == Failure::payloadTooLarge)
@@ -365,7 +379,7 @@ void WorkspaceStore::enqueueUserStateProjection(const RemoteUserState& projectio
             setUserStateFailure(Failure::localPersistence);
             return;
         }
-        if (workspace_user_state::payloadFailure(json)) {
+        if (pendingUserStatePayloadFailure()) {
             setUserStateFailure(Failure::payloadTooLarge);
             return;
         }
@@ -378,17 +392,24 @@ void WorkspaceStore::enqueueUserStateProjection(const RemoteUserState& projectio
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }
+    // The one encoding of this generation. Its size check is kept beside the state it came from,
+    // which a state's JSON reads back as (every entry round-trips), so the queue decodes nothing.
+    const auto payloadFailure = workspace_user_state::payloadFailure(json);
+    const auto generation = last + 1;
     set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, false, K::indicators);
-    set(&WorkspaceStoreState::lastUserStateSyncGeneration, std::optional(last + 1), K::indicators);
+    set(&WorkspaceStoreState::lastUserStateSyncGeneration, std::optional(generation),
+        K::indicators);
+    userStateConnection().pendingMemo =
+        PendingUserStateMemo{generation, std::move(s), payloadFailure};
     set(&WorkspaceStoreState::pendingUserStateSync,
-        std::optional(PersistedUserStateSyncEnvelope{last + 1, json}), K::indicators);
+        std::optional(PersistedUserStateSyncEnvelope{generation, std::move(json)}), K::indicators);
     set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     if (persist().kind == WorkspacePersistResult::Kind::failed) {
         setUserStateFailure(Failure::localPersistence);
         return;
     }
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
-    if (workspace_user_state::payloadFailure(json)) {
+    if (payloadFailure) {
         setUserStateFailure(Failure::payloadTooLarge);
         return;
     }
@@ -530,7 +551,7 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
         end(false);
         return;
     }
-    const auto state = decoded(pending->state);
+    const auto& state = pendingMemo(c, *pending).state;
     if (!state) {
         end(false);
         return;
@@ -543,13 +564,17 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
         return;
     }
     run->worker =
-        StoreTask::start([repository = c.repository, userID = *c.userID, sent = *state,
-                          envelope = *pending, expected, hop = hop_.get(), weak = weak_from_this(),
-                          epoch, run, attempt, conflicts, end](std::stop_token stop) {
+        // Shared, not copied into each hop; the answer needs only the envelope's generation.
+        StoreTask::start([repository = c.repository, userID = *c.userID,
+                          sent = std::make_shared<const RemoteUserState>(*state),
+                          envelope = std::make_shared<const PersistedUserStateSyncEnvelope>(
+                              PersistedUserStateSyncEnvelope{pending->generation, Json()}),
+                          expected, hop = hop_.get(), weak = weak_from_this(), epoch, run, attempt,
+                          conflicts, end](std::stop_token stop) {
             std::optional<UserStateCASResult> answer;
             std::exception_ptr error;
             try {
-                answer = repository->compareAndSwapUserState(userID, sent, expected, stop);
+                answer = repository->compareAndSwapUserState(userID, *sent, expected, stop);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -559,7 +584,7 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
                     end(false);
                     return;
                 }
-                self->handleUserStateAnswer(epoch, run, attempt, conflicts, end, envelope, sent,
+                self->handleUserStateAnswer(epoch, run, attempt, conflicts, end, *envelope, *sent,
                                             expected, answer, error);
             });
             if (!posted)
@@ -635,7 +660,7 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
     }
     auto base = currentRemoteUserState();
     if (state_.pendingUserStateSync)
-        if (const auto pending = decoded(state_.pendingUserStateSync->state))
+        if (const auto& pending = pendingMemo(c, *state_.pendingUserStateSync).state)
             base = RemoteUserState::merge(base, *pending);
     const auto merged = sanitizingCalendarEvents(
         RemoteUserState::merge(base, snapshot.state.value_or(RemoteUserState{})));

@@ -15,6 +15,7 @@
 #include "core/platform/crypto/uuid.h"
 #include "core/services/user_state/user_state_sync_repository.h"
 #include "core/stores/workspace/workspace_store_background.h"
+#include "core/stores/workspace/workspace_store_state.h"
 
 namespace velnor {
 
@@ -56,6 +57,15 @@ class UserStateSyncProcessFence {
     std::map<std::string, Entry> entries_;
 };
 
+// The pending envelope's state as the engine made it or last read it, with its size check, so one
+// generation is encoded and decoded once however often the queue looks at it. Only ever read for
+// the generation it was made for; a restored or reset record drops it.
+struct PendingUserStateMemo {
+    std::uint64_t generation = 0;
+    std::optional<RemoteUserState> state;  // nothing when the stored JSON does not decode
+    std::optional<UserStateSyncFailure> payloadFailure;
+};
+
 struct UserStateSyncConnection {
     // A store that goes away ends its runs: their late answers never reach it, and another store
     // of the same user must not wait for them forever.
@@ -78,6 +88,7 @@ struct UserStateSyncConnection {
     std::optional<std::uint64_t> pushTaskEpoch;
     std::shared_ptr<UserStateSyncRun> priorLocalPush;
     std::shared_ptr<UserStateSyncRun> priorProcessPush;
+    std::optional<PendingUserStateMemo> pendingMemo;
 };
 
 }  // namespace velnor

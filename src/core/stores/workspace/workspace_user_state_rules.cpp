@@ -2,6 +2,7 @@
 
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/text/text.h"
+#include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor::workspace_user_state {
 
@@ -11,7 +12,7 @@ std::optional<UserStateSyncFailure> payloadFailure(const Json& state) {
         *version != 1)
         return UserStateSyncFailure::remoteRead;
     try {
-        if (state.dump().size() > kMaxPayloadBytes)
+        if (encodedJsonSize(state) > kMaxPayloadBytes)
             return UserStateSyncFailure::payloadTooLarge;
     } catch (const Json::exception&) {
         return UserStateSyncFailure::remoteRead;
@@ -42,7 +43,7 @@ std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& recor
         *version != 1)
         return std::nullopt;
     try {
-        (void)state.dump();
+        (void)encodedJsonSize(state);
     } catch (const Json::exception&) {
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #include "core/services/user_state/remote_user_state.h"
+#include "core/services/user_state/remote_user_state_text.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,77 @@ TEST(RemoteUserStateJson, ReadingRules) {
     };
     for (const auto& c : cases)
         testing::expectDecodingFails<State>(c);
+}
+
+// Answers near the cap are read from a simdjson document; both readers must agree on every text,
+// good or bad.
+TEST(RemoteUserStateJson, TheDocumentReaderAgreesWithTheTreeReader) {
+    State full;
+    full.customChannels = E<std::vector<WorkspaceChannel>>{
+        {WorkspaceChannel(kA, "Launch \"room\"", WorkspaceChannel::Kind::channel, at(1), at(2), 3,
+                          4, false, true, std::nullopt, kB, kC)},
+        at(1)};
+    full.selectedChannelID = E<std::optional<Uuid>>{kA, at(2)};
+    full.selectedTab = E<WorkspaceTab>{WorkspaceTab::files, at(3)};
+    full.sidebarFilter = E<SidebarFilter>{SidebarFilter::unread, at(4)};
+    full.customInstructions = E<std::string>{"Line\none \u00e9 \U0001F600", at(10)};
+    full.backgroundSwatchIndex = E<std::int64_t>{-2, at(12)};
+    full.customCalendarEvents = E<std::vector<WorkspaceEvent>>{{event(kA, "Sync")}, at(15)};
+    full.pinnedChannelIDs = E<std::vector<Uuid>>{{kB, kC}, at(19)};
+    full.workspaceSpaces =
+        E<std::vector<WorkspaceSpace>>{{WorkspaceSpace{kC, "Launch", "t1", at(0)}}, at(20)};
+    AgentUsageLedger ledger;
+    ledger.upsert(AgentRunRecord(kB, "Research", std::nullopt, "Launch", at(5), 42, 1200, 800,
+                                 AgentRunRecord::Status::completed, at(6)));
+    full.agentUsageLedger = E<AgentUsageLedger>{ledger, at(22)};
+    full.purchasedCredits = E<double>{0.1, at(23)};
+
+    const auto viaDocument = [](std::string_view text) {
+        const auto document = JsonDocument::parse(text);
+        RemoteUserState state;
+        decodeJsonValue(document.root(), state);
+        return state;
+    };
+    const std::string texts[] = {
+        encodeRemoteUserState(full),
+        R"({"version":3,"nickname":null,"future":{"x":[1,{"y":null}]},
+            "selectedChannelID":{"value":null,"updatedAt":1765000000000.5},
+            "nickname":{"value":"later","updatedAt":2},
+            "activeSpaceID":{"value":"6f1c2b64-1d55-4a9e-9e8c-3c1a0b7e2f03","updatedAt":5}})",
+    };
+    for (const auto& text : texts)
+        EXPECT_EQ(viaDocument(text), decodeRemoteUserState(text)) << text;
+    EXPECT_EQ(viaDocument(texts[0]), full);
+
+    const std::string bad[] = {
+        R"({"nickname":{"value":"a","updatedAt":1}})",
+        R"({"version":1,"nickname":{"value":"a"}})",
+        R"({"version":1,"memoryEnabled":{"value":null,"updatedAt":1}})",
+        R"({"version":1,"backgroundSwatchIndex":{"value":1.5,"updatedAt":1}})",
+        R"({"version":1,"backgroundSwatchIndex":{"value":9223372036854775808,"updatedAt":1}})",
+        R"({"version":1,"selectedTab":{"value":"inbox","updatedAt":1}})",
+        R"({"version":1,"agentUsageLedger":{"value":{"records":{}},"updatedAt":1}})",
+        R"({"version":1,"customCalendarEvents":{"value":[{"id":"x"}],"updatedAt":1}})",
+        R"({"version":1,"pinnedChannelIDs":{"value":["nope"],"updatedAt":1}})",
+    };
+    for (const auto& text : bad) {
+        EXPECT_THROW(viaDocument(text), DecodingError) << text;
+        EXPECT_THROW(decodeRemoteUserState(text), DecodingError) << text;
+    }
+}
+
+TEST(RemoteUserStateJson, EncodedSizeIsTheLengthOfTheText) {
+    const Json cases[] = {
+        Json(RemoteUserState{}),
+        Json::parse(R"({"a":["\u0001\u001f\"\\\/\b\f\n\r\t é😀\u007f",1.5,-3,null,true],"":{},
+                        "e":[],"n":{"x":[[],{"y":-0.0}]},"u":18446744073709551615,"d":1e300})"),
+        Json(std::string(70'000, 'x')),
+        Json::object(),
+    };
+    for (const auto& json : cases)
+        EXPECT_EQ(encodedJsonSize(json), json.dump().size()) << json.dump();
+    EXPECT_THROW(encodedJsonSize(Json(std::string("\xff"))), Json::exception);
+    EXPECT_THROW(encodedJsonSize(Json{{"k", std::string("a\xed\xa0\x80")}}), Json::exception);
 }
 
 TEST(WorkspaceEventJson, SeededFlagIsWrittenOnlyWhenPresent) {
