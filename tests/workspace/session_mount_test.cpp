@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -58,12 +59,20 @@ struct SessionMountTest : ::testing::Test {
     ManualMainExecutor executor;
     std::vector<std::string> opened;
     std::unique_ptr<CompositionRoot> root;
+    std::atomic<bool> refused{false};
+    std::atomic<std::int64_t> revision{3};
 
     void SetUp() override {
-        server.on("POST", "/rest/v1/rpc/get_client_version_policy",
-                  FixtureResponse::json(200, Json::parse(R"({"schema_version":1,"revision":3,
-                    "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
-                    "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})")));
+        // The build is admitted until the backend asks for a version far ahead of it.
+        server.on("POST", "/rest/v1/rpc/get_client_version_policy", [this](const RecordedRequest&) {
+            Json policy = Json::parse(R"({"schema_version":1,"revision":3,
+                "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
+                "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})");
+            if (refused)
+                policy["minimum_short_version"] = "999.0.0";
+            policy["revision"] = ++revision;  // every answer newer than the last
+            return FixtureResponse::json(200, policy);
+        });
         server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
             return FixtureResponse::json(200, {{"access_token", "access-1"},
                                                {"refresh_token", "refresh-1"},
@@ -218,6 +227,30 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
     EXPECT_FALSE(root->workspaceEntry().isFollowingSession());
     EXPECT_EQ(root->workspaceEntry().screenName(), "canvas");
     EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
+}
+
+// A recheck that refuses the build holds the session: the mounted workspace's services stop and
+// its connector goes, and the window keeps nothing running until a recheck admits the build again.
+TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
+    const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
+    ASSERT_NE(root->replyServices()->connector(), nullptr);
+
+    refused = true;
+    root->launchGate().activate();
+    ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
+    EXPECT_EQ(root->replyServices()->connector(), nullptr);
+    EXPECT_EQ(mounted->peopleAccess(), nullptr);
+    EXPECT_EQ(mounted->channelMessageSession(), nullptr);
+
+    refused = false;
+    root->launchGate().activate();
+    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
+    EXPECT_EQ(mountedStore(), mounted);  // the same mount, resumed
+    EXPECT_NE(root->replyServices()->connector(), nullptr);
+    EXPECT_NE(mounted->peopleAccess(), nullptr);
+    EXPECT_NE(mounted->channelMessageSession(), nullptr);
 }
 
 // Outside the session mount the launch's own store is the signed-in person's, and a test build
