@@ -1,6 +1,7 @@
 #include "workspace/app/application.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -121,6 +122,9 @@ int Application::exec() {
     // application never sees its last window close.
     root_->setViewReplacement([this] {
         auto previous = std::move(engine_);
+        // The new window opens where the old one stands.
+        for (QObject* window : previous->rootObjects())
+            QMetaObject::invokeMethod(window, "rememberPlacement");
         loadWindow();
     });
     // The start-up bench's stop watch: the first frame on screen ends the process. A development
