@@ -1,6 +1,7 @@
 #include "workspace/app/application.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "workspace/services/single_instance.h"
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/shell_view_model.h"
 
 namespace velnor {
 
@@ -110,18 +112,21 @@ int Application::exec() {
 
     // The workspace menu's shortcuts hold wherever keyboard focus is.
     app_->installEventFilter(new WorkspaceKeyCommands(
-        root_->shell(),
+        [root = root_.get()]() -> ShellViewModel& { return root->shell(); },
         [root = root_.get()] { return root->launchGate().screenName() == "workspace"; },
         app_.get()));
 
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    root_->attachDesign(*engine_);
-    root_->appearance().applyToApplication();
-    engine_->setInitialProperties(root_->rootViewProperties());
-    QObject::connect(
-        engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    loadWindow();
+    // Another workspace mounted: a new window over the new view models takes the place of the
+    // old one, which goes before the old view models do. There is always a window, so the
+    // application never sees its last window close.
+    root_->setViewReplacement([this] {
+        auto previous = std::move(engine_);
+        // The new window opens where the old one stands.
+        for (QObject* window : previous->rootObjects())
+            QMetaObject::invokeMethod(window, "rememberPlacement");
+        loadWindow();
+    });
     // The start-up bench's stop watch: the first frame on screen ends the process. A development
     // override, so only development and test builds read it.
     const AuthBuildFlavor compiled = auth_build_flavor::current();
@@ -140,13 +145,26 @@ int Application::exec() {
                 break;
             }
     }
-    QObject::connect(&root_->links()->instance(), &SingleInstance::activationRequested,
-                     engine_.get(), [engine = engine_.get()] {
-                         for (QObject* root : engine->rootObjects())
+    QObject::connect(&root_->links()->instance(), &SingleInstance::activationRequested, app_.get(),
+                     [this] {
+                         if (!engine_)
+                             return;
+                         for (QObject* root : engine_->rootObjects())
                              if (auto* window = qobject_cast<QWindow*>(root))
                                  bringWindowForward(*window);
                      });
     return QGuiApplication::exec();
+}
+
+void Application::loadWindow() {
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    root_->attachDesign(*engine_);
+    root_->appearance().applyToApplication();
+    engine_->setInitialProperties(root_->rootViewProperties());
+    QObject::connect(
+        engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
 }
 
 int runApplication(int argc, char* argv[]) {

@@ -30,6 +30,9 @@ class Application {
     MainExecutor& mainExecutor();
 
   private:
+    // Loads the main window over the composition root's current view models.
+    void loadWindow();
+
     // Declaration order is teardown order in reverse: the engine (and every view) goes first,
     // then the view models and stores, then the executor, then the Qt application.
     std::unique_ptr<QGuiApplication> app_;

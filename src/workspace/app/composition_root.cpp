@@ -18,11 +18,13 @@
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_token_provider.h"
+#include "core/services/connectors/composio_config.h"
 #include "core/services/release/client_version_policy_repository.h"
 #include "core/services/release/update_servicing.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/session/app_root_state.h"
 #include "core/stores/workspace/local_agent_model.h"
 #include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/loopback_test_backend.h"
@@ -67,7 +69,8 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     for (const QString& argument : arguments)
         processArguments.push_back(argument.toStdString());
     EnvironmentPolicy::Environment environment;
-    for (const char* key : {"VELNOR_QA_RUN_ID", "VELNOR_DEVELOPER_ID"})
+    for (const char* key :
+         {"VELNOR_QA_RUN_ID", "VELNOR_DEVELOPER_ID", WorkspaceTenancyGate::environmentKey})
         if (const char* value = std::getenv(key))
             environment.emplace(key, value);
     const AppPaths paths = AppPaths::fromEnvironment();
@@ -80,6 +83,9 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     const auto testBackend = loopback_test_backend::loopbackAddress(
         auth_build_flavor::current(), std::getenv(loopback_test_backend::kUrlVariable));
     std::shared_ptr<HttpTransport> http = std::make_shared<CurlHttpTransport>();
+    std::map<std::string, std::string, std::less<>> connectorEnvironment;
+    if (const char* proxy = std::getenv(ComposioConfig::environmentKey.data()))
+        connectorEnvironment.emplace(ComposioConfig::environmentKey, proxy);
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
@@ -106,6 +112,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
         .legacyDefaults = std::make_shared<JsonFileUserDefaults>(
             paths.configFolder(), LegacyWorkspacePersistenceCompatibility::applicationDomain),
         .appearancePortal = portal,
+        .connectorEnvironment = connectorEnvironment,
     });
     links->attach(root->auth_);
     root->links_ = std::move(links);
@@ -168,8 +175,13 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .sleeper = deps_.sleeper,
     });
     authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
-        if (aspect == AuthStoreAspect::phase)
-            followSignIn();
+        if (aspect != AuthStoreAspect::phase)
+            return;
+        // The session hears a sign-out while the signed-in services still stand, so its
+        // tear-down stops what they started.
+        if (workspaceEntry_)
+            followAdmissionAndIdentity();
+        followSignIn();
     });
     followSignIn();
     if (honoursDevelopmentArguments) {
@@ -219,15 +231,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     minimumVersionGate_ = std::make_unique<MinimumVersionGateViewModel>(admission_, *updates_);
     configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
-    mainFrame_ = std::make_unique<MainFrameViewModel>(store_);
-    sidebar_ = std::make_unique<ChannelSidebarViewModel>(store_);
-    conversation_ = std::make_unique<ConversationViewModel>(store_);
     workspaceEntry_ = std::make_unique<WorkspaceEntryViewModel>();
-    // The pill asks the update service for the install, which it does at quit.
-    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(
-        store_, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });
-    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store_);
-    newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store_);
     prompts_ = std::make_unique<DesktopPromptsViewModel>();
     desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);
     platformServices_ = PlatformServices{
@@ -238,37 +242,60 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .webAuth = std::nullopt,
         .updater = nullptr,
     };
-    shell_ = std::make_unique<ShellViewModel>(store_, *prompts_, *updates_, *defaults_);
-    rail_ = std::make_unique<IconRailViewModel>(store_);
-    conversation_->composer()->setApprovalMode(toolApproval_.get());
     // From here on an agent's tool call that acts for the person asks them first.
     replyServices_->lendApproval(desktop_);
-    // A draft given on the command line, for development and test builds only.
-    conversation_->composer()->applyLaunchArguments(
-        deps_.arguments,
-        deps_.flavor == AuthBuildFlavor::development || deps_.flavor == AuthBuildFlavor::test);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (deps_.appearancePortal)
         appearance_->followPortal(*deps_.appearancePortal);
     if (deps_.http)
         remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
-    buildCanvas();
+    shownStore_ = store_;
+    buildWorkspaceViews();
+    // Once per launch: the texting road does not follow the shown store.
     if (isGateEligible_)
         wireInboundMessaging();
+    // A draft given on the command line, for development and test builds only.
+    conversation_->composer()->applyLaunchArguments(
+        deps_.arguments,
+        deps_.flavor == AuthBuildFlavor::development || deps_.flavor == AuthBuildFlavor::test);
+
+    // The session mount follows the admission and the signed-in identity from here on.
+    tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
+    admissionSession_ = observeStore(*admission_, [this](ClientVersionAdmissionAspect aspect) {
+        if (aspect == ClientVersionAdmissionAspect::state)
+            followAdmissionAndIdentity();
+    });
+    followAdmissionAndIdentity();
+}
+
+void CompositionRoot::buildWorkspaceViews() {
+    const auto& store = shownStore_;
+    mainFrame_ = std::make_unique<MainFrameViewModel>(store);
+    sidebar_ = std::make_unique<ChannelSidebarViewModel>(store);
+    conversation_ = std::make_unique<ConversationViewModel>(store);
+    // The pill asks the update service for the install, which it does at quit.
+    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(
+        store, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });
+    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
+    newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
+    shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *defaults_);
+    rail_ = std::make_unique<IconRailViewModel>(store);
+    conversation_->composer()->setApprovalMode(toolApproval_.get());
+    buildCanvas();
 }
 
 void CompositionRoot::buildCanvas() {
     canvas_ = std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
-        .store = store_,
+        .store = shownStore_,
         .clock = deps_.clock,
         .updates = *updates_,
-        // No session store hands the canvas the workspace menu's context yet.
-        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        // The workspace menu's context: the session's, while it has a mounted workspace.
+        .tenantContext = [this] { return tenantNavigationContext(); },
         .reduceMotion = [this] { return appearance_->reduceMotion(); },
         .openURL = [opener = platformServices_.urlOpener](
                        const std::string& url) { (void)opener->open(url); },
-        .signOut = [this] { auth_->signOut(); },
+        .signOut = [this] { signOutExplicitly(); },
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
 }
@@ -328,6 +355,12 @@ void CompositionRoot::saveWorkspaceAtQuit() {
     if (!store_->isRecoveryBlocked())
         store_->persist();
     store_->flushPersistence();
+    // A mounted workspace's state goes into its own encrypted cache.
+    if (shownStore_ != store_) {
+        if (!shownStore_->isRecoveryBlocked())
+            shownStore_->persist();
+        shownStore_->flushPersistence();
+    }
 }
 
 void CompositionRoot::attachDesign(QQmlEngine& engine) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ class QQmlEngine;
 namespace velnor {
 
 class AccessTokenProviding;
+class AppSessionStore;
 class AppearanceController;
 class AppearancePortal;
 class AuthSessionController;
@@ -67,6 +69,10 @@ class NewMessageCanvasViewModel;
 class WorkspaceRepository;
 class WorkspaceCanvasViewModel;
 class WorkspaceStore;
+class WorkspaceCacheFactory;
+class MountedWorkspace;
+struct WorkspaceTenantNavigationContext;
+struct TenantContext;
 
 // The backend repositories of one signed-in session, all drawing their tokens from it. Exists
 // while a backend identity is signed in; gone when signed out or in the local demo.
@@ -113,6 +119,9 @@ class CompositionRoot {
         std::shared_ptr<UserDefaults> legacyDefaults;
         // The desktop's appearance settings; none outside the running application.
         std::shared_ptr<AppearancePortal> appearancePortal;
+        // What the connector of a mounted workspace reads (COMPOSIO_PROXY_URL, honoured only in
+        // development and test data modes).
+        std::map<std::string, std::string, std::less<>> connectorEnvironment;
     };
 
     // The running application's: the configuration of this build, the Secret Service keychain,
@@ -174,6 +183,9 @@ class CompositionRoot {
     const PlatformServices& platformServices() const { return platformServices_; }
     // Null while no backend session is signed in.
     const BackendSession* backendSession() const { return backend_.get(); }
+    // What the agents' replies are lent: the approval prompt, and the mounted workspace's
+    // connector while one is mounted.
+    const std::shared_ptr<AgentReplyServices>& replyServices() const { return replyServices_; }
     // The mount wiring's services (the session store's sync activator and deactivator run
     // through them): the backend session's while one is signed in; otherwise services that
     // start nothing, so the fixture workspace opens with no network.
@@ -182,6 +194,23 @@ class CompositionRoot {
     SignInServices* links() const { return links_.get(); }
     // The texting road's webhook listener; null when the road is not built.
     InboundWebhookReceiver* inboundReceiver() const { return inboundReceiver_.get(); }
+
+    // Whether signed-in users reach their workspaces through the session mount: always in
+    // production, never in tests, on request (VELNOR_WORKSPACE_TENANCY=1) otherwise.
+    bool isTenancyGateActive() const { return tenancyGateActive_; }
+    // Built at the first backend sign-in under the tenancy gate, kept for the life of the process
+    // (a sign-out reaches it as an absent identity); null before that.
+    const std::shared_ptr<AppSessionStore>& sessionStore() const { return session_; }
+    // The store the window shows: the mounted workspace's while the session has one, otherwise
+    // the launch's own. Every store-bound view model is built over it.
+    const std::shared_ptr<WorkspaceStore>& shownStore() const { return shownStore_; }
+    // The window is bound to the view models it was loaded with, so a change of the shown store
+    // goes through the host: the view models are built again over the new store, then `replaced`
+    // loads a window over them and drops the old one; the old view models go after it. Runs from
+    // the main loop, never from inside a view's own handler.
+    void setViewReplacement(std::function<void()> replaced) {
+        viewsReplaced_ = std::move(replaced);
+    }
 
   private:
     // Builds the backend session for a newly signed-in controller, drops it when signed out.
@@ -193,6 +222,25 @@ class CompositionRoot {
     // Builds the texting road of a gate-eligible launch and lets the admission start and stop
     // its listener.
     void wireInboundMessaging();
+
+    // Every view model that reads the shown store, built over it.
+    void buildWorkspaceViews();
+
+    // The session mount (composition_root_session.cpp). Runs on every change of the admission
+    // state and of the signed-in identity: suspends the session while the build is refused,
+    // otherwise hands it the identity.
+    void followAdmissionAndIdentity();
+    void reconcileAuthIdentity();
+    AppSessionStore& ensureAppSession();
+    void activateTenant(const TenantContext& tenant, MountedWorkspace& mounted);
+    void deactivateTenant(MountedWorkspace& mounted);
+    // Follows the session's mounted workspace into the window, one store at a time.
+    void followMountedStore();
+    void replaceShownStore();
+    // The person's own sign-out (the account menu, the entry screens): the one that also deletes
+    // the cached workspaces of the account.
+    void signOutExplicitly();
+    std::optional<WorkspaceTenantNavigationContext> tenantNavigationContext() const;
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the
@@ -244,6 +292,20 @@ class CompositionRoot {
     std::shared_ptr<ApprovalRegistry> inboundApprovals_;
     std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;
     ObservationToken inboundAdmission_;
+
+    // The session mount. Declared last so it goes first: its tear-down still reaches the
+    // services above.
+    bool tenancyGateActive_ = false;
+    // Work posted to the main loop checks this is still alive.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    std::shared_ptr<WorkspaceStore> shownStore_;
+    std::function<void()> viewsReplaced_;
+    bool replacementPosted_ = false;
+    std::unique_ptr<WorkspaceDateProvider> mountedDateProvider_;  // outlives the mounted stores
+    std::unique_ptr<WorkspaceCacheFactory> cacheFactory_;
+    std::shared_ptr<AppSessionStore> session_;
+    ObservationToken sessionObservation_;
+    ObservationToken admissionSession_;
 };
 
 }  // namespace velnor

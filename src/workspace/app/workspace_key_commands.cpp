@@ -7,9 +7,9 @@
 
 namespace velnor {
 
-WorkspaceKeyCommands::WorkspaceKeyCommands(ShellViewModel& shell,
+WorkspaceKeyCommands::WorkspaceKeyCommands(std::function<ShellViewModel&()> shell,
                                            std::function<bool()> workspaceShown, QObject* parent)
-    : QObject(parent), shell_(shell), workspaceShown_(std::move(workspaceShown)) {}
+    : QObject(parent), shell_(std::move(shell)), workspaceShown_(std::move(workspaceShown)) {}
 
 bool WorkspaceKeyCommands::eventFilter(QObject* watched, QEvent* event) {
     // Each key press is seen once, at its window; the items it then travels through are skipped.
@@ -18,7 +18,7 @@ bool WorkspaceKeyCommands::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat() || !workspaceShown_())
         return false;
-    return shell_.handleShortcut(key->key(), key->modifiers());
+    return shell_().handleShortcut(key->key(), key->modifiers());
 }
 
 }  // namespace velnor

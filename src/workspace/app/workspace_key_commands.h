@@ -11,14 +11,16 @@ class ShellViewModel;
 // composer included): a key press reaches the shell first while the workspace is on screen.
 class WorkspaceKeyCommands final : public QObject {
   public:
-    WorkspaceKeyCommands(ShellViewModel& shell, std::function<bool()> workspaceShown,
-                         QObject* parent = nullptr);
+    // `shell` is asked at each key press: the shell is built again when the window shows
+    // another workspace's store.
+    WorkspaceKeyCommands(std::function<ShellViewModel&()> shell,
+                         std::function<bool()> workspaceShown, QObject* parent = nullptr);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    ShellViewModel& shell_;
+    std::function<ShellViewModel&()> shell_;
     std::function<bool()> workspaceShown_;
 };
 

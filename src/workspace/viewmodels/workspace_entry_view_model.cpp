@@ -79,6 +79,18 @@ void WorkspaceEntryViewModel::attachSession(std::shared_ptr<AppSessionStore> ses
     apply(snapshotOfSession());
 }
 
+void WorkspaceEntryViewModel::detachSession() {
+    if (!session_)
+        return;
+    sessionBridge_.reset();
+    session_.reset();
+    setActions({}, {});
+    WorkspaceEntrySnapshot own;
+    own.state = AppRootState::workspaceReady();
+    own.hasMountedWorkspace = true;
+    apply(own);
+}
+
 WorkspaceEntrySnapshot WorkspaceEntryViewModel::snapshotOfSession() const {
     WorkspaceEntrySnapshot snapshot;
     snapshot.sessionUsable = !session_->isClientPolicySuspended();

@@ -165,6 +165,9 @@ class WorkspaceEntryViewModel : public QObject {
 
     // Follows `session` from now on. `signOut`: the shell's sign-out; empty for none.
     void attachSession(std::shared_ptr<AppSessionStore> session, std::function<void()> signOut);
+    // Stops following the session: the launch's own workspace shows at once again.
+    void detachSession();
+    bool isFollowingSession() const { return static_cast<bool>(session_); }
 
     // The same, over plain values and actions, for a host that is not the session store.
     void setActions(WorkspaceEntryActions actions, std::function<void()> signOut);

@@ -1,0 +1,217 @@
+// The session mount of the composition root: the session store, built at the first backend
+// sign-in; the identity and the admission it follows; what a mount starts and stops; and the one
+// store the window shows.
+//
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/foundation/log.h"
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/app/composition_root.h"
+
+#include "core/services/auth/auth_session_controller.h"
+#include "core/services/auth/auth_session_token_provider.h"
+#include "core/services/team_access/supabase_workspace_repository.h"
+#include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/session/app_session_store.h"
+#include "core/stores/workspace/local_agent_model.h"
+#include "core/stores/workspace/mounted_workspace_store.h"
+#include "core/tenancy/cache/file_tenant_cache_byte_store.h"
+#include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
+#include "core/tenancy/cache/scoped_workspace_cache_repository.h"
+#include "core/tenancy/cache/tenant_cache_key_store.h"
+#include "workspace/app/tenant_session_wiring.h"
+#include "workspace/app/workspace_connector.h"
+#include "workspace/support/workspace_tenant_navigation_context.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/conversation_view_model.h"
+#include "workspace/viewmodels/icon_rail_view_model.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/main_frame_view_model.h"
+#include "workspace/viewmodels/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/search_overlay_view_model.h"
+#include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_canvas_view_model.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
+
+namespace velnor {
+
+namespace {
+
+WorkspaceStore* workspaceOf(MountedWorkspace& mounted) {
+    auto* store = dynamic_cast<MountedWorkspaceStore*>(&mounted);
+    return store ? store->store().get() : nullptr;
+}
+
+}  // namespace
+
+void CompositionRoot::followAdmissionAndIdentity() {
+    const ClientVersionAdmissionState& state = admission_->state();
+    // A recheck of an admitted build keeps the session and its syncs as they are; only an answer
+    // that refuses the build (or no admission yet) holds the session.
+    if (!TenantSessionWiring::syncsRun(state, launchGate_->wasAdmitted())) {
+        if (session_)
+            session_->suspendForClientPolicy();
+        return;
+    }
+    if (state.admitsClient())
+        reconcileAuthIdentity();
+}
+
+void CompositionRoot::reconcileAuthIdentity() {
+    const std::optional<SignedInIdentity> identity = auth_->identity();
+    if (!tenancyGateActive_) {
+        // Without the session mount the launch's own store is the signed-in person's.
+        if (!isGateEligible_)
+            return;
+        if (identity)
+            store_->signIn(*identity);
+        else
+            store_->signOutIdentity();
+        return;
+    }
+    const auto& controller = auth_->sessionController();
+    // The local demo is the launch's own workspace, never a mount.
+    if (auth_->configuration() && controller && !auth_->isLocalDemoIdentity()) {
+        AppSessionStore& session = ensureAppSession();
+        // The controller answers its generation at once here, so the identity is applied in the
+        // same turn it was read in: nothing can change between the two.
+        session.apply(identity, controller->sessionGeneration());
+        session.resumeAfterClientPolicy();
+        if (identity && !workspaceEntry_->isFollowingSession())
+            workspaceEntry_->attachSession(session_, [this] { signOutExplicitly(); });
+        return;
+    }
+    workspaceEntry_->detachSession();
+    if (session_) {
+        session_->apply(std::nullopt, 0);
+        session_->resumeAfterClientPolicy();
+    }
+}
+
+AppSessionStore& CompositionRoot::ensureAppSession() {
+    if (session_)
+        return *session_;
+    // The first configuration wins for the life of the process; the one token provider follows
+    // every later session controller.
+    const SupabaseConfig config = auth_->configuration()->supabaseConfig();
+    std::shared_ptr<TenantCacheByteStore> bytes;
+    if (deps_.applicationSupportFolder)
+        bytes = std::make_shared<FileTenantCacheByteStore>(*deps_.applicationSupportFolder /
+                                                           "Cache" / "v2");
+    else
+        bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+    cacheFactory_ = std::make_unique<WorkspaceCacheFactory>(
+        std::make_shared<KeychainTenantCacheKeyStore>(*deps_.keychain), std::move(bytes),
+        defaults_);
+    mountedDateProvider_ = std::make_unique<SystemWorkspaceDateProvider>(deps_.clock);
+    const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
+    auto repository = std::make_shared<SupabaseWorkspaceRepository>(
+        std::make_shared<HttpWorkspaceTransport>(backendEndpoint(config), deps_.http), tokens_);
+    session_ = AppSessionStore::create({
+        .repository = repository,
+        .cacheFactory = *cacheFactory_,
+        .executor = deps_.executor,
+        .makeStore = MountedWorkspaceStore::factory({
+            .executor = deps_.executor,
+            .dateProvider = *mountedDateProvider_,
+            .environmentPolicy = policy,
+            // A mounted workspace's agents answer as the launch's do, through the services the
+            // root lends them (the approval prompt, the workspace's connector).
+            .replyRoad =
+                [this, policy] {
+                    if (!deps_.http)
+                        return AgentReplyRoad::none();
+                    return LocalAgentModel::road({
+                        .environment = deps_.modelEnvironment,
+                        .policy = policy,
+                        .keychain = deps_.keychain,
+                        .http = deps_.http,
+                        .sleeper = deps_.sleeper,
+                        .applicationSupportDirectory = deps_.applicationSupportFolder,
+                        .services = replyServices_,
+                    });
+                },
+        }),
+        // The legacy record is the launch workspace's own (the fixture workspace and the local
+        // demo keep it), so it is not moved away here.
+        .quarantineIfNeeded = [] {},
+        .syncActivator = [this](const TenantContext& tenant,
+                                MountedWorkspace& mounted) { activateTenant(tenant, mounted); },
+        .syncDeactivator = [this](MountedWorkspace& mounted) { deactivateTenant(mounted); },
+    });
+    sessionObservation_ =
+        session_->observe({AppSessionAspect::activeWorkspace}, [this] { followMountedStore(); });
+    return *session_;
+}
+
+void CompositionRoot::activateTenant(const TenantContext& tenant, MountedWorkspace& mounted) {
+    WorkspaceStore* store = workspaceOf(mounted);
+    if (!store)
+        return;
+    TenantSessionWiring(tenantServices()).activate(tenant, *store);
+    // The workspace's connector, when this build knows a connector proxy.
+    replyServices_->setConnector(makeWorkspaceConnector(
+        tenant.workspaceID, tokens_, deps_.connectorEnvironment,
+        EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true), deps_.http));
+}
+
+void CompositionRoot::deactivateTenant(MountedWorkspace& mounted) {
+    replyServices_->setConnector(nullptr);
+    if (WorkspaceStore* store = workspaceOf(mounted))
+        TenantSessionWiring(tenantServices()).deactivate(*store);
+}
+
+void CompositionRoot::followMountedStore() {
+    // Posted: a mount may complete inside a view's own handler (a picked workspace opening from
+    // its cache), and the window must not go from under it.
+    if (replacementPosted_)
+        return;
+    replacementPosted_ = true;
+    deps_.executor.post([this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (alive.lock())
+            replaceShownStore();
+    });
+}
+
+void CompositionRoot::replaceShownStore() {
+    replacementPosted_ = false;
+    std::shared_ptr<WorkspaceStore> next = store_;
+    if (session_ && session_->activeWorkspaceStore())
+        if (auto* mounted =
+                dynamic_cast<MountedWorkspaceStore*>(session_->activeWorkspaceStore().get()))
+            next = mounted->store();
+    if (next == shownStore_)
+        return;
+    // The old view models outlive the window that shows them: they go at the end of this scope,
+    // after the host has put a window over the new ones in its place.
+    auto mainFrame = std::move(mainFrame_);
+    auto sidebar = std::move(sidebar_);
+    auto conversation = std::move(conversation_);
+    auto accountRow = std::move(accountRow_);
+    auto searchOverlay = std::move(searchOverlay_);
+    auto newMessage = std::move(newMessage_);
+    auto shell = std::move(shell_);
+    auto rail = std::move(rail_);
+    auto canvas = std::move(canvas_);
+    log::info("session", "the window shows {} workspace",
+              next == store_ ? "the launch's" : "the mounted");
+    shownStore_ = std::move(next);
+    buildWorkspaceViews();
+    if (viewsReplaced_)
+        viewsReplaced_();
+}
+
+void CompositionRoot::signOutExplicitly() {
+    if (session_)
+        session_->signOut();
+    auth_->signOut();
+}
+
+std::optional<WorkspaceTenantNavigationContext> CompositionRoot::tenantNavigationContext() const {
+    if (!session_)
+        return std::nullopt;
+    return WorkspaceTenantNavigationContext::make(session_);
+}
+
+}  // namespace velnor

@@ -1,0 +1,26 @@
+#pragma once
+
+// The connector a mounted workspace lends its agents' replies: the connector proxy this build
+// knows, called for that workspace with the signed-in session's access token. Kept apart from
+// the session mount because the connector's headers and the session's do not share one unit.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/platform/http/http_transport.h"
+#include "core/services/release/environment_policy.h"
+#include "core/tenancy/tenant_id.h"
+
+namespace velnor {
+
+class AccessTokenProviding;
+class ConnectorExecuting;
+
+// None when the build knows no proxy (or only one it may not use under `policy`).
+std::shared_ptr<ConnectorExecuting> makeWorkspaceConnector(
+    const TenantID<WorkspaceScope>& workspaceID, std::shared_ptr<AccessTokenProviding> tokens,
+    const std::map<std::string, std::string, std::less<>>& environment,
+    const EnvironmentPolicy& policy, std::shared_ptr<HttpTransport> http);
+
+}  // namespace velnor

@@ -1,0 +1,304 @@
+// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/app/composition_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <set>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/http/url.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/session/app_session_store.h"
+#include "core/stores/workspace/mounted_workspace_store.h"
+#include "tests/support/fixture_http_server.h"
+#include "workspace/app/loopback_test_backend.h"
+#include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/main_frame_view_model.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
+
+namespace velnor {
+namespace {
+
+using P = AuthPhase::Kind;
+using K = AppRootState::Kind;
+
+constexpr const char* kUserID = "e621e1f8-c36c-495a-93fc-0c247a3e6e5f";
+constexpr const char* kWorkspaceID = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
+
+Json workspaceJson() {
+    return {{"id", kWorkspaceID},
+            {"name", "Acme"},
+            {"slug", "acme"},
+            {"status", "active"},
+            {"version", 1}};
+}
+
+Json grantJson() {
+    return {{"membership_id", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+            {"user_id", kUserID},
+            {"role", "admin"},
+            {"membership_status", "active"},
+            {"membership_version", 1}};
+}
+
+// A development build on the session mount, signed in against a loopback backend that plays the
+// auth service, the version policy, the workspace functions, PostgREST and the storage bucket. It
+// reaches the backend under its own https origin, as a shipped build does, and knows a connector
+// proxy there.
+struct SessionMountTest : ::testing::Test {
+    FixtureHttpServer server;
+    ManualMainExecutor executor;
+    std::vector<std::string> opened;
+    std::unique_ptr<CompositionRoot> root;
+    std::atomic<bool> refused{false};
+    std::atomic<std::int64_t> revision{3};
+
+    void SetUp() override {
+        // The build is admitted until the backend asks for a version far ahead of it.
+        server.on("POST", "/rest/v1/rpc/get_client_version_policy", [this](const RecordedRequest&) {
+            Json policy = Json::parse(R"({"schema_version":1,"revision":3,
+                "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
+                "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})");
+            if (refused)
+                policy["minimum_short_version"] = "999.0.0";
+            policy["revision"] = ++revision;  // every answer newer than the last
+            return FixtureResponse::json(200, policy);
+        });
+        server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
+            return FixtureResponse::json(200, {{"access_token", "access-1"},
+                                               {"refresh_token", "refresh-1"},
+                                               {"expires_in", 3600},
+                                               {"user",
+                                                {{"id", kUserID},
+                                                 {"email", "ada@example.com"},
+                                                 {"user_metadata", {{"full_name", "Ada"}}}}}});
+        });
+        server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
+        Json membership = grantJson();
+        membership["workspace"] = workspaceJson();
+        server.on("GET", "/functions/v1/workspace-bootstrap",
+                  FixtureResponse::json(200, {{"version", 1}, {"memberships", {membership}}}));
+        server.on(
+            "POST", std::string("/functions/v1/workspaces/") + kWorkspaceID + "/activate",
+            FixtureResponse::json(200, {{"request_id", "req_0123456789abcdef0123456789abcdef"},
+                                        {"workspace", workspaceJson()},
+                                        {"membership", grantJson()},
+                                        {"active_workspace_id", kWorkspaceID},
+                                        {"replayed", false}}));
+        server.on(
+            "POST", "/rest/v1/rpc/get_user_workspace_state",
+            FixtureResponse::json(200, {{"found", false}, {"revision", 0}, {"state", nullptr}}));
+        server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
+        server.on("GET", "/rest/v1/workspace_agent_installations",
+                  FixtureResponse::json(200, Json::array()));
+
+        const std::string origin(loopback_test_backend::kOrigin);
+        root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .http = loopback_test_backend::transport(server.baseUrl(),
+                                                     std::make_shared<CurlHttpTransport>()),
+            .resolveConfiguration =
+                [] {
+                    return ValidatedAuthConfiguration::development(
+                        loopback_test_backend::configuration());
+                },
+            .openURL = [this](const std::string& url) { opened.push_back(url); },
+            .flavor = AuthBuildFlavor::development,
+            .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
+            .connectorEnvironment = {{"COMPOSIO_PROXY_URL", origin + "/functions/v1/composio"}},
+        });
+    }
+
+    template <typename Condition>
+    bool settle(Condition condition) {
+        return QTest::qWaitFor([&] {
+            executor.runUntilIdle();
+            return condition();
+        });
+    }
+
+    void admitAndSignIn() {
+        root->launchGate().activate();
+        ASSERT_TRUE(settle([&] { return root->admissionStore()->state().admitsClient(); }));
+        ASSERT_TRUE(settle([&] { return root->authStore()->phase().kind == P::signedOut; }));
+        root->authViewModel().signIn();
+        ASSERT_EQ(opened.size(), 1u);
+        const auto url = Url::parse(opened.back());
+        for (const auto& item : *url->queryItems)
+            if (item.name == "redirect_to")
+                root->authStore()->handleCallback(*item.value + "&code=the-code");
+        ASSERT_TRUE(settle([&] { return root->authStore()->phase().kind == P::signedIn; }));
+    }
+
+    // The mounted workspace's own store, once the window shows it.
+    std::shared_ptr<WorkspaceStore> mountedStore() const {
+        const auto& session = root->sessionStore();
+        if (!session)
+            return nullptr;
+        auto* mounted = dynamic_cast<MountedWorkspaceStore*>(session->activeWorkspaceStore().get());
+        return mounted ? mounted->store() : nullptr;
+    }
+
+    std::set<std::string> pathsSeen() const {
+        std::set<std::string> paths;
+        for (const auto& request : server.requests())
+            paths.insert(request.path);
+        return paths;
+    }
+};
+
+TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutUnmountsIt) {
+    EXPECT_TRUE(root->isTenancyGateActive());
+    EXPECT_EQ(root->shownStore(), root->workspaceStore());
+    admitAndSignIn();
+
+    // The session bootstraps, activates the one workspace and mounts it; the entry screens
+    // follow it to the canvas.
+    ASSERT_TRUE(settle([&] {
+        return root->sessionStore() && root->sessionStore()->state().kind == K::workspaceReady &&
+               root->shownStore() == mountedStore();
+    }));
+    const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
+    ASSERT_NE(mounted, root->workspaceStore());
+    EXPECT_TRUE(root->workspaceEntry().isFollowingSession());
+    EXPECT_EQ(root->workspaceEntry().screenName(), "canvas");
+
+    // The window's view models are the mounted store's: a change there reaches them and leaves
+    // the launch's store alone, and the root view is handed the new ones.
+    EXPECT_EQ(root->rootViewProperties().value("mainFrame").value<MainFrameViewModel*>(),
+              &root->mainFrame());
+    EXPECT_EQ(root->rootViewProperties().value("sidebar").value<ChannelSidebarViewModel*>(),
+              &root->sidebar());
+    const WorkspaceChannel added = mounted->addChannel("mounted-only");
+    mounted->openChannel(added.id);
+    EXPECT_EQ(root->mainFrame().selectedChannelName(), QStringLiteral("mounted-only"));
+    EXPECT_FALSE(root->sidebar().isEmpty());
+    EXPECT_EQ(std::ranges::count_if(root->workspaceStore()->state().channels,
+                                    [](const auto& c) { return c.name == "mounted-only"; }),
+              0);
+
+    // The tenant's services run against the backend with the session's token, and the
+    // workspace's connector is lent to the replies.
+    EXPECT_EQ(mounted->teamAccessWorkspaceID(), TenantID<WorkspaceScope>::parse(kWorkspaceID));
+    EXPECT_NE(mounted->peopleAccess(), nullptr);
+    ASSERT_TRUE(
+        settle([&] { return pathsSeen().contains("/rest/v1/rpc/get_user_workspace_state"); }));
+    for (const auto& request : server.requests()) {
+        const bool tenantRequest = request.path == "/rest/v1/rpc/get_user_workspace_state" ||
+                                   request.path.starts_with("/functions/v1/workspace");
+        if (tenantRequest) {
+            EXPECT_EQ(request.header("Authorization"), "Bearer access-1") << request.path;
+        }
+    }
+    EXPECT_NE(root->replyServices()->connector(), nullptr);
+
+    // Signing out tears the mount down: its services stop, the connector goes, and the window
+    // is back on the launch's own store.
+    root->authViewModel().signOut();
+    ASSERT_TRUE(settle([&] { return root->shownStore() == root->workspaceStore(); }));
+    EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
+    EXPECT_EQ(root->replyServices()->connector(), nullptr);
+    EXPECT_EQ(mounted->peopleAccess(), nullptr);
+    EXPECT_FALSE(mounted->teamAccessWorkspaceID());
+    EXPECT_EQ(mounted->channelMessageSession(), nullptr);
+    const auto before = server.requests().size();
+    executor.advance(std::chrono::seconds(30));
+    executor.runUntilIdle();
+    EXPECT_EQ(server.requests().size(), before);  // no poll outlives the mount
+
+    // The local demo is the launch's own workspace, never a mount.
+    root->authViewModel().setDemoName("Ada");
+    root->authViewModel().enterLocalDemo();
+    ASSERT_TRUE(settle([&] { return root->authStore()->phase().kind == P::signedIn; }));
+    executor.runUntilIdle();
+    EXPECT_EQ(root->shownStore(), root->workspaceStore());
+    EXPECT_FALSE(root->workspaceEntry().isFollowingSession());
+    EXPECT_EQ(root->workspaceEntry().screenName(), "canvas");
+    EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
+}
+
+// A recheck that refuses the build holds the session: the mounted workspace's services stop and
+// its connector goes, and the window keeps nothing running until a recheck admits the build again.
+TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
+    const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
+    ASSERT_NE(root->replyServices()->connector(), nullptr);
+
+    refused = true;
+    root->launchGate().activate();
+    ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
+    EXPECT_EQ(root->replyServices()->connector(), nullptr);
+    EXPECT_EQ(mounted->peopleAccess(), nullptr);
+    EXPECT_EQ(mounted->channelMessageSession(), nullptr);
+
+    refused = false;
+    root->launchGate().activate();
+    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
+    EXPECT_EQ(mountedStore(), mounted);  // the same mount, resumed
+    EXPECT_NE(root->replyServices()->connector(), nullptr);
+    EXPECT_NE(mounted->peopleAccess(), nullptr);
+    EXPECT_NE(mounted->channelMessageSession(), nullptr);
+}
+
+// Outside the session mount the launch's own store is the signed-in person's, and a test build
+// never mounts.
+TEST(SessionMountGate, WithoutTheTenancyGateTheLaunchStoreTakesTheIdentity) {
+    FixtureHttpServer server;
+    server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
+        return FixtureResponse::json(200,
+                                     {{"access_token", "access-1"},
+                                      {"refresh_token", "refresh-1"},
+                                      {"expires_in", 3600},
+                                      {"user", {{"id", kUserID}, {"email", "ada@example.com"}}}});
+    });
+    ManualMainExecutor executor;
+    std::vector<std::string> opened;
+    CompositionRoot root({
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [&] {
+                return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
+            },
+        .openURL = [&](const std::string& url) { opened.push_back(url); },
+        .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}},
+    });
+    EXPECT_FALSE(root.isTenancyGateActive());
+    root.launchGate().activate();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        executor.runUntilIdle();
+        return root.authStore()->phase().kind == P::signedOut;
+    }));
+    root.authViewModel().signIn();
+    ASSERT_EQ(opened.size(), 1u);
+    const auto url = Url::parse(opened.back());
+    for (const auto& item : *url->queryItems)
+        if (item.name == "redirect_to")
+            root.authStore()->handleCallback(*item.value + "&code=the-code");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        executor.runUntilIdle();
+        return root.authStore()->phase().kind == P::signedIn;
+    }));
+    EXPECT_EQ(root.sessionStore(), nullptr);
+    EXPECT_EQ(root.shownStore(), root.workspaceStore());
+    EXPECT_EQ(root.workspaceStore()->signedInAuthUserID(), std::optional<std::string>(kUserID));
+}
+
+}  // namespace
+}  // namespace velnor
