@@ -25,6 +25,7 @@
 #include "core/foundation/timestamp.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/storage/app_paths.h"
+#include "core/services/people/json_list_file.h"
 
 namespace velnor {
 
@@ -52,7 +53,7 @@ class MessagingJsonFile {
     // The one object for `path` in this process (compared as an absolute, normal path).
     static std::shared_ptr<MessagingJsonFile> at(const std::filesystem::path& path);
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
     // The list decoded by `decode` (one call per array element); an empty list when the file
     // is missing, unreadable or undecodable (then it is moved aside).
@@ -119,38 +120,23 @@ class MessagingJsonFile {
     // and saves go on while a turn is held.
     CancellableMutex& turn() { return turn_; }
 
-    explicit MessagingJsonFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit MessagingJsonFile(std::filesystem::path path)
+        : file_(std::move(path), "messaging", kMaxFileBytes) {}
 
   private:
     template <typename T, typename Decode>
     std::vector<T> loadLocked(Decode& decode) {
-        const auto text = readLocked();
-        if (!text)
-            return {};
-        try {
-            const JsonDocument document = JsonDocument::parse(*text);
-            const JsonValue root = document.root();
-            if (!root.isArray())
-                throw DecodingError("expected an array");
-            std::vector<T> out;
-            out.reserve(root.size());
-            for (const JsonValue element : root)
-                out.push_back(decode(requireObject(element)));
-            return out;
-        } catch (const DecodingError& e) {
-            setAsideLocked(e.detail());
-            return {};
-        }
+        return loadList<T>(file_, decode);
     }
 
-    std::optional<std::string> readLocked();
-    void setAsideLocked(std::string_view why);
-    void writeLocked(const std::string& bytes);
+    std::optional<std::string> readLocked() { return file_.read(); }
+    void setAsideLocked(std::string_view why) { file_.setAside(why); }
+    void writeLocked(const std::string& bytes) { file_.write(bytes); }
 
-    std::filesystem::path path_;
+    // The reading, setting aside and atomic writing of the one file, under `mutex_`.
+    JsonListFile file_;
     std::mutex mutex_;
     CancellableMutex turn_;
-    bool writesHeld_ = false;  // an unreadable file could not be moved aside
 };
 
 // "<name>" in the application-support folder ($XDG_DATA_HOME/Velnor); nothing when the

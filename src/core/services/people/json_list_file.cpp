@@ -12,9 +12,6 @@ namespace velnor {
 namespace {
 
 constexpr std::int64_t kReferenceDateMillis = 978307200000;  // 2001-01-01T00:00:00Z
-// Contacts and facts are small; anything bigger is not a file these stores wrote.
-constexpr std::size_t kMaxListFileBytes = std::size_t{64} << 20;
-
 std::string datedLabel() {
     std::string stamp = iso8601::format(
         std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
@@ -27,7 +24,7 @@ std::string datedLabel() {
 
 std::optional<std::string> JsonListFile::read() {
     try {
-        auto text = readRegularFile(path_, kMaxListFileBytes);
+        auto text = readRegularFile(path_, maxBytes_);
         writesHeld_ = false;
         return text;
     } catch (const RegularFileError& e) {
@@ -44,11 +41,12 @@ void JsonListFile::setAside(std::string_view why) {
     try {
         const auto aside = moveAside(path_, datedLabel());
         writesHeld_ = false;
-        log::warning("people", "{} could not be read ({}); kept as {} and started afresh",
+        log::warning(logChannel_, "{} could not be read ({}); kept as {} and started afresh",
                      path_.filename().string(), why, aside.filename().string());
     } catch (const FileError& e) {
         writesHeld_ = true;
-        log::error("people", "{} could not be read ({}) nor moved aside ({}); not writing over it",
+        log::error(logChannel_,
+                   "{} could not be read ({}) nor moved aside ({}); not writing over it",
                    path_.filename().string(), why, e.detail());
     }
 }
@@ -69,7 +67,7 @@ void JsonListFile::write(const std::string& bytes) {
         createPrivateDirectories(path_.parent_path());
         writeFileAtomically(path_, asBytes(bytes), 0600);
     } catch (const FileError& e) {
-        log::warning("people", "{} was not saved: {}", path_.filename().string(), e.detail());
+        log::warning(logChannel_, "{} was not saved: {}", path_.filename().string(), e.detail());
     }
 }
 

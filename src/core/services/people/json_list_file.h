@@ -19,7 +19,13 @@ namespace velnor {
 
 class JsonListFile {
   public:
-    explicit JsonListFile(std::filesystem::path path) : path_(std::move(path)) {}
+    // Contacts and facts are small; anything bigger is not a file these stores wrote.
+    static constexpr std::size_t kDefaultMaxBytes = std::size_t{64} << 20;
+
+    // `logChannel` names the stores in the log; a file over `maxBytes` counts as unreadable.
+    explicit JsonListFile(std::filesystem::path path, std::string logChannel = "people",
+                          std::size_t maxBytes = kDefaultMaxBytes)
+        : path_(std::move(path)), logChannel_(std::move(logChannel)), maxBytes_(maxBytes) {}
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -34,6 +40,8 @@ class JsonListFile {
 
   private:
     std::filesystem::path path_;
+    std::string logChannel_;
+    std::size_t maxBytes_;
     bool writesHeld_ = false;  // a damaged file is still in place
 };
 
