@@ -1,5 +1,7 @@
 #include "core/services/messaging/imessage_send_log.h"
 
+#include <algorithm>
+
 #include "core/foundation/log.h"
 
 namespace velnor {
@@ -28,17 +30,52 @@ std::vector<IMessageSendLogEntry> decodeSendLog(std::string_view text) {
     return out;
 }
 
+IMessageSendLogSummary IMessageSendLogStoring::summarize(Timestamp cutoff) {
+    IMessageSendLogSummary summary;
+    for (const auto& entry : loadEntries()) {
+        if (entry.outcome != sentOutcome)
+            continue;
+        if (entry.sentAt >= cutoff)
+            ++summary.sentSince;
+        if (!summary.latestSent || entry.sentAt > *summary.latestSent)
+            summary.latestSent = entry.sentAt;
+    }
+    return summary;
+}
+
 InMemoryIMessageSendLog::InMemoryIMessageSendLog(std::vector<IMessageSendLogEntry> entries)
-    : entries_(std::move(entries)) {}
+    : entries_(std::move(entries)) {
+    for (const auto& entry : entries_)
+        noteSend(entry);
+}
 
 std::vector<IMessageSendLogEntry> InMemoryIMessageSendLog::loadEntries() {
     std::lock_guard guard(mutex_);
     return entries_;
 }
 
+IMessageSendLogSummary InMemoryIMessageSendLog::summarize(Timestamp cutoff) {
+    std::lock_guard guard(mutex_);
+    IMessageSendLogSummary summary;
+    const auto since = std::lower_bound(sendTimes_.begin(), sendTimes_.end(), cutoff);
+    summary.sentSince = static_cast<std::int64_t>(sendTimes_.end() - since);
+    if (!sendTimes_.empty())
+        summary.latestSent = sendTimes_.back();
+    return summary;
+}
+
 void InMemoryIMessageSendLog::record(const IMessageSendLogEntry& entry) {
     std::lock_guard guard(mutex_);
     entries_.push_back(entry);
+    noteSend(entry);
+}
+
+void InMemoryIMessageSendLog::noteSend(const IMessageSendLogEntry& entry) {
+    if (entry.outcome != sentOutcome)
+        return;
+    // Sends are recorded in time order, so this is nearly always the end.
+    sendTimes_.insert(std::upper_bound(sendTimes_.begin(), sendTimes_.end(), entry.sentAt),
+                      entry.sentAt);
 }
 
 JSONFileIMessageSendLog::JSONFileIMessageSendLog(const std::filesystem::path& fileURL)

@@ -37,11 +37,24 @@ IMessageSendLogEntry decodeSendLogEntry(const JsonValue& record);
 std::vector<IMessageSendLogEntry> decodeSendLog(std::string_view text);
 
 // Where send outcomes are kept. Neither operation fails towards the caller.
+// What the send rails ask of the log before a send: how many texts went out since a moment, and
+// when the last one did.
+struct IMessageSendLogSummary {
+    std::int64_t sentSince = 0;
+    std::optional<Timestamp> latestSent;
+    bool operator==(const IMessageSendLogSummary&) const = default;
+};
+
 class IMessageSendLogStoring {
   public:
+    // The outcome of a text that went out.
+    static constexpr std::string_view sentOutcome = "sent";
+
     virtual ~IMessageSendLogStoring() = default;
     // Every entry, in the order recorded.
     virtual std::vector<IMessageSendLogEntry> loadEntries() = 0;
+    // The sends since `cutoff` (inclusive) and the latest send; by default over `loadEntries()`.
+    virtual IMessageSendLogSummary summarize(Timestamp cutoff);
     // Appends one entry; a write that cannot be done is dropped (and logged).
     virtual void record(const IMessageSendLogEntry& entry) = 0;
     // The turn that makes a cap check, the spacing wait, the send and its record one step per
@@ -54,12 +67,17 @@ class InMemoryIMessageSendLog final : public IMessageSendLogStoring {
     explicit InMemoryIMessageSendLog(std::vector<IMessageSendLogEntry> entries = {});
 
     std::vector<IMessageSendLogEntry> loadEntries() override;
+    // Without copying the log: the send times are kept in order beside it.
+    IMessageSendLogSummary summarize(Timestamp cutoff) override;
     void record(const IMessageSendLogEntry& entry) override;
     CancellableMutex& sendTurn() override { return turn_; }
 
   private:
+    void noteSend(const IMessageSendLogEntry& entry);
+
     std::mutex mutex_;
     std::vector<IMessageSendLogEntry> entries_;
+    std::vector<Timestamp> sendTimes_;  // ascending
     CancellableMutex turn_;
 };
 

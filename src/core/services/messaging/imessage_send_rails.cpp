@@ -42,41 +42,33 @@ IMessageSendRails::Turn::~Turn() {
 
 void IMessageSendRails::checkSendCap() const {
     const Timestamp now = clock_.now();
-    checkSendCap(store_->loadEntries(), now);
+    checkSendCap(store_->summarize(now - rollingWindow));
 }
 
 void IMessageSendRails::waitForSpacing(std::stop_token stop) const {
     if (stop.stop_requested())
         throw CancelledError();
     const Timestamp now = clock_.now();
-    waitForSpacing(store_->loadEntries(), now, std::move(stop));
+    waitForSpacing(store_->summarize(now - rollingWindow), now, std::move(stop));
 }
 
 void IMessageSendRails::checkSendCapAndWaitForSpacing(std::stop_token stop) const {
     if (stop.stop_requested())
         throw CancelledError();
     const Timestamp now = clock_.now();
-    const auto entries = store_->loadEntries();
-    checkSendCap(entries, now);
-    waitForSpacing(entries, now, std::move(stop));
+    const auto summary = store_->summarize(now - rollingWindow);
+    checkSendCap(summary);
+    waitForSpacing(summary, now, std::move(stop));
 }
 
-void IMessageSendRails::checkSendCap(const std::vector<IMessageSendLogEntry>& entries,
-                                     Timestamp now) const {
-    const Timestamp cutoff = now - rollingWindow;
-    const auto sent = std::count_if(entries.begin(), entries.end(), [&](const auto& entry) {
-        return entry.outcome == sentOutcome && entry.sentAt >= cutoff;
-    });
-    if (sent >= maxSendsPer24Hours_)
+void IMessageSendRails::checkSendCap(const IMessageSendLogSummary& summary) const {
+    if (summary.sentSince >= maxSendsPer24Hours_)
         throw MessagingSendError::sendCapExceeded();
 }
 
-void IMessageSendRails::waitForSpacing(const std::vector<IMessageSendLogEntry>& entries,
-                                       Timestamp now, std::stop_token stop) const {
-    std::optional<Timestamp> latest;
-    for (const auto& entry : entries)
-        if (entry.outcome == sentOutcome && (!latest || entry.sentAt > *latest))
-            latest = entry.sentAt;
+void IMessageSendRails::waitForSpacing(const IMessageSendLogSummary& summary, Timestamp now,
+                                       std::stop_token stop) const {
+    const auto& latest = summary.latestSent;
     if (latest) {
         const auto elapsed = now - *latest;
         // Only whole seconds of the setting count: 2.9 seconds behaves as 2.

@@ -25,7 +25,7 @@ class IMessageSendRails {
     static constexpr std::chrono::milliseconds defaultMinimumSpacing{2'000};
     static constexpr std::chrono::seconds rollingWindow{86'400};
     // The only outcome the rails count.
-    static constexpr std::string_view sentOutcome = "sent";
+    static constexpr std::string_view sentOutcome = IMessageSendLogStoring::sentOutcome;
 
     IMessageSendRails(int maxSendsPer24Hours, std::chrono::milliseconds minimumSpacing,
                       std::shared_ptr<IMessageSendLogStoring> store, const Clock& clock,
@@ -67,8 +67,8 @@ class IMessageSendRails {
     void record(std::string_view recipient, std::string outcome) const;
 
   private:
-    void checkSendCap(const std::vector<IMessageSendLogEntry>& entries, Timestamp now) const;
-    void waitForSpacing(const std::vector<IMessageSendLogEntry>& entries, Timestamp now,
+    void checkSendCap(const IMessageSendLogSummary& summary) const;
+    void waitForSpacing(const IMessageSendLogSummary& summary, Timestamp now,
                         std::stop_token stop) const;
 
     int maxSendsPer24Hours_;

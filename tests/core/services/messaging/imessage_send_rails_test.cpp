@@ -67,6 +67,37 @@ TEST(IMessageSendRails, CapCountsOnlySentEntriesOfTheLast24Hours) {
     }
 }
 
+// The in-memory log answers the rails from its ordered send times; it must agree with the answer
+// read from every entry, whatever order and outcomes the entries came in.
+TEST(IMessageSendRails, TheInMemorySummaryAgreesWithTheEntries) {
+    // The default summary, over the entries alone.
+    class EntriesOnly final : public IMessageSendLogStoring {
+      public:
+        explicit EntriesOnly(std::vector<IMessageSendLogEntry> e) : entries(std::move(e)) {}
+        std::vector<IMessageSendLogEntry> loadEntries() override { return entries; }
+        void record(const IMessageSendLogEntry& entry) override { entries.push_back(entry); }
+        CancellableMutex& sendTurn() override { return turn; }
+        std::vector<IMessageSendLogEntry> entries;
+        CancellableMutex turn;
+    };
+    const Timestamp t0 = timestampFromMillis(1'800'000'000'000);
+    const std::vector<IMessageSendLogEntry> entries = {
+        {"a", t0 + 5min, "sent"},     {"b", t0 - 30h, "sent"}, {"c", t0 + 9min, "unreachable"},
+        {"d", t0 + 2min, "sent"},     {"e", t0, "sent"},       {"f", t0 + 1h, "http-503"},
+        {"g", t0 - 24h - 1ms, "sent"}};
+    InMemoryIMessageSendLog memory(entries);
+    EntriesOnly reference(entries);
+    const IMessageSendLogEntry later{"h", t0 + 3min, "sent"};
+    memory.record(later);
+    reference.record(later);
+    for (const Timestamp cutoff : {t0 - 48h, t0 - 24h, t0, t0 + 3min, t0 + 2h}) {
+        EXPECT_EQ(memory.summarize(cutoff), reference.summarize(cutoff));
+    }
+    EXPECT_EQ(memory.summarize(t0).sentSince, 4);
+    EXPECT_EQ(memory.summarize(t0).latestSent, t0 + 5min);
+    EXPECT_EQ(InMemoryIMessageSendLog().summarize(t0), IMessageSendLogSummary{});
+}
+
 TEST(IMessageSendRails, SpacingPausesForWhatIsLeftOfTheWholeSeconds) {
     const struct {
         std::optional<std::chrono::milliseconds> lastSentAgo;
