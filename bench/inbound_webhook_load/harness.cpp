@@ -71,6 +71,8 @@ std::string sender(std::size_t n) {
 // The runner of a model that answers at once; it counts every text routed to it.
 class CountingRunner final : public InboundAgentRunning {
   public:
+    // Room for every request up front: a rehash under the lock would stall the routes it counts.
+    explicit CountingRunner(std::size_t expected) { routed_.reserve(expected); }
     InboundAgentReply reply(const std::string& text, std::shared_ptr<const AgentChannelContext>,
                             const InboundTurn&, std::stop_token) override {
         std::lock_guard lock(mutex_);
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
     std::string linkList;
     for (int s = 0; s < kSenders; ++s)
         linkList += sender(static_cast<std::size_t>(s)) + "=Load " + std::to_string(s) + ";";
-    auto runner = std::make_shared<CountingRunner>();
+    auto runner = std::make_shared<CountingRunner>(a.requests);
     InboundMessageRouter router;
     router.resolver = std::make_shared<InboundSenderDirectory>(
         InboundSenderDirectory::resolve({{"VELNOR_INBOUND_SENDER_LINKS", linkList}}).value());

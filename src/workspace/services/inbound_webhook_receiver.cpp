@@ -50,14 +50,14 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
             overflow_.push_back(std::move(job));
             if (!overflowLane_.joinable())
                 overflowLane_ = std::thread([this] { runOverflow(); });
-            changed_.notify_all();
+            overflowReady_.notify_one();
             return;
         }
         jobs_.push_back(std::move(job));
         if (jobs_.size() > idle_)
             threads_.emplace_back([this] { run(); });
         else
-            changed_.notify_all();
+            jobReady_.notify_one();  // one job wakes one thread, not every idle one
     }
 
     void shutdown() override {
@@ -65,7 +65,8 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
             std::lock_guard lock(mutex_);
             shutdown_ = true;
         }
-        changed_.notify_all();
+        jobReady_.notify_all();
+        overflowReady_.notify_all();
         for (auto& thread : threads_)
             thread.join();
         if (overflowLane_.joinable())
@@ -77,7 +78,7 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
-            changed_.wait(lock, [&] { return shutdown_ || !jobs_.empty(); });
+            jobReady_.wait(lock, [&] { return shutdown_ || !jobs_.empty(); });
             --idle_;
             if (jobs_.empty())
                 return;
@@ -93,7 +94,7 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
         tOverCapacity = true;
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return shutdown_ || !overflow_.empty(); });
+            overflowReady_.wait(lock, [&] { return shutdown_ || !overflow_.empty(); });
             if (overflow_.empty())
                 return;
             auto job = std::move(overflow_.front());
@@ -106,7 +107,8 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
 
     const std::size_t maxThreads_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable jobReady_;
+    std::condition_variable overflowReady_;
     std::deque<std::function<void()>> jobs_;
     std::deque<std::function<void()>> overflow_;
     std::vector<std::thread> threads_;

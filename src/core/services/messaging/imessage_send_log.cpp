@@ -44,14 +44,14 @@ IMessageSendLogSummary IMessageSendLogStoring::summarize(Timestamp cutoff) {
 }
 
 InMemoryIMessageSendLog::InMemoryIMessageSendLog(std::vector<IMessageSendLogEntry> entries)
-    : entries_(std::move(entries)) {
+    : entries_(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end())) {
     for (const auto& entry : entries_)
         noteSend(entry);
 }
 
 std::vector<IMessageSendLogEntry> InMemoryIMessageSendLog::loadEntries() {
     std::lock_guard guard(mutex_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
 }
 
 IMessageSendLogSummary InMemoryIMessageSendLog::summarize(Timestamp cutoff) {

@@ -4,6 +4,7 @@
 // per route and ladder outcome), keyed by a one-way hash of the recipient, never the address.
 // The iMessage rails count only "sent" entries; the ladder counts only its own.
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -76,8 +77,9 @@ class InMemoryIMessageSendLog final : public IMessageSendLogStoring {
     void noteSend(const IMessageSendLogEntry& entry);
 
     std::mutex mutex_;
-    std::vector<IMessageSendLogEntry> entries_;
-    std::vector<Timestamp> sendTimes_;  // ascending
+    // Deques: a growing log never moves what it holds while its lock is taken.
+    std::deque<IMessageSendLogEntry> entries_;
+    std::deque<Timestamp> sendTimes_;  // ascending
     CancellableMutex turn_;
 };
 

@@ -36,7 +36,11 @@ Bytes signedMessage(std::string_view timestamp, std::string_view body) {
 
 WebhookSignatureVerifier::WebhookSignatureVerifier(SecretBytes secret, const Clock& clock,
                                                    std::size_t maxRemembered)
-    : secret_(std::move(secret)), clock_(clock), maxRemembered_(maxRemembered) {}
+    : secret_(std::move(secret)), clock_(clock), maxRemembered_(maxRemembered) {
+    // Room for every signature it may remember, so a growing set never stops every request
+    // behind its lock while it rehashes.
+    seen_.reserve(maxRemembered_);
+}
 
 std::string WebhookSignatureVerifier::sign(ByteView secret, std::string_view timestamp,
                                            std::string_view body) {
