@@ -47,7 +47,8 @@ QString SignInGateViewModel::subtitle() const {
 }
 
 QUrl SignInGateViewModel::logoUrl() const {
-    const auto path = VelnorResourceResolver::application().url("velnor-v-logo", "png");
+    // The mark tinted in the title colour, which is always white on this gate.
+    const auto path = VelnorResourceResolver::application().url("velnor-v-logo-white", "png");
     if (!path)
         return {};
     return QUrl::fromLocalFile(QString::fromStdString(path->string()));

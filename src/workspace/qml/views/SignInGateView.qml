@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 // The screen a person sees while nobody is signed in: Google sign-in, or the local demo entered
@@ -184,10 +183,8 @@ Rectangle {
                 width: 742 / 11
                 height: 742 / 11
                 fillMode: Image.PreserveAspectFit
+                // The mark already in the title's white: no effect layer before the first frame.
                 source: gate.viewModel.logoUrl
-                // Drawn as a template: only its shape counts, tinted white.
-                layer.enabled: true
-                layer.effect: ColorOverlay { color: gate.viewModel.titleColor }
             }
         }
 
