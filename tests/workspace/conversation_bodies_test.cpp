@@ -156,7 +156,7 @@ TEST(ConversationRows, AnAuthorizationCardIsAuthorizedOnlyForItsOwnAuthorizedPro
         message.text = "Needs the folder";
         if (provider)
             message.authorization =
-                WorkspaceAuthorization{*provider, "Scout", "Reads the specs.", "Specs",
+                WorkspaceAuthorization{*provider, "Scout", "Reads the briefs.", "Briefs",
                                        WorkspaceAuthorization::Status::required};
         const std::vector<WorkspaceMessage> messages{message};
         const std::vector<WorkspaceMember> members;

@@ -378,7 +378,7 @@ TEST_F(Conversation, TheAuthorizationCardsButtonAuthorizesOnlyTheDriveAndOnlyWhe
         message.kind = WorkspaceMessage::Kind::authorization;
         message.timestamp = kReference;
         message.authorization =
-            WorkspaceAuthorization{std::move(provider), "Scout", "Reads specs.", "Specs", {}};
+            WorkspaceAuthorization{std::move(provider), "Scout", "Reads the briefs.", "Briefs", {}};
         EXPECT_TRUE(store->insertMessage(message));
         return message.id;
     };
@@ -428,7 +428,7 @@ TEST_F(Conversation, AProductionDriveCardSaysWhyItCannotAuthorize) {
     message.kind = WorkspaceMessage::Kind::authorization;
     message.timestamp = kReference;
     message.authorization =
-        WorkspaceAuthorization{"Google Drive", "Scout", "Reads specs.", "Specs", {}};
+        WorkspaceAuthorization{"Google Drive", "Scout", "Reads the briefs.", "Briefs", {}};
     ASSERT_TRUE(store->insertMessage(message));
     const auto row = conversation.messages()->at(conversation.messages()->rowCount() - 1);
     EXPECT_EQ(row.authorizationStatus, QStringLiteral("Not connected"));
