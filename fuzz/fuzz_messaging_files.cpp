@@ -1,59 +1,16 @@
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "core/foundation/log.h"
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/services/messaging/channel_ladder.h"
 #include "core/services/messaging/imessage_send_log.h"
 #include "core/services/messaging/sender_link.h"
-
-namespace {
+#include "file_store_check.h"
 
 namespace fs = std::filesystem;
-
-const fs::path& workFolder() {
-    // Never destroyed: the exit handler that removes the folder runs after static destructors.
-    static const fs::path* folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "velnor-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        std::atexit([] { fs::remove_all(workFolder()); });
-        velnor::log::setSink([](const velnor::log::Record&) {});
-        return new fs::path(pattern);
-    }();
-    return *folder;
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Loading gives a list; a file that did not decode is moved aside whole and never written over;
-// after a change the file loads back exactly what was saved.
-template <typename Load, typename Change>
-void check(const fs::path& folder, const fs::path& file, const std::string& input, Load load,
-           Change change) {
-    auto list = load();
-    std::size_t aside = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path() != file) {
-            if (contents(entry.path()) != input)
-                __builtin_trap();
-            ++aside;
-        }
-    if (aside > 1 || (aside == 0 && contents(file) != input) || (aside == 1 && fs::exists(file)))
-        __builtin_trap();
-    const auto saved = change(list);
-    if (!(load() == saved))
-        __builtin_trap();
-}
-
-}  // namespace
+using velnor_fuzz::workFolder;
 
 // The first byte picks the send log, the sender links or the channel preferences; the rest is
 // the file's contents.
@@ -70,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: {
             velnor::JSONFileIMessageSendLog log(folder / "imessage-send-log.json");
             write(log.fileURL());
-            check(
+            velnor_fuzz::checkFileStore(
                 folder, log.fileURL(), input, [&] { return log.loadEntries(); },
                 [&](auto list) {
                     const velnor::IMessageSendLogEntry entry{"h", clock.now(), "sent"};
@@ -83,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: {
             velnor::JSONFileSenderLinkStore links(folder / "sender-links.json", clock);
             write(links.fileURL());
-            check(
+            velnor_fuzz::checkFileStore(
                 folder, links.fileURL(), input, [&] { return links.loadLinks(); },
                 [&](const auto& list) {
                     links.saveLinks(list);
@@ -94,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
             velnor::JSONFileChannelPreferenceStore preferences(folder / "channel-preferences.json");
             write(preferences.fileURL());
-            check(
+            velnor_fuzz::checkFileStore(
                 folder, preferences.fileURL(), input, [&] { return preferences.allPreferences(); },
                 [&](auto list) {
                     const velnor::ChannelLadderPreference preference{"fuzz", "sms", clock.now()};
