@@ -24,6 +24,12 @@ written from. Three table shapes are read:
           "Reaction 📉 from: Founding engineer, Infrastructure")
   coded   "| 005 | 169 | 9:33 | RGA | text | 16 seconds | gist |" (authors by the short labels of
           CODED_LABELS, a fallback role in parentheses; a gist may end in 'Reaction "🎉" by CTO, FE')
+  keyed   "| "pro/feat-004" | 179 | "11:20" | person | Founding engineer | role argument "Staff engineer" | gist |"
+          (whole quoted id, day, time, builder, speaker, extras, gist; extras may hold the
+          worked-for text, a role argument and 'reaction "🔥" from Support lead, Product manager')
+  placed  "| 8 | ai/ah-004 | agent | 178 | 10:16 | "{coordinator}" | gist | worked "Worked for 12 seconds" |"
+          (place, whole id, builder, day, time, author: 'cast "ROLE"', '"{coordinator}"' or an
+          agent's quoted name; gist, extras)
 
 Usage: template_extract.py SOURCE.md FIRST-LAST[,FIRST-LAST...] SHAPE PREFIX > skeleton.json
 Speakers of the beats shape that a table gives only per group are left as the group's list; the
@@ -34,6 +40,8 @@ import re
 import sys
 
 DASH = "[–-]"
+# Agents of the keyed shape whose names carry no " Agent".
+KEYED_AGENTS = {"Web", "Design", "Support Review Agent", "Digest Agent", "Universal Search Agent"}
 
 
 def clean_gist(gist):
@@ -440,6 +448,67 @@ def coded(lines, prefix):
     return rows
 
 
+def table_row(row, key, builder, extras, reactions=False):
+    """Completes a row of the keyed and placed shapes from its key, builder and extras cell."""
+    if not re.fullmatch(r"\d+", key):
+        row["key"] = key
+    if builder not in ("person", "agent"):
+        row["kind"] = builder
+    worked = re.search(r'"(Worked for [^"]+)"', extras)
+    if worked:
+        row["worked"] = worked.group(1)
+    reaction = re.search(r'reaction "([^"]+)" from (.+)$', extras) if reactions else None
+    if reaction:
+        row["reaction"] = [reaction.group(1), [w.strip() for w in reaction.group(2).split(",")]]
+    if extras not in ("", "-"):
+        row["extras"] = extras
+    return row
+
+
+def keyed(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 7 or not cells[0].startswith('"' + prefix + "-"):
+            continue
+        rid = cells[0].strip('"')
+        key = rid[len(prefix) + 1:]
+        builder, speaker, extras = cells[3], cells[4].strip('"'), cells[5]
+        if speaker in ("-", "—", ""):
+            speaker = "none"
+        elif speaker == "Coordinator":
+            pass
+        elif speaker in KEYED_AGENTS or speaker.endswith(" Agent"):
+            speaker = '"%s"' % speaker
+        row = {"n": int(re.match(r"\d+", key).group(0)), "id": rid, "day": int(cells[1]),
+               "at": cells[2].strip('"'), "speaker": speaker, "gist": clean_gist(cells[6])}
+        rows.append(table_row(row, key, builder, extras, reactions=True))
+    return rows
+
+
+def placed(lines, prefix):
+    rows = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 8 or not cells[1].startswith(prefix + "-"):
+            continue
+        key = cells[1][len(prefix) + 1:]
+        builder, author, extras = cells[2], cells[5], cells[7]
+        if author in ("-", "—", ""):
+            speaker = "none"
+        elif author.startswith("cast "):
+            speaker = author[5:].strip('"')
+        elif "{coordinator}" in author:
+            speaker = "Coordinator"
+        else:
+            speaker = '"%s"' % author.strip('"')
+        row = {"n": int(re.match(r"\d+", key).group(0)), "id": cells[1], "day": int(cells[3]),
+               "at": cells[4], "speaker": speaker, "gist": clean_gist(cells[6]),
+               "place": int(cells[0])}
+        rows.append(table_row(row, key, builder, extras))
+    return rows
+
+
 def main():
     path, ranges, shape, prefix = sys.argv[1:5]
     with open(path, encoding="utf-8") as f:
@@ -448,7 +517,7 @@ def main():
     for span in ranges.split(","):
         first, last = span.split("-")
         lines += text[int(first) - 1:int(last)]
-    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled, "kinded": kinded, "roled": roled, "coded": coded}[shape](lines, prefix)
+    rows = {"beats": beats, "runs": runs, "lines": line_rows, "grid": grid, "numbered": numbered, "authored": authored, "indexed": indexed, "labelled": labelled, "kinded": kinded, "roled": roled, "coded": coded, "keyed": keyed, "placed": placed}[shape](lines, prefix)
     for row in rows:
         row["gist"] = clean_gist(row["gist"])
     json.dump(rows, sys.stdout, ensure_ascii=False, indent=1)

@@ -6,7 +6,7 @@ file holds. Understood forms:
   role argument "Staff engineer"
   reactions: "👏" by "{Legal & compliance:first}, {Product manager:first}"   (also 'emoji "👏" by',
       'emoji "👍" with reactors "..."')
-  a row's "reaction" entry, as template_extract_keyed.py writes it
+  a row's "reaction" entry, as template_extract.py's keyed shape writes it
 
 Usage: template_extras_from_skeleton.py TEMPLATE SCENE [SCENE...]
 """
