@@ -11,17 +11,10 @@
 #include <utility>
 
 #include "core/design/color.h"
+#include "core/design/motion_easing.h"
 #include "core/foundation/timestamp.h"
 
 namespace velnor {
-
-enum class MotionEasing { smooth, gentle, snappy };
-
-constexpr auto enumNames(MotionEasing) {
-    return std::array{std::pair{MotionEasing::smooth, "smooth"},
-                      std::pair{MotionEasing::gentle, "gentle"},
-                      std::pair{MotionEasing::snappy, "snappy"}};
-}
 
 struct BezierControlPoints {
     double x1, y1, x2, y2;

@@ -6,26 +6,6 @@
 
 namespace velnor {
 
-double RefreshSpin::angle(Timestamp at) const {
-    if (!startedAt)
-        return restAngle;
-    const double seconds = std::chrono::duration<double>(at - *startedAt).count();
-    return restAngle + std::max(seconds, 0.0) * degreesPerSecond;
-}
-
-void RefreshSpin::begin(Timestamp at) {
-    if (!startedAt)
-        startedAt = at;
-}
-
-void RefreshSpin::settle(Timestamp at) {
-    if (!startedAt)
-        return;
-    const double current = angle(at);
-    startedAt.reset();
-    restAngle = std::ceil(current / 360.0) * 360.0;
-}
-
 using K = WorkspaceStoreAspect::Kind;
 
 WorkspaceRefreshButtonViewModel::WorkspaceRefreshButtonViewModel(

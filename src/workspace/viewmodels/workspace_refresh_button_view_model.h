@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/design/motion.h"
 #include "core/foundation/timestamp.h"
 #include "core/platform/concurrency/clock.h"
 #include "workspace/viewmodels/store_bridge.h"
@@ -18,26 +19,11 @@
 
 namespace velnor {
 
-// The spinner's angle, which only moves forward: it turns from `restAngle` while started, and
-// settling carries it on to the next whole turn. (The design system's spinner value lives in a
-// header that cannot share a translation unit with the store's, which defines the same easing
-// type; this is the same rule.)
-struct RefreshSpin {
-    double degreesPerSecond = 400;
-    double restAngle = 0;
-    std::optional<Timestamp> startedAt;
-
-    bool isResting() const { return !startedAt; }
-    double angle(Timestamp at) const;
-    void begin(Timestamp at);
-    void settle(Timestamp at);
-};
-
 // The spinner's rule, apart from the view: each change of the refreshing flag either starts the
 // spin (a refresh began and motion is allowed) or settles it (any other change). Motion is judged
 // only at those changes, so switching motion on in the middle of a refresh starts nothing.
 struct RefreshSpinner {
-    RefreshSpin spin;
+    MonotonicSpin spin{.degreesPerSecond = 400};
 
     void refreshingChanged(bool refreshing, bool motionAllowed, Timestamp at) {
         if (refreshing && motionAllowed)
@@ -82,7 +68,7 @@ class WorkspaceRefreshButtonViewModel : public QObject {
     bool spinning() const { return !spinner_.spin.isResting(); }
     double angle() const;
     int frameIntervalMs() const { return 34; }
-    const RefreshSpin& spin() const { return spinner_.spin; }
+    const MonotonicSpin& spin() const { return spinner_.spin; }
 
     // Starts the store's refresh; its outcome is the store's to report (a toast).
     Q_INVOKABLE void refresh();

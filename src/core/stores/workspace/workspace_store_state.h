@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/design/motion_easing.h"
 #include "core/models/issue_board.h"
 #include "core/models/milestone.h"
 #include "core/models/persisted_workspace_state.h"
@@ -31,14 +32,6 @@ enum class WorkspaceSurface { workspace, newMessage };
 constexpr auto enumNames(WorkspaceSurface) {
     return std::array{std::pair{WorkspaceSurface::workspace, "workspace"},
                       std::pair{WorkspaceSurface::newMessage, "newMessage"}};
-}
-
-enum class MotionEasing { smooth, gentle, snappy };
-
-constexpr auto enumNames(MotionEasing) {
-    return std::array{std::pair{MotionEasing::smooth, "smooth"},
-                      std::pair{MotionEasing::gentle, "gentle"},
-                      std::pair{MotionEasing::snappy, "snappy"}};
 }
 
 enum class WorkspacePersistenceFailure { encoding, repository, recoveryBlocked };
