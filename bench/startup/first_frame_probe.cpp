@@ -33,6 +33,7 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/auth/auth_configuration.h"
+#include "workspace/app/application.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/services/appearance_fonts.h"
@@ -181,6 +182,8 @@ int sidebarFirstFrame(QGuiApplication& app) {
 
 int main(int argc, char* argv[]) {
     const bool gate = argc > 1 && std::strcmp(argv[1], "gate") == 0;
+    if (gate)
+        velnor::configureSceneGraph();
     QGuiApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "sidebar") == 0)
         return sidebarFirstFrame(app);

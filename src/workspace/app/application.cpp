@@ -167,7 +167,18 @@ void Application::loadWindow() {
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
 }
 
+void configureSceneGraph() {
+    // The scene graph sizes its texture atlas to the window (2048 by 2048 pixels, 16 MiB, at our
+    // window size) and allocates it whole for the first small image. Our images are icons, the
+    // logo and avatars: a 512 by 512 atlas holds them, and a larger image gets a texture of its
+    // own. A size the user sets wins.
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "512");
+}
+
 int runApplication(int argc, char* argv[]) {
+    configureSceneGraph();
     Application application(argc, argv);
     return application.exec();
 }

@@ -43,6 +43,9 @@ class Application {
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };
 
+// Settings of Qt's scene graph that must be in place before the Qt application exists.
+void configureSceneGraph();
+
 // Starts the desktop application and runs its event loop; returns the process exit code.
 int runApplication(int argc, char* argv[]);
 

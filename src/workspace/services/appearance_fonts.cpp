@@ -48,7 +48,11 @@ QString availableOr(const char* family) {
 QStringList AppearanceFonts::load() {
     QStringList missing;
     for (const auto& face : fontFiles()) {
-        bool added = QFontDatabase::families().contains(QString::fromLatin1(face.family));
+        // The files are the system's own: when the system's font configuration already serves
+        // the family, adding them again would only read and keep a second copy of each.
+        if (QFontDatabase::families().contains(QString::fromLatin1(face.family)))
+            continue;
+        bool added = false;
         for (const auto& file : face.files) {
             const QString path = QDir(QString::fromLatin1(face.folder)).filePath(file);
             if (QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)

@@ -46,6 +46,15 @@ QString SignInGateViewModel::subtitle() const {
                          : tr("AI-Native Operating System");
 }
 
+QUrl SignInGateViewModel::googleMarkUrl() const {
+    // A picture rather than a vector shape: the gate's first frame then loads no shapes module
+    // and compiles no further shader. Higher-density copies sit beside it ("@2x", "@3x").
+    const auto path = VelnorResourceResolver::application().url("google-mark", "png");
+    if (!path)
+        return {};
+    return QUrl::fromLocalFile(QString::fromStdString(path->string()));
+}
+
 QUrl SignInGateViewModel::logoUrl() const {
     // The mark tinted in the title colour, which is always white on this gate.
     const auto path = VelnorResourceResolver::application().url("velnor-v-logo-white", "png");
@@ -211,9 +220,6 @@ QColor SignInGateViewModel::lightButtonColor() const {
 }
 QColor SignInGateViewModel::lightButtonTextColor() const {
     return rgb(0, 0, 0);
-}
-QColor SignInGateViewModel::googleMarkColor() const {
-    return rgb(0.6, 0.6, 0.6);
 }
 QColor SignInGateViewModel::focusRingColor() const {
     return rgb(0.561, 0.784, 0.902);

@@ -78,7 +78,7 @@ class SignInGateViewModel : public QObject {
     Q_PROPERTY(QColor errorColor READ errorColor CONSTANT)
     Q_PROPERTY(QColor lightButtonColor READ lightButtonColor CONSTANT)
     Q_PROPERTY(QColor lightButtonTextColor READ lightButtonTextColor CONSTANT)
-    Q_PROPERTY(QColor googleMarkColor READ googleMarkColor CONSTANT)
+    Q_PROPERTY(QUrl googleMarkUrl READ googleMarkUrl CONSTANT)
     Q_PROPERTY(QColor focusRingColor READ focusRingColor CONSTANT)
 
   public:
@@ -89,6 +89,8 @@ class SignInGateViewModel : public QObject {
     QString subtitle() const;
     bool isNamePrompt() const { return isNamePrompt_; }
     QUrl logoUrl() const;
+    // The letter G of Google sign-in, drawn in its grey (60% white) at 11 points.
+    QUrl googleMarkUrl() const;
     QString logoAccessibleName() const;
 
     QString googleButtonTitle() const;
@@ -133,7 +135,6 @@ class SignInGateViewModel : public QObject {
     QColor errorColor() const;
     QColor lightButtonColor() const;
     QColor lightButtonTextColor() const;
-    QColor googleMarkColor() const;
     QColor focusRingColor() const;
 
     // Every text of the gate over the surface it is drawn on (the same in either appearance).

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Velnor
 
 // The screen a person sees while nobody is signed in: Google sign-in, or the local demo entered
@@ -14,9 +13,10 @@ Rectangle {
     color: viewModel.pageColor
 
     function applyFocus() {
-        if (viewModel.focusTarget === "firstName")
-            firstNameField.forceActiveFocus(Qt.OtherFocusReason)
-        else
+        if (viewModel.focusTarget === "firstName") {
+            if (namePrompt.item)
+                namePrompt.item.focusFirstName()
+        } else
             emailField.forceActiveFocus(Qt.OtherFocusReason)
     }
     Connections {
@@ -47,10 +47,14 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 8
 
-                GoogleMark {
+                // The letter G of Google sign-in, in an 11-point square.
+                Image {
                     visible: control.showsGoogleMark
                     anchors.verticalCenter: parent.verticalCenter
-                    color: gate.viewModel.googleMarkColor
+                    width: 11
+                    height: 11
+                    source: control.showsGoogleMark ? gate.viewModel.googleMarkUrl : ""
+                    Accessible.ignored: true
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -125,36 +129,6 @@ Rectangle {
                 horizontalAlignment: field.centred ? Text.AlignHCenter : Text.AlignLeft
                 elide: Text.ElideRight
             }
-        }
-    }
-
-    // The letter G of Google sign-in, in an 11-point square.
-    component GoogleMark: Shape {
-        id: mark
-
-        property color color
-
-        width: 11
-        height: 11
-        Accessible.ignored: true
-
-        ShapePath {
-            fillColor: mark.color
-            strokeWidth: -1
-            fillRule: ShapePath.WindingFill
-            startX: 5.599; startY: 4.543
-            PathLine { x: 10.876; y: 4.550 }
-            PathCubic { control1X: 11.337; control1Y: 6.699; control2X: 10.495; control2Y: 11.028; x: 5.599; y: 11.028 }
-            PathCubic { control1X: 2.507; control1Y: 11.028; control2X: 0; control2Y: 8.559; x: 0; y: 5.514 }
-            PathCubic { control1X: 0; control1Y: 2.469; control2X: 2.507; control2Y: 0; x: 5.599; y: 0 }
-            PathCubic { control1X: 6.994; control1Y: -0.002; control2X: 8.339; control2Y: 0.511; x: 9.369; y: 1.437 }
-            PathLine { x: 7.794; y: 2.989 }
-            PathQuad { controlX: 6.839; controlY: 2.197; x: 5.599; y: 2.188 }
-            PathCubic { control1X: 3.734; control1Y: 2.188; control2X: 2.222; control2Y: 3.677; x: 2.222; y: 5.514 }
-            PathCubic { control1X: 2.222; control1Y: 7.351; control2X: 3.734; control2Y: 8.839; x: 5.599; y: 8.839 }
-            PathCubic { control1X: 7.166; control1Y: 8.839; control2X: 8.249; control2Y: 7.926; x: 8.647; y: 6.649 }
-            PathLine { x: 5.599; y: 6.649 }
-            PathLine { x: 5.599; y: 4.543 }
         }
     }
 
@@ -294,40 +268,53 @@ Rectangle {
             }
         }
 
-        Column {
-            objectName: "name-prompt"
+        // The name prompt of the local demo is made when it is first shown: the first frame of
+        // the gate has no use for its fields.
+        Loader {
+            id: namePrompt
+
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: gate.viewModel.isNamePrompt
-            spacing: 10
+            active: gate.viewModel.isNamePrompt
+            visible: active
+            onLoaded: gate.applyFocus()
 
-            GateField {
-                id: firstNameField
+            sourceComponent: Column {
+                objectName: "name-prompt"
+                spacing: 10
 
-                objectName: "first-name"
-                centred: true
-                prompt: gate.viewModel.firstNamePrompt
-                text: gate.viewModel.firstName
-                Accessible.name: gate.viewModel.firstNamePrompt
-                onTextEdited: gate.viewModel.firstName = text
-                onAccepted: gate.viewModel.submitName()
-            }
-            GateField {
-                objectName: "last-name"
-                centred: true
-                prompt: gate.viewModel.lastNamePrompt
-                text: gate.viewModel.lastName
-                Accessible.name: gate.viewModel.lastNamePrompt
-                onTextEdited: gate.viewModel.lastName = text
-                onAccepted: gate.viewModel.submitName()
-            }
-            GateButton {
-                objectName: "name-continue"
-                text: gate.viewModel.nameContinueTitle
-                enabled: gate.viewModel.nameContinueEnabled
-                fill: gate.viewModel.lightButtonColor
-                fillOpacity: gate.viewModel.nameContinueBackgroundOpacity
-                textColor: gate.viewModel.lightButtonTextColor
-                onClicked: gate.viewModel.submitName()
+                function focusFirstName() {
+                    firstNameField.forceActiveFocus(Qt.OtherFocusReason)
+                }
+
+                GateField {
+                    id: firstNameField
+
+                    objectName: "first-name"
+                    centred: true
+                    prompt: gate.viewModel.firstNamePrompt
+                    text: gate.viewModel.firstName
+                    Accessible.name: gate.viewModel.firstNamePrompt
+                    onTextEdited: gate.viewModel.firstName = text
+                    onAccepted: gate.viewModel.submitName()
+                }
+                GateField {
+                    objectName: "last-name"
+                    centred: true
+                    prompt: gate.viewModel.lastNamePrompt
+                    text: gate.viewModel.lastName
+                    Accessible.name: gate.viewModel.lastNamePrompt
+                    onTextEdited: gate.viewModel.lastName = text
+                    onAccepted: gate.viewModel.submitName()
+                }
+                GateButton {
+                    objectName: "name-continue"
+                    text: gate.viewModel.nameContinueTitle
+                    enabled: gate.viewModel.nameContinueEnabled
+                    fill: gate.viewModel.lightButtonColor
+                    fillOpacity: gate.viewModel.nameContinueBackgroundOpacity
+                    textColor: gate.viewModel.lightButtonTextColor
+                    onClicked: gate.viewModel.submitName()
+                }
             }
         }
 
