@@ -290,6 +290,16 @@ TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavin
     EXPECT_EQ(mountedWorkspace(), std::nullopt);
 }
 
+TEST_F(InvitationRoutingTest, SignedOutAWorkspaceLinkGoesToTheSessionWithoutAQuestion) {
+    admit();
+    ASSERT_NE(root->sessionStore(), nullptr);
+    links.open(workspaceLink(kBetaID));
+    EXPECT_FALSE(root->shell().outsideLinkPending());
+    ASSERT_TRUE(root->sessionStore()->pendingRoute());
+    EXPECT_EQ(root->sessionStore()->pendingRoute()->workspaceID,
+              TenantID<WorkspaceScope>::parse(kBetaID));
+}
+
 // Without the session mount (a test build), nothing takes workspace or invitation links: they
 // are dropped, and the overlay never shows.
 TEST(InvitationRoutingGate, WithoutTheTenancyGateLinksAreDropped) {
