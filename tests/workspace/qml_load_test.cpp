@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -410,8 +411,11 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.invitationStore->submit("invite-code-1");
               EXPECT_NE(view.findChild<QObject*>("invitation-acceptance"), nullptr);
               s.invitationStore->clear();
-              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-              EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance"), nullptr);
+              // Let go once it has faded out.
+              EXPECT_TRUE(QTest::qWaitFor([&] {
+                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                  return view.findChild<QObject*>("invitation-acceptance") == nullptr;
+              }));
               s.invitationStore->submit("invite-code-2");
               EXPECT_NE(view.findChild<QObject*>("invitation-acceptance"), nullptr);
               s.invitationStore->clear();

@@ -4,7 +4,8 @@ import "../design"
 
 // The invitation screen over the whole window: the logo and, below it, the screen of the
 // invitation's phase (a progress line, a message panel with up to two buttons, or the invitation
-// card). It covers whatever the gate shows and takes the clicks and keys meant for it.
+// card). It covers whatever the gate shows and takes the clicks and keys meant for it; the window
+// fades it in and out.
 Item {
     id: view
 
@@ -12,16 +13,8 @@ Item {
     readonly property EntryAppearance appearance: viewModel.appearance
 
     objectName: "invitation-acceptance"
-    opacity: 0
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Invitation")
-
-    NumberAnimation on opacity {
-        from: 0
-        to: 1
-        duration: Theme.reduceMotion ? 0 : Theme.stateCrossfadeMs
-        easing.type: Easing.InOutQuad
-    }
 
     Component.onCompleted: view.focusFirstButton()
     Connections {

@@ -120,14 +120,22 @@ ApplicationWindow {
         }
     }
 
-    // An invitation is laid over whatever the gate shows. Its view is compiled only when one is
-    // presented, never for the first frame.
+    // An invitation is laid over whatever the gate shows, fading in and out (at once under
+    // reduced motion). Its view is compiled only when one is presented, never for the first
+    // frame, and it is let go once it has faded out.
     Loader {
         id: invitationLayer
 
+        readonly property bool presenting: root.invitation !== null && root.invitation.presenting
+
         objectName: "invitation-layer"
         anchors.fill: parent
-        active: root.invitation !== null && root.invitation.presenting
+        active: presenting || opacity > 0
+        opacity: presenting ? 1 : 0
+        Behavior on opacity {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
         // The keys go to the invitation while it shows, and back to the gate's screen after.
         onActiveChanged: {
             if (!active)
