@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 #include <map>
 #include <mutex>
 
+#include "core/foundation/timestamp.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/json/iso8601.h"
@@ -22,6 +25,8 @@
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_team_access_repository.h"
+#include "tests/support/team_access_fixtures.h"
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/viewmodels/auth_view_model.h"
@@ -30,6 +35,7 @@
 #include "workspace/viewmodels/conversation_view_model.h"
 #include "workspace/viewmodels/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/icon_rail_view_model.h"
+#include "workspace/viewmodels/invitation_acceptance_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/message_body_format.h"
@@ -147,6 +153,88 @@ struct Stores {
         .openURL = [](const std::string&) {},
         .signOut = [] {},
     }};
+
+    // The invitation overlay over a scripted repository; attached and past the gate when a row
+    // uses it.
+    std::shared_ptr<testing::FakeTeamAccessRepository> invitationRepository =
+        std::make_shared<testing::FakeTeamAccessRepository>();
+    std::shared_ptr<InvitationAcceptanceStore> invitationStore = InvitationAcceptanceStore::create({
+        .repository = invitationRepository,
+        .executor = executor,
+        .clock = executor.clock(),
+    });
+    InvitationAcceptanceViewModel invitation;
+
+    InvitationAcceptanceViewModel* openInvitation() {
+        invitation.attach(invitationStore);
+        invitation.setGateOpen(true);
+        invitation.setSignedInEmail("ada@example.com");
+        return &invitation;
+    }
+
+    template <typename Phase>
+    void invitationReaches() {
+        executor.runUntil([&] { return std::holds_alternative<Phase>(invitationStore->phase()); });
+    }
+
+    // Walks an invitation through every phase its screen shows.
+    void walkInvitation(const std::function<void()>& check) {
+        using Store = InvitationAcceptanceStore;
+        auto& repository = *invitationRepository;
+        const auto preview = [](std::optional<bool> matches) {
+            InvitationPreview p;
+            p.workspaceName = "<b>Acme</b>";
+            p.inviterDisplayName = "Grace";
+            p.role = WorkspaceRole::member;
+            p.recipientEmailMasked = "a***@example.com";
+            p.inviteExpiresAt = timestampFromMillis(1'767'225'600'000);
+            p.accountMatches = matches;
+            return p;
+        };
+        repository.onPreview = [preview] { return preview(true); };
+        repository.onAccept = []() -> ActiveWorkspaceContext {
+            throw InviteError(InviteError::Code::offline);
+        };
+        repository.onDecline = [] {};
+        check();  // idle
+        invitationStore->submit("invite-code-1");
+        check();  // waiting for sign-in
+        invitationStore->applyIdentity("user-1");
+        check();  // loading
+        invitationReaches<Store::Review>();
+        check();
+        invitation.triggerPrimary();
+        check();  // accepting
+        invitationReaches<Store::Failed>();
+        check();
+        invitation.triggerSecondary();  // close
+        repository.onPreview = [preview] { return preview(false); };
+        invitationStore->submit("invite-code-2");
+        invitationReaches<Store::AccountMismatch>();
+        check();
+        invitation.triggerSecondary();
+        check();  // declining
+        invitationReaches<Store::Declined>();
+        check();
+        repository.onPreview = []() -> InvitationPreview {
+            throw InviteError(InviteError::Code::inviteUnavailable);
+        };
+        invitationStore->submit("invite-code-3");
+        invitationReaches<Store::Unavailable>();
+        check();
+        repository.onPreview = [preview] { return preview(true); };
+        repository.onAccept = [] {
+            return testing::activeContextJson("").get<ActiveWorkspaceContext>();
+        };
+        invitationStore->submit("invite-code-4");
+        invitationReaches<Store::Review>();
+        invitation.triggerPrimary();
+        invitationReaches<Store::Accepted>();
+        check();
+        invitation.triggerPrimary();  // no button: stays
+        invitationStore->clear();
+        check();
+    }
 
     static ClientVersionPolicy policy(const char* minimum) {
         return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
@@ -313,9 +401,24 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"newMessage", QVariant::fromValue(&s.newMessage)},
                   {"shell", QVariant::fromValue(&s.shell)},
                   {"rail", QVariant::fromValue(&s.rail)},
-                  {"canvas", QVariant::fromValue(&s.canvas)}};
+                  {"canvas", QVariant::fromValue(&s.canvas)},
+                  {"invitation", QVariant::fromValue(s.openInvitation())}};
           },
           [](Stores& s, QObject& view) {
+              // The invitation overlay is made only while an invitation is presented, over the
+              // gate's screen.
+              EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance"), nullptr);
+              s.invitationStore->submit("invite-code-1");
+              EXPECT_NE(view.findChild<QObject*>("invitation-acceptance"), nullptr);
+              s.invitationStore->clear();
+              // Let go once it has faded out.
+              EXPECT_TRUE(QTest::qWaitFor([&] {
+                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                  return view.findChild<QObject*>("invitation-acceptance") == nullptr;
+              }));
+              s.invitationStore->submit("invite-code-2");
+              EXPECT_NE(view.findChild<QObject*>("invitation-acceptance"), nullptr);
+              s.invitationStore->clear();
               // The loaded screen is always the one the launch gate chose. (The window also
               // checks the version again whenever the application becomes active, which the
               // test does not control, so it follows the choice rather than expecting one.)
@@ -456,6 +559,26 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_NE(findItem(view, QStringLiteral("account-menu-feedback")), nullptr);
               EXPECT_NE(findItem(view, QStringLiteral("account-menu-update")), nullptr);
               s.appearance.setDark(true);
+          }}},
+        {QStringLiteral("qml/views/InvitationAcceptanceView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.openInvitation())},
+                                 {"width", 1200},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              for (const bool dark : {false, true}) {
+                  s.invitation.appearance()->setDark(dark);
+                  s.walkInvitation([&] {
+                      // The screen of the phase the view model chose, its texts as plain text.
+                      if (!s.invitation.identifier().isEmpty()) {
+                          EXPECT_NE(findItem(view, s.invitation.identifier()), nullptr)
+                              << s.invitation.identifier().toStdString();
+                      }
+                      expectText(view, "invitation-title", s.invitation.title());
+                      expectText(view, "invitation-message", s.invitation.message());
+                  });
+              }
           }}},
         {QStringLiteral("qml/views/IconRailView.qml"),
          {[](Stores& s) {

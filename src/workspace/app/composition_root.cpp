@@ -43,6 +43,7 @@
 #include "workspace/viewmodels/design_theme.h"
 #include "workspace/viewmodels/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/icon_rail_view_model.h"
+#include "workspace/viewmodels/invitation_acceptance_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
@@ -232,6 +233,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
     workspaceEntry_ = std::make_unique<WorkspaceEntryViewModel>();
+    invitationView_ = std::make_unique<InvitationAcceptanceViewModel>();
     prompts_ = std::make_unique<DesktopPromptsViewModel>();
     desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);
     platformServices_ = PlatformServices{
@@ -383,36 +385,12 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("newMessage"), QVariant::fromValue(newMessage_.get())},
         {QStringLiteral("shell"), QVariant::fromValue(shell_.get())},
         {QStringLiteral("rail"), QVariant::fromValue(rail_.get())},
-        {QStringLiteral("canvas"), QVariant::fromValue(canvas_.get())}};
+        {QStringLiteral("canvas"), QVariant::fromValue(canvas_.get())},
+        {QStringLiteral("invitation"), QVariant::fromValue(invitationView_.get())}};
 }
 
 void CompositionRoot::routeLinks() {
-    AuthLinkDispatcher& links = links_->links();
-    // No session store takes workspace or invitation links in this build yet: they are logged.
-    links.setRoutes({
-        .workspaceLink = nullptr,
-        .invitation = nullptr,
-        .hasMountedWorkspace = [] { return true; },
-        .connectorConnected = [] { log::info("links", "links: connector connected"); },
-        .confirmationNeeded =
-            [this, &links](const std::string& url) {
-                shell_->askAboutOutsideLink(QString::fromStdString(url), [&links](bool accepted) {
-                    links.answerConfirmation(accepted);
-                });
-            },
-    });
-    // Links wait while this build is not admitted; a recheck of an admitted build keeps them
-    // flowing, as it keeps the window.
-    const auto follow = [this, &links] {
-        links.setAdmitted(
-            LaunchGateViewModel::effectiveAdmission(admission_->state(), launchGate_->wasAdmitted())
-                .admitsClient());
-    };
-    admissionLinks_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
-        if (aspect == ClientVersionAdmissionAspect::state)
-            follow();
-    });
-    follow();
+    routeLinks(links_->links());
 }
 
 TenantServices& CompositionRoot::tenantServices() {

@@ -31,6 +31,9 @@ class AccessTokenProviding;
 class AppSessionStore;
 class AppearanceController;
 class AppearancePortal;
+class AuthLinkDispatcher;
+class InvitationAcceptanceStore;
+class InvitationAcceptanceViewModel;
 class AuthSessionController;
 class AuthSessionTokenProvider;
 class AuthViewModel;
@@ -195,6 +198,17 @@ class CompositionRoot {
     // The texting road's webhook listener; null when the road is not built.
     InboundWebhookReceiver* inboundReceiver() const { return inboundReceiver_.get(); }
 
+    // Where opened links go: sign-in callbacks to the sign-in store, workspace links and
+    // invitation hand-offs to the session under the tenancy gate. They wait while this build is
+    // not admitted. The running application routes its own; `links` outlives this root.
+    void routeLinks(AuthLinkDispatcher& links);
+    // The one invitation acceptance store, built with the session store; null before that.
+    const std::shared_ptr<InvitationAcceptanceStore>& invitationStore() const {
+        return invitation_;
+    }
+    // The invitation overlay above the gates.
+    InvitationAcceptanceViewModel& invitationAcceptance() { return *invitationView_; }
+
     // Whether signed-in users reach their workspaces through the session mount: always in
     // production, never in tests, on request (VELNOR_WORKSPACE_TENANCY=1) otherwise.
     bool isTenancyGateActive() const { return tenancyGateActive_; }
@@ -234,6 +248,14 @@ class CompositionRoot {
     AppSessionStore& ensureAppSession();
     void activateTenant(const TenantContext& tenant, MountedWorkspace& mounted);
     void deactivateTenant(MountedWorkspace& mounted);
+    // Builds the invitation acceptance store beside the session store (ensureAppSession).
+    void buildInvitationAcceptance(const SupabaseConfig& config);
+    // The invitation overlay follows the admission and the signed-in account; the store hears a
+    // change of account only (a repeat would clear a hand-off that waits for sign-in).
+    void followInvitationIdentity();
+    // An accepted invitation's screen gives way once the session has opened the joined workspace
+    // (or failed to): it has no button of its own.
+    void endAcceptedInvitation();
     // Follows the session's mounted workspace into the window, one store at a time.
     void followMountedStore();
     void replaceShownStore();
@@ -289,6 +311,7 @@ class CompositionRoot {
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
     std::unique_ptr<WorkspaceCanvasViewModel> canvas_;
+    std::unique_ptr<InvitationAcceptanceViewModel> invitationView_;
     std::shared_ptr<ApprovalRegistry> inboundApprovals_;
     std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;
     ObservationToken inboundAdmission_;
@@ -305,6 +328,12 @@ class CompositionRoot {
     std::unique_ptr<WorkspaceCacheFactory> cacheFactory_;
     std::shared_ptr<AppSessionStore> session_;
     ObservationToken sessionObservation_;
+    // Built with the session store, never replaced; it holds the session store weakly.
+    std::shared_ptr<InvitationAcceptanceStore> invitation_;
+    // The account last handed to the invitation store; unset: none handed yet.
+    std::optional<std::optional<std::string>> invitationUser_;
+    ObservationToken invitationPhase_;
+    ObservationToken invitationSession_;
     ObservationToken admissionSession_;
 };
 

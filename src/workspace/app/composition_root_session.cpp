@@ -46,6 +46,7 @@ WorkspaceStore* workspaceOf(MountedWorkspace& mounted) {
 }  // namespace
 
 void CompositionRoot::followAdmissionAndIdentity() {
+    followInvitationIdentity();
     const ClientVersionAdmissionState& state = admission_->state();
     // A recheck of an admitted build keeps the session and its syncs as they are; only an answer
     // that refuses the build (or no admission yet) holds the session.
@@ -74,6 +75,7 @@ void CompositionRoot::reconcileAuthIdentity() {
     // The local demo is the launch's own workspace, never a mount.
     if (auth_->configuration() && controller && !auth_->isLocalDemoIdentity()) {
         AppSessionStore& session = ensureAppSession();
+        followInvitationIdentity();
         // The controller answers its generation at once here, so the identity is applied in the
         // same turn it was read in: nothing can change between the two.
         session.apply(identity, controller->sessionGeneration());
@@ -142,6 +144,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
     });
     sessionObservation_ =
         session_->observe({AppSessionAspect::activeWorkspace}, [this] { followMountedStore(); });
+    buildInvitationAcceptance(config);
     return *session_;
 }
 

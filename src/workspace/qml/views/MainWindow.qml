@@ -21,6 +21,8 @@ ApplicationWindow {
     required property IconRailViewModel rail
     // The canvas's content area and the views it places; none: the conversation alone.
     property WorkspaceCanvasViewModel canvas: null
+    // The invitation overlay above the gates; none: no invitation is ever shown.
+    property InvitationAcceptanceViewModel invitation: null
 
     // The design size of the main window's content.
     width: 1518
@@ -115,6 +117,33 @@ ApplicationWindow {
                 return
             shownSource = source
             setSource(source, properties)
+        }
+    }
+
+    // An invitation is laid over whatever the gate shows, fading in and out (at once under
+    // reduced motion). Its view is compiled only when one is presented, never for the first
+    // frame, and it is let go once it has faded out.
+    Loader {
+        id: invitationLayer
+
+        readonly property bool presenting: root.invitation !== null && root.invitation.presenting
+
+        objectName: "invitation-layer"
+        anchors.fill: parent
+        active: presenting || opacity > 0
+        opacity: presenting ? 1 : 0
+        Behavior on opacity {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
+        // The keys go to the invitation while it shows, and back to the gate's screen after.
+        onActiveChanged: {
+            if (!active)
+                screen.forceActiveFocus(Qt.OtherFocusReason)
+        }
+        Component.onCompleted: {
+            if (root.invitation !== null)
+                setSource("InvitationAcceptanceView.qml", { viewModel: root.invitation })
         }
     }
 

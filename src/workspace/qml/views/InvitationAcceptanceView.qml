@@ -1,0 +1,213 @@
+import QtQuick
+import Velnor
+import "../design"
+
+// The invitation screen over the whole window: the logo and, below it, the screen of the
+// invitation's phase (a progress line, a message panel with up to two buttons, or the invitation
+// card). It covers whatever the gate shows and takes the clicks and keys meant for it; the window
+// fades it in and out.
+Item {
+    id: view
+
+    required property InvitationAcceptanceViewModel viewModel
+    readonly property EntryAppearance appearance: viewModel.appearance
+
+    objectName: "invitation-acceptance"
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Invitation")
+
+    Component.onCompleted: view.focusFirstButton()
+    Connections {
+        target: view.viewModel
+        function onScreenChanged() {
+            view.focusFirstButton()
+        }
+    }
+    function focusFirstButton() {
+        if (view.viewModel.primaryTitle.length > 0)
+            primaryButton.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            view.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    // Nothing underneath is reachable while the invitation is shown.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    EntrySurface {
+        anchors.fill: parent
+        appearance: view.appearance
+
+        Column {
+            width: parent.width
+            spacing: 22
+
+            Item {
+                width: parent.width
+                height: logo.height * logo.scale
+
+                GateLogoMark {
+                    id: logo
+
+                    anchors.centerIn: parent
+                    scale: 1.2
+                    appearance: view.appearance
+                }
+            }
+
+            Column {
+                objectName: view.viewModel.identifier
+                width: parent.width
+                spacing: 16
+                Accessible.role: Accessible.Grouping
+                Accessible.name: view.viewModel.layout === "review" ? view.viewModel.accessibleName
+                                                                     : view.viewModel.title
+
+                Spinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: view.viewModel.layout === "progress"
+                    running: visible
+                    size: 28
+                    color: view.appearance.secondaryText
+                }
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: view.viewModel.layout === "message"
+                    name: view.viewModel.symbol
+                    size: 30
+                    color: view.appearance.secondaryText
+                }
+                Text {
+                    objectName: "invitation-title"
+                    width: parent.width
+                    visible: text.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: view.viewModel.title
+                    textFormat: Text.PlainText
+                    font.family: Theme.serifFamily
+                    font.pixelSize: 34
+                    color: view.appearance.primaryText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+
+                // The invitation card.
+                Rectangle {
+                    objectName: "invitation-card"
+                    visible: view.viewModel.layout === "review"
+                    width: parent.width
+                    height: card.height + 32
+                    radius: 14
+                    color: "white"
+                    border.width: 1
+                    border.color: Qt.rgba(0, 0, 0, Theme.dark ? 0.2 : 0.05)
+
+                    Column {
+                        id: card
+
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 4
+
+                        Text {
+                            objectName: "invitation-workspace"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: view.viewModel.workspaceName
+                            textFormat: Text.PlainText
+                            font.family: Theme.roundedFamily
+                            font.pixelSize: 17
+                            font.weight: Font.DemiBold
+                            color: "#1d1d1f"
+                        }
+                        Repeater {
+                            model: [
+                                { name: "invitation-inviter", line: view.viewModel.inviterLine, size: 13, color: "#5f5f66" },
+                                { name: "invitation-role", line: view.viewModel.roleLine, size: 13, color: "#5f5f66" },
+                                { name: "invitation-expiry", line: view.viewModel.expiryLine, size: 12, color: "#6e6e75" }
+                            ]
+                            delegate: Text {
+                                required property var modelData
+
+                                objectName: modelData.name
+                                width: card.width
+                                visible: text.length > 0
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: modelData.line
+                                textFormat: Text.PlainText
+                                font.family: Theme.roundedFamily
+                                font.pixelSize: modelData.size
+                                color: modelData.color
+                            }
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "invitation-message"
+                    width: parent.width
+                    visible: text.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: view.viewModel.message
+                    textFormat: Text.PlainText
+                    font.family: Theme.roundedFamily
+                    font.pixelSize: 14
+                    color: view.appearance.secondaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "invitation-note"
+                    width: parent.width
+                    visible: text.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: view.viewModel.note
+                    textFormat: Text.PlainText
+                    font.family: Theme.roundedFamily
+                    font.pixelSize: 13
+                    color: Theme.tertiaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: view.viewModel.primaryTitle.length > 0
+                         || view.viewModel.secondaryTitle.length > 0
+                    spacing: 12
+
+                    EntryPrimaryButton {
+                        id: primaryButton
+
+                        objectName: view.viewModel.primaryIdentifier
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: title.length > 0
+                        appearance: view.appearance
+                        title: view.viewModel.primaryTitle
+                        onClicked: view.viewModel.triggerPrimary()
+                    }
+                    EntrySecondaryButton {
+                        id: secondaryButton
+
+                        objectName: view.viewModel.secondaryIdentifier
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: title.length > 0
+                        appearance: view.appearance
+                        title: view.viewModel.secondaryTitle
+                        onClicked: view.viewModel.triggerSecondary()
+                    }
+                }
+            }
+        }
+    }
+}
