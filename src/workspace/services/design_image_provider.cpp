@@ -40,24 +40,37 @@ void blur(std::vector<float>& alpha, int width, int height, double sigma, int ex
     }
     for (float& weight : kernel)
         weight = static_cast<float>(weight / sum);
-    std::vector<float> pass(alpha.size());
-    const auto at = [](int x, int y, int stride) {
-        return static_cast<std::size_t>(y * stride + x);
-    };
-    for (int y = 0; y < height; ++y)
+    const float* taps = kernel.data() + extent;  // taps[-extent] ... taps[extent]
+    std::vector<float> pass(alpha.size(), 0.0f);
+    float* data = alpha.data();
+    float* out = pass.data();
+    // Each source pixel spreads into its neighbours; transparent pixels, most of a shadow's
+    // margin, cost nothing.
+    for (int y = 0; y < height; ++y) {
+        const float* row = data + static_cast<std::ptrdiff_t>(y) * width;
+        float* target = out + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            float value = 0;
-            for (int k = std::max(-extent, -x); k <= std::min(extent, width - 1 - x); ++k)
-                value += kernel[static_cast<std::size_t>(k + extent)] * alpha[at(x + k, y, width)];
-            pass[at(x, y, width)] = value;
+            const float value = row[x];
+            if (value == 0.0f)
+                continue;
+            const int from = std::max(-extent, -x);
+            const int to = std::min(extent, width - 1 - x);
+            for (int k = from; k <= to; ++k)
+                target[x + k] += taps[k] * value;
         }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float value = 0;
-            for (int k = std::max(-extent, -y); k <= std::min(extent, height - 1 - y); ++k)
-                value += kernel[static_cast<std::size_t>(k + extent)] * pass[at(x, y + k, width)];
-            alpha[at(x, y, width)] = value;
+    }
+    std::fill(alpha.begin(), alpha.end(), 0.0f);
+    for (int y = 0; y < height; ++y) {
+        const float* row = out + static_cast<std::ptrdiff_t>(y) * width;
+        const int from = std::max(-extent, -y);
+        const int to = std::min(extent, height - 1 - y);
+        for (int k = from; k <= to; ++k) {
+            float* target = data + static_cast<std::ptrdiff_t>(y + k) * width;
+            const float weight = taps[k];
+            for (int x = 0; x < width; ++x)
+                target[x] += weight * row[x];
         }
+    }
 }
 
 std::vector<float> coverage(const QImage& image) {

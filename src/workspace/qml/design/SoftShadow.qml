@@ -17,7 +17,10 @@ Item {
     property color color: Qt.rgba(0, 0, 0, 0.2)
 
     readonly property int spread: Math.max(0, Math.ceil(blur))
-    readonly property var slices: DesignImages.shadow(width, height, radius, blur, color)
+    // Drawn only once shown: a hidden panel, or one still being laid out at passing sizes, asks
+    // for no picture.
+    readonly property var slices: visible ? DesignImages.shadow(width, height, radius, blur, color)
+                                          : ({ source: "", left: 0, top: 0 })
 
     Accessible.ignored: true
 
