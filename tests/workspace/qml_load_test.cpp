@@ -1097,6 +1097,8 @@ const std::map<QString, ViewFixture>& fixtures() {
          designRow({{"text", "Working"}, {"seed", "Scout"}, {"active", true}})},
         {QStringLiteral("qml/design/SoftGlassCard.qml"),
          designRow({{"width", 120}, {"height", 60}})},
+        {QStringLiteral("qml/design/SoftShadow.qml"),
+         designRow({{"width", 120}, {"height", 40}, {"radius", 20}, {"blur", 14}})},
         {QStringLiteral("qml/design/Spinner.qml"), designRow({{"running", true}})},
         {QStringLiteral("qml/design/WorkingRing.qml"), designRow({{"size", 30}})},
         {QStringLiteral("qml/design/ZaviAvatar.qml"), designRow({{"seed", "abc"}, {"size", 40}})},

@@ -4,7 +4,6 @@
 //   ConnectPill { text: qsTr("Connect"); height: 28; onClicked: model.connect() }
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 AbstractButton {
@@ -17,20 +16,17 @@ AbstractButton {
     Accessible.name: text
 
     background: Item {
+        SoftShadow {
+            anchors.fill: parent
+            radius: height / 2
+            blur: 6
+            offsetY: 2
+            color: Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g, Theme.settingsAccent.b, 0.25)
+        }
         Rectangle {
-            id: capsule
             anchors.fill: parent
             radius: height / 2
             color: Theme.settingsAccent
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: capsule
-            source: capsule
-            color: Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g, Theme.settingsAccent.b, 0.25)
-            radius: 6
-            samples: 13
-            verticalOffset: 2
         }
         Rectangle {
             anchors.fill: parent

@@ -5,7 +5,6 @@
 //   FloatingPanel { anchors.fill: parent; themeIndex: workspace.backgroundIndex
 //                   DetailColumnView { anchors.fill: parent } }
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 Item {
@@ -18,32 +17,29 @@ Item {
     default property alias content: holder.data
     readonly property real cornerRadius: 24
 
+    SoftShadow {
+        anchors.fill: fill
+        radius: root.cornerRadius
+        blur: 18
+        offsetY: 8
+        color: Qt.rgba(Theme.detailPanelShadow.r, Theme.detailPanelShadow.g,
+                       Theme.detailPanelShadow.b, Theme.detailPanelShadow.a * fill.color.a)
+    }
     Rectangle {
         id: fill
         anchors.fill: parent
         radius: root.cornerRadius
         color: root.hasFillOverride ? root.fillOverride : Theme.detailPanelFill
-        visible: false
-    }
-    DropShadow {
-        anchors.fill: fill
-        source: fill
-        color: Theme.detailPanelShadow
-        radius: 18
-        samples: 37
-        verticalOffset: 8
-        horizontalOffset: 0
     }
     Item {
         id: holder
         anchors.fill: parent
+        // The content clipped to the rounded corners by a shader baked at build time.
         layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: holder.width
-                height: holder.height
-                radius: root.cornerRadius
-            }
+        layer.effect: ShaderEffect {
+            readonly property size itemSize: Qt.size(width, height)
+            readonly property real radius: root.cornerRadius
+            fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
         }
     }
     Item {

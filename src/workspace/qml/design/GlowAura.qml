@@ -3,7 +3,6 @@
 //
 //   Item { GlowAura { anchors.centerIn: parent; size: 40 }  ZaviAvatar { seed: name; size: 40 } }
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 Item {
@@ -15,49 +14,15 @@ Item {
     implicitHeight: size * 1.28
     Accessible.ignored: true
 
-    Item {
-        id: glow
+    // The colour disc, blurred ahead of time into one picture (DesignImages) that spreads past
+    // the aura's own box as the blur does.
+    Image {
         anchors.centerIn: parent
-        width: root.size * 1.28
+        width: root.size * 1.78
         height: width
-        visible: false
-        ConicalGradient {
-            id: colours
-            anchors.fill: parent
-            visible: false
-            angle: 90
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Theme.glowColors()[0] }
-                GradientStop { position: 0.25; color: Theme.glowColors()[1] }
-                GradientStop { position: 0.5; color: Theme.glowColors()[2] }
-                GradientStop { position: 0.75; color: Theme.glowColors()[3] }
-                GradientStop { position: 1.0; color: Theme.glowColors()[4] }
-            }
-        }
-        Rectangle {
-            id: disc
-            anchors.fill: parent
-            radius: width / 2
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: colours
-            maskSource: disc
-        }
-    }
-    FastBlur {
-        anchors.centerIn: parent
-        width: glow.width + root.size * 0.5
-        height: width
-        source: ShaderEffectSource {
-            sourceItem: glow
-            sourceRect: Qt.rect(-root.size * 0.25, -root.size * 0.25, glow.width + root.size * 0.5,
-                                glow.height + root.size * 0.5)
-        }
-        radius: root.size * 0.18 * 2
+        source: DesignImages.glow(root.size, Theme.glowColors())
         opacity: 0.55
-        transparentBorder: true
+        smooth: true
     }
     WorkingRing {
         anchors.centerIn: parent

@@ -1,9 +1,9 @@
 // A system symbol from the bundled icon set, tinted to a colour. The name is one of the symbol
-// names of the symbol table; an unknown name warns and draws the "unknown symbol" icon.
+// names of the symbol table; an unknown name warns and draws the "unknown symbol" icon. The tinted
+// picture is drawn once per name, size and colour (DesignImages), so an icon is one plain image.
 //
 //   Icon { name: "gearshape"; size: 16; color: Theme.secondaryText }
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 Item {
@@ -27,17 +27,11 @@ Item {
     }
 
     Image {
-        id: glyph
         anchors.fill: parent
-        source: root.name.length > 0 ? Theme.symbolSource(root.name) : ""
+        source: root.name.length > 0 ? DesignImages.symbol(Theme.symbolSource(root.name), root.color)
+                                     : ""
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
         fillMode: Image.PreserveAspectFit
         smooth: true
-        visible: false
-    }
-    ColorOverlay {
-        anchors.fill: glyph
-        source: glyph
-        color: root.color
     }
 }

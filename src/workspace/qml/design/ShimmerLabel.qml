@@ -4,7 +4,6 @@
 //
 //   ShimmerLabel { text: qsTr("Thinking"); seed: agent.name; active: agent.working }
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 Item {
@@ -52,34 +51,24 @@ Item {
         onTriggered: root.tick()
     }
 
-    LinearGradient {
-        id: sweep
+    // The sweep: the sunrise gradient seen through the text, by a shader baked at build time. It
+    // exists only while the label animates.
+    Loader {
         anchors.fill: base
-        visible: false
-        start: Qt.point((root.phase * 2.4 - 1.7) * width, 0.38 * height)
-        end: Qt.point((root.phase * 2.4 + 0.7) * width, 0.62 * height)
-        gradient: Gradient {
-            id: sunrise
+        active: root.animating
+        sourceComponent: ShaderEffect {
+            readonly property size itemSize: Qt.size(width, height)
+            readonly property point start: Qt.point((root.phase * 2.4 - 1.7) * width, 0.38 * height)
+            readonly property point end: Qt.point((root.phase * 2.4 + 0.7) * width, 0.62 * height)
+            readonly property var source: ShaderEffectSource {
+                sourceItem: base
+                hideSource: false
+            }
+            readonly property var stops: Image {
+                source: DesignImages.strip(Theme.sunriseStops())
+                visible: false
+            }
+            fragmentShader: "qrc:/shaders/shimmer.frag.qsb"
         }
-        Component.onCompleted: {
-            const stops = Theme.sunriseStops();
-            const made = [];
-            for (let i = 0; i < stops.length; ++i)
-                made.push(stopComponent.createObject(sunrise, {
-                    "position": stops[i].position,
-                    "color": stops[i].color
-                }));
-            sunrise.stops = made;
-        }
-    }
-    Component {
-        id: stopComponent
-        GradientStop {}
-    }
-    OpacityMask {
-        anchors.fill: base
-        visible: root.animating
-        source: sweep
-        maskSource: base
     }
 }

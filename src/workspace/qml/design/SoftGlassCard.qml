@@ -4,7 +4,6 @@
 //   SoftGlassCard { radius: 12; fillOpacity: 0.7; shadowOpacity: 0.1
 //                   Text { anchors.centerIn: parent; text: qsTr("Saved") } }
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 Item {
@@ -15,6 +14,14 @@ Item {
     property real shadowOpacity: 0.1
     default property alias content: holder.data
 
+    // The card casts its shadow through its own translucency: a fill at 0.7 casts 0.7 of it.
+    SoftShadow {
+        anchors.fill: card
+        radius: root.radius
+        blur: 14
+        offsetY: 5
+        color: Qt.rgba(0, 0, 0, root.shadowOpacity * card.color.a)
+    }
     Rectangle {
         id: card
         anchors.fill: parent
@@ -22,15 +29,6 @@ Item {
         color: Theme.frost(root.fillOpacity)
         border.width: 1
         border.color: Theme.glassStroke()
-        visible: false
-    }
-    DropShadow {
-        anchors.fill: card
-        source: card
-        color: Qt.rgba(0, 0, 0, root.shadowOpacity)
-        radius: 14
-        samples: 29
-        verticalOffset: 5
     }
     Item {
         id: holder

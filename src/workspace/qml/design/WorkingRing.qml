@@ -1,9 +1,9 @@
 // The rotating gradient ring that marks an agent at work; every ring turns with the wall clock,
-// one turn every 3 s, so rings on screen turn in step. Reduced motion holds it still.
+// one turn every 3 s, so rings on screen turn in step. Reduced motion holds it still. The ring is
+// one picture of the colour wheel (DesignImages), turned as a whole.
 //
 //   WorkingRing { size: 44; anchors.centerIn: avatar }
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 Item {
@@ -24,30 +24,13 @@ Item {
         onTriggered: root.angle = Theme.workingRingAngle(Date.now())
     }
 
-    ConicalGradient {
-        id: wheel
+    Image {
         anchors.fill: parent
-        visible: false
-        angle: 90 + root.angle
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.workingRingColors()[0] }
-            GradientStop { position: 0.333; color: Theme.workingRingColors()[1] }
-            GradientStop { position: 0.667; color: Theme.workingRingColors()[2] }
-            GradientStop { position: 1.0; color: Theme.workingRingColors()[3] }
-        }
-    }
-    Rectangle {
-        id: ringMask
-        anchors.fill: parent
-        radius: width / 2
-        color: "transparent"
-        border.width: root.strokeWidth
-        border.color: "black"
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: wheel
-        maskSource: ringMask
+        // The wheel starts at 3 o'clock; turning the picture turns the gradient.
+        source: DesignImages.wheel(root.size, root.strokeWidth, Theme.workingRingColors())
+        sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
+        rotation: root.angle
+        smooth: true
+        antialiasing: true
     }
 }

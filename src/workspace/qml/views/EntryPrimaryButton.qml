@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Velnor
 import "../design"
 
@@ -53,17 +52,12 @@ Button {
     background: Item {
         implicitHeight: 40
 
-        // The shadow is its own item under the capsule: where effects cannot be drawn (software
-        // rendering) the white capsule, and so its dark title, still is.
-        DropShadow {
+        SoftShadow {
             anchors.fill: capsule
-            source: capsule
-            transparentBorder: true
+            radius: height / 2
+            blur: button.appearance.capsuleShadowRadius
+            offsetY: button.appearance.capsuleShadowOffsetY
             color: button.appearance.capsuleShadow
-            radius: button.appearance.capsuleShadowRadius
-            samples: 2 * radius + 1
-            verticalOffset: button.appearance.capsuleShadowOffsetY
-            horizontalOffset: 0
         }
         Rectangle {
             id: capsule

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Velnor
 import "../design"
 
@@ -170,14 +169,12 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 33
 
-        DropShadow {
+        SoftShadow {
             anchors.fill: pill
-            source: pill
-            transparentBorder: true
-            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.14 : 0.035)
-            radius: 14
-            samples: 29
-            verticalOffset: 5
+            radius: pill.radius
+            blur: 14
+            offsetY: 5
+            color: Qt.rgba(0, 0, 0, (Theme.dark ? 0.14 : 0.035) * pill.color.a)
         }
         Rectangle {
             id: pill

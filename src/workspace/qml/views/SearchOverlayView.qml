@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Velnor
 import "../design"
 
@@ -101,14 +100,12 @@ Item {
             Keys.onDownPressed: overlay.viewModel.moveSelection(1)
             Keys.onEscapePressed: overlay.viewModel.dismiss()
 
-            DropShadow {
+            SoftShadow {
                 anchors.fill: panelFill
-                source: panelFill
-                transparentBorder: true
+                radius: panelFill.radius
+                blur: 34
+                offsetY: 14
                 color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.1)
-                radius: 34
-                samples: 69
-                verticalOffset: 14
             }
             Rectangle {
                 id: panelFill

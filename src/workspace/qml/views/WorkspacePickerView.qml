@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Velnor
 import "../design"
 
@@ -102,15 +101,12 @@ EntrySurface {
                     }
 
                     background: Item {
-                        DropShadow {
+                        SoftShadow {
                             anchors.fill: plate
-                            source: plate
-                            transparentBorder: true
+                            radius: plate.radius
+                            blur: 8
+                            offsetY: 2
                             color: view.viewModel.rowShadow
-                            radius: 8
-                            samples: 17
-                            verticalOffset: 2
-                            horizontalOffset: 0
                         }
                         Rectangle {
                             id: plate

@@ -1,0 +1,360 @@
+#include "workspace/services/design_image_provider.h"
+
+#include <QConicalGradient>
+#include <QLinearGradient>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velnor {
+
+namespace design_drawing {
+namespace {
+
+// The largest picture the provider draws on either side: a request beyond it is a fault of the
+// caller, not a reason to allocate without bound.
+constexpr int kMaxSide = 4096;
+
+bool sensible(QSize size) {
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide &&
+           size.height() <= kMaxSide;
+}
+
+// Blurs a coverage buffer in place with a normalised Gaussian of `sigma`, `extent` taps to each
+// side, horizontally then vertically; outside the buffer is transparent.
+void blur(std::vector<float>& alpha, int width, int height, double sigma, int extent) {
+    if (sigma <= 0 || extent <= 0)
+        return;
+    std::vector<float> kernel(static_cast<std::size_t>(2 * extent + 1));
+    double sum = 0;
+    for (int i = -extent; i <= extent; ++i) {
+        const double weight = std::exp(-(i * i) / (2 * sigma * sigma));
+        kernel[static_cast<std::size_t>(i + extent)] = static_cast<float>(weight);
+        sum += weight;
+    }
+    for (float& weight : kernel)
+        weight = static_cast<float>(weight / sum);
+    const float* taps = kernel.data() + extent;  // taps[-extent] ... taps[extent]
+    std::vector<float> pass(alpha.size(), 0.0f);
+    float* data = alpha.data();
+    float* out = pass.data();
+    // Each source pixel spreads into its neighbours; transparent pixels, most of a shadow's
+    // margin, cost nothing.
+    for (int y = 0; y < height; ++y) {
+        const float* row = data + static_cast<std::ptrdiff_t>(y) * width;
+        float* target = out + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const float value = row[x];
+            if (value == 0.0f)
+                continue;
+            const int from = std::max(-extent, -x);
+            const int to = std::min(extent, width - 1 - x);
+            for (int k = from; k <= to; ++k)
+                target[x + k] += taps[k] * value;
+        }
+    }
+    std::fill(alpha.begin(), alpha.end(), 0.0f);
+    for (int y = 0; y < height; ++y) {
+        const float* row = out + static_cast<std::ptrdiff_t>(y) * width;
+        const int from = std::max(-extent, -y);
+        const int to = std::min(extent, height - 1 - y);
+        for (int k = from; k <= to; ++k) {
+            float* target = data + static_cast<std::ptrdiff_t>(y + k) * width;
+            const float weight = taps[k];
+            for (int x = 0; x < width; ++x)
+                target[x] += weight * row[x];
+        }
+    }
+}
+
+std::vector<float> coverage(const QImage& image) {
+    std::vector<float> alpha(static_cast<std::size_t>(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            alpha[static_cast<std::size_t>(y * image.width() + x)] =
+                static_cast<float>(qAlpha(line[x])) / 255.0f;
+    }
+    return alpha;
+}
+
+// A premultiplied picture of `color` at each pixel's coverage.
+QImage paintCoverage(const std::vector<float>& alpha, QSize size, const QColor& color) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const double a = color.alphaF();
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double c =
+                a * std::clamp(
+                        static_cast<double>(alpha[static_cast<std::size_t>(y * size.width() + x)]),
+                        0.0, 1.0);
+            line[x] = qRgba(qRound(color.redF() * c * 255), qRound(color.greenF() * c * 255),
+                            qRound(color.blueF() * c * 255), qRound(c * 255));
+        }
+    }
+    return image;
+}
+
+QImage blank(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The wheel's brush: the colours evenly spaced clockwise from 3 o'clock around `centre`. Qt's
+// conical gradient runs counter-clockwise, so the stops are laid out mirrored.
+QConicalGradient wheelBrush(QPointF centre, const QList<QColor>& colors) {
+    QConicalGradient gradient(centre, 0);
+    const qsizetype last = colors.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i)
+        gradient.setColorAt(last == 0 ? 0.0 : 1.0 - static_cast<qreal>(i) / last, colors[i]);
+    return gradient;
+}
+
+std::optional<int> parseInt(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+std::optional<QList<QColor>> parseColors(const QString& text) {
+    QList<QColor> colors;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const auto color = parseColor(part);
+        if (!color)
+            return std::nullopt;
+        colors << *color;
+    }
+    return colors;
+}
+
+}  // namespace
+
+std::optional<QColor> parseColor(const QString& hex) {
+    if (hex.size() != 8)
+        return std::nullopt;
+    bool ok = false;
+    const uint argb = hex.toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return QColor::fromRgba(argb);
+}
+
+QImage tintedSymbol(const QString& svgPath, QSize size, const QColor& color) {
+    QSvgRenderer renderer(svgPath);
+    if (!renderer.isValid())
+        return {};
+    const QSize natural = renderer.defaultSize();
+    const QSize target = size.isValid() && !size.isEmpty() ? size : natural;
+    if (!sensible(target))
+        return {};
+    QImage image = blank(target);
+    QPainter painter(&image);
+    // Fit, centred, keeping the drawing's proportions.
+    QSizeF fitted = QSizeF(natural).scaled(QSizeF(target), Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(QPointF((target.width() - fitted.width()) / 2,
+                                             (target.height() - fitted.height()) / 2),
+                                     fitted));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+QImage softShadow(QSize shape, int corner, int blurRadius, const QColor& color) {
+    if (shape.isEmpty() || blurRadius < 0 || corner < 0)
+        return {};
+    const QSize size = shape.grownBy(QMargins(blurRadius, blurRadius, blurRadius, blurRadius));
+    if (!sensible(size))
+        return {};
+    QImage mask = blank(size);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const qreal radius = std::min<qreal>(corner, std::min(shape.width(), shape.height()) / 2.0);
+        painter.drawRoundedRect(QRectF(blurRadius, blurRadius, shape.width(), shape.height()),
+                                radius, radius);
+    }
+    std::vector<float> alpha = coverage(mask);
+    blur(alpha, size.width(), size.height(), (blurRadius + 1) / 3.3333, blurRadius);
+    return paintCoverage(alpha, size, color);
+}
+
+QImage colourWheel(QSize size, qreal stroke, const QList<QColor>& colors) {
+    if (!sensible(size) || colors.isEmpty() || stroke < 0)
+        return {};
+    QImage image = blank(size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer(0, 0, size.width(), size.height());
+    QPainterPath path;
+    path.addEllipse(outer);
+    if (stroke > 0)
+        path.addEllipse(outer.adjusted(stroke, stroke, -stroke, -stroke));
+    painter.fillPath(path, wheelBrush(outer.center(), colors));
+    return image;
+}
+
+QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors) {
+    if (!sensible(canvas) || colors.isEmpty() || avatarSize <= 0)
+        return {};
+    const qreal scale = canvas.width() / (avatarSize * 1.78);
+    QImage disc = blank(canvas);
+    {
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal diameter = avatarSize * 1.28 * scale;
+        const QRectF circle(
+            QPointF((canvas.width() - diameter) / 2, (canvas.height() - diameter) / 2),
+            QSizeF(diameter, diameter));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wheelBrush(circle.center(), colors));
+        painter.drawEllipse(circle);
+    }
+    // A soft edge as wide as the glow's blur radius of 0.36 x size: a Gaussian of a fifth of
+    // that, which is how wide the edge of a fast blur of that radius looks.
+    const double sigma = avatarSize * 0.36 * scale / 5.0;
+    const int extent = static_cast<int>(std::ceil(3 * sigma));
+    // Each channel blurs on its own, premultiplied, so the colours blend across the edge.
+    std::vector<float> channels[4];
+    for (auto& channel : channels)
+        channel.resize(static_cast<std::size_t>(canvas.width() * canvas.height()));
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(disc.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            const auto i = static_cast<std::size_t>(y * canvas.width() + x);
+            channels[0][i] = static_cast<float>(qRed(line[x]));
+            channels[1][i] = static_cast<float>(qGreen(line[x]));
+            channels[2][i] = static_cast<float>(qBlue(line[x]));
+            channels[3][i] = static_cast<float>(qAlpha(line[x]));
+        }
+    }
+    for (auto& channel : channels)
+        blur(channel, canvas.width(), canvas.height(), sigma, extent);
+    QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            const auto i = static_cast<std::size_t>(y * canvas.width() + x);
+            const int a = std::clamp(qRound(channels[3][i]), 0, 255);
+            const auto channel = [&](int n) { return std::clamp(qRound(channels[n][i]), 0, a); };
+            line[x] = qRgba(channel(0), channel(1), channel(2), a);
+        }
+    }
+    return image;
+}
+
+QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops) {
+    if (stops.isEmpty())
+        return {};
+    QImage image = blank(QSize(256, 1));
+    QPainter painter(&image);
+    // Pixel i holds the gradient at i / 255, so both ends are exact.
+    QLinearGradient gradient(QPointF(0.5, 0), QPointF(255.5, 0));
+    for (const auto& [position, color] : stops)
+        gradient.setColorAt(std::clamp<qreal>(position, 0, 1), color);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+}  // namespace design_drawing
+
+DesignImageProvider::DesignImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image), cache_(16 * 1024) {}
+
+void DesignImageProvider::install(QQmlEngine& engine) {
+    if (!engine.imageProvider(QString::fromLatin1(design_drawing::kProviderName)))
+        engine.addImageProvider(QString::fromLatin1(design_drawing::kProviderName),
+                                new DesignImageProvider);
+}
+
+QImage DesignImageProvider::requestImage(const QString& id, QSize* size,
+                                         const QSize& requestedSize) {
+    const QString key = id + QLatin1Char('@') + QString::number(requestedSize.width()) +
+                        QLatin1Char('x') + QString::number(requestedSize.height());
+    {
+        QMutexLocker lock(&mutex_);
+        if (const QImage* cached = cache_.object(key)) {
+            if (size)
+                *size = cached->size();
+            return *cached;
+        }
+    }
+    QImage image = draw(id, requestedSize);
+    if (size)
+        *size = image.size();
+    if (!image.isNull()) {
+        QMutexLocker lock(&mutex_);
+        cache_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+    return image;
+}
+
+QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) const {
+    using namespace design_drawing;
+    const QStringList parts = id.split(QLatin1Char('/'));
+    const QString kind = parts.value(0);
+    if (kind == QLatin1String("symbol") && parts.size() >= 3) {
+        const auto color = parseColor(parts[1]);
+        const QStringList file = parts.mid(2);
+        // Only files of the bundled icon set.
+        if (!color || file.contains(QLatin1String("..")) || file.contains(QString()))
+            return {};
+        return tintedSymbol(QStringLiteral(":/symbols/icons/") + file.join(QLatin1Char('/')),
+                            requestedSize, *color);
+    }
+    if (kind == QLatin1String("shadow") && parts.size() == 5) {
+        const QStringList extent = parts[1].split(QLatin1Char('x'));
+        const auto width = parseInt(extent.value(0));
+        const auto height = parseInt(extent.value(1));
+        const auto corner = parseInt(parts[2]);
+        const auto blurRadius = parseInt(parts[3]);
+        const auto color = parseColor(parts[4]);
+        if (extent.size() != 2 || !width || !height || !corner || !blurRadius || !color)
+            return {};
+        return softShadow(QSize(*width, *height), *corner, *blurRadius, *color);
+    }
+    if (kind == QLatin1String("wheel") && parts.size() == 4) {
+        const auto side = parseInt(parts[1]);
+        bool strokeOk = false;
+        const qreal stroke = parts[2].toDouble(&strokeOk);
+        const auto colors = parseColors(parts[3]);
+        if (!side || !strokeOk || !colors || *side <= 0)
+            return {};
+        // Drawn at the requested size, the stroke scaled with it.
+        const QSize target = requestedSize.isEmpty() ? QSize(*side, *side) : requestedSize;
+        return colourWheel(target, stroke * target.width() / *side, *colors);
+    }
+    if (kind == QLatin1String("glow") && parts.size() == 3) {
+        const auto avatar = parseInt(parts[1]);
+        const auto colors = parseColors(parts[2]);
+        if (!avatar || !colors || *avatar <= 0)
+            return {};
+        const int side = static_cast<int>(std::ceil(*avatar * 1.78));
+        return glow(requestedSize.isEmpty() ? QSize(side, side) : requestedSize, *avatar, *colors);
+    }
+    if (kind == QLatin1String("strip") && parts.size() == 2) {
+        QList<std::pair<qreal, QColor>> stops;
+        for (const QString& stop : parts[1].split(QLatin1Char(','))) {
+            const QStringList fields = stop.split(QLatin1Char(':'));
+            bool ok = false;
+            const qreal position = fields.value(0).toDouble(&ok);
+            const auto color = parseColor(fields.value(1));
+            if (fields.size() != 2 || !ok || !color)
+                return {};
+            stops.push_back({position, *color});
+        }
+        return gradientStrip(stops);
+    }
+    return {};
+}
+
+}  // namespace velnor

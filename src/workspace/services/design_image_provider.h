@@ -1,0 +1,81 @@
+#pragma once
+
+// The design system's pictures, drawn once on the CPU and handed to Qt Quick as plain images, so
+// that no view needs an effect layer or a shader compiled at run time for them: tinted symbols,
+// soft shadows of rounded rectangles (stretched as nine-slice images), the colour wheel of the
+// working ring, the blurred glow behind an active agent and gradient strips.
+//
+// QML asks for them as "image://velnor/<kind>/<arguments>", colours as eight hex digits AARRGGBB:
+//   symbol/<AARRGGBB>/<icon file under :/symbols/icons/>   the symbol in that colour, at the
+//                                                          requested size
+//   shadow/<w>x<h>/<corner>/<blur>/<AARRGGBB>              a w x h rounded rectangle's shadow,
+//                                                          `blur` pixels wide on every side
+//   wheel/<size>/<stroke>/<AARRGGBB>,<AARRGGBB>,...        a ring (stroke 0: a disc) filled with
+//                                                          the colours clockwise from 3 o'clock
+//   glow/<size>/<AARRGGBB>,<AARRGGBB>,...                  the blurred colour disc of the glow
+//   strip/<position>:<AARRGGBB>,...                        a 256 x 1 horizontal gradient
+// An argument that does not parse gives no image, which Qt Quick reports as a warning.
+
+#include <QCache>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QQuickImageProvider>
+#include <QSize>
+#include <QString>
+#include <optional>
+#include <utility>
+
+class QQmlEngine;
+
+namespace velnor {
+
+namespace design_drawing {
+
+// The host name of the provider in image URLs.
+inline constexpr const char* kProviderName = "velnor";
+
+// The symbol's picture with every pixel in `color`, keeping the picture's own coverage: a
+// translucent colour gives a translucent symbol. Null when the file is no SVG.
+QImage tintedSymbol(const QString& svgPath, QSize size, const QColor& color);
+
+// The shadow of a `shape` sized rounded rectangle with corners of `corner` pixels, blurred as a
+// Gaussian over `blur` pixels on each side (deviation (blur + 1) / 3.3333), in `color`. The
+// image is the shape grown by `blur` on every side.
+QImage softShadow(QSize shape, int corner, int blur, const QColor& color);
+
+// A `size` square with a ring `stroke` pixels wide (a full disc when stroke is 0) filled with an
+// angular gradient of evenly spaced `colors`, clockwise from 3 o'clock.
+QImage colourWheel(QSize size, qreal stroke, const QList<QColor>& colors);
+
+// The glow behind an avatar of `size`: a colour-wheel disc of 1.28 x size, blurred, on a square of
+// 1.78 x size so the blur has room.
+QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors);
+
+// A 256 x 1 gradient through `stops` (position 0...1, colour), padded with the end colours.
+QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops);
+
+// Parses "AARRGGBB"; nothing for anything else.
+std::optional<QColor> parseColor(const QString& hex);
+
+}  // namespace design_drawing
+
+class DesignImageProvider : public QQuickImageProvider {
+  public:
+    DesignImageProvider();
+
+    // Adds the provider to the engine unless it already has one.
+    static void install(QQmlEngine& engine);
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+  private:
+    QImage draw(const QString& id, const QSize& requestedSize) const;
+
+    // Qt Quick may ask from its loader threads.
+    QMutex mutex_;
+    QCache<QString, QImage> cache_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "workspace/services/design_image_provider.h"
+#include "workspace/services/design_images.h"
+
+namespace velnor {
+namespace {
+
+using namespace design_drawing;
+
+const QString kGear = QStringLiteral(":/symbols/icons/emblems/emblem-system-symbolic.svg");
+
+int maxAlpha(const QImage& image) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
+}
+
+TEST(DesignImages, ASymbolIsDrawnInTheColourAtTheRequestedSize) {
+    const QImage opaque = tintedSymbol(kGear, QSize(32, 32), QColor(200, 40, 10));
+    ASSERT_EQ(opaque.size(), QSize(32, 32));
+    int covered = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QColor pixel = QColor::fromRgba(opaque.pixel(x, y));
+            if (pixel.alpha() == 255) {
+                ++covered;
+                EXPECT_EQ(pixel.rgb(), QColor(200, 40, 10).rgb()) << x << "," << y;
+            }
+        }
+    EXPECT_GT(covered, 50);
+    // A translucent colour gives a translucent symbol, not the symbol's own grey mixed in.
+    const QImage faint = tintedSymbol(kGear, QSize(32, 32), QColor(0, 0, 255, 102));
+    EXPECT_EQ(maxAlpha(faint), 102);
+    EXPECT_TRUE(tintedSymbol(QStringLiteral(":/no/such.svg"), QSize(16, 16), Qt::red).isNull());
+}
+
+TEST(DesignImages, AShadowIsTheBlurredShapeInItsColour) {
+    const QColor colour(0, 0, 0, 128);
+    const QImage shadow = softShadow(QSize(60, 40), 10, 12, colour);
+    ASSERT_EQ(shadow.size(), QSize(84, 64));
+    // Full colour well inside the shape, nothing at the image's edge, the same on both sides.
+    EXPECT_NEAR(qAlpha(shadow.pixel(42, 32)), 128, 1);
+    EXPECT_LE(qAlpha(shadow.pixel(0, 32)), 1);
+    EXPECT_LE(qAlpha(shadow.pixel(42, 0)), 1);
+    for (int x = 0; x < 84; ++x)
+        EXPECT_NEAR(qAlpha(shadow.pixel(x, 32)), qAlpha(shadow.pixel(83 - x, 32)), 1) << x;
+    // The blur falls off across the edge: half way at the edge itself.
+    EXPECT_NEAR(qAlpha(shadow.pixel(12, 32)), 64, 8);
+    // Without blur the edge is sharp.
+    const QImage sharp = softShadow(QSize(60, 40), 0, 0, colour);
+    EXPECT_EQ(qAlpha(sharp.pixel(0, 20)), 128);
+    EXPECT_EQ(qAlpha(sharp.pixel(30, 20)), 128);
+}
+
+TEST(DesignImages, TheWheelRunsClockwiseFromThreeOClock) {
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::red};
+    const QImage ring = colourWheel(QSize(100, 100), 10, colours);
+    ASSERT_EQ(ring.size(), QSize(100, 100));
+    const auto at = [&](int x, int y) { return QColor::fromRgba(ring.pixel(x, y)); };
+    // Positions 0, 1/3 and 2/3 sit at 0, 120 and 240 degrees clockwise from 3 o'clock.
+    const auto around = [&](double degrees) {
+        const double radians = degrees * M_PI / 180;
+        return at(50 + static_cast<int>(std::round(45 * std::cos(radians))),
+                  50 + static_cast<int>(std::round(45 * std::sin(radians))));
+    };
+    EXPECT_GT(around(5).red(), 200);
+    EXPECT_GT(around(120).green(), 200);
+    EXPECT_GT(around(240).blue(), 200);
+    EXPECT_GT(around(90).green(), around(90).blue());  // a quarter turn: from red towards green
+    EXPECT_EQ(at(50, 50).alpha(), 0);                  // the hole of the ring
+    EXPECT_EQ(colourWheel(QSize(100, 100), 0, colours).pixel(50, 50) >> 24, 255u);  // a disc
+}
+
+TEST(DesignImages, TheGlowIsASoftDiscOfTheColours) {
+    const QImage aura = glow(QSize(71, 71), 40, {Qt::red, Qt::red});
+    ASSERT_EQ(aura.size(), QSize(71, 71));
+    EXPECT_EQ(qAlpha(aura.pixel(35, 35)), 255);
+    EXPECT_EQ(QColor::fromRgba(aura.pixel(35, 35)).red(), 255);
+    EXPECT_EQ(qAlpha(aura.pixel(0, 0)), 0);
+    // Soft: the edge of the 51-point disc is neither clear nor solid.
+    const int edge = qAlpha(aura.pixel(35 + 25, 35));
+    EXPECT_GT(edge, 40);
+    EXPECT_LT(edge, 215);
+}
+
+TEST(DesignImages, TheProviderAnswersWellFormedRequestsAndNothingElse) {
+    DesignImageProvider provider;
+    QSize size;
+    EXPECT_EQ(provider.requestImage(QStringLiteral("shadow/20x10/4/3/80000000"), &size, {}).size(),
+              QSize(26, 16));
+    EXPECT_EQ(size, QSize(26, 16));
+    EXPECT_EQ(
+        provider
+            .requestImage(QStringLiteral("symbol/ffff0000/emblems/emblem-system-symbolic.svg"),
+                          &size, QSize(24, 24))
+            .size(),
+        QSize(24, 24));
+    EXPECT_EQ(
+        provider.requestImage(QStringLiteral("wheel/20/2/ffff0000,ff00ff00"), &size, {}).size(),
+        QSize(20, 20));
+    EXPECT_EQ(provider.requestImage(QStringLiteral("glow/40/ffff0000"), &size, {}).size(),
+              QSize(72, 72));
+    const QImage strip =
+        provider.requestImage(QStringLiteral("strip/0:ffff0000,1:ff0000ff"), &size, {});
+    ASSERT_EQ(strip.size(), QSize(256, 1));
+    EXPECT_GE(qRed(strip.pixel(0, 0)), 253);
+    EXPECT_GE(qBlue(strip.pixel(255, 0)), 253);
+    EXPECT_NEAR(qRed(strip.pixel(128, 0)), 127, 2);
+    for (const char* bad : {
+             "",
+             "nonsense/1/2",
+             "shadow/20/4/3/80000000",         // no height
+             "shadow/20x10/4/3/red",           // not AARRGGBB
+             "shadow/100000x10/4/3/80000000",  // far too large
+             "shadow/20x10/-4/3/80000000",
+             "symbol/ffff0000/../symbol_table.tsv",  // only files of the icon set
+             "symbol/ffff0000/emblems/no-such-symbolic.svg",
+             "wheel/0/2/ffff0000",
+             "wheel/20/2/",
+             "glow/40/ff0000",
+             "strip/0:ffff0000,x:ff0000ff",
+         })
+        EXPECT_TRUE(provider.requestImage(QString::fromLatin1(bad), &size, {}).isNull()) << bad;
+}
+
+// The shadow a view shows, a small picture stretched in nine slices, is the shadow drawn at the
+// full size: for long sides, short sides, no corners and no blur.
+TEST(DesignImages, TheStretchedShadowEqualsTheShadowDrawnAtFullSize) {
+    struct Case {
+        int width, height, corner, blur;
+    };
+    const Case cases[] = {{200, 60, 30, 14}, {220, 160, 24, 18}, {80, 28, 14, 6},
+                          {20, 20, 4, 8},    {100, 50, 12, 0},   {120, 80, 0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " corner " << c.corner << " blur " << c.blur);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        // Beside the design files, so their components need no import.
+        component.setData(QStringLiteral("import QtQuick\n"
+                                         "Rectangle { width: 360; height: 260; color: 'white'\n"
+                                         "  SoftShadow { x: 50; y: 40; width: %1; height: %2;\n"
+                                         "    radius: %3; blur: %4; color: '#80000000' } }")
+                              .arg(c.width)
+                              .arg(c.height)
+                              .arg(c.corner)
+                              .arg(c.blur)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/ShadowProbe.qml")));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> object(component.create());
+        QQuickWindow window;
+        window.resize(360, 260);
+        qobject_cast<QQuickItem*>(object.get())->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+
+        QImage expected(360, 260, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(
+            50 - c.blur, 40 - c.blur,
+            softShadow(QSize(c.width, c.height), c.corner, c.blur, QColor(0, 0, 0, 128)));
+        int worst = 0;
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 360; ++x)
+                worst = std::max(worst,
+                                 std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y))));
+        EXPECT_LE(worst, 4);
+    }
+}
+
+TEST(DesignImages, ShadowSlicesStretchOnlyAlongLongSides) {
+    const std::unique_ptr<DesignImages> owned(DesignImages::create(nullptr, nullptr));
+    const DesignImages& images = *owned;
+    // A wide pill: stretched along its width, drawn at its height.
+    const QVariantMap pill = images.shadow(200, 28, 14, 6, Qt::black);
+    EXPECT_EQ(pill.value(QStringLiteral("source")).toUrl().toString(),
+              QStringLiteral("image://velnor/shadow/41x28/14/6/ff000000"));
+    EXPECT_EQ(pill.value(QStringLiteral("left")).toInt(), 26);
+    EXPECT_EQ(pill.value(QStringLiteral("top")).toInt(), 0);
+    // A corner larger than the shape is the shape's half, as a rounded rectangle draws it.
+    const QVariantMap square = images.shadow(10, 10, 30, 2.5, QColor(0, 0, 0, 128));
+    EXPECT_EQ(square.value(QStringLiteral("source")).toUrl().toString(),
+              QStringLiteral("image://velnor/shadow/10x10/5/3/80000000"));
+    // Not yet laid out: no picture.
+    EXPECT_TRUE(
+        images.shadow(0, 40, 4, 4, Qt::black).value(QStringLiteral("source")).toUrl().isEmpty());
+}
+
+// Graphical effects compile their shaders when a view first shows them and keep a layer each:
+// the views draw their shadows, tints and glows from DesignImages instead.
+TEST(DesignImages, NoViewUsesTheGraphicalEffectsModule) {
+    int files = 0;
+    QDirIterator it(QStringLiteral(":/qt/qml/Velnor/qml"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        ++files;
+        EXPECT_FALSE(file.readAll().contains("Qt5Compat")) << file.fileName().toStdString();
+    }
+    EXPECT_GT(files, 20);
+}
+
+}  // namespace
+}  // namespace velnor
