@@ -169,12 +169,14 @@ void Application::loadWindow() {
 
 void configureSceneGraph() {
     // The scene graph sizes its texture atlas to the window (2048 by 2048 pixels, 16 MiB, at our
-    // window size) and allocates it whole for the first small image. Our images are icons, the
-    // logo and avatars: a 512 by 512 atlas holds them, and a larger image gets a texture of its
-    // own. A size the user sets wins.
-    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "512");
+    // window size) and allocates it whole for the first small image. Our icons, shadows, logo
+    // and avatars fit a quarter of it, and a larger picture gets a texture of its own. A size
+    // the user sets wins.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") &&
+        !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "1024");
+        qputenv("QSG_ATLAS_HEIGHT", "1024");
+    }
 }
 
 int runApplication(int argc, char* argv[]) {
