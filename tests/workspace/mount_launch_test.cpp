@@ -345,6 +345,9 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
 
     const qsizetype beforeCallback = screens().size();
     ASSERT_TRUE(waitForScreen(mounted, beforeCallback)) << log.toStdString();
+    // Reloaded over the mounted workspace without drawing the launch's own canvas on the way.
+    EXPECT_FALSE(screens().mid(beforeCallback).contains("workspace canvas, launch workspace"))
+        << log.toStdString();
     auto signIn = hitsSince(backend, 0);
     EXPECT_EQ(signIn["POST /auth/v1/token"], 1) << describe(signIn);
     EXPECT_EQ(signIn["GET /functions/v1/workspace-bootstrap"], 1) << describe(signIn);
