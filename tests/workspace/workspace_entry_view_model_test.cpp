@@ -82,6 +82,23 @@ TEST(WorkspaceEntryViewModel, WithoutASessionTheLaunchsOwnWorkspaceShowsAtOnce) 
     EXPECT_FALSE(entry.signOutAvailable());
 }
 
+// The window is loaded again over a newly mounted store one turn after the mount: until then it
+// still shows the old store, whose canvas must not flash up in between.
+TEST(WorkspaceEntryViewModel, AHeldCanvasShowsTheOpeningProgressUntilReleased) {
+    WorkspaceEntryViewModel entry;
+    auto ready = snapshotOf(AppRootState::workspaceReady());
+    ready.hasMountedWorkspace = true;
+    entry.apply(ready);
+    ASSERT_EQ(entry.screen(), S::canvas);
+    entry.setCanvasHeld(true);
+    EXPECT_EQ(entry.screen(), S::progress);
+    EXPECT_EQ(entry.progressLabel(), "Opening your workspace…");
+    entry.apply(ready);  // the session announcing again keeps it held
+    EXPECT_EQ(entry.screen(), S::progress);
+    entry.setCanvasHeld(false);
+    EXPECT_EQ(entry.screen(), S::canvas);
+}
+
 TEST(WorkspaceEntryViewModel, TheInvitationLineCountsWithItsPlural) {
     WorkspaceEntryViewModel entry;
     const struct {

@@ -23,6 +23,7 @@
 #include "workspace/app/qa_capture_runner.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/app/quit_on_termination_signals.h"
+#include "workspace/app/root_screen_report.h"
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
@@ -31,6 +32,7 @@
 #include "workspace/viewmodels/appearance_controller.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/workspace_entry_view_model.h"
 
 namespace velnor {
 
@@ -92,6 +94,17 @@ int Application::exec() {
                          [delegate = delegate_.get()] { delegate->lastWindowClosed(); });
     }
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
+    if (RootScreenReport::isRequested(auth_build_flavor::current(),
+                                      std::getenv(RootScreenReport::kVariable)))
+        rootScreenReport_ = std::make_unique<RootScreenReport>(
+            RootScreenReport::Screens{
+                .root = [root = root_.get()] { return root->launchGate().screenName(); },
+                .entry = [root = root_.get()] { return root->workspaceEntry().screenName(); },
+            },
+            [](const QString& line) {
+                std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
+                std::fflush(stderr);
+            });
     // Whatever was changed last reaches the disk before the process ends, so the next launch
     // opens on it.
     QObject::connect(
@@ -165,6 +178,10 @@ void Application::loadWindow() {
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    if (rootScreenReport_)
+        for (QObject* object : engine_->rootObjects())
+            if (auto* window = qobject_cast<QQuickWindow*>(object))
+                rootScreenReport_->follow(*window, root_->shownStore() != root_->workspaceStore());
 }
 
 void configureSceneGraph() {

@@ -13,6 +13,7 @@ class ApplicationDelegate;
 class CompositionRoot;
 class QtMainExecutor;
 class QuitOnTerminationSignals;
+class RootScreenReport;
 
 // The desktop application: owns the Qt application object, the main executor every store and
 // view model is given, the composition root and the QML engine. One per process, created on the
@@ -41,6 +42,8 @@ class Application {
     std::unique_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<CompositionRoot> root_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    // Launch tests' view of the window; none unless asked for.
+    std::unique_ptr<RootScreenReport> rootScreenReport_;
 };
 
 // Settings of Qt's scene graph that must be in place before the Qt application exists.

@@ -258,6 +258,8 @@ class CompositionRoot {
     void endAcceptedInvitation();
     // Follows the session's mounted workspace into the window, one store at a time.
     void followMountedStore();
+    // The mounted workspace's store while the session has one, otherwise the launch's.
+    std::shared_ptr<WorkspaceStore> storeToShow() const;
     void replaceShownStore();
     // The person's own sign-out (the account menu, the entry screens): the one that also deletes
     // the cached workspaces of the account.

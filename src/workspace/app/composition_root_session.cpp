@@ -142,8 +142,11 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                                 MountedWorkspace& mounted) { activateTenant(tenant, mounted); },
         .syncDeactivator = [this](MountedWorkspace& mounted) { deactivateTenant(mounted); },
     });
+    // Registered before the entry screens follow the session, so the canvas is held back before
+    // they hear of a new mount.
     sessionObservation_ =
-        session_->observe({AppSessionAspect::activeWorkspace}, [this] { followMountedStore(); });
+        session_->observe({AppSessionAspect::activeWorkspace, AppSessionAspect::state},
+                          [this] { followMountedStore(); });
     buildInvitationAcceptance(config);
     return *session_;
 }
@@ -165,7 +168,18 @@ void CompositionRoot::deactivateTenant(MountedWorkspace& mounted) {
         TenantSessionWiring(tenantServices()).deactivate(*store);
 }
 
+std::shared_ptr<WorkspaceStore> CompositionRoot::storeToShow() const {
+    if (session_ && session_->activeWorkspaceStore())
+        if (auto* mounted =
+                dynamic_cast<MountedWorkspaceStore*>(session_->activeWorkspaceStore().get()))
+            return mounted->store();
+    return store_;
+}
+
 void CompositionRoot::followMountedStore() {
+    // Until the window is loaded over the store it is to show, it still shows the old one: the
+    // entry screens keep the canvas back meanwhile.
+    workspaceEntry_->setCanvasHeld(storeToShow() != shownStore_);
     // Posted: a mount may complete inside a view's own handler (a picked workspace opening from
     // its cache), and the window must not go from under it.
     if (replacementPosted_)
@@ -179,13 +193,11 @@ void CompositionRoot::followMountedStore() {
 
 void CompositionRoot::replaceShownStore() {
     replacementPosted_ = false;
-    std::shared_ptr<WorkspaceStore> next = store_;
-    if (session_ && session_->activeWorkspaceStore())
-        if (auto* mounted =
-                dynamic_cast<MountedWorkspaceStore*>(session_->activeWorkspaceStore().get()))
-            next = mounted->store();
-    if (next == shownStore_)
+    std::shared_ptr<WorkspaceStore> next = storeToShow();
+    if (next == shownStore_) {
+        workspaceEntry_->setCanvasHeld(false);
         return;
+    }
     // The old view models outlive the window that shows them: they go at the end of this scope,
     // after the host has put a window over the new ones in its place.
     auto mainFrame = std::move(mainFrame_);
@@ -203,6 +215,7 @@ void CompositionRoot::replaceShownStore() {
     buildWorkspaceViews();
     if (viewsReplaced_)
         viewsReplaced_();
+    workspaceEntry_->setCanvasHeld(false);
 }
 
 void CompositionRoot::signOutExplicitly() {

@@ -170,8 +170,18 @@ void WorkspaceEntryViewModel::apply(const WorkspaceEntrySnapshot& snapshot) {
     update();
 }
 
+void WorkspaceEntryViewModel::setCanvasHeld(bool held) {
+    if (held == canvasHeld_)
+        return;
+    canvasHeld_ = held;
+    update();
+}
+
 void WorkspaceEntryViewModel::update() {
-    const WorkspaceEntryChoice next = choose(snapshot_, showCreate_);
+    WorkspaceEntrySnapshot shown = snapshot_;
+    if (canvasHeld_)
+        shown.hasMountedWorkspace = false;
+    const WorkspaceEntryChoice next = choose(shown, showCreate_);
     if (next.screen == WorkspaceEntryScreen::create && choice_.screen != next.screen)
         rebuildCreateForm();
     // The texts of a screen follow the snapshot even when the screen stays.

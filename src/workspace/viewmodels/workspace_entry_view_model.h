@@ -168,6 +168,10 @@ class WorkspaceEntryViewModel : public QObject {
     // Stops following the session: the launch's own workspace shows at once again.
     void detachSession();
     bool isFollowingSession() const { return static_cast<bool>(session_); }
+    // While the window's views are still over another store than the session's mounted one, the
+    // canvas is held back (the workspace is still opening): the window would otherwise draw the
+    // other store's canvas until it is loaded again over the mounted one.
+    void setCanvasHeld(bool held);
 
     // The same, over plain values and actions, for a host that is not the session store.
     void setActions(WorkspaceEntryActions actions, std::function<void()> signOut);
@@ -245,6 +249,7 @@ class WorkspaceEntryViewModel : public QObject {
     std::function<void()> signOut_;
     WorkspaceEntrySnapshot snapshot_;
     bool showCreate_ = false;
+    bool canvasHeld_ = false;
     WorkspaceEntryChoice choice_{WorkspaceEntryScreen::canvas, {}, false};
     WorkspacePickerListModel workspaces_;
     WorkspaceCreateFormViewModel createForm_{

@@ -147,6 +147,14 @@ ApplicationWindow {
         }
     }
 
+    // The Workspace menu (F10) and its sign-out, loaded with the workspace screen.
+    Loader {
+        objectName: "workspace-commands"
+        active: root.launchGate.screen === "workspace"
+        Component.onCompleted: setSource("WorkspaceCommands.qml",
+                                         { shell: root.shell, auth: root.auth })
+    }
+
     // The desktop's prompts, and the dialog modules they use, are loaded at the first prompt.
     Loader {
         id: promptsLayer

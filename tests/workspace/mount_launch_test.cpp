@@ -1,0 +1,407 @@
+// The real executable signs in against a loopback backend the way a person does: the Google
+// button opens the browser (a stand-in `xdg-open` that notes the address), the browser's callback
+// starts a second `velnor` that hands the link to the running one, and the session mounts the
+// one workspace the backend offers. The window is followed from outside through the lines a
+// development build writes when asked (VELNOR_REPORT_ROOT_SCREEN): it must show the mounted
+// workspace's canvas, poll the backend at the session's own pace without spinning, go back to
+// the sign-in gate when the person signs out from the Workspace menu, and quit cleanly.
+
+// Before any Qt header: the workspace tabs have a case named `signals`, a Qt keyword macro.
+#include "core/services/user_state/remote_user_state.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <map>
+#include <string>
+
+#include "tests/support/fixture_http_server.h"
+#include "workspace/app/loopback_test_backend.h"
+#include "workspace/app/root_screen_report.h"
+
+namespace velnor {
+namespace {
+
+constexpr int kTimeoutMs = 60'000;
+// The session's polling period (BackendTenantServices).
+constexpr int kPollPeriodMs = 5'000;
+
+constexpr const char* kUserID = "e621e1f8-c36c-495a-93fc-0c247a3e6e5f";
+constexpr const char* kWorkspaceID = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
+constexpr const char* kChannelID = "3b0e6a52-58c4-4d0e-9f5c-2a7d1e8b9c40";
+
+Json workspaceJson() {
+    return {{"id", kWorkspaceID},
+            {"name", "Acme"},
+            {"slug", "acme"},
+            {"status", "active"},
+            {"version", 1}};
+}
+
+Json grantJson() {
+    return {{"membership_id", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+            {"user_id", kUserID},
+            {"role", "admin"},
+            {"membership_status", "active"},
+            {"membership_version", 1}};
+}
+
+// The backend of one signed-in person with one active workspace: the version policy, the auth
+// service, the workspace functions and the tenant's first polls. Anything else is a 404, which
+// the application must live with.
+void playBackend(FixtureHttpServer& server) {
+    server.on("POST", "/rest/v1/rpc/get_client_version_policy",
+              FixtureResponse::json(200, Json::parse(R"({"schema_version":1,"revision":3,
+                    "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
+                    "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})")));
+    server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
+        return FixtureResponse::json(200, {{"access_token", "access-1"},
+                                           {"refresh_token", "refresh-1"},
+                                           {"expires_in", 3600},
+                                           {"user",
+                                            {{"id", kUserID},
+                                             {"email", "ada@example.com"},
+                                             {"user_metadata", {{"full_name", "Ada"}}}}}});
+    });
+    server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
+    Json membership = grantJson();
+    membership["workspace"] = workspaceJson();
+    server.on("GET", "/functions/v1/workspace-bootstrap",
+              FixtureResponse::json(200, {{"version", 1}, {"memberships", {membership}}}));
+    server.on("POST", std::string("/functions/v1/workspaces/") + kWorkspaceID + "/activate",
+              FixtureResponse::json(200, {{"request_id", "req_0123456789abcdef0123456789abcdef"},
+                                          {"workspace", workspaceJson()},
+                                          {"membership", grantJson()},
+                                          {"active_workspace_id", kWorkspaceID},
+                                          {"replayed", false}}));
+    // The person's state on the backend names one channel and selects it, so the message sync
+    // has a channel to poll.
+    const Uuid channel = Uuid::fromLiteral(kChannelID);
+    RemoteUserState state;
+    const Timestamp stamp = timestampFromMillis(1'765'000'000'000);
+    state.customChannels = RemoteUserState::Entry<std::vector<WorkspaceChannel>>{
+        {WorkspaceChannel(channel, "general", WorkspaceChannel::Kind::channel, stamp, stamp, 0, 1,
+                          false, true)},
+        stamp};
+    state.selectedChannelID = RemoteUserState::Entry<std::optional<Uuid>>{channel, stamp};
+    server.on("POST", "/rest/v1/rpc/get_user_workspace_state",
+              FixtureResponse::json(200, {{"found", true},
+                                          {"revision", 1},
+                                          {"state", Json::parse(encodeRemoteUserState(state))}}));
+    // The store pushes its state back as soon as it has merged it.
+    server.on(
+        "POST", "/rest/v1/rpc/compare_and_swap_user_workspace_state",
+        [](const RecordedRequest& request) {
+            const auto expected = request.json()["p_expected_revision"].get<std::int64_t>();
+            return FixtureResponse::json(200, {{"outcome", "applied"}, {"revision", expected + 1}});
+        });
+    server.on("POST", "/rest/v1/rpc/create_channel",
+              FixtureResponse::json(200, {{"channel",
+                                           {{"id", kChannelID},
+                                            {"name", "general"},
+                                            {"visibility", "public"},
+                                            {"last_sequence", 0}}},
+                                          {"created", true}}));
+    server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
+    server.on("GET", "/rest/v1/workspace_agent_installations",
+              FixtureResponse::json(200, Json::array()));
+}
+
+// Requests per path from `first` on.
+std::map<std::string, int> hitsSince(const FixtureHttpServer& server, std::size_t first) {
+    std::map<std::string, int> hits;
+    const auto requests = server.requests();
+    for (std::size_t i = first; i < requests.size(); ++i)
+        ++hits[requests[i].method + " " + requests[i].path];
+    return hits;
+}
+
+std::string describe(const std::map<std::string, int>& hits) {
+    std::string text;
+    for (const auto& [path, count] : hits)
+        text += path + " x" + std::to_string(count) + "\n";
+    return text;
+}
+
+// The process's processor time so far, user and system, in milliseconds.
+long cpuMilliseconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(stat.readAll());
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ', Qt::SkipEmptyParts);
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    const long ticks = fields.value(11).toLong() + fields.value(12).toLong();
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// A private session bus with its own keyring, created unlocked in the test's home: the signed-in
+// session's tokens and the workspace cache's key go there, never into the user's keyring.
+class PrivateSecretService {
+  public:
+    explicit PrivateSecretService(const QString& home) {
+        const QString runtime = home + "/keyring-run";
+        QDir().mkpath(runtime);
+        QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile config(home + "/bus.conf");
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                    "<auth>EXTERNAL</auth><policy context=\"default\">"
+                                    "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                    "</busconfig>")
+                         .arg(runtime)
+                         .toUtf8());
+        config.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_DATA_HOME", home + "/keyring-data");
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        bus_.setProcessEnvironment(environment);
+        bus_.start("dbus-daemon",
+                   {"--nofork", "--print-address=1", "--config-file=" + config.fileName()});
+        if (!bus_.waitForReadyRead(kTimeoutMs))
+            return;
+        address_ = QString::fromUtf8(bus_.readLine().trimmed());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+        keyring_.setProcessEnvironment(environment);
+        keyring_.start("gnome-keyring-daemon",
+                       {"--foreground", "--unlock", "--components=secrets"});
+        keyring_.write("velnor-test");  // the new login keyring's password
+        keyring_.closeWriteChannel();
+    }
+    ~PrivateSecretService() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("velnor-test-keyring"));
+        for (QProcess* process : {&keyring_, &bus_}) {
+            process->kill();
+            process->waitForFinished(kTimeoutMs);
+        }
+    }
+
+    const QString& address() const { return address_; }
+
+    // Whether the keyring answers on the bus.
+    bool waitUntilReady() {
+        if (address_.isEmpty())
+            return false;
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(address_, QStringLiteral("velnor-test-keyring"));
+        return QTest::qWaitFor(
+            [&] {
+                return bus.isConnected() && bus.interface()->isServiceRegistered(
+                                                QStringLiteral("org.freedesktop.secrets"));
+            },
+            kTimeoutMs);
+    }
+
+  private:
+    QProcess bus_;
+    QProcess keyring_;
+    QString address_;
+};
+
+// Runs xdotool to its end; its standard output.
+QString xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(kTimeoutMs) || tool.exitCode() != 0) {
+        ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << ": "
+                      << tool.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QString executable() {
+    return QCoreApplication::applicationDirPath() + "/../src/workspace/velnor";
+}
+
+TEST(RootScreenReport, IsReadByDevelopmentAndTestBuildsOnly) {
+    using F = AuthBuildFlavor;
+    EXPECT_TRUE(RootScreenReport::isRequested(F::development, "1"));
+    EXPECT_TRUE(RootScreenReport::isRequested(F::test, "1"));
+    EXPECT_FALSE(RootScreenReport::isRequested(F::test, ""));
+    EXPECT_FALSE(RootScreenReport::isRequested(F::test, nullptr));
+    EXPECT_FALSE(RootScreenReport::isRequested(F::production, "1"));
+    EXPECT_FALSE(RootScreenReport::isRequested(F::internalQA, "1"));
+}
+
+TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToTheGate) {
+    FixtureHttpServer backend;
+    playBackend(backend);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString root = home.path();
+    for (const char* folder : {"config", "data", "run", "bin"})
+        QDir(root).mkpath(QString::fromUtf8(folder));
+    QFile::setPermissions(root + "/run",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PrivateSecretService keyring(root);
+    ASSERT_TRUE(keyring.waitUntilReady()) << "no keyring on the private bus";
+
+    // The browser: notes the address it is asked to open.
+    const QString opened = root + "/opened";
+    {
+        QFile browser(root + "/bin/xdg-open");
+        ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+        browser.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+        browser.close();
+        browser.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ExeOwner);
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", root);
+    environment.insert("XDG_CONFIG_HOME", root + "/config");
+    environment.insert("XDG_DATA_HOME", root + "/data");
+    environment.insert("XDG_RUNTIME_DIR", root + "/run");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+    environment.insert("PATH", root + "/bin:" + environment.value("PATH"));
+    environment.insert("VELNOR_FLAVOR", "development");
+    environment.insert("VELNOR_WORKSPACE_TENANCY", "1");
+    environment.insert("VELNOR_DEVELOPER_ID", "ada");
+    environment.insert(RootScreenReport::kVariable, "1");
+    // One rasterizer thread: software rendering would otherwise spread every frame over all the
+    // machine's cores, and the processor time measured below is the application's own work.
+    environment.insert("LP_NUM_THREADS", "1");
+    environment.insert(loopback_test_backend::kUrlVariable,
+                       QString::fromStdString(backend.baseUrl()));
+
+    QProcess app;
+    QString log;
+    app.setProcessEnvironment(environment);
+    QObject::connect(&app, &QProcess::readyReadStandardError,
+                     [&] { log += QString::fromUtf8(app.readAllStandardError()); });
+    app.start(executable(), {});
+    const auto finish = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    });
+    // The screens the window has shown, in order.
+    const auto screens = [&] {
+        QStringList shown;
+        static const QRegularExpression line(QStringLiteral("^root screen: (.*)$"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(log); it.hasNext();)
+            shown.push_back(it.next().captured(1));
+        return shown;
+    };
+    const auto waitForScreen = [&](const QString& screen, qsizetype after) {
+        return QTest::qWaitFor([&] { return screens().indexOf(screen, after) >= 0; }, kTimeoutMs);
+    };
+    const QString gate = QStringLiteral("signIn");
+    const QString mounted = QStringLiteral("workspace canvas, mounted workspace");
+
+    ASSERT_TRUE(waitForScreen(gate, 0)) << log.toStdString();
+    const QString window =
+        xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(app.processId())})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    ASSERT_FALSE(window.isEmpty()) << log.toStdString();
+    xdotool({"windowfocus", "--sync", window});
+
+    // The e-mail field has the focus; the Google button comes before it.
+    xdotool({"key", "--delay", "100", "shift+Tab", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, kTimeoutMs))
+        << log.toStdString();
+    QFile openedFile(opened);
+    ASSERT_TRUE(openedFile.open(QIODevice::ReadOnly));
+    const QUrl authorize(QString::fromUtf8(openedFile.readLine().trimmed()));
+    EXPECT_EQ(authorize.host(), QUrl(QString::fromUtf8(loopback_test_backend::kOrigin.data(),
+                                                       loopback_test_backend::kOrigin.size()))
+                                    .host());
+    EXPECT_EQ(authorize.path(), QStringLiteral("/auth/v1/authorize"));
+    const QString callback =
+        QUrlQuery(authorize).queryItemValue("redirect_to", QUrl::FullyDecoded) + "&code=the-code";
+    ASSERT_TRUE(callback.startsWith("velnor://auth/callback")) << callback.toStdString();
+
+    // The browser's callback: a second launch hands the link over and ends.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(executable(), {callback});
+    ASSERT_TRUE(second.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    const qsizetype beforeCallback = screens().size();
+    ASSERT_TRUE(waitForScreen(mounted, beforeCallback)) << log.toStdString();
+    // Reloaded over the mounted workspace without drawing the launch's own canvas on the way.
+    EXPECT_FALSE(screens().mid(beforeCallback).contains("workspace canvas, launch workspace"))
+        << log.toStdString();
+    auto signIn = hitsSince(backend, 0);
+    EXPECT_EQ(signIn["POST /auth/v1/token"], 1) << describe(signIn);
+    EXPECT_EQ(signIn["GET /functions/v1/workspace-bootstrap"], 1) << describe(signIn);
+
+    // Mounted: the message sync polls the selected channel at the session's pace, and the
+    // process idles between polls. Watched from one poll to the next, once the window has settled.
+    const auto polls = [&] { return hitsSince(backend, 0)["GET /rest/v1/messages"]; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls() >= 1; }, kTimeoutMs))
+        << describe(hitsSince(backend, 0)) << log.toStdString();
+    const std::size_t watchedFrom = backend.requests().size();
+    const int pollsBefore = polls();
+    const long cpuBefore = cpuMilliseconds(app.processId());
+    QElapsedTimer watched;
+    watched.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls() > pollsBefore; }, kTimeoutMs))
+        << describe(hitsSince(backend, watchedFrom)) << log.toStdString();
+    const qint64 elapsed = watched.elapsed();
+    const double cpuShare =
+        static_cast<double>(cpuMilliseconds(app.processId()) - cpuBefore) / elapsed;
+    const auto polled = hitsSince(backend, watchedFrom);
+    EXPECT_GE(elapsed, kPollPeriodMs / 2) << "polled again right away\n" << describe(polled);
+    for (const auto& [path, count] : polled)
+        EXPECT_LE(count, 2) << path << " within one polling period\n" << describe(polled);
+    EXPECT_LT(cpuShare, 0.5) << "the mounted workspace keeps the processor busy";
+
+    // Signing out from the Workspace menu (F10; Sign Out is its last item) brings the gate back.
+    const qsizetype mountedShownAt = screens().size();
+    xdotool({"key", "--delay", "100", "F10"});
+    for (int i = 0; i < 12; ++i)
+        xdotool({"key", "Down"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitForScreen(gate, mountedShownAt)) << log.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hitsSince(backend, 0)["POST /auth/v1/logout"] == 1; },
+                                kTimeoutMs));
+
+    // Nothing of the workspace reaches the backend once signed out: watched over a polling period
+    // and a half. (The window loaded over the launch's store checks the version, as every new
+    // window does.)
+    const std::size_t signedOut = backend.requests().size();
+    const auto tenantRequests = [&] {
+        auto hits = hitsSince(backend, signedOut);
+        hits.erase("POST /rest/v1/rpc/get_client_version_policy");
+        return hits;
+    };
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !tenantRequests().empty(); }, kPollPeriodMs * 3 / 2))
+        << describe(tenantRequests());
+
+    // Quits as at the end of a desktop session: in order, with exit code 0.
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(kTimeoutMs));
+    log += QString::fromUtf8(app.readAllStandardError());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+}
+
+}  // namespace
+}  // namespace velnor
