@@ -13,14 +13,14 @@ std::size_t atLeastOne(int value) {
     return static_cast<std::size_t>(std::max(value, 1));
 }
 
-template <typename T>
-std::vector<T> lastElements(const std::vector<T>& list, int limit) {
+template <typename List>
+std::vector<typename List::value_type> lastElements(const List& list, int limit) {
     const std::size_t count = std::min(list.size(), static_cast<std::size_t>(std::max(limit, 0)));
-    return std::vector<T>(list.end() - static_cast<std::ptrdiff_t>(count), list.end());
+    return {list.end() - static_cast<std::ptrdiff_t>(count), list.end()};
 }
 
-template <typename T>
-void keepLast(std::vector<T>& list, std::size_t max) {
+template <typename List>
+void keepLast(List& list, std::size_t max) {
     if (list.size() > max)
         list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(max));
 }
@@ -30,16 +30,24 @@ void keepLast(std::vector<T>& list, std::size_t max) {
 InMemoryInboundThreadStore::InMemoryInboundThreadStore(int maxTurnsPerThread)
     : maxTurns_(atLeastOne(maxTurnsPerThread)) {}
 
+InMemoryInboundThreadStore::Shard& InMemoryInboundThreadStore::shardOf(
+    const std::string& chatId) const {
+    return shards_[std::hash<std::string>{}(chatId) % kShards];
+}
+
 std::vector<AgentMessage> InMemoryInboundThreadStore::history(const std::string& chatId,
                                                               int limit) const {
-    std::lock_guard lock(mutex_);
-    const auto it = threads_.find(chatId);
-    return it == threads_.end() ? std::vector<AgentMessage>{} : lastElements(it->second, limit);
+    Shard& shard = shardOf(chatId);
+    std::lock_guard lock(shard.mutex);
+    const auto it = shard.threads.find(chatId);
+    return it == shard.threads.end() ? std::vector<AgentMessage>{}
+                                     : lastElements(it->second, limit);
 }
 
 void InMemoryInboundThreadStore::append(const std::string& chatId, const AgentMessage& message) {
-    std::lock_guard lock(mutex_);
-    auto& turns = threads_[chatId];
+    Shard& shard = shardOf(chatId);
+    std::lock_guard lock(shard.mutex);
+    auto& turns = shard.threads[chatId];
     turns.push_back(message);
     keepLast(turns, maxTurns_);
 }

@@ -3,7 +3,9 @@
 // The running history of each outside conversation (one chat of the iMessage bridge), so the
 // agent answering the next text sees what was said before. Each chat keeps only its newest turns.
 
+#include <array>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,8 +30,17 @@ class InMemoryInboundThreadStore final : public InboundThreadStoring {
     void append(const std::string& chatId, const AgentMessage& message) override;
 
   private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::vector<AgentMessage>, std::less<>> threads_;
+    // Chats are split by id, each part under its own lock: turns of different chats rarely wait
+    // for each other, and a chat's turns stay in order under its part's lock.
+    static constexpr std::size_t kShards = 16;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        // Deques: dropping the oldest turn of a full chat moves nothing while the lock is held.
+        std::map<std::string, std::deque<AgentMessage>, std::less<>> threads;
+    };
+    Shard& shardOf(const std::string& chatId) const;
+
+    mutable std::array<Shard, kShards> shards_;
     std::size_t maxTurns_;
 };
 

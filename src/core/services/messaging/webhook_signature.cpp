@@ -37,9 +37,26 @@ Bytes signedMessage(std::string_view timestamp, std::string_view body) {
 WebhookSignatureVerifier::WebhookSignatureVerifier(SecretBytes secret, const Clock& clock,
                                                    std::size_t maxRemembered)
     : secret_(std::move(secret)), clock_(clock), maxRemembered_(maxRemembered) {
-    // Room for every signature it may remember, so a growing set never stops every request
-    // behind its lock while it rehashes.
-    seen_.reserve(maxRemembered_);
+    // Room for every signature it may remember (digests spread evenly over the shards), so a
+    // growing set never stops requests behind its lock while it rehashes.
+    for (auto& shard : shards_)
+        shard.seen.reserve(maxRemembered_ / kShards + maxRemembered_ / (4 * kShards) + 16);
+}
+
+void WebhookSignatureVerifier::expire(Shard& shard, std::int64_t now) {
+    while (!shard.seenUntil.empty() && shard.seenUntil.begin()->first < now) {
+        shard.seen.erase(shard.seenUntil.begin()->second);
+        shard.seenUntil.erase(shard.seenUntil.begin());
+        remembered_.fetch_sub(1);
+    }
+}
+
+bool WebhookSignatureVerifier::takePlace() {
+    auto count = remembered_.load();
+    while (count < maxRemembered_)
+        if (remembered_.compare_exchange_weak(count, count + 1))
+            return true;
+    return false;
 }
 
 std::string WebhookSignatureVerifier::sign(ByteView secret, std::string_view timestamp,
@@ -66,17 +83,27 @@ WebhookSignatureVerifier::Verdict WebhookSignatureVerifier::verify(
         return Verdict::badSignature;
 
     std::string key(code->begin(), code->end());
-    std::lock_guard lock(mutex_);
-    while (!seenUntil_.empty() && seenUntil_.begin()->first < now) {
-        seen_.erase(seenUntil_.begin()->second);
-        seenUntil_.erase(seenUntil_.begin());
-    }
-    if (seen_.contains(key))
+    Shard& shard = shards_[static_cast<std::uint8_t>(key[0]) % kShards];
+    std::unique_lock lock(shard.mutex);
+    expire(shard, now);
+    if (shard.seen.contains(key))
         return Verdict::replayed;
-    if (seen_.size() >= maxRemembered_)
-        return Verdict::overloaded;
-    seen_.insert(key);
-    seenUntil_.emplace(*seconds + tolerance.count(), std::move(key));
+    if (!takePlace()) {
+        // Full: other shards may hold signatures that could no longer pass. One lock at a time,
+        // so two full shards never wait for each other.
+        lock.unlock();
+        for (auto& other : shards_) {
+            std::lock_guard sweep(other.mutex);
+            expire(other, now);
+        }
+        lock.lock();
+        if (shard.seen.contains(key))
+            return Verdict::replayed;
+        if (!takePlace())
+            return Verdict::overloaded;
+    }
+    shard.seen.insert(key);
+    shard.seenUntil.emplace(*seconds + tolerance.count(), std::move(key));
     return Verdict::accepted;
 }
 

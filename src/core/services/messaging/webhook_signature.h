@@ -5,6 +5,8 @@
 // 1970-01-01T00:00:00Z in decimal, X-Velnor-Signature the hex HMAC-SHA256 of the timestamp, ".",
 // and the raw body. Without it any local process or web page could post as any linked sender.
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -44,12 +46,25 @@ class WebhookSignatureVerifier {
     static std::string sign(ByteView secret, std::string_view timestamp, std::string_view body);
 
   private:
+    // The memory is split by digest, each part under its own lock, so concurrent requests rarely
+    // wait for each other; the cap counts all parts together.
+    static constexpr std::size_t kShards = 16;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::unordered_set<std::string> seen;
+        std::multimap<std::int64_t, std::string> seenUntil;  // seconds since 1970 -> digest bytes
+    };
+
+    // Forgets what could no longer pass at `now`; the caller holds the shard's lock.
+    void expire(Shard& shard, std::int64_t now);
+    // Takes one place of the cap; false when it is full.
+    bool takePlace();
+
     SecretBytes secret_;
     const Clock& clock_;
     std::size_t maxRemembered_;
-    std::mutex mutex_;
-    std::unordered_set<std::string> seen_;
-    std::multimap<std::int64_t, std::string> seenUntil_;  // seconds since 1970 -> digest bytes
+    std::array<Shard, kShards> shards_;
+    std::atomic<std::size_t> remembered_{0};
 };
 
 }  // namespace velnor

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/services/messaging/webhook_signature.h"
 
@@ -74,6 +78,29 @@ TEST_F(SignatureFixture, RemembersSignaturesOnlyWhileTheyCouldPassAndNeverForget
     const std::string later = "1700000301";
     EXPECT_EQ(verifier.verify(later, sign(later, "d"), "d"), Verdict::accepted);
     EXPECT_EQ(verifier.verify(now, sign(now, "a"), "a"), Verdict::stale);
+}
+
+TEST(WebhookSignatureVerifier, ConcurrentDeliveriesOfOneSignatureAreAcceptedOnce) {
+    ManualClock clock;
+    WebhookSignatureVerifier verifier{SecretBytes(asBytes("bridge-secret")), clock};
+    const std::string now = "1700000000";
+    std::vector<std::pair<std::string, std::string>> signed_;
+    for (int i = 0; i < 200; ++i) {
+        const std::string body = "text " + std::to_string(i);
+        signed_.emplace_back(body,
+                             WebhookSignatureVerifier::sign(asBytes("bridge-secret"), now, body));
+    }
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 8; ++t)
+        senders.emplace_back([&] {
+            for (const auto& [body, signature] : signed_)
+                if (verifier.verify(now, signature, body) == Verdict::accepted)
+                    accepted.fetch_add(1);
+        });
+    for (auto& sender : senders)
+        sender.join();
+    EXPECT_EQ(accepted.load(), 200);
 }
 
 }  // namespace
