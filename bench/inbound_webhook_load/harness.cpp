@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -68,32 +69,43 @@ std::string sender(std::size_t n) {
     return "+1555000" + std::to_string(1000 + n % kSenders);
 }
 
-// The runner of a model that answers at once; it counts every text routed to it.
+// The runner of a model that answers at once; it counts every text routed to it. The counts are
+// split by text over shards with a lock each, so the count itself never queues the requests.
 class CountingRunner final : public InboundAgentRunning {
   public:
-    // Room for every request up front: a rehash under the lock would stall the routes it counts.
-    explicit CountingRunner(std::size_t expected) { routed_.reserve(expected); }
+    // Room for every request up front: a rehash under a lock would stall the routes it counts.
+    explicit CountingRunner(std::size_t expected) {
+        for (auto& shard : shards_)
+            shard.routed.reserve(expected / kShards + expected / (4 * kShards) + 16);
+    }
     InboundAgentReply reply(const std::string& text, std::shared_ptr<const AgentChannelContext>,
                             const InboundTurn&, std::stop_token) override {
-        std::lock_guard lock(mutex_);
-        ++routed_[text];
+        auto& shard = shards_[std::hash<std::string>{}(text) % kShards];
+        std::lock_guard lock(shard.mutex);
+        ++shard.routed[text];
         return {"ok", "Soline"};
     }
     void report() {
-        std::lock_guard lock(mutex_);
-        std::size_t total = 0, duplicates = 0;
-        for (const auto& [text, count] : routed_) {
-            total += count;
-            duplicates += count > 1 ? count - 1 : 0;
+        std::size_t total = 0, distinct = 0, duplicates = 0;
+        for (auto& shard : shards_) {
+            std::lock_guard lock(shard.mutex);
+            distinct += shard.routed.size();
+            for (const auto& [text, count] : shard.routed) {
+                total += count;
+                duplicates += count > 1 ? count - 1 : 0;
+            }
         }
-        std::printf("ROUTED total=%zu distinct=%zu duplicates=%zu\n", total, routed_.size(),
-                    duplicates);
+        std::printf("ROUTED total=%zu distinct=%zu duplicates=%zu\n", total, distinct, duplicates);
         std::fflush(stdout);
     }
 
   private:
-    std::mutex mutex_;
-    std::unordered_map<std::string, std::size_t> routed_;
+    static constexpr std::size_t kShards = 64;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::size_t> routed;
+    };
+    std::array<Shard, kShards> shards_;
 };
 
 class CountingChannel final : public MessagingChannel {
@@ -161,9 +173,14 @@ int main(int argc, char** argv) {
     auto verifier = std::make_shared<WebhookSignatureVerifier>(
         SecretBytes(asBytes(kSecret)), SystemClock::shared(), a.requests + 1);
     auto handler = std::make_shared<InboundWebhookHandler>(router, verifier);
+    // Answers other than 200 from the handler; wrk's non-2xx beyond these came from the listener.
+    std::atomic<std::size_t> refused{0};
     auto receiver = std::make_unique<InboundWebhookReceiver>(
-        [handler](const InboundWebhookRequest& request, std::stop_token stop) {
-            return handler->handle(request, stop);
+        [handler, &refused](const InboundWebhookRequest& request, std::stop_token stop) {
+            auto response = handler->handle(request, stop);
+            if (response.status != 200)
+                refused.fetch_add(1, std::memory_order_relaxed);
+            return response;
         },
         InboundWebhookReceiver::Options{.port = a.port});
     receiver->start();
@@ -173,5 +190,6 @@ int main(int argc, char** argv) {
     sigwait(&signals, &received);
     receiver.reset();  // every open connection ends first
     runner->report();
+    std::printf("HANDLER non_200=%zu\n", refused.load());
     return 0;
 }
