@@ -35,7 +35,7 @@ constexpr int kSenders = 64;
 struct Arguments {
     std::uint16_t port = 18788;
     bool fileStores = false;
-    std::size_t requests = 1'200'000;
+    std::size_t requests = 2'400'000;
     int threads = 4;
     std::filesystem::path folder;
 };

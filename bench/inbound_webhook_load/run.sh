@@ -8,7 +8,8 @@
 #   STORES=file bench/inbound_webhook_load/run.sh     the JSON file stores
 #
 # BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
-# THREADS, REQUESTS and PORT can be set.
+# THREADS, REQUESTS and PORT can be set. Each wrk thread gets REQUESTS/THREADS distinct requests,
+# enough for one thread alone at 20,000 requests/s for 30 s; a thread that runs out shows as non-2xx.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,7 +18,7 @@ STORES=${STORES:-memory}
 CONNECTIONS=${CONNECTIONS:-64}
 DURATION=${DURATION:-30s}
 THREADS=${THREADS:-4}
-REQUESTS=${REQUESTS:-1200000}
+REQUESTS=${REQUESTS:-2400000}
 PORT=${PORT:-18788}
 
 if [ ! -x "$BUILD/bench/inbound_webhook_load_harness" ]; then
