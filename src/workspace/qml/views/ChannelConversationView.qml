@@ -380,7 +380,6 @@ Item {
             required property bool authorizationActionAvailable
             required property string authorizationActionReason
             required property bool authorizationCanDisconnect
-            required property var blocks
             required property bool hasMentions
             required property string styledText
             readonly property bool isStructured: kind === "structuredAgentMessage"
@@ -517,20 +516,49 @@ Item {
                                     objectName: "message-body"
                                     visible: row.isStructured
                                     width: parent.width
-                                    blocks: row.isStructured ? row.blocks : []
+                                    text: row.isStructured ? row.text : ""
                                 }
-                                Text {
+                                // The text as one Text item would show it, in settled pieces and
+                                // an open tail: a streamed answer lays out only its tail again.
+                                Column {
                                     objectName: "message-body"
+                                    readonly property string text: row.text
                                     visible: row.showsText && !row.isStructured
                                     width: parent.width
-                                    text: row.text
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font.family: root.bodyFamily
-                                    font.pixelSize: 14
-                                    lineHeight: 1.2
-                                    color: Theme.primaryText
-                                    opacity: 0.92
+
+                                    SettledTextModel {
+                                        id: settledText
+                                        text: row.isStructured ? "" : row.text
+                                        font: openText.font
+                                        width: openText.width
+                                    }
+                                    Repeater {
+                                        model: settledText
+                                        delegate: Text {
+                                            required property string piece
+                                            objectName: "settled-text"
+                                            width: openText.width
+                                            text: piece
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            font: openText.font
+                                            lineHeight: 1.2
+                                            color: Theme.primaryText
+                                            opacity: 0.92
+                                        }
+                                    }
+                                    Text {
+                                        id: openText
+                                        width: parent.width
+                                        text: settledText.tail
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.family: root.bodyFamily
+                                        font.pixelSize: 14
+                                        lineHeight: 1.2
+                                        color: Theme.primaryText
+                                        opacity: 0.92
+                                    }
                                 }
                                 // Made only while the agent is waiting: most rows never are.
                                 Loader {
