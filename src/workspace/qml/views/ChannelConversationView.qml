@@ -28,13 +28,60 @@ Item {
         property real shadowOpacity: 0.018
         default property alias content: rowCardHolder.data
 
-        Rectangle {
+        // The shadow is drawn only where it shows: around the card and under its rounded
+        // corners. Under the rest of the card it would darken by less than one level of colour,
+        // yet a tall card (a long answer streaming in) would blend it there on every frame.
+        Item {
+            id: shadow
+            readonly property real bandTop: rowCard.radius + 3
+            readonly property real bandBottom: height - rowCard.radius - 9
+            readonly property bool banded: bandBottom > bandTop
             x: -1
             y: 4
             width: parent.width + 2
             height: parent.height + 2
-            radius: rowCard.radius + 1
-            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+
+            Item {
+                width: shadow.width
+                height: shadow.banded ? shadow.bandTop : shadow.height
+                clip: shadow.banded
+                Rectangle {
+                    width: shadow.width
+                    height: shadow.height
+                    radius: rowCard.radius + 1
+                    color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                }
+            }
+            // Beside the card and under its rim, which lets more of the shadow through.
+            Rectangle {
+                visible: shadow.banded
+                y: shadow.bandTop
+                width: 2
+                height: shadow.bandBottom - shadow.bandTop
+                color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+            }
+            Rectangle {
+                visible: shadow.banded
+                x: shadow.width - 2
+                y: shadow.bandTop
+                width: 2
+                height: shadow.bandBottom - shadow.bandTop
+                color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+            }
+            Item {
+                visible: shadow.banded
+                y: shadow.bandBottom
+                width: shadow.width
+                height: shadow.height - shadow.bandBottom
+                clip: true
+                Rectangle {
+                    y: -shadow.bandBottom
+                    width: shadow.width
+                    height: shadow.height
+                    radius: rowCard.radius + 1
+                    color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                }
+            }
         }
         Rectangle {
             anchors.fill: parent
