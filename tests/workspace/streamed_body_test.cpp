@@ -169,6 +169,10 @@ TEST(SettledText, PiecesAndTailWrapExactlyAsOneTextAndSettledPiecesKeepTheirItem
     view.expectSameLayout("narrower");
     view.root->setProperty("text", text.mid(40));
     view.expectSameLayout("replaced");
+    // A piece that ends at a line feed: the next piece starts the line.
+    view.root->setProperty("text", text + QStringLiteral("\nThe end."));
+    view.expectSameLayout("after a line feed");
+    EXPECT_EQ(model->tail(), QStringLiteral("The end."));
     view.root->setProperty("text", QStringLiteral("Short"));
     EXPECT_EQ(model->count(), 0);
     EXPECT_EQ(model->tail(), QStringLiteral("Short"));

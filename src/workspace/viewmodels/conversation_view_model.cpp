@@ -173,8 +173,12 @@ ConversationMessageListModel::Refresh ConversationMessageListModel::refresh(
 
 QList<int> ConversationMessageListModel::changedRoles(const ConversationRow& before,
                                                       const ConversationRow& now) const {
-    auto roles = roleNames().keys();
-    std::ranges::sort(roles);
+    // The same for every model: built once.
+    static const QList<int> roles = [this] {
+        auto keys = roleNames().keys();
+        std::ranges::sort(keys);
+        return keys;
+    }();
     // The roles built from the text are compared by what they are built from.
     const bool textChanged =
         before.text != now.text || before.kind != now.kind || before.mentions != now.mentions;
