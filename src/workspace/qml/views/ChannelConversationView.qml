@@ -52,34 +52,42 @@ Item {
                     color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
                 }
             }
-            // Beside the card and under its rim, which lets more of the shadow through.
-            Rectangle {
-                visible: shadow.banded
-                y: shadow.bandTop
-                width: 2
-                height: shadow.bandBottom - shadow.bandTop
-                color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
-            }
-            Rectangle {
-                visible: shadow.banded
-                x: shadow.width - 2
-                y: shadow.bandTop
-                width: 2
-                height: shadow.bandBottom - shadow.bandTop
-                color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
-            }
-            Item {
-                visible: shadow.banded
-                y: shadow.bandBottom
-                width: shadow.width
-                height: shadow.height - shadow.bandBottom
-                clip: true
-                Rectangle {
-                    y: -shadow.bandBottom
-                    width: shadow.width
-                    height: shadow.height
-                    radius: rowCard.radius + 1
-                    color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+            // Made only for a card tall enough to have the band: most rows never are.
+            Loader {
+                active: shadow.banded
+                sourceComponent: Component {
+                    Item {
+                        width: shadow.width
+                        height: shadow.height
+                        // Beside the card and under its rim, which lets more of the shadow
+                        // through.
+                        Rectangle {
+                            y: shadow.bandTop
+                            width: 2
+                            height: shadow.bandBottom - shadow.bandTop
+                            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                        }
+                        Rectangle {
+                            x: shadow.width - 2
+                            y: shadow.bandTop
+                            width: 2
+                            height: shadow.bandBottom - shadow.bandTop
+                            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                        }
+                        Item {
+                            y: shadow.bandBottom
+                            width: shadow.width
+                            height: shadow.height - shadow.bandBottom
+                            clip: true
+                            Rectangle {
+                                y: -shadow.bandBottom
+                                width: shadow.width
+                                height: shadow.height
+                                radius: rowCard.radius + 1
+                                color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                            }
+                        }
+                    }
                 }
             }
         }
