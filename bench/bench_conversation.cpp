@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -256,6 +257,14 @@ BENCHMARK(BM_StreamedDeltaChangesOneRow)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
 
+// The main thread's own processor time: on a shared machine, the frame's work without the time
+// other processes took the processor from it.
+double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void BM_StreamingAt200DeltasASecondFrameTime(benchmark::State& state) {
     application();
     Scene scene;
@@ -263,7 +272,7 @@ void BM_StreamingAt200DeltasASecondFrameTime(benchmark::State& state) {
     Window window(conversation);
     startAnswer(scene);
     window.frame();
-    std::vector<double> frames;
+    std::vector<double> frames, applying, rendering, working;
     for (auto _ : state) {
         // A frame of 16 ms at 200 deltas a second brings three or four deltas. They arrive on
         // the worker while the window draws the frame before; the frame starts with them
@@ -275,14 +284,34 @@ void BM_StreamingAt200DeltasASecondFrameTime(benchmark::State& state) {
         while (scene.road->written() < target)
             std::this_thread::yield();
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMicroseconds();
         scene.executor.runUntil(
             [&] { return scene.store->messages(scene.big).back().text.size() >= before + 120; });
-        window.frame();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // The frame of Window::frame in its two steps: the window's own frame (polish, layout,
+        // render), then the grab.
+        const auto applied = Clock::now();
+        QCoreApplication::processEvents();
+        const auto rendered = Clock::now();
+        benchmark::DoNotOptimize(window.view.grabWindow());
+        const auto end = Clock::now();
+        working.push_back(threadCpuMicroseconds() - cpuStart);
+        const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         frames.push_back(seconds * 1e6);
+        applying.push_back(std::chrono::duration<double, std::micro>(applied - start).count());
+        rendering.push_back(std::chrono::duration<double, std::micro>(rendered - applied).count());
     }
     reportLatencyPercentiles(state, frames);
+    // Where the time of a slow frame goes: applying the deltas to the store, the list model and
+    // the bindings of the row, or laying out and rendering the window.
+    for (auto* part : {&applying, &rendering, &working})
+        std::sort(part->begin(), part->end());
+    if (!frames.empty()) {
+        const auto p95 = std::min(frames.size() - 1, frames.size() * 95 / 100);
+        state.counters["apply_p95_us"] = applying[p95];
+        state.counters["render_p95_us"] = rendering[p95];
+        state.counters["main_thread_cpu_p95_us"] = working[p95];
+    }
     std::sort(frames.begin(), frames.end());
     state.counters["p95_us"] =
         frames.empty() ? 0.0 : frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];

@@ -35,10 +35,13 @@ int countBodies(QQuickItem* item) {
 // An answer that writes its first words, starts a tool and then waits until it is stopped.
 class MidStreamRoad final : public AgentReplyRoad {
   public:
+    explicit MidStreamRoad(std::string text) : text_(std::move(text)) {}
     bool hasModelProvider() const override { return true; }
     void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
                  std::stop_token stop) override {
-        writer.append("Drafting the milestones from the roadmap and the last stand-ups.");
+        // In deltas, as a model streams them.
+        for (std::size_t at = 0; at < text_.size(); at += 40)
+            writer.append(text_.substr(at, 40));
         writer.usingTool("search_workspace_docs");
         std::mutex mutex;
         std::condition_variable_any never;
@@ -46,7 +49,24 @@ class MidStreamRoad final : public AgentReplyRoad {
         never.wait(lock, stop, [] { return false; });
         throw CancelledError();
     }
+
+  private:
+    std::string text_;
 };
+
+// A long answer: paragraphs of running prose that wrap over many lines.
+std::string longAnswer() {
+    std::string text;
+    for (int paragraph = 0; paragraph < 4; ++paragraph) {
+        if (paragraph > 0)
+            text += "\n\n";
+        for (int sentence = 0; sentence < 6; ++sentence)
+            text += "Milestone " + std::to_string(paragraph * 6 + sentence + 1) +
+                    " moves the launch forward: its owner confirms the date, the risks are "
+                    "written down and the review signs it off. ";
+    }
+    return text;
+}
 
 // Canvases (generated avatars) paint once on screen; each says when it has.
 int pendingCanvases(QQuickItem* item) {
@@ -60,7 +80,7 @@ int pendingCanvases(QQuickItem* item) {
 // Renders the fixture workspace's selected conversation after a message and its simulated
 // answer, with a draft in the composer, as a real window in one appearance, and keeps the
 // picture under renders/ of the test's working folder for a person to look at.
-QImage renderConversation(const QString& mode, bool streaming) {
+QImage renderConversation(const QString& mode, bool streaming, const std::string& answer = {}) {
     AppearanceFonts::load();
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
@@ -75,7 +95,12 @@ QImage renderConversation(const QString& mode, bool streaming) {
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
         .clock = executor.clock(),
-        .replyRoad = streaming ? std::make_shared<MidStreamRoad>() : AgentReplyRoad::none(),
+        .replyRoad = streaming ? std::make_shared<MidStreamRoad>(
+                                     answer.empty() ? std::string("Drafting the milestones from "
+                                                                  "the roadmap and the last "
+                                                                  "stand-ups.")
+                                                    : answer)
+                               : AgentReplyRoad::none(),
     });
     ConversationViewModel conversation(store);
     conversation.composer()->setDraft(QStringLiteral("Can you turn the plan into milestones?"));
@@ -120,8 +145,9 @@ QImage renderConversation(const QString& mode, bool streaming) {
         image = view.grabWindow();
     }
     QDir().mkpath(QStringLiteral("renders"));
-    image.save(QStringLiteral("renders/conversation-%1%2.png")
-                   .arg(mode, streaming ? QStringLiteral("-streaming") : QString()));
+    image.save(QStringLiteral("renders/conversation-%1%2%3.png")
+                   .arg(mode, streaming ? QStringLiteral("-streaming") : QString(),
+                        answer.empty() ? QString() : QStringLiteral("-long")));
     return image;
 }
 
@@ -134,6 +160,14 @@ TEST(ConversationRender, RendersTheFixtureConversationInLightAndDark) {
     ASSERT_FALSE(light.isNull());
     ASSERT_FALSE(dark.isNull());
     EXPECT_EQ(light.size(), dark.size());
+    EXPECT_NE(light, dark);
+}
+
+TEST(ConversationRender, ALongStreamedAnswerInLightAndDark) {
+    const QImage light = renderConversation(QStringLiteral("light"), true, longAnswer());
+    const QImage dark = renderConversation(QStringLiteral("dark"), true, longAnswer());
+    ASSERT_FALSE(light.isNull());
+    ASSERT_FALSE(dark.isNull());
     EXPECT_NE(light, dark);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -156,6 +157,58 @@ TEST_F(ConversationTyping, AStreamedAnswerGrowsInItsRow) {
     road->feed(" the milestones");
     EXPECT_TRUE(growsTo(QStringLiteral("Drafting the milestones")));
     EXPECT_EQ(conversation.messages()->rowCount(), rows) << "the same row grew";
+    road->feed("");
+    EXPECT_TRUE(
+        executor.runUntil([&] { return !store->isReplyPending(*store->selectedChannelID()); }));
+}
+
+// The items under `item` named `name`.
+QList<QQuickItem*> named(QQuickItem* item, const QString& name) {
+    QList<QQuickItem*> out;
+    if (item->objectName() == name)
+        out << item;
+    for (auto* child : item->childItems())
+        out << named(child, name);
+    return out;
+}
+
+TEST_F(ConversationTyping, ALongStreamedAnswerLaysOutOnlyItsLastLinesAgain) {
+    auto road = std::make_shared<FedRoad>();
+    auto store = WorkspaceStore::create({.stateRepository = repository,
+                                         .executor = executor,
+                                         .dateProvider = dates,
+                                         .environmentPolicy = qaPolicy(),
+                                         .clock = executor.clock(),
+                                         .replyRoad = road});
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    auto* list = ui.find("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(store->sendMessage("Plan the launch"));
+
+    std::string answer;
+    QList<QPointer<QQuickItem>> settled;
+    for (int delta = 0; delta < 120; ++delta) {
+        const std::string piece =
+            delta % 15 == 14 ? "\n\nNext part: " : "and the next step of the plan ";
+        answer += piece;
+        road->feed(piece);
+        ASSERT_TRUE(executor.runUntil([&] {
+            QCoreApplication::processEvents();
+            return bodies(list).contains(QString::fromStdString(answer));
+        })) << "delta "
+            << delta;
+        // Every settled line keeps the item it was first drawn with.
+        const auto now = named(list, QStringLiteral("settled-text"));
+        for (qsizetype i = 0; i < settled.size(); ++i) {
+            ASSERT_FALSE(settled[i].isNull()) << "delta " << delta;
+            EXPECT_EQ(settled[i].data(), now.value(i)) << "delta " << delta;
+        }
+        settled = {now.begin(), now.end()};
+    }
+    EXPECT_GE(settled.size(), 5);
     road->feed("");
     EXPECT_TRUE(
         executor.runUntil([&] { return !store->isReplyPending(*store->selectedChannelID()); }));

@@ -271,6 +271,13 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
         EXPECT_EQ(signal.at(0).toModelIndex().row(), count - 1);
         EXPECT_EQ(signal.at(1).toModelIndex().row(), count - 1);
     }
+    // A delta names the roles it changed: the text, not the lists the row shows, which a
+    // delegate would otherwise build again for every delta.
+    const auto roles = changed.last().at(2).value<QList<int>>();
+    EXPECT_TRUE(roles.contains(Model::TextRole));
+    for (const int role : {Model::ReactionsRole, Model::AttachmentsRole, Model::AttachmentNamesRole,
+                           Model::AuthorNameRole, Model::KindRole})
+        EXPECT_FALSE(roles.contains(role)) << role;
     EXPECT_GE(scrolls.count(), 2);  // pinned while at the bottom
 
     // The reader scrolls up: growth no longer pulls the view down, and the jump button shows.

@@ -38,7 +38,6 @@
 #include "workspace/viewmodels/invitation_acceptance_view_model.h"
 #include "workspace/viewmodels/launch_gate_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
-#include "workspace/viewmodels/message_body_format.h"
 #include "workspace/viewmodels/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search_overlay_view_model.h"
@@ -1065,8 +1064,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/views/StructuredMarkdownBody.qml"),
          {[](Stores&) {
               return QVariantMap{
-                  {"blocks", message_body::structuredBlocks(
-                                 "# Plan\n## Risks\n- **Budget** <i>tight</i>\n1. Ship\nPlain")},
+                  {"text", "# Plan\n## Risks\n- **Budget** <i>tight</i>\n1. Ship\nPlain"},
                   {"width", 520}};
           },
           [](Stores&, QObject& view) {
@@ -1075,7 +1073,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               // Markup a message carries shows as its characters; only the bold run is styled.
               EXPECT_EQ(bullet->property("text").toString(),
                         QStringLiteral("<b>Budget</b> &lt;i&gt;tight&lt;/i&gt;"));
-              view.setProperty("blocks", QVariantList());
+              view.setProperty("text", QString());
           }}},
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},

@@ -165,9 +165,42 @@ ConversationMessageListModel::Refresh ConversationMessageListModel::refresh(
     const auto it = computed_.find(id);
     if (it != computed_.end() && it->second.row == *now)
         return Refresh::unchanged;
+    const auto roles = it != computed_.end() ? changedRoles(it->second.row, *now) : QList<int>();
     computed_.insert_or_assign(id, Kept{std::move(*now), syncGeneration_});
-    emit dataChanged(index(row), index(row));
+    emit dataChanged(index(row), index(row), roles);
     return Refresh::changed;
+}
+
+QList<int> ConversationMessageListModel::changedRoles(const ConversationRow& before,
+                                                      const ConversationRow& now) const {
+    // The same for every model: built once.
+    static const QList<int> roles = [this] {
+        auto keys = roleNames().keys();
+        std::ranges::sort(keys);
+        return keys;
+    }();
+    // The roles built from the text are compared by what they are built from.
+    const bool textChanged =
+        before.text != now.text || before.kind != now.kind || before.mentions != now.mentions;
+    QList<int> changed;
+    for (const int role : roles) {
+        switch (role) {
+            case StyledTextRole:
+            case BlocksRole:
+            case HasMentionsRole:
+                if (textChanged)
+                    changed << role;
+                break;
+            case AttachmentsRole:
+                if (before.attachments != now.attachments)
+                    changed << role;
+                break;
+            default:
+                if (roleValue(before, role) != roleValue(now, role))
+                    changed << role;
+        }
+    }
+    return changed;
 }
 
 QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int role) const {

@@ -122,6 +122,9 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
     };
     const ConversationRow* rowFor(const Uuid& id, int hint) const;
     QVariant roleValue(const ConversationRow& row, int role) const;
+    // The roles whose values differ between two versions of a row, so a delegate updates only
+    // what changed: a streamed delta changes the text, not the lists a row shows.
+    QList<int> changedRoles(const ConversationRow& before, const ConversationRow& now) const;
 
     RowMaker maker_;
     mutable std::unordered_map<Uuid, Kept> computed_;

@@ -50,22 +50,26 @@ QVariantList structuredBlocks(std::string_view text) {
     list.reserve(static_cast<qsizetype>(blocks.size()));
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const auto& block = blocks[i];
-        QString styled;
-        bool afterSpace = true;
-        for (const auto& run : md::inlineRuns(block.text)) {
-            if (run.isBold)
-                styled += QStringLiteral("<b>");
-            appendEscaped(styled, run.text, afterSpace);
-            if (run.isBold)
-                styled += QStringLiteral("</b>");
-        }
         list.append(QVariantMap{{"kind", QString::fromUtf8(md::kindName(block.kind))},
                                 {"marker", qs(block.marker)},
                                 {"text", qs(block.text)},
-                                {"styledText", styled},
+                                {"styledText", blockStyledText(block.text)},
                                 {"extraTopPadding", md::extraTopPadding(i, block.kind)}});
     }
     return list;
+}
+
+QString blockStyledText(std::string_view text) {
+    QString styled;
+    bool afterSpace = true;
+    for (const auto& run : structured_markdown::inlineRuns(text)) {
+        if (run.isBold)
+            styled += QStringLiteral("<b>");
+        appendEscaped(styled, run.text, afterSpace);
+        if (run.isBold)
+            styled += QStringLiteral("</b>");
+    }
+    return styled;
 }
 
 QString mentionStyledText(std::string_view text, const std::vector<MessageMention>& mentions,

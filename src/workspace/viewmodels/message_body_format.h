@@ -21,6 +21,9 @@ QString escaped(std::string_view text);
 // runs over escaped text), extraTopPadding.
 QVariantList structuredBlocks(std::string_view text);
 
+// A block's text as styled text: its bold runs over escaped text.
+QString blockStyledText(std::string_view text);
+
 // A message's text with each mention token ("@" and the member's name) as a chip: bold, and in
 // `chipColor` unless it is empty; escaped styled text. A token counts only where it ends at a
 // character that is not a letter, or at the end; a longer name wins over its prefix ("@Ann Lee"

@@ -28,13 +28,68 @@ Item {
         property real shadowOpacity: 0.018
         default property alias content: rowCardHolder.data
 
-        Rectangle {
+        // The shadow is drawn only where it shows: around the card and under its rounded
+        // corners. Under the rest of the card it would darken by less than one level of colour,
+        // yet a tall card (a long answer streaming in) would blend it there on every frame.
+        Item {
+            id: shadow
+            readonly property real bandTop: rowCard.radius + 3
+            readonly property real bandBottom: height - rowCard.radius - 9
+            readonly property bool banded: bandBottom > bandTop
             x: -1
             y: 4
             width: parent.width + 2
             height: parent.height + 2
-            radius: rowCard.radius + 1
-            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+
+            Item {
+                width: shadow.width
+                height: shadow.banded ? shadow.bandTop : shadow.height
+                clip: shadow.banded
+                Rectangle {
+                    width: shadow.width
+                    height: shadow.height
+                    radius: rowCard.radius + 1
+                    color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                }
+            }
+            // Made only for a card tall enough to have the band: most rows never are.
+            Loader {
+                active: shadow.banded
+                sourceComponent: Component {
+                    Item {
+                        width: shadow.width
+                        height: shadow.height
+                        // Beside the card and under its rim, which lets more of the shadow
+                        // through.
+                        Rectangle {
+                            y: shadow.bandTop
+                            width: 2
+                            height: shadow.bandBottom - shadow.bandTop
+                            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                        }
+                        Rectangle {
+                            x: shadow.width - 2
+                            y: shadow.bandTop
+                            width: 2
+                            height: shadow.bandBottom - shadow.bandTop
+                            color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                        }
+                        Item {
+                            y: shadow.bandBottom
+                            width: shadow.width
+                            height: shadow.height - shadow.bandBottom
+                            clip: true
+                            Rectangle {
+                                y: -shadow.bandBottom
+                                width: shadow.width
+                                height: shadow.height
+                                radius: rowCard.radius + 1
+                                color: Qt.rgba(0, 0, 0, rowCard.shadowOpacity)
+                            }
+                        }
+                    }
+                }
+            }
         }
         Rectangle {
             anchors.fill: parent
@@ -380,7 +435,6 @@ Item {
             required property bool authorizationActionAvailable
             required property string authorizationActionReason
             required property bool authorizationCanDisconnect
-            required property var blocks
             required property bool hasMentions
             required property string styledText
             readonly property bool isStructured: kind === "structuredAgentMessage"
@@ -517,20 +571,49 @@ Item {
                                     objectName: "message-body"
                                     visible: row.isStructured
                                     width: parent.width
-                                    blocks: row.isStructured ? row.blocks : []
+                                    text: row.isStructured ? row.text : ""
                                 }
-                                Text {
+                                // The text as one Text item would show it, in settled pieces and
+                                // an open tail: a streamed answer lays out only its tail again.
+                                Column {
                                     objectName: "message-body"
+                                    readonly property string text: row.text
                                     visible: row.showsText && !row.isStructured
                                     width: parent.width
-                                    text: row.text
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font.family: root.bodyFamily
-                                    font.pixelSize: 14
-                                    lineHeight: 1.2
-                                    color: Theme.primaryText
-                                    opacity: 0.92
+
+                                    SettledTextModel {
+                                        id: settledText
+                                        text: row.isStructured ? "" : row.text
+                                        font: openText.font
+                                        width: openText.width
+                                    }
+                                    Repeater {
+                                        model: settledText
+                                        delegate: Text {
+                                            required property string piece
+                                            objectName: "settled-text"
+                                            width: openText.width
+                                            text: piece
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            font: openText.font
+                                            lineHeight: 1.2
+                                            color: Theme.primaryText
+                                            opacity: 0.92
+                                        }
+                                    }
+                                    Text {
+                                        id: openText
+                                        width: parent.width
+                                        text: settledText.tail
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.family: root.bodyFamily
+                                        font.pixelSize: 14
+                                        lineHeight: 1.2
+                                        color: Theme.primaryText
+                                        opacity: 0.92
+                                    }
                                 }
                                 // Made only while the agent is waiting: most rows never are.
                                 Loader {

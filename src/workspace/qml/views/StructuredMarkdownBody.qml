@@ -1,37 +1,45 @@
 // The body of an agent's structured answer: one block per line (title, section, bullet,
-// numbered point, paragraph) with its own font, marker and spacing. The blocks come parsed from
-// the view model; bold runs arrive as styled text built over escaped text.
+// numbered point, paragraph) with its own font, marker and spacing. The blocks are a list model
+// over the text, so while an answer streams in only its last block changes and the items of the
+// finished ones stay; bold runs arrive as styled text built over escaped text.
 //
-//   StructuredMarkdownBody { blocks: row.blocks; width: 600 }
+//   StructuredMarkdownBody { text: row.text; width: 600 }
 import QtQuick
 import Velnor
 
 Column {
     id: root
 
-    // kind, marker, text, styledText, extraTopPadding per block.
-    required property var blocks
+    // The answer's text, in the small Markdown subset of a structured answer.
+    required property string text
+    readonly property int blockCount: blockList.count
 
     spacing: 8
 
     Repeater {
-        model: root.blocks
+        model: StructuredBlockListModel {
+            id: blockList
+            text: root.text
+        }
         delegate: Item {
             id: block
-            required property var modelData
-            readonly property string kind: modelData.kind
+            required property string kind
+            required property string marker
+            required property string text
+            required property string styledText
+            required property int extraTopPadding
             readonly property bool isHeading: kind === "title" || kind === "section"
 
             width: root.width
-            height: modelData.extraTopPadding + (isHeading ? heading.height : line.height)
+            height: extraTopPadding + (isHeading ? heading.height : line.height)
 
             Text {
                 id: heading
                 objectName: block.isHeading ? "block-" + block.kind : ""
                 visible: block.isHeading
-                y: block.modelData.extraTopPadding
+                y: block.extraTopPadding
                 width: parent.width
-                text: block.isHeading ? block.modelData.text : ""
+                text: block.isHeading ? block.text : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.roundedFont(block.kind === "title" ? 17 : 15, "bold")
@@ -41,7 +49,7 @@ Column {
             Row {
                 id: line
                 visible: !block.isHeading
-                y: block.modelData.extraTopPadding
+                y: block.extraTopPadding
                 width: parent.width
                 spacing: block.kind === "bullet" ? 9 : block.kind === "numbered" ? 7 : 0
 
@@ -60,7 +68,7 @@ Column {
                 Text {
                     visible: block.kind === "numbered"
                     width: 16
-                    text: block.kind === "numbered" ? block.modelData.marker + "." : ""
+                    text: block.kind === "numbered" ? block.marker + "." : ""
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(14, "regular")
                     color: Theme.secondaryText
@@ -69,7 +77,7 @@ Column {
                     objectName: block.isHeading ? "" : "block-" + block.kind
                     width: line.width - (block.kind === "bullet" ? 13
                                          : block.kind === "numbered" ? 23 : 0)
-                    text: block.isHeading ? "" : block.modelData.styledText
+                    text: block.isHeading ? "" : block.styledText
                     // Styled runs built by the view model over escaped text: only bold.
                     textFormat: Text.StyledText
                     wrapMode: Text.Wrap
