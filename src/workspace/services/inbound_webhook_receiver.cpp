@@ -44,20 +44,25 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
         : maxThreads_(std::max<std::size_t>(maxThreads, 1)) {}
 
     void enqueue(std::function<void()> job) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         // Every queued job needs an idle thread of its own: one connection may wait for another.
         if (jobs_.size() + 1 > idle_ && threads_.size() >= maxThreads_) {
             overflow_.push_back(std::move(job));
             if (!overflowLane_.joinable())
                 overflowLane_ = std::thread([this] { runOverflow(); });
+            lock.unlock();
             overflowReady_.notify_one();
             return;
         }
         jobs_.push_back(std::move(job));
-        if (jobs_.size() > idle_)
+        if (jobs_.size() > idle_) {
             threads_.emplace_back([this] { run(); });
-        else
-            jobReady_.notify_one();  // one job wakes one thread, not every idle one
+            return;
+        }
+        // One job wakes one thread, not every idle one, and after the lock is let go, so the
+        // woken thread does not at once wait for it.
+        lock.unlock();
+        jobReady_.notify_one();
     }
 
     void shutdown() override {
@@ -165,19 +170,12 @@ void InboundWebhookReceiver::configure(httplib::Server& server) {
     const auto route = [this](const httplib::Request& req, httplib::Response& res) {
         if (tOverCapacity)
             return answer(res, InboundWebhookResponse::busy());
-        {
-            std::lock_guard lock(inFlightMutex_);
-            if (inFlight_ >= options_.maxRequestsInFlight)
-                return answer(res, InboundWebhookResponse::busy());
-            ++inFlight_;
-        }
         struct Release {
-            InboundWebhookReceiver& receiver;
-            ~Release() {
-                std::lock_guard lock(receiver.inFlightMutex_);
-                --receiver.inFlight_;
-            }
-        } release{*this};
+            std::atomic<std::size_t>& inFlight;
+            ~Release() { inFlight.fetch_sub(1, std::memory_order_relaxed); }
+        } release{inFlight_};
+        if (inFlight_.fetch_add(1, std::memory_order_relaxed) >= options_.maxRequestsInFlight)
+            return answer(res, InboundWebhookResponse::busy());
         InboundWebhookRequest request{req.method, req.target, std::nullopt, std::nullopt, req.body};
         const std::string timestampHeader(WebhookSignatureVerifier::timestampHeader);
         const std::string signatureHeader(WebhookSignatureVerifier::signatureHeader);

@@ -8,6 +8,7 @@
 // fixed pool could deadlock. Connections beyond the cap and requests beyond the in-flight cap
 // are answered 503 at once.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -82,8 +83,8 @@ class InboundWebhookReceiver {
     std::unique_ptr<Listening> listening_;
     std::uint16_t boundPort_ = 0;
     std::vector<Listening> retired_;  // stopped servers whose connections may still be open
-    std::mutex inFlightMutex_;
-    std::size_t inFlight_ = 0;
+    // Every connection thread counts itself in and out: a counter, not a lock they queue on.
+    std::atomic<std::size_t> inFlight_ = 0;
 };
 
 }  // namespace velnor
