@@ -71,8 +71,8 @@ WorkspaceStore::WorkspaceStore(Dependencies& d)
       suppressesMotion_(d.suppressesMotion),
       hop_(d.executor) {}
 
-// The writer finishes whatever it was handed on its own thread; nothing here waits for it.
-WorkspaceStore::~WorkspaceStore() = default;
+// ~WorkspaceStore is with the channel message sync (workspace_store_channel_sync.cpp), whose work
+// it ends.
 
 // The field defaults are the state's own; this sets what depends on the policy and the seed, then
 // restores the record and re-applies the initial surface.

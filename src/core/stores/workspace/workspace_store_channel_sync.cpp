@@ -132,6 +132,21 @@ class ChannelMessageSyncWork {
         return runOnMain(*c.hop, stop, [c] { return live(c) != nullptr; });
     }
 
+    // Stops the session's work and lets go of its tasks here, on the main thread, so the process
+    // takes their workers over at once. The workers hold the session themselves: were the tasks
+    // released with it, the last worker would release its own task as it ends, unseen by
+    // joinAbandonedWorkers() and possibly after the process has stopped joining workers at exit.
+    static void endWork(ChannelMessageSyncSession& session) {
+        session.isStopped = true;
+        ++session.pollTicket;
+        session.passTask = StoreTask();
+        session.pullTask = StoreTask();
+        session.directoryTask = StoreTask();
+        for (auto& [channel, task] : session.ensureTasks)
+            task.cancel();
+        session.ensureTasks.clear();
+    }
+
     // ---- the loop ----------------------------------------------------------------------------
 
     static void startPass(WorkspaceStore& store,
@@ -621,6 +636,13 @@ class ChannelMessageSyncWork {
 
 // ---- the store's operations ---------------------------------------------------------------------
 
+// A store that goes with its session still running ends that session's work (see endWork). The
+// writer finishes whatever it was handed on its own thread; nothing here waits for it.
+WorkspaceStore::~WorkspaceStore() {
+    if (channelMessageSession_ && thread_.isCurrent())
+        ChannelMessageSyncWork::endWork(*channelMessageSession_);
+}
+
 void WorkspaceStore::startChannelMessageSync(ChannelMessageSyncConfiguration configuration) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_ || isRecoveryBlocked())
@@ -648,14 +670,7 @@ void WorkspaceStore::stopChannelMessageSync() {
     const auto session = std::exchange(channelMessageSession_, nullptr);
     if (!session)
         return;
-    session->isStopped = true;
-    ++session->pollTicket;
-    session->passTask.cancel();
-    session->pullTask.cancel();
-    session->directoryTask.cancel();
-    for (auto& [channel, task] : session->ensureTasks)
-        task.cancel();
-    session->ensureTasks.clear();
+    ChannelMessageSyncWork::endWork(*session);
     if (auto publisher =
             std::dynamic_pointer_cast<ChannelMessageSessionPublisher>(messagePublisher_))
         publisher->detach(session);

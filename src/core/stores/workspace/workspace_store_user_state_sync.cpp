@@ -69,6 +69,10 @@ void UserStateSyncRun::whenDone(std::function<void()> next) {
 void UserStateSyncRun::finish() {
     if (std::exchange(done_, true))
         return;
+    // The run's worker has answered or is no longer wanted. It goes to the process here: its
+    // closure holds the run, and released with the run it would release its own task, unseen by
+    // joinAbandonedWorkers().
+    worker = StoreTask();
     auto waiters = std::move(waiters_);
     for (auto& waiter : waiters)
         waiter();

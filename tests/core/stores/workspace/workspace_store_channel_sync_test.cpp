@@ -60,8 +60,9 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     }
     ChannelMessagePage fetch(const TenantID<WorkspaceScope>&, const Uuid& channel,
                              std::optional<std::int64_t> after, int, std::stop_token) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         fetches.push_back({channel, after});
+        changed_.wait(lock, [&] { return !holdFetch; });
         if (pages.empty())
             return {};
         auto next = pages.front();  // the last one repeats
@@ -97,10 +98,16 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
         holdCreation = false;
         changed_.notify_all();
     }
+    void releaseFetch() {
+        std::lock_guard lock(mutex_);
+        holdFetch = false;
+        changed_.notify_all();
+    }
 
     std::mutex mutex_;
     std::condition_variable changed_;
     bool holdCreation = false;
+    bool holdFetch = false;
     std::deque<std::variant<ChannelMessagePage, ChannelMessageError>> pages;
     std::optional<ErrorKind> createFailure;
     std::int64_t lastSequence = 12;
@@ -371,6 +378,20 @@ TEST_F(ChannelSyncFixture, ConcurrentEnsuresShareOneCreation) {
         [&] { return store->delivery(sent->id)->state == MessageDeliveryState::sent; }));
     EXPECT_EQ(backend->locked([&] { return backend->created.size(); }), 1u);
     EXPECT_TRUE(store->channelMessageSession()->ensureTasks.empty());
+}
+
+// A pass's worker holds its session, and the session holds the pass's task: a stopped session
+// hands its tasks to the process at once, so joining the abandoned workers waits for that worker
+// too instead of leaving it to release its own task later, past the test or the process's exit.
+TEST_F(ChannelSyncFixture, StoppedSessionsWorkersAreJoinedWithTheAbandonedOnes) {
+    backend->holdFetch = true;
+    start();
+    ASSERT_TRUE(executor.runUntil([&] { return fetchCount() >= 1; }));
+    const std::weak_ptr<ChannelMessageSyncSession> session = store->channelMessageSession();
+    store->stopChannelMessageSync();
+    backend->releaseFetch();
+    joinAbandonedWorkers();
+    EXPECT_TRUE(session.expired());
 }
 
 TEST_F(ChannelSyncFixture, WithoutASessionAPublishFails) {
