@@ -30,6 +30,8 @@
 #include "workspace/viewmodels/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/icon_rail_view_model.h"
 #include "workspace/viewmodels/main_frame_view_model.h"
+#include "workspace/viewmodels/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/search_overlay_view_model.h"
 #include "workspace/viewmodels/shell_view_model.h"
 #include "workspace/viewmodels/workspace_canvas_view_model.h"
 
@@ -127,6 +129,8 @@ class Capture {
             .openURL = [](const std::string&) {},
             .signOut = [] {},
         });
+        NewMessageCanvasViewModel newMessage(store);
+        SearchOverlayViewModel searchOverlay(store);
         setAppearance(appearance);
         std::unique_ptr<QQuickItem> root(
             create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/WorkspaceScene.qml"),
@@ -135,8 +139,16 @@ class Capture {
                     {QStringLiteral("conversation"), QVariant::fromValue(&conversation)},
                     {QStringLiteral("rail"), QVariant::fromValue(&rail)},
                     {QStringLiteral("shell"), QVariant::fromValue(&shell)},
+                    {QStringLiteral("newMessage"), QVariant::fromValue(&newMessage)},
                     {QStringLiteral("canvas"), QVariant::fromValue(&canvas)}}));
+        // The search overlay lies over the scene, as the window's workspace screen lays it.
+        std::unique_ptr<QQuickItem> overlay(
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/SearchOverlayView.qml"),
+                   {{QStringLiteral("viewModel"), QVariant::fromValue(&searchOverlay)}}));
+        overlay->setParentItem(root.get());
+        overlay->setSize({static_cast<qreal>(kDesignWidth), static_cast<qreal>(kDesignHeight)});
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
+        discard(std::move(overlay));
         discard(std::move(root));
         return image;
     }
