@@ -8,15 +8,12 @@
 
 #include <QTest>
 
-#include "core/platform/concurrency/manual_main_executor.h"
-#include "core/platform/http/curl_http_transport.h"
-#include "core/platform/http/url.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/team_access/access_token_providers.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/workspace/signed_in_root_fixture.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
@@ -33,54 +30,11 @@ namespace {
 
 using P = AuthPhase::Kind;
 
-struct CompositionRootTest : ::testing::Test {
-    FixtureHttpServer server;
-    ManualMainExecutor executor;
-    std::vector<std::string> opened;
-    std::unique_ptr<CompositionRoot> root;
-
+struct CompositionRootTest : SignedInRootTest {
     void SetUp() override {
-        server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
-            return FixtureResponse::json(200, {{"access_token", "access-1"},
-                                               {"refresh_token", "refresh-1"},
-                                               {"expires_in", 3600},
-                                               {"user",
-                                                {{"id", "user-1"},
-                                                 {"email", "ada@example.com"},
-                                                 {"user_metadata", {{"full_name", "Ada"}}}}}});
-        });
-        server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
+        playAuthService();
         server.on("GET", "/functions/v1/workspace-bootstrap", FixtureResponse::empty(503));
-        root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .sleeper = executor.clock(),
-            .keychain = std::make_shared<InMemoryKeychainStore>(),
-            .http = std::make_shared<CurlHttpTransport>(),
-            .resolveConfiguration =
-                [this] {
-                    return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
-                },
-            .openURL = [this](const std::string& url) { opened.push_back(url); },
-        });
-    }
-
-    bool settle(P kind) {
-        return QTest::qWaitFor([&] {
-            executor.runUntilIdle();
-            return root->authStore()->phase().kind == kind;
-        });
-    }
-
-    void signIn() {
-        ASSERT_TRUE(settle(P::signedOut));
-        root->authViewModel().signIn();
-        ASSERT_EQ(opened.size(), 1u);
-        const auto url = Url::parse(opened.back());
-        for (const auto& item : *url->queryItems)
-            if (item.name == "redirect_to")
-                root->authStore()->handleCallback(*item.value + "&code=the-code");
-        ASSERT_TRUE(settle(P::signedIn));
+        makeRoot();
     }
 };
 

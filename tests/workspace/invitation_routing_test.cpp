@@ -21,6 +21,7 @@
 #include "core/stores/invitation_acceptance_store.h"
 #include "core/stores/session/app_session_store.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/viewmodels/auth_view_model.h"
@@ -35,22 +36,11 @@ using P = AuthPhase::Kind;
 using K = AppRootState::Kind;
 using Invitation = InvitationAcceptanceStore;
 
-constexpr const char* kUserID = "e621e1f8-c36c-495a-93fc-0c247a3e6e5f";
-constexpr const char* kAcmeID = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
+using one_workspace_backend::grantJson;
+using one_workspace_backend::workspaceJson;
+constexpr const char* kAcmeID = one_workspace_backend::kWorkspaceID;
 constexpr const char* kBetaID = "3d1b7c9a-2e4f-4a6b-8c0d-9e8f7a6b5c4d";
 constexpr const char* kHandoffPath = "/functions/v1/invitations-handoff/handoffs/invite-code-1";
-
-Json workspaceJson(const char* id, const char* name) {
-    return {{"id", id}, {"name", name}, {"slug", "w"}, {"status", "active"}, {"version", 1}};
-}
-
-Json grantJson(const char* membershipID) {
-    return {{"membership_id", membershipID},
-            {"user_id", kUserID},
-            {"role", "member"},
-            {"membership_status", "active"},
-            {"membership_version", 1}};
-}
 
 std::string workspaceLink(const char* id) {
     return std::string("velnor://workspace/open?id=") + id;
@@ -65,40 +55,10 @@ struct InvitationRoutingTest : ::testing::Test {
     std::vector<std::string> opened;
     AuthLinkDispatcher links;  // outlives the root, as the running application's does
     std::unique_ptr<CompositionRoot> root;
-    std::atomic<bool> refused{false};
-    std::atomic<std::int64_t> revision{3};
+    one_workspace_backend::VersionPolicy policy;
 
     void SetUp() override {
-        server.on("POST", "/rest/v1/rpc/get_client_version_policy", [this](const RecordedRequest&) {
-            Json policy = Json::parse(R"({"schema_version":1,"revision":3,
-                "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
-                "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})");
-            if (refused)
-                policy["minimum_short_version"] = "999.0.0";
-            policy["revision"] = ++revision;
-            return FixtureResponse::json(200, policy);
-        });
-        server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
-            return FixtureResponse::json(200, {{"access_token", "access-1"},
-                                               {"refresh_token", "refresh-1"},
-                                               {"expires_in", 3600},
-                                               {"user",
-                                                {{"id", kUserID},
-                                                 {"email", "ada@example.com"},
-                                                 {"user_metadata", {{"full_name", "Ada"}}}}}});
-        });
-        server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
-        Json membership = grantJson("0f8fad5b-d9cb-469f-a165-70867728950e");
-        membership["workspace"] = workspaceJson(kAcmeID, "Acme");
-        server.on("GET", "/functions/v1/workspace-bootstrap",
-                  FixtureResponse::json(200, {{"version", 1}, {"memberships", {membership}}}));
-        server.on("POST", std::string("/functions/v1/workspaces/") + kAcmeID + "/activate",
-                  FixtureResponse::json(
-                      200, {{"request_id", "req_0123456789abcdef0123456789abcdef"},
-                            {"workspace", workspaceJson(kAcmeID, "Acme")},
-                            {"membership", grantJson("0f8fad5b-d9cb-469f-a165-70867728950e")},
-                            {"active_workspace_id", kAcmeID},
-                            {"replayed", false}}));
+        one_workspace_backend::play(server, &policy);
         server.on(
             "GET", kHandoffPath,
             FixtureResponse::json(200, {{"request_id", "req_0123456789abcdef0123456789abcdef"},
@@ -114,12 +74,6 @@ struct InvitationRoutingTest : ::testing::Test {
                             {"workspace", workspaceJson(kBetaID, "Beta")},
                             {"membership", grantJson("1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d")},
                             {"active_workspace_id", kBetaID}}));
-        server.on(
-            "POST", "/rest/v1/rpc/get_user_workspace_state",
-            FixtureResponse::json(200, {{"found", false}, {"revision", 0}, {"state", nullptr}}));
-        server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
-        server.on("GET", "/rest/v1/workspace_agent_installations",
-                  FixtureResponse::json(200, Json::array()));
 
         root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
             .executor = executor,
@@ -236,12 +190,12 @@ TEST_F(InvitationRoutingTest, SigningOutAbandonsTheInvitationAndTheOverlayWaitsF
     EXPECT_TRUE(root->invitationAcceptance().isPresenting());
 
     // A refused build hides the overlay (the version gate shows); the invitation is kept.
-    refused = true;
+    policy.refused = true;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
     EXPECT_FALSE(root->invitationAcceptance().isPresenting());
     EXPECT_TRUE(invitationIs<Invitation::Review>());
-    refused = false;
+    policy.refused = false;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
     EXPECT_TRUE(root->invitationAcceptance().isPresenting());
@@ -263,7 +217,7 @@ TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavin
     }));
 
     // While a recheck refuses the build, the link waits.
-    refused = true;
+    policy.refused = true;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
     links.open(workspaceLink(kBetaID));
@@ -272,7 +226,7 @@ TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavin
 
     // Admitted again, it would leave the mounted workspace: the person is asked, and staying
     // keeps the mount.
-    refused = false;
+    policy.refused = false;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->shell().outsideLinkPending(); }));
     EXPECT_EQ(links.queuedCount(), 0u);

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/app/root_screen_report.h"
 
@@ -40,54 +41,12 @@ constexpr int kTimeoutMs = 60'000;
 // The session's polling period (BackendTenantServices).
 constexpr int kPollPeriodMs = 5'000;
 
-constexpr const char* kUserID = "e621e1f8-c36c-495a-93fc-0c247a3e6e5f";
-constexpr const char* kWorkspaceID = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
 constexpr const char* kChannelID = "3b0e6a52-58c4-4d0e-9f5c-2a7d1e8b9c40";
 
-Json workspaceJson() {
-    return {{"id", kWorkspaceID},
-            {"name", "Acme"},
-            {"slug", "acme"},
-            {"status", "active"},
-            {"version", 1}};
-}
-
-Json grantJson() {
-    return {{"membership_id", "0f8fad5b-d9cb-469f-a165-70867728950e"},
-            {"user_id", kUserID},
-            {"role", "admin"},
-            {"membership_status", "active"},
-            {"membership_version", 1}};
-}
-
-// The backend of one signed-in person with one active workspace: the version policy, the auth
-// service, the workspace functions and the tenant's first polls. Anything else is a 404, which
-// the application must live with.
+// The backend of one signed-in person with one active workspace, whose state names one channel.
+// Anything else is a 404, which the application must live with.
 void playBackend(FixtureHttpServer& server) {
-    server.on("POST", "/rest/v1/rpc/get_client_version_policy",
-              FixtureResponse::json(200, Json::parse(R"({"schema_version":1,"revision":3,
-                    "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
-                    "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})")));
-    server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
-        return FixtureResponse::json(200, {{"access_token", "access-1"},
-                                           {"refresh_token", "refresh-1"},
-                                           {"expires_in", 3600},
-                                           {"user",
-                                            {{"id", kUserID},
-                                             {"email", "ada@example.com"},
-                                             {"user_metadata", {{"full_name", "Ada"}}}}}});
-    });
-    server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
-    Json membership = grantJson();
-    membership["workspace"] = workspaceJson();
-    server.on("GET", "/functions/v1/workspace-bootstrap",
-              FixtureResponse::json(200, {{"version", 1}, {"memberships", {membership}}}));
-    server.on("POST", std::string("/functions/v1/workspaces/") + kWorkspaceID + "/activate",
-              FixtureResponse::json(200, {{"request_id", "req_0123456789abcdef0123456789abcdef"},
-                                          {"workspace", workspaceJson()},
-                                          {"membership", grantJson()},
-                                          {"active_workspace_id", kWorkspaceID},
-                                          {"replayed", false}}));
+    one_workspace_backend::play(server);
     // The person's state on the backend names one channel and selects it, so the message sync
     // has a channel to poll.
     const Uuid channel = Uuid::fromLiteral(kChannelID);
@@ -116,9 +75,6 @@ void playBackend(FixtureHttpServer& server) {
                                             {"visibility", "public"},
                                             {"last_sequence", 0}}},
                                           {"created", true}}));
-    server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
-    server.on("GET", "/rest/v1/workspace_agent_installations",
-              FixtureResponse::json(200, Json::array()));
 }
 
 // Requests per path from `first` on.

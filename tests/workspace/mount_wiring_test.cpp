@@ -9,12 +9,9 @@
 #include <QTest>
 #include <set>
 
-#include "core/platform/concurrency/manual_main_executor.h"
-#include "core/platform/http/curl_http_transport.h"
-#include "core/platform/http/url.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/user_state/remote_user_state.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/workspace/signed_in_root_fixture.h"
 #include "workspace/viewmodels/auth_view_model.h"
 
 namespace velnor {
@@ -24,11 +21,7 @@ using P = AuthPhase::Kind;
 
 // A signed-in session against a loopback backend that plays the auth service, PostgREST and the
 // storage bucket; every request is recorded.
-struct MountWiringTest : ::testing::Test {
-    FixtureHttpServer server;
-    ManualMainExecutor executor;
-    std::vector<std::string> opened;
-    std::unique_ptr<CompositionRoot> root;
+struct MountWiringTest : SignedInRootTest {
     TenantContext tenant{TenantID<UserScope>(Uuid::random()),
                          TenantID<WorkspaceScope>(Uuid::random()),
                          TenantID<MembershipScope>(Uuid::random()),
@@ -37,15 +30,7 @@ struct MountWiringTest : ::testing::Test {
                          1};
 
     void SetUp() override {
-        server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
-            return FixtureResponse::json(200, {{"access_token", "access-1"},
-                                               {"refresh_token", "refresh-1"},
-                                               {"expires_in", 3600},
-                                               {"user",
-                                                {{"id", "user-1"},
-                                                 {"email", "ada@example.com"},
-                                                 {"user_metadata", {{"full_name", "Ada"}}}}}});
-        });
+        playAuthService();
         server.on(
             "POST", "/rest/v1/rpc/get_user_workspace_state",
             FixtureResponse::json(200, {{"found", false}, {"revision", 0}, {"state", nullptr}}));
@@ -57,42 +42,13 @@ struct MountWiringTest : ::testing::Test {
         server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
         server.on("GET", "/rest/v1/workspace_agent_installations",
                   FixtureResponse::json(200, Json::array()));
-        root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .sleeper = executor.clock(),
-            .keychain = std::make_shared<InMemoryKeychainStore>(),
-            .http = std::make_shared<CurlHttpTransport>(),
-            .resolveConfiguration =
-                [this] {
-                    return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
-                },
-            .openURL = [this](const std::string& url) { opened.push_back(url); },
-        });
+        makeRoot();
     }
 
     std::string preferencesPath() const {
         return "/storage/v1/object/workspace-sync/v2/workspaces/" +
                tenant.workspaceID.description() + "/users/" + tenant.authUserID.description() +
                "/preferences.json";
-    }
-
-    bool settle(P kind) {
-        return QTest::qWaitFor([&] {
-            executor.runUntilIdle();
-            return root->authStore()->phase().kind == kind;
-        });
-    }
-
-    void signIn() {
-        ASSERT_TRUE(settle(P::signedOut));
-        root->authViewModel().signIn();
-        ASSERT_EQ(opened.size(), 1u);
-        const auto url = Url::parse(opened.back());
-        for (const auto& item : *url->queryItems)
-            if (item.name == "redirect_to")
-                root->authStore()->handleCallback(*item.value + "&code=the-code");
-        ASSERT_TRUE(settle(P::signedIn));
     }
 
     std::set<std::string> pathsSeen() const {

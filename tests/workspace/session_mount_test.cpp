@@ -18,6 +18,7 @@
 #include "core/stores/session/app_session_store.h"
 #include "core/stores/workspace/mounted_workspace_store.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/viewmodels/auth_view_model.h"
 #include "workspace/viewmodels/channel_sidebar_view_model.h"
@@ -31,24 +32,8 @@ namespace {
 using P = AuthPhase::Kind;
 using K = AppRootState::Kind;
 
-constexpr const char* kUserID = "e621e1f8-c36c-495a-93fc-0c247a3e6e5f";
-constexpr const char* kWorkspaceID = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
-
-Json workspaceJson() {
-    return {{"id", kWorkspaceID},
-            {"name", "Acme"},
-            {"slug", "acme"},
-            {"status", "active"},
-            {"version", 1}};
-}
-
-Json grantJson() {
-    return {{"membership_id", "0f8fad5b-d9cb-469f-a165-70867728950e"},
-            {"user_id", kUserID},
-            {"role", "admin"},
-            {"membership_status", "active"},
-            {"membership_version", 1}};
-}
+using one_workspace_backend::kUserID;
+using one_workspace_backend::kWorkspaceID;
 
 // A development build on the session mount, signed in against a loopback backend that plays the
 // auth service, the version policy, the workspace functions, PostgREST and the storage bucket. It
@@ -59,47 +44,11 @@ struct SessionMountTest : ::testing::Test {
     ManualMainExecutor executor;
     std::vector<std::string> opened;
     std::unique_ptr<CompositionRoot> root;
-    std::atomic<bool> refused{false};
-    std::atomic<std::int64_t> revision{3};
+    one_workspace_backend::VersionPolicy policy;
 
     void SetUp() override {
         // The build is admitted until the backend asks for a version far ahead of it.
-        server.on("POST", "/rest/v1/rpc/get_client_version_policy", [this](const RecordedRequest&) {
-            Json policy = Json::parse(R"({"schema_version":1,"revision":3,
-                "platform":"linux","mode":"enforce","minimum_short_version":"0.0.1",
-                "minimum_build":1,"update_url":null,"updated_at":"2026-05-01T12:30:00Z"})");
-            if (refused)
-                policy["minimum_short_version"] = "999.0.0";
-            policy["revision"] = ++revision;  // every answer newer than the last
-            return FixtureResponse::json(200, policy);
-        });
-        server.on("POST", "/auth/v1/token", [](const RecordedRequest&) {
-            return FixtureResponse::json(200, {{"access_token", "access-1"},
-                                               {"refresh_token", "refresh-1"},
-                                               {"expires_in", 3600},
-                                               {"user",
-                                                {{"id", kUserID},
-                                                 {"email", "ada@example.com"},
-                                                 {"user_metadata", {{"full_name", "Ada"}}}}}});
-        });
-        server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
-        Json membership = grantJson();
-        membership["workspace"] = workspaceJson();
-        server.on("GET", "/functions/v1/workspace-bootstrap",
-                  FixtureResponse::json(200, {{"version", 1}, {"memberships", {membership}}}));
-        server.on(
-            "POST", std::string("/functions/v1/workspaces/") + kWorkspaceID + "/activate",
-            FixtureResponse::json(200, {{"request_id", "req_0123456789abcdef0123456789abcdef"},
-                                        {"workspace", workspaceJson()},
-                                        {"membership", grantJson()},
-                                        {"active_workspace_id", kWorkspaceID},
-                                        {"replayed", false}}));
-        server.on(
-            "POST", "/rest/v1/rpc/get_user_workspace_state",
-            FixtureResponse::json(200, {{"found", false}, {"revision", 0}, {"state", nullptr}}));
-        server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
-        server.on("GET", "/rest/v1/workspace_agent_installations",
-                  FixtureResponse::json(200, Json::array()));
+        one_workspace_backend::play(server, &policy);
 
         const std::string origin(loopback_test_backend::kOrigin);
         root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
@@ -237,14 +186,14 @@ TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
     const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
     ASSERT_NE(root->replyServices()->connector(), nullptr);
 
-    refused = true;
+    policy.refused = true;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
     EXPECT_EQ(root->replyServices()->connector(), nullptr);
     EXPECT_EQ(mounted->peopleAccess(), nullptr);
     EXPECT_EQ(mounted->channelMessageSession(), nullptr);
 
-    refused = false;
+    policy.refused = false;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
     EXPECT_EQ(mountedStore(), mounted);  // the same mount, resumed
