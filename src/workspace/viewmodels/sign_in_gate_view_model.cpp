@@ -19,6 +19,13 @@ QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A PNG of the application's resources as a file URL; none without it.
+QUrl pictureUrl(std::string_view name) {
+    const auto path = VelnorResourceResolver::application().url(name, "png");
+    if (!path)
+        return {};
+    return QUrl::fromLocalFile(QString::fromStdString(path->string()));
+}
 }  // namespace
 
 SignInGateViewModel::SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObject* parent)
@@ -49,18 +56,12 @@ QString SignInGateViewModel::subtitle() const {
 QUrl SignInGateViewModel::googleMarkUrl() const {
     // A picture rather than a vector shape: the gate's first frame then loads no shapes module
     // and compiles no further shader. Higher-density copies sit beside it ("@2x", "@3x").
-    const auto path = VelnorResourceResolver::application().url("google-mark", "png");
-    if (!path)
-        return {};
-    return QUrl::fromLocalFile(QString::fromStdString(path->string()));
+    return pictureUrl("google-mark");
 }
 
 QUrl SignInGateViewModel::logoUrl() const {
     // The mark tinted in the title colour, which is always white on this gate.
-    const auto path = VelnorResourceResolver::application().url("velnor-v-logo-white", "png");
-    if (!path)
-        return {};
-    return QUrl::fromLocalFile(QString::fromStdString(path->string()));
+    return pictureUrl("velnor-v-logo-white");
 }
 
 QString SignInGateViewModel::logoAccessibleName() const {
