@@ -26,6 +26,7 @@ QUrl pictureUrl(std::string_view name) {
         return {};
     return QUrl::fromLocalFile(QString::fromStdString(path->string()));
 }
+
 }  // namespace
 
 SignInGateViewModel::SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObject* parent)
