@@ -50,8 +50,6 @@ class SettledTextModel : public QAbstractListModel {
     void setWidth(qreal width);
     QString tail() const { return tail_; }
     int count() const { return static_cast<int>(pieces_.size()); }
-    // How much of the text the settled pieces stand for.
-    qsizetype settledLength() const { return settled_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
