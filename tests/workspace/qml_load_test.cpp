@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QStringList>
 #include <QTest>
@@ -939,6 +940,13 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
               expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
+        {QStringLiteral("qml/views/ComposerFilePicker.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("fileMode").toInt(), 1);  // FileDialog.OpenFiles
+          }}},
         {QStringLiteral("qml/views/ComposerView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())},
@@ -1089,6 +1097,35 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
         {QStringLiteral("qml/design/PlainButton.qml"),
          designRow({{"symbol", "xmark"}, {"accessibleName", "Close"}})},
+        // Nothing is made until the popup opens; then the calls reach it with their arguments.
+        {QStringLiteral("qml/design/PopupLoader.qml"),
+         {[](Stores&) { return QVariantMap{}; },
+          [](Stores&, QObject& view) {
+              auto* popup = new QQmlComponent(qmlEngine(&view), &view);
+              popup->setData(R"(import QtQml
+                  QtObject {
+                      property bool opened: false
+                      property var at: []
+                      function open() { opened = true }
+                      function close() { opened = false }
+                      function popup(x, y) { at = [x, y]; opened = true }
+                  })",
+                             QUrl());
+              view.setProperty("popupComponent", QVariant::fromValue(popup));
+              EXPECT_EQ(view.property("popupItem").value<QObject*>(), nullptr);
+              QMetaObject::invokeMethod(&view, "close");
+              EXPECT_EQ(view.property("popupItem").value<QObject*>(), nullptr);
+              QQmlExpression(qmlContext(&view), &view, QStringLiteral("popup(4, 7)")).evaluate();
+              auto* made = view.property("popupItem").value<QObject*>();
+              ASSERT_NE(made, nullptr);
+              EXPECT_TRUE(view.property("opened").toBool());
+              EXPECT_EQ(made->property("at").toList(), (QVariantList{4, 7}));
+              QMetaObject::invokeMethod(&view, "close");
+              EXPECT_FALSE(view.property("opened").toBool());
+              QMetaObject::invokeMethod(&view, "open");
+              EXPECT_EQ(view.property("popupItem").value<QObject*>(), made);
+              EXPECT_TRUE(view.property("opened").toBool());
+          }}},
         {QStringLiteral("qml/design/RemoteAvatar.qml"),
          designRow({{"address", "portrait:ada"}, {"size", 32}})},
         {QStringLiteral("qml/design/ShimmerLabel.qml"),

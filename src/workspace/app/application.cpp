@@ -171,6 +171,10 @@ int Application::exec() {
 
 void Application::loadWindow() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    // The engine's file selector looks every URL (each view, each icon) up again under
+    // "+selector" folders. Ours have none, and the look-ups cost the first frame milliseconds.
+    for (QQmlAbstractUrlInterceptor* interceptor : engine_->urlInterceptors())
+        engine_->removeUrlInterceptor(interceptor);
     root_->attachDesign(*engine_);
     root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());

@@ -16,6 +16,10 @@ Item {
     property bool hasFillOverride: false
     default property alias content: holder.data
     readonly property real cornerRadius: 24
+    // Content that may reach into the corners is clipped to them through an offscreen layer the
+    // panel's size (about 5 MB, and a pass of its own each frame). Content that keeps off the
+    // corners turns it off and is clipped to the panel's box instead.
+    property bool clipsToCorners: true
 
     SoftShadow {
         anchors.fill: fill
@@ -34,8 +38,9 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+        clip: !root.clipsToCorners
         // The content clipped to the rounded corners by a shader baked at build time.
-        layer.enabled: true
+        layer.enabled: root.clipsToCorners
         layer.effect: ShaderEffect {
             readonly property size itemSize: Qt.size(width, height)
             readonly property real radius: root.cornerRadius

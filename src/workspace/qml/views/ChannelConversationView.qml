@@ -171,18 +171,24 @@ Item {
                 Accessible.name: qsTr("The agent run was stopped")
             }
 
-            Item {
-                visible: root.conversation.showsRuntimeNotice
+            // Made while shown: most channels never show it.
+            Loader {
+                active: root.conversation.showsRuntimeNotice
+                visible: active
                 width: parent.width
-                height: visible ? runtimeNotice.height + 18 : 0
-                TruthStateNotice {
-                    id: runtimeNotice
-                    objectName: "runtime-notice"
-                    x: (parent.width - width) / 2
-                    y: 18
-                    width: root.columnWidth - (root.compact ? 40 : 68)
-                    notice: root.conversation.runtimeNotice
-                    onActionTriggered: root.conversation.retryAgentRun()
+                sourceComponent: Component {
+                    Item {
+                        height: runtimeNotice.height + 18
+                        TruthStateNotice {
+                            id: runtimeNotice
+                            objectName: "runtime-notice"
+                            x: (parent.width - width) / 2
+                            y: 18
+                            width: root.columnWidth - (root.compact ? 40 : 68)
+                            notice: root.conversation.runtimeNotice
+                            onActionTriggered: root.conversation.retryAgentRun()
+                        }
+                    }
                 }
             }
         }
@@ -195,19 +201,28 @@ Item {
         objectName: "start-state-notice"
         visible: root.conversation.showsStartNotice
         anchors.fill: list
-        TruthStateNotice {
-            x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
-            y: Math.max(parent.height * 0.18, 60)
-            width: Math.min(878, parent.width - 44)
-            visible: root.conversation.startNotice.isLoading !== true
-            notice: root.conversation.startNotice
-        }
-        TruthStateLoadingRow {
-            x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
-            y: Math.max(parent.height * 0.18, 60)
-            width: Math.min(878, parent.width - 44)
-            visible: root.conversation.startNotice.isLoading === true
-            row: root.conversation.startNotice
+        // The notice is made while it shows.
+        Loader {
+            anchors.fill: parent
+            active: startNoticeHolder.visible
+            sourceComponent: Component {
+                Item {
+                    TruthStateNotice {
+                        x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
+                        y: Math.max(parent.height * 0.18, 60)
+                        width: Math.min(878, parent.width - 44)
+                        visible: root.conversation.startNotice.isLoading !== true
+                        notice: root.conversation.startNotice
+                    }
+                    TruthStateLoadingRow {
+                        x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
+                        y: Math.max(parent.height * 0.18, 60)
+                        width: Math.min(878, parent.width - 44)
+                        visible: root.conversation.startNotice.isLoading === true
+                        row: root.conversation.startNotice
+                    }
+                }
+            }
         }
     }
 
@@ -221,120 +236,132 @@ Item {
         anchors.right: parent.right
         anchors.bottom: composerHolder.top
 
-        Column {
-            x: (parent.width - width) / 2
-            y: Math.max(parent.height * 0.18, 60)
-            width: Math.min(878, parent.width - 44)
-            spacing: 16
+        // The cards are made while the channel is empty: most channels are not.
+        Loader {
+            anchors.fill: parent
+            active: startView.visible
+            sourceComponent: Component {
+                Item {
+                    Column {
+                        x: (parent.width - width) / 2
+                        y: Math.max(parent.height * 0.18, 60)
+                        width: Math.min(878, parent.width - 44)
+                        spacing: 16
 
-        Flow {
-            width: parent.width
-            spacing: 16
+                    Flow {
+                        width: parent.width
+                        spacing: 16
 
-            Repeater {
-                model: root.conversation.startCards
-                delegate: SoftGlassCard {
-                    id: card
-                    required property var modelData
-                    objectName: modelData.id
-                    width: root.compact ? parent.width : (parent.width - 16) / 2
-                    height: 132
-                    radius: 16
-                    fillOpacity: 0.94
-                    shadowOpacity: 0.03
-                    opacity: modelData.available ? 1 : 0.6
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.accessibleName
-                    activeFocusOnTab: true
-                    Keys.onSpacePressed: if (modelData.available)
-                                             root.conversation.activateStartCard(modelData.id)
-                    // The invite card has the focus again once the page it opened closes.
-                    Connections {
-                        target: root.conversation
-                        function onStartCardFocusRequested(cardID) {
-                            if (cardID === card.modelData.id)
-                                card.forceActiveFocus()
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: card.modelData.available
-                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        onClicked: root.conversation.activateStartCard(card.modelData.id)
-                    }
-                    Accessible.description: modelData.available ? modelData.detail
-                                                                : modelData.statusText
+                        Repeater {
+                            model: root.conversation.startCards
+                            delegate: SoftGlassCard {
+                                id: card
+                                required property var modelData
+                                objectName: modelData.id
+                                width: root.compact ? parent.width : (parent.width - 16) / 2
+                                height: 132
+                                radius: 16
+                                fillOpacity: 0.94
+                                shadowOpacity: 0.03
+                                opacity: modelData.available ? 1 : 0.6
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.accessibleName
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: if (modelData.available)
+                                                         root.conversation.activateStartCard(modelData.id)
+                                // The invite card has the focus again once the page it opened closes.
+                                Connections {
+                                    target: root.conversation
+                                    function onStartCardFocusRequested(cardID) {
+                                        if (cardID === card.modelData.id)
+                                            card.forceActiveFocus()
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    enabled: card.modelData.available
+                                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                    onClicked: root.conversation.activateStartCard(card.modelData.id)
+                                }
+                                Accessible.description: modelData.available ? modelData.detail
+                                                                            : modelData.statusText
 
-                    Row {
-                        x: 18
-                        y: 16
-                        spacing: 12
-                        Icon {
-                            name: card.modelData.symbol
-                            size: 16
-                            color: Theme.primaryText
-                            opacity: 0.78
-                            width: 24
-                            height: 24
-                        }
-                        Column {
-                            width: card.width - 36 - 36
-                            spacing: 4
-                            Text {
-                                width: parent.width
-                                text: card.modelData.title
-                                textFormat: Text.PlainText
-                                font: Theme.roundedFont(15, "semibold")
-                                color: Theme.primaryText
+                                Row {
+                                    x: 18
+                                    y: 16
+                                    spacing: 12
+                                    Icon {
+                                        name: card.modelData.symbol
+                                        size: 16
+                                        color: Theme.primaryText
+                                        opacity: 0.78
+                                        width: 24
+                                        height: 24
+                                    }
+                                    Column {
+                                        width: card.width - 36 - 36
+                                        spacing: 4
+                                        Text {
+                                            width: parent.width
+                                            text: card.modelData.title
+                                            textFormat: Text.PlainText
+                                            font: Theme.roundedFont(15, "semibold")
+                                            color: Theme.primaryText
+                                        }
+                                        Text {
+                                            width: parent.width
+                                            text: card.modelData.detail
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            font: Theme.roundedFont(13, "regular")
+                                            color: Theme.secondaryText
+                                        }
+                                        Text {
+                                            width: parent.width
+                                            topPadding: 4
+                                            visible: !card.modelData.available
+                                            text: card.modelData.statusText
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            font: Theme.roundedFont(12, "medium")
+                                            color: Theme.secondaryText
+                                        }
+                                    }
+                                }
                             }
-                            Text {
-                                width: parent.width
-                                text: card.modelData.detail
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font: Theme.roundedFont(13, "regular")
+                        }
+                    }
+
+                        Loader {
+                            active: root.conversation.taskEditor.presented
+                            visible: active
+                            width: parent.width
+                            sourceComponent: Component {
+                                StartTaskEditor { editor: root.conversation.taskEditor }
+                            }
+                        }
+                        // How the last task submission ended, once the editor is closed.
+                        Row {
+                            visible: !root.conversation.taskEditor.presented
+                                     && root.conversation.taskEditor.showsOutcome
+                            spacing: 6
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: root.conversation.taskEditor.outcomeText
+                            Icon {
+                                name: root.conversation.taskEditor.outcomeSymbol
+                                visible: name.length > 0
+                                size: 13
                                 color: Theme.secondaryText
                             }
                             Text {
-                                width: parent.width
-                                topPadding: 4
-                                visible: !card.modelData.available
-                                text: card.modelData.statusText
+                                objectName: "start-task-outcome"
+                                text: root.conversation.taskEditor.outcomeText
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font: Theme.roundedFont(12, "medium")
+                                font: Theme.font("caption")
                                 color: Theme.secondaryText
                             }
                         }
                     }
-                }
-            }
-        }
-
-            StartTaskEditor {
-                visible: root.conversation.taskEditor.presented
-                width: parent.width
-                editor: root.conversation.taskEditor
-            }
-            // How the last task submission ended, once the editor is closed.
-            Row {
-                visible: !root.conversation.taskEditor.presented
-                         && root.conversation.taskEditor.showsOutcome
-                spacing: 6
-                Accessible.role: Accessible.StaticText
-                Accessible.name: root.conversation.taskEditor.outcomeText
-                Icon {
-                    name: root.conversation.taskEditor.outcomeSymbol
-                    visible: name.length > 0
-                    size: 13
-                    color: Theme.secondaryText
-                }
-                Text {
-                    objectName: "start-task-outcome"
-                    text: root.conversation.taskEditor.outcomeText
-                    textFormat: Text.PlainText
-                    font: Theme.font("caption")
-                    color: Theme.secondaryText
                 }
             }
         }
@@ -387,10 +414,14 @@ Item {
     }
 
     // Over everything of the conversation while the store presents it.
-    ShipItModalView {
+    // Made the first time it is presented.
+    Loader {
         anchors.fill: parent
         z: 10
-        shipIt: root.conversation.shipIt
+        active: root.conversation.shipIt.presented || status === Loader.Ready
+        sourceComponent: Component {
+            ShipItModalView { shipIt: root.conversation.shipIt }
+        }
     }
 
     // ---- one row per message, drawn by the body its kind asks for ------------------------------
@@ -1130,11 +1161,13 @@ Item {
                                     acceptedButtons: Qt.RightButton
                                     onTapped: if (row.authorizationCanDisconnect) folderMenu.popup()
                                 }
-                                Menu {
+                                PopupLoader {
                                     id: folderMenu
-                                    MenuItem {
-                                        text: qsTr("Disconnect")
-                                        onTriggered: root.conversation.disconnectDrive()
+                                    Menu {
+                                        MenuItem {
+                                            text: qsTr("Disconnect")
+                                            onTriggered: root.conversation.disconnectDrive()
+                                        }
                                     }
                                 }
                             }

@@ -141,18 +141,20 @@ Item {
                 hoverEnabled: true
                 onClicked: optionsMenu.popup(optionsButton, 0, optionsButton.height)
 
-                Menu {
+                PopupLoader {
                     id: optionsMenu
-                    MenuItem {
-                        text: qsTr("Search channels")
-                        onTriggered: root.sidebar.openSearchField()
-                    }
-                    MenuItem {
-                        objectName: "archivedMenuItem"
-                        text: qsTr("Archived")
-                        checkable: true
-                        checked: root.sidebar.isArchivedFilter
-                        onTriggered: root.sidebar.showArchived()
+                    Menu {
+                        MenuItem {
+                            text: qsTr("Search channels")
+                            onTriggered: root.sidebar.openSearchField()
+                        }
+                        MenuItem {
+                            objectName: "archivedMenuItem"
+                            text: qsTr("Archived")
+                            checkable: true
+                            checked: root.sidebar.isArchivedFilter
+                            onTriggered: root.sidebar.showArchived()
+                        }
                     }
                 }
             }
@@ -366,37 +368,38 @@ Item {
                     }
                     onClicked: roomActions.open()
 
-                    Popup {
+                    PopupLoader {
                         id: roomActions
-
-                        x: kebab.width + 4
-                        y: (kebab.height - height) / 2
-                        width: 188
-                        padding: 6
-                        contentItem: Column {
-                            spacing: 2
-                            RoomActionRow {
-                                text: row.pinActionTitle
-                                symbol: row.pinActionSymbol
-                                onClicked: {
-                                    roomActions.close()
-                                    root.sidebar.togglePin(row.index)
+                        Popup {
+                            x: kebab.width + 4
+                            y: (kebab.height - height) / 2
+                            width: 188
+                            padding: 6
+                            contentItem: Column {
+                                spacing: 2
+                                RoomActionRow {
+                                    text: row.pinActionTitle
+                                    symbol: row.pinActionSymbol
+                                    onClicked: {
+                                        roomActions.close()
+                                        root.sidebar.togglePin(row.index)
+                                    }
+                                }
+                                RoomActionRow {
+                                    text: row.archiveActionTitle
+                                    symbol: row.archiveActionSymbol
+                                    onClicked: {
+                                        roomActions.close()
+                                        root.sidebar.toggleArchive(row.index)
+                                    }
                                 }
                             }
-                            RoomActionRow {
-                                text: row.archiveActionTitle
-                                symbol: row.archiveActionSymbol
-                                onClicked: {
-                                    roomActions.close()
-                                    root.sidebar.toggleArchive(row.index)
-                                }
+                            background: Rectangle {
+                                radius: 10
+                                color: Theme.detailPanelFill
+                                border.width: 1
+                                border.color: Theme.detailPanelStroke
                             }
-                        }
-                        background: Rectangle {
-                            radius: 10
-                            color: Theme.detailPanelFill
-                            border.width: 1
-                            border.color: Theme.detailPanelStroke
                         }
                     }
                 }
@@ -426,22 +429,24 @@ Item {
                     acceptedButtons: Qt.RightButton
                     onTapped: contextMenu.popup()
                 }
-                Menu {
+                PopupLoader {
                     id: contextMenu
-                    MenuItem {
-                        text: row.pinActionTitle
-                        onTriggered: root.sidebar.togglePin(row.index)
-                    }
-                    MenuItem {
-                        text: row.archiveActionTitle
-                        onTriggered: root.sidebar.toggleArchive(row.index)
-                    }
-                    MenuSeparator { visible: row.canAddSubchannel; height: visible ? implicitHeight : 0 }
-                    MenuItem {
-                        visible: row.canAddSubchannel
-                        height: visible ? implicitHeight : 0
-                        text: qsTr("Add sub-channel")
-                        onTriggered: root.sidebar.beginSubchannel(row.index)
+                    Menu {
+                        MenuItem {
+                            text: row.pinActionTitle
+                            onTriggered: root.sidebar.togglePin(row.index)
+                        }
+                        MenuItem {
+                            text: row.archiveActionTitle
+                            onTriggered: root.sidebar.toggleArchive(row.index)
+                        }
+                        MenuSeparator { visible: row.canAddSubchannel; height: visible ? implicitHeight : 0 }
+                        MenuItem {
+                            visible: row.canAddSubchannel
+                            height: visible ? implicitHeight : 0
+                            text: qsTr("Add sub-channel")
+                            onTriggered: root.sidebar.beginSubchannel(row.index)
+                        }
                     }
                 }
             }
@@ -503,74 +508,74 @@ Item {
         }
     }
 
-    // The sub-channel sheet.
-    Popup {
+    // The sub-channel sheet, made when first presented.
+    PopupLoader {
         id: subchannelSheet
+        Popup {
+            objectName: "subchannelSheet"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: 420
+            modal: true
+            padding: 26
+            onAboutToShow: subchannelName.text = ""
+            onClosed: root.sidebar.cancelSubchannel()
+            onOpened: subchannelName.forceActiveFocus()
+            background: Rectangle {
+                radius: 14
+                color: Theme.detailPanelFill
+                border.width: 1
+                border.color: Theme.detailPanelStroke
+            }
+            contentItem: ColumnLayout {
+                spacing: 20
+                ColumnLayout {
+                    spacing: 6
+                    Text {
+                        text: qsTr("Add sub-channel")
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(22, "semibold")
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        text: root.sidebar.subchannelSubtitle
+                        textFormat: Text.PlainText
+                        font: Theme.font("body")
+                        color: Theme.secondaryText
+                    }
+                }
+                TextField {
+                    id: subchannelName
 
-        objectName: "subchannelSheet"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 420
-        modal: true
-        padding: 26
-        onClosed: root.sidebar.cancelSubchannel()
-        onOpened: subchannelName.forceActiveFocus()
-        background: Rectangle {
-            radius: 14
-            color: Theme.detailPanelFill
-            border.width: 1
-            border.color: Theme.detailPanelStroke
-        }
-        contentItem: ColumnLayout {
-            spacing: 20
-            ColumnLayout {
-                spacing: 6
-                Text {
-                    text: qsTr("Add sub-channel")
-                    textFormat: Text.PlainText
-                    font: Theme.roundedFont(22, "semibold")
-                    color: Theme.primaryText
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("Sub-channel name")
+                    maximumLength: 80
+                    font: Theme.roundedFont(15, "regular")
+                    onAccepted: root.sidebar.createSubchannel(text)
                 }
-                Text {
-                    text: root.sidebar.subchannelSubtitle
-                    textFormat: Text.PlainText
-                    font: Theme.font("body")
-                    color: Theme.secondaryText
-                }
-            }
-            TextField {
-                id: subchannelName
-
-                Layout.fillWidth: true
-                placeholderText: qsTr("Sub-channel name")
-                maximumLength: 80
-                font: Theme.roundedFont(15, "regular")
-                onAccepted: root.sidebar.createSubchannel(text)
-            }
-            RowLayout {
-                Item { Layout.fillWidth: true }
-                Button {
-                    text: qsTr("Cancel")
-                    onClicked: subchannelSheet.close()
-                }
-                Button {
-                    text: qsTr("Create")
-                    highlighted: true
-                    enabled: root.sidebar.canCreateSubchannel(subchannelName.text)
-                    onClicked: root.sidebar.createSubchannel(subchannelName.text)
+                RowLayout {
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        text: qsTr("Cancel")
+                        onClicked: subchannelSheet.close()
+                    }
+                    Button {
+                        text: qsTr("Create")
+                        highlighted: true
+                        enabled: root.sidebar.canCreateSubchannel(subchannelName.text)
+                        onClicked: root.sidebar.createSubchannel(subchannelName.text)
+                    }
                 }
             }
         }
-        Connections {
-            target: root.sidebar
-            function onSubchannelSheetChanged() {
-                if (!root.sidebar.isSubchannelSheetPresented) {
-                    subchannelSheet.close()
-                } else if (root.Window.window !== null) {
-                    subchannelName.text = ""
-                    subchannelSheet.open()
-                }
-            }
+    }
+    Connections {
+        target: root.sidebar
+        function onSubchannelSheetChanged() {
+            if (!root.sidebar.isSubchannelSheetPresented)
+                subchannelSheet.close()
+            else if (root.Window.window !== null)
+                subchannelSheet.open()
         }
     }
 }

@@ -4,7 +4,6 @@
 //   ComposerView { composer: conversation.composer; width: 700 }
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Velnor
 import "../design"
 
@@ -170,13 +169,14 @@ Item {
         }
     }
 
-    // The files the user picked, until they go with the next message.
-    FileDialog {
+    // The file picker, made at the first pick.
+    Loader {
         id: picker
-        objectName: "composer-file-picker"
-        title: qsTr("Attach files")
-        fileMode: FileDialog.OpenFiles
-        onAccepted: root.composer.addAttachmentFiles(selectedFiles)
+        function open() {
+            if (status === Loader.Null)
+                setSource("ComposerFilePicker.qml", { composer: root.composer })
+            item.open()
+        }
     }
 
     Flow {
@@ -487,29 +487,31 @@ Item {
                             }
                         }
 
-                        Menu {
+                        PopupLoader {
                             id: approvalMenu
-                            objectName: "composer-approval-menu"
-                            y: -implicitHeight - 6
-                            MenuItem {
-                                text: root.composer.approvalMenuTitle
-                                enabled: false
-                            }
-                            Repeater {
-                                model: root.composer.approvalMode ? root.composer.approvalMode.modes
-                                                                  : []
-                                delegate: MenuItem {
-                                    required property string modelData
-                                    text: root.composer.approvalMode
-                                          ? root.composer.approvalMode.titleOf(modelData) : ""
-                                    icon.source: approvalChip.mode === modelData
-                                                 ? Theme.symbolSource("checkmark") : ""
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: root.composer.approvalMode
-                                                  ? root.composer.approvalMode.detailOf(modelData)
-                                                  : ""
-                                    ToolTip.delay: 600
-                                    onTriggered: root.composer.chooseApprovalMode(modelData)
+                            Menu {
+                                objectName: "composer-approval-menu"
+                                y: -implicitHeight - 6
+                                MenuItem {
+                                    text: root.composer.approvalMenuTitle
+                                    enabled: false
+                                }
+                                Repeater {
+                                    model: root.composer.approvalMode ? root.composer.approvalMode.modes
+                                                                      : []
+                                    delegate: MenuItem {
+                                        required property string modelData
+                                        text: root.composer.approvalMode
+                                              ? root.composer.approvalMode.titleOf(modelData) : ""
+                                        icon.source: approvalChip.mode === modelData
+                                                     ? Theme.symbolSource("checkmark") : ""
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: root.composer.approvalMode
+                                                      ? root.composer.approvalMode.detailOf(modelData)
+                                                      : ""
+                                        ToolTip.delay: 600
+                                        onTriggered: root.composer.chooseApprovalMode(modelData)
+                                    }
                                 }
                             }
                         }

@@ -177,34 +177,41 @@ ApplicationWindow {
         }
     }
 
-    // An outside link would switch away from this workspace: asked, never done silently.
-    Dialog {
-        objectName: "outside-link"
-        anchors.centerIn: parent
-        width: 440
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        visible: root.shell.outsideLinkPending
-        title: qsTr("Switch workspace?")
+    // An outside link would switch away from this workspace: asked, never done silently. The
+    // dialog is made the first time it is needed.
+    Loader {
+        anchors.fill: parent
+        active: root.shell.outsideLinkPending || status === Loader.Ready
+        sourceComponent: Component {
+            Dialog {
+                objectName: "outside-link"
+                anchors.centerIn: parent
+                width: 440
+                modal: true
+                closePolicy: Popup.CloseOnEscape
+                visible: root.shell.outsideLinkPending
+                title: qsTr("Switch workspace?")
 
-        Label {
-            width: parent.width
-            text: root.shell.outsideLinkText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-        }
+                Label {
+                    width: parent.width
+                    text: root.shell.outsideLinkText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
 
-        footer: DialogButtonBox {
-            Button {
-                text: qsTr("Stay here")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                text: qsTr("Switch")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                footer: DialogButtonBox {
+                    Button {
+                        text: qsTr("Stay here")
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    }
+                    Button {
+                        text: qsTr("Switch")
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                    }
+                }
+                onAccepted: root.shell.answerOutsideLink(true)
+                onRejected: root.shell.answerOutsideLink(false)
             }
         }
-        onAccepted: root.shell.answerOutsideLink(true)
-        onRejected: root.shell.answerOutsideLink(false)
     }
 }

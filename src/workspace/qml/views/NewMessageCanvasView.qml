@@ -48,8 +48,10 @@ Item {
         }
     }
 
+    // It lies on the detail column's floating panel and keeps to its rounded corners.
     Rectangle {
         anchors.fill: parent
+        radius: 24
         color: Theme.newMessageSurface
     }
 

@@ -18,15 +18,6 @@ Item {
         sequence: "Ctrl+K"
         onActivated: overlay.viewModel.present()
     }
-    Connections {
-        target: overlay.viewModel
-        function onFocusFieldRequested() { Qt.callLater(() => field.forceActiveFocus(Qt.OtherFocusReason)) }
-        function onActiveIndexChanged() {
-            const row = overlay.viewModel.activeListRow
-            if (row >= 0)
-                list.positionViewAtIndex(row, ListView.Center)
-        }
-    }
 
     // The panel is white in either appearance: its texts are fixed dark and grey.
     readonly property color panelText: "#17171a"
@@ -76,279 +67,304 @@ Item {
         objectName: "search-overlay"
         anchors.fill: parent
         visible: overlay.viewModel.isPresented
-        onVisibleChanged: if (visible) Qt.callLater(() => field.forceActiveFocus(Qt.OtherFocusReason))
 
-        // The backdrop: a click outside the panel closes the overlay.
-        Rectangle {
+        // The backdrop and the panel are made while the overlay is presented, not with every
+        // window.
+        Loader {
             anchors.fill: parent
-            color: Theme.dark ? Qt.rgba(0.08, 0.08, 0.09, 0.52) : Qt.rgba(0.96, 0.96, 0.97, 0.52)
-            MouseArea {
-                anchors.fill: parent
-                onClicked: overlay.viewModel.dismiss()
-            }
-        }
+            active: content.visible
+            sourceComponent: Component {
+                Item {
+                    Component.onCompleted: Qt.callLater(
+                        () => field.forceActiveFocus(Qt.OtherFocusReason))
+                    Connections {
+                        target: overlay.viewModel
+                        function onFocusFieldRequested() {
+                            Qt.callLater(() => field.forceActiveFocus(Qt.OtherFocusReason))
+                        }
+                        function onActiveIndexChanged() {
+                            const row = overlay.viewModel.activeListRow
+                            if (row >= 0)
+                                list.positionViewAtIndex(row, ListView.Center)
+                        }
+                    }
 
-        Item {
-            id: panel
-
-            objectName: "search-panel"
-            width: Math.min(760, overlay.width - 32)
-            height: column.implicitHeight
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 74
-            Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
-            Keys.onDownPressed: overlay.viewModel.moveSelection(1)
-            Keys.onEscapePressed: overlay.viewModel.dismiss()
-
-            SoftShadow {
-                anchors.fill: panelFill
-                radius: panelFill.radius
-                blur: 34
-                offsetY: 14
-                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.1)
-            }
-            Rectangle {
-                id: panelFill
-
-                anchors.fill: parent
-                radius: 24
-                color: "white"
-            }
-            // Clicks on the panel stay on the panel.
-            MouseArea { anchors.fill: parent }
-
-            Column {
-                id: column
-
-                width: parent.width
-
-                Text {
-                    x: 22
-                    width: parent.width - 44
-                    topPadding: 22
-                    bottomPadding: 16
-                    text: overlay.viewModel.title
-                    textFormat: Text.PlainText
-                    font.family: Theme.roundedFamily
-                    font.pixelSize: 17
-                    font.weight: Font.DemiBold
-                    color: overlay.panelText
-                }
-
-                // The search field row.
-                Rectangle {
-                    x: 22
-                    width: parent.width - 44
-                    height: 50
-                    radius: 15
-                    color: Qt.rgba(0.992, 0.992, 0.992, 1)
-                    border.width: 1
-                    border.color: Qt.rgba(0, 0, 0, 0.07)
-
-                    Row {
+                    // The backdrop: a click outside the panel closes the overlay.
+                    Rectangle {
                         anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
-                        spacing: 11
-
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "magnifyingglass"
-                            size: 15
-                            color: overlay.panelSecondary
-                        }
-                        TextField {
-                            id: field
-
-                            objectName: "search-field"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 15 - escCap.width - (clear.visible ? clear.width + 11 : 0) - 33
-                            background: null
-                            padding: 0
-                            text: overlay.viewModel.query
-                            onTextEdited: overlay.viewModel.query = text
-                            color: overlay.panelText
-                            font.pixelSize: 16
-                            Accessible.name: overlay.viewModel.title
-                            Keys.onReturnPressed: overlay.viewModel.openActiveResult()
-                            Keys.onEnterPressed: overlay.viewModel.openActiveResult()
-                            Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
-                            Keys.onDownPressed: overlay.viewModel.moveSelection(1)
-                            Keys.onEscapePressed: overlay.viewModel.dismiss()
-                        }
-                        PlainButton {
-                            id: clear
-
-                            objectName: "search-clear"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: overlay.viewModel.showsClearButton
-                            symbol: "xmark.circle.fill"
-                            accessibleName: qsTr("Clear search")
-                            onClicked: {
-                                overlay.viewModel.clearQuery()
-                                field.forceActiveFocus(Qt.OtherFocusReason)
-                            }
-                        }
-                        AbstractButton {
-                            id: escCap
-
-                            objectName: "search-escape"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: cap.width
-                            height: cap.height
-                            Accessible.name: qsTr("Close search")
-                            contentItem: KeyCap { id: cap; label: "Esc" }
+                        color: Theme.dark ? Qt.rgba(0.08, 0.08, 0.09, 0.52) : Qt.rgba(0.96, 0.96, 0.97, 0.52)
+                        MouseArea {
+                            anchors.fill: parent
                             onClicked: overlay.viewModel.dismiss()
                         }
                     }
-                }
 
-                // The scope chips.
-                Row {
-                    x: 22
-                    topPadding: 12
-                    spacing: 8
+                    Item {
+                        id: panel
 
-                    Repeater {
-                        model: overlay.viewModel.scopes
+                        objectName: "search-panel"
+                        width: Math.min(760, overlay.width - 32)
+                        height: column.implicitHeight
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 74
+                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
+                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
+                        Keys.onEscapePressed: overlay.viewModel.dismiss()
 
-                        AbstractButton {
-                            id: chip
-
-                            required property var modelData
-
-                            objectName: "search-scope-" + modelData.title
-                            height: 28
-                            width: chipText.implicitWidth + 24
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: modelData.title
-                            Accessible.checked: modelData.selected
-                            onClicked: overlay.viewModel.selectScope(modelData.title)
-                            background: Rectangle {
-                                radius: height / 2
-                                color: chip.modelData.selected
-                                       ? Qt.rgba(overlay.viewModel.accentFill.r, overlay.viewModel.accentFill.g,
-                                                 overlay.viewModel.accentFill.b, 0.55)
-                                       : Qt.rgba(0, 0, 0, 0.045)
-                                border.width: chip.visualFocus ? 2 : 0
-                                border.color: overlay.viewModel.accentText
-                            }
-                            contentItem: Text {
-                                id: chipText
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
-                                text: chip.modelData.title
-                                textFormat: Text.PlainText
-                                font.family: Theme.roundedFamily
-                                font.pixelSize: 12
-                                font.weight: Font.Medium
-                                color: chip.modelData.selected ? overlay.viewModel.accentText
-                                                               : overlay.panelSecondary
-                            }
+                        SoftShadow {
+                            anchors.fill: panelFill
+                            radius: panelFill.radius
+                            blur: 34
+                            offsetY: 14
+                            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.1)
                         }
-                    }
-                }
+                        Rectangle {
+                            id: panelFill
 
-                // The workspace-scope menu.
-                Item {
-                    x: 22
-                    width: parent.width - 44
-                    height: 12 + 24 + 8
+                            anchors.fill: parent
+                            radius: 24
+                            color: "white"
+                        }
+                        // Clicks on the panel stay on the panel.
+                        MouseArea { anchors.fill: parent }
 
-                    AbstractButton {
-                        id: scopeMenuButton
+                        Column {
+                            id: column
 
-                        objectName: "search-scope-menu"
-                        y: 12
-                        height: 24
-                        width: scopeRow.implicitWidth
-                        Accessible.name: overlay.viewModel.scopeMenuTitle
-                        onClicked: scopeMenu.open()
-                        contentItem: Row {
-                            id: scopeRow
-                            spacing: 7
-                            Icon { anchors.verticalCenter: parent.verticalCenter; name: "building.2"; size: 12; color: overlay.panelSecondary }
+                            width: parent.width
+
                             Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: overlay.viewModel.scopeMenuTitle
+                                x: 22
+                                width: parent.width - 44
+                                topPadding: 22
+                                bottomPadding: 16
+                                text: overlay.viewModel.title
                                 textFormat: Text.PlainText
                                 font.family: Theme.roundedFamily
-                                font.pixelSize: 13
-                                color: overlay.panelSecondary
+                                font.pixelSize: 17
+                                font.weight: Font.DemiBold
+                                color: overlay.panelText
                             }
-                            Icon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: 9; color: overlay.panelSecondary }
-                        }
-                        Menu {
-                            id: scopeMenu
-                            y: parent.height
-                            Repeater {
-                                model: overlay.viewModel.scopeMenuEntries
-                                MenuItem {
-                                    required property var modelData
-                                    text: modelData.title
-                                    onTriggered: overlay.viewModel.setSearchesWholeWorkspace(modelData.whole)
+
+                            // The search field row.
+                            Rectangle {
+                                x: 22
+                                width: parent.width - 44
+                                height: 50
+                                radius: 15
+                                color: Qt.rgba(0.992, 0.992, 0.992, 1)
+                                border.width: 1
+                                border.color: Qt.rgba(0, 0, 0, 0.07)
+
+                                Row {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 16
+                                    anchors.rightMargin: 16
+                                    spacing: 11
+
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "magnifyingglass"
+                                        size: 15
+                                        color: overlay.panelSecondary
+                                    }
+                                    TextField {
+                                        id: field
+
+                                        objectName: "search-field"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: parent.width - 15 - escCap.width - (clear.visible ? clear.width + 11 : 0) - 33
+                                        background: null
+                                        padding: 0
+                                        text: overlay.viewModel.query
+                                        onTextEdited: overlay.viewModel.query = text
+                                        color: overlay.panelText
+                                        font.pixelSize: 16
+                                        Accessible.name: overlay.viewModel.title
+                                        Keys.onReturnPressed: overlay.viewModel.openActiveResult()
+                                        Keys.onEnterPressed: overlay.viewModel.openActiveResult()
+                                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
+                                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
+                                        Keys.onEscapePressed: overlay.viewModel.dismiss()
+                                    }
+                                    PlainButton {
+                                        id: clear
+
+                                        objectName: "search-clear"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: overlay.viewModel.showsClearButton
+                                        symbol: "xmark.circle.fill"
+                                        accessibleName: qsTr("Clear search")
+                                        onClicked: {
+                                            overlay.viewModel.clearQuery()
+                                            field.forceActiveFocus(Qt.OtherFocusReason)
+                                        }
+                                    }
+                                    AbstractButton {
+                                        id: escCap
+
+                                        objectName: "search-escape"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: cap.width
+                                        height: cap.height
+                                        Accessible.name: qsTr("Close search")
+                                        contentItem: KeyCap { id: cap; label: "Esc" }
+                                        onClicked: overlay.viewModel.dismiss()
+                                    }
+                                }
+                            }
+
+                            // The scope chips.
+                            Row {
+                                x: 22
+                                topPadding: 12
+                                spacing: 8
+
+                                Repeater {
+                                    model: overlay.viewModel.scopes
+
+                                    AbstractButton {
+                                        id: chip
+
+                                        required property var modelData
+
+                                        objectName: "search-scope-" + modelData.title
+                                        height: 28
+                                        width: chipText.implicitWidth + 24
+                                        Accessible.role: Accessible.RadioButton
+                                        Accessible.name: modelData.title
+                                        Accessible.checked: modelData.selected
+                                        onClicked: overlay.viewModel.selectScope(modelData.title)
+                                        background: Rectangle {
+                                            radius: height / 2
+                                            color: chip.modelData.selected
+                                                   ? Qt.rgba(overlay.viewModel.accentFill.r, overlay.viewModel.accentFill.g,
+                                                             overlay.viewModel.accentFill.b, 0.55)
+                                                   : Qt.rgba(0, 0, 0, 0.045)
+                                            border.width: chip.visualFocus ? 2 : 0
+                                            border.color: overlay.viewModel.accentText
+                                        }
+                                        contentItem: Text {
+                                            id: chipText
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            text: chip.modelData.title
+                                            textFormat: Text.PlainText
+                                            font.family: Theme.roundedFamily
+                                            font.pixelSize: 12
+                                            font.weight: Font.Medium
+                                            color: chip.modelData.selected ? overlay.viewModel.accentText
+                                                                           : overlay.panelSecondary
+                                        }
+                                    }
+                                }
+                            }
+
+                            // The workspace-scope menu.
+                            Item {
+                                x: 22
+                                width: parent.width - 44
+                                height: 12 + 24 + 8
+
+                                AbstractButton {
+                                    id: scopeMenuButton
+
+                                    objectName: "search-scope-menu"
+                                    y: 12
+                                    height: 24
+                                    width: scopeRow.implicitWidth
+                                    Accessible.name: overlay.viewModel.scopeMenuTitle
+                                    onClicked: scopeMenu.open()
+                                    contentItem: Row {
+                                        id: scopeRow
+                                        spacing: 7
+                                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "building.2"; size: 12; color: overlay.panelSecondary }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: overlay.viewModel.scopeMenuTitle
+                                            textFormat: Text.PlainText
+                                            font.family: Theme.roundedFamily
+                                            font.pixelSize: 13
+                                            color: overlay.panelSecondary
+                                        }
+                                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: 9; color: overlay.panelSecondary }
+                                    }
+                                    PopupLoader {
+                                        id: scopeMenu
+                                        Menu {
+                                            y: scopeMenuButton.height
+                                            Repeater {
+                                                model: overlay.viewModel.scopeMenuEntries
+                                                MenuItem {
+                                                    required property var modelData
+                                                    text: modelData.title
+                                                    onTriggered: overlay.viewModel.setSearchesWholeWorkspace(modelData.whole)
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+
+                            // The results, or the empty state.
+                            ListView {
+                                id: list
+
+                                objectName: "search-results"
+                                x: 12
+                                width: parent.width - 24
+                                height: visible ? Math.min(470, contentHeight) : 0
+                                visible: overlay.viewModel.hasAnyResult
+                                clip: true
+                                boundsBehavior: Flickable.StopAtBounds
+                                model: overlay.viewModel.results
+                                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                                delegate: SearchResultRow {
+                                    width: list.width
+                                    overlayModel: overlay.viewModel
+                                }
+                            }
+                            Column {
+                                objectName: "search-empty"
+                                visible: !overlay.viewModel.hasAnyResult
+                                width: parent.width
+                                height: visible ? 150 + 26 : 0
+                                spacing: 7
+                                topPadding: 50
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: overlay.viewModel.emptyTitle
+                                    textFormat: Text.PlainText
+                                    font.family: Theme.roundedFamily
+                                    font.pixelSize: 15
+                                    font.weight: Font.DemiBold
+                                    color: overlay.panelText
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: overlay.viewModel.emptyDetail
+                                    textFormat: Text.PlainText
+                                    font.family: Theme.roundedFamily
+                                    font.pixelSize: 13
+                                    color: overlay.panelSecondary
+                                }
+                            }
+
+                            // The key hints.
+                            Item {
+                                width: parent.width
+                                height: 52
+                                Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.05) }
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 22
+                                    KeyHint { caps: ["\u2191", "\u2193"]; label: qsTr("Navigate") }
+                                    KeyHint { caps: ["\u21B5"]; label: qsTr("Open") }
+                                    KeyHint { caps: ["Esc"]; label: qsTr("Close") }
                                 }
                             }
                         }
-                    }
-                }
-
-                // The results, or the empty state.
-                ListView {
-                    id: list
-
-                    objectName: "search-results"
-                    x: 12
-                    width: parent.width - 24
-                    height: visible ? Math.min(470, contentHeight) : 0
-                    visible: overlay.viewModel.hasAnyResult
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: overlay.viewModel.results
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-
-                    delegate: SearchResultRow {
-                        width: list.width
-                        overlayModel: overlay.viewModel
-                    }
-                }
-                Column {
-                    objectName: "search-empty"
-                    visible: !overlay.viewModel.hasAnyResult
-                    width: parent.width
-                    height: visible ? 150 + 26 : 0
-                    spacing: 7
-                    topPadding: 50
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: overlay.viewModel.emptyTitle
-                        textFormat: Text.PlainText
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                        color: overlay.panelText
-                    }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: overlay.viewModel.emptyDetail
-                        textFormat: Text.PlainText
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 13
-                        color: overlay.panelSecondary
-                    }
-                }
-
-                // The key hints.
-                Item {
-                    width: parent.width
-                    height: 52
-                    Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.05) }
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 22
-                        KeyHint { caps: ["\u2191", "\u2193"]; label: qsTr("Navigate") }
-                        KeyHint { caps: ["\u21B5"]; label: qsTr("Open") }
-                        KeyHint { caps: ["Esc"]; label: qsTr("Close") }
                     }
                 }
             }

@@ -91,7 +91,9 @@ Item {
                     border.color: Theme.detailPanelStroke
                 }
 
+                // The card is made while the menu shows, not with every window.
                 contentItem: Loader {
+                    active: menu.visible
                     sourceComponent: row.viewModel.menuCard ? accountCard : nameOnly
                 }
                 Component {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velnor
+import "../design"
 
 // The "Workspace" menu. The desktop has no global menu bar for a Qt Quick window, so the menu
 // opens from F10; F10 and the Ctrl shortcuts are the application's own (WorkspaceKeyCommands), so
@@ -20,51 +21,52 @@ Item {
         }
     }
 
-    Menu {
+    PopupLoader {
         id: menu
+        Menu {
+            objectName: "workspace-menu"
+            title: qsTr("Workspace")
 
-        objectName: "workspace-menu"
-        title: qsTr("Workspace")
-
-        MenuItem {
-            text: qsTr("New Channel")
-            onTriggered: commands.shell.newChannel()
-        }
-        MenuItem {
-            text: qsTr("Search")
-            onTriggered: commands.shell.toggleSearch()
-        }
-        MenuItem {
-            text: commands.shell.sidebarCommandTitle
-            onTriggered: commands.shell.toggleSidebar()
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: commands.shell.tabTitles[0]
-            onTriggered: commands.shell.selectTab(0)
-        }
-        MenuItem {
-            text: commands.shell.tabTitles[1]
-            onTriggered: commands.shell.selectTab(1)
-        }
-        MenuItem {
-            text: commands.shell.tabTitles[2]
-            onTriggered: commands.shell.selectTab(2)
-        }
-        MenuItem {
-            text: commands.shell.tabTitles[3]
-            onTriggered: commands.shell.selectTab(3)
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: qsTr("Check for Updates…")
-            onTriggered: commands.shell.checkForUpdates()
-        }
-        MenuItem {
-            objectName: "signOut"
-            text: qsTr("Sign Out")
-            enabled: commands.auth !== null && commands.auth.signOutAvailable
-            onTriggered: commands.auth.signOut()
+            MenuItem {
+                text: qsTr("New Channel")
+                onTriggered: commands.shell.newChannel()
+            }
+            MenuItem {
+                text: qsTr("Search")
+                onTriggered: commands.shell.toggleSearch()
+            }
+            MenuItem {
+                text: commands.shell.sidebarCommandTitle
+                onTriggered: commands.shell.toggleSidebar()
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: commands.shell.tabTitles[0]
+                onTriggered: commands.shell.selectTab(0)
+            }
+            MenuItem {
+                text: commands.shell.tabTitles[1]
+                onTriggered: commands.shell.selectTab(1)
+            }
+            MenuItem {
+                text: commands.shell.tabTitles[2]
+                onTriggered: commands.shell.selectTab(2)
+            }
+            MenuItem {
+                text: commands.shell.tabTitles[3]
+                onTriggered: commands.shell.selectTab(3)
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: qsTr("Check for Updates…")
+                onTriggered: commands.shell.checkForUpdates()
+            }
+            MenuItem {
+                objectName: "signOut"
+                text: qsTr("Sign Out")
+                enabled: commands.auth !== null && commands.auth.signOutAvailable
+                onTriggered: commands.auth.signOut()
+            }
         }
     }
 }

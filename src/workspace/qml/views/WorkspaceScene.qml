@@ -101,8 +101,10 @@ Item {
         }
     }
 
+    // The sheet and the profile overlay are made the first time they are presented, and kept.
     Loader {
-        active: scene.shell !== null
+        active: scene.shell !== null && (scene.shell.newChannelPresented
+                                         || status === Loader.Ready)
         sourceComponent: NewChannelSheet { shell: scene.shell }
     }
 
@@ -123,7 +125,8 @@ Item {
     // The agent profile overlay above everything of the scene.
     Loader {
         anchors.fill: parent
-        active: scene.canvas !== null
+        active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
+                                          || status === Loader.Ready)
         sourceComponent: AgentProfileOverlay { viewModel: scene.canvas.profileOverlay }
     }
 }
