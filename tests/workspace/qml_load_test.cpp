@@ -940,6 +940,9 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
               expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
+        {QStringLiteral("qml/views/OutsideLinkDialog.qml"),
+         {[](Stores& s) { return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}}; },
+          [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
         {QStringLiteral("qml/views/ComposerFilePicker.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};

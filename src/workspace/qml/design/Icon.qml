@@ -1,6 +1,7 @@
 // A system symbol from the bundled icon set, tinted to a colour. The name is one of the symbol
-// names of the symbol table; an unknown name warns and draws the "unknown symbol" icon. The tinted
-// picture is drawn once per name, size and colour (DesignImages), so an icon is one plain image.
+// names of the symbol table; an unknown name is logged (Theme.symbolSource) and draws the
+// "unknown symbol" icon. The tinted picture is drawn once per name, size and colour
+// (DesignImages), so an icon is one plain image.
 //
 //   Icon { name: "gearshape"; size: 16; color: Theme.secondaryText }
 import QtQuick
@@ -20,11 +21,6 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: accessibleName
     Accessible.ignored: accessibleName.length === 0
-
-    onNameChanged: {
-        if (name.length > 0 && !Theme.hasSymbol(name))
-            console.warn("Icon: no icon for the symbol name", name);
-    }
 
     Image {
         anchors.fill: parent

@@ -178,40 +178,15 @@ ApplicationWindow {
     }
 
     // An outside link would switch away from this workspace: asked, never done silently. The
-    // dialog is made the first time it is needed.
+    // dialog is compiled and made the first time it is needed.
     Loader {
         anchors.fill: parent
-        active: root.shell.outsideLinkPending || status === Loader.Ready
-        sourceComponent: Component {
-            Dialog {
-                objectName: "outside-link"
-                anchors.centerIn: parent
-                width: 440
-                modal: true
-                closePolicy: Popup.CloseOnEscape
-                visible: root.shell.outsideLinkPending
-                title: qsTr("Switch workspace?")
-
-                Label {
-                    width: parent.width
-                    text: root.shell.outsideLinkText
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                }
-
-                footer: DialogButtonBox {
-                    Button {
-                        text: qsTr("Stay here")
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                    }
-                    Button {
-                        text: qsTr("Switch")
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                    }
-                }
-                onAccepted: root.shell.answerOutsideLink(true)
-                onRejected: root.shell.answerOutsideLink(false)
-            }
+        readonly property bool pending: root.shell.outsideLinkPending
+        onPendingChanged: show()
+        Component.onCompleted: show()
+        function show() {
+            if (pending && status === Loader.Null)
+                setSource("OutsideLinkDialog.qml", { shell: root.shell })
         }
     }
 }

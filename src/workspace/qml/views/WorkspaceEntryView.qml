@@ -23,54 +23,44 @@ Item {
         value: container.dark
     }
 
+    // Each entry screen is compiled the first time it shows, so a launch that opens on the
+    // canvas compiles none of them.
     Loader {
         id: screen
 
         objectName: "workspace-entry-screen"
         anchors.fill: parent
         focus: true
-        sourceComponent: {
-            switch (container.viewModel.screen) {
-            case "noWorkspace": return noWorkspaceScreen
-            case "create": return createScreen
-            case "picker": return pickerScreen
-            case "accessUnavailable": return accessUnavailableScreen
-            case "retryableFailure": return retryableFailureScreen
-            case "configurationBlocked": return configurationBlockedScreen
-            case "canvas": return canvasScreen
-            default: return progressScreen
+
+        readonly property string shown: container.viewModel.screen
+        property string shownSource
+
+        onShownChanged: show()
+        Component.onCompleted: show()
+
+        function show() {
+            if (shown === "canvas") {
+                shownSource = ""
+                sourceComponent = canvasScreen
+                return
             }
+            const files = {
+                noWorkspace: "NoWorkspaceView.qml",
+                create: "CreateWorkspaceView.qml",
+                picker: "WorkspacePickerView.qml",
+                accessUnavailable: "WorkspaceAccessUnavailableView.qml",
+                retryableFailure: "WorkspaceRetryableFailureView.qml",
+                configurationBlocked: "WorkspaceConfigurationBlockedView.qml"
+            }
+            const source = files[shown] || "WorkspaceBootstrapProgressView.qml"
+            // The same screen again keeps its view (and what the person typed in it).
+            if (source === shownSource)
+                return
+            shownSource = source
+            setSource(source, { viewModel: container.viewModel })
         }
     }
 
-    Component {
-        id: progressScreen
-        WorkspaceBootstrapProgressView { viewModel: container.viewModel }
-    }
-    Component {
-        id: noWorkspaceScreen
-        NoWorkspaceView { viewModel: container.viewModel }
-    }
-    Component {
-        id: createScreen
-        CreateWorkspaceView { viewModel: container.viewModel }
-    }
-    Component {
-        id: pickerScreen
-        WorkspacePickerView { viewModel: container.viewModel }
-    }
-    Component {
-        id: accessUnavailableScreen
-        WorkspaceAccessUnavailableView { viewModel: container.viewModel }
-    }
-    Component {
-        id: retryableFailureScreen
-        WorkspaceRetryableFailureView { viewModel: container.viewModel }
-    }
-    Component {
-        id: configurationBlockedScreen
-        WorkspaceConfigurationBlockedView { viewModel: container.viewModel }
-    }
     Component {
         id: canvasScreen
 
