@@ -134,7 +134,9 @@ Item {
         visible: !root.conversation.showsStartView
         model: root.conversation.messages
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: 400
+        // Only the rows on screen are made for the first frame; those kept ready above it follow.
+        cacheBuffer: 0
+        Component.onCompleted: cacheFill.restart()
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // Stays at the newest row while the reader is there, also as rows lay out and grow.

@@ -136,9 +136,13 @@ ApplicationWindow {
             enabled: !Theme.reduceMotion
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
-        // The keys go to the invitation while it shows, and back to the gate's screen after.
+        // The keys go to the invitation while it shows, and back to the gate's screen after
+        // (not at start-up, when the layer settles inactive before anything was shown).
+        property bool shown: false
         onActiveChanged: {
-            if (!active)
+            if (active)
+                shown = true
+            else if (shown)
                 screen.forceActiveFocus(Qt.OtherFocusReason)
         }
         Component.onCompleted: {
