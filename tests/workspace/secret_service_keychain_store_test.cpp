@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #undef signals
 #include <libsecret/secret.h>
 
@@ -8,14 +9,31 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "workspace/services/secret_service_keychain_store.h"
 
 namespace velnor {
 namespace {
+
+// Drops libsecret's cached connection, so the next call connects afresh. Nothing links libsecret:
+// this is the library the store loads, found by the same name.
+void disconnectSecretService() {
+    static const auto disconnect = [] {
+        void* handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        return reinterpret_cast<decltype(&secret_service_disconnect)>(
+            handle ? dlsym(handle, "secret_service_disconnect") : nullptr);
+    }();
+    if (disconnect)
+        disconnect();
+    else
+        ADD_FAILURE() << "libsecret-1.so.0 could not be loaded";
+}
 
 // Points this process at another session bus; libsecret's cached connection is dropped so the
 // next call connects afresh.
@@ -25,10 +43,10 @@ class SessionBus {
         if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
             previous_ = old;
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        secret_service_disconnect();
+        disconnectSecretService();
     }
     ~SessionBus() {
-        secret_service_disconnect();
+        disconnectSecretService();
         if (previous_)
             setenv("DBUS_SESSION_BUS_ADDRESS", previous_->c_str(), 1);
         else
@@ -98,7 +116,7 @@ TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
                 keychain.read("app.velnor.test", "probe");
                 return true;
             } catch (const KeychainError&) {
-                secret_service_disconnect();
+                disconnectSecretService();
                 return false;
             }
         },
@@ -137,6 +155,40 @@ TEST(SecretServiceKeychainStore, FailsClosedWithoutASecretService) {
     EXPECT_THROW(keychain.remove("app.velnor.test", "item"), KeychainError);
     // Nothing was written anywhere in the home folder in its place.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(SecretServiceKeychainStore, WithoutLibsecretFailsClosedNamingWhatIsMissing) {
+    struct Case {
+        const char* library;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"libsecret-absent.so.0", "libsecret-absent.so.0"},
+        // A library that loads but is not libsecret.
+        {"libm.so.6", "secret_password_lookupv_binary_sync"},
+    };
+    for (const Case& c : cases) {
+        SecretServiceKeychainStore keychain(c.library);
+        const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+            {"read", [&] { keychain.read("app.velnor.test", "item"); }},
+            {"write", [&] { keychain.writeString("app.velnor.test", "item", "secret"); }},
+            {"remove", [&] { keychain.remove("app.velnor.test", "item"); }},
+            // A second try fails the same way.
+            {"read", [&] { keychain.read("app.velnor.test", "item"); }},
+        };
+        for (const auto& [operation, action] : operations) {
+            try {
+                action();
+                ADD_FAILURE() << c.library << " " << operation << " did not fail";
+            } catch (const KeychainError& e) {
+                // The kind callers already handle for a desktop without a Secret Service.
+                EXPECT_EQ(e.kind(), KeychainErrorKind::unavailable)
+                    << c.library << " " << operation;
+                EXPECT_TRUE(e.detail().starts_with(operation)) << e.detail();
+                EXPECT_NE(e.detail().find(c.named), std::string::npos) << e.detail();
+            }
+        }
+    }
 }
 
 }  // namespace

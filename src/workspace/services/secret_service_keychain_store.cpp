@@ -1,10 +1,9 @@
 #include "workspace/services/secret_service_keychain_store.h"
 
-// libsecret's headers use the name `signals`, which Qt defines as a macro.
-#undef signals
-#include <libsecret/secret.h>
-
 #include <string>
+#include <utility>
+
+#include "workspace/services/secret_library.h"
 
 namespace velnor {
 namespace {
@@ -43,13 +42,24 @@ struct Attributes {
     GHashTable* table_;
 };
 
-[[noreturn]] void fail(GError* error, const char* operation) {
+// libsecret, loaded by the first keychain call. Without it the keychain is as unavailable as
+// without a Secret Service: the operation throws and nothing is stored anywhere else.
+const SecretLibrary& library(const std::string& file, const char* operation) {
+    try {
+        return SecretLibrary::load(file.c_str());
+    } catch (const KeychainError& error) {
+        throw KeychainError(error.kind(), std::string(operation) + ": " + error.detail());
+    }
+}
+
+[[noreturn]] void fail(const SecretLibrary& secret, GError* error, const char* operation) {
+    const GQuark dbusError = secret.dbus_error_quark();
     KeychainErrorKind kind = KeychainErrorKind::other;
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+    if (error->domain == dbusError || error->domain == secret.io_error_quark())
         kind = KeychainErrorKind::unavailable;
-    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+    if (error->domain == secret.error_quark() && error->code == SECRET_ERROR_IS_LOCKED)
         kind = KeychainErrorKind::accessDenied;
-    if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_ACCESS_DENIED)
+    if (error->domain == dbusError && error->code == G_DBUS_ERROR_ACCESS_DENIED)
         kind = KeychainErrorKind::accessDenied;
     // The detail names the failure only; libsecret's messages never carry item data.
     std::string detail = std::string(operation) + ": " + g_quark_to_string(error->domain) + " " +
@@ -60,47 +70,53 @@ struct Attributes {
 
 }  // namespace
 
+SecretServiceKeychainStore::SecretServiceKeychainStore(std::string library)
+    : library_(std::move(library)) {}
+
 std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view service,
                                                             std::string_view account) const {
+    const SecretLibrary& secret = library(library_, "read");
     const Attributes attributes(service, account);
     GError* error = nullptr;
     SecretValue* value =
-        secret_password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
+        secret.password_lookupv_binary_sync(schema(), attributes.get(), nullptr, &error);
     if (error)
-        fail(error, "read");
+        fail(secret, error, "read");
     if (!value)
         return std::nullopt;  // the service answered: no such item
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = secret.value_get(value, &length);
     SecretBytes result(ByteView(reinterpret_cast<const std::uint8_t*>(bytes), length));
-    secret_value_unref(value);
+    secret.value_unref(value);
     return result;
 }
 
 void SecretServiceKeychainStore::write(std::string_view service, std::string_view account,
                                        ByteView data) {
+    const SecretLibrary& secret = library(library_, "write");
     const Attributes attributes(service, account);
     SecretValue* value =
-        secret_value_new(reinterpret_cast<const gchar*>(data.data()),
+        secret.value_new(reinterpret_cast<const gchar*>(data.data()),
                          static_cast<gssize>(data.size()), "application/octet-stream");
     const std::string label = "Velnor: " + std::string(service) + " " + std::string(account);
     GError* error = nullptr;
     const gboolean stored =
-        secret_password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+        secret.password_storev_binary_sync(schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                            label.c_str(), value, nullptr, &error);
-    secret_value_unref(value);
+    secret.value_unref(value);
     if (error)
-        fail(error, "write");
+        fail(secret, error, "write");
     if (!stored)
         throw KeychainError(KeychainErrorKind::other, "write: not stored");
 }
 
 void SecretServiceKeychainStore::remove(std::string_view service, std::string_view account) {
+    const SecretLibrary& secret = library(library_, "remove");
     const Attributes attributes(service, account);
     GError* error = nullptr;
-    secret_password_clearv_sync(schema(), attributes.get(), nullptr, &error);
+    secret.password_clearv_sync(schema(), attributes.get(), nullptr, &error);
     if (error)
-        fail(error, "remove");
+        fail(secret, error, "remove");
 }
 
 }  // namespace velnor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/platform/storage/keychain_storing.h"
 
 namespace velnor {
@@ -11,12 +13,22 @@ namespace velnor {
 // session bus, no Secret Service, a locked collection the user would not unlock) is
 // KeychainError. Without a Secret Service nothing is persisted anywhere: writes fail, never fall
 // back to a file.
+//
+// libsecret is loaded at the first call, not when the store is made, so a launch that never reads
+// the keychain never maps it. A libsecret that cannot be loaded is a keychain that cannot be
+// reached: every call throws KeychainError (unavailable) naming the library.
 class SecretServiceKeychainStore final : public KeychainStoring {
   public:
+    // `library`: the libsecret to load, by soname or path.
+    explicit SecretServiceKeychainStore(std::string library = "libsecret-1.so.0");
+
     std::optional<SecretBytes> read(std::string_view service,
                                     std::string_view account) const override;
     void write(std::string_view service, std::string_view account, ByteView data) override;
     void remove(std::string_view service, std::string_view account) override;
+
+  private:
+    std::string library_;
 };
 
 }  // namespace velnor

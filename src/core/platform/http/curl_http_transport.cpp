@@ -1,6 +1,6 @@
 #include "core/platform/http/curl_http_transport.h"
 
-#include <curl/curl.h>
+#include "core/platform/http/curl_library.h"
 
 #include <algorithm>
 #include <array>
@@ -21,11 +21,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Longest single wait inside the transfer loop; the loop re-checks its deadline after each one.
 constexpr std::chrono::milliseconds kMaxPollWait{1000};
-
-void ensureCurlInitialised() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isTokenChar(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
@@ -94,24 +89,30 @@ HttpErrorKind kindOf(CURLcode code) {
 }
 
 struct CurlSlistDeleter {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(curl_slist* list) const noexcept { curl->slist_free_all(list); }
 };
 using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 
 // One connection slot: a multi handle (which owns the connection cache) and the easy handle that
 // runs transfers in it. A slot serves one transfer at a time.
 struct Slot {
+    const CurlLibrary& curl;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
 
-    Slot() : multi(curl_multi_init()), easy(curl_easy_init()) {
-        if (!multi || !easy)
+    explicit Slot(const CurlLibrary& curl)
+        : curl(curl), multi(curl.multi_init()), easy(curl.easy_init()) {
+        if (!multi || !easy) {
+            curl.easy_cleanup(easy);
+            curl.multi_cleanup(multi);
             throw HttpError(HttpErrorKind::other, "libcurl could not start");
-        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4L);
+        }
+        curl.multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4L);
     }
     ~Slot() {
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        curl.easy_cleanup(easy);
+        curl.multi_cleanup(multi);
     }
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
@@ -120,23 +121,35 @@ struct Slot {
 }  // namespace
 
 struct CurlHttpTransport::Pool {
-    explicit Pool(Options options) : options(options) {
-        ensureCurlInitialised();
-        share = curl_share_init();
-        if (!share)
-            throw HttpError(HttpErrorKind::other, "libcurl could not start");
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
+    explicit Pool(Options options) : options(std::move(options)) {}
 
     ~Pool() {
         idle.clear();
-        curl_share_cleanup(share);
+        if (share)
+            curl->share_cleanup(share);
     }
 
+    // libcurl and the shared caches, set up by the first transfer rather than at construction, so
+    // that a transport made at launch loads nothing until it is used. Throws HttpError when
+    // libcurl cannot be loaded; a later transfer tries again and fails the same way.
+    const CurlLibrary& started() {
+        std::lock_guard guard(startMutex);
+        if (curl)
+            return *curl;
+        const CurlLibrary& library = CurlLibrary::load(options.library.c_str());
+        share = library.share_init();
+        if (!share)
+            throw HttpError(HttpErrorKind::other, "libcurl could not start");
+        library.share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
+        library.share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
+        library.share_setopt(share, CURLSHOPT_USERDATA, this);
+        library.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        library.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl = &library;
+        return library;
+    }
+
+    // Only after `started`.
     std::unique_ptr<Slot> take() {
         {
             std::lock_guard guard(mutex);
@@ -146,7 +159,7 @@ struct CurlHttpTransport::Pool {
                 return slot;
             }
         }
-        return std::make_unique<Slot>();
+        return std::make_unique<Slot>(*curl);
     }
 
     void giveBack(std::unique_ptr<Slot> slot) {
@@ -167,6 +180,8 @@ struct CurlHttpTransport::Pool {
     static constexpr std::size_t kLockCount = CURL_LOCK_DATA_LAST;
 
     Options options;
+    std::mutex startMutex;
+    const CurlLibrary* curl = nullptr;  // set once by `started`, under startMutex
     CURLSH* share = nullptr;
     std::array<std::mutex, kLockCount> shareLocks;
     std::mutex mutex;
@@ -197,23 +212,24 @@ class CurlHttpStream final : public HttpStream {
         if (stop_.stop_requested())
             throw CancelledError();
 
+        curl_ = &pool_->started();
         slot_ = pool_->take();
         configure(request);
-        if (curl_multi_add_handle(slot_->multi, slot_->easy) != CURLM_OK) {
+        if (curl_->multi_add_handle(slot_->multi, slot_->easy) != CURLM_OK) {
             pool_->giveBack(std::move(slot_));
             throw HttpError(HttpErrorKind::other, "the transfer could not be started");
         }
         added_ = true;
-        wake_.emplace(stop_, Wake{slot_->multi});
+        wake_.emplace(stop_, Wake{curl_, slot_->multi});
     }
 
     ~CurlHttpStream() override {
         wake_.reset();  // waits for a stop callback that is running right now
         if (slot_) {
             if (added_)
-                curl_multi_remove_handle(slot_->multi, slot_->easy);
+                curl_->multi_remove_handle(slot_->multi, slot_->easy);
             // Drop every pointer into this object before the slot serves someone else.
-            curl_easy_reset(slot_->easy);
+            curl_->easy_reset(slot_->easy);
             pool_->giveBack(std::move(slot_));
         }
     }
@@ -232,7 +248,7 @@ class CurlHttpStream final : public HttpStream {
         fields_.clear();
         status_ = parsedStatus_;
         long code = 0;
-        if (curl_easy_getinfo(slot_->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0)
+        if (curl_->easy_getinfo(slot_->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0)
             status_ = static_cast<int>(code);
     }
 
@@ -247,7 +263,7 @@ class CurlHttpStream final : public HttpStream {
             if (paused_ && added_) {
                 paused_ = false;
                 // May hand over the held bytes right away, through onBody.
-                curl_easy_pause(slot_->easy, CURLPAUSE_CONT);
+                curl_->easy_pause(slot_->easy, CURLPAUSE_CONT);
             }
             if (buffer_.empty())
                 pump([this] { return !buffer_.empty(); });
@@ -265,45 +281,48 @@ class CurlHttpStream final : public HttpStream {
 
   private:
     struct Wake {
+        const CurlLibrary* curl;
         CURLM* multi;
-        void operator()() const noexcept { curl_multi_wakeup(multi); }
+        void operator()() const noexcept { curl->multi_wakeup(multi); }
     };
 
     void configure(const HttpRequest& request) {
         CURL* e = slot_->easy;
-        curl_easy_reset(e);
-        curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_SHARE, pool_->share);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
+        const auto setopt = curl_->easy_setopt;
+        curl_->easy_reset(e);
+        setopt(e, CURLOPT_URL, request.url.c_str());
+        setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        setopt(e, CURLOPT_NOSIGNAL, 1L);
+        setopt(e, CURLOPT_SHARE, pool_->share);
+        setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        setopt(e, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
+        setopt(e, CURLOPT_MAXREDIRS, 10L);
+        setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
         if (maxBytes_ < static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max()))
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes_));
+            setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes_));
 
         const std::string& method = request.method;
         const bool sendsBody =
             !body_.empty() || method == "POST" || method == "PUT" || method == "PATCH";
         if (method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            setopt(e, CURLOPT_NOBODY, 1L);
         } else if (method == "GET" && !sendsBody) {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            setopt(e, CURLOPT_HTTPGET, 1L);
         } else {
             if (method != "POST")
-                curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+                setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
         if (sendsBody && method != "HEAD") {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, body_.data());
+            setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+            setopt(e, CURLOPT_POSTFIELDS, body_.data());
         }
 
+        headerList_ = CurlSlist(nullptr, CurlSlistDeleter{curl_});
         auto append = [&](const std::string& line) {
-            curl_slist* head = curl_slist_append(headerList_.get(), line.c_str());
+            curl_slist* head = curl_->slist_append(headerList_.get(), line.c_str());
             if (!head)
                 throw HttpError(HttpErrorKind::other, "out of memory");
             if (!headerList_)
@@ -318,15 +337,15 @@ class CurlHttpStream final : public HttpStream {
             append("Content-Type:");
         if (!request.headers.contains("Expect"))
             append("Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_.get());
+        setopt(e, CURLOPT_HTTPHEADER, headerList_.get());
 
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlHttpStream::onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlHttpStream::onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlHttpStream::onProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+        setopt(e, CURLOPT_HEADERFUNCTION, &CurlHttpStream::onHeader);
+        setopt(e, CURLOPT_HEADERDATA, this);
+        setopt(e, CURLOPT_WRITEFUNCTION, &CurlHttpStream::onBody);
+        setopt(e, CURLOPT_WRITEDATA, this);
+        setopt(e, CURLOPT_NOPROGRESS, 0L);
+        setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlHttpStream::onProgress);
+        setopt(e, CURLOPT_XFERINFODATA, this);
     }
 
     // Drives the transfer on this thread until `ready` holds or the transfer ends. Throws
@@ -340,12 +359,12 @@ class CurlHttpStream final : public HttpStream {
             if (stop_.stop_requested())
                 abandon(/*cancelled=*/true);
             int running = 0;
-            if (const CURLMcode mc = curl_multi_perform(slot_->multi, &running); mc != CURLM_OK) {
+            if (const CURLMcode mc = curl_->multi_perform(slot_->multi, &running); mc != CURLM_OK) {
                 finishWith(CURLE_RECV_ERROR);
-                throw HttpError(HttpErrorKind::other, curl_multi_strerror(mc));
+                throw HttpError(HttpErrorKind::other, curl_->multi_strerror(mc));
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(slot_->multi, &queued))
+            while (CURLMsg* message = curl_->multi_info_read(slot_->multi, &queued))
                 if (message->msg == CURLMSG_DONE)
                     finishWith(message->data.result);
             if (ready() || done_)
@@ -357,7 +376,7 @@ class CurlHttpStream final : public HttpStream {
                 abandon(false);
             const auto wait = std::min<SteadyClock::duration>(timeout_ - idle, kMaxPollWait);
             const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-            curl_multi_poll(slot_->multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+            curl_->multi_poll(slot_->multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
         }
     }
 
@@ -365,7 +384,7 @@ class CurlHttpStream final : public HttpStream {
         done_ = true;
         result_ = result;
         if (added_) {
-            curl_multi_remove_handle(slot_->multi, slot_->easy);
+            curl_->multi_remove_handle(slot_->multi, slot_->easy);
             added_ = false;
         }
     }
@@ -383,7 +402,7 @@ class CurlHttpStream final : public HttpStream {
             throw HttpError(HttpErrorKind::tooLarge, "the body exceeded the size cap");
         if (result_ == CURLE_OK)
             throw HttpError(HttpErrorKind::connectionLost, "no answer");
-        throw HttpError(kindOf(result_), curl_easy_strerror(result_));
+        throw HttpError(kindOf(result_), curl_->easy_strerror(result_));
     }
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -473,6 +492,7 @@ class CurlHttpStream final : public HttpStream {
     }
 
     std::shared_ptr<CurlHttpTransport::Pool> pool_;
+    const CurlLibrary* curl_ = nullptr;  // once the transfer may begin
     std::stop_token stop_;
     std::string body_;  // libcurl reads the request body from here during the transfer
     std::chrono::milliseconds timeout_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <stop_token>
+#include <string>
 
 #include "core/platform/http/http_transport.h"
 
@@ -20,12 +21,17 @@ namespace velnor {
 //   takes effect within milliseconds, not at the next progress tick.
 // - A stream keeps at most about `streamBufferBytes` unread: once the reader falls behind, the
 //   transfer pauses until it catches up.
+// - libcurl is loaded at the first request, not when the transport is made: a launch that sends
+//   nothing never maps it. When it cannot be loaded, every request fails with HttpError (other)
+//   naming the library or the missing function, and nothing is sent.
 class CurlHttpTransport final : public HttpTransport {
   public:
     struct Options {
         // Idle connection slots kept for reuse; more concurrent transfers get fresh ones.
         std::size_t maxIdleSlots = 8;
         std::size_t streamBufferBytes = 256 * 1024;
+        // The libcurl to load, by soname or path.
+        std::string library = "libcurl.so.4";
     };
 
     CurlHttpTransport();

@@ -414,5 +414,35 @@ TEST_F(CurlHttpTransportTest, FailuresNeverRevealTheUrlOrHeaders) {
     }
 }
 
+TEST_F(CurlHttpTransportTest, WithoutLibcurlEveryRequestFailsNamingWhatIsMissing) {
+    server.on("GET", "/x", FixtureResponse::text(200, "not to be asked for"));
+    struct Case {
+        const char* library;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"libcurl-absent.so.4", "libcurl-absent.so.4"},
+        // A library that loads but is not libcurl.
+        {"libm.so.6", "curl_global_init"},
+    };
+    for (const Case& c : cases) {
+        // Made without loading anything: the failure comes with the first request.
+        CurlHttpTransport broken(CurlHttpTransport::Options{.library = c.library});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                broken.send(get("/x"), {});
+                ADD_FAILURE() << c.library << " sent a request";
+            } catch (const HttpError& e) {
+                EXPECT_EQ(e.kind(), HttpErrorKind::other);
+                EXPECT_NE(e.detail().find(c.named), std::string::npos) << e.detail();
+            }
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    // The process's libcurl is untouched by the failed loads.
+    server.on("GET", "/y", FixtureResponse::text(200, "fine"));
+    EXPECT_EQ(transport.send(get("/y"), {}).body, "fine");
+}
+
 }  // namespace
 }  // namespace velnor
