@@ -600,11 +600,17 @@ Item {
                                 y: row.isStructured ? 16 : row.isCoordinator ? 15 : 10
                                 width: parent.width - 2 * x
                                 spacing: 0
-                                StructuredMarkdownBody {
-                                    objectName: "message-body"
-                                    visible: row.isStructured
+                                // Made for a structured answer only: most rows are plain text.
+                                Loader {
+                                    active: row.isStructured
+                                    visible: active
                                     width: parent.width
-                                    text: row.isStructured ? row.text : ""
+                                    sourceComponent: Component {
+                                        StructuredMarkdownBody {
+                                            objectName: "message-body"
+                                            text: row.text
+                                        }
+                                    }
                                 }
                                 // The text as one Text item would show it, in settled pieces and
                                 // an open tail: a streamed answer lays out only its tail again.
@@ -683,31 +689,37 @@ Item {
                                         }
                                     }
                                 }
-                                Row {
-                                    objectName: "tool-status"
-                                    visible: row.runState === "usingTool"
-                                    topPadding: row.showsText ? 8 : 0
-                                    spacing: 6
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: qsTr("Using %1").arg(row.toolName)
-                                    Icon {
-                                        name: "wrench.and.screwdriver"
-                                        size: 10
-                                        color: Theme.tertiaryText
-                                    }
-                                    Text {
-                                        text: qsTr("Using")
-                                        textFormat: Text.PlainText
-                                        font: Theme.roundedFont(13, "regular")
-                                        color: Theme.tertiaryText
-                                    }
-                                    Text {
-                                        text: row.toolName
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideMiddle
-                                        width: Math.min(implicitWidth, cardContent.width - 80)
-                                        font: Theme.roundedFont(13, "medium")
-                                        color: Theme.secondaryText
+                                // Made while a tool runs.
+                                Loader {
+                                    active: row.runState === "usingTool"
+                                    visible: active
+                                    sourceComponent: Component {
+                                        Row {
+                                            objectName: "tool-status"
+                                            topPadding: row.showsText ? 8 : 0
+                                            spacing: 6
+                                            Accessible.role: Accessible.StaticText
+                                            Accessible.name: qsTr("Using %1").arg(row.toolName)
+                                            Icon {
+                                                name: "wrench.and.screwdriver"
+                                                size: 10
+                                                color: Theme.tertiaryText
+                                            }
+                                            Text {
+                                                text: qsTr("Using")
+                                                textFormat: Text.PlainText
+                                                font: Theme.roundedFont(13, "regular")
+                                                color: Theme.tertiaryText
+                                            }
+                                            Text {
+                                                text: row.toolName
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideMiddle
+                                                width: Math.min(implicitWidth, cardContent.width - 80)
+                                                font: Theme.roundedFont(13, "medium")
+                                                color: Theme.secondaryText
+                                            }
+                                        }
                                     }
                                 }
                                 Text {
@@ -718,16 +730,21 @@ Item {
                                     font: Theme.roundedFont(13, "regular")
                                     color: Theme.tertiaryText
                                 }
-                                Item {
-                                    visible: row.attachmentNames.length > 0
+                                // Made for a row with attachments only.
+                                Loader {
+                                    active: row.attachmentNames.length > 0
+                                    visible: active
                                     width: parent.width
-                                    height: visible ? agentAttachments.height + 10 : 0
-                                    AttachmentList {
-                                        id: agentAttachments
-                                        y: 10
-                                        width: parent.width
-                                        attachments: row.attachmentNames.length > 0
-                                                     ? row.attachments : []
+                                    sourceComponent: Component {
+                                        Item {
+                                            height: agentAttachments.height + 10
+                                            AttachmentList {
+                                                id: agentAttachments
+                                                y: 10
+                                                width: parent.width
+                                                attachments: row.attachments
+                                            }
+                                        }
                                     }
                                 }
                             }
