@@ -190,13 +190,14 @@ void Application::loadWindow() {
 
 void configureSceneGraph() {
     // The scene graph sizes its texture atlas to the window (2048 by 2048 pixels, 16 MiB, at our
-    // window size) and allocates it whole for the first small image. Our icons, shadows, logo
-    // and avatars fit a quarter of it, and a larger picture gets a texture of its own. A size
-    // the user sets wins.
+    // window size) and allocates it whole for the first small image. The icons, shadows, logo
+    // and avatars of a first frame take about 50,000 pixels: 512 by 512 (1 MiB) holds five times
+    // that, and a picture that does not fit gets a texture of its own. A size the user sets
+    // wins.
     if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") &&
         !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
-        qputenv("QSG_ATLAS_WIDTH", "1024");
-        qputenv("QSG_ATLAS_HEIGHT", "1024");
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
     }
 }
 
