@@ -59,9 +59,12 @@ Item {
             }
         }
     }
-    WorkingRing {
+    // Made while the member works: its colour wheel is drawn for it, and most avatars never do.
+    Loader {
         anchors.centerIn: parent
-        size: root.size * 1.12
-        visible: root.working
+        active: root.working
+        sourceComponent: Component {
+            WorkingRing { size: root.size * 1.12 }
+        }
     }
 }
