@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,12 @@ Run measure(const std::string& program, const std::vector<std::string>& argument
     return run;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state) {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("velnor-bench-" + std::to_string(getpid()));
@@ -116,8 +123,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string(),
         "VELNOR_FLAVOR=internalQA",
         "VELNOR_EXIT_AFTER_FIRST_FRAME=1"};
-    double appSeconds = 0, bareSeconds = 0, appMegabytes = 0, bareMegabytes = 0;
-    int runs = 0;
+    std::vector<double> appSeconds, bareSeconds, appMegabytes, bareMegabytes;
     for (auto _ : state) {
         const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {});
         const Run app = measure(VELNOR_APPLICATION, {"--golden-scene"}, isolated);
@@ -126,22 +132,25 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(app.secondsToFirstFrame);
-        appSeconds += app.secondsToFirstFrame;
-        bareSeconds += bare.secondsToFirstFrame;
-        appMegabytes += app.peakMegabytes;
-        bareMegabytes += bare.peakMegabytes;
-        ++runs;
+        appSeconds.push_back(app.secondsToFirstFrame);
+        bareSeconds.push_back(bare.secondsToFirstFrame);
+        appMegabytes.push_back(app.peakMegabytes);
+        bareMegabytes.push_back(bare.peakMegabytes);
     }
     std::filesystem::remove_all(home);
-    if (runs == 0)
+    if (appSeconds.empty())
         return;
-    state.counters["app_ms"] = 1000 * appSeconds / runs;
-    state.counters["bare_ms"] = 1000 * bareSeconds / runs;
-    state.counters["time_ratio"] = appSeconds / bareSeconds;
-    state.counters["app_MB"] = appMegabytes / runs;
-    state.counters["bare_MB"] = bareMegabytes / runs;
-    state.counters["memory_ratio"] = appMegabytes / bareMegabytes;
+    // Medians: on a shared machine one slow start of either program would move a mean, and the
+    // ratio with it.
+    const double app = median(appSeconds), bare = median(bareSeconds);
+    const double appMB = median(appMegabytes), bareMB = median(bareMegabytes);
+    state.counters["app_ms"] = 1000 * app;
+    state.counters["bare_ms"] = 1000 * bare;
+    state.counters["time_ratio"] = app / bare;
+    state.counters["app_MB"] = appMB;
+    state.counters["bare_MB"] = bareMB;
+    state.counters["memory_ratio"] = appMB / bareMB;
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
