@@ -184,39 +184,45 @@ Item {
             border.width: 1
             border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1045) : Qt.rgba(0, 0, 0, 0.055)
 
-            RowLayout {
+            // The field is made while it shows.
+            Loader {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
-                spacing: 8
-                Icon { name: "magnifyingglass"; size: 13; color: Theme.tertiaryText }
-                TextField {
-                    id: searchInput
+                active: searchField.visible
+                sourceComponent: Component {
+                    RowLayout {
+                        spacing: 8
+                        Icon { name: "magnifyingglass"; size: 13; color: Theme.tertiaryText }
+                        TextField {
+                            id: searchInput
 
-                    objectName: "searchField"
-                    Layout.fillWidth: true
-                    placeholderText: qsTr("Search channels")
-                    placeholderTextColor: Theme.tertiaryText
-                    text: root.sidebar.searchText
-                    font: Theme.font("body")
-                    color: Theme.primaryText
-                    background: null
-                    padding: 0
-                    Accessible.name: qsTr("Search channels")
-                    onTextEdited: root.sidebar.searchText = text
-                }
-                PlainButton {
-                    Layout.preferredWidth: 24
-                    Layout.preferredHeight: 24
-                    padding: 7
-                    symbol: "xmark"
-                    symbolSize: 10
-                    symbolColor: Theme.tertiaryText
-                    accessibleName: qsTr("Close channel search")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Close channel search")
-                    hoverEnabled: true
-                    onClicked: root.sidebar.closeSearchField()
+                            objectName: "searchField"
+                            Layout.fillWidth: true
+                            placeholderText: qsTr("Search channels")
+                            placeholderTextColor: Theme.tertiaryText
+                            text: root.sidebar.searchText
+                            font: Theme.font("body")
+                            color: Theme.primaryText
+                            background: null
+                            padding: 0
+                            Accessible.name: qsTr("Search channels")
+                            onTextEdited: root.sidebar.searchText = text
+                        }
+                        PlainButton {
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                            padding: 7
+                            symbol: "xmark"
+                            symbolSize: 10
+                            symbolColor: Theme.tertiaryText
+                            accessibleName: qsTr("Close channel search")
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("Close channel search")
+                            hoverEnabled: true
+                            onClicked: root.sidebar.closeSearchField()
+                        }
+                    }
                 }
             }
         }
