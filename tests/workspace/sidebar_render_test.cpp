@@ -28,34 +28,43 @@ QString renderFolder() {
     return folder;
 }
 
-QImage capture(bool dark, ChannelSidebarViewModel& sidebar) {
+// The sidebar view in a window of its own, shown.
+struct ShownSidebar {
+    ShownSidebar(bool dark, ChannelSidebarViewModel& sidebar) : appearance(defaults) {
+        appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        DesignTheme::attach(engine, appearance);
+        window.resize(280, 640);
+        window.setColor(dark ? QColor(30, 30, 34) : QColor(243, 242, 240));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelSidebarView.qml")));
+        if (component.isError()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        object.reset(
+            component.createWithInitialProperties({{"sidebar", QVariant::fromValue(&sidebar)}}));
+        auto* item = qobject_cast<QQuickItem*>(object.get());
+        if (!item) {
+            ADD_FAILURE() << "the sidebar is no item";
+            return;
+        }
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        window.show();
+        shown = QTest::qWaitForWindowExposed(&window);
+    }
+
     InMemoryUserDefaults defaults;
-    AppearanceController appearance(defaults);
-    appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    AppearanceController appearance;
     QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
     QQuickWindow window;
-    window.resize(280, 640);
-    window.setColor(dark ? QColor(30, 30, 34) : QColor(243, 242, 240));
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelSidebarView.qml")));
-    if (component.isError()) {
-        ADD_FAILURE() << component.errorString().toStdString();
-        return {};
-    }
-    std::unique_ptr<QObject> object(
-        component.createWithInitialProperties({{"sidebar", QVariant::fromValue(&sidebar)}}));
-    auto* item = qobject_cast<QQuickItem*>(object.get());
-    if (!item) {
-        ADD_FAILURE() << "the sidebar is no item";
-        return {};
-    }
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return {};
-    return window.grabWindow();
+    std::unique_ptr<QObject> object;
+    bool shown = false;
+};
+
+QImage capture(bool dark, ChannelSidebarViewModel& sidebar) {
+    ShownSidebar view(dark, sidebar);
+    return view.shown ? view.window.grabWindow() : QImage();
 }
 
 void save(const QImage& image, const QString& name) {
@@ -86,6 +95,37 @@ TEST(SidebarRenders, TheFixtureWorkspaceInEachAppearance) {
     sidebar.closeSearchField();
     sidebar.showArchived();
     save(capture(false, sidebar), QStringLiteral("channel-sidebar-archived-empty-light"));
+}
+
+// A menu is made at its first opening, and opens where it would have as part of the view: the
+// channel options under their button.
+TEST(SidebarRenders, AMenuIsMadeAtItsFirstOpeningUnderItsButton) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates(timestampFromMillis(1'780'000'000'000));
+    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("render"), true};
+    auto store = WorkspaceStore::create(
+        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+         .executor = executor,
+         .dateProvider = dates,
+         .environmentPolicy = policy,
+         .clock = executor.clock()});
+    ChannelSidebarViewModel sidebar(store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    auto* button = view.object->findChild<QQuickItem*>(QStringLiteral("channelOptions"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(view.object->findChild<QObject*>(QStringLiteral("archivedMenuItem")), nullptr);
+
+    QMetaObject::invokeMethod(button, "clicked");
+    auto* archived = view.object->findChild<QObject*>(QStringLiteral("archivedMenuItem"));
+    ASSERT_NE(archived, nullptr);
+    auto* menu = archived->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), button);
+    EXPECT_DOUBLE_EQ(menu->property("y").toDouble(), button->height());
+    // Checked as the filter is, when made.
+    EXPECT_EQ(archived->property("checked").toBool(), sidebar.isArchivedFilter());
 }
 
 }  // namespace
