@@ -941,7 +941,9 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
         {QStringLiteral("qml/views/OutsideLinkDialog.qml"),
-         {[](Stores& s) { return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}}; },
+         {[](Stores& s) {
+              return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
+          },
           [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
         {QStringLiteral("qml/views/ComposerFilePicker.qml"),
          {[](Stores& s) {

@@ -73,17 +73,27 @@ void save(const QImage& image, const QString& name) {
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }
 
-TEST(SidebarRenders, TheFixtureWorkspaceInEachAppearance) {
+// The fixture workspace's store, in memory.
+struct FixtureWorkspace {
+    FixtureWorkspace() {
+        // Named, not a temporary: GCC 12 at -O3 misreads a braced policy inside the initializer.
+        const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("render"), true};
+        store = WorkspaceStore::create(
+            {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = policy,
+             .clock = executor.clock()});
+    }
+
     ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates(timestampFromMillis(1'780'000'000'000));
-    // Named, not a temporary: GCC 12 at -O3 misreads a braced policy inside the initializer.
-    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("render"), true};
-    auto store = WorkspaceStore::create(
-        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
-         .executor = executor,
-         .dateProvider = dates,
-         .environmentPolicy = policy,
-         .clock = executor.clock()});
+    FixedWorkspaceDateProvider dates{timestampFromMillis(1'780'000'000'000)};
+    std::shared_ptr<WorkspaceStore> store;
+};
+
+TEST(SidebarRenders, TheFixtureWorkspaceInEachAppearance) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
     ChannelSidebarViewModel sidebar(store);
     ASSERT_GT(sidebar.model().rowCount(), 3);
     // A pinned channel and an open search field, so both looks are in the picture.
@@ -100,16 +110,8 @@ TEST(SidebarRenders, TheFixtureWorkspaceInEachAppearance) {
 // A menu is made at its first opening, and opens where it would have as part of the view: the
 // channel options under their button.
 TEST(SidebarRenders, AMenuIsMadeAtItsFirstOpeningUnderItsButton) {
-    ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates(timestampFromMillis(1'780'000'000'000));
-    const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("render"), true};
-    auto store = WorkspaceStore::create(
-        {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
-         .executor = executor,
-         .dateProvider = dates,
-         .environmentPolicy = policy,
-         .clock = executor.clock()});
-    ChannelSidebarViewModel sidebar(store);
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
     ShownSidebar view(false, sidebar);
     ASSERT_TRUE(view.shown);
     auto* button = view.object->findChild<QQuickItem*>(QStringLiteral("channelOptions"));
