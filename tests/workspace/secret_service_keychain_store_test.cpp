@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #undef signals
 #include <libsecret/secret.h>
 
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/storage/loaded_library.h"
 #include "tests/support/temp_dir.h"
 #include "workspace/services/secret_service_keychain_store.h"
 
@@ -25,9 +25,11 @@ namespace {
 // this is the library the store loads, found by the same name.
 void disconnectSecretService() {
     static const auto disconnect = [] {
-        void* handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-        return reinterpret_cast<decltype(&secret_service_disconnect)>(
-            handle ? dlsym(handle, "secret_service_disconnect") : nullptr);
+        std::string why, missing;
+        decltype(&secret_service_disconnect) function = nullptr;
+        if (void* handle = loaded_library::open("libsecret-1.so.0", why))
+            loaded_library::resolve(handle, "secret_service_disconnect", function, missing);
+        return function;
     }();
     if (disconnect)
         disconnect();
