@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation_view_model.h"
@@ -97,7 +98,18 @@ void type(QWindow& window, const char* text) {
         QTest::keyClick(&window, *c);
 }
 
-struct ConversationTyping : WorkspaceStoreFixture {};
+struct ConversationTyping : WorkspaceStoreFixture {
+    // The fixture workspace whose agents answer through `road`.
+    std::shared_ptr<WorkspaceStore> makeStore(std::shared_ptr<AgentReplyRoad> road) {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = qaPolicy(),
+                                       .clock = executor.clock(),
+                                       .replyRoad = std::move(road)});
+    }
+    using WorkspaceStoreFixture::makeStore;
+};
 
 TEST_F(ConversationTyping, AMessageWithAMentionAndASlashCommandIsSentAndShown) {
     auto store = makeStore();
@@ -131,12 +143,7 @@ TEST_F(ConversationTyping, AMessageWithAMentionAndASlashCommandIsSentAndShown) {
 
 TEST_F(ConversationTyping, AStreamedAnswerGrowsInItsRow) {
     auto road = std::make_shared<FedRoad>();
-    auto store = WorkspaceStore::create({.stateRepository = repository,
-                                         .executor = executor,
-                                         .dateProvider = dates,
-                                         .environmentPolicy = qaPolicy(),
-                                         .clock = executor.clock(),
-                                         .replyRoad = road});
+    auto store = makeStore(road);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     ASSERT_NE(ui.root, nullptr);
@@ -174,12 +181,7 @@ QList<QQuickItem*> named(QQuickItem* item, const QString& name) {
 
 TEST_F(ConversationTyping, ALongStreamedAnswerLaysOutOnlyItsLastLinesAgain) {
     auto road = std::make_shared<FedRoad>();
-    auto store = WorkspaceStore::create({.stateRepository = repository,
-                                         .executor = executor,
-                                         .dateProvider = dates,
-                                         .environmentPolicy = qaPolicy(),
-                                         .clock = executor.clock(),
-                                         .replyRoad = road});
+    auto store = makeStore(road);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     ASSERT_NE(ui.root, nullptr);
