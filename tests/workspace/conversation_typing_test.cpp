@@ -98,18 +98,7 @@ void type(QWindow& window, const char* text) {
         QTest::keyClick(&window, *c);
 }
 
-struct ConversationTyping : WorkspaceStoreFixture {
-    // The fixture workspace whose agents answer through `road`.
-    std::shared_ptr<WorkspaceStore> makeStore(std::shared_ptr<AgentReplyRoad> road) {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = qaPolicy(),
-                                       .clock = executor.clock(),
-                                       .replyRoad = std::move(road)});
-    }
-    using WorkspaceStoreFixture::makeStore;
-};
+struct ConversationTyping : WorkspaceStoreFixture {};
 
 TEST_F(ConversationTyping, AMessageWithAMentionAndASlashCommandIsSentAndShown) {
     auto store = makeStore();
@@ -143,7 +132,7 @@ TEST_F(ConversationTyping, AMessageWithAMentionAndASlashCommandIsSentAndShown) {
 
 TEST_F(ConversationTyping, AStreamedAnswerGrowsInItsRow) {
     auto road = std::make_shared<FedRoad>();
-    auto store = makeStore(road);
+    auto store = makeAnsweringStore(road);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     ASSERT_NE(ui.root, nullptr);
@@ -181,7 +170,7 @@ QList<QQuickItem*> named(QQuickItem* item, const QString& name) {
 
 TEST_F(ConversationTyping, ALongStreamedAnswerLaysOutOnlyItsLastLinesAgain) {
     auto road = std::make_shared<FedRoad>();
-    auto store = makeStore(road);
+    auto store = makeAnsweringStore(road);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     ASSERT_NE(ui.root, nullptr);

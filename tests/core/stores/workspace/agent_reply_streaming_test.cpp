@@ -97,15 +97,6 @@ class GatedRoad final : public AgentReplyRoad {
 };
 
 struct Streaming : WorkspaceStoreFixture {
-    std::shared_ptr<WorkspaceStore> make(std::shared_ptr<AgentReplyRoad> road,
-                                         EnvironmentPolicy policy = qaPolicy()) {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = std::move(policy),
-                                       .clock = executor.clock(),
-                                       .replyRoad = std::move(road)});
-    }
     static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
 
     static const AgentRunRecord& record(const WorkspaceStore& store, const Uuid& runID) {
@@ -215,8 +206,8 @@ TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         repository = std::make_shared<FakeWorkspaceStateRepository>();
-        const auto store = make(std::make_shared<ScriptedRoad>(c.script),
-                                c.production ? productionPolicy() : qaPolicy());
+        const auto store = makeAnsweringStore(std::make_shared<ScriptedRoad>(c.script),
+                                              c.production ? productionPolicy() : qaPolicy());
         auto pod = Streaming::pod();
         if (c.production) {
             // No fixtures there: a channel and an agent of its own.
@@ -280,7 +271,7 @@ TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
 }
 
 TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
-    const auto store = make(std::make_shared<ScriptedRoad>(Script{
+    const auto store = makeAnsweringStore(std::make_shared<ScriptedRoad>(Script{
         {"Done."}, std::nullopt, std::nullopt, nullptr, {"research agent", "Outside Expert"}}));
     const auto before = store->messages(pod()).size();
     store->sendMessage("Dig into the numbers");
@@ -303,7 +294,7 @@ TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
 
 TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
     auto road = std::make_shared<GatedRoad>();
-    const auto store = make(road);
+    const auto store = makeAnsweringStore(road);
     store->sendMessage("hello");
     ASSERT_TRUE(road->waitStarted(pod()));
     const auto messageID = store->messages(pod()).back().id;
@@ -331,7 +322,7 @@ TEST_F(Streaming, AStopBeforeTheEndCancelsButAStopAfterTheStreamEndedKeepsTheAns
     // Stopped mid-stream with nothing written: the placeholder goes, the run is cancelled.
     {
         auto road = std::make_shared<GatedRoad>();
-        const auto store = make(road);
+        const auto store = makeAnsweringStore(road);
         const auto before = store->messages(pod()).size();
         store->sendMessage("hello");
         ASSERT_TRUE(road->waitStarted(pod()));
@@ -346,7 +337,7 @@ TEST_F(Streaming, AStopBeforeTheEndCancelsButAStopAfterTheStreamEndedKeepsTheAns
     // The whole answer had arrived (its end still queued for the main thread) when the stop came.
     {
         auto road = std::make_shared<GatedRoad>();
-        const auto store = make(road);
+        const auto store = makeAnsweringStore(road);
         executor.runUntilIdle();
         repository->hold();  // no save reports back meanwhile
         store->sendMessage("hello");
@@ -369,7 +360,7 @@ TEST_F(Streaming, AStopBeforeTheEndCancelsButAStopAfterTheStreamEndedKeepsTheAns
 
 TEST_F(Streaming, TwoChannelsReplyAtOnceAndANewerMessageReplacesOnlyItsOwnChannelsReply) {
     auto road = std::make_shared<GatedRoad>();
-    const auto store = make(road);
+    const auto store = makeAnsweringStore(road);
     const auto a = pod();
     store->sendMessage("first in A");
     ASSERT_TRUE(road->waitStarted(a));
@@ -400,7 +391,7 @@ TEST_F(Streaming, ATearDownAtAnySuspensionWritesNothingMore) {
     for (const int fedBefore : {0, 1}) {
         SCOPED_TRACE(fedBefore);
         auto road = std::make_shared<GatedRoad>();
-        const auto store = make(road);
+        const auto store = makeAnsweringStore(road);
         store->sendMessage("hello");
         ASSERT_TRUE(road->waitStarted(pod()));
         if (fedBefore) {
@@ -425,7 +416,7 @@ TEST_F(Streaming, ATearDownAtAnySuspensionWritesNothingMore) {
 }
 
 TEST_F(Streaming, RunBookkeepingRecordsAndReconcilesRuns) {
-    const auto store = make(AgentReplyRoad::none());
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
     // No such channel and a selection: the selected channel.
     const auto selected = *store->selectedChannelID();
     const auto id = store->beginAgentRun("Soline", Uuid::random());
@@ -443,7 +434,7 @@ TEST_F(Streaming, RunBookkeepingRecordsAndReconcilesRuns) {
     const auto interrupted = store->beginAgentRun("Soline", pod());
     ASSERT_TRUE(store->persist().succeeded());
     store->flushPersistence();
-    const auto restored = make(AgentReplyRoad::none());
+    const auto restored = makeAnsweringStore(AgentReplyRoad::none());
     const auto& records = restored->agentUsageLedger().records;
     const auto it = std::ranges::find(records, interrupted, &AgentRunRecord::id);
     ASSERT_NE(it, records.end());
@@ -463,17 +454,17 @@ TEST_F(Streaming, TheRuntimeStateFollowsTheRoadAndTheDataModeAndARefreshSaysSo) 
         const auto* ready = store.agentRuntimeState().readyValue();
         return ready ? ready->label : std::string("unavailable");
     };
-    const auto withModel = make(std::make_shared<ScriptedRoad>(Script{}));
+    const auto withModel = makeAnsweringStore(std::make_shared<ScriptedRoad>(Script{}));
     withModel->refreshAgentRuntimeState();
     EXPECT_EQ(label(*withModel), "Model provider");
 
-    const auto simulated = make(AgentReplyRoad::none());
+    const auto simulated = makeAnsweringStore(AgentReplyRoad::none());
     simulated->refreshAgentRuntimeState();
     EXPECT_EQ(label(*simulated), "Simulated");
     EXPECT_FALSE(simulated->disabledReason(FeatureKey::shipIt));
     EXPECT_TRUE(simulated->canPresentShipIt());
 
-    const auto production = make(AgentReplyRoad::none(), productionPolicy());
+    const auto production = makeAnsweringStore(AgentReplyRoad::none(), productionPolicy());
     production->refreshAgentRuntimeState();
     EXPECT_EQ(label(*production), "unavailable");
     EXPECT_EQ(production->disabledReason(FeatureKey::shipIt), AvailabilityReason::notLaunched);
@@ -510,7 +501,7 @@ TEST_F(Streaming, CapabilitiesAreFetchedForTheMountAndFailClosed) {
     open.revision = 3;
     open.defaultAvailability = FeatureAvailability::available();
 
-    const auto store = make(AgentReplyRoad::none());
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
     store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(open), workspace);
     ASSERT_TRUE(executor.runUntil([&] { return store->capabilities() == open; }));
     EXPECT_FALSE(store->closedReason(FeatureKey::shipIt));

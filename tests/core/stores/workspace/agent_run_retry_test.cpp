@@ -113,19 +113,10 @@ class EchoRoad final : public AgentReplyRoad {
     }
 };
 
-struct RespondAgain : testing_workspace::WorkspaceStoreFixture {
-    std::shared_ptr<WorkspaceStore> make(std::shared_ptr<AgentReplyRoad> road) {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = testing_workspace::qaPolicy(),
-                                       .clock = executor.clock(),
-                                       .replyRoad = std::move(road)});
-    }
-};
+struct RespondAgain : testing_workspace::WorkspaceStoreFixture {};
 
 TEST_F(RespondAgain, TheResponderAnswersTheTargetOnceMoreThroughTheProvider) {
-    const auto store = make(std::make_shared<EchoRoad>());
+    const auto store = makeAnsweringStore(std::make_shared<EchoRoad>());
     ASSERT_TRUE(store->hasAgentReplyProvider());
     const auto channel = *store->selectedChannelID();
     const auto sent = store->sendMessage("plan the launch");
@@ -146,7 +137,7 @@ TEST_F(RespondAgain, TheResponderAnswersTheTargetOnceMoreThroughTheProvider) {
 }
 
 TEST_F(RespondAgain, NothingStartsWithoutAProvider) {
-    const auto store = make(AgentReplyRoad::none());
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
     EXPECT_FALSE(store->hasAgentReplyProvider());
     const auto channel = *store->selectedChannelID();
     const auto& list = store->messages(channel);

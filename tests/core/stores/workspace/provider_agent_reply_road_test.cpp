@@ -40,14 +40,6 @@ class ChunkedReplyProvider final : public AgentReplyProviding {
 };
 
 struct ProviderRoad : WorkspaceStoreFixture {
-    std::shared_ptr<WorkspaceStore> make(std::shared_ptr<AgentReplyRoad> road) {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = qaPolicy(),
-                                       .clock = executor.clock(),
-                                       .replyRoad = std::move(road)});
-    }
     static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
 };
 
@@ -55,7 +47,7 @@ TEST_F(ProviderRoad, AConfiguredModelStreamsItsAnswerThroughTheOrchestratorIntoT
     auto model = std::make_shared<ScriptedStreamingProvider>();
     model->stream(
         {{OutputText{"Two risks: "}, OutputText{"scope and dates."}, OutputDone{}}, {}, nullptr});
-    const auto store = make(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
+    const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
     const auto sent = store->sendMessage("What are the risks? Answer in markdown.");
     ASSERT_TRUE(sent);
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
@@ -80,7 +72,7 @@ TEST_F(ProviderRoad, AConfiguredModelStreamsItsAnswerThroughTheOrchestratorIntoT
 TEST_F(ProviderRoad, AFailingModelLeavesNoAnswerAndSaysWhy) {
     auto model = std::make_shared<ScriptedStreamingProvider>();
     model->stream({{}, {}, std::make_exception_ptr(KimiServiceError::http(502, "bad gateway"))});
-    const auto store = make(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
+    const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
     const auto count = store->messages(pod()).size();
     store->sendMessage("hello");
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
@@ -97,7 +89,7 @@ TEST_F(ProviderRoad, APlainReplyProviderStreamsItsChunksAfterTheChannelHistory) 
     auto plain = std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{"On ", "it."});
     const auto road = ProviderAgentReplyRoad::over(plain);
     ASSERT_TRUE(road->hasModelProvider());
-    const auto store = make(road);
+    const auto store = makeAnsweringStore(road);
     store->sendMessage("Draft the plan");
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_EQ(store->messages(pod()).back().text, "On it.");
@@ -126,7 +118,7 @@ TEST_F(ProviderRoad, AMessageIsAnsweredThroughTheLoopbackRelay) {
     auto relay = std::make_shared<InferenceRelayProvider>(
         InferenceRelayConfig{relayServer.url("/v1/"), workspace, tokens},
         makeStreamTransport(transport), executor.clock());
-    const auto store = make(ProviderAgentReplyRoad::over(relay));
+    const auto store = makeAnsweringStore(ProviderAgentReplyRoad::over(relay));
     store->sendMessage("When do we ship?");
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
 
@@ -210,7 +202,8 @@ TEST_F(ProviderRoad, ALentConnectorAndPromptReachTheNextRun) {
     EXPECT_FALSE(services->confirm()(call("t", "send_message"), {}));
     auto model = std::make_shared<ScriptedStreamingProvider>();
     model->stream({{OutputText{"Noted."}, OutputDone{}}, {}, nullptr});
-    const auto store = make(std::make_shared<ProviderAgentReplyRoad>(model, nullptr, services));
+    const auto store =
+        makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr, services));
     store->sendMessage("Am I free this afternoon?");
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_FALSE(offers(model->requests.back().tools, "calendar_check"));

@@ -137,6 +137,17 @@ struct WorkspaceStoreFixture : ::testing::Test {
                                        .clock = executor.clock()});
     }
 
+    // A store whose agents answer through `road`.
+    std::shared_ptr<WorkspaceStore> makeAnsweringStore(std::shared_ptr<AgentReplyRoad> road,
+                                                       EnvironmentPolicy policy = qaPolicy()) {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = std::move(policy),
+                                       .clock = executor.clock(),
+                                       .replyRoad = std::move(road)});
+    }
+
     // Lets the writer finish and delivers its reports.
     void settle(WorkspaceStore& store) {
         store.flushPersistence();
