@@ -4,7 +4,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <cstdio>
+
+#include "workspace/app/first_frame_report.h"
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -15,13 +16,6 @@ Window { width: 1518; height: 1036; visible: true; color: "#f6f6f7"
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().front());
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &app,
-        [] {
-            std::fputs("first frame\n", stderr);
-            std::fflush(stderr);
-            QCoreApplication::quit();
-        },
-        Qt::QueuedConnection);
+    velnor::reportFirstFrameAndQuit(*window);
     return QGuiApplication::exec();
 }

@@ -4,9 +4,13 @@
 // times its memory.
 //
 // Both programs draw on the same platform: the display when there is one (run under xvfb-run),
-// else Qt's offscreen platform. The application stops at its first frame only in development
-// and test builds, so measure an optimized development build: `-DCMAKE_BUILD_TYPE=Release
-// -DCMAKE_CXX_FLAGS_RELEASE=-O2` (optimized, without NDEBUG, which would make it production).
+// else Qt's offscreen platform. Each draws with the renderer it picks on this machine: on one
+// without graphics hardware the application picks Qt Quick's software renderer, the bare window
+// Qt's default (OpenGL emulated on the CPU). The second case makes the application use OpenGL
+// too, which is what it draws with on a machine with graphics hardware. The application stops at
+// its first frame only in development and test builds, so measure an optimized development build:
+// `-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2` (optimized, without NDEBUG, which
+// would make it production).
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -110,12 +114,12 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+void startupToFirstFrame(benchmark::State& state, std::vector<std::string> applicationEnvironment) {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("velnor-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(home / "run");
     std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
-    const std::vector<std::string> isolated{
+    std::vector<std::string> isolated{
         "HOME=" + home.string(),
         "XDG_CONFIG_HOME=" + (home / "config").string(),
         "XDG_DATA_HOME=" + (home / "data").string(),
@@ -123,6 +127,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string(),
         "VELNOR_FLAVOR=internalQA",
         "VELNOR_EXIT_AFTER_FIRST_FRAME=1"};
+    isolated.insert(isolated.end(), applicationEnvironment.begin(), applicationEnvironment.end());
     std::vector<double> appSeconds, bareSeconds, appMegabytes, bareMegabytes;
     for (auto _ : state) {
         const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {});
@@ -151,6 +156,16 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.counters["bare_MB"] = bareMB;
     state.counters["memory_ratio"] = appMB / bareMB;
 }
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    startupToFirstFrame(state, {});
+}
+void BM_StartupToFirstFrameOpenGl(benchmark::State& state) {
+    startupToFirstFrame(state, {"QSG_RHI_BACKEND=opengl"});
+}
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrameOpenGl)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

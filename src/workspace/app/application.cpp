@@ -18,12 +18,14 @@
 #include "velnor/build_info.h"
 #include "workspace/app/application_delegate.h"
 #include "workspace/app/composition_root.h"
+#include "workspace/app/first_frame_report.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"
 #include "workspace/app/qa_capture_runner.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/app/quit_on_termination_signals.h"
 #include "workspace/app/root_screen_report.h"
+#include "workspace/app/scene_graph_backend.h"
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
@@ -147,14 +149,7 @@ int Application::exec() {
         (compiled == AuthBuildFlavor::development || compiled == AuthBuildFlavor::test)) {
         for (QObject* object : engine_->rootObjects())
             if (auto* window = qobject_cast<QQuickWindow*>(object)) {
-                QObject::connect(
-                    window, &QQuickWindow::frameSwapped, app_.get(),
-                    [] {
-                        std::fputs("first frame\n", stderr);
-                        std::fflush(stderr);
-                        QCoreApplication::quit();
-                    },
-                    Qt::QueuedConnection);
+                reportFirstFrameAndQuit(*window);
                 break;
             }
     }
@@ -189,6 +184,9 @@ void Application::loadWindow() {
 }
 
 void configureSceneGraph() {
+    if (scene_graph_backend::choose(scene_graph_backend::thisMachine()) ==
+        scene_graph_backend::Renderer::software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The scene graph sizes its texture atlas to the window (2048 by 2048 pixels, 16 MiB, at our
     // window size) and allocates it whole for the first small image. The icons, shadows, logo
     // and avatars of a first frame take about 50,000 pixels: 512 by 512 (1 MiB) holds five times
