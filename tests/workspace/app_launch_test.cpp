@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 namespace velnor {
 namespace {
@@ -25,7 +26,8 @@ struct LaunchedApplication {
     QString log;
 
     LaunchedApplication(const QTemporaryDir& home, const QString& flavor,
-                        const QStringList& arguments = {}) {
+                        const QStringList& arguments = {},
+                        const QList<std::pair<QString, QString>>& extraEnvironment = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString root = home.path();
         for (const char* folder : {"config", "data", "run"})
@@ -39,6 +41,8 @@ struct LaunchedApplication {
         // No desktop bus: no keyring and no portal, so nothing of the user's own is read.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
         environment.insert("VELNOR_FLAVOR", flavor);
+        for (const auto& [name, value] : extraEnvironment)
+            environment.insert(name, value);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&process, &QProcess::readyReadStandardError,
@@ -92,29 +96,36 @@ TEST(AppLaunch, TheInternalQaRoadOpensTheFixtureWorkspaceAndARestartKeepsIt) {
     }
 }
 
-// Design-QA capture renders the reference scenes with the real views and quits on its own.
+// Design-QA capture renders the reference scenes with the real views and quits on its own, with
+// either renderer the application may pick: OpenGL, and the software renderer of machines
+// without graphics hardware.
 TEST(AppLaunch, DesignQaCaptureWritesTheReferenceScenes) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString folder = home.path() + "/screens";
-    LaunchedApplication app(home, QStringLiteral("internalQA"),
-                            {"--golden-scene", "--qa-capture", folder});
-    ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
-    const QString output = QString::fromUtf8(app.process.readAllStandardOutput());
-    EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();
-    for (const char* file : {"01-golden-scene-channel.png", "03-files-tab.png",
-                             "04-calendar-tab.png", "05-signals-tab.png", "06-search-overlay.png",
-                             "06b-search-overlay-query.png", "07-new-message.png"}) {
-        EXPECT_TRUE(output.contains(QStringLiteral("captured %1\n").arg(file))) << file;
-        const QImage image(folder + "/" + file);
-        ASSERT_FALSE(image.isNull()) << file;
-        EXPECT_EQ(image.size(), QSize(3036, 2072)) << file;
-        // Not blank: a drawn workspace has text, avatars and a background, so many colours.
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 7)
-            for (int x = 0; x < image.width(); x += 7)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 200) << file;
+    for (const auto& renderer : {std::pair<QString, QString>{"QSG_RHI_BACKEND", "opengl"},
+                                 std::pair<QString, QString>{"QT_QUICK_BACKEND", "software"}}) {
+        SCOPED_TRACE(renderer.second.toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString folder = home.path() + "/screens";
+        LaunchedApplication app(home, QStringLiteral("internalQA"),
+                                {"--golden-scene", "--qa-capture", folder}, {renderer});
+        ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
+        const QString output = QString::fromUtf8(app.process.readAllStandardOutput());
+        EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();
+        for (const char* file :
+             {"01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
+              "05-signals-tab.png", "06-search-overlay.png", "06b-search-overlay-query.png",
+              "07-new-message.png"}) {
+            EXPECT_TRUE(output.contains(QStringLiteral("captured %1\n").arg(file))) << file;
+            const QImage image(folder + "/" + file);
+            ASSERT_FALSE(image.isNull()) << file;
+            EXPECT_EQ(image.size(), QSize(3036, 2072)) << file;
+            // Not blank: a drawn workspace has text, avatars and a background, so many colours.
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 7)
+                for (int x = 0; x < image.width(); x += 7)
+                    colours.insert(image.pixel(x, y));
+            EXPECT_GT(colours.size(), 200) << file;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -224,6 +225,42 @@ TEST(DesignMotion, ReduceMotionStopsSpinShimmerAndTheRing) {
     spinner->setProperty("running", false);
     EXPECT_FALSE(spinner->property("spinning").toBool());
     EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
+}
+
+// The software renderer draws nothing of an item seen through a shader: the floating panel then
+// clips its content to its box and the shimmer keeps to its plain text.
+TEST(DesignShaders, UnderTheSoftwareRendererNothingIsSeenThroughAShader) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    const auto shaderEffects = [](const QObject& root) {
+        int count = 0;
+        for (const QObject* child : root.findChildren<QObject*>())
+            count += QByteArray(child->metaObject()->className()).contains("ShaderEffect") ? 1 : 0;
+        return count;
+    };
+    for (const bool software : {false, true}) {
+        if (software)
+            qputenv("QT_QUICK_BACKEND", "software");
+        QQmlEngine engine;
+        DesignTheme::attach(engine, appearance);
+        const auto panel =
+            createComponent(engine, "FloatingPanel.qml", {{"width", 200}, {"height", 120}});
+        const auto shimmer =
+            createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
+        qunsetenv("QT_QUICK_BACKEND");
+        ASSERT_TRUE(panel && shimmer);
+        EXPECT_EQ(panel->property("roundsContent").toBool(), !software) << software;
+        // The content holder: through a layer and its shader, or clipped to the box.
+        int layered = 0, clipped = 0;
+        for (const QQuickItem* item : qobject_cast<QQuickItem*>(panel.get())->childItems()) {
+            const auto* layer = item->property("layer").value<QObject*>();
+            layered += layer && layer->property("enabled").toBool() ? 1 : 0;
+            clipped += item->clip() && item->childItems().isEmpty() ? 1 : 0;
+        }
+        EXPECT_EQ(layered, software ? 0 : 1) << software;
+        EXPECT_EQ(clipped, software ? 1 : 0) << software;
+        EXPECT_EQ(shaderEffects(*shimmer) > 0, !software) << software;
+    }
 }
 
 }  // namespace

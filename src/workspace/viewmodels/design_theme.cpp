@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <cmath>
 
 #include "core/design/background_theme.h"
@@ -144,6 +145,15 @@ DesignTheme::~DesignTheme() = default;
 
 bool DesignTheme::dark() const {
     return appearance_ && appearance_->dark();
+}
+
+bool DesignTheme::drawsShaders() {
+    // A backend named in the environment other than the default's is one without shaders (the
+    // software renderer or OpenVG); Qt's own answer below does not know of it.
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    if (!backend.isEmpty() && backend != "rhi")
+        return false;
+    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
 }
 
 bool DesignTheme::reduceMotion() const {

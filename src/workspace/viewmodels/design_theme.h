@@ -42,6 +42,9 @@ class DesignTheme : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY appearanceChanged)
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY appearanceChanged)
     Q_PROPERTY(AppearanceController* appearance READ appearance CONSTANT)
+    // False under Qt Quick's software renderer, which cannot run the shaders baked at build time
+    // (an item seen through one would not be drawn at all).
+    Q_PROPERTY(bool drawsShaders READ drawsShaders CONSTANT)
 
     Q_PROPERTY(QColor primaryText READ primaryText NOTIFY appearanceChanged)
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY appearanceChanged)
@@ -98,6 +101,7 @@ class DesignTheme : public QObject {
     bool reduceMotion() const;
     bool increasedContrast() const;
     AppearanceController* appearance() const { return appearance_; }
+    static bool drawsShaders();
     RemoteAvatarService* avatars() const { return avatars_; }
     QColor token(ColorToken token) const;
     QColor primaryText() const { return token(ColorToken::primaryText); }

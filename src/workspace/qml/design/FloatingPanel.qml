@@ -18,8 +18,10 @@ Item {
     readonly property real cornerRadius: 24
     // Content that may reach into the corners is clipped to them through an offscreen layer the
     // panel's size (about 5 MB, and a pass of its own each frame). Content that keeps off the
-    // corners turns it off and is clipped to the panel's box instead.
+    // corners turns it off and is clipped to the panel's box instead, as is all content under the
+    // software renderer, which has no shaders.
     property bool clipsToCorners: true
+    readonly property bool roundsContent: clipsToCorners && Theme.drawsShaders
 
     SoftShadow {
         anchors.fill: fill
@@ -38,9 +40,9 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
-        clip: !root.clipsToCorners
+        clip: !root.roundsContent
         // The content clipped to the rounded corners by a shader baked at build time.
-        layer.enabled: root.clipsToCorners
+        layer.enabled: root.roundsContent
         layer.effect: ShaderEffect {
             readonly property size itemSize: Qt.size(width, height)
             readonly property real radius: root.cornerRadius

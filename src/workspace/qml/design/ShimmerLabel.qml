@@ -1,6 +1,7 @@
 // A one-line label with the sunrise sweep that marks running work. A looping label sweeps every
 // 2.45 s, shifted by its seed so neighbours do not sweep together; a single sweep runs once each
-// time the label turns active. Reduced motion and an inactive label draw the plain text only.
+// time the label turns active. Reduced motion, an inactive label and the software renderer draw
+// the plain text only.
 //
 //   ShimmerLabel { text: qsTr("Thinking"); seed: agent.name; active: agent.working }
 import QtQuick
@@ -47,15 +48,16 @@ Item {
     Timer {
         interval: 33
         repeat: true
-        running: root.animating && root.visible
+        running: root.animating && root.visible && Theme.drawsShaders
         onTriggered: root.tick()
     }
 
     // The sweep: the sunrise gradient seen through the text, by a shader baked at build time. It
-    // exists only while the label animates.
+    // exists only while the label animates, and not under the software renderer, which has no
+    // shaders.
     Loader {
         anchors.fill: base
-        active: root.animating
+        active: root.animating && Theme.drawsShaders
         sourceComponent: ShaderEffect {
             readonly property size itemSize: Qt.size(width, height)
             readonly property point start: Qt.point((root.phase * 2.4 - 1.7) * width, 0.38 * height)
