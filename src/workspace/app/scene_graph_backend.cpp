@@ -1,5 +1,7 @@
 #include "workspace/app/scene_graph_backend.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -29,14 +31,20 @@ Renderer choose(const Machine& machine) {
 }
 
 bool hasGraphicsDevice(const std::filesystem::path& devices) {
-    std::error_code error;
-    if (std::filesystem::exists(devices / "nvidiactl", error))
+    // A device this user may not open (not in the render or video group) is no device for the
+    // graphics driver either: it falls back to emulating OpenGL.
+    const auto usable = [](const std::filesystem::path& path) {
+        return ::access(path.c_str(), R_OK | W_OK) == 0;
+    };
+    if (usable(devices / "nvidiactl"))
         return true;
+    std::error_code error;
     for (std::filesystem::directory_iterator entry(devices / "dri", error), end;
          !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (std::string_view(name).starts_with("renderD") ||
-            std::string_view(name).starts_with("card"))
+        if ((std::string_view(name).starts_with("renderD") ||
+             std::string_view(name).starts_with("card")) &&
+            usable(entry->path()))
             return true;
     }
     return false;

@@ -28,8 +28,8 @@ struct Machine {
 // in about half the memory, and repaints only what changed. A renderer the user sets wins.
 Renderer choose(const Machine& machine);
 
-// True when `devices` (normally /dev) has a kernel graphics device: a DRM node or the NVIDIA
-// control device.
+// True when `devices` (normally /dev) has a kernel graphics device this user may open: a DRM node
+// or the NVIDIA control device.
 bool hasGraphicsDevice(const std::filesystem::path& devices = "/dev");
 
 // The machine this process runs on, read from its environment and /dev.
