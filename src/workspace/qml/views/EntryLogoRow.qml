@@ -1,8 +1,8 @@
 import QtQuick
 import Velnor
 
-// The logo mark at the top of an entry screen, scaled by 1.4 about its centre, with the room
-// the scaled mark takes.
+// The logo mark at the top of an entry screen, drawn 1.4 times its size about its centre, with the
+// room the enlarged mark takes.
 //
 //   EntryLogoRow { width: parent.width; appearance: view.viewModel.appearance }
 Item {
@@ -10,7 +10,7 @@ Item {
 
     required property EntryAppearance appearance
 
-    height: logo.height * logo.scale
+    height: logo.height * logo.drawnScale
 
     GateLogoMark {
         id: logo

@@ -48,13 +48,13 @@ Item {
 
             Item {
                 width: parent.width
-                height: logo.height * logo.scale
+                height: logo.height * logo.drawnScale
 
                 GateLogoMark {
                     id: logo
 
                     anchors.centerIn: parent
-                    scale: 1.2
+                    drawnScale: 1.2
                     appearance: view.appearance
                 }
             }

@@ -49,14 +49,14 @@ Item {
 
         Item {
             width: parent.width
-            height: logo.height * logo.scale + 8
+            height: logo.height * logo.drawnScale + 8
 
             GateLogoMark {
                 id: logo
 
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.top
-                anchors.topMargin: (height * scale - height) / 2
+                anchors.topMargin: (height * drawnScale - height) / 2
                 appearance: gate.viewModel.appearance
             }
         }
