@@ -164,8 +164,6 @@ TEST(Symbols, EveryUsedNameHasABundledIconAndAnUnknownNameIsCaught) {
             << path;
 
     DesignTheme theme(nullptr);
-    EXPECT_TRUE(theme.hasSymbol("gearshape"));
-    EXPECT_FALSE(theme.hasSymbol("no.such.symbol"));
     // An unknown name still draws something: the unknown-symbol icon, never a blank.
     EXPECT_FALSE(theme.symbolSource("no.such.symbol").isEmpty());
     EXPECT_EQ(theme.symbolSource("sun.max").scheme(), "qrc");

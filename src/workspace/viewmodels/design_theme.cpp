@@ -375,10 +375,6 @@ QVariantList DesignTheme::glowColors() const {
     return colorList(agent_glow_aura::gradient);
 }
 
-bool DesignTheme::hasSymbol(const QString& name) const {
-    return symbols().contains(name.toStdString());
-}
-
 QUrl DesignTheme::symbolSource(const QString& name) const {
     if (const auto path = symbols().iconPath(name.toStdString()))
         return QUrl(kSymbolRoot + QString::fromStdString(*path));

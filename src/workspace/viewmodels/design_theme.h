@@ -188,7 +188,6 @@ class DesignTheme : public QObject {
     // The icon file of a symbol name. An unknown name is a fault: it warns and answers the
     // "unknown symbol" icon, never nothing.
     Q_INVOKABLE QUrl symbolSource(const QString& name) const;
-    Q_INVOKABLE bool hasSymbol(const QString& name) const;
 
   signals:
     void appearanceChanged();
