@@ -5,7 +5,7 @@
 // last and drawing. Two more show the parts of the first: the store and list model alone, and a
 // frame with nothing changed. Rendering is Qt Quick's software renderer on the offscreen platform.
 // First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/workspace_store_access.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +30,9 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/conversation_view_model.h"
-#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {

@@ -37,9 +37,9 @@
 #include "workspace/app/composition_root.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/launch_gate_view_model.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
 // After the Qt headers through the one header that sets their keywords aside.
-#include "workspace/viewmodels/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace {
 

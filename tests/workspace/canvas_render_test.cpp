@@ -1,13 +1,13 @@
 // Renders the canvas's new views in the light and the dark appearance to PNG, to be looked at:
 // the detail column with its header and refresh button, the agent profile overlay, the
 // update-ready card and the account menu card.
-#include "workspace/viewmodels/workspace_store_access.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/viewmodels/workspace_canvas_view_model.h"
+#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 
 namespace velnor {
 namespace {

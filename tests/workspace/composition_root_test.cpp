@@ -2,7 +2,7 @@
 #include "core/stores/workspace/workspace_store.h"
 
 #include "workspace/app/composition_root.h"
-#include "workspace/viewmodels/workspace_entry_view_model.h"
+#include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/workspace/signed_in_root_fixture.h"
-#include "workspace/viewmodels/auth_view_model.h"
-#include "workspace/viewmodels/channel_sidebar_view_model.h"
-#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
-#include "workspace/viewmodels/conversation_view_model.h"
-#include "workspace/viewmodels/launch_gate_view_model.h"
-#include "workspace/viewmodels/main_frame_view_model.h"
-#include "workspace/viewmodels/minimum_version_gate_view_model.h"
-#include "workspace/viewmodels/sidebar_account_row_view_model.h"
-#include "workspace/viewmodels/sign_in_gate_view_model.h"
-#include "workspace/viewmodels/workspace_canvas_view_model.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/entry/auth_view_model.h"
+#include "workspace/viewmodels/entry/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
+#include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
+#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 
 namespace velnor {
 namespace {

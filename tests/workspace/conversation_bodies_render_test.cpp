@@ -1,5 +1,5 @@
 // First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/workspace_store_access.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/conversation_view_model.h"
-#include "workspace/viewmodels/design_theme.h"
-#include "workspace/viewmodels/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {

@@ -18,11 +18,11 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/support/test_auth_store.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/configuration_blocked_gate_view_model.h"
-#include "workspace/viewmodels/design_theme.h"
-#include "workspace/viewmodels/minimum_version_gate_view_model.h"
-#include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/entry/configuration_blocked_gate_view_model.h"
+#include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
+#include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
 
 namespace velnor {
 namespace {

@@ -1,7 +1,7 @@
 // The invitation overlay: the words of each phase, when it shows, what its buttons do, and its
 // view loaded over its view model.
 
-#include "workspace/viewmodels/invitation_acceptance_view_model.h"
+#include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
 
 #include <gtest/gtest.h>
 

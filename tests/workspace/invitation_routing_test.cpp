@@ -24,10 +24,10 @@
 #include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/services/auth_link_dispatcher.h"
-#include "workspace/viewmodels/auth_view_model.h"
-#include "workspace/viewmodels/invitation_acceptance_view_model.h"
-#include "workspace/viewmodels/launch_gate_view_model.h"
-#include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/entry/auth_view_model.h"
+#include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
 
 namespace velnor {
 namespace {

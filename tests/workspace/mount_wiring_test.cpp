@@ -12,7 +12,7 @@
 #include "core/services/user_state/remote_user_state.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/workspace/signed_in_root_fixture.h"
-#include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/entry/auth_view_model.h"
 
 namespace velnor {
 namespace {

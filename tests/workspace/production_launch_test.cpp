@@ -21,7 +21,7 @@
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/test_auth_store.h"
 #include "workspace/app/loopback_test_backend.h"
-#include "workspace/viewmodels/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
 
 namespace velnor {
 namespace {

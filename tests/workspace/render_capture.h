@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "core/platform/storage/user_defaults.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor::testing_render {
 

@@ -1,7 +1,7 @@
 // Renders the search overlay, the new-message canvas and the sidebar with its account row in the
 // light and the dark appearance to PNG, and drives the overlay by keyboard through a real window:
 // Down and Up move the highlight, Return opens the highlighted row, Escape closes.
-#include "workspace/viewmodels/workspace_store_access.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/viewmodels/channel_sidebar_view_model.h"
-#include "workspace/viewmodels/new_message_canvas_view_model.h"
-#include "workspace/viewmodels/search_overlay_view_model.h"
-#include "workspace/viewmodels/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 
 namespace velnor {
 namespace {

@@ -20,11 +20,11 @@
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
-#include "workspace/viewmodels/auth_view_model.h"
-#include "workspace/viewmodels/channel_sidebar_view_model.h"
-#include "workspace/viewmodels/launch_gate_view_model.h"
-#include "workspace/viewmodels/main_frame_view_model.h"
-#include "workspace/viewmodels/workspace_entry_view_model.h"
+#include "workspace/viewmodels/entry/auth_view_model.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
+#include "workspace/viewmodels/entry/workspace_entry_view_model.h"
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/channel_sidebar_view_model.h"
-#include "workspace/viewmodels/design_theme.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
 namespace {

@@ -22,7 +22,7 @@
 #include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "tests/support/fixture_http_server.h"
-#include "workspace/viewmodels/auth_view_model.h"
+#include "workspace/viewmodels/entry/auth_view_model.h"
 
 namespace velnor {
 

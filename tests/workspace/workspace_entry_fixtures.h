@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "workspace/viewmodels/workspace_entry_view_model.h"
+#include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 
 namespace velnor::testing_entry {
 

@@ -9,7 +9,7 @@
 
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
-#include "workspace/viewmodels/workspace_entry_view_model.h"
+#include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 
 namespace velnor {
 namespace {

@@ -31,10 +31,10 @@
 #include "workspace/services/sign_in_services.h"
 #include "workspace/services/signed_update_service.h"
 #include "workspace/services/single_instance.h"
-#include "workspace/viewmodels/appearance_controller.h"
-#include "workspace/viewmodels/launch_gate_view_model.h"
-#include "workspace/viewmodels/shell_view_model.h"
-#include "workspace/viewmodels/workspace_entry_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
+#include "workspace/viewmodels/entry/workspace_entry_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
 
 namespace velnor {
 

@@ -14,9 +14,9 @@
 #include "core/stores/session/app_session_store.h"
 #include "core/tenancy/invitation_deep_link_router.h"
 #include "workspace/services/auth_link_dispatcher.h"
-#include "workspace/viewmodels/invitation_acceptance_view_model.h"
-#include "workspace/viewmodels/launch_gate_view_model.h"
-#include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
 
 namespace velnor {
 

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-#include "workspace/viewmodels/shell_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
 
 namespace velnor {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "core/platform/concurrency/main_executor.h"
-#include "workspace/viewmodels/desktop_prompts_view_model.h"
-#include "workspace/viewmodels/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 
 namespace velnor {
 

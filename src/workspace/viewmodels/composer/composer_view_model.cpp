@@ -1,0 +1,605 @@
+#include "workspace/viewmodels/composer/composer_view_model.h"
+
+#include <QMetaMethod>
+#include <algorithm>
+#include <cmath>
+
+#include "core/foundation/enum_names.h"
+#include "core/models/composer_draft.h"
+#include "core/platform/text/text.h"
+#include "core/stores/workspace/truth_state.h"
+#include "core/stores/workspace/workspace_reply_rules.h"
+
+namespace velnor {
+
+namespace {
+
+using Aspect = WorkspaceStoreAspect;
+using Kind = WorkspaceStoreAspect::Kind;
+
+// "#rrggbb" at `opacity`, as "#aarrggbb".
+QString withOpacity(const std::string& rgb, double opacity) {
+    const int alpha = static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    return QStringLiteral("#%1").arg(alpha, 2, 16, QLatin1Char('0')) +
+           QString::fromStdString(rgb.size() == 7 ? rgb.substr(1) : std::string("000000"));
+}
+
+}  // namespace
+
+ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceStore> store, Uuid coordinatorID,
+                                     QObject* parent)
+    : QObject(parent), store_(std::move(store)), coordinatorID_(coordinatorID) {
+    bridge_.attach(*store_);
+    bridge_.on(Aspect::of(Kind::selection), [this] {
+        followSelectedChannel();
+        emit sendStateChanged();
+    });
+    bridge_.on(Aspect::of(Kind::attachments), this, &ComposerViewModel::sendStateChanged);
+    // Another surface may arm a skill for the next message.
+    bridge_.on(Aspect::of(Kind::presentation), [this] { adoptPendingSkill(); });
+    followSelectedChannel();
+    adoptPendingSkill();
+}
+
+void ComposerViewModel::followSelectedChannel() {
+    channelToken_.reset();
+    if (const auto& channelID = store_->selectedChannelID())
+        channelToken_ =
+            store_->observe({Aspect::agentRuns(*channelID)}, [this] { emit sendStateChanged(); });
+}
+
+void ComposerViewModel::setDraft(const QString& draft) {
+    if (draft == draft_)
+        return;
+    const bool couldSend = canSend();
+    const QString limitBefore = limitMessage_;
+    draft_ = draft;
+    updateLimit();
+    emit draftChanged();
+    if (caretPosition_ > draft_.size())
+        setCaretPosition(static_cast<int>(draft_.size()));
+    if (couldSend != canSend() || limitBefore != limitMessage_)
+        emit sendStateChanged();
+    draftOrCaretMoved();
+}
+
+void ComposerViewModel::setCaretPosition(int position) {
+    position = std::clamp(position, 0, static_cast<int>(draft_.size()));
+    if (position == caretPosition_)
+        return;
+    caretPosition_ = position;
+    emit caretPositionChanged();
+    draftOrCaretMoved();
+}
+
+long ComposerViewModel::caretCharacters() const {
+    // The editor counts UTF-16 units; triggers count characters.
+    return static_cast<long>(text::graphemeCount(draft_.left(caretPosition_).toStdString()));
+}
+
+std::optional<composer_triggers::Trigger> ComposerViewModel::activeTrigger() const {
+    auto trigger = composer_triggers::activeTrigger(draft_.toStdString(), caretCharacters());
+    if (trigger && dismissedTriggerOffset_ == trigger->symbolOffset)
+        return std::nullopt;
+    return trigger;
+}
+
+QVariantList ComposerViewModel::mentionChips() const {
+    QVariantList chips;
+    for (const auto& chip : mentionChips_)
+        chips.append(QVariantMap{{"start", chip.start}, {"end", chip.end}});
+    return chips;
+}
+
+void ComposerViewModel::draftOrCaretMoved() {
+    const std::string text = draft_.toStdString();
+    auto normalized = normalizeDraft(text, pendingMentions_, dismissedTriggerOffset_);
+    pendingMentions_ = std::move(normalized.mentions);
+    dismissedTriggerOffset_ = normalized.dismissedTriggerOffset;
+    if (auto chips = composer_triggers::mentionChipRanges(text, pendingMentions_);
+        chips != mentionChips_) {
+        mentionChips_ = std::move(chips);
+        emit mentionChipsChanged();
+    }
+    const auto trigger = activeTrigger();
+    std::vector<WorkspaceMember> members;
+    std::vector<ComposerSlashCommand> commands;
+    using TK = composer_triggers::Trigger::Kind;
+    if (trigger && trigger->kind == TK::mention)
+        members = composer_triggers::mentionCandidates(
+            composer_triggers::projectedRoster(store_->members(), coordinatorID_), trigger->query,
+            6);
+    if (trigger && trigger->kind == TK::slash) {
+        commands = ComposerSlashCommand::matching(trigger->query);
+        if (commands.size() > 6)
+            commands.resize(6);
+    }
+    const bool newTrigger = !(trigger == trigger_);
+    if (newTrigger)
+        highlightedIndex_ = 0;
+    if (members == suggestions_ && commands == commands_ && !newTrigger)
+        return;
+    trigger_ = trigger;
+    suggestions_ = std::move(members);
+    commands_ = std::move(commands);
+    emit suggestionsChanged();
+}
+
+int ComposerViewModel::suggestionCount() const {
+    return static_cast<int>(suggestions_.size() + commands_.size());
+}
+
+QString ComposerViewModel::triggerPrefix() const {
+    if (!trigger_)
+        return {};
+    return QString::fromStdString(
+        text::prefixGraphemes(draft_.toStdString(), trigger_->symbolOffset));
+}
+
+QVariantList ComposerViewModel::suggestions() const {
+    QVariantList list;
+    for (const auto& member : suggestions_)
+        list.append(QVariantMap{
+            {"kind", QStringLiteral("member")},
+            {"id", QString::fromStdString(member.id.uuidString())},
+            {"name", QString::fromStdString(member.name)},
+            {"role", QString::fromStdString(member.role)},
+            {"title", QString::fromStdString(member.name)},
+            {"subtitle", QString::fromStdString(member.role)},
+            {"avatarStyle", QString::fromUtf8(enumName(member.avatarStyle))},
+            {"avatarURL", QString::fromStdString(member.avatarURL.value_or(std::string()))},
+            {"isAgent", member.isAgent},
+            {"symbol", QString()},
+            {"tint", QString()},
+            {"tintFill", QString()}});
+    for (const auto& command : commands_)
+        list.append(QVariantMap{{"kind", QStringLiteral("command")},
+                                {"id", QString::fromStdString(command.id)},
+                                {"name", QString::fromStdString(command.title)},
+                                {"role", QString::fromStdString(command.subtitle)},
+                                {"title", QString::fromStdString(command.title)},
+                                {"subtitle", QString::fromStdString(command.subtitle)},
+                                {"avatarStyle", QString()},
+                                {"avatarURL", QString()},
+                                {"isAgent", false},
+                                {"symbol", QString::fromStdString(command.symbol)},
+                                {"tint", QString::fromStdString(command.tint())},
+                                {"tintFill", withOpacity(command.tint(), 0.14)}});
+    return list;
+}
+
+int ComposerViewModel::highlightedIndex() const {
+    const int n = suggestionCount();
+    if (n == 0)
+        return 0;
+    return std::min(highlightedIndex_, n - 1);
+}
+
+void ComposerViewModel::commitSuggestion(int index) {
+    const auto trigger = activeTrigger();
+    if (trigger && trigger->kind == composer_triggers::Trigger::Kind::slash && index >= 0 &&
+        index < static_cast<int>(commands_.size())) {
+        commitSlashCommand(commands_[static_cast<std::size_t>(index)]);
+        return;
+    }
+    if (!trigger || trigger->kind != composer_triggers::Trigger::Kind::mention || index < 0 ||
+        index >= static_cast<int>(suggestions_.size()))
+        return;
+    const auto member = suggestions_[static_cast<std::size_t>(index)];
+    const auto caret =
+        static_cast<long>(text::graphemeCount(draft_.left(caretPosition_).toStdString()));
+    const std::string token = "@" + member.name;
+    const std::string replaced = composer_triggers::replacingTrigger(
+        draft_.toStdString(), static_cast<long>(trigger->symbolOffset), caret, token + " ");
+    if (std::ranges::none_of(pendingMentions_,
+                             [&](const MessageMention& m) { return m.memberID == member.id; }))
+        pendingMentions_.push_back({member.id, member.name});
+    dismissedTriggerOffset_.reset();
+    highlightedIndex_ = 0;
+    // The caret follows the token's trailing space.
+    const QString before = QString::fromStdString(
+        text::prefixGraphemes(replaced, trigger->symbolOffset + text::graphemeCount(token) + 1));
+    setDraft(QString::fromStdString(replaced));
+    setCaretPosition(static_cast<int>(before.size()));
+    emit caretMoveRequested();
+}
+
+bool ComposerViewModel::handleKey(int key, int modifiers) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return handleReturn(modifiers);
+    if (suggestionCount() == 0)
+        return false;
+    const int n = suggestionCount();
+    switch (key) {
+        case Qt::Key_Up:
+            highlightedIndex_ = std::max(highlightedIndex() - 1, 0);
+            emit suggestionsChanged();
+            return true;
+        case Qt::Key_Down:
+            highlightedIndex_ = std::min(highlightedIndex_ + 1, n - 1);
+            emit suggestionsChanged();
+            return true;
+        case Qt::Key_Tab:
+            commitSuggestion(highlightedIndex());
+            return true;
+        case Qt::Key_Escape:
+            if (trigger_)
+                dismissedTriggerOffset_ = trigger_->symbolOffset;
+            draftOrCaretMoved();
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString ComposerViewModel::placeholder() const {
+    return QStringLiteral("Kick something off with Velnor…");
+}
+
+void ComposerViewModel::updateLimit() {
+    // A draft of at most as many UTF-16 units as the limit has characters cannot exceed it: the
+    // costly count runs only for very long drafts.
+    if (static_cast<std::size_t>(draft_.size()) <= reply_rules::kMaxMessageCharacters) {
+        limitMessage_.clear();
+        return;
+    }
+    const auto refusal = reply_rules::refusalForSend(text::trimmed(draft_.toStdString()), 0, 0);
+    limitMessage_ = refusal ? QString::fromStdString(*refusal) : QString();
+}
+
+bool ComposerViewModel::canSend() const {
+    if (!limitMessage_.isEmpty())
+        return false;
+    if (!draft_.trimmed().isEmpty())
+        return true;
+    return pendingAttachmentCount() > 0 || activeSkill_.has_value();
+}
+
+bool ComposerViewModel::isStopping() const {
+    const auto& channelID = store_->selectedChannelID();
+    if (!channelID)
+        return false;
+    return std::ranges::any_of(store_->activeAgentRuns(), [&](const auto& entry) {
+        return entry.second.channelID == *channelID;
+    });
+}
+
+QString ComposerViewModel::sendButtonLabel() const {
+    return isStopping() ? QStringLiteral("Stop the agent") : QStringLiteral("Send message");
+}
+
+QString ComposerViewModel::sendButtonSymbol() const {
+    return isStopping() ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up");
+}
+
+QString ComposerViewModel::limitMessage() const {
+    return limitMessage_;
+}
+
+int ComposerViewModel::pendingAttachmentCount() const {
+    return static_cast<int>(store_->state().attachments.size());
+}
+
+QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
+                            const attachment_policy::PreviewRoots& roots) {
+    QVariantList list;
+    for (const auto& attachment : attachments) {
+        const auto preview = attachment_policy::previewPath(attachment, roots);
+        list.append(QVariantMap{
+            {"id", QString::fromStdString(attachment.id.uuidString())},
+            {"name", QString::fromStdString(attachment.name)},
+            {"isImage", attachment_policy::isImage(attachment)},
+            {"previewSource",
+             preview ? QUrl::fromLocalFile(QString::fromStdString(preview->string())) : QUrl()},
+            {"symbol", QString::fromStdString(attachment.systemImageName())},
+            {"removeLabel", QStringLiteral("Remove ") + QString::fromStdString(attachment.name)}});
+    }
+    return list;
+}
+
+QVariantList ComposerViewModel::attachments() const {
+    return attachmentMaps(store_->state().attachments, previewRoots_);
+}
+
+void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
+    std::vector<std::string> picked;
+    for (const auto& url : urls)
+        picked.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+    auto outcome = attachment_policy::checkPicked(picked, store_->currentDate());
+    std::vector<std::filesystem::path> paths;
+    for (const auto& attachment : outcome.attachments)
+        if (const auto path = attachment_policy::localPath(attachment.url)) {
+            std::error_code error;
+            const auto canonical = std::filesystem::canonical(*path, error);
+            if (!error)
+                paths.push_back(canonical);
+        }
+    std::string told;
+    if (!outcome.errors.empty()) {
+        told = outcome.errors.front().message();
+        if (outcome.errors.size() > 1)
+            told += " " + std::to_string(outcome.errors.size() - 1) + " more can't be attached.";
+    }
+    if (!store_->addAttachments(std::move(outcome.attachments))) {
+        told = "A message can carry at most " +
+               std::to_string(reply_rules::kMaxMessageAttachments) +
+               " attachments; nothing was added.";
+    } else {
+        previewRoots_.pickedFiles.insert(paths.begin(), paths.end());
+    }
+    if (!told.empty())
+        store_->showToast(told);
+}
+
+void ComposerViewModel::removeAttachment(const QString& attachmentID) {
+    if (const auto id = Uuid::parse(attachmentID.toStdString()))
+        store_->removeAttachment(*id);
+}
+
+void ComposerViewModel::setAttachmentFolder(std::optional<std::filesystem::path> folder) {
+    previewRoots_.attachmentFolder = std::move(folder);
+}
+
+bool ComposerViewModel::send() {
+    if (!canSend())
+        return false;
+    // The store trims; the text goes as written. A skill alone sends its title.
+    std::string text = draft_.toStdString();
+    if (activeSkill_ && text::trimmed(text).empty())
+        text = activeSkill_->title;
+    std::optional<std::string> skillID;
+    if (activeSkill_ && activeSkill_->action == ComposerSlashCommand::Action::runSkill)
+        skillID = activeSkill_->skillID;
+    if (!store_->sendMessage(text, pendingMentions_, skillID))
+        return false;
+    setActiveSkill(std::nullopt);
+    draft_.clear();
+    limitMessage_.clear();
+    pendingMentions_.clear();
+    dismissedTriggerOffset_.reset();
+    emit draftChanged();
+    setCaretPosition(0);
+    emit caretMoveRequested();
+    draftOrCaretMoved();
+    emit sendStateChanged();
+    emit focusRequested();
+    return true;
+}
+
+void ComposerViewModel::pressSendButton() {
+    if (isStopping()) {
+        store_->stopAgentRun();
+        return;
+    }
+    send();
+}
+
+bool ComposerViewModel::handleReturn(int modifiers) {
+    if (modifiers & Qt::ShiftModifier)
+        return false;
+    if (suggestionCount() > 0) {
+        commitSuggestion(highlightedIndex());
+        return true;
+    }
+    // Return is always the composer's: it never breaks the line, whether or not it sends.
+    send();
+    return true;
+}
+
+// ---- slash commands ------------------------------------------------------------------------
+
+void ComposerViewModel::commitSlashCommand(const ComposerSlashCommand& command) {
+    const auto trigger = activeTrigger();
+    if (!trigger || trigger->kind != composer_triggers::Trigger::Kind::slash)
+        return;
+    const ComposerSlashCommand chosen = command;  // the list changes below
+    // The "/" and its query go before the action runs; the caret stands where the "/" was.
+    const std::string replaced = composer_triggers::replacingTrigger(
+        draft_.toStdString(), static_cast<long>(trigger->symbolOffset), caretCharacters(), "");
+    dismissedTriggerOffset_.reset();
+    highlightedIndex_ = 0;
+    const QString before =
+        QString::fromStdString(text::prefixGraphemes(replaced, trigger->symbolOffset));
+    setDraft(QString::fromStdString(replaced));
+    setCaretPosition(static_cast<int>(before.size()));
+    emit caretMoveRequested();
+    perform(chosen);
+}
+
+void ComposerViewModel::requestSurface(const char* surface, const QString& section,
+                                       const std::string& title) {
+    // A surface the application does not show yet says so rather than doing nothing.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ComposerViewModel::surfaceRequested))) {
+        store_->showToast(title + " isn't available here yet.");
+        return;
+    }
+    emit surfaceRequested(QString::fromUtf8(surface), section);
+}
+
+void ComposerViewModel::perform(const ComposerSlashCommand& command) {
+    using A = ComposerSlashCommand::Action;
+    switch (command.action) {
+        case A::runSkill:
+        case A::generateBriefing:
+            setActiveSkill(command);
+            emit focusRequested();
+            return;
+        case A::openSettings:
+            requestSurface("settings",
+                           command.settingsSection
+                               ? QString::fromStdString(*command.settingsSection)
+                               : QString(),
+                           command.title);
+            return;
+        case A::selectTab:
+            store_->selectTab(command.tab);
+            return;
+        case A::createAgent:
+        case A::openAgentDirectory:
+            requestSurface("agentDirectory", {}, command.title);
+            return;
+        case A::createSchedule:
+            store_->selectTab(WorkspaceTab::calendar);
+            store_->showToast("Set up a schedule in Calendar");
+            return;
+        case A::newChannel:
+            store_->setNewChannelPresented(true);
+            return;
+        case A::inviteTeammates:
+            requestSurface("invite", {}, command.title);
+            return;
+        case A::openSearch:
+            store_->setSearchPresented(true);
+            return;
+        case A::openMarketplace:
+            requestSurface("marketplace", {}, command.title);
+            return;
+        case A::openPeople:
+            requestSurface("people", {}, command.title);
+            return;
+        case A::attachFiles:
+            emit attachFilesRequested();
+            return;
+        case A::shipIt:
+            store_->presentShipIt();
+            return;
+    }
+}
+
+void ComposerViewModel::dismissSuggestions() {
+    if (!trigger_ || suggestionCount() == 0)
+        return;
+    dismissedTriggerOffset_ = trigger_->symbolOffset;
+    draftOrCaretMoved();
+}
+
+void ComposerViewModel::insertTrigger(const QString& symbol) {
+    if (symbol != QStringLiteral("@") && symbol != QStringLiteral("/"))
+        return;
+    const QString before = draft_.left(caretPosition_);
+    const bool needsSpace = !before.isEmpty() && !before.back().isSpace();
+    const QString inserted = needsSpace ? QStringLiteral(" ") + symbol : symbol;
+    const int caret = caretPosition_ + static_cast<int>(inserted.size());
+    dismissedTriggerOffset_.reset();
+    highlightedIndex_ = 0;
+    setDraft(before + inserted + draft_.mid(caretPosition_));
+    setCaretPosition(caret);
+    emit caretMoveRequested();
+    emit focusRequested();
+}
+
+// ---- the skill chip -----------------------------------------------------------------------
+
+void ComposerViewModel::setActiveSkill(std::optional<ComposerSlashCommand> skill) {
+    if (skill == activeSkill_)
+        return;
+    const bool couldSend = canSend();
+    activeSkill_ = std::move(skill);
+    emit skillChanged();
+    if (couldSend != canSend())
+        emit sendStateChanged();
+}
+
+QString ComposerViewModel::skillTitle() const {
+    return activeSkill_ ? QString::fromStdString(activeSkill_->title) : QString();
+}
+QString ComposerViewModel::skillSymbol() const {
+    return activeSkill_ ? QString::fromStdString(activeSkill_->symbol) : QString();
+}
+QString ComposerViewModel::skillTint() const {
+    return activeSkill_ ? QString::fromStdString(activeSkill_->tint()) : QString();
+}
+QString ComposerViewModel::skillRemoveLabel() const {
+    return activeSkill_ ? QStringLiteral("Remove ") + skillTitle() : QString();
+}
+
+QString ComposerViewModel::skillFill() const {
+    return activeSkill_ ? withOpacity(activeSkill_->tint(), 0.12) : QString();
+}
+QString ComposerViewModel::skillStroke() const {
+    return activeSkill_ ? withOpacity(activeSkill_->tint(), 0.24) : QString();
+}
+QString ComposerViewModel::skillRemoveTint() const {
+    return activeSkill_ ? withOpacity(activeSkill_->tint(), 0.75) : QString();
+}
+
+void ComposerViewModel::removeSkill() {
+    setActiveSkill(std::nullopt);
+    store_->setPendingSkillID(std::nullopt);
+    emit focusRequested();
+}
+
+void ComposerViewModel::adoptPendingSkill() {
+    const auto& pending = store_->pendingSkillID();
+    if (!pending)
+        return;
+    using A = ComposerSlashCommand::Action;
+    if (activeSkill_ && activeSkill_->action == A::runSkill && activeSkill_->skillID == *pending)
+        return;
+    const auto& all = ComposerSlashCommand::all();
+    const auto command = std::ranges::find_if(all, [&](const ComposerSlashCommand& c) {
+        return c.action == A::runSkill && c.skillID == *pending;
+    });
+    if (command == all.end())
+        return;
+    setActiveSkill(*command);
+    emit focusRequested();
+}
+
+// ---- approvals, voice and the launch argument ---------------------------------------------
+
+void ComposerViewModel::setApprovalMode(ToolApprovalModeController* controller) {
+    if (approvalMode_ == controller)
+        return;
+    if (approvalMode_)
+        disconnect(approvalMode_, nullptr, this, nullptr);
+    approvalMode_ = controller;
+    if (controller)
+        connect(controller, &ToolApprovalModeController::modeChanged, this,
+                &ComposerViewModel::approvalModeChanged);
+    emit approvalModeChanged();
+}
+
+bool ComposerViewModel::approvalFullAccess() const {
+    return approvalMode_ && approvalMode_->modeName() == QStringLiteral("fullAccess");
+}
+
+void ComposerViewModel::chooseApprovalMode(const QString& mode) {
+    if (approvalMode_ && mode != approvalMode_->modeName())
+        approvalMode_->setModeName(mode);
+}
+
+QString ComposerViewModel::approvalMenuTitle() const {
+    return QStringLiteral("How should Velnor actions be approved?");
+}
+QString ComposerViewModel::approvalAccessibleName() const {
+    return QStringLiteral("Agent action approvals");
+}
+QString ComposerViewModel::mentionButtonLabel() const {
+    return QStringLiteral("Mention someone");
+}
+QString ComposerViewModel::skillsButtonLabel() const {
+    return QStringLiteral("Skills");
+}
+QString ComposerViewModel::voiceLabel() const {
+    return QStringLiteral("Voice input");
+}
+QString ComposerViewModel::voiceHelp() const {
+    return QString::fromStdString(
+        truth_state::unavailableHelp("Voice input", AvailabilityReason::notLaunched));
+}
+
+void ComposerViewModel::applyLaunchArguments(const std::vector<std::string>& arguments,
+                                             bool allowed) {
+    if (!allowed)
+        return;
+    const auto flag = std::ranges::find(arguments, std::string("--qa-compose"));
+    if (flag == arguments.end() || flag + 1 == arguments.end())
+        return;
+    setDraft(QString::fromStdString(*(flag + 1)));
+    setCaretPosition(static_cast<int>(draft_.size()));
+    emit caretMoveRequested();
+    emit focusRequested();
+}
+
+}  // namespace velnor

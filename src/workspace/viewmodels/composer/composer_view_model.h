@@ -1,0 +1,233 @@
+#pragma once
+
+// The message box under a channel conversation: the draft and its caret, whether it can be sent,
+// the send button that becomes a stop button while an agent answers in the channel, the key map
+// of the editor (Return sends, Shift+Return breaks the line) and the record's length limit, told
+// before the user presses send. Sending goes through the workspace store, which decides whether
+// a message is produced; the draft is emptied only when one is.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/attachment_policy.h"
+#include "workspace/viewmodels/composer/composer_slash_commands.h"
+#include "workspace/viewmodels/composer/composer_triggers.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+
+#include "workspace/viewmodels/common/store_bridge.h"
+
+namespace velnor {
+
+// Attachments as their views read them: id, name, isImage, previewSource (a local file the
+// preview may read, else empty: then a file chip), symbol, removeLabel.
+QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
+                            const attachment_policy::PreviewRoots& roots);
+
+class ComposerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The conversation's view model provides its composer.")
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(
+        int caretPosition READ caretPosition WRITE setCaretPosition NOTIFY caretPositionChanged)
+    Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY draftChanged)
+    Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY sendStateChanged)
+    Q_PROPERTY(bool isStopping READ isStopping NOTIFY sendStateChanged)
+    Q_PROPERTY(bool sendButtonEnabled READ sendButtonEnabled NOTIFY sendStateChanged)
+    Q_PROPERTY(QString sendButtonLabel READ sendButtonLabel NOTIFY sendStateChanged)
+    Q_PROPERTY(QString sendButtonSymbol READ sendButtonSymbol NOTIFY sendStateChanged)
+    Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY sendStateChanged)
+    Q_PROPERTY(int pendingAttachmentCount READ pendingAttachmentCount NOTIFY sendStateChanged)
+    // The files waiting to go with the next message: id, name, isImage, previewSource, symbol,
+    // removeLabel.
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY sendStateChanged)
+    // The mention tokens of the draft drawn as chips behind the editor's plain text: start and
+    // end, in the editor's positions.
+    Q_PROPERTY(QVariantList mentionChips READ mentionChips NOTIFY mentionChipsChanged)
+    Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
+    // The draft before the trigger's symbol: where the suggestions stand above the editor.
+    Q_PROPERTY(QString triggerPrefix READ triggerPrefix NOTIFY suggestionsChanged)
+    // The skill the next message runs, as a removable chip.
+    Q_PROPERTY(bool showsSkillChip READ showsSkillChip NOTIFY skillChanged)
+    Q_PROPERTY(QString skillTitle READ skillTitle NOTIFY skillChanged)
+    Q_PROPERTY(QString skillSymbol READ skillSymbol NOTIFY skillChanged)
+    Q_PROPERTY(QString skillTint READ skillTint NOTIFY skillChanged)
+    Q_PROPERTY(QString skillRemoveLabel READ skillRemoveLabel NOTIFY skillChanged)
+    Q_PROPERTY(QString skillFill READ skillFill NOTIFY skillChanged)
+    Q_PROPERTY(QString skillStroke READ skillStroke NOTIFY skillChanged)
+    Q_PROPERTY(QString skillRemoveTint READ skillRemoveTint NOTIFY skillChanged)
+    // The application's one approval-mode controller; none until the composition root gives it.
+    Q_PROPERTY(
+        ToolApprovalModeController* approvalMode READ approvalMode NOTIFY approvalModeChanged)
+    Q_PROPERTY(bool approvalFullAccess READ approvalFullAccess NOTIFY approvalModeChanged)
+    Q_PROPERTY(QString approvalMenuTitle READ approvalMenuTitle CONSTANT)
+    Q_PROPERTY(QString approvalAccessibleName READ approvalAccessibleName CONSTANT)
+    Q_PROPERTY(QString mentionButtonLabel READ mentionButtonLabel CONSTANT)
+    Q_PROPERTY(QString skillsButtonLabel READ skillsButtonLabel CONSTANT)
+    // Voice input captures nothing yet: the button is shown unavailable, with why.
+    Q_PROPERTY(bool voiceAvailable READ voiceAvailable CONSTANT)
+    Q_PROPERTY(QString voiceLabel READ voiceLabel CONSTANT)
+    Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
+
+  public:
+    explicit ComposerViewModel(std::shared_ptr<WorkspaceStore> store,
+                               Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
+                               QObject* parent = nullptr);
+
+    QString draft() const { return draft_; }
+    void setDraft(const QString& draft);
+    // In UTF-16 code units of the draft, as the editor counts; clamped to the draft.
+    int caretPosition() const { return caretPosition_; }
+    void setCaretPosition(int position);
+    bool showsPlaceholder() const { return draft_.isEmpty(); }
+    QString placeholder() const;
+
+    // Text that is not blank, or pending attachments, within the record's limit.
+    bool canSend() const;
+    // An agent is answering in the selected channel: the button stops it.
+    bool isStopping() const;
+    bool sendButtonEnabled() const { return isStopping() || canSend(); }
+    QString sendButtonLabel() const;
+    QString sendButtonSymbol() const;
+    // Why a draft cannot be sent although it has text (too long for the record); empty otherwise.
+    QString limitMessage() const;
+    int pendingAttachmentCount() const;
+    QVariantList attachments() const;
+    // Files the user picked: the good ones wait for the next message; each bad one is named in
+    // a toast, and nothing already pending is lost.
+    Q_INVOKABLE void addAttachmentFiles(const QList<QUrl>& urls);
+    Q_INVOKABLE void removeAttachment(const QString& attachmentID);
+    // Where image previews may be read from: the files picked here and the attachment folder.
+    const attachment_policy::PreviewRoots& previewRoots() const { return previewRoots_; }
+    void setAttachmentFolder(std::optional<std::filesystem::path> folder);
+
+    // The rows offered for the trigger at the caret, at most six: for "@" the members (the
+    // coordinator first under the product's name): kind "member", name, role, avatarStyle,
+    // avatarURL, isAgent; for "/" the commands: kind "command", id, title, subtitle, symbol,
+    // tint. Both carry title and subtitle.
+    bool showsSuggestions() const { return suggestionCount() > 0; }
+    int suggestionCount() const;
+    QVariantList suggestions() const;
+    // The highlighted suggestion, clamped to the list.
+    int highlightedIndex() const;
+    // The members mentioned through the suggestions whose token is still in the draft.
+    const std::vector<MessageMention>& pendingMentions() const { return pendingMentions_; }
+    QVariantList mentionChips() const;
+
+    QString triggerPrefix() const;
+    // Commits the row: a member's "@name " in place of the trigger, or a command (its "/" and
+    // query removed first, then its action).
+    Q_INVOKABLE void commitSuggestion(int index);
+    // A click outside the suggestions: they stay closed while this trigger's symbol stays.
+    Q_INVOKABLE void dismissSuggestions();
+    // The toolbar's "@" and "/" buttons: the symbol at the caret, after a space where a word
+    // ends there, with its suggestions open.
+    Q_INVOKABLE void insertTrigger(const QString& symbol);
+
+    bool showsSkillChip() const { return activeSkill_.has_value(); }
+    QString skillTitle() const;
+    QString skillSymbol() const;
+    QString skillTint() const;
+    QString skillRemoveLabel() const;
+    // The chip's tint at the opacities of its fill, outline and remove glyph ("#aarrggbb").
+    QString skillFill() const;
+    QString skillStroke() const;
+    QString skillRemoveTint() const;
+    // The chip's remove button: no skill for the next message, also none armed in the store.
+    Q_INVOKABLE void removeSkill();
+
+    ToolApprovalModeController* approvalMode() const { return approvalMode_; }
+    void setApprovalMode(ToolApprovalModeController* controller);
+    bool approvalFullAccess() const;
+    // Chooses a mode from the menu; choosing the current one changes nothing.
+    Q_INVOKABLE void chooseApprovalMode(const QString& mode);
+    QString approvalMenuTitle() const;
+    QString approvalAccessibleName() const;
+    QString mentionButtonLabel() const;
+    QString skillsButtonLabel() const;
+    bool voiceAvailable() const { return false; }
+    QString voiceLabel() const;
+    QString voiceHelp() const;
+
+    // "--qa-compose <text>" among the process arguments pre-fills the draft, only where
+    // `allowed` (development and test builds); the first occurrence counts.
+    void applyLaunchArguments(const std::vector<std::string>& arguments, bool allowed);
+    // The editor's Up, Down, Tab and Escape (and Return) while suggestions show: true when
+    // handled here, so the editor must not act on it.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
+
+    // Hands the draft to the store; true when a message was produced, and then the draft is
+    // empty and the editor asked for focus. A refused send keeps the draft as it was.
+    Q_INVOKABLE bool send();
+    // The send button: stops the agent's answer while one is written, else sends.
+    Q_INVOKABLE void pressSendButton();
+    // The editor's Return key with its modifiers: true when the composer handled it (the editor
+    // must then not insert a line break). Return sends; Shift+Return is the editor's line break.
+    Q_INVOKABLE bool handleReturn(int modifiers);
+
+  signals:
+    void draftChanged();
+    void mentionChipsChanged();
+    void caretPositionChanged();
+    // The view model moved the caret itself (a committed mention, a sent draft): the editor
+    // follows. Moves the editor made are only reported to the view model, never pushed back.
+    void caretMoveRequested();
+    void sendStateChanged();
+    // The editor should take the keyboard focus.
+    void focusRequested();
+    void suggestionsChanged();
+    void skillChanged();
+    void approvalModeChanged();
+    // A slash command opens a surface the store does not hold ("settings", "people", "invite",
+    // "marketplace", "agentDirectory"), with the settings section where one is named.
+    void surfaceRequested(const QString& surface, const QString& section);
+    // The attach command: the view shows the file picker.
+    void attachFilesRequested();
+
+  private:
+    void followSelectedChannel();
+    void updateLimit();
+    void commitSlashCommand(const ComposerSlashCommand& command);
+    void perform(const ComposerSlashCommand& command);
+    void requestSurface(const char* surface, const QString& section, const std::string& title);
+    void adoptPendingSkill();
+    void setActiveSkill(std::optional<ComposerSlashCommand> skill);
+    long caretCharacters() const;
+    // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
+    void draftOrCaretMoved();
+    std::optional<composer_triggers::Trigger> activeTrigger() const;
+
+    std::shared_ptr<WorkspaceStore> store_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+    ObservationToken channelToken_;
+    QString draft_;
+    int caretPosition_ = 0;
+    QString limitMessage_;
+    Uuid coordinatorID_;
+    std::vector<MessageMention> pendingMentions_;
+    std::vector<composer_triggers::ChipRange> mentionChips_;
+    std::vector<WorkspaceMember> suggestions_;
+    std::vector<ComposerSlashCommand> commands_;
+    std::optional<ComposerSlashCommand> activeSkill_;
+    QPointer<ToolApprovalModeController> approvalMode_;
+    attachment_policy::PreviewRoots previewRoots_;
+    std::optional<composer_triggers::Trigger> trigger_;
+    std::optional<std::size_t> dismissedTriggerOffset_;
+    int highlightedIndex_ = 0;
+};
+
+}  // namespace velnor

@@ -1,0 +1,72 @@
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+
+#include "core/services/runtime/agent_tool_approval.h"
+
+namespace velnor {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+ToolApprovalModeController::ToolApprovalModeController(QObject* parent)
+    : QObject(parent), mode_(AgentToolApprovalMode::askForApproval) {}
+
+void ToolApprovalModeController::setMode(AgentToolApprovalMode mode) {
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    emit modeChanged();
+}
+
+QString ToolApprovalModeController::modeName() const {
+    return qs(rawValue(mode_));
+}
+
+void ToolApprovalModeController::setModeName(const QString& name) {
+    if (auto mode = agentToolApprovalModeFromRawValue(name.toStdString()))
+        setMode(*mode);
+}
+
+QString ToolApprovalModeController::title() const {
+    return qs(velnor::title(mode_));
+}
+QString ToolApprovalModeController::compactTitle() const {
+    return qs(velnor::compactTitle(mode_));
+}
+QString ToolApprovalModeController::detail() const {
+    return qs(velnor::detail(mode_));
+}
+
+QStringList ToolApprovalModeController::modes() const {
+    QStringList names;
+    for (auto mode : allAgentToolApprovalModes)
+        names << qs(rawValue(mode));
+    return names;
+}
+
+QString ToolApprovalModeController::titleOf(const QString& mode) const {
+    auto m = agentToolApprovalModeFromRawValue(mode.toStdString());
+    return m ? qs(velnor::title(*m)) : QString();
+}
+
+QString ToolApprovalModeController::detailOf(const QString& mode) const {
+    auto m = agentToolApprovalModeFromRawValue(mode.toStdString());
+    return m ? qs(velnor::detail(*m)) : QString();
+}
+
+bool ToolApprovalModeController::requiresConfirmation(const QString& toolName) const {
+    return AgentToolApprovalPolicy::decision(mode_, toolName.toStdString()) ==
+           AgentToolApprovalDecision::requireConfirmation;
+}
+
+QString ToolApprovalModeController::confirmationMessage(const QString& toolName,
+                                                        const QString& arguments) const {
+    return QString::fromStdString(AgentToolConfirmation::confirmationMessage(
+        toolName.toStdString(), arguments.toStdString()));
+}
+
+}  // namespace velnor

@@ -1,0 +1,357 @@
+#include "workspace/viewmodels/conversation/conversation_rows.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/foundation/enum_names.h"
+#include "core/models/channel_membership_event.h"
+#include "core/platform/text/text.h"
+#include "core/stores/workspace/truth_state.h"
+
+namespace velnor {
+
+const char* conversationRowKindName(ConversationRow::Kind kind) {
+    using K = ConversationRow::Kind;
+    switch (kind) {
+        case K::userMessage:
+            return "userMessage";
+        case K::publicUserBubble:
+            return "publicUserBubble";
+        case K::prompt:
+            return "prompt";
+        case K::agentMessage:
+            return "agentMessage";
+        case K::structuredAgentMessage:
+            return "structuredAgentMessage";
+        case K::renameEvent:
+            return "renameEvent";
+        case K::membershipEvent:
+            return "membershipEvent";
+        case K::systemEvent:
+            return "systemEvent";
+        case K::authorization:
+            return "authorization";
+    }
+    return "agentMessage";
+}
+
+const char* conversationRunStateName(ConversationRow::RunState state) {
+    using R = ConversationRow::RunState;
+    switch (state) {
+        case R::none:
+            return "none";
+        case R::waiting:
+            return "waiting";
+        case R::streaming:
+            return "streaming";
+        case R::usingTool:
+            return "usingTool";
+    }
+    return "none";
+}
+
+namespace conversation_rows {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QDateTime localTime(Timestamp time) {
+    return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(time)).toLocalTime();
+}
+
+bool isDriveProvider(const std::string& provider) {
+    const auto name = text::lowercased(text::trimmed(provider));
+    return name == "google drive" || name == "googledrive";
+}
+
+bool isCurrentUser(const WorkspaceMessage& message) {
+    return message.author &&
+           message.author->avatarStyle == WorkspaceMember::AvatarStyle::currentUser;
+}
+
+void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& author,
+                const Uuid& coordinatorID) {
+    if (!author)
+        return;
+    row.authorName = qs(author->name);
+    row.authorRole = qs(author->role);
+    row.avatarStyle = QString::fromUtf8(enumName(author->avatarStyle));
+    row.avatarURL = author->avatarURL ? qs(*author->avatarURL) : QString();
+    row.authorIsAgent = author->isAgent;
+    row.isCoordinator = author->isAgent && author->id == coordinatorID;
+}
+
+// An agent's answer shows its text unless the run has produced none yet.
+void fillRun(ConversationRow& row, const AgentRunActivity* run) {
+    row.runState = runStateOf(run);
+    row.showsWorkingRing = run != nullptr;
+    row.toolName = run && run->toolName ? qs(*run->toolName) : QString();
+    using R = ConversationRow::RunState;
+    row.showsText = row.runState == R::none || row.runState == R::streaming ||
+                    (row.runState == R::usingTool && run->charactersReceived > 0);
+}
+
+}  // namespace
+
+}  // namespace conversation_rows
+
+QString TimestampCaptions::caption(Timestamp time, Timestamp now) {
+    const std::int64_t day = conversation_rows::localTime(now).date().toJulianDay();
+    if (day != day_) {
+        // Today's captions read differently tomorrow.
+        byMinute_.clear();
+        day_ = day;
+    }
+    const std::int64_t minute = millisSinceEpoch(time) / 60'000;
+    const auto found = byMinute_.find(minute);
+    if (found != byMinute_.end())
+        return found->second;
+    QString text = conversation_rows::timestampText(time, now);
+    byMinute_.emplace(minute, text);
+    return text;
+}
+
+namespace conversation_rows {
+
+QString timestampText(Timestamp time, Timestamp now) {
+    const QDateTime when = localTime(time);
+    const QDateTime today = localTime(now);
+    const QLocale locale = QLocale::system();
+    if (when.date() == today.date())
+        return locale.toString(when, QStringLiteral("h:mm AP"));
+    if (when.date().year() == today.date().year())
+        return locale.toString(when, QStringLiteral("MMM d, h:mm AP"));
+    return locale.toString(when, QStringLiteral("MMM d, yyyy, h:mm AP"));
+}
+
+int topPadding(std::size_t position, WorkspaceMessage::Kind kind) {
+    using K = WorkspaceMessage::Kind;
+    if (position == 0)
+        return 25;
+    switch (kind) {
+        case K::prompt:
+            return 12;
+        case K::system:
+            return 37;
+        case K::authorization:
+            return 9;
+        case K::message:
+            break;
+    }
+    static constexpr int kEarly[] = {21, 13, 12, 13, 12};  // positions 2 to 6
+    if (position >= 2 && position <= 6)
+        return kEarly[position - 2];
+    return 13;
+}
+
+ConversationRow::Kind kindOf(const WorkspaceMessage& message, bool isPublicChannel,
+                             const std::vector<WorkspaceMember>& members) {
+    using K = ConversationRow::Kind;
+    switch (message.kind) {
+        case WorkspaceMessage::Kind::prompt:
+            return isPublicChannel ? K::publicUserBubble : K::prompt;
+        case WorkspaceMessage::Kind::message:
+            if (isCurrentUser(message))
+                return isPublicChannel ? K::publicUserBubble : K::userMessage;
+            return message.isStructured.value_or(false) ? K::structuredAgentMessage
+                                                        : K::agentMessage;
+        case WorkspaceMessage::Kind::system:
+            if (message.isRenameEvent.value_or(false))
+                return K::renameEvent;
+            if (message.channelMembershipEvent ||
+                ChannelMembershipEvent::inferred(message.text, members))
+                return K::membershipEvent;
+            return K::systemEvent;
+        case WorkspaceMessage::Kind::authorization:
+            return K::authorization;
+    }
+    return K::agentMessage;
+}
+
+ConversationRow::RunState runStateOf(const AgentRunActivity* run) {
+    using R = ConversationRow::RunState;
+    if (!run)
+        return R::none;
+    if (run->toolName)
+        return R::usingTool;
+    return run->charactersReceived < 1 ? R::waiting : R::streaming;
+}
+
+ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position,
+                           const ConversationSource& source, const AgentRunActivity* run) {
+    const bool isPublic = source.channel && source.channel->isPublic.value_or(false);
+    ConversationRow row;
+    row.id = message.id.uuidString();
+    row.kind = kindOf(message, isPublic, source.members);
+    fillAuthor(row, message.author, source.coordinatorID);
+    row.text = qs(message.text);
+    row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
+                                   : timestampText(message.timestamp, source.now);
+    row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
+    row.topPadding = topPadding(position, message.kind);
+    row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();
+    if (message.mentions)
+        row.mentions = *message.mentions;
+    for (const auto& attachment : message.attachments)
+        row.attachmentNames << qs(attachment.name);
+    row.attachments = message.attachments;
+    if (message.reactions)
+        for (const auto& reaction : *message.reactions)
+            row.reactions << qs(reaction.emoji + " " + reaction.names);
+
+    using K = ConversationRow::Kind;
+    if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
+        fillRun(row, run);
+        if (!message.author) {
+            row.authorName = QStringLiteral("Agent");
+            row.authorRole = QStringLiteral("Workspace agent");
+            row.authorIsAgent = true;
+        }
+    }
+    if (row.kind == K::userMessage || row.kind == K::publicUserBubble) {
+        if (!message.author) {
+            row.authorName = QStringLiteral("You");
+            row.authorRole = QStringLiteral("Workspace member");
+            row.avatarStyle = QStringLiteral("currentUser");
+        }
+        if (source.delivery)
+            if (const auto delivery = source.delivery(message.id)) {
+                row.delivery = delivery->state;
+                switch (delivery->state) {
+                    case MessageDeliveryState::pending:
+                        row.deliveryText = QStringLiteral("Sending…");
+                        break;
+                    case MessageDeliveryState::failed:
+                        row.deliveryText = QStringLiteral("Not sent");
+                        break;
+                    case MessageDeliveryState::sent:
+                        break;
+                }
+            }
+    }
+    if (row.kind == K::membershipEvent) {
+        const auto event = message.channelMembershipEvent
+                               ? message.channelMembershipEvent
+                               : ChannelMembershipEvent::inferred(message.text, source.members);
+        const bool added = event->action == ChannelMembershipEvent::Action::added;
+        row.eventActor = qs(event->actor.name);
+        row.eventVerb = added ? QStringLiteral("added") : QStringLiteral("removed");
+        for (const auto& agent : event->agents)
+            row.eventAgents << qs(agent.name);
+        row.eventDestination =
+            QString::fromUtf8(ChannelMembershipEvent::channelPhrase(event->action).data());
+        row.text = qs(event->text());
+    }
+    if (row.kind == K::authorization) {
+        // The card names its own provider and agent; nothing here claims an authorization.
+        row.authorizationStatus = QStringLiteral("Not connected");
+        if (message.authorization) {
+            row.authorizationProvider = qs(message.authorization->provider);
+            row.authorizationAgent = qs(message.authorization->agentName);
+            row.text = qs(message.authorization->explanation);
+            row.authorizationIsDrive = isDriveProvider(message.authorization->provider);
+        } else {
+            row.authorizationAgent =
+                message.author ? qs(message.author->name) : QStringLiteral("this agent");
+        }
+        // The store's one connector flow is the drive's: a card for another provider offers no
+        // button that would authorize something else.
+        std::optional<AvailabilityReason> reason = AvailabilityReason::providerNotConfigured;
+        if (row.authorizationIsDrive) {
+            const bool authorized = source.isDriveAuthorized;
+            row.authorizationStatus =
+                authorized ? QStringLiteral("Authorized") : QStringLiteral("Not connected");
+            row.authorizationFolderText =
+                authorized ? qs(source.driveDisplayPath) : QStringLiteral("Google Drive");
+            row.authorizationCanDisconnect = authorized;
+            reason = authorized ? std::nullopt : source.driveUnavailable;
+        } else {
+            row.authorizationFolderText = row.authorizationProvider.isEmpty()
+                                              ? QStringLiteral("Connector")
+                                              : row.authorizationProvider;
+        }
+        row.authorizationActionAvailable = !reason;
+        row.authorizationActionReason = qs(truth_state::unavailableHint(reason));
+    }
+    return row;
+}
+
+ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
+                           const ConversationSource& source) {
+    ConversationRow row;
+    row.id = run.messageID.uuidString();
+    row.kind = ConversationRow::Kind::agentMessage;
+    const auto member = std::ranges::find(source.members, run.agentID, &WorkspaceMember::id);
+    if (member != source.members.end()) {
+        fillAuthor(row, *member, source.coordinatorID);
+    } else {
+        row.authorName = qs(run.agentName);
+        row.authorRole = QStringLiteral("Workspace agent");
+        row.authorIsAgent = true;
+        row.isCoordinator = run.agentID == source.coordinatorID;
+    }
+    row.timeText = timestampText(run.startedAt, source.now);
+    row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
+    row.topPadding = topPadding(position, WorkspaceMessage::Kind::message);
+    fillRun(row, &run);
+    return row;
+}
+
+std::vector<const AgentRunActivity*> waitingRuns(const ConversationSource& source,
+                                                 const std::function<bool(const Uuid&)>& listed) {
+    std::vector<const AgentRunActivity*> runs;
+    if (!source.channel)
+        return runs;
+    for (const auto& [id, run] : source.activeRuns)
+        if (run.channelID == source.channel->id && !listed(run.messageID))
+            runs.push_back(&run);
+    std::ranges::sort(runs, {}, &AgentRunActivity::messageID);
+    return runs;
+}
+
+const AgentRunActivity* runOf(const ConversationSource& source, const Uuid& messageID) {
+    if (!source.channel)
+        return nullptr;
+    const AgentRunActivity* found = nullptr;
+    for (const auto& [id, run] : source.activeRuns)
+        if (run.channelID == source.channel->id && run.messageID == messageID)
+            found = &run;
+    return found;
+}
+
+std::vector<ConversationRow> build(const ConversationSource& source) {
+    std::vector<ConversationRow> rows;
+    if (!source.channel)
+        return rows;
+    std::unordered_set<Uuid> listed;
+    listed.reserve(source.messages.size());
+    rows.reserve(source.messages.size());
+    for (std::size_t i = 0; i < source.messages.size(); ++i) {
+        const auto& message = source.messages[i];
+        listed.insert(message.id);
+        rows.push_back(messageRow(message, i, source, runOf(source, message.id)));
+    }
+    // Answers whose run has started but written nothing yet: the agent is shown waiting.
+    for (const auto* run : waitingRuns(source, [&](const Uuid& id) { return listed.contains(id); }))
+        rows.push_back(waitingRow(*run, rows.size(), source));
+    return rows;
+}
+
+bool showsStoppedLine(const AgentRunActivity* activeRun, const AgentRunActivity* lastConcluded,
+                      std::optional<Timestamp> lastMessageTimestamp) {
+    if (activeRun)
+        return false;
+    if (!lastConcluded || lastConcluded->outcome != AgentRunActivity::Outcome::cancelled ||
+        !lastConcluded->endedAt)
+        return false;
+    return !lastMessageTimestamp || *lastMessageTimestamp <= *lastConcluded->endedAt;
+}
+
+}  // namespace conversation_rows
+
+}  // namespace velnor

@@ -1,0 +1,717 @@
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+#include <QStandardPaths>
+#include <algorithm>
+#include <type_traits>
+#include <unordered_set>
+#include <variant>
+
+#include "core/foundation/enum_names.h"
+#include "core/stores/workspace/agent_run_retry_policy.h"
+#include "core/stores/workspace/conversation_start_state.h"
+#include "core/stores/workspace/truth_state.h"
+#include "workspace/viewmodels/conversation/message_body_format.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
+
+namespace velnor {
+
+namespace {
+
+using Aspect = WorkspaceStoreAspect;
+using Kind = WorkspaceStoreAspect::Kind;
+
+}  // namespace
+
+// ---- the list model --------------------------------------------------------------------------
+
+QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
+    return {
+        {IdRole, "messageId"},
+        {KindRole, "kind"},
+        {AuthorNameRole, "authorName"},
+        {AuthorRoleRole, "authorRole"},
+        {AvatarStyleRole, "avatarStyle"},
+        {AvatarURLRole, "avatarURL"},
+        {AuthorIsAgentRole, "authorIsAgent"},
+        {IsCoordinatorRole, "isCoordinator"},
+        {TextRole, "text"},
+        {TimeTextRole, "timeText"},
+        {TimeAccessibleTextRole, "timeAccessibleText"},
+        {RunStateRole, "runState"},
+        {ToolNameRole, "toolName"},
+        {ShowsTextRole, "showsText"},
+        {ShowsWorkingRingRole, "showsWorkingRing"},
+        {WorkedDurationRole, "workedDuration"},
+        {DeliveryRole, "delivery"},
+        {DeliveryTextRole, "deliveryText"},
+        {TopPaddingRole, "topPadding"},
+        {AttachmentNamesRole, "attachmentNames"},
+        {ReactionsRole, "reactions"},
+        {EventActorRole, "eventActor"},
+        {EventVerbRole, "eventVerb"},
+        {EventAgentsRole, "eventAgents"},
+        {EventDestinationRole, "eventDestination"},
+        {AuthorizationProviderRole, "authorizationProvider"},
+        {AuthorizationAgentRole, "authorizationAgent"},
+        {AuthorizationStatusRole, "authorizationStatus"},
+        {BlocksRole, "blocks"},
+        {HasMentionsRole, "hasMentions"},
+        {StyledTextRole, "styledText"},
+        {AttachmentsRole, "attachments"},
+        {AuthorizationIsDriveRole, "authorizationIsDrive"},
+        {AuthorizationFolderTextRole, "authorizationFolderText"},
+        {AuthorizationActionAvailableRole, "authorizationActionAvailable"},
+        {AuthorizationActionReasonRole, "authorizationActionReason"},
+        {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
+    };
+}
+
+const ConversationRow* ConversationMessageListModel::rowFor(const Uuid& id, int hint) const {
+    if (const auto it = computed_.find(id); it != computed_.end())
+        return &it->second.row;
+    auto row = maker_(id, hint);
+    if (!row)
+        return nullptr;
+    return &computed_.emplace(id, Kept{std::move(*row), syncGeneration_}).first->second.row;
+}
+
+ConversationRow ConversationMessageListModel::at(int index) const {
+    const auto* row = rowFor(KeyedListModel::at(index).id, index);
+    return row ? *row : ConversationRow{};
+}
+
+const ConversationRow* ConversationMessageListModel::keptAt(int index) const {
+    const auto it = computed_.find(KeyedListModel::at(index).id);
+    return it == computed_.end() ? nullptr : &it->second.row;
+}
+
+QVariant ConversationMessageListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    // The row's position is where its message stands in the channel: no lookup by key.
+    const auto* row = rowFor(KeyedListModel::at(index.row()).id, index.row());
+    return row ? roleValue(*row, role) : QVariant();
+}
+
+QVariant ConversationMessageListModel::roleData(const ConversationRowKey& entry, int role) const {
+    const auto* row = rowFor(entry.id, -1);
+    return row ? roleValue(*row, role) : QVariant();
+}
+
+void ConversationMessageListModel::sync(const std::vector<Uuid>& ids) {
+    // Kept rows first, so a view that reads a row while the rows move already sees its new value.
+    // They are found from the end, where the rows on screen usually are.
+    std::vector<int> changed;  // positions in `ids`, descending
+    ++syncGeneration_;
+    std::size_t seen = 0;
+    for (auto i = static_cast<int>(ids.size()) - 1; i >= 0 && seen < computed_.size(); --i) {
+        const auto it = computed_.find(ids[static_cast<std::size_t>(i)]);
+        if (it == computed_.end() || it->second.generation == syncGeneration_)
+            continue;
+        ++seen;
+        it->second.generation = syncGeneration_;
+        auto now = maker_(it->first, i);
+        if (now && !(*now == it->second.row)) {
+            it->second.row = std::move(*now);
+            changed.push_back(i);
+        }
+    }
+    std::erase_if(computed_,
+                  [&](const auto& entry) { return entry.second.generation != syncGeneration_; });
+
+    const auto& entries = rows();
+    const bool sameKeys =
+        std::equal(entries.begin(), entries.end(), ids.begin(), ids.end(),
+                   [](const ConversationRowKey& entry, const Uuid& id) { return entry.id == id; });
+    if (!sameKeys) {
+        std::vector<ConversationRowKey> keys;
+        keys.reserve(ids.size());
+        for (const auto& id : ids)
+            keys.push_back({id});
+        apply(std::move(keys));
+    }
+    if (changed.empty())
+        return;
+    std::ranges::reverse(changed);
+    if (rows().size() != ids.size()) {
+        // A key given twice kept its first row: find each changed row by key.
+        for (auto& position : changed)
+            position = rowOf(ids[static_cast<std::size_t>(position)]).value_or(-1);
+        std::erase(changed, -1);
+        std::ranges::sort(changed);
+    }
+    // One dataChanged per run of changed rows.
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= changed.size(); ++i) {
+        if (i < changed.size() && changed[i] == changed[i - 1] + 1)
+            continue;
+        emit dataChanged(index(changed[first]), index(changed[i - 1]));
+        first = i;
+    }
+}
+
+ConversationMessageListModel::Refresh ConversationMessageListModel::refresh(
+    const Uuid& id, std::optional<int> near) {
+    int row = -1;
+    if (near && *near >= 0 && *near < rowCount() && KeyedListModel::at(*near).id == id)
+        row = *near;
+    else if (const auto found = rowOf(id))
+        row = *found;
+    else
+        return Refresh::missing;
+    auto now = maker_(id, row);
+    if (!now)
+        return Refresh::missing;
+    const auto it = computed_.find(id);
+    if (it != computed_.end() && it->second.row == *now)
+        return Refresh::unchanged;
+    const auto roles = it != computed_.end() ? changedRoles(it->second.row, *now) : QList<int>();
+    computed_.insert_or_assign(id, Kept{std::move(*now), syncGeneration_});
+    emit dataChanged(index(row), index(row), roles);
+    return Refresh::changed;
+}
+
+QList<int> ConversationMessageListModel::changedRoles(const ConversationRow& before,
+                                                      const ConversationRow& now) const {
+    // The same for every model: built once.
+    static const QList<int> roles = [this] {
+        auto keys = roleNames().keys();
+        std::ranges::sort(keys);
+        return keys;
+    }();
+    // The roles built from the text are compared by what they are built from.
+    const bool textChanged =
+        before.text != now.text || before.kind != now.kind || before.mentions != now.mentions;
+    QList<int> changed;
+    for (const int role : roles) {
+        switch (role) {
+            case StyledTextRole:
+            case BlocksRole:
+            case HasMentionsRole:
+                if (textChanged)
+                    changed << role;
+                break;
+            case AttachmentsRole:
+                if (before.attachments != now.attachments)
+                    changed << role;
+                break;
+            default:
+                if (roleValue(before, role) != roleValue(now, role))
+                    changed << role;
+        }
+    }
+    return changed;
+}
+
+QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int role) const {
+    switch (role) {
+        case IdRole:
+            return QString::fromStdString(row.id);
+        case KindRole:
+            return QString::fromUtf8(conversationRowKindName(row.kind));
+        case AuthorNameRole:
+            return row.authorName;
+        case AuthorRoleRole:
+            return row.authorRole;
+        case AvatarStyleRole:
+            return row.avatarStyle;
+        case AvatarURLRole:
+            return row.avatarURL;
+        case AuthorIsAgentRole:
+            return row.authorIsAgent;
+        case IsCoordinatorRole:
+            return row.isCoordinator;
+        case TextRole:
+            return row.text;
+        case TimeTextRole:
+            return row.timeText;
+        case TimeAccessibleTextRole:
+            return row.timeAccessibleText;
+        case RunStateRole:
+            return QString::fromUtf8(conversationRunStateName(row.runState));
+        case ToolNameRole:
+            return row.toolName;
+        case ShowsTextRole:
+            return row.showsText;
+        case ShowsWorkingRingRole:
+            return row.showsWorkingRing;
+        case WorkedDurationRole:
+            return row.workedDuration;
+        case DeliveryRole:
+            return row.delivery ? QString::fromUtf8(enumName(*row.delivery)) : QString();
+        case DeliveryTextRole:
+            return row.deliveryText;
+        case TopPaddingRole:
+            return row.topPadding;
+        case AttachmentNamesRole:
+            return row.attachmentNames;
+        case ReactionsRole:
+            return row.reactions;
+        case EventActorRole:
+            return row.eventActor;
+        case EventVerbRole:
+            return row.eventVerb;
+        case EventAgentsRole:
+            return row.eventAgents;
+        case EventDestinationRole:
+            return row.eventDestination;
+        case AuthorizationProviderRole:
+            return row.authorizationProvider;
+        case AuthorizationAgentRole:
+            return row.authorizationAgent;
+        case AuthorizationStatusRole:
+            return row.authorizationStatus;
+        case BlocksRole:
+            // Parsed only for the rows on screen, each time a delegate asks.
+            return row.kind == ConversationRow::Kind::structuredAgentMessage
+                       ? message_body::structuredBlocks(row.text.toStdString())
+                       : QVariantList();
+        case HasMentionsRole:
+            return !row.mentions.empty();
+        case StyledTextRole:
+            return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
+                                        : message_body::mentionStyledText(row.text.toStdString(),
+                                                                          row.mentions, QString());
+        case AttachmentsRole: {
+            static const attachment_policy::PreviewRoots kNone;
+            return attachmentMaps(row.attachments, previewRoots_ ? *previewRoots_ : kNone);
+        }
+        case AuthorizationIsDriveRole:
+            return row.authorizationIsDrive;
+        case AuthorizationFolderTextRole:
+            return row.authorizationFolderText;
+        case AuthorizationActionAvailableRole:
+            return row.authorizationActionAvailable;
+        case AuthorizationActionReasonRole:
+            return row.authorizationActionReason;
+        case AuthorizationCanDisconnectRole:
+            return row.authorizationCanDisconnect;
+        default:
+            return {};
+    }
+}
+
+// ---- the view model --------------------------------------------------------------------------
+
+ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> store,
+                                             Uuid coordinatorID, QObject* parent)
+    : QObject(parent),
+      store_(std::move(store)),
+      coordinatorID_(coordinatorID),
+      messages_([this](const Uuid& id, int position) { return makeRow(id, position); }, this),
+      composer_(store_, coordinatorID, this),
+      shipIt_(store_, this),
+      taskEditor_(store_, this) {
+    messages_.setPreviewRoots(&composer_.previewRoots());
+    // The application's own attachment folder: previews may be read from it.
+    composer_.setAttachmentFolder(std::filesystem::path(
+        (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Velnor/Attachments"))
+            .toStdString()));
+    bridge_.attach(*store_);
+    bridge_.on(Aspect::of(Kind::selection), [this] { followSelectedChannel(); });
+    // A rename, a change of visibility or of a member's record changes what rows show.
+    bridge_.on(Aspect::of(Kind::channels), [this] {
+        emit channelChanged();
+        rebuild();
+    });
+    bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
+    bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
+    bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
+    bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
+    bridge_.on(Aspect::of(Kind::presentation), [this] { peoplePresentationChanged(); });
+    wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
+    retryClock_ = store_->currentDate();
+    retryClockTimer_.setSingleShot(true);
+    connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
+    followSelectedChannel();
+    if (!channelID_)
+        rebuild();  // no channel to follow: the notice of no conversation
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::followSelectedChannel() {
+    const auto& selected = store_->selectedChannelID();
+    if (selected == channelID_ && (channelToken_.isActive() || !selected))
+        return;
+    channelID_ = selected;
+    channelToken_.reset();
+    if (channelID_)
+        channelToken_ = store_->observe([this](Aspect aspect) {
+            if ((aspect.kind != Kind::messages && aspect.kind != Kind::agentRuns) ||
+                aspect.channelID != channelID_)
+                return;
+            // A streamed answer names its one message: only its row is computed again.
+            if (aspect.messageID)
+                onRowChanged(*aspect.messageID);
+            else
+                rebuild();
+            // The first run of a reply is when the runtime notice may start to show.
+            updateRuntimeNotice();
+        });
+    emit channelChanged();
+    rebuild();
+    // Another channel opens at its newest message.
+    emit channelOpened();
+    requestScrollToBottom(false);
+}
+
+bool ConversationViewModel::hasChannel() const {
+    return store_->selectedChannel() != nullptr;
+}
+
+QString ConversationViewModel::channelName() const {
+    const auto* channel = store_->selectedChannel();
+    return channel ? QString::fromStdString(channel->name) : QString();
+}
+
+bool ConversationViewModel::showsStartView() const {
+    return showsStartView_;
+}
+
+QVariantList ConversationViewModel::startCards() const {
+    const auto card = [&](const char* id, const char* title, const char* detail, const char* symbol,
+                          const char* accessibleName, std::optional<AvailabilityReason> reason) {
+        const QString status = QString::fromStdString(truth_state::unavailableHint(reason));
+        return QVariantMap{{"id", QString::fromUtf8(id)},
+                           {"title", QString::fromUtf8(title)},
+                           {"detail", QString::fromUtf8(detail)},
+                           {"symbol", QString::fromUtf8(symbol)},
+                           {"accessibleName", QString::fromUtf8(accessibleName)},
+                           {"help", QString::fromUtf8(title)},
+                           {"available", !reason.has_value()},
+                           {"statusText", status}};
+    };
+    // A task goes to the board when there is one; the invitation opens only where the window
+    // shows People & access, and elsewhere the card says so rather than do nothing.
+    const auto boardReason =
+        store_->defaultBoardTaskColumn() ? std::nullopt : std::optional(kNoBoardTargetReason);
+    auto invite =
+        card("start-card-invite-people", "Invite people",
+             "Open People & access and email an invitation.", "person.badge.plus", "Invite people",
+             peoplePageAvailable_ ? std::nullopt : std::optional(AvailabilityReason::notLaunched));
+    invite["help"] = peoplePageAvailable_
+                         ? QStringLiteral("Opens People & access and requests the invite composer.")
+                         : QStringLiteral("Invite people");
+    return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
+                 "checklist", "Create task", boardReason),
+            invite};
+}
+
+void ConversationViewModel::activateStartCard(const QString& cardID) {
+    if (cardID == QStringLiteral("start-card-create-task") && taskEditor_.available())
+        taskEditor_.open();
+    else if (cardID == QStringLiteral("start-card-invite-people") && peoplePageAvailable_)
+        presentInviteFlow();
+}
+
+void ConversationViewModel::setPeoplePageAvailable(bool available) {
+    if (available == peoplePageAvailable_)
+        return;
+    peoplePageAvailable_ = available;
+    emit startCardsChanged();
+}
+
+void ConversationViewModel::presentInviteFlow() {
+    inviteFocusPending_ = true;
+    // The full pages that would cover People & access close first.
+    store_->setOverlayPresented(WorkspaceOverlay::marketplace, false);
+    store_->setOverlayPresented(WorkspaceOverlay::agentDirectory, false);
+    store_->setOverlayPresented(WorkspaceOverlay::avatarGallery, false);
+    store_->setOverlayPresented(WorkspaceOverlay::people, true);
+    store_->setOverlayPresented(WorkspaceOverlay::invite, true);
+}
+
+void ConversationViewModel::peoplePresentationChanged() {
+    const bool presented = store_->isOverlayPresented(WorkspaceOverlay::people);
+    if (presented == wasPeoplePresented_)
+        return;
+    wasPeoplePresented_ = presented;
+    // Only the pane the invite card opened hands the focus back, once.
+    if (!presented && inviteFocusPending_) {
+        inviteFocusPending_ = false;
+        emit startCardFocusRequested(QStringLiteral("start-card-invite-people"));
+    }
+}
+
+void ConversationViewModel::setAtBottom(bool atBottom) {
+    if (atBottom == atBottom_)
+        return;
+    atBottom_ = atBottom;
+    emit atBottomChanged();
+}
+
+bool ConversationViewModel::showsStoppedLine() const {
+    return showsStoppedLine_;
+}
+
+void ConversationViewModel::jumpToLatest() {
+    requestScrollToBottom(true);
+}
+
+void ConversationViewModel::retryDelivery(const QString& messageID) {
+    if (const auto id = Uuid::parse(messageID.toStdString()))
+        store_->retryMessageDelivery(*id);
+}
+
+std::optional<AvailabilityReason> ConversationViewModel::driveUnavailable() const {
+    if (const auto reason = store_->disabledReason(FeatureKey::googleDrive))
+        return reason;
+    // The drive flow the store has connects only the fixture workspace's drive; elsewhere no
+    // drive provider exists, and the button says so rather than failing when pressed.
+    if (!store_->allowsFixtureContent())
+        return AvailabilityReason::providerNotConfigured;
+    return std::nullopt;
+}
+
+void ConversationViewModel::authorizeFromCard(const QString& messageID) {
+    const auto id = Uuid::parse(messageID.toStdString());
+    if (!id)
+        return;
+    const auto row = makeRow(*id, -1);
+    if (!row || row->kind != ConversationRow::Kind::authorization || !row->authorizationIsDrive ||
+        !row->authorizationActionAvailable)
+        return;
+    store_->authorizeDrive("Google Drive / Product");
+}
+
+void ConversationViewModel::disconnectDrive() {
+    if (store_->state().isDriveAuthorized)
+        store_->disconnectFolder();
+}
+
+void ConversationViewModel::requestScrollToBottom(bool animated) {
+    setAtBottom(true);
+    emit scrollToBottomRequested(animated);
+}
+
+ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* channel,
+                                                    const std::vector<WorkspaceMessage>& list) {
+    return {
+        .messages = list,
+        .members = store_->members(),
+        .channel = channel,
+        .activeRuns = store_->activeAgentRuns(),
+        .delivery = [this](const Uuid& id) { return store_->delivery(id); },
+        .coordinatorID = coordinatorID_,
+        // Authorized only when the store can really have made the connection.
+        .isDriveAuthorized = store_->state().isDriveAuthorized && store_->allowsFixtureContent(),
+        .driveDisplayPath = store_->state().driveDisplayPath,
+        .driveUnavailable = driveUnavailable(),
+        .now = store_->currentDate(),
+        .captions = &captions_,
+    };
+}
+
+namespace {
+
+// Where `id` stands in `list`: at `hint` when it is there, else searched from the end, where new
+// and streamed messages are.
+std::optional<std::size_t> positionOf(const std::vector<WorkspaceMessage>& list, const Uuid& id,
+                                      int hint) {
+    if (hint >= 0 && static_cast<std::size_t>(hint) < list.size() &&
+        list[static_cast<std::size_t>(hint)].id == id)
+        return static_cast<std::size_t>(hint);
+    const auto found = std::find_if(list.rbegin(), list.rend(),
+                                    [&](const WorkspaceMessage& m) { return m.id == id; });
+    if (found == list.rend())
+        return std::nullopt;
+    return list.size() - 1 - static_cast<std::size_t>(found - list.rbegin());
+}
+
+}  // namespace
+
+std::optional<ConversationRow> ConversationViewModel::makeRow(const Uuid& id, int position) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel || channel->id != rowsChannelID_)
+        return std::nullopt;
+    const auto& list = store_->messages(channel->id);
+    const auto source = sourceFor(channel, list);
+    const auto waiting = std::ranges::find(waiting_, id);
+    if (waiting != waiting_.end()) {
+        if (const auto* run = conversation_rows::runOf(source, id))
+            return conversation_rows::waitingRow(
+                *run, list.size() + static_cast<std::size_t>(waiting - waiting_.begin()), source);
+        return std::nullopt;
+    }
+    const auto at = positionOf(list, id, position);
+    if (!at)
+        return std::nullopt;
+    return conversation_rows::messageRow(list[*at], *at, source,
+                                         conversation_rows::runOf(source, id));
+}
+
+void ConversationViewModel::rebuild() {
+    static const std::vector<WorkspaceMessage> kNone;
+    const auto* channel = store_->selectedChannel();
+    const auto& list = channel ? store_->messages(channel->id) : kNone;
+    const int countBefore = messages_.count();
+    // The newest row as the view shows it, if it does.
+    const auto* keptLast = countBefore > 0 ? messages_.keptAt(countBefore - 1) : nullptr;
+    const auto lastBefore = keptLast ? std::optional(*keptLast) : std::nullopt;
+
+    const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
+    if (channelID != rowsChannelID_) {
+        messages_.forget();
+        rowsChannelID_ = channelID;
+    }
+    // The keys only: rows are computed when a view asks for them.
+    std::vector<Uuid> ids;
+    ids.reserve(list.size() + 1);
+    for (const auto& message : list)
+        ids.push_back(message.id);
+    syncedMessageCount_ = list.size();
+    waiting_.clear();
+    if (channel) {
+        const auto source = sourceFor(channel, list);
+        for (const auto* run : conversation_rows::waitingRuns(
+                 source, [&](const Uuid& id) { return positionOf(list, id, -1).has_value(); }))
+            waiting_.push_back(run->messageID);
+    }
+    ids.insert(ids.end(), waiting_.begin(), waiting_.end());
+    messages_.sync(ids);
+
+    updateContent(channel, list);
+    if (messages_.count() != countBefore)
+        emit atBottomChanged();  // the jump button depends on there being rows
+
+    // A new row always brings the newest message into view; a row that grew (a streamed answer)
+    // keeps the view at the bottom only while the reader is there.
+    const int count = messages_.count();
+    if (count > countBefore)
+        requestScrollToBottom(true);
+    else if (count > 0 && atBottom_ && lastBefore && !(messages_.at(count - 1) == *lastBefore))
+        emit scrollToBottomRequested(false);
+}
+
+void ConversationViewModel::onRowChanged(const Uuid& id) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel || channel->id != rowsChannelID_) {
+        rebuild();
+        return;
+    }
+    const auto& list = store_->messages(channel->id);
+    std::optional<int> near;
+    if (const auto waiting = std::ranges::find(waiting_, id); waiting != waiting_.end())
+        near = static_cast<int>(list.size() + static_cast<std::size_t>(waiting - waiting_.begin()));
+    else if (const auto position = positionOf(list, id, -1))
+        near = static_cast<int>(*position);
+    using Refresh = ConversationMessageListModel::Refresh;
+    const auto outcome =
+        list.size() == syncedMessageCount_ && near ? messages_.refresh(id, near) : Refresh::missing;
+    if (outcome == Refresh::missing) {
+        rebuild();  // not the rows this model follows: sync them all
+        return;
+    }
+    updateContent(channel, list);
+    // The newest row grew: the view stays at the bottom while the reader is there.
+    if (outcome == Refresh::changed && atBottom_ && near == messages_.count() - 1)
+        emit scrollToBottomRequested(false);
+}
+
+void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
+                                          const std::vector<WorkspaceMessage>& list) {
+    const AgentRunActivity* activeRun = nullptr;
+    const AgentRunActivity* lastConcluded = nullptr;
+    if (channel) {
+        for (const auto& [id, run] : store_->activeAgentRuns())
+            if (run.channelID == channel->id)
+                activeRun = &run;
+        const auto& concluded = store_->lastConcludedAgentRuns();
+        if (const auto it = concluded.find(channel->id); it != concluded.end())
+            lastConcluded = &it->second;
+    }
+    const bool startView = channel && list.empty() && messages_.count() == 0;
+    // Until channel sync decides it, a selected channel may always start; without a selection
+    // there is no conversation.
+    QVariantMap startNotice;
+    if (!channel) {
+        const auto notice =
+            conversationStartNotice({ConversationStartReason::Kind::noConversation});
+        if (const auto* truth = std::get_if<TruthStateNotice>(&notice))
+            startNotice = truthStateNoticeMap(*truth);
+        else
+            startNotice = truthStateLoadingMap(std::get<ConversationStartLoading>(notice).feature);
+    }
+    if (retryingChannel_ && !store_->isReplyPending(*retryingChannel_)) {
+        retryingChannel_.reset();
+        updateRuntimeNotice();
+    }
+    const bool stoppedLine = conversation_rows::showsStoppedLine(
+        activeRun, lastConcluded,
+        list.empty() ? std::nullopt : std::optional(list.back().timestamp));
+    if (startView != showsStartView_ || stoppedLine != showsStoppedLine_ ||
+        startNotice != startNotice_) {
+        showsStartView_ = startView;
+        showsStoppedLine_ = stoppedLine;
+        startNotice_ = startNotice;
+        emit contentChanged();
+    }
+}
+
+bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const {
+    if (retryingChannel_ || !store_->hasAgentReplyProvider())
+        return false;
+    const auto* channel = store_->selectedChannel();
+    if (!channel || !agent_run_retry::retryTarget(store_->messages(channel->id)) ||
+        !agent_run_retry::responder(store_->members(), coordinatorID_))
+        return false;
+    return agent_run_retry::isUnlocked(retry, retryClock_);
+}
+
+void ConversationViewModel::retryAgentRun() {
+    const auto* failed = std::get_if<feature_state::Failed>(&store_->agentRuntimeState().variant());
+    if (!failed || !failed->error.isRetryable || !canRetryAgentRun(failed->retry))
+        return;
+    const auto channelID = store_->selectedChannel()->id;
+    const auto* target = agent_run_retry::retryTarget(store_->messages(channelID));
+    const auto responder = agent_run_retry::responder(store_->members(), coordinatorID_);
+    // The notice of this failure goes at once, and stays gone.
+    retriedFailureIDs_.insert(failed->error.correlationID);
+    if (store_->respondAgain(target->id, *responder, channelID))
+        retryingChannel_ = channelID;
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::refreshRetryClock() {
+    retryClock_ = store_->currentDate();
+    updateRuntimeNotice();
+}
+
+void ConversationViewModel::scheduleRetryClock(const std::optional<RetryDescriptor>& retry) {
+    if (!retry || !retry->earliestRetry || *retry->earliestRetry <= retryClock_) {
+        retryClockTimer_.stop();
+        return;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*retry->earliestRetry - retryClock_);
+    retryClockTimer_.start(wait);
+}
+
+void ConversationViewModel::updateRuntimeNotice() {
+    std::optional<TruthStateNotice> notice;
+    // Only once an agent was asked to answer, and only for the states the user must know about.
+    if (store_->hasAttemptedAgentRun()) {
+        retryClock_ = store_->currentDate();
+        const auto& state = store_->agentRuntimeState();
+        const auto* failed = std::get_if<feature_state::Failed>(&state.variant());
+        const auto retry = failed ? failed->retry : std::nullopt;
+        notice = agent_run_retry::runtimeNotice(state, retriedFailureIDs_, canRetryAgentRun(retry));
+        if (failed && notice)
+            scheduleRetryClock(retry);
+        else
+            retryClockTimer_.stop();
+    }
+    const QVariantMap map = notice ? truthStateNoticeMap(*notice) : QVariantMap();
+    if (map == runtimeNotice_)
+        return;
+    runtimeNotice_ = map;
+    runtimeNoticeTitle_ = map.value("title").toString();
+    runtimeNoticeMessage_ = map.value("message").toString();
+    runtimeNoticeReference_ = notice && notice->correlationID
+                                  ? QString::fromStdString(*notice->correlationID)
+                                  : QString();
+    emit runtimeNoticeChanged();
+}
+
+}  // namespace velnor

@@ -1,0 +1,288 @@
+#pragma once
+
+// The conversation of the selected channel: its messages as a list model that follows the store
+// row by row (a streamed answer that grows changes one row), the start cards of an empty channel,
+// the "Stopped." line after a stopped run, the notice of an agent runtime that could not answer,
+// and whether the list stays pinned to its newest message. It holds the composer under the list,
+// so the shell hands the conversation one view model.
+//
+// It follows the store by aspect: the messages and runs of its own channel only, re-subscribing
+// when the selection moves, plus the channel list, members and the runtime state.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "workspace/viewmodels/common/keyed_list_model.h"
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/composer/composer_view_model.h"
+#include "workspace/viewmodels/conversation/conversation_rows.h"
+#include "workspace/viewmodels/conversation/ship_it_view_model.h"
+#include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
+
+namespace velnor {
+
+// One row of the conversation: the message it shows, or the answer a run is about to write.
+struct ConversationRowKey {
+    Uuid id;
+    const Uuid& key() const { return id; }
+    bool operator==(const ConversationRowKey&) const = default;
+};
+
+// The rows of the conversation, keyed by message identifier. The list holds only the keys: a
+// row's data is computed when a view first asks for it and kept by message identifier, so opening
+// a long channel costs its keys and the rows on screen. Kept rows are computed again when the
+// store says they may have changed, and announced only when they did.
+class ConversationMessageListModel final : public KeyedListModel<ConversationRowKey> {
+  public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        KindRole,
+        AuthorNameRole,
+        AuthorRoleRole,
+        AvatarStyleRole,
+        AvatarURLRole,
+        AuthorIsAgentRole,
+        IsCoordinatorRole,
+        TextRole,
+        TimeTextRole,
+        TimeAccessibleTextRole,
+        RunStateRole,
+        ToolNameRole,
+        ShowsTextRole,
+        ShowsWorkingRingRole,
+        WorkedDurationRole,
+        DeliveryRole,
+        DeliveryTextRole,
+        TopPaddingRole,
+        AttachmentNamesRole,
+        ReactionsRole,
+        EventActorRole,
+        EventVerbRole,
+        EventAgentsRole,
+        EventDestinationRole,
+        AuthorizationProviderRole,
+        AuthorizationAgentRole,
+        AuthorizationStatusRole,
+        BlocksRole,       // a structured answer's blocks, parsed when a delegate asks
+        HasMentionsRole,  // the text carries mention chips
+        StyledTextRole,   // the text with its mention chips, over escaped text
+        AttachmentsRole,  // see attachmentMaps
+        AuthorizationIsDriveRole,
+        AuthorizationFolderTextRole,
+        AuthorizationActionAvailableRole,
+        AuthorizationActionReasonRole,
+        AuthorizationCanDisconnectRole,
+    };
+
+    // The row of `id` as the store has it now; none when `id` is no row of the conversation.
+    // `position`: where the row is expected (-1: unknown).
+    using RowMaker = std::function<std::optional<ConversationRow>(const Uuid& id, int position)>;
+
+    explicit ConversationMessageListModel(RowMaker maker, QObject* parent = nullptr)
+        : KeyedListModel(parent), maker_(std::move(maker)) {}
+    QHash<int, QByteArray> roleNames() const override;
+    // Where attachment previews may be read from; none: no previews.
+    void setPreviewRoots(const attachment_policy::PreviewRoots* roots) { previewRoots_ = roots; }
+
+    // The row at `index`, computed now when no view asked for it yet.
+    ConversationRow at(int index) const;
+    // The row at `index` as last computed; none when nothing asked for it.
+    const ConversationRow* keptAt(int index) const;
+    // Makes `ids` the rows, by key; every kept row is computed again first, and those that
+    // differ are announced changed once the rows are in place.
+    void sync(const std::vector<Uuid>& ids);
+    // Only the row of `id` may have changed: computes it again and announces it when it differs
+    // (one dataChanged). `near`: where the row is expected. False when `id` is no row here.
+    enum class Refresh { missing, unchanged, changed };
+    Refresh refresh(const Uuid& id, std::optional<int> near = std::nullopt);
+    // Drops every kept row (another channel opens).
+    void forget() { computed_.clear(); }
+    std::size_t computedCount() const { return computed_.size(); }
+
+    QVariant data(const QModelIndex& index, int role) const override;
+
+  protected:
+    QVariant roleData(const ConversationRowKey& entry, int role) const override;
+
+  private:
+    struct Kept {
+        ConversationRow row;
+        std::uint64_t generation = 0;  // the last sync that found it among the rows
+    };
+    const ConversationRow* rowFor(const Uuid& id, int hint) const;
+    QVariant roleValue(const ConversationRow& row, int role) const;
+    // The roles whose values differ between two versions of a row, so a delegate updates only
+    // what changed: a streamed delta changes the text, not the lists a row shows.
+    QList<int> changedRoles(const ConversationRow& before, const ConversationRow& now) const;
+
+    RowMaker maker_;
+    mutable std::unordered_map<Uuid, Kept> computed_;
+    std::uint64_t syncGeneration_ = 0;
+    const attachment_policy::PreviewRoots* previewRoots_ = nullptr;
+};
+
+class ConversationViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the conversation's view model.")
+    Q_PROPERTY(QAbstractItemModel* messages READ messageModel CONSTANT)
+    Q_PROPERTY(ComposerViewModel* composer READ composer CONSTANT)
+    Q_PROPERTY(ShipItViewModel* shipIt READ shipIt CONSTANT)
+    Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
+    Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
+    Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList startCards READ startCards NOTIFY startCardsChanged)
+    Q_PROPERTY(StartTaskEditorViewModel* taskEditor READ taskEditor CONSTANT)
+    Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
+    Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY atBottomChanged)
+    Q_PROPERTY(bool showsStoppedLine READ showsStoppedLine NOTIFY contentChanged)
+    Q_PROPERTY(bool showsRuntimeNotice READ showsRuntimeNotice NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QString runtimeNoticeTitle READ runtimeNoticeTitle NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QString runtimeNoticeMessage READ runtimeNoticeMessage NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(
+        QString runtimeNoticeReference READ runtimeNoticeReference NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(QVariantMap runtimeNotice READ runtimeNotice NOTIFY runtimeNoticeChanged)
+    Q_PROPERTY(bool showsStartNotice READ showsStartNotice NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap startNotice READ startNotice NOTIFY contentChanged)
+
+  public:
+    // `coordinatorID`: the workspace's coordinator, drawn with its own card; by identity, never
+    // by display name.
+    explicit ConversationViewModel(std::shared_ptr<WorkspaceStore> store,
+                                   Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
+                                   QObject* parent = nullptr);
+
+    ConversationMessageListModel* messages() { return &messages_; }
+    QAbstractItemModel* messageModel() { return &messages_; }
+    ComposerViewModel* composer() { return &composer_; }
+    ShipItViewModel* shipIt() { return &shipIt_; }
+    StartTaskEditorViewModel* taskEditor() { return &taskEditor_; }
+    // The card's action: the create card opens the task editor when the board can take a task;
+    // the invite card opens People & access with the invitation composer.
+    Q_INVOKABLE void activateStartCard(const QString& cardID);
+    // Whether the window shows People & access when the store presents it; until it does, the
+    // invite card says it is unavailable rather than open nothing.
+    void setPeoplePageAvailable(bool available);
+    bool peoplePageAvailable() const { return peoplePageAvailable_; }
+    bool hasChannel() const;
+    QString channelName() const;
+    // The channel is selected and has no message: the start cards take the list's place.
+    bool showsStartView() const;
+    // The two start cards: id, title, detail, symbol, accessibleName, help, available,
+    // statusText.
+    QVariantList startCards() const;
+
+    // Whether the newest row is on screen; the view reports the user's scrolling here.
+    bool atBottom() const { return atBottom_; }
+    void setAtBottom(bool atBottom);
+    bool showsJumpButton() const { return messages_.count() > 0 && !atBottom_; }
+    bool showsStoppedLine() const;
+
+    bool showsRuntimeNotice() const { return !runtimeNoticeTitle_.isEmpty(); }
+    QString runtimeNoticeTitle() const { return runtimeNoticeTitle_; }
+    QString runtimeNoticeMessage() const { return runtimeNoticeMessage_; }
+    QString runtimeNoticeReference() const { return runtimeNoticeReference_; }
+    // The runtime notice for its view (see truthStateNoticeMap); empty without one.
+    QVariantMap runtimeNotice() const { return runtimeNotice_; }
+    // No conversation can start here: a notice (or the loading row) stands in for the list.
+    bool showsStartNotice() const { return !startNotice_.isEmpty(); }
+    QVariantMap startNotice() const { return startNotice_; }
+
+    // The runtime notice's "Try again": asks an agent once more to answer the channel's last
+    // request. Refused while a retry runs or when its conditions do not hold.
+    Q_INVOKABLE void retryAgentRun();
+    bool isRetryingAgentRun() const { return retryingChannel_.has_value(); }
+    // Compares the failure's earliest retry time with the store's clock again.
+    void refreshRetryClock();
+
+    // Brings the newest message into view.
+    Q_INVOKABLE void jumpToLatest();
+    // Sends a message whose delivery failed once more.
+    Q_INVOKABLE void retryDelivery(const QString& messageID);
+    // An authorization card's button: authorizes the drive through the store when the card is
+    // the drive's and its button is available; nothing otherwise.
+    Q_INVOKABLE void authorizeFromCard(const QString& messageID);
+    // The card's "Disconnect": only while the drive is authorized.
+    Q_INVOKABLE void disconnectDrive();
+
+  signals:
+    void channelChanged();
+    void contentChanged();
+    void startCardsChanged();
+    void atBottomChanged();
+    void runtimeNoticeChanged();
+    // The view scrolls its newest row to the bottom edge.
+    void scrollToBottomRequested(bool animated);
+    // Another channel's rows are in: the view goes to its newest row at once, before it lays out
+    // any row above, so opening a long channel makes only the rows it shows.
+    void channelOpened();
+    // The card gets the keyboard focus: the invite card, once the People & access page it opened
+    // has closed.
+    void startCardFocusRequested(const QString& cardID);
+
+  private:
+    void followSelectedChannel();
+    void presentInviteFlow();
+    void peoplePresentationChanged();
+    void rebuild();
+    // The store changed the message (or run) `id` of the channel and nothing else.
+    void onRowChanged(const Uuid& id);
+    // The lines around the rows: start view, "Stopped." line, start notice, retry state.
+    void updateContent(const WorkspaceChannel* channel, const std::vector<WorkspaceMessage>& list);
+    std::optional<ConversationRow> makeRow(const Uuid& id, int position);
+    std::optional<AvailabilityReason> driveUnavailable() const;
+    ConversationSource sourceFor(const WorkspaceChannel* channel,
+                                 const std::vector<WorkspaceMessage>& list);
+    void updateRuntimeNotice();
+    void requestScrollToBottom(bool animated);
+    bool canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const;
+    void scheduleRetryClock(const std::optional<RetryDescriptor>& retry);
+
+    std::shared_ptr<WorkspaceStore> store_;
+    Uuid coordinatorID_;
+    TimestampCaptions captions_;
+    ConversationMessageListModel messages_;
+    ComposerViewModel composer_;
+    ShipItViewModel shipIt_;
+    StartTaskEditorViewModel taskEditor_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+    ObservationToken channelToken_;
+    std::optional<Uuid> channelID_;
+    // The channel the rows show, the answers shown waiting after its messages and how many
+    // messages it had, as of the last sync.
+    std::optional<Uuid> rowsChannelID_;
+    std::vector<Uuid> waiting_;
+    std::size_t syncedMessageCount_ = 0;
+    bool atBottom_ = true;
+    bool showsStartView_ = false;
+    bool showsStoppedLine_ = false;
+    QString runtimeNoticeTitle_;
+    QString runtimeNoticeMessage_;
+    QString runtimeNoticeReference_;
+    QVariantMap runtimeNotice_;
+    QVariantMap startNotice_;
+    // Retrying a failed run: the failures already retried (their notices stay hidden), the
+    // channel whose retry runs, and the instant earliest retry times are compared with. The
+    // timer belongs to this object, so nothing outlives the view model.
+    std::set<std::string> retriedFailureIDs_;
+    std::optional<Uuid> retryingChannel_;
+    Timestamp retryClock_{};
+    QTimer retryClockTimer_;
+    // The invite card opened People & access and gets the focus back when it closes.
+    bool peoplePageAvailable_ = false;
+    bool inviteFocusPending_ = false;
+    bool wasPeoplePresented_ = false;
+};
+
+}  // namespace velnor

@@ -1,0 +1,94 @@
+#include "workspace/viewmodels/conversation/message_body_format.h"
+
+#include <QVariantMap>
+
+#include "core/models/mention_spans.h"
+#include "core/models/structured_markdown.h"
+
+namespace velnor::message_body {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void appendEscaped(QString& out, std::string_view text, bool& afterSpace) {
+    for (const QChar c : qs(text)) {
+        const bool space = c == u' ';
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else if (c == u'"')
+            out += QStringLiteral("&quot;");
+        else if (c == u'\r')
+            continue;
+        else if (space && afterSpace)
+            out += QStringLiteral("&nbsp;");
+        else
+            out += c;
+        afterSpace = space;
+    }
+}
+
+}  // namespace
+
+QString escaped(std::string_view text) {
+    QString out;
+    bool afterSpace = true;  // a leading space would be dropped too
+    appendEscaped(out, text, afterSpace);
+    return out;
+}
+
+QVariantList structuredBlocks(std::string_view text) {
+    namespace md = structured_markdown;
+    QVariantList list;
+    const auto blocks = md::parse(text);
+    list.reserve(static_cast<qsizetype>(blocks.size()));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto& block = blocks[i];
+        list.append(QVariantMap{{"kind", QString::fromUtf8(md::kindName(block.kind))},
+                                {"marker", qs(block.marker)},
+                                {"text", qs(block.text)},
+                                {"styledText", blockStyledText(block.text)},
+                                {"extraTopPadding", md::extraTopPadding(i, block.kind)}});
+    }
+    return list;
+}
+
+QString blockStyledText(std::string_view text) {
+    QString styled;
+    bool afterSpace = true;
+    for (const auto& run : structured_markdown::inlineRuns(text)) {
+        if (run.isBold)
+            styled += QStringLiteral("<b>");
+        appendEscaped(styled, run.text, afterSpace);
+        if (run.isBold)
+            styled += QStringLiteral("</b>");
+    }
+    return styled;
+}
+
+QString mentionStyledText(std::string_view text, const std::vector<MessageMention>& mentions,
+                          const QString& chipColor) {
+    QString out;
+    bool afterSpace = true;
+    for (const auto& span : mentionSpans(text, mentions)) {
+        const bool colored = span.isMention && !chipColor.isEmpty();
+        if (span.isMention)
+            out += QStringLiteral("<b>");
+        if (colored)
+            out += QStringLiteral("<font color=\"%1\">").arg(chipColor.toHtmlEscaped());
+        appendEscaped(out, span.text, afterSpace);
+        if (colored)
+            out += QStringLiteral("</font>");
+        if (span.isMention)
+            out += QStringLiteral("</b>");
+    }
+    return out;
+}
+
+}  // namespace velnor::message_body

@@ -1,0 +1,154 @@
+#include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
+
+#include <utility>
+
+#include "core/foundation/enum_names.h"
+#include "core/services/release/feature_state.h"
+
+namespace velnor {
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The help text of a control that is not launched: its label, the reason and the next step.
+QString notLaunchedHelp(const QString& label) {
+    return label + QStringLiteral(": ") + q(headline(AvailabilityReason::notLaunched)) +
+           QStringLiteral(". ") + q(nextStep(AvailabilityReason::notLaunched));
+}
+
+}  // namespace
+
+NewMessageCanvasViewModel::NewMessageCanvasViewModel(std::shared_ptr<WorkspaceStore> store,
+                                                     QObject* parent)
+    : QObject(parent), store_(std::move(store)) {
+    using K = WorkspaceStoreAspect::Kind;
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] {
+        const bool active = isActive();
+        if (active == wasActive_)
+            return;
+        wasActive_ = active;
+        // The composer starts over each time the canvas is shown anew.
+        if (active) {
+            draft_.clear();
+            emit draftChanged();
+            emit focusFieldRequested();
+        }
+        emit activeChanged();
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::members), this,
+               &NewMessageCanvasViewModel::participantsChanged);
+    bridge_.attach(*store_);
+    wasActive_ = isActive();
+}
+
+NewMessageCanvasViewModel::~NewMessageCanvasViewModel() = default;
+
+std::optional<int> NewMessageCanvasViewModel::participantCount(
+    const std::vector<WorkspaceMember>& members, bool allowsFixtureContent) {
+    int people = 0;
+    for (const auto& member : members)
+        if (!member.isAgent && ++people == 2)
+            break;
+    if (people > 0)
+        return people;
+    if (allowsFixtureContent)
+        return 2;
+    return std::nullopt;
+}
+
+bool NewMessageCanvasViewModel::isActive() const {
+    return store_->isNewMessageActive();
+}
+
+QString NewMessageCanvasViewModel::title() const {
+    return tr("new-message");
+}
+
+QStringList NewMessageCanvasViewModel::tabs() const {
+    return {QStringLiteral("Channel"), QStringLiteral("Files"), QStringLiteral("Calendar"),
+            QStringLiteral("Signals")};
+}
+
+QString NewMessageCanvasViewModel::participantCountText() const {
+    const auto count = participantCount(store_->members(), store_->allowsFixtureContent());
+    return count ? QString::number(*count) : QString();
+}
+
+QString NewMessageCanvasViewModel::participantHelp() const {
+    const auto count = participantCount(store_->members(), store_->allowsFixtureContent());
+    return count ? tr("%1 people").arg(*count) : tr("Participants");
+}
+
+QString NewMessageCanvasViewModel::participantAccessibleName() const {
+    const auto count = participantCount(store_->members(), store_->allowsFixtureContent());
+    return count ? tr("%1 people in this new message").arg(*count) : tr("Participants");
+}
+
+void NewMessageCanvasViewModel::setDraft(const QString& draft) {
+    if (draft == draft_)
+        return;
+    draft_ = draft;
+    emit draftChanged();
+}
+
+QString NewMessageCanvasViewModel::placeholder() const {
+    return tr("What would you like to accomplish today?");
+}
+
+bool NewMessageCanvasViewModel::canSend() const {
+    return !draft_.trimmed().isEmpty();
+}
+
+QString NewMessageCanvasViewModel::sendLabel() const {
+    return QStringLiteral("Send message");
+}
+
+QString NewMessageCanvasViewModel::addFilesLabel() const {
+    return QStringLiteral("Add files");
+}
+
+QString NewMessageCanvasViewModel::addFromDeviceLabel() const {
+    return QStringLiteral("Add from device");
+}
+
+QString NewMessageCanvasViewModel::voiceLabel() const {
+    return QStringLiteral("Voice input");
+}
+
+QString NewMessageCanvasViewModel::addFilesHelp() const {
+    return notLaunchedHelp(addFilesLabel());
+}
+
+QString NewMessageCanvasViewModel::addFromDeviceHelp() const {
+    return notLaunchedHelp(addFromDeviceLabel());
+}
+
+QString NewMessageCanvasViewModel::voiceHelp() const {
+    return notLaunchedHelp(voiceLabel());
+}
+
+QString NewMessageCanvasViewModel::unavailableHint() const {
+    return q(headline(AvailabilityReason::notLaunched)) + QStringLiteral(". ") +
+           q(nextStep(AvailabilityReason::notLaunched));
+}
+
+void NewMessageCanvasViewModel::selectTab(const QString& title) {
+    const auto tab = enumFromName<WorkspaceTab>(title.toLower().toStdString());
+    if (!tab)
+        return;
+    store_->selectTab(*tab);
+}
+
+bool NewMessageCanvasViewModel::send() {
+    if (!canSend())
+        return false;
+    // Nothing is posted: there is no destination yet. The draft stays for when there is one.
+    store_->showToast(WorkspaceStore::kChooseChannelToast);
+    emit focusFieldRequested();
+    return true;
+}
+
+}  // namespace velnor

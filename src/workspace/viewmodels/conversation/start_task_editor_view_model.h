@@ -1,0 +1,91 @@
+#pragma once
+
+// The inline editor that the empty channel's "Create Task" card opens: one title with its
+// counter, Cancel, "Try again" after a failure that may be retried, and the primary button, then
+// the notice of how the submission ended. One submission at a time; an attempt keeps its
+// idempotency key for retries and is dropped as soon as the title changes.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace velnor {
+
+class StartTaskEditorViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The conversation's view model provides the task editor.")
+    Q_PROPERTY(bool presented READ presented NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
+    Q_PROPERTY(QString heading READ heading CONSTANT)
+    Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
+    Q_PROPERTY(QString fieldHint READ fieldHint CONSTANT)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY changed)
+    Q_PROPERTY(QString counterAccessibleText READ counterAccessibleText NOTIFY changed)
+    Q_PROPERTY(bool pending READ pending NOTIFY changed)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
+    Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY changed)
+    Q_PROPERTY(bool showsOutcome READ showsOutcome NOTIFY changed)
+    Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY changed)
+    Q_PROPERTY(QString outcomeSymbol READ outcomeSymbol NOTIFY changed)
+    // Whether the "Create Task" card can open the editor, and why not.
+    Q_PROPERTY(bool available READ available NOTIFY changed)
+    Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
+
+  public:
+    explicit StartTaskEditorViewModel(std::shared_ptr<WorkspaceStore> store,
+                                      QObject* parent = nullptr);
+
+    bool presented() const { return presented_; }
+    QString title() const { return title_; }
+    // Cuts the title at the maximum length; any edit drops the attempt and the outcome.
+    void setTitle(const QString& title);
+    QString heading() const { return QStringLiteral("Create a board task"); }
+    QString placeholder() const { return QStringLiteral("Task title"); }
+    QString fieldHint() const {
+        return QStringLiteral("Adds a task to this workspace's local board.");
+    }
+    QString counterText() const;
+    QString counterAccessibleText() const;
+    bool pending() const { return pending_; }
+    bool canSubmit() const;
+    QString primaryLabel() const;
+    bool showsRetry() const;
+    bool showsOutcome() const { return outcome_.has_value(); }
+    QString outcomeText() const;
+    QString outcomeSymbol() const;
+    bool available() const;
+    QString unavailableText() const;
+    const std::optional<BoardTaskAttempt>& attempt() const { return attempt_; }
+
+    // The card's action: the editor opens empty, without an earlier notice.
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void cancel();
+    // The primary button, "Try again" and Return: one submission, reusing the current attempt.
+    Q_INVOKABLE void submit();
+
+  signals:
+    void changed();
+    // The title field takes the keyboard focus.
+    void titleFocusRequested();
+    // The create card takes the keyboard focus back.
+    void cardFocusRequested();
+
+  private:
+    std::size_t titleLength() const;
+
+    std::shared_ptr<WorkspaceStore> store_;
+    bool presented_ = false;
+    QString title_;
+    bool pending_ = false;
+    std::optional<BoardTaskAttempt> attempt_;
+    std::optional<BoardTaskOutcome> outcome_;
+};
+
+}  // namespace velnor

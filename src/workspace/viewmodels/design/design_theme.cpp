@@ -1,0 +1,386 @@
+// The log facade comes before Qt, whose `emit` macro would rewrite it.
+#include "core/foundation/log.h"
+
+#include "workspace/viewmodels/design/design_theme.h"
+
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <cmath>
+
+#include "core/design/background_theme.h"
+#include "core/design/generated_avatar.h"
+#include "core/design/identity_avatar.h"
+#include "core/design/member_avatar_identity.h"
+#include "core/design/motion.h"
+#include "core/design/palette.h"
+#include "core/design/surfaces.h"
+#include "core/design/symbol_table.h"
+#include "core/foundation/enum_names.h"
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+
+namespace velnor {
+
+namespace {
+
+constexpr const char* kAppearanceProperty = "_velnorAppearance";
+constexpr const char* kAvatarsProperty = "_velnorRemoteAvatars";
+const QString kSymbolTablePath = QStringLiteral(":/symbols/symbol_table.tsv");
+const QString kSymbolRoot = QStringLiteral("qrc:/symbols/icons/");
+const QString kUnknownSymbol = QStringLiteral("questionmark.square.dashed");
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont::Weight qtWeight(FontWeight weight) {
+    switch (weight) {
+        case FontWeight::regular:
+            return QFont::Normal;
+        case FontWeight::medium:
+            return QFont::Medium;
+        case FontWeight::semibold:
+            return QFont::DemiBold;
+        case FontWeight::bold:
+            return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+QFont qtFont(const FontToken& token) {
+    QString family;
+    switch (token.design) {
+        case FontDesign::system:
+            family = AppearanceFonts::systemFamily();
+            break;
+        case FontDesign::rounded:
+            family = AppearanceFonts::roundedFamily();
+            break;
+        case FontDesign::serif:
+            family = AppearanceFonts::serifFamily();
+            break;
+        case FontDesign::message:
+            family = AppearanceFonts::messageFamily();
+            break;
+    }
+    QFont font(family);
+    // Sizes are in points of the design, which are logical pixels on screen.
+    font.setPixelSize(static_cast<int>(std::lround(token.size)));
+    font.setWeight(qtWeight(token.weight));
+    return font;
+}
+
+MotionEasing easingNamed(const QString& name) {
+    return motion_easing::fromRawValue(name.toStdString()).value_or(MotionEasing::smooth);
+}
+
+QVariantList colorList(std::span<const Color> colors) {
+    QVariantList list;
+    for (const auto& c : colors)
+        list << toQColor(c);
+    return list;
+}
+
+QVariantMap washMap(const RadialWash& wash) {
+    QVariantList stops;
+    for (int i = 0; i < wash.stopCount; ++i)
+        stops << QVariantMap{
+            {QStringLiteral("color"), toQColor(wash.stops[static_cast<std::size_t>(i)])},
+            {QStringLiteral("position"),
+             wash.stopCount == 1 ? 0.0 : double(i) / (wash.stopCount - 1)}};
+    return {{QStringLiteral("x"), wash.centreX},
+            {QStringLiteral("y"), wash.centreY},
+            {QStringLiteral("startRadius"), wash.startRadius},
+            {QStringLiteral("radius"), wash.endRadius},
+            {QStringLiteral("stops"), stops}};
+}
+
+const SymbolTable& symbols() {
+    static const SymbolTable table = [] {
+        QFile file(kSymbolTablePath);
+        std::string error;
+        std::optional<SymbolTable> parsed;
+        if (file.open(QIODevice::ReadOnly))
+            parsed = SymbolTable::parse(file.readAll().toStdString(), &error);
+        if (!parsed) {
+            log::error("symbols", "the symbol table is unreadable: {}", error);
+            return SymbolTable{};
+        }
+        return *parsed;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void DesignTheme::attach(QQmlEngine& engine, AppearanceController& appearance,
+                         RemoteAvatarService* avatars) {
+    engine.setProperty(kAppearanceProperty, QVariant::fromValue<QObject*>(&appearance));
+    engine.setProperty(kAvatarsProperty, QVariant::fromValue(static_cast<void*>(avatars)));
+}
+
+DesignTheme* DesignTheme::create(QQmlEngine* engine, QJSEngine*) {
+    auto* appearance = qobject_cast<AppearanceController*>(
+        engine->property(kAppearanceProperty).value<QObject*>());
+    auto* avatars =
+        static_cast<RemoteAvatarService*>(engine->property(kAvatarsProperty).value<void*>());
+    return new DesignTheme(appearance, avatars);  // the engine owns its singleton
+}
+
+DesignTheme::DesignTheme(AppearanceController* appearance, RemoteAvatarService* avatars,
+                         QObject* parent)
+    : QObject(parent), appearance_(appearance), avatars_(avatars) {
+    if (!appearance_) {
+        ownDefaults_ = std::make_unique<InMemoryUserDefaults>();
+        ownAppearance_ = std::make_unique<AppearanceController>(*ownDefaults_);
+        appearance_ = ownAppearance_.get();
+    }
+    connect(appearance_, &AppearanceController::effectiveChanged, this,
+            &DesignTheme::appearanceChanged);
+}
+
+DesignTheme::~DesignTheme() = default;
+
+bool DesignTheme::dark() const {
+    return appearance_ && appearance_->dark();
+}
+
+bool DesignTheme::drawsShaders() {
+    // A backend named in the environment other than the default's is one without shaders (the
+    // software renderer or OpenVG); Qt's own answer below does not know of it.
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    if (!backend.isEmpty() && backend != "rhi")
+        return false;
+    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
+}
+
+bool DesignTheme::reduceMotion() const {
+    return appearance_ && appearance_->reduceMotion();
+}
+
+bool DesignTheme::increasedContrast() const {
+    return appearance_ && appearance_->increasedContrast();
+}
+
+QColor DesignTheme::resolve(const AdaptiveColor& color) const {
+    if (!appearance_)
+        return toQColor(color.light);
+    return appearance_->qcolor(color);
+}
+
+QColor DesignTheme::token(ColorToken token) const {
+    AdaptiveColor color = velnor_tokens::color(token);
+    if (increasedContrast()) {
+        // Muted text takes the secondary colour and secondary text the primary one, and lines
+        // are drawn twice as strong, so nothing depends on a faint difference.
+        if (token == ColorToken::tertiaryText)
+            color = velnor_tokens::color(ColorToken::secondaryText);
+        else if (token == ColorToken::secondaryText)
+            color = velnor_tokens::color(ColorToken::primaryText);
+        else if (token == ColorToken::settingsRowSeparator ||
+                 token == ColorToken::detailPanelStroke)
+            color = {color.light.withOpacity(color.light.opacity * 2),
+                     color.dark.withOpacity(color.dark.opacity * 2)};
+    }
+    return resolve(color);
+}
+
+QString DesignTheme::systemFamily() {
+    return AppearanceFonts::systemFamily();
+}
+QString DesignTheme::roundedFamily() {
+    return AppearanceFonts::roundedFamily();
+}
+QString DesignTheme::serifFamily() {
+    return AppearanceFonts::serifFamily();
+}
+QString DesignTheme::messageFamily() {
+    return AppearanceFonts::messageFamily();
+}
+
+int DesignTheme::stateCrossfadeMs() {
+    return static_cast<int>(std::lround(velnor_design::stateCrossfade * 1000));
+}
+int DesignTheme::pressMs() {
+    return static_cast<int>(std::lround(hover_scale_button::animationSeconds * 1000));
+}
+int DesignTheme::themeChangeMs() {
+    return static_cast<int>(std::lround(ambient_background::themeChangeSeconds * 1000));
+}
+int DesignTheme::defaultThemeIndex() {
+    return WorkspaceBackgroundTheme::defaultThemeIndex();
+}
+
+QFont DesignTheme::font(const QString& style) const {
+    const auto parsed = enumFromName<TypeStyle>(style.toStdString());
+    if (!parsed)
+        log::warning("design", "unknown type style {}", style.toStdString());
+    return qtFont(velnor_tokens::font(parsed.value_or(TypeStyle::body)));
+}
+
+QFont DesignTheme::roundedFont(qreal size, const QString& weight) const {
+    const auto parsed = weight == QStringLiteral("medium")     ? FontWeight::medium
+                        : weight == QStringLiteral("semibold") ? FontWeight::semibold
+                        : weight == QStringLiteral("bold")     ? FontWeight::bold
+                                                               : FontWeight::regular;
+    return qtFont(velnor_tokens::roundedFont(size, parsed));
+}
+
+QColor DesignTheme::hairline(qreal o) const {
+    return resolve(velnor_derived::hairline(o));
+}
+QColor DesignTheme::shadowInk(qreal o) const {
+    return resolve(velnor_derived::shadowInk(o));
+}
+QColor DesignTheme::wash(qreal o) const {
+    return resolve(velnor_derived::wash(o));
+}
+QColor DesignTheme::scrim(qreal o) const {
+    return resolve(velnor_derived::scrim(o));
+}
+QColor DesignTheme::frost(qreal o) const {
+    return resolve(velnor_derived::frost(o));
+}
+QColor DesignTheme::frostRim(qreal o) const {
+    return resolve(velnor_derived::frostRim(o));
+}
+QColor DesignTheme::glassStroke() const {
+    return resolve(soft_glass_card::stroke());
+}
+
+QVariantMap DesignTheme::ambientLayers(int themeIndex, qreal width, qreal height) const {
+    const auto layers = ambient_background::layers(
+        themeIndex, dark() ? ColorScheme::dark : ColorScheme::light, width, height);
+    QVariantList ambient;
+    for (const auto& wash : layers.ambient)
+        ambient << washMap(wash);
+    return {{QStringLiteral("base"), toQColor(layers.base)},
+            {QStringLiteral("ambientOpacity"), layers.ambientOpacity},
+            {QStringLiteral("ambient"), ambient},
+            {QStringLiteral("showroomOpacity"), layers.showroomOpacity},
+            {QStringLiteral("showroom"), washMap(layers.showroom)}};
+}
+
+QVariantMap DesignTheme::backgroundTheme(int index) const {
+    const auto& theme = WorkspaceBackgroundTheme::theme(index);
+    return {{QStringLiteral("name"), qs(theme.name)},
+            {QStringLiteral("previewTop"), toQColor(theme.previewTop)},
+            {QStringLiteral("previewBottom"), toQColor(theme.previewBottom)},
+            {QStringLiteral("selectable"), theme.isSelectable}};
+}
+
+QVariantList DesignTheme::selectableThemeIndices() const {
+    QVariantList list;
+    for (int index : WorkspaceBackgroundTheme::selectableIndices())
+        list << index;
+    return list;
+}
+
+QVariantMap DesignTheme::zaviAvatar(const QString& seed) const {
+    const auto text = seed.toStdString();
+    const ZaviAvatarView avatar(text, 0);
+    return {{QStringLiteral("family"), qs(ZaviAvatarView::familyName(avatar.family)).toLower()},
+            {QStringLiteral("familyName"), qs(ZaviAvatarView::familyName(avatar.family))},
+            {QStringLiteral("paletteName"), qs(ZaviAvatarView::paletteNameForSeed(text))},
+            {QStringLiteral("deep"), toQColor(avatar.palette.deep)},
+            {QStringLiteral("mid"), toQColor(avatar.palette.mid)},
+            {QStringLiteral("pale"), toQColor(avatar.palette.pale)},
+            {QStringLiteral("accent"), toQColor(avatar.palette.accent)},
+            {QStringLiteral("gloss"), ZaviAvatarView::hasGlossHighlight(avatar.family)},
+            {QStringLiteral("rimOpacity"), ZaviAvatarView::rimShadeOpacity(avatar.family)}};
+}
+
+QVariantMap DesignTheme::pixelSprite(const QString& seed) const {
+    const auto text = seed.toStdString();
+    QVariantList cells;
+    for (const auto& cell : PixelSpriteAvatarView::cells(text))
+        cells << QVariantMap{{QStringLiteral("row"), cell.row},
+                             {QStringLiteral("column"), cell.column},
+                             {QStringLiteral("opacity"), cell.opacity}};
+    return {{QStringLiteral("tint"), toQColor(PixelSpriteAvatarView::tint(text))},
+            {QStringLiteral("cells"), cells}};
+}
+
+QVariantMap DesignTheme::memberAvatar(const QString& name, bool isAgent, const QString& style,
+                                      const QString& avatarURL) const {
+    const auto parsedStyle = enumFromName<WorkspaceMember::AvatarStyle>(style.toStdString())
+                                 .value_or(WorkspaceMember::AvatarStyle::neutral);
+    const std::optional<std::string> url =
+        avatarURL.isEmpty() ? std::nullopt : std::optional(avatarURL.toStdString());
+    const auto identity =
+        MemberAvatarIdentity::resolve(name.toStdString(), isAgent, parsedStyle, url);
+    return {{QStringLiteral("kind"), qs(enumName(identity.kind()))},
+            {QStringLiteral("seed"), qs(identity.seed().value_or(""))},
+            {QStringLiteral("url"), qs(identity.urlString().value_or(""))},
+            {QStringLiteral("initials"), initials(name)}};
+}
+
+QString DesignTheme::initials(const QString& name) const {
+    return qs(IdentityAvatarView::initials(name.toStdString()));
+}
+
+qreal DesignTheme::initialsFontScale(const QString& initials) const {
+    return IdentityAvatarView::initialsFontScale(initials.toStdString());
+}
+
+QColor DesignTheme::identityFill(const QVariant& themeIndex) const {
+    std::vector<Color> bottoms;
+    for (const auto& theme : WorkspaceBackgroundTheme::all())
+        bottoms.push_back(theme.previewBottom);
+    IdentityAvatarView view;
+    bool ok = false;
+    const int index = themeIndex.toInt(&ok);
+    if (themeIndex.isValid() && !themeIndex.isNull() && ok)
+        view.themeIndex = index;
+    return toQColor(view.fill(bottoms));
+}
+
+QColor DesignTheme::neutralFill() const {
+    return toQColor(IdentityAvatarView::neutralFill);
+}
+
+qreal DesignTheme::shimmerPhase(const QString& easing, bool loops, const QString& seed,
+                                double nowMs, double sweepStartMs) const {
+    const auto at = timestampFromMillis(static_cast<std::int64_t>(nowMs));
+    const std::optional<Timestamp> start =
+        sweepStartMs < 0
+            ? std::nullopt
+            : std::optional(timestampFromMillis(static_cast<std::int64_t>(sweepStartMs)));
+    return gradient_shimmer::phase(easingNamed(easing), loops, seed.toStdString(), at, start);
+}
+
+QVariantList DesignTheme::sunriseStops() const {
+    QVariantList list;
+    for (const auto& stop : gradient_shimmer::sunriseStops())
+        list << QVariantMap{{QStringLiteral("color"), toQColor(stop.color)},
+                            {QStringLiteral("position"), stop.location}};
+    return list;
+}
+
+qreal DesignTheme::easingCurve(const QString& easing, qreal t) const {
+    return motion_easing::curve(easingNamed(easing), t);
+}
+
+qreal DesignTheme::workingRingAngle(double nowMs) const {
+    return AgentWorkingRing::angleDegrees(timestampFromMillis(static_cast<std::int64_t>(nowMs)));
+}
+
+QVariantList DesignTheme::workingRingColors() const {
+    return colorList(AgentWorkingRing::gradient);
+}
+
+QVariantList DesignTheme::glowColors() const {
+    return colorList(agent_glow_aura::gradient);
+}
+
+QUrl DesignTheme::symbolSource(const QString& name) const {
+    if (const auto path = symbols().iconPath(name.toStdString()))
+        return QUrl(kSymbolRoot + QString::fromStdString(*path));
+    log::warning("symbols", "no icon for the symbol name {}", name.toStdString());
+    const auto fallback = symbols().iconPath(kUnknownSymbol.toStdString());
+    return fallback ? QUrl(kSymbolRoot + QString::fromStdString(*fallback)) : QUrl();
+}
+
+}  // namespace velnor

@@ -1,0 +1,88 @@
+#pragma once
+
+// Which screen the main window shows, and when the version check runs. In order: the
+// configuration-blocked screen while the sign-in configuration is blocked (there is then no
+// backend to check the version with); the minimum-version gate while this build is not admitted
+// (checking, update required, failed); the sign-in gate while a launch the gates apply to has a
+// backend and nobody is signed in to it; otherwise the workspace. A launch without a backend
+// (internal QA, development without one, the local demo) and a development launch with its own
+// arguments go straight to the workspace.
+//
+// The window reports when it is shown (the admission is checked) and when the application becomes
+// active or inactive. Desktop focus changes all the time, so the version is checked again only
+// after the application was inactive for `recheckAfterInactivity`. Once admitted, a recheck keeps
+// the window in place while it runs, and so does a check that fails to reach the backend: only an
+// answer that refuses this build (update required) takes the workspace away.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/auth_store.h"
+#include "workspace/viewmodels/common/store_bridge.h"
+
+namespace velnor {
+
+enum class LaunchScreen { minimumVersion, configurationBlocked, signIn, workspace };
+
+class LaunchGateViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the launch gate.")
+    // "minimumVersion", "configurationBlocked", "signIn" or "workspace".
+    Q_PROPERTY(QString screen READ screenName NOTIFY screenChanged)
+
+  public:
+    // `isGateEligible`: whether the sign-in gate applies to this launch at all.
+    LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionStore> admission,
+                        std::shared_ptr<AuthStore> auth, bool isGateEligible = true,
+                        QObject* parent = nullptr);
+    ~LaunchGateViewModel() override;
+
+    // The one decision, from the two stores' states and the launch.
+    static LaunchScreen choose(const ClientVersionAdmissionState& admission, const AuthPhase& phase,
+                               bool hasConfiguration, bool isGateEligible);
+
+    LaunchScreen screen() const { return screen_; }
+    QString screenName() const;
+
+    static constexpr std::chrono::minutes recheckAfterInactivity{10};
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+
+    // The window appeared: check the version.
+    Q_INVOKABLE void activate();
+    // The application lost or regained focus; regaining it after a long absence rechecks.
+    Q_INVOKABLE void applicationInactive();
+    Q_INVOKABLE void applicationActive();
+    // Tests step the time of inactivity themselves.
+    void setNow(Now now) { now_ = std::move(now); }
+    // Whether this launch has been admitted once; rechecks after that keep the window.
+    bool wasAdmitted() const { return wasAdmitted_; }
+    // The admission as the window and the session follow it: after a first admission, `checking`
+    // and `failed` (the backend could not be asked) keep counting as admitted.
+    static ClientVersionAdmissionState effectiveAdmission(const ClientVersionAdmissionState& state,
+                                                          bool wasAdmitted);
+
+  signals:
+    void screenChanged();
+
+  private:
+    void update();
+
+    std::shared_ptr<ClientVersionAdmissionStore> admission_;
+    std::shared_ptr<AuthStore> auth_;
+    StoreBridge<ClientVersionAdmissionAspect> admissionBridge_;
+    StoreBridge<AuthStoreAspect> authBridge_;
+    bool isGateEligible_;
+    LaunchScreen screen_ = LaunchScreen::minimumVersion;
+    bool wasAdmitted_ = false;
+    Now now_ = [] { return std::chrono::steady_clock::now(); };
+    std::optional<std::chrono::steady_clock::time_point> inactiveSince_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,456 @@
+#include "workspace/viewmodels/search/search_overlay_view_model.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/foundation/enum_names.h"
+#include "core/models/channel_identity_copy.h"
+#include "core/platform/text/text.h"
+
+namespace velnor {
+
+namespace {
+
+using workspace_search::Row;
+using workspace_search::Scope;
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The accent at 0.65 over the panel's white: what a marked match sits on.
+constexpr const char* kMarkOpen = "<span style=\"background-color:#ffe8d7\">";
+
+// `text` as markup: every character escaped, the matches of `query` marked.
+QString markup(std::string_view text, std::string_view query) {
+    QString out;
+    std::size_t at = 0;
+    for (const auto& range : workspace_search::highlights(text, query)) {
+        out += q(text.substr(at, range.begin - at)).toHtmlEscaped();
+        out += QLatin1String(kMarkOpen);
+        out += q(text.substr(range.begin, range.end - range.begin)).toHtmlEscaped();
+        out += QLatin1String("</span>");
+        at = range.end;
+    }
+    out += q(text.substr(at)).toHtmlEscaped();
+    return out;
+}
+
+QString resultsCount(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(count);
+}
+
+QString resultID(const char* prefix, const Uuid& id) {
+    return QLatin1String(prefix) + q(id.uuidString());
+}
+
+}  // namespace
+
+QHash<int, QByteArray> SearchOverlayListModel::roleNames() const {
+    return {{IdRole, "rowId"},
+            {KindRole, "kind"},
+            {FlatIndexRole, "flatIndex"},
+            {HeightRole, "rowHeight"},
+            {TitleRole, "title"},
+            {TitleMarkupRole, "titleMarkup"},
+            {DetailRole, "detail"},
+            {DetailMarkupRole, "detailMarkup"},
+            {TrailingRole, "trailing"},
+            {ContextMarkupRole, "contextMarkup"},
+            {AccessibleNameRole, "accessibleName"},
+            {SymbolRole, "symbol"},
+            {GlyphRole, "glyph"},
+            {TintRole, "tint"},
+            {MemberNameRole, "memberName"},
+            {MemberIsAgentRole, "memberIsAgent"},
+            {MemberAvatarStyleRole, "memberAvatarStyle"},
+            {MemberAvatarURLRole, "memberAvatarURL"},
+            {ShowsAgentPillRole, "showsAgentPill"}};
+}
+
+QVariant SearchOverlayListModel::roleData(const SearchOverlayRow& row, int role) const {
+    switch (role) {
+        case IdRole:
+            return row.id;
+        case KindRole:
+            return row.kind;
+        case FlatIndexRole:
+            return row.flatIndex;
+        case HeightRole:
+            return row.height;
+        case TitleRole:
+            return row.title;
+        case TitleMarkupRole:
+            return row.titleMarkup;
+        case DetailRole:
+            return row.detail;
+        case DetailMarkupRole:
+            return row.detailMarkup;
+        case TrailingRole:
+            return row.trailing;
+        case ContextMarkupRole:
+            return row.contextMarkup;
+        case AccessibleNameRole:
+            return row.accessibleName;
+        case SymbolRole:
+            return row.symbol;
+        case GlyphRole:
+            return row.glyph;
+        case TintRole:
+            return row.tint;
+        case MemberNameRole:
+            return row.memberName;
+        case MemberIsAgentRole:
+            return row.memberIsAgent;
+        case MemberAvatarStyleRole:
+            return row.memberAvatarStyle;
+        case MemberAvatarURLRole:
+            return row.memberAvatarURL;
+        case ShowsAgentPillRole:
+            return row.showsAgentPill;
+        default:
+            return {};
+    }
+}
+
+SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
+                                               QObject* parent)
+    : QObject(parent), store_(std::move(store)) {
+    using K = WorkspaceStoreAspect::Kind;
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
+        emit presentedChanged();
+        if (isPresented()) {
+            resetForQuery();
+            emit focusFieldRequested();
+        }
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] {
+        const std::string query = store_->state().globalSearchText;
+        if (query != lastQuery_) {
+            lastQuery_ = query;
+            emit queryChanged();
+            resetForQuery();
+            return;
+        }
+        emit scopeChanged();  // the selected channel names a menu entry
+        recompute();
+    });
+    for (const auto kind : {K::channels, K::members, K::attachments, K::identity})
+        bridge_.on(WorkspaceStoreAspect::of(kind), [this] { recompute(); });
+    bridge_.attach(*store_);
+    lastQuery_ = store_->state().globalSearchText;
+    recompute();
+}
+
+SearchOverlayViewModel::~SearchOverlayViewModel() = default;
+
+bool SearchOverlayViewModel::isPresented() const {
+    return store_->state().isSearchPresented;
+}
+
+QString SearchOverlayViewModel::query() const {
+    return q(store_->state().globalSearchText);
+}
+
+void SearchOverlayViewModel::setQuery(const QString& query) {
+    store_->setGlobalSearchText(query.toStdString());
+}
+
+std::string SearchOverlayViewModel::trimmedQuery() const {
+    return text::trimmed(store_->state().globalSearchText);
+}
+
+QString SearchOverlayViewModel::title() const {
+    return tr("Search workspace");
+}
+
+QVariantList SearchOverlayViewModel::scopes() const {
+    QVariantList list;
+    for (const Scope scope : workspace_search::kScopes)
+        list.append(QVariantMap{{"title", QString::fromLatin1(workspace_search::scopeTitle(scope))},
+                                {"selected", scope == scope_}});
+    return list;
+}
+
+QString SearchOverlayViewModel::scopeName() const {
+    return QString::fromLatin1(workspace_search::scopeTitle(scope_));
+}
+
+QString SearchOverlayViewModel::scopeMenuTitle() const {
+    const auto* selected = store_->selectedChannel();
+    if (!wholeWorkspace_ && selected)
+        return QStringLiteral("In #") + q(selected->name);
+    // It searches the channels of this workspace, not every workspace the person belongs to.
+    return tr("Across this workspace");
+}
+
+QVariantList SearchOverlayViewModel::scopeMenuEntries() const {
+    QVariantList entries{QVariantMap{{"title", tr("Across this workspace")}, {"whole", true}}};
+    if (const auto* selected = store_->selectedChannel())
+        entries.append(
+            QVariantMap{{"title", QStringLiteral("In #") + q(selected->name)}, {"whole", false}});
+    return entries;
+}
+
+int SearchOverlayViewModel::activeListRow() const {
+    for (int i = 0; i < model_.rowCount(); ++i)
+        if (model_.at(i).flatIndex == activeIndex_)
+            return i;
+    return -1;
+}
+
+QString SearchOverlayViewModel::emptyTitle() const {
+    return tr("No results");
+}
+
+QString SearchOverlayViewModel::emptyDetail() const {
+    return tr("Try another search or a different scope.");
+}
+
+void SearchOverlayViewModel::recompute() {
+    if (!isPresented()) {
+        if (model_.rowCount() > 0)
+            model_.apply({});
+        return;
+    }
+    const std::string query = trimmedQuery();
+    results_ = workspace_search::search(*store_, query, wholeWorkspace_);
+    layout_ = workspace_search::layout(results_, scope_, showsAll_, query.empty());
+
+    const WorkspaceMember identity = store_->effectiveIdentity();
+    const Timestamp now = store_->currentDate();
+    std::vector<SearchOverlayRow> rows;
+    rows.reserve(layout_.rows.size() + 4);
+    Row::Kind section = Row::Kind::viewAll;
+    int flat = 0;
+    const auto header = [&](Row::Kind kind) {
+        SearchOverlayRow row;
+        row.kind = QStringLiteral("header");
+        row.height = 46;
+        std::size_t count = 0;
+        switch (kind) {
+            case Row::Kind::channel:
+                row.title = tr("Channels");
+                count = results_.channels.size();
+                break;
+            case Row::Kind::file:
+                row.title = tr("Files");
+                count = results_.files.size();
+                break;
+            case Row::Kind::message:
+                row.title = tr("Messages");
+                count = results_.messages.size();
+                break;
+            case Row::Kind::member:
+                row.title = tr("People");
+                count = results_.members.size();
+                break;
+            case Row::Kind::viewAll:
+                break;
+        }
+        row.id = QStringLiteral("header-") + row.title;
+        row.trailing = resultsCount(count);
+        row.accessibleName = row.title + QStringLiteral(", ") + row.trailing;
+        rows.push_back(std::move(row));
+    };
+    const auto setMember = [](SearchOverlayRow& row, const WorkspaceMember& member) {
+        row.memberName = q(member.name);
+        row.memberIsAgent = member.isAgent;
+        row.memberAvatarStyle = QString::fromUtf8(enumName(member.avatarStyle));
+        row.memberAvatarURL = q(member.avatarURL.value_or(""));
+    };
+    for (const Row& entry : layout_.rows) {
+        if (entry.kind != section && entry.kind != Row::Kind::viewAll) {
+            section = entry.kind;
+            header(section);
+        }
+        SearchOverlayRow row;
+        row.flatIndex = flat++;
+        switch (entry.kind) {
+            case Row::Kind::channel: {
+                const auto& channel = *results_.channels[entry.item];
+                row.id = resultID("channel-", channel.id);
+                row.kind = QStringLiteral("channel");
+                row.height = 46;
+                row.title = q(channel.name);
+                row.titleMarkup = markup(channel.name, query);
+                row.detail = q(workspace_search::channelKindLabel(channel));
+                row.trailing = q(workspace_search::memberCountText(channel.memberCount));
+                const auto identity = store_->channelIdentity(channel);
+                const auto member = store_->identityMember(identity);
+                const std::string base = channel.name + ", " +
+                                         workspace_search::channelKindLabel(channel) + ", " +
+                                         workspace_search::memberCountText(channel.memberCount);
+                row.accessibleName = q(channel_identity_copy::composedAnnouncement(
+                    base, identity,
+                    member ? std::optional<std::string>(member->name) : std::nullopt));
+                if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
+                    row.glyph = q(identity.emoji->glyph);
+                row.symbol = q(channel_identity_copy::markSymbol(identity));
+                // The slot shows the member only when the identity names that very member.
+                if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
+                    setMember(row, *member);
+                break;
+            }
+            case Row::Kind::file: {
+                const auto& hit = results_.files[entry.item];
+                row.id = resultID("file-", hit.attachment.id);
+                row.kind = QStringLiteral("file");
+                row.height = 50;
+                row.title = q(hit.attachment.name);
+                row.titleMarkup = markup(hit.attachment.name, query);
+                row.detail = q(workspace_search::fileKindLabel(hit.attachment)) +
+                             QStringLiteral(" \u00B7 Updated ") +
+                             q(workspace_search::relativeLabel(hit.attachment.addedAt, now));
+                row.trailing = hit.owner.id == identity.id ? tr("You") : q(hit.owner.name);
+                row.symbol = q(hit.attachment.systemImageName());
+                const auto tint = workspace_search::fileTint(hit.attachment);
+                row.tint =
+                    QColor::fromRgbF(static_cast<float>(tint.red), static_cast<float>(tint.green),
+                                     static_cast<float>(tint.blue));
+                row.accessibleName = row.title + QStringLiteral(", ") + row.detail +
+                                     QStringLiteral(", ") + row.trailing;
+                setMember(row, hit.owner);
+                break;
+            }
+            case Row::Kind::message: {
+                const auto& hit = results_.messages[entry.item];
+                const WorkspaceMember author = hit.message->author.value_or(identity);
+                row.id = resultID("message-", hit.message->id);
+                row.kind = QStringLiteral("message");
+                row.height = 62;
+                row.title = q(author.name);
+                row.contextMarkup = markup(hit.channel->name, query);
+                const std::string excerpt = workspace_search::snippet(hit.message->text, query, 58);
+                row.detail = q(excerpt);
+                row.detailMarkup = markup(excerpt, query);
+                row.trailing = q(workspace_search::relativeLabel(hit.message->timestamp, now));
+                row.accessibleName = row.title + QStringLiteral(" in #") + q(hit.channel->name) +
+                                     QStringLiteral(", ") + row.detail;
+                setMember(row, author);
+                break;
+            }
+            case Row::Kind::member: {
+                const auto& member = *results_.members[entry.item];
+                row.id = resultID("member-", member.id);
+                row.kind = QStringLiteral("member");
+                row.height = 52;
+                row.title = q(member.name);
+                row.titleMarkup = markup(member.name, query);
+                row.trailing = q(member.role);
+                row.showsAgentPill = member.isAgent;
+                row.accessibleName =
+                    row.title + (member.isAgent ? QStringLiteral(", Agent") : QString()) +
+                    (member.role.empty() ? QString() : QStringLiteral(", ") + row.trailing);
+                setMember(row, member);
+                break;
+            }
+            case Row::Kind::viewAll:
+                row.id = QStringLiteral("view-all");
+                row.kind = QStringLiteral("viewAll");
+                row.height = 56;
+                row.title = QStringLiteral("View all results for \u201C") + q(query) +
+                            QStringLiteral("\u201D");
+                row.accessibleName = row.title;
+                break;
+        }
+        rows.push_back(std::move(row));
+    }
+    model_.apply(std::move(rows));
+    emit resultsChanged();
+    emit activeIndexChanged();
+}
+
+void SearchOverlayViewModel::setActiveIndex(int index) {
+    if (index == activeIndex_)
+        return;
+    activeIndex_ = index;
+    emit activeIndexChanged();
+}
+
+void SearchOverlayViewModel::resetForQuery() {
+    showsAll_ = false;
+    activeIndex_ = 0;
+    recompute();
+}
+
+void SearchOverlayViewModel::present() {
+    scope_ = Scope::all;
+    wholeWorkspace_ = true;
+    showsAll_ = false;
+    activeIndex_ = 0;
+    emit scopeChanged();
+    store_->presentSearch();
+}
+
+void SearchOverlayViewModel::dismiss() {
+    store_->dismissSearch();
+}
+
+void SearchOverlayViewModel::clearQuery() {
+    store_->setGlobalSearchText({});
+}
+
+void SearchOverlayViewModel::selectScope(const QString& title) {
+    const auto scope = workspace_search::scopeFromTitle(title.toStdString());
+    if (!scope)
+        return;
+    scope_ = *scope;
+    activeIndex_ = 0;
+    emit scopeChanged();
+    recompute();
+}
+
+void SearchOverlayViewModel::setSearchesWholeWorkspace(bool whole) {
+    if (!whole && !store_->selectedChannel())
+        return;
+    wholeWorkspace_ = whole;
+    emit scopeChanged();
+    recompute();
+}
+
+void SearchOverlayViewModel::moveSelection(int delta) {
+    const int count = static_cast<int>(layout_.rows.size());
+    if (count == 0)
+        return;
+    setActiveIndex(std::clamp(activeIndex_ + delta, 0, count - 1));
+}
+
+void SearchOverlayViewModel::openActiveResult() {
+    activate(activeIndex_);
+}
+
+void SearchOverlayViewModel::hover(int flatIndex) {
+    setActiveIndex(flatIndex);
+}
+
+void SearchOverlayViewModel::activate(int flatIndex) {
+    if (flatIndex < 0 || flatIndex >= static_cast<int>(layout_.rows.size()))
+        return;
+    setActiveIndex(flatIndex);
+    const Row entry = layout_.rows[static_cast<std::size_t>(flatIndex)];
+    switch (entry.kind) {
+        case Row::Kind::channel: {
+            const Uuid id = results_.channels[entry.item]->id;
+            store_->openChannel(id);
+            break;
+        }
+        case Row::Kind::file:
+            store_->selectTab(WorkspaceTab::files);
+            break;
+        case Row::Kind::message: {
+            const Uuid id = results_.messages[entry.item].channel->id;
+            store_->openChannel(id);
+            break;
+        }
+        case Row::Kind::member:
+            break;
+        case Row::Kind::viewAll:
+            showsAll_ = true;
+            recompute();
+            return;
+    }
+    dismiss();
+}
+
+}  // namespace velnor

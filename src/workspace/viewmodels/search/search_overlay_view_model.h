@@ -1,0 +1,175 @@
+#pragma once
+
+// The global search overlay: the query (kept in the store), the scope chips, the workspace-scope
+// menu, the sectioned results with a cap of three rows per section, and the one highlight that
+// the arrow keys move, the pointer moves and Return opens.
+//
+// Every text from data (names, messages, the query) reaches the view either as plain text or,
+// where matches are marked, as markup built here from escaped text; never as raw input.
+//
+// Keyboard: the search field has the focus when the overlay is shown; Up and Down move the
+// highlight without wrapping; Return opens the highlighted row; Escape closes the overlay.
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+// The store first: the core's headers name members `signals`, which Qt defines as a macro.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include "core/stores/workspace/workspace_search.h"
+#include "workspace/viewmodels/common/keyed_list_model.h"
+#include "workspace/viewmodels/common/store_bridge.h"
+
+namespace velnor {
+
+// One line of the results list: a section header or a selectable row.
+struct SearchOverlayRow {
+    QString id;          // the result's id ("channel-…", "view-all") or "header-<section>"
+    QString kind;        // "header", "channel", "file", "message", "member", "viewAll"
+    int flatIndex = -1;  // -1 for headers
+    int height = 0;
+    QString title;        // plain
+    QString titleMarkup;  // escaped, with the matches marked
+    QString detail;       // plain
+    QString detailMarkup;
+    QString trailing;       // plain: member count, owner, role, section count, a message's age
+    QString contextMarkup;  // a message's channel name, marked
+    QString accessibleName;
+    QString symbol;  // a file's symbol, a channel's mark symbol
+    QString glyph;   // a channel's emoji
+    QColor tint;     // a file's tile
+    QString memberName;
+    bool memberIsAgent = false;
+    QString memberAvatarStyle;
+    QString memberAvatarURL;
+    bool showsAgentPill = false;
+
+    const QString& key() const { return id; }
+    bool operator==(const SearchOverlayRow&) const = default;
+};
+
+class SearchOverlayListModel : public KeyedListModel<SearchOverlayRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The search overlay provides its rows.")
+
+  public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        KindRole,
+        FlatIndexRole,
+        HeightRole,
+        TitleRole,
+        TitleMarkupRole,
+        DetailRole,
+        DetailMarkupRole,
+        TrailingRole,
+        ContextMarkupRole,
+        AccessibleNameRole,
+        SymbolRole,
+        GlyphRole,
+        TintRole,
+        MemberNameRole,
+        MemberIsAgentRole,
+        MemberAvatarStyleRole,
+        MemberAvatarURLRole,
+        ShowsAgentPillRole,
+    };
+    using KeyedListModel::KeyedListModel;
+    QHash<int, QByteArray> roleNames() const override;
+
+  protected:
+    QVariant roleData(const SearchOverlayRow& row, int role) const override;
+};
+
+class SearchOverlayViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the search overlay.")
+    Q_PROPERTY(bool isPresented READ isPresented NOTIFY presentedChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY queryChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QVariantList scopes READ scopes NOTIFY scopeChanged)
+    Q_PROPERTY(QString scope READ scopeName NOTIFY scopeChanged)
+    Q_PROPERTY(QString scopeMenuTitle READ scopeMenuTitle NOTIFY scopeChanged)
+    // Each entry: {title, wholeWorkspace}.
+    Q_PROPERTY(QVariantList scopeMenuEntries READ scopeMenuEntries NOTIFY scopeChanged)
+    Q_PROPERTY(SearchOverlayListModel* results READ results CONSTANT)
+    Q_PROPERTY(bool hasAnyResult READ hasAnyResult NOTIFY resultsChanged)
+    Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
+    // The list row (in `results`) of the highlighted result, for scrolling to it; -1 for none.
+    Q_PROPERTY(int activeListRow READ activeListRow NOTIFY activeIndexChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle CONSTANT)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail CONSTANT)
+    Q_PROPERTY(QColor accentFill READ accentFill CONSTANT)
+    Q_PROPERTY(QColor accentText READ accentText CONSTANT)
+
+  public:
+    explicit SearchOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
+                                    QObject* parent = nullptr);
+    ~SearchOverlayViewModel() override;
+
+    bool isPresented() const;
+    QString query() const;
+    void setQuery(const QString& query);
+    bool showsClearButton() const { return !query().isEmpty(); }
+    QString title() const;
+    QVariantList scopes() const;
+    QString scopeName() const;
+    QString scopeMenuTitle() const;
+    QVariantList scopeMenuEntries() const;
+    SearchOverlayListModel* results() { return &model_; }
+    bool hasAnyResult() const { return layout_.hasAnyResult; }
+    int activeIndex() const { return activeIndex_; }
+    int activeListRow() const;
+    QString emptyTitle() const;
+    QString emptyDetail() const;
+    QColor accentFill() const { return QColor::fromRgbF(1.0f, 0.86f, 0.76f); }
+    QColor accentText() const { return QColor::fromRgbF(0.55f, 0.31f, 0.15f); }
+    // The flat results as the model lays them out (tests, benchmarks).
+    const workspace_search::Layout& layout() const { return layout_; }
+
+    Q_INVOKABLE void present();
+    Q_INVOKABLE void dismiss();
+    Q_INVOKABLE void clearQuery();
+    Q_INVOKABLE void selectScope(const QString& title);
+    Q_INVOKABLE void setSearchesWholeWorkspace(bool whole);
+    Q_INVOKABLE void moveSelection(int delta);
+    Q_INVOKABLE void openActiveResult();
+    // The pointer entered a row, or clicked it (then the row's action runs).
+    Q_INVOKABLE void hover(int flatIndex);
+    Q_INVOKABLE void activate(int flatIndex);
+
+  signals:
+    void presentedChanged();
+    void queryChanged();
+    void scopeChanged();
+    void resultsChanged();
+    void activeIndexChanged();
+    // The search field should take the keyboard focus.
+    void focusFieldRequested();
+
+  private:
+    std::string trimmedQuery() const;
+    void recompute();
+    void setActiveIndex(int index);
+    void resetForQuery();
+
+    std::shared_ptr<WorkspaceStore> store_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+    workspace_search::Scope scope_ = workspace_search::Scope::all;
+    bool wholeWorkspace_ = true;
+    bool showsAll_ = false;
+    int activeIndex_ = 0;
+    std::string lastQuery_;
+    workspace_search::Results results_;
+    workspace_search::Layout layout_;
+    SearchOverlayListModel model_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,219 @@
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include "workspace/viewmodels/shell/icon_rail_view_model.h"
+
+#include <array>
+
+namespace velnor {
+
+namespace {
+
+struct Button {
+    RailDestination destination;
+    const char* symbol;
+    const char* label;
+};
+
+// "Agents" draws the people symbol: the icon set has no connected-dots glyph.
+constexpr std::array kButtons{
+    Button{RailDestination::search, "magnifyingglass", "Search"},
+    Button{RailDestination::channels, "tray", "Channels"},
+    Button{RailDestination::agents, "person.2", "Agents"},
+    Button{RailDestination::files, "folder", "Files"},
+    Button{RailDestination::connectors, "link.badge.plus", "Connectors"},
+    Button{RailDestination::plugins, "puzzlepiece.extension", "Plugins and skills"},
+    Button{RailDestination::calendar, "calendar", "Calendar"},
+    Button{RailDestination::templates, "square.grid.2x2", "Templates"},
+};
+
+}  // namespace
+
+IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent)
+    : QObject(parent), store_(std::move(store)) {
+    observation_ = store_->observe([this](const WorkspaceStoreAspect& aspect) {
+        using K = WorkspaceStoreAspect::Kind;
+        if (aspect.kind == K::presentation || aspect.kind == K::selection)
+            Q_EMIT changed();
+    });
+}
+
+IconRailViewModel::~IconRailViewModel() = default;
+
+// The destination in front: the search overlay over everything, else the selected tab's.
+RailPresence IconRailViewModel::presence(RailDestination destination) const {
+    const auto& state = store_->state();
+    std::optional<RailDestination> selected;
+    if (state.isSearchPresented)
+        selected = RailDestination::search;
+    else if (state.selectedTab == WorkspaceTab::files)
+        selected = RailDestination::files;
+    else if (state.selectedTab == WorkspaceTab::calendar)
+        selected = RailDestination::calendar;
+    else if (state.selectedTab == WorkspaceTab::channel && !state.isSidebarCollapsed)
+        selected = RailDestination::channels;
+    if (selected == destination)
+        return RailPresence::selected;
+    // The channel list stays open behind the search overlay.
+    if (destination == RailDestination::channels && !state.isSidebarCollapsed)
+        return RailPresence::open;
+    return RailPresence::resting;
+}
+
+bool IconRailViewModel::isEnabled(RailDestination destination) const {
+    switch (destination) {
+        case RailDestination::search:
+        case RailDestination::channels:
+        case RailDestination::files:
+        case RailDestination::calendar:
+            return true;
+        case RailDestination::connectors:
+        case RailDestination::plugins:
+        case RailDestination::agents:
+        case RailDestination::templates:
+            // Their pages come with the navigation and directory views; until then, nothing to
+            // open.
+            return false;
+    }
+    return false;
+}
+
+QVariantList IconRailViewModel::destinations() const {
+    const bool mounted = store_->tenantPresentation().has_value();
+    QVariantList list;
+    for (const auto& button : kButtons) {
+        const auto presence = this->presence(button.destination);
+        QString hint;
+        if (button.destination == RailDestination::connectors)
+            hint = mounted ? tr("Browse workspace connectors.")
+                           : tr("Open an active workspace to manage connectors.");
+        else if (button.destination == RailDestination::plugins)
+            hint = mounted ? tr("Browse workspace plugins and skills.")
+                           : tr("Open an active workspace to browse plugins and skills.");
+        list.push_back(QVariantMap{
+            {"symbol", QString::fromUtf8(button.symbol)},
+            {"label", tr(button.label)},
+            {"presence", presence == RailPresence::selected ? "selected"
+                         : presence == RailPresence::open   ? "open"
+                                                            : "resting"},
+            {"accessibilityValue", presence == RailPresence::open ? tr("Open") : QString()},
+            {"enabled", isEnabled(button.destination)},
+            {"hint", hint},
+        });
+    }
+    return list;
+}
+
+QString IconRailViewModel::toggleSymbol() const {
+    return store_->state().isSidebarCollapsed ? QStringLiteral("sidebar.left")
+                                              : QStringLiteral("sidebar.leading");
+}
+
+QString IconRailViewModel::toggleLabel() const {
+    return store_->state().isSidebarCollapsed ? tr("Expand sidebar") : tr("Collapse sidebar");
+}
+
+QString IconRailViewModel::toggleValue() const {
+    return store_->state().isSidebarCollapsed ? tr("Sidebar collapsed") : tr("Sidebar expanded");
+}
+
+bool IconRailViewModel::newMessageActive() const {
+    return store_->isNewMessageActive();
+}
+
+void IconRailViewModel::activate(int index) {
+    if (index < 0 || index >= static_cast<int>(kButtons.size()))
+        return;
+    const auto destination = kButtons[static_cast<std::size_t>(index)].destination;
+    if (!isEnabled(destination))
+        return;
+    switch (destination) {
+        case RailDestination::search:
+            store_->setSidebarCollapsed(true);
+            store_->setSearchPresented(!store_->state().isSearchPresented);
+            break;
+        case RailDestination::channels:
+            store_->selectTab(WorkspaceTab::channel);
+            store_->setSidebarCollapsed(false);
+            break;
+        case RailDestination::files:
+            store_->selectTab(WorkspaceTab::files);
+            store_->setSidebarCollapsed(true);
+            break;
+        case RailDestination::calendar:
+            store_->selectTab(WorkspaceTab::calendar);
+            store_->setSidebarCollapsed(true);
+            break;
+        default:
+            break;
+    }
+}
+
+QVariantList IconRailViewModel::newMessageButtons() const {
+    const QVariantList standard = destinations();
+    const auto row = [&](int index) { return standard[index].toMap(); };
+    QVariantMap inbox = row(1);
+    const int unread = inboxUnreadCount();
+    inbox["label"] = unread < 0 ? tr("Inbox") : tr("Inbox, %1 unread").arg(unread);
+    inbox["presence"] = "resting";
+    inbox["accessibilityValue"] = QString();
+    inbox["inbox"] = true;
+    // The people page comes with the invitation views.
+    QVariantMap people{{"symbol", "person.2"},  {"label", tr("People")},
+                       {"presence", "resting"}, {"accessibilityValue", QString()},
+                       {"enabled", false},      {"hint", QString()}};
+    // On the new-message canvas no destination is selected; Search shows as open while its
+    // overlay is up.
+    QVariantMap search = row(0);
+    if (store_->state().isSearchPresented) {
+        search["presence"] = "open";
+        search["accessibilityValue"] = tr("Open");
+    }
+    QVariantList buttons{search, inbox, people, row(3), row(4), row(5), row(6)};
+    for (int i = 3; i < buttons.size(); ++i) {
+        auto button = buttons[i].toMap();
+        button["presence"] = "resting";
+        button["accessibilityValue"] = QString();
+        buttons[i] = button;
+    }
+    return buttons;
+}
+
+int IconRailViewModel::inboxUnreadCount() const {
+    const auto count = store_->inboxUnreadCount();
+    return count ? static_cast<int>(*count) : -1;
+}
+
+void IconRailViewModel::activateNewMessageButton(int index) {
+    switch (index) {
+        case 0:
+            activate(0);
+            break;
+        case 1:
+            // Back to the channels, with the sidebar open.
+            closeNewMessage();
+            store_->selectTab(WorkspaceTab::channel);
+            store_->setSidebarCollapsed(false);
+            break;
+        case 3:
+            closeNewMessage();
+            activate(3);
+            break;
+        case 6:
+            closeNewMessage();
+            activate(6);
+            break;
+        default:
+            break;  // People, Connectors, Plugins and skills: not in this build yet
+    }
+}
+
+void IconRailViewModel::toggleSidebar() {
+    store_->toggleSidebar();
+}
+
+void IconRailViewModel::closeNewMessage() {
+    if (const auto& selected = store_->selectedChannelID())
+        store_->openChannel(*selected);
+}
+
+}  // namespace velnor

@@ -1,0 +1,106 @@
+// Before any Qt header: the store's aspects and state name `signals`, and the log has `emit`,
+// both Qt keyword macros.
+#include "core/foundation/log.h"
+#include "core/stores/workspace/workspace_store.h"
+
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace velnor {
+
+FrameScaling FrameScaling::forViewport(double width, double height) {
+    const double scale = std::min(width / designWidth, height / designHeight);
+    if (!(scale > 0) || !std::isfinite(scale))
+        return {};
+    const double layoutWidth = width / scale;
+    const double layoutHeight = height / scale;
+    if (!std::isfinite(layoutWidth) || !std::isfinite(layoutHeight))
+        return {};
+    return {scale, layoutWidth, layoutHeight};
+}
+
+MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent)
+    : QObject(parent), store_(std::move(store)) {
+    observation_ = store_->observe([this](const WorkspaceStoreAspect& aspect) {
+        using K = WorkspaceStoreAspect::Kind;
+        switch (aspect.kind) {
+            case K::presentation:
+                Q_EMIT presentationChanged();
+                Q_EMIT geometryChanged();
+                break;
+            case K::selection:
+                Q_EMIT selectionChanged();
+                break;
+            case K::channels:
+                // A renamed or removed channel changes the selected channel's name too.
+                Q_EMIT channelsChanged();
+                Q_EMIT selectionChanged();
+                break;
+            case K::settings:
+                Q_EMIT settingsChanged();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+MainFrameViewModel::~MainFrameViewModel() = default;
+
+void MainFrameViewModel::setViewportWidth(double width) {
+    if (width == viewportWidth_)
+        return;
+    viewportWidth_ = width;
+    relayout();
+}
+
+void MainFrameViewModel::setViewportHeight(double height) {
+    if (height == viewportHeight_)
+        return;
+    viewportHeight_ = height;
+    relayout();
+}
+
+void MainFrameViewModel::relayout() {
+    scaling_ = FrameScaling::forViewport(viewportWidth_, viewportHeight_);
+    Q_EMIT geometryChanged();
+}
+
+bool MainFrameViewModel::sidebarCollapsed() const {
+    return store_->state().isSidebarCollapsed;
+}
+
+double MainFrameViewModel::underlayWidth() const {
+    return (sidebarCollapsed() ? railDesignWidth : railDesignWidth + sidebarDesignWidth) *
+           scaling_.scale;
+}
+
+bool MainFrameViewModel::underlayFilled() const {
+    return store_->state().activeSurface == WorkspaceSurface::newMessage;
+}
+
+QString MainFrameViewModel::selectedChannelName() const {
+    const WorkspaceChannel* channel = store_->selectedChannel();
+    return channel ? QString::fromStdString(channel->name) : QString();
+}
+
+int MainFrameViewModel::channelCount() const {
+    return static_cast<int>(store_->channels().size());
+}
+
+int MainFrameViewModel::backgroundIndex() const {
+    return static_cast<int>(store_->state().backgroundSwatchIndex);
+}
+
+void MainFrameViewModel::canvasShown() {
+    if (std::exchange(announcedShown_, true))
+        return;
+    log::info("shell", "workspace canvas shown: {} channels, fixture content {}, saved state {}",
+              store_->channels().size(), store_->allowsFixtureContent() ? "on" : "off",
+              store_->state().didRestorePersistedState ? "restored" : "none");
+}
+
+}  // namespace velnor

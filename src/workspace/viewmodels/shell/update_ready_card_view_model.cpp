@@ -1,0 +1,49 @@
+#include "workspace/viewmodels/shell/update_ready_card_view_model.h"
+
+namespace velnor {
+
+UpdateReadyCardViewModel::UpdateReadyCardViewModel(UpdateServicing& updates, QObject* parent)
+    : QObject(parent), updates_(updates) {
+    observation_ = updates_.observe([this](UpdateServiceAspect) { emit changed(); });
+}
+
+UpdateReadyCardViewModel::~UpdateReadyCardViewModel() = default;
+
+bool UpdateReadyCardViewModel::shown() const {
+    const auto version = updates_.stagedUpdateVersion();
+    return version && !(dismissed_ && dismissedVersion_ == version);
+}
+
+QString UpdateReadyCardViewModel::title() const {
+    const auto version = updates_.stagedUpdateVersion();
+    if (!version)
+        return QStringLiteral("Update ready");
+    return QStringLiteral("Velnor %1 is ready").arg(QString::fromStdString(*version));
+}
+
+QColor UpdateReadyCardViewModel::relaunchFill() {
+    return QColor::fromRgbF(0.22f, 0.42f, 0.86f);
+}
+
+QColor UpdateReadyCardViewModel::relaunchText() {
+    return QColor(Qt::white);
+}
+
+void UpdateReadyCardViewModel::dismiss() {
+    dismissed_ = true;
+    dismissedVersion_ = updates_.stagedUpdateVersion();
+    emit dismissed();
+    emit changed();
+}
+
+void UpdateReadyCardViewModel::relaunch() {
+    dismiss();
+    if (updates_.canInstallStagedUpdate())
+        updates_.installStagedUpdate();
+}
+
+std::vector<TextSurfacePair> UpdateReadyCardViewModel::textSurfacePairs() {
+    return {{QStringLiteral("relaunch button"), relaunchText(), relaunchFill()}};
+}
+
+}  // namespace velnor

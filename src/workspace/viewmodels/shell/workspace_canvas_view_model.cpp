@@ -1,0 +1,167 @@
+#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
+
+#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
+#include "workspace/viewmodels/shell/update_ready_card_view_model.h"
+#include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
+#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+
+// The workspace tabs name one `signals`, which Qt's keyword macro would rewrite.
+#undef signals
+
+namespace velnor {
+
+namespace {
+
+using K = WorkspaceStoreAspect::Kind;
+using P = WorkspaceDetailPage;
+
+struct PageName {
+    P page;
+    const char* name;
+    const char* title;  // what the placeholder of a page this build lacks says
+    bool built;
+};
+
+constexpr PageName kPages[] = {
+    {P::newMessage, "newMessage", "New message", true},
+    {P::avatarGallery, "avatarGallery", "Avatar gallery", false},
+    {P::agentDirectory, "agentDirectory", "Agent directory", false},
+    {P::people, "people", "People", false},
+    {P::marketplace, "marketplace", "Agent marketplace", false},
+    {P::issueBoard, "issueBoard", "Issue board", false},
+    {P::conversation, "conversation", "Conversation", true},
+    {P::files, "files", "Files", false},
+    {P::calendar, "calendar", "Calendar", false},
+    {P::signalsTab, "signals", "Signals", false},
+};
+
+const PageName& pageName(P page) {
+    for (const auto& entry : kPages)
+        if (entry.page == page)
+            return entry;
+    return kPages[6];
+}
+
+}  // namespace
+
+WorkspaceDetailPage workspaceDetailPage(const WorkspaceStore& store) {
+    if (store.isNewMessageActive())
+        return P::newMessage;
+    if (store.isOverlayPresented(WorkspaceOverlay::avatarGallery))
+        return P::avatarGallery;
+    if (store.isOverlayPresented(WorkspaceOverlay::agentDirectory))
+        return P::agentDirectory;
+    if (store.isOverlayPresented(WorkspaceOverlay::people))
+        return P::people;
+    if (store.isOverlayPresented(WorkspaceOverlay::marketplace))
+        return P::marketplace;
+    switch (store.state().selectedTab) {
+        case WorkspaceTab::channel: {
+            const auto* channel = store.selectedChannel();
+            return channel && channel->isBoard.value_or(false) ? P::issueBoard : P::conversation;
+        }
+        case WorkspaceTab::files:
+            return P::files;
+        case WorkspaceTab::calendar:
+            return P::calendar;
+        case WorkspaceTab::signals:
+            return P::signalsTab;
+    }
+    return P::conversation;
+}
+
+void WorkspaceCanvasViewModel::StoreNavigation::selectTab(WorkspaceTab tab) {
+    store_.selectTab(tab);
+}
+
+void WorkspaceCanvasViewModel::StoreNavigation::showAgentDirectory() {
+    store_.showAgentDirectory();
+}
+
+WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* parent)
+    : QObject(parent),
+      store_(d.store),
+      navigation_(*store_),
+      panel_({store_, navigation_, std::move(d.tenantContext), std::move(d.reduceMotion)}),
+      refreshButton_(new WorkspaceRefreshButtonViewModel(store_, d.clock, this)),
+      profileOverlay_(new AgentProfileOverlayViewModel(store_, this)),
+      updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
+      accountMenu_(new AccountMenuCardViewModel(
+          {store_, d.updates, std::move(d.openURL), std::move(d.signOut)}, this)) {
+    for (const auto kind : {K::presentation, K::selection, K::channels})
+        bridge_.on(WorkspaceStoreAspect::of(kind), this, &WorkspaceCanvasViewModel::pageChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::settings), this,
+               &WorkspaceCanvasViewModel::settingsChanged);
+    bridge_.attach(*store_);
+}
+
+WorkspaceCanvasViewModel::~WorkspaceCanvasViewModel() = default;
+
+QString WorkspaceCanvasViewModel::panelPage() const {
+    switch (panel_.page()) {
+        case SecondaryPanelViewModel::Page::pluginsAndSkills:
+            return QStringLiteral("pluginsAndSkills");
+        case SecondaryPanelViewModel::Page::connectors:
+            return QStringLiteral("connectors");
+        case SecondaryPanelViewModel::Page::workspaceDetail:
+            break;
+    }
+    return QStringLiteral("workspaceDetail");
+}
+
+QString WorkspaceCanvasViewModel::detailPage() const {
+    return QString::fromUtf8(pageName(workspaceDetailPage(*store_)).name);
+}
+
+bool WorkspaceCanvasViewModel::pageBuilt() const {
+    if (panel_.page() != SecondaryPanelViewModel::Page::workspaceDetail)
+        return false;
+    return pageName(workspaceDetailPage(*store_)).built;
+}
+
+QString WorkspaceCanvasViewModel::pageTitle() const {
+    switch (panel_.page()) {
+        case SecondaryPanelViewModel::Page::pluginsAndSkills:
+            return QStringLiteral("Plugins & Skills");
+        case SecondaryPanelViewModel::Page::connectors:
+            return QStringLiteral("Connectors");
+        case SecondaryPanelViewModel::Page::workspaceDetail:
+            break;
+    }
+    return QString::fromUtf8(pageName(workspaceDetailPage(*store_)).title);
+}
+
+bool WorkspaceCanvasViewModel::newMessageActive() const {
+    return store_->isNewMessageActive();
+}
+
+int WorkspaceCanvasViewModel::themeIndex() const {
+    return static_cast<int>(store_->state().backgroundSwatchIndex);
+}
+
+QString WorkspaceCanvasViewModel::headerTitle() const {
+    const auto* channel = store_->selectedChannel();
+    return channel ? QString::fromStdString(channel->name) : QString();
+}
+
+bool WorkspaceCanvasViewModel::hasPrimaryFocusTarget() const {
+    // The new-message surface has none.
+    return !store_->isNewMessageActive() && panel_.primaryFocusAnchor().has_value();
+}
+
+bool WorkspaceCanvasViewModel::primaryFocusRequested() const {
+    if (!hasPrimaryFocusTarget())
+        return false;
+    return panel_.focusedAnchor() == panel_.primaryFocusAnchor();
+}
+
+void WorkspaceCanvasViewModel::exitPanelPage() {
+    if (panel_.page() == SecondaryPanelViewModel::Page::pluginsAndSkills)
+        panel_.exitExtensions();
+}
+
+void WorkspaceCanvasViewModel::panelAppeared() {
+    panel_.onAppear();
+}
+
+}  // namespace velnor

@@ -1,0 +1,152 @@
+#pragma once
+
+// The content area of the main canvas and the small views around it. The area holds the
+// secondary panel, which shows the plugins and skills page, the connectors sub-page or the
+// workspace detail column; the detail column shows a header strip above the page the user looks
+// at, chosen from the store in a fixed order of precedence. Pages whose views this build lacks
+// are named by a placeholder, never drawn blank.
+//
+// It also holds the view models of the views the canvas places: the refresh button, the agent
+// profile overlay, the update-ready card and the account menu card.
+
+// The store first: its headers name things `signals`, which Qt's headers below define away.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#ifndef Q_MOC_RUN
+#pragma push_macro("signals")
+#pragma push_macro("slots")
+#pragma push_macro("emit")
+#undef signals
+#undef slots
+#undef emit
+#include "workspace/support/secondary_panel_view_model.h"
+#pragma pop_macro("emit")
+#pragma pop_macro("slots")
+#pragma pop_macro("signals")
+#endif
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
+#include "workspace/viewmodels/shell/update_ready_card_view_model.h"
+#include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
+#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+
+namespace velnor {
+
+// The page of the detail column, first rule that holds: the new-message surface, then the
+// avatar gallery, agent directory, people and marketplace pages, then the selected tab (the
+// channel tab shows the issue board for a board channel, else the conversation).
+enum class WorkspaceDetailPage {
+    newMessage,
+    avatarGallery,
+    agentDirectory,
+    people,
+    marketplace,
+    issueBoard,
+    conversation,
+    files,
+    calendar,
+    signalsTab,
+};
+WorkspaceDetailPage workspaceDetailPage(const WorkspaceStore& store);
+
+class WorkspaceCanvasViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the canvas.")
+    // "workspaceDetail", "pluginsAndSkills" or "connectors".
+    Q_PROPERTY(QString panelPage READ panelPage NOTIFY pageChanged)
+    // The detail column's page (WorkspaceDetailPage's names).
+    Q_PROPERTY(QString detailPage READ detailPage NOTIFY pageChanged)
+    // Whether this build has the view of the page shown; otherwise the placeholder names it.
+    Q_PROPERTY(bool pageBuilt READ pageBuilt NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY pageChanged)
+    Q_PROPERTY(int themeIndex READ themeIndex NOTIFY settingsChanged)
+    Q_PROPERTY(double headerHeight READ headerHeight CONSTANT)
+    // The header strip's title: the selected channel's name.
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY pageChanged)
+    // The primary page's invisible focus target: present when the canvas gives one, focused
+    // exactly when the window's focus anchor is that target.
+    Q_PROPERTY(bool hasPrimaryFocusTarget READ hasPrimaryFocusTarget NOTIFY pageChanged)
+    Q_PROPERTY(bool primaryFocusRequested READ primaryFocusRequested NOTIFY pageChanged)
+
+    Q_PROPERTY(WorkspaceRefreshButtonViewModel* refreshButton READ refreshButton CONSTANT)
+    Q_PROPERTY(AgentProfileOverlayViewModel* profileOverlay READ profileOverlay CONSTANT)
+    Q_PROPERTY(UpdateReadyCardViewModel* updateCard READ updateCard CONSTANT)
+    Q_PROPERTY(AccountMenuCardViewModel* accountMenu READ accountMenu CONSTANT)
+
+  public:
+    struct Dependencies {
+        std::shared_ptr<WorkspaceStore> store;
+        const Clock& clock;
+        UpdateServicing& updates;
+        // The workspace menu's context of the mounted workspace; none while nothing is mounted.
+        std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
+        // The user's reduce-motion preference.
+        std::function<bool()> reduceMotion;
+        // Opens a web page (the pricing page of the account menu).
+        std::function<void(const std::string&)> openURL;
+        // Asks the application to sign out.
+        std::function<void()> signOut;
+    };
+
+    explicit WorkspaceCanvasViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~WorkspaceCanvasViewModel() override;
+
+    QString panelPage() const;
+    QString detailPage() const;
+    bool pageBuilt() const;
+    QString pageTitle() const;
+    bool newMessageActive() const;
+    int themeIndex() const;
+    double headerHeight() const { return 76; }
+    QString headerTitle() const;
+    bool hasPrimaryFocusTarget() const;
+    bool primaryFocusRequested() const;
+
+    WorkspaceRefreshButtonViewModel* refreshButton() const { return refreshButton_; }
+    AgentProfileOverlayViewModel* profileOverlay() const { return profileOverlay_; }
+    UpdateReadyCardViewModel* updateCard() const { return updateCard_; }
+    AccountMenuCardViewModel* accountMenu() const { return accountMenu_; }
+    SecondaryPanelViewModel& panel() { return panel_; }
+
+    // Escape on the plugins and skills page: back to the files tab.
+    Q_INVOKABLE void exitPanelPage();
+    // The panel came on screen.
+    Q_INVOKABLE void panelAppeared();
+
+  signals:
+    void pageChanged();
+    void settingsChanged();
+
+  private:
+    // Tabs and the agent directory, as the secondary panel asks for them.
+    class StoreNavigation final : public SecondaryPrimaryNavigation {
+      public:
+        explicit StoreNavigation(WorkspaceStore& store) : store_(store) {}
+        void selectTab(WorkspaceTab tab) override;
+        void showAgentDirectory() override;
+
+      private:
+        WorkspaceStore& store_;
+    };
+
+    std::shared_ptr<WorkspaceStore> store_;
+    StoreNavigation navigation_;
+    SecondaryPanelViewModel panel_;
+    WorkspaceRefreshButtonViewModel* refreshButton_;
+    AgentProfileOverlayViewModel* profileOverlay_;
+    UpdateReadyCardViewModel* updateCard_;
+    AccountMenuCardViewModel* accountMenu_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+};
+
+}  // namespace velnor

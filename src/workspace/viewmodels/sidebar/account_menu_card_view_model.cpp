@@ -1,0 +1,168 @@
+#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+
+#include <QVariantMap>
+
+#include "core/models/credit_account.h"
+#include "core/stores/workspace/workspace_account_identity.h"
+
+namespace velnor {
+
+namespace {
+
+using K = WorkspaceStoreAspect::Kind;
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Shown under the name where fixture content is allowed and no e-mail is known.
+constexpr std::string_view kDemoEmail = "teku@demo.velnor.app";
+
+const QString kLinkNotLive =
+    QStringLiteral("This link isn't live yet — Velnor has no reviewed public page for it.");
+
+struct RowSpec {
+    const char* id;
+    const char* title;
+    const char* symbol;
+    bool external;
+    QString unavailable;
+};
+
+}  // namespace
+
+AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      store_(std::move(dependencies.store)),
+      updates_(dependencies.updates),
+      openURL_(std::move(dependencies.openURL)),
+      signOut_(std::move(dependencies.signOut)) {
+    for (const auto kind : {K::identity, K::settings, K::usage, K::members})
+        bridge_.on(WorkspaceStoreAspect::of(kind), this, &AccountMenuCardViewModel::changed);
+    bridge_.attach(*store_);
+    updateObservation_ = updates_.observe([this](UpdateServiceAspect) { emit changed(); });
+}
+
+AccountMenuCardViewModel::~AccountMenuCardViewModel() = default;
+
+QString AccountMenuCardViewModel::name() const {
+    return q(account_identity::displayName(*store_));
+}
+
+QString AccountMenuCardViewModel::email() const {
+    if (const auto& email = store_->signedInEmail())
+        return q(*email);
+    return store_->environmentPolicy().allowsFixtureContent() ? q(kDemoEmail) : QString();
+}
+
+QString AccountMenuCardViewModel::creditsValue() const {
+    if (store_->agentUsageLedger().isEmpty() && !store_->remoteCreditBalance())
+        return QStringLiteral("—");
+    return q(VelnorCredits::label(store_->creditAccount().remainingCredits()));
+}
+
+QString AccountMenuCardViewModel::accessibleName(const QString& title, const QString& unavailable) {
+    return unavailable.isEmpty() ? title : title + QStringLiteral(", unavailable. ") + unavailable;
+}
+
+QVariantList AccountMenuCardViewModel::primaryRows() const {
+    const RowSpec rows[] = {
+        {"profile", "Profile", "person", false, {}},
+        {"settings", "Account Settings", "gearshape", false, {}},
+        {"pricing", "Pricing", "dollarsign.circle", true, {}},
+        {"documentation", "Documentation", "book", true, kLinkNotLive},
+        {"community", "Community Forum", "person.2", true, kLinkNotLive},
+        {"feedback", "Feedback", "questionmark.circle", false,
+         QStringLiteral(
+             "Feedback has no destination yet — nothing you write here would reach us.")},
+        {"refer", "Refer", "gift", false,
+         QStringLiteral("Referrals aren't part of Velnor yet, so there is no code to share.")},
+        {"credits", "Credits", "circlebadge.2", false, {}},
+    };
+    QVariantList list;
+    for (const auto& row : rows) {
+        const QString title = QString::fromUtf8(row.title);
+        const QString id = QString::fromUtf8(row.id);
+        list << QVariantMap{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("symbol"), QString::fromUtf8(row.symbol)},
+            // A trailing value takes the place of the external glyph.
+            {QStringLiteral("external"), row.external},
+            {QStringLiteral("trailingValue"),
+             id == QLatin1String("credits") ? creditsValue() : QString()},
+            {QStringLiteral("unavailable"), row.unavailable},
+            {QStringLiteral("toolTip"), row.unavailable.isEmpty() ? title : row.unavailable},
+            {QStringLiteral("accessibleName"), accessibleName(title, row.unavailable)}};
+    }
+    return list;
+}
+
+QString AccountMenuCardViewModel::updateTitle() const {
+    if (const auto version = updates_.stagedUpdateVersion())
+        return QStringLiteral("Relaunch to update to ") + q(*version);
+    return QStringLiteral("Check for Updates");
+}
+
+QString AccountMenuCardViewModel::updateSymbol() const {
+    return updates_.stagedUpdateVersion() ? QStringLiteral("arrow.down.circle.fill")
+                                          : QStringLiteral("arrow.triangle.2.circlepath");
+}
+
+QVariantList AccountMenuCardViewModel::fixedPreferences() const {
+    const auto chip = [](const char* title, const char* value, const QString& unavailable) {
+        const QString v = QString::fromUtf8(value);
+        return QVariantMap{{QStringLiteral("title"), QString::fromUtf8(title)},
+                           {QStringLiteral("value"), v},
+                           {QStringLiteral("unavailable"), unavailable},
+                           {QStringLiteral("accessibleName"), accessibleName(v, unavailable)}};
+    };
+    return {chip("Language", "English", QStringLiteral("Velnor is English-only for now.")),
+            chip("Chat Position", "Left",
+                 QStringLiteral("The chat sits on the left; moving it would change the approved "
+                                "workspace layout."))};
+}
+
+QString AccountMenuCardViewModel::themeSegmentToolTip(const QString& label, bool selected) {
+    return QStringLiteral("Theme, ") + label +
+           (selected ? QStringLiteral(", selected") : QString());
+}
+
+QString AccountMenuCardViewModel::themeSegmentName(const QString& label) {
+    return QStringLiteral("Theme, ") + label;
+}
+
+void AccountMenuCardViewModel::openSettings(std::optional<std::string> section) {
+    if (section)
+        store_->setSettingsRequestedSection(std::move(section));
+    store_->setOverlayPresented(WorkspaceOverlay::settings, true);
+}
+
+void AccountMenuCardViewModel::activate(const QString& id) {
+    if (id == QLatin1String("profile")) {
+        emit dismissRequested();
+        openSettings("Account");
+    } else if (id == QLatin1String("settings")) {
+        emit dismissRequested();
+        openSettings(std::nullopt);
+    } else if (id == QLatin1String("credits")) {
+        emit dismissRequested();
+        openSettings("Usage");
+    } else if (id == QLatin1String("pricing")) {
+        emit dismissRequested();
+        if (openURL_)
+            openURL_(kPricingURL);
+    } else if (id == QLatin1String("signOut")) {
+        emit dismissRequested();
+        if (signOut_)
+            signOut_();
+    } else if (id == QLatin1String("update")) {
+        emit dismissRequested();
+        if (!updates_.stagedUpdateVersion())
+            updates_.checkForUpdates();
+        else if (updates_.canInstallStagedUpdate())
+            updates_.installStagedUpdate();
+    }
+}
+
+}  // namespace velnor

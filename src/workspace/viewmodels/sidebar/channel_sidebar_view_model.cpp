@@ -1,0 +1,402 @@
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+
+#include <QVariantMap>
+#include <algorithm>
+#include <array>
+
+#include "core/models/channel_identity_copy.h"
+#include "core/platform/text/text.h"
+
+namespace velnor {
+
+namespace {
+
+using Aspect = WorkspaceStoreAspect;
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr std::array kChipFilters{SidebarFilter::all, SidebarFilter::unread, SidebarFilter::recent};
+
+}  // namespace
+
+// ---- list model --------------------------------------------------------------------------------
+
+QHash<int, QByteArray> ChannelSidebarListModel::roleNames() const {
+    return {{channelIDRole, "channelID"},
+            {nameRole, "name"},
+            {isDirectRole, "isDirect"},
+            {isSubchannelRole, "isSubchannel"},
+            {isSelectedRole, "isSelected"},
+            {isPinnedRole, "isPinned"},
+            {isArchivedRole, "isArchived"},
+            {isUnreadRole, "isUnread"},
+            {markKindRole, "markKind"},
+            {markGlyphRole, "markGlyph"},
+            {markSymbolRole, "markSymbol"},
+            {memberNameRole, "memberName"},
+            {memberIsAgentRole, "memberIsAgent"},
+            {memberAvatarStyleRole, "memberAvatarStyle"},
+            {memberAvatarURLRole, "memberAvatarURL"},
+            {accessibleNameRole, "accessibleName"},
+            {accessibleValueRole, "accessibleValue"},
+            {canAddSubchannelRole, "canAddSubchannel"},
+            {pinActionTitleRole, "pinActionTitle"},
+            {pinActionSymbolRole, "pinActionSymbol"},
+            {archiveActionTitleRole, "archiveActionTitle"},
+            {archiveActionSymbolRole, "archiveActionSymbol"}};
+}
+
+QVariant ChannelSidebarListModel::roleData(const ChannelSidebarRow& row, int role) const {
+    switch (role) {
+        case channelIDRole:
+            return q(row.id.uuidString());
+        case Qt::DisplayRole:
+        case nameRole:
+            return row.name;
+        case isDirectRole:
+            return row.isDirect;
+        case isSubchannelRole:
+            return row.isSubchannel;
+        case isSelectedRole:
+            return row.isSelected;
+        case isPinnedRole:
+            return row.isPinned;
+        case isArchivedRole:
+            return row.isArchived;
+        case isUnreadRole:
+            return row.isUnread;
+        case markKindRole:
+            return row.markKind;
+        case markGlyphRole:
+            return row.markGlyph;
+        case markSymbolRole:
+            return row.markSymbol;
+        case memberNameRole:
+            return row.memberName;
+        case memberIsAgentRole:
+            return row.memberIsAgent;
+        case memberAvatarStyleRole:
+            return row.memberAvatarStyle;
+        case memberAvatarURLRole:
+            return row.memberAvatarURL;
+        case Qt::AccessibleTextRole:
+        case accessibleNameRole:
+            return row.accessibleName;
+        case accessibleValueRole:
+            return row.accessibleValue;
+        case canAddSubchannelRole:
+            return row.canAddSubchannel;
+        case pinActionTitleRole:
+            return row.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
+        case pinActionSymbolRole:
+            return row.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin");
+        case archiveActionTitleRole:
+            return row.isArchived ? QStringLiteral("Unarchive") : QStringLiteral("Archive");
+        case archiveActionSymbolRole:
+            return row.isArchived ? QStringLiteral("tray.and.arrow.up")
+                                  : QStringLiteral("archivebox");
+        default:
+            return {};
+    }
+}
+
+// ---- view model --------------------------------------------------------------------------------
+
+ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceStore> store,
+                                                 QObject* parent)
+    : QObject(parent), store_(std::move(store)), model_(this) {
+    token_ = store_->observe([this](Aspect aspect) {
+        switch (aspect.kind) {
+            case Aspect::Kind::channels:
+            case Aspect::Kind::selection:
+            case Aspect::Kind::spaces:
+            case Aspect::Kind::members:
+            case Aspect::Kind::identity:
+                rebuild();
+                break;
+            case Aspect::Kind::messages:
+                // Only the recent order reads messages.
+                if (store_->state().sidebarFilter == SidebarFilter::recent)
+                    rebuild();
+                break;
+            default:
+                break;
+        }
+    });
+    rebuild();
+}
+
+ChannelSidebarViewModel::~ChannelSidebarViewModel() = default;
+
+ChannelSidebarRow ChannelSidebarViewModel::makeRow(
+    const WorkspaceChannel& channel, const std::vector<WorkspaceChannel>& listed) const {
+    ChannelSidebarRow row;
+    row.id = channel.id;
+    row.name = q(channel.name);
+    row.isDirect = channel.kind == WorkspaceChannel::Kind::directMessage;
+    row.isSubchannel = channel.parentID.has_value();
+    row.isSelected = store_->selectedChannelID() == channel.id;
+    row.isPinned = store_->isPinned(channel.id);
+    row.isArchived = store_->isArchived(channel.id);
+    row.isUnread = channel.unreadCount > 0;
+    row.canAddSubchannel = !row.isDirect && !row.isSubchannel;
+
+    const auto identity = store_->channelIdentity(channel);
+    const auto member = store_->identityMember(identity);
+    row.markKind = identity.kind == ChannelIdentity::Kind::emoji ? QStringLiteral("emoji")
+                                                                 : QStringLiteral("symbol");
+    if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
+        row.markGlyph = q(identity.emoji->glyph);
+    row.markSymbol = q(channel_identity_copy::markSymbol(identity));
+    // The slot shows the member's avatar only when the identity names that very member.
+    if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
+        row.markKind = QStringLiteral("member");
+        row.memberName = q(member->name);
+        row.memberIsAgent = member->isAgent;
+        row.memberAvatarStyle = q(enumName(member->avatarStyle));
+        row.memberAvatarURL = member->avatarURL ? q(*member->avatarURL) : QString();
+    }
+    const std::string base = row.isDirect ? channel.name : "Channel " + channel.name;
+    row.accessibleName = q(channel_identity_copy::composedAnnouncement(
+        base, identity, member ? std::optional<std::string>(member->name) : std::nullopt));
+
+    QStringList value;
+    if (channel.parentID) {
+        const auto parent = std::ranges::find(listed, *channel.parentID, &WorkspaceChannel::id);
+        value << (parent != listed.end() ? QStringLiteral("Sub-channel of ") + q(parent->name)
+                                         : QStringLiteral("Sub-channel, parent not listed"));
+    }
+    if (row.isPinned)
+        value << QStringLiteral("Pinned");
+    row.accessibleValue = value.join(QStringLiteral(", "));
+    return row;
+}
+
+void ChannelSidebarViewModel::rebuild() {
+    const auto& state = store_->state();
+    const auto tree = store_->sidebarChannelTree();
+    std::vector<ChannelSidebarRow> rows;
+    rows.reserve(tree.size());
+    for (const auto& channel : tree)
+        rows.push_back(makeRow(channel, tree));
+    model_.apply(std::move(rows));
+
+    int selected = -1;
+    if (const auto& id = state.selectedChannelID)
+        selected = model_.rowOf(*id).value_or(-1);
+    if (std::exchange(selectedRow_, selected) != selected)
+        emit selectedRowChanged();
+    if (std::exchange(shownFilter_, state.sidebarFilter) != state.sidebarFilter)
+        emit filterChanged();
+    if (std::exchange(shownSearchText_, state.searchText) != state.searchText)
+        emit searchTextChanged();
+    const auto title = emptyTitle();
+    if (std::exchange(emptyTitle_, title) != title)
+        emit emptyStateChanged();
+    const bool newMessage = isNewMessageActive();
+    if (std::exchange(shownNewMessage_, newMessage) != newMessage)
+        emit newMessageActiveChanged();
+}
+
+QVariantList ChannelSidebarViewModel::filterChips() const {
+    QVariantList chips;
+    const auto current = store_->state().sidebarFilter;
+    for (const auto filter : kChipFilters) {
+        const bool active = filter == current;
+        chips << QVariantMap{
+            {"key", q(enumName(filter))},
+            {"title", q(title(filter))},
+            {"active", active},
+            {"accessibleValue", active ? QStringLiteral("Active filter") : QString()}};
+    }
+    return chips;
+}
+
+bool ChannelSidebarViewModel::isArchivedFilter() const {
+    return store_->state().sidebarFilter == SidebarFilter::archived;
+}
+
+QString ChannelSidebarViewModel::optionsAccessibleValue() const {
+    return isArchivedFilter() ? QStringLiteral("Archived filter active") : QString();
+}
+
+QString ChannelSidebarViewModel::archivedMenuSymbol() const {
+    return isArchivedFilter() ? QStringLiteral("checkmark") : QStringLiteral("archivebox");
+}
+
+QString ChannelSidebarViewModel::searchText() const {
+    return q(store_->state().searchText);
+}
+
+void ChannelSidebarViewModel::setSearchText(const QString& text) {
+    store_->setSearchText(text.toStdString());
+}
+
+int ChannelSidebarViewModel::selectedRow() const {
+    return selectedRow_;
+}
+
+QString ChannelSidebarViewModel::emptyTitle() const {
+    if (model_.rowCount() > 0)
+        return {};
+    const auto& state = store_->state();
+    if (state.searchText.empty() && state.sidebarFilter == SidebarFilter::archived)
+        return QStringLiteral("Nothing archived");
+    if (state.searchText.empty() && state.sidebarFilter == SidebarFilter::all)
+        return QStringLiteral("No channels yet");
+    return QStringLiteral("No channels match");
+}
+
+QString ChannelSidebarViewModel::emptyDetail() const {
+    const auto title = emptyTitle();
+    if (title == QStringLiteral("Nothing archived"))
+        return QStringLiteral("Archive a channel from its \u22ef menu to tuck it away here.");
+    if (title == QStringLiteral("No channels yet"))
+        return QStringLiteral("Create one with New channel above.");
+    return {};
+}
+
+bool ChannelSidebarViewModel::emptyOffersClearSearch() const {
+    return emptyTitle() == QStringLiteral("No channels match");
+}
+
+void ChannelSidebarViewModel::setInteractive(bool interactive) {
+    if (isInteractive_ == interactive)
+        return;
+    isInteractive_ = interactive;
+    emit interactiveChanged();
+}
+
+bool ChannelSidebarViewModel::isNewMessageActive() const {
+    return store_->isNewMessageActive();
+}
+
+QString ChannelSidebarViewModel::subchannelSubtitle() const {
+    if (!subchannelParent_)
+        return {};
+    return QStringLiteral("Nested under #") + q(subchannelParent_->name) + QStringLiteral(".");
+}
+
+void ChannelSidebarViewModel::selectFilter(const QString& key) {
+    const auto filter = enumFromName<SidebarFilter>(key.toStdString());
+    if (!filter || std::ranges::find(kChipFilters, *filter) == kChipFilters.end())
+        return;
+    store_->setSidebarFilter(*filter);
+    (void)store_->persist();
+}
+
+void ChannelSidebarViewModel::showArchived() {
+    store_->setSidebarFilter(SidebarFilter::archived);
+    (void)store_->persist();
+}
+
+void ChannelSidebarViewModel::openSearchField() {
+    if (isSearchFieldVisible_)
+        return;
+    isSearchFieldVisible_ = true;
+    emit searchFieldVisibleChanged();
+}
+
+void ChannelSidebarViewModel::closeSearchField() {
+    store_->setSearchText({});
+    if (!isSearchFieldVisible_)
+        return;
+    isSearchFieldVisible_ = false;
+    emit searchFieldVisibleChanged();
+}
+
+void ChannelSidebarViewModel::clearSearch() {
+    store_->setSearchText({});
+    store_->setSidebarFilter(SidebarFilter::all);
+    // Saved like the chips, so the stored filter and the shown one never part.
+    (void)store_->persist();
+}
+
+void ChannelSidebarViewModel::newChannel() {
+    // Beside the new-message canvas the column lists destinations: "New channel" keeps (or puts)
+    // the store on that surface.
+    if (isNewMessageActive()) {
+        store_->showNewMessage();
+        return;
+    }
+    store_->setNewChannelPresented(true);
+}
+
+const ChannelSidebarRow* ChannelSidebarViewModel::rowAt(int row) const {
+    if (row < 0 || row >= model_.rowCount())
+        return nullptr;
+    return &model_.at(row);
+}
+
+void ChannelSidebarViewModel::openChannel(int row) {
+    if (const auto* r = rowAt(row))
+        store_->openChannel(r->id);
+}
+
+void ChannelSidebarViewModel::togglePin(int row) {
+    if (const auto* r = rowAt(row))
+        store_->togglePin(r->id);
+}
+
+void ChannelSidebarViewModel::toggleArchive(int row) {
+    const auto* r = rowAt(row);
+    if (!r)
+        return;
+    const auto id = r->id;
+    if (store_->isArchived(id))
+        store_->unarchiveChannel(id);
+    else
+        store_->archiveChannel(id);
+}
+
+int ChannelSidebarViewModel::rowBefore(int row) const {
+    return row > 0 && row < model_.rowCount() ? row - 1 : -1;
+}
+
+int ChannelSidebarViewModel::rowAfter(int row) const {
+    return row >= 0 && row + 1 < model_.rowCount() ? row + 1 : -1;
+}
+
+int ChannelSidebarViewModel::firstRow() const {
+    return model_.rowCount() > 0 ? 0 : -1;
+}
+
+int ChannelSidebarViewModel::lastRow() const {
+    return model_.rowCount() - 1;
+}
+
+void ChannelSidebarViewModel::beginSubchannel(int row) {
+    const auto* r = rowAt(row);
+    if (!r || !r->canAddSubchannel)
+        return;
+    const auto& channels = store_->channels();
+    const auto it = std::ranges::find(channels, r->id, &WorkspaceChannel::id);
+    if (it == channels.end())
+        return;
+    subchannelParent_ = *it;
+    emit subchannelSheetChanged();
+}
+
+bool ChannelSidebarViewModel::canCreateSubchannel(const QString& name) const {
+    return subchannelParent_ && !text::trimmed(name.toStdString()).empty();
+}
+
+void ChannelSidebarViewModel::createSubchannel(const QString& name) {
+    if (!canCreateSubchannel(name))
+        return;
+    const auto parentID = subchannelParent_->id;
+    subchannelParent_.reset();
+    emit subchannelSheetChanged();
+    store_->addChannel(text::trimmed(name.toStdString()), parentID);
+}
+
+void ChannelSidebarViewModel::cancelSubchannel() {
+    if (!subchannelParent_)
+        return;
+    subchannelParent_.reset();
+    emit subchannelSheetChanged();
+}
+
+}  // namespace velnor

@@ -1,0 +1,185 @@
+#pragma once
+
+// The channel sidebar: the rows of the active space under the filter and the search text, the
+// filter chips and the options menu, the compact search field, the empty-state texts, the
+// selected row, the room actions of each row, keyboard movement between rows and the sub-channel
+// sheet. Every decision is made here; ChannelSidebarView.qml lays it out and forwards input.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "workspace/viewmodels/common/keyed_list_model.h"
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+namespace velnor {
+
+// One listed channel as the row shows it. Compared by value: a row whose shown values did not
+// change is not repainted.
+struct ChannelSidebarRow {
+    Uuid id;
+    QString name;
+    bool isDirect = false;
+    bool isSubchannel = false;  // has a parent, listed or not: indented
+    bool isSelected = false;
+    bool isPinned = false;
+    bool isArchived = false;
+    bool isUnread = false;
+    // The mark: "emoji" (markGlyph), "symbol" (markSymbol) or "member" (the member avatar).
+    QString markKind;
+    QString markGlyph;
+    QString markSymbol;
+    QString memberName;
+    bool memberIsAgent = false;
+    QString memberAvatarStyle;
+    QString memberAvatarURL;
+    QString accessibleName;
+    QString accessibleValue;
+    bool canAddSubchannel = false;
+
+    const Uuid& key() const { return id; }
+    bool operator==(const ChannelSidebarRow&) const = default;
+};
+
+class ChannelSidebarListModel final : public KeyedListModel<ChannelSidebarRow> {
+  public:
+    enum Role {
+        channelIDRole = Qt::UserRole + 1,
+        nameRole,
+        isDirectRole,
+        isSubchannelRole,
+        isSelectedRole,
+        isPinnedRole,
+        isArchivedRole,
+        isUnreadRole,
+        markKindRole,
+        markGlyphRole,
+        markSymbolRole,
+        memberNameRole,
+        memberIsAgentRole,
+        memberAvatarStyleRole,
+        memberAvatarURLRole,
+        accessibleNameRole,
+        accessibleValueRole,
+        canAddSubchannelRole,
+        pinActionTitleRole,
+        pinActionSymbolRole,
+        archiveActionTitleRole,
+        archiveActionSymbolRole,
+    };
+
+    using KeyedListModel::KeyedListModel;
+    QHash<int, QByteArray> roleNames() const override;
+
+  protected:
+    QVariant roleData(const ChannelSidebarRow& row, int role) const override;
+};
+
+class ChannelSidebarViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the channel sidebar's view model.")
+    Q_PROPERTY(QAbstractItemModel* channels READ channels CONSTANT)
+    // One entry per chip (All, Unread, Recent): {key, title, active, accessibleValue}.
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY filterChanged)
+    Q_PROPERTY(bool isArchivedFilter READ isArchivedFilter NOTIFY filterChanged)
+    Q_PROPERTY(QString optionsAccessibleValue READ optionsAccessibleValue NOTIFY filterChanged)
+    Q_PROPERTY(QString archivedMenuSymbol READ archivedMenuSymbol NOTIFY filterChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool isSearchFieldVisible READ isSearchFieldVisible NOTIFY searchFieldVisibleChanged)
+    // The row of the selected channel, -1 when it is not listed.
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY emptyStateChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyStateChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY emptyStateChanged)
+    Q_PROPERTY(bool emptyOffersClearSearch READ emptyOffersClearSearch NOTIFY emptyStateChanged)
+    Q_PROPERTY(bool isInteractive READ isInteractive WRITE setInteractive NOTIFY interactiveChanged)
+    Q_PROPERTY(bool isNewMessageActive READ isNewMessageActive NOTIFY newMessageActiveChanged)
+    // The sub-channel sheet: shown while it has a parent.
+    Q_PROPERTY(bool isSubchannelSheetPresented READ isSubchannelSheetPresented NOTIFY
+                   subchannelSheetChanged)
+    Q_PROPERTY(QString subchannelSubtitle READ subchannelSubtitle NOTIFY subchannelSheetChanged)
+
+  public:
+    explicit ChannelSidebarViewModel(std::shared_ptr<WorkspaceStore> store,
+                                     QObject* parent = nullptr);
+    ~ChannelSidebarViewModel() override;
+
+    QAbstractItemModel* channels() { return &model_; }
+    const ChannelSidebarListModel& model() const { return model_; }
+    QVariantList filterChips() const;
+    bool isArchivedFilter() const;
+    QString optionsAccessibleValue() const;
+    QString archivedMenuSymbol() const;
+    QString searchText() const;
+    void setSearchText(const QString& text);
+    bool isSearchFieldVisible() const { return isSearchFieldVisible_; }
+    int selectedRow() const;
+    bool isEmpty() const { return model_.rowCount() == 0; }
+    QString emptyTitle() const;
+    QString emptyDetail() const;
+    bool emptyOffersClearSearch() const;
+    bool isInteractive() const { return isInteractive_; }
+    void setInteractive(bool interactive);
+    bool isNewMessageActive() const;
+    bool isSubchannelSheetPresented() const { return subchannelParent_.has_value(); }
+    QString subchannelSubtitle() const;
+
+    // "all", "unread" or "recent" (the chips), then saves the workspace.
+    Q_INVOKABLE void selectFilter(const QString& key);
+    Q_INVOKABLE void showArchived();
+    Q_INVOKABLE void openSearchField();
+    // Empties the search text, then hides the field.
+    Q_INVOKABLE void closeSearchField();
+    // Empties the search text and shows every channel, saved like a chip.
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void newChannel();
+    Q_INVOKABLE void openChannel(int row);
+    Q_INVOKABLE void togglePin(int row);
+    Q_INVOKABLE void toggleArchive(int row);
+    // Keyboard movement: the row to focus, or -1 to stay (no wrap-around).
+    Q_INVOKABLE int rowBefore(int row) const;
+    Q_INVOKABLE int rowAfter(int row) const;
+    Q_INVOKABLE int firstRow() const;
+    Q_INVOKABLE int lastRow() const;
+    Q_INVOKABLE void beginSubchannel(int row);
+    Q_INVOKABLE bool canCreateSubchannel(const QString& name) const;
+    // Creates the sub-channel under the sheet's parent and closes the sheet; a blank name does
+    // nothing and leaves the sheet open.
+    Q_INVOKABLE void createSubchannel(const QString& name);
+    Q_INVOKABLE void cancelSubchannel();
+
+  signals:
+    void filterChanged();
+    void searchTextChanged();
+    void searchFieldVisibleChanged();
+    void selectedRowChanged();
+    void emptyStateChanged();
+    void interactiveChanged();
+    void newMessageActiveChanged();
+    void subchannelSheetChanged();
+
+  private:
+    void rebuild();
+    ChannelSidebarRow makeRow(const WorkspaceChannel& channel,
+                              const std::vector<WorkspaceChannel>& listed) const;
+    const ChannelSidebarRow* rowAt(int row) const;
+
+    std::shared_ptr<WorkspaceStore> store_;
+    ChannelSidebarListModel model_;
+    bool isSearchFieldVisible_ = false;
+    bool isInteractive_ = true;
+    std::optional<WorkspaceChannel> subchannelParent_;
+    int selectedRow_ = -1;
+    QString emptyTitle_;
+    // What the properties last announced, so a rebuild signals only what changed.
+    SidebarFilter shownFilter_ = SidebarFilter::all;
+    std::string shownSearchText_;
+    bool shownNewMessage_ = false;
+    ObservationToken token_;  // last: released first
+};
+
+}  // namespace velnor

@@ -1,0 +1,88 @@
+#pragma once
+
+// The foot of the sidebar: who is signed in, as one button (avatar and name) that opens the
+// account menu, and, while a downloaded update is staged, an "Update" pill.
+//
+// The pill does not install at once: an install relaunches the application, which would drop
+// drafts typed in the meantime. It asks for the staged update to be installed when the user
+// quits, as the update controller does for every staged update, and says so.
+//
+// Keyboard: Tab reaches the account button and the pill; Return and Space press them; Escape
+// closes the account menu.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/services/release/update_servicing.h"
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+
+namespace velnor {
+
+class SidebarAccountRowViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the account row.")
+    Q_PROPERTY(QString displayName READ displayName NOTIFY accountChanged)
+    Q_PROPERTY(
+        QString accountButtonAccessibleName READ accountButtonAccessibleName NOTIFY accountChanged)
+    // "signedInMember", "persona" or "placeholder".
+    Q_PROPERTY(QString avatarKind READ avatarKind NOTIFY accountChanged)
+    Q_PROPERTY(QString avatarName READ avatarName NOTIFY accountChanged)
+    Q_PROPERTY(QString avatarStyle READ avatarStyle NOTIFY accountChanged)
+    Q_PROPERTY(QString avatarURL READ avatarURL NOTIFY accountChanged)
+    Q_PROPERTY(bool isMenuPresented READ isMenuPresented NOTIFY menuChanged)
+    Q_PROPERTY(bool showsUpdatePill READ showsUpdatePill NOTIFY updateChanged)
+    Q_PROPERTY(QString updateTitle READ updateTitle CONSTANT)
+    Q_PROPERTY(QString updateHelpText READ updateHelpText NOTIFY updateChanged)
+    Q_PROPERTY(bool isUpdateScheduled READ isUpdateScheduled NOTIFY updateChanged)
+    // The account menu's card; none: the menu shows the name alone.
+    Q_PROPERTY(AccountMenuCardViewModel* menuCard READ menuCard NOTIFY menuCardChanged)
+
+  public:
+    // `installAtQuit`: asks for the staged update to be installed when the application quits;
+    // empty when this build cannot.
+    SidebarAccountRowViewModel(std::shared_ptr<WorkspaceStore> store, UpdateServicing& updates,
+                               std::function<void()> installAtQuit, QObject* parent = nullptr);
+    ~SidebarAccountRowViewModel() override;
+
+    QString displayName() const;
+    QString accountButtonAccessibleName() const;
+    QString avatarKind() const;
+    QString avatarName() const;
+    QString avatarStyle() const;
+    QString avatarURL() const;
+    bool isMenuPresented() const { return menuPresented_; }
+    bool showsUpdatePill() const;
+    QString updateTitle() const;
+    QString updateHelpText() const;
+    bool isUpdateScheduled() const { return updateScheduled_; }
+    AccountMenuCardViewModel* menuCard() const { return menuCard_; }
+    void setMenuCard(AccountMenuCardViewModel* card);
+
+    Q_INVOKABLE void openMenu();
+    Q_INVOKABLE void dismissMenu();
+    Q_INVOKABLE void update();
+
+  signals:
+    void accountChanged();
+    void menuChanged();
+    void updateChanged();
+    void menuCardChanged();
+
+  private:
+    std::shared_ptr<WorkspaceStore> store_;
+    UpdateServicing& updates_;
+    std::function<void()> installAtQuit_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+    ObservationToken updateObservation_;
+    bool menuPresented_ = false;
+    bool updateScheduled_ = false;
+    AccountMenuCardViewModel* menuCard_ = nullptr;
+};
+
+}  // namespace velnor

@@ -1,0 +1,270 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "core/models/skill_catalog.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/composer/composer_slash_commands.h"
+#include "workspace/viewmodels/composer/composer_view_model.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+
+namespace velnor {
+namespace {
+
+using testing_workspace::FakeWorkspaceStateRepository;
+using testing_workspace::kReference;
+using A = ComposerSlashCommand::Action;
+
+std::vector<std::string> ids(const std::vector<ComposerSlashCommand>& commands) {
+    std::vector<std::string> out;
+    for (const auto& c : commands)
+        out.push_back(c.id);
+    return out;
+}
+
+TEST(SlashCommands, AnEmptyQueryListsFourSkillsThenTheWorkspaceThenTheOtherSkills) {
+    const auto& all = ComposerSlashCommand::all();
+    const auto skills = SkillCatalog::all().size();
+    ASSERT_EQ(all.size(), skills + 16);
+    const auto listed = ComposerSlashCommand::matching("");
+    ASSERT_EQ(listed.size(), all.size());
+    EXPECT_EQ(listed[3].id, all[3].id);
+    EXPECT_EQ(listed[4].id, "create-agent");
+    EXPECT_EQ(listed[19].id, "ship-it");
+    EXPECT_EQ(listed[20].id, all[4].id);
+}
+
+TEST(SlashCommands, QueriesRankTitlesAndKeywordsAboveCategoriesAndKeepListOrder) {
+    EXPECT_EQ(ComposerSlashCommand::matching("ship").front().id, "ship-it");
+    EXPECT_EQ(ids(ComposerSlashCommand::matching("SHIP")),
+              ids(ComposerSlashCommand::matching("ship")));
+    EXPECT_EQ(ComposerSlashCommand::matching("new ").front().id, "new-channel");
+    // Identifiers are never matched.
+    const auto hyphen = ids(ComposerSlashCommand::matching("generate-briefing"));
+    EXPECT_EQ(std::ranges::count(hyphen, std::string("generate-briefing")), 0);
+    // One space: every skill (their categories have one) and the ten spaced workspace commands,
+    // all alike and so in list order.
+    const auto spaced = ComposerSlashCommand::matching(" ");
+    EXPECT_EQ(spaced.size(), SkillCatalog::all().size() + 10);
+    EXPECT_TRUE(std::ranges::is_sorted(spaced, {}, [](const ComposerSlashCommand& c) {
+        return std::ranges::find(ComposerSlashCommand::all(), c) -
+               ComposerSlashCommand::all().begin();
+    }));
+    // A category match is capped below a title's word.
+    const auto scheduling = ComposerSlashCommand::matching("calendar");
+    EXPECT_EQ(scheduling.front().id, "calendar");
+}
+
+TEST(SlashCommands, TintsFollowTheAction) {
+    ComposerSlashCommand unknown;
+    unknown.action = A::runSkill;
+    unknown.skillID = "no-such-skill";
+    EXPECT_EQ(unknown.tint(), ComposerSlashCommand::find("connectors")->tint());
+    EXPECT_EQ(ComposerSlashCommand::find("files")->tint(), unknown.tint());
+    EXPECT_EQ(ComposerSlashCommand::find("ship-it")->tint(),
+              ComposerSlashCommand::find("generate-briefing")->tint());
+}
+
+struct Commands : ::testing::Test {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    std::shared_ptr<WorkspaceStore> store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = dates,
+        .environmentPolicy = testing_workspace::qaPolicy(),
+        .clock = executor.clock(),
+    });
+    ComposerViewModel composer{store};
+
+    void type(const QString& text) {
+        composer.setDraft(text);
+        composer.setCaretPosition(static_cast<int>(text.size()));
+    }
+    int rowOf(const char* id) {
+        const auto rows = composer.suggestions();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].toMap().value("id").toString() == QString::fromUtf8(id))
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(Commands, ASlashOffersAtMostSixCommandsAndACommitRemovesItsTextBeforeActing) {
+    type(QStringLiteral("plan /"));
+    ASSERT_EQ(composer.suggestionCount(), 6);
+    EXPECT_EQ(composer.triggerPrefix(), QStringLiteral("plan "));
+    EXPECT_EQ(composer.suggestions()[0].toMap().value("kind"), QStringLiteral("command"));
+
+    type(QStringLiteral("plan /sched"));
+    const int row = rowOf("create-schedule");
+    ASSERT_GE(row, 0);
+    composer.commitSuggestion(row);
+    EXPECT_EQ(composer.draft(), QStringLiteral("plan "));
+    EXPECT_EQ(composer.caretPosition(), 5);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::calendar);
+    EXPECT_EQ(store->toastMessage(), "Set up a schedule in Calendar");
+    EXPECT_FALSE(composer.showsSuggestions());
+
+    struct Case {
+        const char* query;
+        const char* id;
+        std::function<bool()> done;
+    };
+    const std::vector<Case> cases = {
+        {"/search", "search", [&] { return store->state().isSearchPresented; }},
+        {"/room", "new-channel", [&] { return store->state().isNewChannelPresented; }},
+        {"/ship", "ship-it", [&] { return store->isShipItPresented(); }},
+        {"/files", "files", [&] { return store->state().selectedTab == WorkspaceTab::files; }},
+    };
+    for (const auto& c : cases) {
+        type(QString::fromUtf8(c.query));
+        const int at = rowOf(c.id);
+        ASSERT_GE(at, 0) << c.id;
+        composer.commitSuggestion(at);
+        EXPECT_TRUE(c.done()) << c.id;
+        EXPECT_TRUE(composer.draft().isEmpty()) << c.id;
+    }
+}
+
+TEST_F(Commands, ASurfaceTheAppDoesNotShowSaysSoAndAShownOneIsAskedFor) {
+    type(QStringLiteral("/settings"));
+    composer.commitSuggestion(rowOf("settings"));
+    EXPECT_EQ(store->toastMessage(), "Settings isn't available here yet.");
+
+    QSignalSpy surfaces(&composer, &ComposerViewModel::surfaceRequested);
+    QSignalSpy attach(&composer, &ComposerViewModel::attachFilesRequested);
+    type(QStringLiteral("/connectors"));
+    composer.commitSuggestion(rowOf("connectors"));
+    ASSERT_EQ(surfaces.count(), 1);
+    EXPECT_EQ(surfaces[0][0].toString(), QStringLiteral("settings"));
+    EXPECT_EQ(surfaces[0][1].toString(), QStringLiteral("Connectors"));
+    type(QStringLiteral("/attach"));
+    composer.commitSuggestion(rowOf("attach"));
+    EXPECT_EQ(attach.count(), 1);
+}
+
+TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
+    const auto& skill = SkillCatalog::all().front();
+    type(QStringLiteral("/") + QString::fromStdString(skill.name.substr(0, 5)));
+    const int row = rowOf(("skill-" + skill.id).c_str());
+    ASSERT_GE(row, 0);
+    composer.commitSuggestion(row);
+    ASSERT_TRUE(composer.showsSkillChip());
+    EXPECT_EQ(composer.skillTitle(), QString::fromStdString(skill.name));
+    EXPECT_EQ(composer.skillRemoveLabel(), QStringLiteral("Remove ") + composer.skillTitle());
+    EXPECT_TRUE(composer.canSend()) << "a skill alone can be sent";
+
+    const auto channel = *store->selectedChannelID();
+    ASSERT_TRUE(composer.send());
+    EXPECT_EQ(store->messages(channel).back().text, skill.name);
+    EXPECT_FALSE(composer.showsSkillChip());
+
+    // A skill armed elsewhere is adopted; removing the chip disarms it.
+    store->setPendingSkillID(skill.id);
+    EXPECT_TRUE(composer.showsSkillChip());
+    composer.removeSkill();
+    EXPECT_FALSE(composer.showsSkillChip());
+    EXPECT_EQ(store->pendingSkillID(), std::nullopt);
+    store->setPendingSkillID("no-such-skill");
+    EXPECT_FALSE(composer.showsSkillChip());
+}
+
+TEST_F(Commands, TheToolbarInsertsATriggerAtAWordStart) {
+    struct Case {
+        QString draft;
+        int caret;
+        QString symbol;
+        QString expected;
+        int caretAfter;
+    };
+    for (const auto& c : {Case{"hi", 2, "@", "hi @", 4}, Case{"hi ", 3, "@", "hi @", 4},
+                          Case{"", 0, "/", "/", 1}, Case{"hello", 3, "/", "hel /lo", 5}}) {
+        composer.setDraft(c.draft);
+        composer.setCaretPosition(c.caret);
+        composer.insertTrigger(c.symbol);
+        EXPECT_EQ(composer.draft(), c.expected);
+        EXPECT_EQ(composer.caretPosition(), c.caretAfter);
+        EXPECT_TRUE(composer.showsSuggestions()) << c.expected.toStdString();
+    }
+    // A click outside closes them while the symbol stays.
+    composer.dismissSuggestions();
+    EXPECT_FALSE(composer.showsSuggestions());
+}
+
+TEST_F(Commands, TheApprovalMenuSetsTheSharedModeOnlyWhenItChanges) {
+    ToolApprovalModeController approval;
+    composer.setApprovalMode(&approval);
+    QSignalSpy changed(&approval, &ToolApprovalModeController::modeChanged);
+    composer.chooseApprovalMode(approval.modeName());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(composer.approvalFullAccess());
+    composer.chooseApprovalMode(QStringLiteral("fullAccess"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(composer.approvalFullAccess());
+}
+
+TEST_F(Commands, VoiceIsUnavailableAndTheLaunchDraftOnlyInDevelopmentBuilds) {
+    EXPECT_FALSE(composer.voiceAvailable());
+    EXPECT_EQ(composer.voiceHelp(),
+              QStringLiteral("Voice input: Not available yet. This part of Velnor isn't "
+                             "finished. Nothing is stored yet."));
+    const std::vector<std::string> args = {"velnor", "--qa-compose", "Hello team", "--qa-compose",
+                                           "second"};
+    composer.applyLaunchArguments(args, false);
+    EXPECT_TRUE(composer.draft().isEmpty());
+    composer.applyLaunchArguments({"velnor", "--qa-compose"}, true);
+    EXPECT_TRUE(composer.draft().isEmpty());
+    composer.applyLaunchArguments(args, true);
+    EXPECT_EQ(composer.draft(), QStringLiteral("Hello team"));
+    EXPECT_EQ(composer.caretPosition(), 10);
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shot = folder.filePath(QStringLiteral("shot.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(shot));
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+
+    composer.addAttachmentFiles({QUrl::fromLocalFile(shot), QUrl::fromLocalFile(notes)});
+    ASSERT_EQ(composer.pendingAttachmentCount(), 2);
+    const auto pending = composer.attachments();
+    EXPECT_TRUE(pending[0].toMap().value("isImage").toBool());
+    EXPECT_EQ(pending[0].toMap().value("previewSource").toUrl(), QUrl::fromLocalFile(shot));
+    EXPECT_FALSE(pending[1].toMap().value("isImage").toBool());
+
+    composer.addAttachmentFiles({QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf"))),
+                                 QUrl(QStringLiteral("https://example.test/x.png"))});
+    EXPECT_EQ(composer.pendingAttachmentCount(), 2) << "nothing lost";
+    EXPECT_EQ(store->toastMessage(),
+              "\u201Cgone.pdf\u201D no longer exists. 1 more can't be attached.");
+
+    composer.removeAttachment(pending[1].toMap().value("id").toString());
+    EXPECT_EQ(composer.pendingAttachmentCount(), 1);
+    ASSERT_TRUE(composer.canSend()) << "an attachment alone can be sent";
+    ASSERT_TRUE(composer.send());
+    EXPECT_EQ(composer.pendingAttachmentCount(), 0);
+    const auto& sent = store->messages(*store->selectedChannelID()).back();
+    ASSERT_EQ(sent.attachments.size(), 1u);
+    EXPECT_EQ(sent.attachments[0].name, "shot.png");
+}
+
+}  // namespace
+}  // namespace velnor

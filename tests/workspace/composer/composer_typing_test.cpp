@@ -1,0 +1,131 @@
+// The composer typed into in a real window: every keystroke lands at the caret the editor shows,
+// so the draft reads as typed, and Return sends it.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/composer/composer_view_model.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+struct ComposerTyping : WorkspaceStoreFixture {};
+
+// Types `text` key by key, as a person would.
+void type(QWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&window, *c);
+}
+
+TEST_F(ComposerTyping, KeystrokesLandAtTheCaretAndReturnSends) {
+    auto store = makeStore();  // the fixture workspace, a channel selected
+    ComposerViewModel composer(store);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(640, 200);
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ComposerView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    auto* editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    type(window, "Soline, what is next?");
+    EXPECT_EQ(composer.draft(), QStringLiteral("Soline, what is next?"));
+    EXPECT_EQ(editor->property("text").toString(), composer.draft());
+    EXPECT_EQ(composer.caretPosition(), composer.draft().size());
+
+    // A caret moved by hand: the next keystroke goes there.
+    editor->setProperty("cursorPosition", 6);
+    type(window, "!");
+    EXPECT_EQ(composer.draft(), QStringLiteral("Soline!, what is next?"));
+
+    const auto before = store->messages(*store->selectedChannelID()).size();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(store->messages(*store->selectedChannelID()).size(), before + 1);
+    EXPECT_EQ(store->messages(*store->selectedChannelID()).back().text, "Soline!, what is next?");
+    EXPECT_TRUE(composer.draft().isEmpty());
+    EXPECT_TRUE(editor->property("text").toString().isEmpty());
+}
+
+// A chosen mention is drawn as a chip under its token in the editor, and goes with the token once
+// an edit makes it part of a longer word.
+TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerAWord) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(640, 200);
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ComposerView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    const auto chips = [&] {
+        QList<QQuickItem*> shown;
+        // Drawn by a repeater: children of the editor in the item tree.
+        for (auto* chip : editor->childItems())
+            if (chip->objectName() == QStringLiteral("composer-mention-chip") && chip->isVisible())
+                shown << chip;
+        return shown;
+    };
+
+    type(window, "hi <b> @");
+    ASSERT_TRUE(composer.showsSuggestions());
+    composer.commitSuggestion(0);
+    const QString draft = composer.draft();
+    ASSERT_EQ(composer.mentionChips().size(), 1);
+    const auto range = composer.mentionChips().front().toMap();
+    EXPECT_EQ(range.value("start").toInt(), 7);
+    EXPECT_EQ(draft.mid(range.value("end").toInt()), QStringLiteral(" "));
+    EXPECT_EQ(editor->property("text").toString(), draft) << "the editor holds plain text";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chips().size() == 1; }));
+    QRectF tokenStart;
+    QMetaObject::invokeMethod(editor, "positionToRectangle", Q_RETURN_ARG(QRectF, tokenStart),
+                              Q_ARG(int, 7));
+    EXPECT_NEAR(chips().front()->x(), tokenStart.x() - 3, 0.5);
+    EXPECT_GT(chips().front()->width(), 20);
+
+    // Typing a letter right after the token makes it a longer word: no mention, no chip.
+    editor->setProperty("cursorPosition", range.value("end").toInt());
+    type(window, "x");
+    EXPECT_TRUE(composer.pendingMentions().empty());
+    EXPECT_TRUE(composer.mentionChips().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chips().isEmpty(); }));
+
+    // The delegates the view let go of (chips, suggestion rows) go while their window exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

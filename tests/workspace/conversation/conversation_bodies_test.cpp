@@ -1,0 +1,184 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/conversation/message_body_format.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_workspace::FakeWorkspaceStateRepository;
+using testing_workspace::kReference;
+using Model = ConversationMessageListModel;
+
+const Uuid kSoline = Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9");
+
+struct Bodies : ::testing::Test {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+
+    std::shared_ptr<WorkspaceStore> makeStore(EnvironmentPolicy policy) {
+        return WorkspaceStore::create(
+            {.stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = std::move(policy),
+             .clock = executor.clock(),
+             .coordinatorID = kSoline});
+    }
+    static QVariant last(Model& model, int role) {
+        return model.data(model.index(model.rowCount() - 1), role);
+    }
+};
+
+TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
+    EXPECT_EQ(message_body::escaped("a <b>&\"x\"</b>  two\r"),
+              QStringLiteral("a &lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt; &nbsp;two"));
+    const auto blocks = message_body::structuredBlocks("## Risks\n- **Key** <a href=x>y</a>");
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].toMap().value("kind"), QStringLiteral("section"));
+    EXPECT_EQ(blocks[1].toMap().value("styledText"),
+              QStringLiteral("<b>Key</b> &lt;a href=x&gt;y&lt;/a&gt;"));
+    EXPECT_EQ(blocks[1].toMap().value("extraTopPadding"), 0);
+
+    // A token inside a longer word is no chip; the longer name wins where both start.
+    const std::vector<MessageMention> mentions = {{Uuid::random(), "Ann"},
+                                                  {Uuid::random(), "Ann Lee"}};
+    EXPECT_EQ(message_body::mentionStyledText("@Annabel and @Ann Lee, @Ann.", mentions,
+                                              QStringLiteral("teal")),
+              QStringLiteral("@Annabel and <b><font color=\"teal\">@Ann Lee</font></b>, "
+                             "<b><font color=\"teal\">@Ann</font></b>."));
+}
+
+TEST_F(Bodies, AStructuredAnswerCarriesItsBlocksAndAMentionItsChips) {
+    const auto store = makeStore(testing_workspace::qaPolicy());
+    ConversationViewModel conversation(store, kSoline);
+    auto& model = *conversation.messages();
+
+    ASSERT_TRUE(store->sendMessage("hi @Soline <b>now</b>", {{kSoline, "Soline"}}));
+    EXPECT_TRUE(last(model, Model::HasMentionsRole).toBool());
+    EXPECT_EQ(last(model, Model::StyledTextRole).toString(),
+              QStringLiteral("hi <b>@Soline</b> &lt;b&gt;now&lt;/b&gt;"));
+    EXPECT_TRUE(last(model, Model::BlocksRole).toList().isEmpty()) << "not a structured answer";
+
+    ASSERT_TRUE(store->sendMessage("a structured recap please"));
+    executor.advance(2s);
+    ASSERT_EQ(last(model, Model::KindRole).toString(), QStringLiteral("structuredAgentMessage"));
+    const auto blocks = last(model, Model::BlocksRole).toList();
+    ASSERT_FALSE(blocks.isEmpty());
+    EXPECT_FALSE(last(model, Model::HasMentionsRole).toBool());
+}
+
+TEST_F(Bodies, TheRuntimeNoticeSaysWhyNoAgentAnswersOnceOneWasAsked) {
+    // A production workspace with no agent and no provider: nothing can answer.
+    const auto store = makeStore({RuntimeDataMode::production("prod"), false});
+    ConversationViewModel conversation(store, kSoline);
+    // No channel yet: no conversation, and the notice says so in the list's place.
+    if (!conversation.hasChannel()) {
+        EXPECT_TRUE(conversation.showsStartNotice());
+        EXPECT_EQ(conversation.startNotice().value("title"),
+                  QStringLiteral("This conversation is unavailable"));
+    }
+    store->addChannel("launch");
+    ASSERT_TRUE(conversation.hasChannel());
+    EXPECT_FALSE(conversation.showsRuntimeNotice()) << "nothing was asked yet";
+    EXPECT_FALSE(conversation.showsStartNotice());
+    QSignalSpy changed(&conversation, &ConversationViewModel::runtimeNoticeChanged);
+
+    ASSERT_TRUE(store->sendMessage("anyone there?"));
+    executor.runUntilIdle();
+    ASSERT_TRUE(conversation.showsRuntimeNotice());
+    const auto notice = conversation.runtimeNotice();
+    EXPECT_EQ(notice.value("kind"), QStringLiteral("unavailable"));
+    EXPECT_TRUE(notice.value("title").toString().startsWith(QStringLiteral("Agents \u2014 ")));
+    EXPECT_FALSE(notice.value("showsAction").toBool());
+    EXPECT_FALSE(notice.value("hasReference").toBool());
+    EXPECT_EQ(changed.count(), 1);
+    // Nothing to retry outside a failure.
+    conversation.retryAgentRun();
+    EXPECT_FALSE(conversation.isRetryingAgentRun());
+}
+
+TEST(TruthStateAnnouncer, AnnouncesEveryNonEmptyTextAgainAndNothingForAnEmptyOne) {
+    TruthStateAnnouncer announcer;
+    announcer.announce(QString());
+    EXPECT_EQ(announcer.announcementCount(), 0);
+    announcer.announce(QStringLiteral("Offline. t. m"));
+    announcer.announce(QStringLiteral("Offline. t. m"));
+    EXPECT_EQ(announcer.announcementCount(), 2);
+    EXPECT_EQ(announcer.lastAnnouncement(), QStringLiteral("Offline. t. m"));
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsReason) {
+    const auto store = makeStore(testing_workspace::qaPolicy());
+    ConversationViewModel conversation(store, kSoline);
+    auto& shipIt = *conversation.shipIt();
+    QSignalSpy changed(&shipIt, &ShipItViewModel::changed);
+    EXPECT_FALSE(shipIt.presented());
+    ASSERT_TRUE(store->sendMessage("Ship it!"));
+    EXPECT_TRUE(shipIt.presented());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(shipIt.title(), QStringLiteral("Ship it?"));
+    // Nothing can be shipped yet, whether or not the workspace opens the feature.
+    EXPECT_FALSE(shipIt.confirmEnabled());
+    EXPECT_FALSE(shipIt.subtitle().isEmpty());
+    EXPECT_TRUE(shipIt.confirmHelp().startsWith(QStringLiteral("Ship It: ")));
+    shipIt.dismiss();
+    EXPECT_FALSE(shipIt.presented());
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(ConversationRows, AnAuthorizationCardIsAuthorizedOnlyForItsOwnAuthorizedProvider) {
+    WorkspaceChannel channel;
+    channel.id = Uuid::random();
+    const auto card = [&](std::optional<std::string> provider, bool driveAuthorized) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.kind = WorkspaceMessage::Kind::authorization;
+        message.text = "Needs the folder";
+        if (provider)
+            message.authorization =
+                WorkspaceAuthorization{*provider, "Scout", "Reads the briefs.", "Briefs",
+                                       WorkspaceAuthorization::Status::required};
+        const std::vector<WorkspaceMessage> messages{message};
+        const std::vector<WorkspaceMember> members;
+        const std::map<Uuid, AgentRunActivity> runs;
+        return conversation_rows::build({.messages = messages,
+                                         .members = members,
+                                         .channel = &channel,
+                                         .activeRuns = runs,
+                                         .isDriveAuthorized = driveAuthorized,
+                                         .now = kReference})
+            .front();
+    };
+    EXPECT_EQ(card("Google Drive", true).authorizationStatus, QStringLiteral("Authorized"));
+    EXPECT_EQ(card("Google Drive", false).authorizationStatus, QStringLiteral("Not connected"));
+    const auto notion = card("Notion", true);
+    EXPECT_EQ(notion.authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_EQ(notion.authorizationProvider, QStringLiteral("Notion"));
+    const auto bare = card(std::nullopt, true);
+    EXPECT_EQ(bare.authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_EQ(bare.authorizationAgent, QStringLiteral("this agent"));
+    EXPECT_EQ(bare.text, QStringLiteral("Needs the folder"));
+}
+
+}  // namespace
+}  // namespace velnor

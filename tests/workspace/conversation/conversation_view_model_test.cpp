@@ -1,0 +1,611 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDateTime>
+#include <QSignalSpy>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "core/stores/workspace/workspace_reply_rules.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_workspace::FakeWorkspaceStateRepository;
+using testing_workspace::kReference;
+using testing_workspace::qaPolicy;
+using Row = ConversationRow;
+using Model = ConversationMessageListModel;
+
+const Uuid kSoline = Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9");
+
+// A reply road the test drives: each text it feeds is written, and the answer ends when told.
+class DrivenRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
+                 std::stop_token stop) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++started_;
+        }
+        changed_.notify_all();
+        while (true) {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, stop, [&] { return !steps_.empty(); }) ||
+                stop.stop_requested())
+                throw CancelledError();
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            lock.unlock();
+            if (!step)
+                return;
+            writer.append(*step);
+        }
+    }
+    // Text to append; none ends the answer.
+    void feed(std::optional<std::string> step) {
+        {
+            std::lock_guard lock(mutex_);
+            steps_.push_back(std::move(step));
+        }
+        changed_.notify_all();
+    }
+    bool waitStarted(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return started_ >= count; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<std::optional<std::string>> steps_;
+    int started_ = 0;
+};
+
+struct ConversationFixture : ::testing::Test {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    std::shared_ptr<FakeWorkspaceStateRepository> repository =
+        std::make_shared<FakeWorkspaceStateRepository>();
+    std::shared_ptr<AgentReplyRoad> road = AgentReplyRoad::none();
+
+    std::shared_ptr<WorkspaceStore> makeStore() {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = qaPolicy(),
+                                       .clock = executor.clock(),
+                                       .replyRoad = road,
+                                       .coordinatorID = kSoline});
+    }
+    static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
+};
+
+// ---- the rows, as plain decisions ----------------------------------------------------------
+
+WorkspaceMember person(std::string name, WorkspaceMember::AvatarStyle style) {
+    return {Uuid::random(), std::move(name), "Designer", style, {}, false, std::nullopt};
+}
+
+TEST(ConversationRows, EachMessageIsDrawnByTheBodyItsKindAuthorAndChannelAskFor) {
+    using K = Row::Kind;
+    using MK = WorkspaceMessage::Kind;
+    const auto me = person("Ada", WorkspaceMember::AvatarStyle::currentUser);
+    const auto other = person("Bo", WorkspaceMember::AvatarStyle::blue);
+    const auto agent = WorkspaceMember{kSoline, "Soline", "", {}, {}, true, std::nullopt};
+    struct Case {
+        const char* name;
+        MK kind;
+        std::optional<WorkspaceMember> author;
+        bool isPublic;
+        std::function<void(WorkspaceMessage&)> tweak;
+        K expected;
+    };
+    const std::vector<Case> cases{
+        {"prompt", MK::prompt, std::nullopt, false, {}, K::prompt},
+        {"prompt in a public channel", MK::prompt, std::nullopt, true, {}, K::publicUserBubble},
+        {"own message", MK::message, me, false, {}, K::userMessage},
+        {"own message, public", MK::message, me, true, {}, K::publicUserBubble},
+        {"another person", MK::message, other, false, {}, K::agentMessage},
+        {"no author", MK::message, std::nullopt, false, {}, K::agentMessage},
+        {"structured", MK::message, agent, false,
+         [](WorkspaceMessage& m) { m.isStructured = true; }, K::structuredAgentMessage},
+        {"rename", MK::system, std::nullopt, false,
+         [](WorkspaceMessage& m) { m.isRenameEvent = true; }, K::renameEvent},
+        {"membership inferred from text", MK::system, std::nullopt, false,
+         [](WorkspaceMessage& m) { m.text = "Bo added Soline to the channel"; },
+         K::membershipEvent},
+        {"other system text", MK::system, std::nullopt, false,
+         [](WorkspaceMessage& m) { m.text = "The channel was archived"; }, K::systemEvent},
+        {"authorization", MK::authorization, agent, false, {}, K::authorization},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceMessage message;
+        message.kind = c.kind;
+        message.author = c.author;
+        message.text = "hello";
+        if (c.tweak)
+            c.tweak(message);
+        EXPECT_EQ(conversation_rows::kindOf(message, c.isPublic, {other, agent}), c.expected);
+    }
+}
+
+TEST(ConversationRows, TheTimestampShowsTheYearOnlyOutsideTheCurrentOne) {
+    const auto at = [](const char* iso) {
+        return timestampFromMillis(
+            QDateTime::fromString(QString::fromUtf8(iso), Qt::ISODate).toMSecsSinceEpoch());
+    };
+    const auto now = at("2026-06-15T15:00:00");
+    const QString today = conversation_rows::timestampText(at("2026-06-15T00:00:01"), now);
+    const QString earlier = conversation_rows::timestampText(at("2026-06-14T23:59:00"), now);
+    const QString lastYear = conversation_rows::timestampText(at("2025-06-14T09:15:00"), now);
+    EXPECT_EQ(today, QStringLiteral("12:00 AM"));
+    EXPECT_EQ(earlier, QStringLiteral("Jun 14, 11:59 PM"));
+    EXPECT_EQ(lastYear, QStringLiteral("Jun 14, 2025, 9:15 AM"));
+
+    // The cached captions read the same, and today's are written anew the next day.
+    TimestampCaptions captions;
+    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:01"), now), today);
+    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:30"), now), today);
+    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:01"), at("2026-06-16T08:00:00")),
+              QStringLiteral("Jun 15, 12:00 AM"));
+}
+
+TEST(ConversationRows, SpacingRunStateAndTheStoppedLineFollowTheirTables) {
+    using MK = WorkspaceMessage::Kind;
+    const std::vector<std::tuple<std::size_t, MK, int>> paddings{
+        {0, MK::system, 25},       {1, MK::prompt, 12},  {1, MK::system, 37},
+        {1, MK::authorization, 9}, {1, MK::message, 13}, {2, MK::message, 21},
+        {3, MK::message, 13},      {6, MK::message, 12}, {7, MK::message, 13}};
+    for (const auto& [position, kind, expected] : paddings)
+        EXPECT_EQ(conversation_rows::topPadding(position, kind), expected) << position;
+
+    using R = Row::RunState;
+    AgentRunActivity run;
+    EXPECT_EQ(conversation_rows::runStateOf(nullptr), R::none);
+    EXPECT_EQ(conversation_rows::runStateOf(&run), R::waiting);
+    run.charactersReceived = 1;
+    EXPECT_EQ(conversation_rows::runStateOf(&run), R::streaming);
+    run.toolName = "";  // an empty tool name is still a tool
+    EXPECT_EQ(conversation_rows::runStateOf(&run), R::usingTool);
+
+    AgentRunActivity stopped;
+    stopped.outcome = AgentRunActivity::Outcome::cancelled;
+    stopped.endedAt = kReference;
+    AgentRunActivity completed = stopped;
+    completed.outcome = AgentRunActivity::Outcome::completed;
+    using conversation_rows::showsStoppedLine;
+    EXPECT_TRUE(showsStoppedLine(nullptr, &stopped, std::nullopt));
+    EXPECT_TRUE(showsStoppedLine(nullptr, &stopped, kReference));
+    EXPECT_FALSE(showsStoppedLine(nullptr, &stopped, kReference + 1s));
+    EXPECT_FALSE(showsStoppedLine(&run, &stopped, std::nullopt));
+    EXPECT_FALSE(showsStoppedLine(nullptr, &completed, std::nullopt));
+    stopped.endedAt.reset();
+    EXPECT_FALSE(showsStoppedLine(nullptr, &stopped, std::nullopt));
+}
+
+// ---- the conversation over a real store ----------------------------------------------------
+
+using Conversation = ConversationFixture;
+
+TEST_F(Conversation, ASentMessageAndItsSimulatedAnswerEachAddOneRow) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    auto* model = conversation.messages();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(conversation.hasChannel());
+    EXPECT_FALSE(conversation.showsStartView());
+    ASSERT_EQ(model->rowCount(), static_cast<int>(store->messages(pod()).size()));
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy scrolls(&conversation, &ConversationViewModel::scrollToBottomRequested);
+
+    conversation.composer()->setDraft(QStringLiteral("What is next?"));
+    ASSERT_TRUE(conversation.composer()->send());
+    EXPECT_EQ(inserted.count(), 1);
+    const auto& mine = model->at(model->rowCount() - 1);
+    EXPECT_EQ(mine.kind, Row::Kind::userMessage);
+    EXPECT_EQ(mine.text, QStringLiteral("What is next?"));
+    EXPECT_EQ(mine.delivery, MessageDeliveryState::sent);
+    EXPECT_TRUE(mine.deliveryText.isEmpty());
+    EXPECT_GE(scrolls.count(), 1);
+
+    executor.advance(1100ms);
+    EXPECT_EQ(inserted.count(), 2);
+    const auto& answer = model->at(model->rowCount() - 1);
+    EXPECT_EQ(answer.kind, Row::Kind::agentMessage);
+    EXPECT_EQ(answer.authorName, QStringLiteral("Soline"));
+    EXPECT_TRUE(answer.isCoordinator);
+    EXPECT_EQ(answer.runState, Row::RunState::none);
+    EXPECT_TRUE(answer.showsText);
+    EXPECT_FALSE(answer.text.isEmpty());
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtTheBottom) {
+    auto driven = std::make_shared<DrivenRoad>();
+    road = driven;
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    auto* model = conversation.messages();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    conversation.composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(conversation.composer()->send());
+    ASSERT_TRUE(driven->waitStarted(1));
+    EXPECT_TRUE(conversation.composer()->isStopping());
+    // Before any text the agent is shown waiting, in the row its answer will fill.
+    const int count = model->rowCount();
+    const auto waiting = model->at(count - 1);
+    EXPECT_EQ(waiting.runState, Row::RunState::waiting);
+    EXPECT_FALSE(waiting.showsText);
+    EXPECT_EQ(waiting.authorName, QStringLiteral("Soline"));
+
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy scrolls(&conversation, &ConversationViewModel::scrollToBottomRequested);
+    const auto lastText = [&] { return model->at(model->rowCount() - 1).text; };
+
+    driven->feed("Here is ");
+    ASSERT_TRUE(executor.runUntil([&] { return !lastText().isEmpty(); }));
+    driven->feed("the plan.");
+    ASSERT_TRUE(
+        executor.runUntil([&] { return lastText() == QStringLiteral("Here is the plan."); }));
+    EXPECT_EQ(model->rowCount(), count);
+    EXPECT_EQ(model->at(count - 1).id, waiting.id);
+    EXPECT_EQ(model->at(count - 1).runState, Row::RunState::streaming);
+    EXPECT_EQ(inserted.count() + removed.count() + reset.count(), 0);
+    ASSERT_GE(changed.count(), 2);
+    for (const auto& signal : changed) {
+        EXPECT_EQ(signal.at(0).toModelIndex().row(), count - 1);
+        EXPECT_EQ(signal.at(1).toModelIndex().row(), count - 1);
+    }
+    // A delta names the roles it changed: the text, not the lists the row shows, which a
+    // delegate would otherwise build again for every delta.
+    const auto roles = changed.last().at(2).value<QList<int>>();
+    EXPECT_TRUE(roles.contains(Model::TextRole));
+    for (const int role : {Model::ReactionsRole, Model::AttachmentsRole, Model::AttachmentNamesRole,
+                           Model::AuthorNameRole, Model::KindRole})
+        EXPECT_FALSE(roles.contains(role)) << role;
+    EXPECT_GE(scrolls.count(), 2);  // pinned while at the bottom
+
+    // The reader scrolls up: growth no longer pulls the view down, and the jump button shows.
+    conversation.setAtBottom(false);
+    EXPECT_TRUE(conversation.showsJumpButton());
+    scrolls.clear();
+    driven->feed(" More.");
+    ASSERT_TRUE(executor.runUntil([&] { return lastText().endsWith(QStringLiteral("More.")); }));
+    EXPECT_EQ(scrolls.count(), 0);
+
+    // Stopping the answer ends its run, keeps its text and closes the conversation with the line.
+    conversation.composer()->pressSendButton();
+    EXPECT_FALSE(conversation.composer()->isStopping());
+    EXPECT_EQ(model->at(count - 1).runState, Row::RunState::none);
+    EXPECT_EQ(lastText(), QStringLiteral("Here is the plan. More."));
+    EXPECT_TRUE(conversation.showsStoppedLine());
+
+    // A new message always brings the newest row into view again.
+    conversation.composer()->setDraft(QStringLiteral("Thanks"));
+    ASSERT_TRUE(conversation.composer()->send());
+    EXPECT_GE(scrolls.count(), 1);
+    EXPECT_TRUE(conversation.atBottom());
+    EXPECT_FALSE(conversation.showsStoppedLine());
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST_F(Conversation, ItWakesOnlyForItsOwnChannel) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    const auto other = std::ranges::find_if(
+        store->channels(), [&](const WorkspaceChannel& c) { return c.id != pod(); });
+    ASSERT_NE(other, store->channels().end());
+    QSignalSpy changed(conversation.messages(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(conversation.messages(), &QAbstractItemModel::rowsInserted);
+    WorkspaceMessage elsewhere;
+    elsewhere.id = Uuid::random();
+    elsewhere.channelID = other->id;
+    elsewhere.text = "elsewhere";
+    elsewhere.timestamp = kReference;
+    ASSERT_TRUE(store->insertMessage(elsewhere));
+    EXPECT_EQ(changed.count() + inserted.count(), 0);
+}
+
+TEST_F(Conversation, ALongChannelComputesOnlyTheRowsAskedForAndADeltaChangesOneRow) {
+    auto driven = std::make_shared<DrivenRoad>();
+    road = driven;
+    const auto store = makeStore();
+    const auto author = store->members().front();
+    for (int i = 0; i < 400; ++i) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.channelID = pod();
+        message.author = author;
+        message.text = "Message " + std::to_string(i);
+        message.timestamp = kReference - std::chrono::minutes(400 - i);
+        message.isSeeded = true;
+        ASSERT_TRUE(store->insertMessage(std::move(message)));
+    }
+    ConversationViewModel conversation(store, kSoline);
+    auto* model = conversation.messages();
+    const int opened = model->rowCount();
+    ASSERT_GE(opened, 400);
+    EXPECT_EQ(model->computedCount(), 0u) << "opening computes no row";
+    const auto middle = model->data(model->index(200), Model::TextRole).toString();
+    EXPECT_EQ(middle, QString::fromStdString(store->messages(pod())[200].text));
+    EXPECT_EQ(model->computedCount(), 1u);
+
+    conversation.composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(conversation.composer()->send());
+    ASSERT_TRUE(driven->waitStarted(1));
+    const int answerRow = model->rowCount() - 1;
+    const std::size_t computed = model->computedCount();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy structure(model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    const auto answer = [&] { return model->at(answerRow).text; };
+    for (const char* delta : {"Here", " is", " the plan."}) {
+        changed.clear();
+        driven->feed(delta);
+        ASSERT_TRUE(executor.runUntil([&] { return answer().endsWith(QString::fromUtf8(delta)); }));
+        ASSERT_EQ(changed.count(), 1) << delta;
+        EXPECT_EQ(changed.front().at(0).toModelIndex().row(), answerRow);
+        EXPECT_EQ(changed.front().at(1).toModelIndex().row(), answerRow);
+    }
+    EXPECT_EQ(answer(), QStringLiteral("Here is the plan."));
+    EXPECT_EQ(inserted.count() + structure.count(), 0);
+    EXPECT_LE(model->computedCount(), computed + 1) << "the other rows stay as they were";
+
+    // A row computed before and changed since is announced; one never asked for is not.
+    changed.clear();
+    conversation.composer()->pressSendButton();  // stops the run: the answer's row changes
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), answerRow);
+    EXPECT_EQ(model->at(answerRow).runState, Row::RunState::none);
+}
+
+TEST_F(Conversation, TheAuthorizationCardsButtonAuthorizesOnlyTheDriveAndOnlyWhereItCan) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    auto* model = conversation.messages();
+    const auto card = [&](std::string provider) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.channelID = pod();
+        message.kind = WorkspaceMessage::Kind::authorization;
+        message.timestamp = kReference;
+        message.authorization =
+            WorkspaceAuthorization{std::move(provider), "Scout", "Reads the briefs.", "Briefs", {}};
+        EXPECT_TRUE(store->insertMessage(message));
+        return message.id;
+    };
+    const auto row = [&](const Uuid& id) { return model->at(*model->rowOf(id)); };
+    const auto drive = card("Google Drive");
+    const auto other = card("Google Drive");
+    const auto notion = card("Notion");
+    conversation.disconnectDrive();
+    EXPECT_EQ(row(drive).authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_TRUE(row(drive).authorizationActionAvailable);
+    EXPECT_FALSE(row(drive).authorizationCanDisconnect);
+
+    // Another provider's card authorizes nothing and says why.
+    conversation.authorizeFromCard(QString::fromStdString(notion.uuidString()));
+    EXPECT_FALSE(store->state().isDriveAuthorized);
+    EXPECT_FALSE(row(notion).authorizationActionAvailable);
+    EXPECT_FALSE(row(notion).authorizationActionReason.isEmpty());
+
+    // The drive card's button reaches the store's drive flow; every drive card follows.
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    conversation.authorizeFromCard(QString::fromStdString(drive.uuidString()));
+    EXPECT_TRUE(store->state().isDriveAuthorized);
+    for (const auto& id : {drive, other}) {
+        EXPECT_EQ(row(id).authorizationStatus, QStringLiteral("Authorized"));
+        EXPECT_EQ(row(id).authorizationFolderText, QStringLiteral("Google Drive / Product"));
+        EXPECT_TRUE(row(id).authorizationCanDisconnect);
+    }
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(row(notion).authorizationStatus, QStringLiteral("Not connected"));
+    conversation.disconnectDrive();
+    EXPECT_EQ(row(other).authorizationStatus, QStringLiteral("Not connected"));
+}
+
+TEST_F(Conversation, AProductionDriveCardSaysWhyItCannotAuthorize) {
+    const auto store =
+        WorkspaceStore::create({.stateRepository = repository,
+                                .executor = executor,
+                                .dateProvider = dates,
+                                .environmentPolicy = {RuntimeDataMode::production("prod"), false},
+                                .clock = executor.clock(),
+                                .coordinatorID = kSoline});
+    const auto channel = store->addChannel("launch");
+    ConversationViewModel conversation(store, kSoline);
+    WorkspaceMessage message;
+    message.id = Uuid::random();
+    message.channelID = channel.id;
+    message.kind = WorkspaceMessage::Kind::authorization;
+    message.timestamp = kReference;
+    message.authorization =
+        WorkspaceAuthorization{"Google Drive", "Scout", "Reads the briefs.", "Briefs", {}};
+    ASSERT_TRUE(store->insertMessage(message));
+    const auto row = conversation.messages()->at(conversation.messages()->rowCount() - 1);
+    EXPECT_EQ(row.authorizationStatus, QStringLiteral("Not connected"));
+    EXPECT_FALSE(row.authorizationActionAvailable);
+    EXPECT_FALSE(row.authorizationActionReason.isEmpty());
+    conversation.authorizeFromCard(QString::fromStdString(message.id.uuidString()));
+    EXPECT_FALSE(store->state().isDriveAuthorized);
+}
+
+TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBackOnce) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    const auto invite = [&] { return conversation.startCards().at(1).toMap(); };
+    const QString id = QStringLiteral("start-card-invite-people");
+    ASSERT_EQ(invite().value("id"), id);
+
+    // Until the window shows People & access, the card says so and opens nothing.
+    EXPECT_FALSE(invite().value("available").toBool());
+    conversation.activateStartCard(id);
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
+
+    QSignalSpy cards(&conversation, &ConversationViewModel::startCardsChanged);
+    conversation.setPeoplePageAvailable(true);
+    EXPECT_EQ(cards.count(), 1);
+    EXPECT_TRUE(invite().value("available").toBool());
+    EXPECT_TRUE(invite().value("statusText").toString().isEmpty());
+
+    QSignalSpy focus(&conversation, &ConversationViewModel::startCardFocusRequested);
+    store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
+    conversation.activateStartCard(id);
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::marketplace));
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
+    EXPECT_EQ(focus.count(), 0);
+    store->setOverlayPresented(WorkspaceOverlay::people, false);
+    ASSERT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.front().at(0).toString(), id);
+
+    // A people page opened some other way hands nothing back.
+    store->setOverlayPresented(WorkspaceOverlay::people, true);
+    store->setOverlayPresented(WorkspaceOverlay::people, false);
+    EXPECT_EQ(focus.count(), 1);
+}
+
+// ---- the composer ----------------------------------------------------------------------------
+
+using Composer = ConversationFixture;
+
+TEST_F(Composer, SendIsOfferedForTextWithinTheRecordsLimit) {
+    const auto store = makeStore();
+    ComposerViewModel composer(store);
+    struct Case {
+        const char* name;
+        QString draft;
+        bool canSend;
+        bool hasLimitMessage;
+    };
+    const std::vector<Case> cases{
+        {"empty", QString(), false, false},
+        {"blank", QStringLiteral(" \n\t "), false, false},
+        {"text", QStringLiteral("hi"), true, false},
+        {"at the limit", QString(int(reply_rules::kMaxMessageCharacters), QChar(u'x')), true,
+         false},
+        {"over the limit", QString(int(reply_rules::kMaxMessageCharacters) + 1, QChar(u'x')), false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        composer.setDraft(c.draft);
+        EXPECT_EQ(composer.canSend(), c.canSend);
+        EXPECT_EQ(composer.sendButtonEnabled(), c.canSend);
+        EXPECT_EQ(!composer.limitMessage().isEmpty(), c.hasLimitMessage);
+    }
+    EXPECT_EQ(composer.limitMessage(),
+              QStringLiteral("Messages can be at most 100,000 characters; this one has 100,001."));
+    // A refused send keeps the draft.
+    const auto before = store->messages(pod()).size();
+    EXPECT_FALSE(composer.send());
+    EXPECT_EQ(composer.draft().size(), int(reply_rules::kMaxMessageCharacters) + 1);
+    EXPECT_EQ(store->messages(pod()).size(), before);
+}
+
+TEST_F(Composer, ReturnSendsAndShiftReturnLeavesTheLineBreakToTheEditor) {
+    const auto store = makeStore();
+    ComposerViewModel composer(store);
+    QSignalSpy focus(&composer, &ComposerViewModel::focusRequested);
+    const auto before = store->messages(pod()).size();
+
+    composer.setDraft(QStringLiteral("line one"));
+    composer.setCaretPosition(8);
+    EXPECT_FALSE(composer.handleReturn(Qt::ShiftModifier));
+    EXPECT_EQ(composer.draft(), QStringLiteral("line one"));
+
+    EXPECT_TRUE(composer.handleReturn(Qt::NoModifier));
+    EXPECT_EQ(store->messages(pod()).size(), before + 1);
+    EXPECT_EQ(store->messages(pod()).back().text, "line one");
+    EXPECT_TRUE(composer.draft().isEmpty());
+    EXPECT_EQ(composer.caretPosition(), 0);
+    EXPECT_TRUE(composer.showsPlaceholder());
+    EXPECT_EQ(focus.count(), 1);
+
+    // Return on an empty draft is still the composer's and sends nothing.
+    EXPECT_TRUE(composer.handleReturn(Qt::NoModifier));
+    EXPECT_EQ(store->messages(pod()).size(), before + 1);
+    EXPECT_EQ(composer.sendButtonLabel(), QStringLiteral("Send message"));
+}
+
+TEST_F(Composer, AMentionIsChosenFromTheSuggestionsAndSentWithTheMessage) {
+    const auto store = makeStore();
+    ComposerViewModel composer(store, kSoline);
+    const auto type = [&](const QString& text) {
+        composer.setDraft(text);
+        composer.setCaretPosition(static_cast<int>(text.size()));
+    };
+    type(QStringLiteral("Hi @ve"));
+    ASSERT_TRUE(composer.showsSuggestions());
+    const auto suggestions = composer.suggestions();
+    ASSERT_GE(suggestions.size(), 2);
+    // The coordinator is offered under the product's name, by its identity.
+    EXPECT_EQ(suggestions[0].toMap().value("name").toString(), QStringLiteral("Velnor"));
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(composer.highlightedIndex(), 1);
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(composer.highlightedIndex(), 0);
+
+    // Return commits the highlighted member; it does not send.
+    const auto before = store->messages(pod()).size();
+    EXPECT_TRUE(composer.handleReturn(Qt::NoModifier));
+    EXPECT_EQ(composer.draft(), QStringLiteral("Hi @Velnor "));
+    EXPECT_EQ(composer.caretPosition(), 11);
+    EXPECT_FALSE(composer.showsSuggestions());
+    ASSERT_EQ(composer.pendingMentions().size(), 1u);
+    EXPECT_EQ(composer.pendingMentions()[0].memberID, kSoline);
+    EXPECT_EQ(store->messages(pod()).size(), before);
+
+    type(QStringLiteral("Hi @Velnor what next?"));
+    ASSERT_TRUE(composer.send());
+    const auto& sent = store->messages(pod()).back();
+    ASSERT_TRUE(sent.mentions);
+    EXPECT_EQ(sent.mentions->front().memberID, kSoline);
+    EXPECT_TRUE(composer.pendingMentions().empty());
+}
+
+TEST_F(Composer, AMentionWhoseTokenIsEditedIntoALongerWordIsDroppedAndEscapeDismisses) {
+    const auto store = makeStore();
+    ComposerViewModel composer(store, kSoline);
+    const auto type = [&](const QString& text) {
+        composer.setDraft(text);
+        composer.setCaretPosition(static_cast<int>(text.size()));
+    };
+    type(QStringLiteral("@ve"));
+    composer.commitSuggestion(0);
+    ASSERT_EQ(composer.pendingMentions().size(), 1u);
+    type(QStringLiteral("@Velnors are here"));
+    EXPECT_TRUE(composer.pendingMentions().empty());
+
+    type(QStringLiteral("ask @ve"));
+    ASSERT_TRUE(composer.showsSuggestions());
+    EXPECT_TRUE(composer.handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(composer.showsSuggestions());
+    type(QStringLiteral("ask @vel"));
+    EXPECT_FALSE(composer.showsSuggestions());  // still dismissed while its query grows
+    type(QStringLiteral("ask "));
+    type(QStringLiteral("ask @vel"));
+    EXPECT_TRUE(composer.showsSuggestions());  // a new "@" asks again
+    // Without suggestions the keys are the editor's.
+    type(QStringLiteral("plain"));
+    EXPECT_FALSE(composer.handleKey(Qt::Key_Tab, Qt::NoModifier));
+}
+
+}  // namespace
+}  // namespace velnor

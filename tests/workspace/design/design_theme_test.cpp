@@ -1,0 +1,322 @@
+#include "workspace/viewmodels/design/design_theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "core/design/background_theme.h"
+#include "core/design/generated_avatar.h"
+#include "core/design/palette.h"
+#include "core/design/symbol_table.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/storage/user_defaults.h"
+#include "tests/support/fixture_http_server.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_remote_avatar.h"
+
+namespace velnor {
+namespace {
+
+TEST(AppearanceController, ReadsAndStoresTheChoiceAndFollowsTheDesktop) {
+    InMemoryUserDefaults defaults;
+    defaults.setString(appearance_mode::defaultsKey, "Dark");  // not a raw value: system
+    AppearanceController appearance(defaults);
+    EXPECT_EQ(appearance.mode(), "system");
+    EXPECT_FALSE(appearance.dark());
+
+    QSignalSpy effective(&appearance, &AppearanceController::effectiveChanged);
+    appearance.setDesktop({ColorScheme::dark, false, false});
+    EXPECT_TRUE(appearance.dark());
+    EXPECT_EQ(effective.count(), 1);
+
+    appearance.setMode("light");
+    EXPECT_FALSE(appearance.dark());
+    EXPECT_EQ(defaults.string(appearance_mode::defaultsKey), "light");
+    QSignalSpy modeChanged(&appearance, &AppearanceController::modeChanged);
+    appearance.setMode("light");  // the same again writes nothing
+    appearance.setMode("sepia");  // not a mode
+    EXPECT_EQ(modeChanged.count(), 0);
+
+    appearance.setMode("dark");
+    AppearanceController reread(defaults);
+    EXPECT_TRUE(reread.dark()) << "the choice survives a restart";
+}
+
+TEST(AppearanceController, OverridesWinOverTheDesktopsAccessibilitySettings) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setDesktop({ColorScheme::light, true, true});
+    EXPECT_TRUE(appearance.reduceMotion());
+    EXPECT_TRUE(appearance.increasedContrast());
+    appearance.setReduceMotionOverride("off");
+    appearance.setIncreasedContrastOverride("off");
+    EXPECT_FALSE(appearance.reduceMotion());
+    EXPECT_FALSE(appearance.increasedContrast());
+    EXPECT_EQ(defaults.string(AppearanceController::kReduceMotionKey), "off");
+    appearance.setDesktop({ColorScheme::light, false, false});
+    appearance.setReduceMotionOverride("on");
+    EXPECT_TRUE(appearance.reduceMotion());
+}
+
+TEST(AppearanceController, ColoursFollowTheSchemeThroughTheBoundedResolver) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    const AdaptiveColor pair{Color::white(), Color::black()};
+    EXPECT_EQ(appearance.resolve(pair), Color::white());
+    appearance.setMode("dark");
+    EXPECT_EQ(appearance.resolve(pair), Color::black());
+    for (int frame = 0; frame < 5'000; ++frame)
+        appearance.resolve(pair.opacity(frame / 5'000.0));
+    EXPECT_LE(appearance.resolver().cacheSize(), appearance.resolver().capacity());
+}
+
+TEST(DesignTheme, TokensFollowTheAppearanceAndContrast) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    DesignTheme theme(&appearance);
+    QSignalSpy changed(&theme, &DesignTheme::appearanceChanged);
+    EXPECT_EQ(theme.detailPanelFill(), QColor(Qt::white));
+    EXPECT_EQ(theme.railSurface(), theme.navigationSurface());
+    appearance.setMode("dark");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(theme.dark());
+    EXPECT_EQ(theme.detailPanelFill(), toQColor(Color::rgb(0.141, 0.145, 0.161)));
+    EXPECT_EQ(theme.frost(0.6), toQColor(Color::rgb(0.141, 0.145, 0.161, 0.6)));
+
+    const QColor muted = theme.tertiaryText();
+    appearance.setIncreasedContrastOverride("on");
+    EXPECT_EQ(theme.tertiaryText(), toQColor(velnor_palette::secondaryText.dark));
+    EXPECT_NE(theme.tertiaryText(), muted);
+    EXPECT_EQ(theme.secondaryText(), theme.primaryText());
+}
+
+TEST(DesignTheme, TypeScaleAndDerivedValues) {
+    DesignTheme theme(nullptr);  // no appearance attached: a light default of its own
+    EXPECT_FALSE(theme.dark());
+    const QFont title = theme.font("pageTitle");
+    EXPECT_EQ(title.pixelSize(), 26);
+    EXPECT_EQ(title.weight(), QFont::Bold);
+    EXPECT_EQ(title.family(), DesignTheme::roundedFamily());
+    EXPECT_EQ(theme.font("serifDisplay").family(), DesignTheme::serifFamily());
+    EXPECT_EQ(theme.font("no such style").pixelSize(), 14);
+
+    const auto sprite = theme.pixelSprite("abc");
+    EXPECT_EQ(sprite["tint"].value<QColor>(), toQColor(PixelSpriteAvatarView::tints[4]));
+    EXPECT_EQ(sprite["cells"].toList().size(), 10);
+    const auto orb = theme.zaviAvatar("abc");
+    EXPECT_EQ(orb["family"], "bloom");
+    EXPECT_EQ(orb["paletteName"], "Aurora Pink");
+    EXPECT_EQ(theme.zaviAvatar("")["family"], "silk");
+
+    const auto member = theme.memberAvatar("Ada", false, "blue", "portrait:ada");
+    EXPECT_EQ(member["kind"], "humanStyle");
+    EXPECT_EQ(theme.memberAvatar("Captain Tangent", true, "neutral", "")["kind"], "pixelSprite");
+    EXPECT_EQ(theme.memberAvatar("Scout", true, "neutral", "https://a.b/c.png")["kind"], "remote");
+    EXPECT_EQ(theme.initials("design team"), "DT");
+    EXPECT_EQ(theme.identityFill(QVariant()), theme.neutralFill());
+    EXPECT_EQ(theme.identityFill(99), theme.neutralFill());
+    EXPECT_EQ(theme.identityFill(1), toQColor(WorkspaceBackgroundTheme::theme(1).previewBottom));
+
+    const auto layers = theme.ambientLayers(-1, 800, 600);
+    EXPECT_EQ(layers["showroomOpacity"].toDouble(), 1);
+    EXPECT_EQ(layers["base"].value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(theme.selectableThemeIndices().size(), 19);
+}
+
+// The symbol names the views use, as the extraction script listed them.
+std::vector<std::string> usedSymbolNames() {
+    std::ifstream in(std::string(VELNOR_RESOURCES_DIR) + "/symbols/symbol_names.txt");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            names.push_back(line);
+    return names;
+}
+
+TEST(Symbols, EveryUsedNameHasABundledIconAndAnUnknownNameIsCaught) {
+    QFile file(QStringLiteral(":/symbols/symbol_table.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string error;
+    const auto table = SymbolTable::parse(file.readAll().toStdString(), &error);
+    ASSERT_TRUE(table) << error;
+
+    const auto names = usedSymbolNames();
+    ASSERT_GT(names.size(), 100u);
+    for (const auto& name : names)
+        EXPECT_TRUE(table->contains(name)) << "no icon for the symbol name " << name;
+    for (const auto& path : table->iconPaths())
+        EXPECT_TRUE(
+            QFile::exists(QStringLiteral(":/symbols/icons/") + QString::fromStdString(path)))
+            << path;
+
+    DesignTheme theme(nullptr);
+    // An unknown name still draws something: the unknown-symbol icon, never a blank.
+    EXPECT_FALSE(theme.symbolSource("no.such.symbol").isEmpty());
+    EXPECT_EQ(theme.symbolSource("sun.max").scheme(), "qrc");
+}
+
+QByteArray png(QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+TEST(RemoteAvatarService, DecodesAtDisplaySizeAndRefusesWhatIsNoPicture) {
+    const QImage wide = RemoteAvatarService::decode(png({400, 200}), {32, 32});
+    EXPECT_EQ(wide.size(), QSize(64, 32)) << "covers the circle; the drawing crops the rest";
+    EXPECT_EQ(RemoteAvatarService::decode(png({10, 10}), {32, 32}).size(), QSize(10, 10))
+        << "never enlarged";
+    EXPECT_TRUE(RemoteAvatarService::decode("not a picture", {32, 32}).isNull());
+    EXPECT_TRUE(RemoteAvatarService::decode(png({9000, 2}), {32, 32}).isNull());
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// Creates a design component in an engine whose Theme reads `appearance`.
+std::unique_ptr<QObject> createComponent(QQmlEngine& engine, const QString& file,
+                                         const QVariantMap& properties) {
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/") + file));
+    return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+}
+
+TEST(DesignMotion, ReduceMotionStopsSpinShimmerAndTheRing) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    const auto spinner = createComponent(engine, "Spinner.qml", {{"running", true}});
+    const auto shimmer =
+        createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
+    ASSERT_TRUE(spinner && shimmer);
+    EXPECT_TRUE(spinner->property("spinning").toBool());
+    EXPECT_TRUE(shimmer->property("animating").toBool());
+
+    appearance.setReduceMotionOverride("on");
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    EXPECT_FALSE(shimmer->property("animating").toBool());
+    const double angle = spinner->property("angle").toDouble();
+    EXPECT_EQ(std::fmod(angle, 360.0), 0.0) << "rests upright at once";
+
+    appearance.setReduceMotionOverride("off");
+    spinner->setProperty("running", false);
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
+}
+
+// The software renderer draws nothing of an item seen through a shader: the floating panel then
+// clips its content to its box and the shimmer keeps to its plain text.
+TEST(DesignShaders, UnderTheSoftwareRendererNothingIsSeenThroughAShader) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    const auto shaderEffects = [](const QObject& root) {
+        int count = 0;
+        for (const QObject* child : root.findChildren<QObject*>())
+            count += QByteArray(child->metaObject()->className()).contains("ShaderEffect") ? 1 : 0;
+        return count;
+    };
+    for (const bool software : {false, true}) {
+        if (software)
+            qputenv("QT_QUICK_BACKEND", "software");
+        QQmlEngine engine;
+        DesignTheme::attach(engine, appearance);
+        const auto panel =
+            createComponent(engine, "FloatingPanel.qml", {{"width", 200}, {"height", 120}});
+        const auto shimmer =
+            createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
+        qunsetenv("QT_QUICK_BACKEND");
+        ASSERT_TRUE(panel && shimmer);
+        EXPECT_EQ(panel->property("roundsContent").toBool(), !software) << software;
+        // The content holder: through a layer and its shader, or clipped to the box.
+        int layered = 0, clipped = 0;
+        for (const QQuickItem* item : qobject_cast<QQuickItem*>(panel.get())->childItems()) {
+            const auto* layer = item->property("layer").value<QObject*>();
+            layered += layer && layer->property("enabled").toBool() ? 1 : 0;
+            clipped += item->clip() && item->childItems().isEmpty() ? 1 : 0;
+        }
+        EXPECT_EQ(layered, software ? 0 : 1) << software;
+        EXPECT_EQ(clipped, software ? 1 : 0) << software;
+        EXPECT_EQ(shaderEffects(*shimmer) > 0, !software) << software;
+    }
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(AppearanceController, AppliedToTheApplicationThePaletteFollowsTheScheme) {
+    const QPalette before = QGuiApplication::palette();
+    {
+        InMemoryUserDefaults defaults;
+        AppearanceController appearance(defaults);
+        appearance.setMode("dark");
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
+                  before.color(QPalette::Window))
+            << "nothing changes until asked";
+        appearance.applyToApplication();
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
+                  toQColor(velnor_palette::backdropWash.dark));
+        appearance.setMode("light");
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Text),
+                  toQColor(velnor_palette::primaryText.light));
+    }
+    QGuiApplication::setPalette(before);
+}
+
+TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
+    EXPECT_TRUE(AppearanceFonts::load().isEmpty())
+        << "fonts-inter, fonts-quicksand, fonts-noto-core";
+    EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
+    EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
+    EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST(RemoteAvatarService, LoadsNothingButHttpsAndAnswersAFailureWithNoPicture) {
+    FixtureHttpServer plain;
+    plain.on("GET", "/a.png", FixtureResponse::text(200, png({8, 8}).toStdString(), "image/png"));
+    FixtureHttpServer untrusted(FixtureHttpServer::Scheme::httpsUntrusted);
+    untrusted.on("GET", "/a.png",
+                 FixtureResponse::text(200, png({8, 8}).toStdString(), "image/png"));
+    RemoteAvatarService service(std::make_shared<CurlHttpTransport>());
+    QObject receiver;
+    for (const auto& address : {QString::fromStdString(plain.url("/a.png")),
+                                QString::fromStdString(untrusted.url("/a.png"))}) {
+        std::optional<QImage> answer;
+        service.load(address, {16, 16}, &receiver, [&](QImage image) { answer = image; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        EXPECT_TRUE(answer->isNull()) << address.toStdString();
+    }
+    EXPECT_EQ(plain.requestCount(), 0u) << "a picture is never fetched in the clear";
+}
+
+}  // namespace
+}  // namespace velnor

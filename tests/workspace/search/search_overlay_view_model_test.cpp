@@ -1,0 +1,127 @@
+// The search overlay's decisions without a window: the query kept in the store, scopes, the one
+// highlight moved by keys and pointer, what Return opens, and rows that carry user text only as
+// plain text or as escaped markup.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/search/search_overlay_view_model.h"
+
+namespace velnor {
+namespace {
+
+struct SearchOverlayTest : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    SearchOverlayViewModel overlay{store};
+
+    QString kindAt(int row) {
+        auto* m = overlay.results();
+        return m->data(m->index(row), SearchOverlayListModel::KindRole).toString();
+    }
+};
+
+TEST_F(SearchOverlayTest, PresentingStartsFreshAndDismissingClearsTheQuery) {
+    QAbstractItemModelTester tester(overlay.results(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy focus(&overlay, &SearchOverlayViewModel::focusFieldRequested);
+    overlay.present();
+    EXPECT_TRUE(overlay.isPresented());
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_TRUE(overlay.hasAnyResult());
+    EXPECT_EQ(overlay.activeIndex(), 0);
+    overlay.setQuery(QStringLiteral(" "));
+    EXPECT_TRUE(overlay.showsClearButton());
+    overlay.dismiss();
+    EXPECT_FALSE(overlay.isPresented());
+    EXPECT_EQ(store->state().globalSearchText, "");
+}
+
+TEST_F(SearchOverlayTest, ArrowsClampReturnOpensAndScopesResetTheHighlight) {
+    overlay.present();
+    const int count = static_cast<int>(overlay.layout().rows.size());
+    ASSERT_GT(count, 2);
+    overlay.moveSelection(-1);
+    EXPECT_EQ(overlay.activeIndex(), 0);
+    for (int i = 0; i < count + 3; ++i)
+        overlay.moveSelection(1);
+    EXPECT_EQ(overlay.activeIndex(), count - 1);
+    overlay.selectScope(QStringLiteral("People"));
+    EXPECT_EQ(overlay.activeIndex(), 0);
+    EXPECT_EQ(kindAt(1), "member");
+    // Return on a person closes the overlay and opens nothing.
+    const auto selected = store->selectedChannelID();
+    overlay.openActiveResult();
+    EXPECT_FALSE(overlay.isPresented());
+    EXPECT_EQ(store->selectedChannelID(), selected);
+}
+
+TEST_F(SearchOverlayTest, ReturnOnAChannelOpensItAndAFileShowsTheFilesTab) {
+    overlay.present();
+    overlay.selectScope(QStringLiteral("Channels"));
+    overlay.moveSelection(1);
+    const auto target = overlay.results()
+                            ->data(overlay.results()->index(2), SearchOverlayListModel::IdRole)
+                            .toString();
+    overlay.openActiveResult();
+    EXPECT_FALSE(overlay.isPresented());
+    ASSERT_TRUE(store->selectedChannelID());
+    EXPECT_EQ(QStringLiteral("channel-") +
+                  QString::fromStdString(store->selectedChannelID()->uuidString()),
+              target);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
+}
+
+TEST_F(SearchOverlayTest, ViewAllLiftsTheCapAndKeepsTheOverlayOpen) {
+    overlay.present();
+    // A query every fixture channel name holds a letter of is not guaranteed; use the channels
+    // scope with an empty query first, then a one-letter query.
+    overlay.setQuery(QStringLiteral("e"));
+    if (!overlay.layout().hasHiddenResults)
+        GTEST_SKIP() << "the fixture has too few matches";
+    const int viewAll = overlay.layout().viewAllIndex;
+    overlay.hover(viewAll);
+    overlay.openActiveResult();
+    EXPECT_TRUE(overlay.isPresented());
+    EXPECT_EQ(overlay.activeIndex(), viewAll);
+    EXPECT_FALSE(overlay.layout().hasHiddenResults);
+    // Typing again collapses the sections.
+    overlay.setQuery(QStringLiteral("en"));
+    EXPECT_EQ(overlay.activeIndex(), 0);
+}
+
+TEST_F(SearchOverlayTest, UserTextIsEscapedAndOnlyTheMatchIsMarked) {
+    WorkspaceMember m;
+    m.id = Uuid::random();
+    m.name = "<b>Zed</b> & co";
+    store->addMembers({m});
+    overlay.present();
+    overlay.setQuery(QStringLiteral("zed"));
+    auto* model = overlay.results();
+    int found = 0;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->data(model->index(i), SearchOverlayListModel::TitleRole) != "<b>Zed</b> & co")
+            continue;
+        ++found;
+        EXPECT_EQ(model->data(model->index(i), SearchOverlayListModel::TitleMarkupRole).toString(),
+                  "&lt;b&gt;<span style=\"background-color:#ffe8d7\">Zed</span>&lt;/b&gt; "
+                  "&amp; co");
+    }
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(SearchOverlayTest, TheScopeMenuSaysWhatItSearches) {
+    overlay.present();
+    EXPECT_EQ(overlay.scopeMenuTitle(), "Across this workspace");
+    ASSERT_TRUE(store->selectedChannel());
+    overlay.setSearchesWholeWorkspace(false);
+    EXPECT_EQ(overlay.scopeMenuTitle(),
+              QStringLiteral("In #") + QString::fromStdString(store->selectedChannel()->name));
+    EXPECT_EQ(overlay.scopeMenuEntries().size(), 2);
+}
+
+}  // namespace
+}  // namespace velnor

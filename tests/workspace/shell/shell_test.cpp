@@ -1,0 +1,419 @@
+// The application shell: window placement, the workspace commands, the new-channel sheet, the
+// desktop's prompts awaited by workers, and the version recheck on returning to the foreground.
+
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/concurrency/task.h"
+#include "core/platform/json/iso8601.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/services/release/update_servicing.h"
+#include "core/stores/admission/client_version_admission_store.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/test_auth_store.h"
+#include "workspace/app/window_placement.h"
+#include "workspace/services/desktop_services.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
+
+namespace velnor {
+namespace {
+
+namespace wp = window_placement;
+
+TEST(WindowPlacement, TheFirstFrameFollowsTheScreen) {
+    const struct {
+        wp::Frame usable;
+        double width;
+        double height;
+    } rows[] = {
+        {{0, 0, 2000, 1200}, 1518, 1036},
+        {{0, 0, 1280, 800}, 1518 * (756.0 / 1036), 756},
+        {{0, 0, 800, 600}, 1518 * (640.0 / 1036), 640},
+    };
+    for (const auto& row : rows) {
+        const auto frame = wp::initialFrame(row.usable);
+        EXPECT_NEAR(frame.width, row.width, 0.01) << row.usable.width;
+        EXPECT_NEAR(frame.height, row.height, 0.01) << row.usable.width;
+        EXPECT_NEAR(frame.x + frame.width / 2, row.usable.width / 2, 0.01);
+        EXPECT_NEAR(frame.y + frame.height / 2, row.usable.height / 2, 0.01);
+    }
+    // Centred on the screen's own area, wherever that is on the desktop.
+    const auto second = wp::initialFrame({2000, 100, 2000, 1200});
+    EXPECT_DOUBLE_EQ(second.x, 2000 + 241);
+    EXPECT_DOUBLE_EQ(second.y, 100 + 82);
+}
+
+TEST(WindowPlacement, EachScreenRemembersItsOwnFrameWhileItFits) {
+    InMemoryUserDefaults defaults;
+    const wp::Frame usable{0, 0, 2000, 1200};
+    const std::string laptop = wp::screenKey("eDP-1", 2000, 1200);
+    const std::string monitor = wp::screenKey("DP-2", 2560, 1440);
+    wp::remember(defaults, laptop, {10, 20, 1200, 900});
+    EXPECT_EQ(wp::placement(defaults, laptop, usable), (wp::Frame{10, 20, 1200, 900}));
+    EXPECT_EQ(wp::placement(defaults, monitor, {0, 0, 2560, 1440}),
+              wp::initialFrame({0, 0, 2560, 1440}));
+    // The screen shrank: the old frame would hang off it, so the rule places the window again.
+    EXPECT_EQ(wp::placement(defaults, laptop, {0, 0, 1000, 800}),
+              wp::initialFrame({0, 0, 1000, 800}));
+    // Frames below the minimum are not kept; a damaged record is ignored.
+    wp::remember(defaults, monitor, {0, 0, 300, 200});
+    EXPECT_EQ(wp::placement(defaults, monitor, {0, 0, 2560, 1440}),
+              wp::initialFrame({0, 0, 2560, 1440}));
+    defaults.setValue(wp::defaultsKey, Json{{laptop, {{"x", "left"}}}});
+    EXPECT_EQ(wp::placement(defaults, laptop, usable), wp::initialFrame(usable));
+}
+
+struct ShellTest : ::testing::Test {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{testing_workspace::kReference};
+    std::shared_ptr<WorkspaceStore> store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = dates,
+        .environmentPolicy = testing_workspace::qaPolicy(),
+        .clock = executor.clock(),
+    });
+    DesktopPromptsViewModel prompts;
+    UnavailableUpdateService updates;
+    InMemoryUserDefaults defaults;
+    ShellViewModel shell{store, prompts, updates, defaults};
+};
+
+TEST_F(ShellTest, WorkspaceCommands) {
+    EXPECT_EQ(shell.tabTitles(), (QStringList{"Channel", "Files", "Calendar", "Signals"}));
+    shell.selectTab(2);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::calendar);
+    shell.selectTab(7);
+    EXPECT_EQ(shell.selectedTab(), 2);
+
+    shell.toggleSearch();
+    EXPECT_TRUE(shell.searchPresented());
+    shell.toggleSearch();
+    EXPECT_FALSE(shell.searchPresented());
+
+    EXPECT_EQ(shell.sidebarCommandTitle(), "Collapse Sidebar");
+    shell.toggleSidebar();
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(shell.sidebarCommandTitle(), "Expand Sidebar");
+
+    shell.newChannel();
+    EXPECT_TRUE(store->isNewMessageActive());
+    EXPECT_FALSE(store->state().isNewChannelPresented);
+
+    shell.checkForUpdates();
+    EXPECT_EQ(updates.checkCount(), 1);
+}
+
+TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {
+    EXPECT_TRUE(shell.handleShortcut(Qt::Key_3, Qt::ControlModifier));
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::calendar);
+    EXPECT_TRUE(shell.handleShortcut(Qt::Key_K, Qt::ControlModifier));
+    EXPECT_TRUE(shell.handleShortcut(Qt::Key_K, Qt::ControlModifier));
+    EXPECT_FALSE(store->state().isSearchPresented);  // twice: shown, then hidden
+    EXPECT_TRUE(shell.handleShortcut(Qt::Key_B, Qt::ControlModifier));
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
+    // Plain letters and other modifiers are typing, not commands.
+    EXPECT_FALSE(shell.handleShortcut(Qt::Key_B, Qt::NoModifier));
+    EXPECT_FALSE(shell.handleShortcut(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(shell.handleShortcut(Qt::Key_5, Qt::ControlModifier));
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
+    QSignalSpy menu(&shell, &ShellViewModel::menuRequested);
+    EXPECT_TRUE(shell.handleShortcut(Qt::Key_F10, Qt::NoModifier));
+    EXPECT_EQ(menu.count(), 1);
+}
+
+TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
+    IconRailViewModel rail(store);
+    const auto presences = [&] {
+        QStringList list;
+        for (const auto& row : rail.destinations())
+            list << row.toMap()["presence"].toString();
+        return list;
+    };
+    EXPECT_EQ(presences(), (QStringList{"resting", "selected", "resting", "resting", "resting",
+                                        "resting", "resting", "resting"}));
+    rail.activate(0);  // Search collapses the sidebar first, then shows the overlay
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
+    EXPECT_TRUE(store->state().isSearchPresented);
+    EXPECT_EQ(presences()[0], "selected");
+    rail.activate(0);
+    EXPECT_FALSE(store->state().isSearchPresented);
+    rail.activate(3);  // Files
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+    EXPECT_EQ(presences()[3], "selected");
+    rail.activate(1);  // Channels is the one destination that opens the sidebar
+    EXPECT_FALSE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
+    // Without a mounted tenant, Connectors and Plugins are off and say why.
+    const auto connectors = rail.destinations()[4].toMap();
+    EXPECT_FALSE(connectors["enabled"].toBool());
+    EXPECT_EQ(connectors["hint"].toString(), "Open an active workspace to manage connectors.");
+    EXPECT_EQ(rail.toggleLabel(), "Collapse sidebar");
+    rail.toggleSidebar();
+    EXPECT_EQ(rail.toggleValue(), "Sidebar collapsed");
+
+    store->showNewMessage();
+    EXPECT_TRUE(rail.newMessageActive());
+    const auto inbox = rail.newMessageButtons()[1].toMap();
+    EXPECT_TRUE(inbox["label"].toString().startsWith("Inbox"));
+    rail.activateNewMessageButton(1);
+    EXPECT_FALSE(store->isNewMessageActive());
+    EXPECT_FALSE(store->state().isSidebarCollapsed);
+}
+
+TEST_F(ShellTest, TheNewChannelSheetCreatesOnlyANamedChannel) {
+    shell.setNewChannelPresented(true);
+    const auto count = store->channels().size();
+    for (const char* blank : {"", "   ", "\n  \t"}) {
+        EXPECT_FALSE(ShellViewModel::canCreateChannel(blank));
+        EXPECT_FALSE(shell.createChannel(blank));
+    }
+    EXPECT_EQ(store->channels().size(), count);
+    EXPECT_TRUE(shell.newChannelPresented());
+
+    EXPECT_TRUE(shell.createChannel("  Launch  plans \n"));
+    ASSERT_EQ(store->channels().size(), count + 1);
+    EXPECT_EQ(store->selectedChannel()->name, "Launch  plans");
+    EXPECT_FALSE(store->selectedChannel()->parentID);
+    EXPECT_FALSE(shell.newChannelPresented());
+}
+
+// A worker asks and waits; the main thread answers through the prompt.
+struct DesktopServicesTest : ::testing::Test {
+    ManualMainExecutor executor;
+    ToolApprovalModeController mode;
+    DesktopPromptsViewModel prompts;
+    DesktopServices services{executor, mode, prompts};
+
+    // Runs `ask` on a worker, pumping the main thread until the prompt shows `kind` (or the
+    // worker finishes without one), then `answer`s it on the main thread.
+    template <typename Result>
+    std::pair<Result, bool> askOnWorker(std::function<Result(std::stop_token)> ask,
+                                        const std::function<void()>& answer,
+                                        bool cancelInstead = false) {
+        std::atomic<bool> done = false;
+        Result result{};
+        std::jthread worker([&](std::stop_token stop) {
+            result = ask(stop);
+            done = true;
+        });
+        bool prompted = false;
+        while (!done) {
+            executor.runUntilIdle();
+            if (!prompted && !prompts.kind().isEmpty()) {
+                prompted = true;
+                if (cancelInstead)
+                    worker.request_stop();
+                else
+                    answer();
+            }
+            std::this_thread::yield();
+        }
+        worker.join();
+        executor.runUntilIdle();
+        return {result, prompted};
+    }
+};
+
+TEST_F(DesktopServicesTest, TheApprovalModeDecidesWhetherToAsk) {
+    mode.setModeName("approveForMe");
+    auto [schedule, askedForSchedule] = askOnWorker<bool>(
+        [&](std::stop_token stop) {
+            return services.confirmAgentTool("create_schedule", "{}", stop);
+        },
+        [] {});
+    EXPECT_TRUE(schedule);
+    EXPECT_FALSE(askedForSchedule);
+
+    auto [approved, asked] = askOnWorker<bool>(
+        [&](std::stop_token stop) {
+            return services.confirmAgentTool("send_message", R"({"to":"#general"})", stop);
+        },
+        [&] {
+            EXPECT_EQ(prompts.kind(), "approval");
+            EXPECT_EQ(prompts.title(), "Allow this agent action?");
+            EXPECT_EQ(prompts.acceptText(), "Approve");
+            EXPECT_FALSE(prompts.message().isEmpty());
+            prompts.approve();
+        });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(approved);
+
+    mode.setModeName("askForApproval");
+    auto [refused, askedAgain] = askOnWorker<bool>(
+        [&](std::stop_token stop) {
+            return services.confirmAgentTool("create_schedule", "", stop);
+        },
+        [&] { prompts.refuse(); });
+    EXPECT_TRUE(askedAgain);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(prompts.pendingCount(), 0);
+}
+
+TEST_F(DesktopServicesTest, AWorkerThatStopsWaitingWithdrawsItsQuestion) {
+    auto [approved, asked] = askOnWorker<bool>(
+        [&](std::stop_token stop) { return services.confirmAgentTool("run_shell", "ls", stop); },
+        [] {}, /*cancelInstead=*/true);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(approved);
+    EXPECT_EQ(prompts.pendingCount(), 0);
+    EXPECT_TRUE(prompts.kind().isEmpty());
+}
+
+TEST_F(DesktopServicesTest, OnTheMainThreadItRefusesInsteadOfBlocking) {
+    EXPECT_FALSE(services.confirmAgentTool("run_shell", "ls", {}));
+    EXPECT_TRUE(services.chooseAttachments(true, {}).empty());
+    EXPECT_EQ(prompts.pendingCount(), 0);
+}
+
+TEST_F(DesktopServicesTest, PickersReturnLocalChoicesOrNothing) {
+    auto [files, asked] = askOnWorker<std::vector<std::string>>(
+        [&](std::stop_token stop) { return services.chooseAttachments(true, stop); },
+        [&] {
+            EXPECT_EQ(prompts.kind(), "attachments");
+            EXPECT_TRUE(prompts.multipleSelection());
+            prompts.choose({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.com/b"),
+                            QUrl::fromLocalFile("/tmp/c.png")});
+        });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(files, (std::vector<std::string>{"/tmp/a.txt", "/tmp/c.png"}));
+
+    auto [none, askedAgain] = askOnWorker<std::vector<std::string>>(
+        [&](std::stop_token stop) { return services.chooseAttachments(false, stop); },
+        [&] { prompts.cancel(); });
+    EXPECT_TRUE(none.empty());
+
+    auto [folder, askedFolder] = askOnWorker<std::optional<std::string>>(
+        [&](std::stop_token stop) { return services.chooseFolder(stop); },
+        [&] {
+            EXPECT_EQ(prompts.title(), "Connect folder");
+            prompts.choose({QUrl::fromLocalFile("/home/ada/project")});
+        });
+    EXPECT_EQ(folder, "/home/ada/project");
+}
+
+TEST(DesktopUrlOpener, OnlyWebAndMailLinksOpen) {
+    const struct {
+        const char* url;
+        bool openable;
+    } rows[] = {
+        {"https://example.com/a?b=c", true},
+        {"http://example.com", true},
+        {"mailto:ada@example.com", true},
+        {"file:///etc/passwd", false},
+        {"velnor://workspace/open", false},
+        {"javascript:alert(1)", false},
+        {"/relative/path", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QtURLOpener::isOpenable(row.url), row.openable) << row.url;
+}
+
+// ---- returning to the foreground ----------------------------------------------------------------
+
+class ScriptedPolicies final : public ClientVersionPolicyFetching {
+  public:
+    ClientVersionPolicy fetchPolicy(ClientVersionPlatform, std::stop_token) const override {
+        std::lock_guard lock(mutex_);
+        ++fetches_;
+        if (!policy_)
+            throw ClientVersionPolicyError(ClientVersionPolicyErrorCode::unavailable);
+        return *policy_;
+    }
+    void set(std::optional<ClientVersionPolicy> policy) {
+        std::lock_guard lock(mutex_);
+        policy_ = std::move(policy);
+    }
+    int fetches() const {
+        std::lock_guard lock(mutex_);
+        return fetches_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable int fetches_ = 0;
+    std::optional<ClientVersionPolicy> policy_;
+};
+
+ClientVersionPolicy policyRequiring(const char* minimum, int revision = 1) {
+    return ClientVersionPolicy::make(revision, ClientVersionPlatform::linuxDesktop,
+                                     ClientVersionPolicyMode::enforce, minimum, 1, std::nullopt,
+                                     *iso8601::parse("2026-05-01T12:00:00Z"));
+}
+
+struct ForegroundTest : ::testing::Test {
+    ManualMainExecutor executor;
+    struct JoinReleasedWorkers {
+        ~JoinReleasedWorkers() { joinAbandonedWorkers(); }
+    } joinReleasedWorkers;
+    std::shared_ptr<AuthStore> auth =
+        testing::makeTestAuthStore(executor, AuthConfigurationUnconfigured{});
+    std::shared_ptr<ScriptedPolicies> policies = std::make_shared<ScriptedPolicies>();
+    std::shared_ptr<ClientVersionAdmissionStore> admission = ClientVersionAdmissionStore::create({
+        .requiresCheck = true,
+        .shortVersion = "2.4.0",
+        .build = "100",
+        .repository = policies,
+        .executor = executor,
+    });
+    LaunchGateViewModel gate{admission, auth};
+    std::chrono::steady_clock::time_point now{};
+
+    void SetUp() override {
+        gate.setNow([this] { return now; });
+        policies->set(policyRequiring("1.0.0"));
+        gate.activate();
+        settle();
+    }
+    void settle() {
+        executor.runUntil([&] { return !admission->isFetching(); });
+    }
+    void awayFor(std::chrono::minutes minutes) {
+        gate.applicationInactive();
+        now += minutes;
+        gate.applicationActive();
+    }
+};
+
+TEST_F(ForegroundTest, ShortFocusChangesDoNotRecheck) {
+    EXPECT_EQ(gate.screenName(), "workspace");
+    const int fetches = policies->fetches();
+    awayFor(std::chrono::minutes(9));
+    settle();
+    EXPECT_EQ(policies->fetches(), fetches);
+    EXPECT_FALSE(admission->isFetching());
+}
+
+TEST_F(ForegroundTest, ALongAbsenceRechecksAndKeepsTheWindowUnlessTheBuildIsRefused) {
+    const int fetches = policies->fetches();
+    policies->set(std::nullopt);  // the backend cannot be reached this time
+    awayFor(std::chrono::minutes(10));
+    EXPECT_EQ(admission->state().kind, ClientVersionAdmissionState::Kind::checking);
+    EXPECT_EQ(gate.screenName(), "workspace");  // in place while the recheck runs
+    settle();
+    EXPECT_EQ(policies->fetches(), fetches + 1);
+    EXPECT_EQ(admission->state().kind, ClientVersionAdmissionState::Kind::failed);
+    EXPECT_EQ(gate.screenName(), "workspace");
+
+    policies->set(policyRequiring("9.0.0", 2));
+    awayFor(std::chrono::minutes(30));
+    settle();
+    EXPECT_EQ(gate.screenName(), "minimumVersion");
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,207 @@
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using Kind = WorkspaceChannel::Kind;
+using Role = ChannelSidebarListModel::Role;
+
+struct SidebarFixture : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store;
+    std::unique_ptr<ChannelSidebarViewModel> sidebar;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    Timestamp now;
+
+    void make(std::vector<WorkspaceChannel> channels) {
+        store = makeStore(EnvironmentPolicy::productionLike());
+        store->installSpace({Uuid::random(), "Scratch", std::nullopt, kReference},
+                            std::move(channels), {});
+        store->switchToSpace(WorkspaceSpace::defaultID(), false);
+        sidebar = std::make_unique<ChannelSidebarViewModel>(store);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->channels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    WorkspaceChannel channel(std::string name, std::optional<Uuid> parent = std::nullopt,
+                             std::chrono::hours age = std::chrono::hours(1)) {
+        const auto at = executor.clock().now() - age;
+        return WorkspaceChannel(Uuid::random(), std::move(name), Kind::channel, at, at, 0, 2, false,
+                                std::nullopt, std::nullopt, parent);
+    }
+
+    QStringList names() const {
+        QStringList out;
+        for (const auto& row : sidebar->model().rows())
+            out << row.name;
+        return out;
+    }
+    QVariant role(int row, int role) const {
+        return sidebar->channels()->data(sidebar->channels()->index(row, 0), role);
+    }
+};
+
+TEST_F(SidebarFixture, OneChangedChannelRepaintsOneRowAndNeverResets) {
+    auto a = channel("alpha");
+    auto b = channel("beta");
+    auto c = channel("gamma");
+    make({a, b, c});
+    QSignalSpy changed(sidebar->channels(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(sidebar->channels(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(sidebar->channels(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(sidebar->channels(), &QAbstractItemModel::rowsMoved);
+
+    WorkspaceChannel::IdentityRecord emoji;
+    emoji.emojiGlyph = "\U0001F680";
+    emoji.emojiAccessibilityLabel = "Rocket";
+    emoji.sourceRawValue = "channelCreation";
+    emoji.verifiedAt = kReference;
+    store->setChannelIdentity(emoji, b.id);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(role(1, Role::accessibleNameRole).toString(),
+              QStringLiteral("Channel beta, Channel emoji, Rocket"));
+
+    // Under the recent filter a new message moves its channel to the top: one move, no reset.
+    sidebar->selectFilter(QStringLiteral("recent"));
+    changed.clear();
+    auto m = message(c.id, "news", 0);
+    m.timestamp = executor.clock().now();
+    store->mergeRemoteMessages({m}, c.id);
+    EXPECT_EQ(names(), (QStringList{"gamma", "alpha", "beta"}));
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(inserted.size(), 0);
+}
+
+TEST_F(SidebarFixture, SelectingARowOpensItsChannelAndFollowsTheSelection) {
+    auto a = channel("alpha");
+    auto b = channel("beta");
+    make({a, b});
+    QSignalSpy selected(sidebar.get(), &ChannelSidebarViewModel::selectedRowChanged);
+    sidebar->openChannel(1);
+    EXPECT_EQ(store->selectedChannelID(), b.id);
+    EXPECT_EQ(sidebar->selectedRow(), 1);
+    EXPECT_TRUE(role(1, Role::isSelectedRole).toBool());
+    EXPECT_FALSE(role(0, Role::isSelectedRole).toBool());
+    EXPECT_EQ(selected.size(), 1);
+    sidebar->openChannel(7);  // no such row
+    EXPECT_EQ(store->selectedChannelID(), b.id);
+}
+
+TEST_F(SidebarFixture, AccessibleValuesSayNestingAndPin) {
+    auto parent = channel("parent");
+    auto kid = channel("kid", parent.id);
+    auto orphan = channel("orphan", Uuid::random());
+    make({parent, kid, orphan});
+    store->togglePin(kid.id);
+    struct Case {
+        const char* name;
+        const char* value;
+    } cases[] = {{"parent", ""},
+                 {"kid", "Sub-channel of parent, Pinned"},
+                 {"orphan", "Sub-channel, parent not listed"}};
+    for (const auto& c : cases) {
+        const auto row = static_cast<int>(names().indexOf(QString::fromUtf8(c.name)));
+        ASSERT_GE(row, 0) << c.name;
+        EXPECT_EQ(role(row, Role::accessibleValueRole).toString(), QString::fromUtf8(c.value))
+            << c.name;
+    }
+    EXPECT_TRUE(role(0, Role::canAddSubchannelRole).toBool());
+    EXPECT_FALSE(role(1, Role::canAddSubchannelRole).toBool());
+    EXPECT_EQ(role(1, Role::pinActionTitleRole).toString(), QStringLiteral("Unpin"));
+}
+
+TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
+    make({});
+    EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("No channels yet"));
+    EXPECT_EQ(sidebar->emptyDetail(), QStringLiteral("Create one with New channel above."));
+
+    sidebar->showArchived();
+    EXPECT_TRUE(sidebar->isArchivedFilter());
+    EXPECT_EQ(sidebar->optionsAccessibleValue(), QStringLiteral("Archived filter active"));
+    EXPECT_EQ(sidebar->archivedMenuSymbol(), QStringLiteral("checkmark"));
+    EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("Nothing archived"));
+    for (const auto& chip : sidebar->filterChips())
+        EXPECT_FALSE(chip.toMap()[QStringLiteral("active")].toBool());
+
+    sidebar->selectFilter(QStringLiteral("unread"));
+    EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("No channels match"));
+    EXPECT_TRUE(sidebar->emptyOffersClearSearch());
+    const auto chips = sidebar->filterChips();
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[1].toMap()[QStringLiteral("accessibleValue")].toString(),
+              QStringLiteral("Active filter"));
+
+    // Clearing the search is saved like a chip, so the stored filter follows the shown one.
+    sidebar->setSearchText(QStringLiteral("zzz"));
+    settle(*store);
+    const int saves = repository->saveCalls();
+    sidebar->clearSearch();
+    settle(*store);
+    EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
+    EXPECT_TRUE(store->state().searchText.empty());
+    EXPECT_EQ(repository->saveCalls(), saves + 1);
+    ASSERT_TRUE(repository->record());
+}
+
+TEST_F(SidebarFixture, SearchNarrowsRowsAndTheFieldClosesEmptyingIt) {
+    make({channel("Caf\u00e9 plans"), channel("roadmap")});
+    sidebar->openSearchField();
+    EXPECT_TRUE(sidebar->isSearchFieldVisible());
+    sidebar->setSearchText(QStringLiteral("CAFE"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Caf\u00e9 plans")});
+    sidebar->closeSearchField();
+    EXPECT_FALSE(sidebar->isSearchFieldVisible());
+    EXPECT_EQ(names().size(), 2);
+}
+
+TEST_F(SidebarFixture, KeyboardMovementStopsAtTheEnds) {
+    make({channel("a"), channel("b"), channel("c")});
+    EXPECT_EQ(sidebar->rowBefore(0), -1);
+    EXPECT_EQ(sidebar->rowBefore(2), 1);
+    EXPECT_EQ(sidebar->rowAfter(2), -1);
+    EXPECT_EQ(sidebar->rowAfter(0), 1);
+    EXPECT_EQ(sidebar->firstRow(), 0);
+    EXPECT_EQ(sidebar->lastRow(), 2);
+    make({});
+    EXPECT_EQ(sidebar->firstRow(), -1);
+    EXPECT_EQ(sidebar->lastRow(), -1);
+}
+
+TEST_F(SidebarFixture, SubchannelSheetCreatesUnderItsParentAndRefusesBlankNames) {
+    auto parent = channel("parent");
+    make({parent});
+    sidebar->beginSubchannel(0);
+    ASSERT_TRUE(sidebar->isSubchannelSheetPresented());
+    EXPECT_EQ(sidebar->subchannelSubtitle(), QStringLiteral("Nested under #parent."));
+    sidebar->createSubchannel(QStringLiteral(" \n "));
+    EXPECT_TRUE(sidebar->isSubchannelSheetPresented());
+    sidebar->createSubchannel(QStringLiteral("  kid  "));
+    EXPECT_FALSE(sidebar->isSubchannelSheetPresented());
+    EXPECT_EQ(names(), (QStringList{"parent", "kid"}));
+    EXPECT_EQ(store->channels().back().parentID, parent.id);
+}
+
+TEST_F(SidebarFixture, ArchiveFromTheRowAndRestoreFromTheArchivedFilter) {
+    auto a = channel("alpha");
+    auto b = channel("beta");
+    make({a, b});
+    sidebar->toggleArchive(1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("alpha")});
+    sidebar->showArchived();
+    EXPECT_EQ(role(0, Role::archiveActionTitleRole).toString(), QStringLiteral("Unarchive"));
+    sidebar->toggleArchive(0);
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_FALSE(store->isArchived(b.id));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -1,0 +1,123 @@
+// The account row at the foot of the sidebar: the name and avatar fallback chains across the data
+// modes, and the update pill, which defers the install to quit instead of relaunching at once.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+
+namespace velnor {
+namespace {
+
+class StagedUpdates final : public UpdateServicing {
+  public:
+    std::optional<std::string> version;
+    bool canInstall = false;
+    int installsNow = 0;
+
+    std::optional<std::string> stagedUpdateVersion() const override { return version; }
+    bool canInstallStagedUpdate() const override { return canInstall; }
+    void installStagedUpdate() override { ++installsNow; }
+    void checkForUpdates() override {}
+    [[nodiscard]] ObservationToken observe(
+        std::function<void(UpdateServiceAspect)> callback) override {
+        return changes.observe(std::move(callback));
+    }
+    void stage(std::string v, bool install) {
+        version = std::move(v);
+        canInstall = install;
+        changes.notify(UpdateServiceAspect::stagedUpdate);
+    }
+    Observable<UpdateServiceAspect> changes;
+};
+
+struct AccountRowTest : testing_workspace::WorkspaceStoreFixture {
+    StagedUpdates updates;
+    int deferredInstalls = 0;
+};
+
+TEST_F(AccountRowTest, NameAndAvatarFollowTheFallbackChainPerDataMode) {
+    const struct {
+        EnvironmentPolicy policy;
+        const char* name;
+        const char* avatar;
+    } rows[] = {
+        {{RuntimeDataMode::production("prod"), true}, "You", "placeholder"},
+        {{RuntimeDataMode::staging("stage"), false}, "You", "placeholder"},
+        {{RuntimeDataMode::qaFixtures("qa"), true}, "Teku", "persona"},
+        {{RuntimeDataMode::qaFixtures("qa"), false}, "Teku", "persona"},
+        {{RuntimeDataMode::localDevelopment("dev"), false}, "Teku", "persona"},
+        {{RuntimeDataMode::localDevelopment("dev"), true}, "You", "placeholder"},
+        {{RuntimeDataMode::unitTest("t"), false}, "Teku", "persona"},
+        {{RuntimeDataMode::unitTest("t"), true}, "You", "placeholder"},
+    };
+    for (const auto& row : rows) {
+        auto store = makeStore(row.policy);
+        SidebarAccountRowViewModel account(store, updates, [] {});
+        EXPECT_EQ(account.displayName(), row.name) << static_cast<int>(row.policy.mode.kind);
+        EXPECT_EQ(account.avatarKind(), row.avatar) << row.name;
+    }
+}
+
+TEST_F(AccountRowTest, TheProfileNameWinsButTheAvatarIgnoresIt) {
+    auto store = makeStore({RuntimeDataMode::production("prod"), true});
+    SidebarAccountRowViewModel account(store, updates, [] {});
+    QSignalSpy changed(&account, &SidebarAccountRowViewModel::accountChanged);
+    ASSERT_FALSE(store->saveAccountProfile("ada-lovelace", "  Ada Lovelace  "));
+    EXPECT_EQ(account.displayName(), "Ada Lovelace");
+    EXPECT_EQ(account.avatarKind(), "placeholder");
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(account.accountButtonAccessibleName(), "Ada Lovelace, account menu");
+
+    auto member = makeStore({RuntimeDataMode::production("prod"), true});
+    SidebarAccountRowViewModel signedIn(member, updates, [] {});
+    WorkspaceMember ada;
+    ada.name = " Ada ";
+    ada.avatarURL = "https://example.com/a.png";
+    member->setSignedInMember(ada, std::nullopt);
+    EXPECT_EQ(signedIn.displayName(), " Ada ");  // a member's name as stored
+    EXPECT_EQ(signedIn.avatarKind(), "signedInMember");
+    EXPECT_EQ(signedIn.avatarURL(), "https://example.com/a.png");
+}
+
+TEST_F(AccountRowTest, TheUpdatePillDefersTheInstallToQuitAndNamesTheVersion) {
+    auto store = makeStore();
+    SidebarAccountRowViewModel account(store, updates, [&] { ++deferredInstalls; });
+    EXPECT_FALSE(account.showsUpdatePill());
+    EXPECT_EQ(account.updateHelpText(), "Update Velnor when you quit");
+
+    // Staged without an install action: shown, and pressing it does nothing.
+    QSignalSpy changed(&account, &SidebarAccountRowViewModel::updateChanged);
+    updates.stage("2.5.0", false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(account.showsUpdatePill());
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 when you quit");
+    account.update();
+    EXPECT_EQ(deferredInstalls, 0);
+
+    updates.stage("2.5.1", true);
+    account.update();
+    account.update();
+    EXPECT_EQ(deferredInstalls, 1);
+    EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
+    EXPECT_TRUE(account.isUpdateScheduled());
+    EXPECT_EQ(account.updateHelpText(), "Velnor 2.5.1 installs when you quit");
+}
+
+TEST_F(AccountRowTest, TheMenuOpensAndCloses) {
+    auto store = makeStore();
+    SidebarAccountRowViewModel account(store, updates, nullptr);
+    QSignalSpy menu(&account, &SidebarAccountRowViewModel::menuChanged);
+    account.openMenu();
+    account.openMenu();
+    EXPECT_TRUE(account.isMenuPresented());
+    account.dismissMenu();
+    EXPECT_FALSE(account.isMenuPresented());
+    EXPECT_EQ(menu.count(), 2);
+}
+
+}  // namespace
+}  // namespace velnor
