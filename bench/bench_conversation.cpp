@@ -150,7 +150,7 @@ struct Window {
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
         view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         view.show();
         frame();
     }

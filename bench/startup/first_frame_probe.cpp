@@ -158,7 +158,7 @@ int sidebarFirstFrame(QGuiApplication& app) {
             width: 300; height: 1000; visible: true
             ChannelSidebarView { anchors.fill: parent; sidebar: probe.sidebar }
         })",
-                    QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/SidebarProbe.qml")));
+                    QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarProbe.qml")));
     auto* window = firstWindow(engine);
     if (!window)
         return 1;
@@ -232,7 +232,7 @@ int main(int argc, char* argv[]) {
         trace("composition root");
         root.attachDesign(engine);
         engine.setInitialProperties(root.rootViewProperties());
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/MainWindow.qml")));
         trace("window loaded");
         auto* window = firstWindow(engine);
         if (!window)

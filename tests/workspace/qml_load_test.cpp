@@ -384,7 +384,7 @@ ViewFixture entryRow(QString screen = {}) {
 // One row per QML file: the view models it is given and how it is driven.
 const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
-        {QStringLiteral("qml/views/MainWindow.qml"),
+        {QStringLiteral("qml/shell/MainWindow.qml"),
          {[](Stores& s) {
               return QVariantMap{
                   {"auth", QVariant::fromValue(&s.authViewModel)},
@@ -456,7 +456,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_TRUE(answered);
               EXPECT_FALSE(approval->property("visible").toBool());
           }}},
-        {QStringLiteral("qml/views/WorkspaceScene.qml"),
+        {QStringLiteral("qml/shell/WorkspaceScene.qml"),
          {[](Stores& s) {
               return QVariantMap{{"mainFrame", QVariant::fromValue(&s.mainFrame)},
                                  {"sidebar", QVariant::fromValue(&s.sidebar)},
@@ -477,7 +477,7 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         // The scene with its content area: the panel around the detail column, the update card
         // and the profile overlay.
-        {QStringLiteral("qml/views/SecondaryPanelView.qml"),
+        {QStringLiteral("qml/shell/SecondaryPanelView.qml"),
          {[](Stores& s) {
               return QVariantMap{
                   {"canvas", QVariant::fromValue(&s.canvas)}, {"width", 1200}, {"height", 900}};
@@ -492,7 +492,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.exitPanelPage();
               EXPECT_NE(findItem(view, QStringLiteral("workspace-detail-column")), nullptr);
           }}},
-        {QStringLiteral("qml/views/WorkspaceDetailView.qml"),
+        {QStringLiteral("qml/shell/WorkspaceDetailView.qml"),
          {[](Stores& s) {
               return QVariantMap{
                   {"canvas", QVariant::fromValue(&s.canvas)}, {"width", 1200}, {"height", 900}};
@@ -512,7 +512,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_EQ(findItem(view, QStringLiteral("workspace-detail-header")), nullptr);
               s.canvas.refreshButton()->refresh();
           }}},
-        {QStringLiteral("qml/views/WorkspaceRefreshButton.qml"),
+        {QStringLiteral("qml/shell/WorkspaceRefreshButton.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.refreshButton())}};
           },
@@ -522,7 +522,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.refreshButton()->refresh();
               s.canvas.refreshButton()->tick();
           }}},
-        {QStringLiteral("qml/views/AgentProfileOverlay.qml"),
+        {QStringLiteral("qml/passport/AgentProfileOverlay.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.profileOverlay())},
                                  {"width", 1200},
@@ -541,7 +541,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.profileOverlay()->openPassport();
               EXPECT_FALSE(view.property("visible").toBool());
           }}},
-        {QStringLiteral("qml/views/UpdateReadyCard.qml"),
+        {QStringLiteral("qml/shell/UpdateReadyCard.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.updateCard())}};
           },
@@ -549,7 +549,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_EQ(view.property("width").toDouble(), 236);
               expectText(view, "update-ready-title", QStringLiteral("Update ready"));
           }}},
-        {QStringLiteral("qml/views/AccountMenuCard.qml"),
+        {QStringLiteral("qml/sidebar/AccountMenuCard.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.accountMenu())}};
           },
@@ -560,7 +560,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_NE(findItem(view, QStringLiteral("account-menu-update")), nullptr);
               s.appearance.setDark(true);
           }}},
-        {QStringLiteral("qml/views/InvitationAcceptanceView.qml"),
+        {QStringLiteral("qml/entry/InvitationAcceptanceView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.openInvitation())},
                                  {"width", 1200},
@@ -580,7 +580,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                   });
               }
           }}},
-        {QStringLiteral("qml/views/IconRailView.qml"),
+        {QStringLiteral("qml/shell/IconRailView.qml"),
          {[](Stores& s) {
               return QVariantMap{
                   {"viewModel", QVariant::fromValue(&s.rail)}, {"width", 60}, {"height", 1036}};
@@ -592,7 +592,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_NE(view.findChild<QObject*>("new-message-back"), nullptr);
               s.rail.closeNewMessage();
           }}},
-        {QStringLiteral("qml/views/RailButton.qml"),
+        {QStringLiteral("qml/shell/RailButton.qml"),
          {[](Stores&) {
               return QVariantMap{{"symbol", "tray"}, {"label", "Channels"}, {"presence", "open"}};
           },
@@ -600,18 +600,18 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("presence", "selected");
               view.setProperty("presence", "resting");
           }}},
-        {QStringLiteral("qml/views/ToastView.qml"),
+        {QStringLiteral("qml/shell/ToastView.qml"),
          {[](Stores&) {
               return QVariantMap{{"message", "Message sent"}};
           },
           [](Stores&, QObject&) {}}},
-        {QStringLiteral("qml/views/NewChannelSheet.qml"),
+        {QStringLiteral("qml/sidebar/NewChannelSheet.qml"),
          {[](Stores& s) {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
           },
           // A sheet opens in a window; the shell tests drive it.
           [](Stores&, QObject&) {}}},
-        {QStringLiteral("qml/views/AvatarGridSheet.qml"),
+        {QStringLiteral("qml/design/AvatarGridSheet.qml"),
          {[](Stores&) {
               return QVariantMap{
                   {"rows", QVariantList{
@@ -619,13 +619,13 @@ const std::map<QString, ViewFixture>& fixtures() {
                                            {"seeds", QStringList{"a", "b", "c", "d", "e", "f"}}}}}};
           },
           [](Stores&, QObject&) {}}},
-        {QStringLiteral("qml/views/DesktopPromptsLayer.qml"),
+        {QStringLiteral("qml/shell/DesktopPromptsLayer.qml"),
          {[](Stores& s) {
               return QVariantMap{{"prompts", QVariant::fromValue(&s.prompts)}};
           },
           // Its dialogs need the main window; the shell tests drive the questions.
           [](Stores&, QObject&) {}}},
-        {QStringLiteral("qml/views/WorkspaceCommands.qml"),
+        {QStringLiteral("qml/shell/WorkspaceCommands.qml"),
          {[](Stores& s) {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
           },
@@ -633,7 +633,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.shell.toggleSidebar();
               s.shell.toggleSidebar();
           }}},
-        {QStringLiteral("qml/views/MainFrame.qml"),
+        {QStringLiteral("qml/shell/MainFrame.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.mainFrame)},
                                  {"width", 759},
@@ -654,14 +654,14 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_DOUBLE_EQ(canvas->property("width").toDouble(), 3036);
               s.appearance.setDark(true);
           }}},
-        {QStringLiteral("qml/views/SignedInView.qml"),
+        {QStringLiteral("qml/entry/SignedInView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"auth", QVariant::fromValue(&s.authViewModel)}};
           },
           [](Stores& s, QObject& view) {
               s.walkAuth([&] { expectMessageShown(view, s.authViewModel); });
           }}},
-        {QStringLiteral("qml/views/SignInGateView.qml"),
+        {QStringLiteral("qml/entry/SignInGateView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.signInGate)}};
           },
@@ -671,7 +671,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                   expectText(view, "feedback", s.signInGate.feedbackText());
               });
           }}},
-        {QStringLiteral("qml/views/MinimumVersionGateView.qml"),
+        {QStringLiteral("qml/entry/MinimumVersionGateView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.minimumVersionGate)}};
           },
@@ -682,7 +682,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                              s.minimumVersionGate.supportCodeLine());
               });
           }}},
-        {QStringLiteral("qml/views/ConfigurationBlockedView.qml"),
+        {QStringLiteral("qml/entry/ConfigurationBlockedView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.configurationBlocked)}};
           },
@@ -692,7 +692,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("dark", true);
               expectText(view, "title", s.configurationBlocked.title());
           }}},
-        {QStringLiteral("qml/views/ChannelSidebarView.qml"),
+        {QStringLiteral("qml/sidebar/ChannelSidebarView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"sidebar", QVariant::fromValue(&s.sidebar)},
                                  {"accountRow", QVariant::fromValue(&s.accountRow)},
@@ -723,7 +723,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               for (auto* name : view.findChildren<QObject*>(QStringLiteral("channelName")))
                   EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
           }}},
-        {QStringLiteral("qml/views/ChannelIdentityMark.qml"),
+        {QStringLiteral("qml/sidebar/ChannelIdentityMark.qml"),
          {[](Stores&) {
               return QVariantMap{{"kind", "member"}, {"memberName", "Teku"}};
           },
@@ -735,11 +735,11 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("kind", "emoji");
               view.setProperty("glyph", QStringLiteral("\U0001F680"));
           }}},
-        {QStringLiteral("qml/views/RoomActionRow.qml"),
+        {QStringLiteral("qml/sidebar/RoomActionRow.qml"),
          designRow({{"text", "Unarchive"}, {"symbol", "tray.and.arrow.up"}})},
-        {QStringLiteral("qml/views/WorkspaceEntryView.qml"), entryRow(QStringLiteral("*"))},
+        {QStringLiteral("qml/entry/WorkspaceEntryView.qml"), entryRow(QStringLiteral("*"))},
         // The window's workspace screen: the entry screens, and the scene once mounted.
-        {QStringLiteral("qml/views/WorkspaceScreen.qml"),
+        {QStringLiteral("qml/shell/WorkspaceScreen.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.workspaceEntry)},
                                  {"mainFrame", QVariant::fromValue(&s.mainFrame)},
@@ -762,15 +762,15 @@ const std::map<QString, ViewFixture>& fixtures() {
                   }
               }
           }}},
-        {QStringLiteral("qml/views/WorkspaceBootstrapProgressView.qml"), entryRow()},
-        {QStringLiteral("qml/views/NoWorkspaceView.qml"), entryRow()},
-        {QStringLiteral("qml/views/WorkspacePickerView.qml"), entryRow()},
-        {QStringLiteral("qml/views/WorkspaceAccessUnavailableView.qml"), entryRow()},
-        {QStringLiteral("qml/views/WorkspaceRetryableFailureView.qml"), entryRow()},
-        {QStringLiteral("qml/views/WorkspaceConfigurationBlockedView.qml"), entryRow()},
-        {QStringLiteral("qml/views/CreateWorkspaceView.qml"), entryRow()},
-        {QStringLiteral("qml/views/OfflineWorkspaceBanner.qml"), entryRow()},
-        {QStringLiteral("qml/views/WorkspaceCreateForm.qml"),
+        {QStringLiteral("qml/entry/WorkspaceBootstrapProgressView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/NoWorkspaceView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/WorkspacePickerView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/WorkspaceAccessUnavailableView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/WorkspaceRetryableFailureView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/WorkspaceConfigurationBlockedView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/CreateWorkspaceView.qml"), entryRow()},
+        {QStringLiteral("qml/entry/OfflineWorkspaceBanner.qml"), entryRow()},
+        {QStringLiteral("qml/entry/WorkspaceCreateForm.qml"),
          {[](Stores& s) {
               return QVariantMap{{"form", QVariant::fromValue(s.workspaceEntry.createForm())},
                                  {"palette", QVariant::fromValue(&s.workspaceEntry)},
@@ -787,7 +787,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectText(view, "create-workspace-error-title", form->failureTitle());
               s.workspaceEntry.appearance()->setDark(true);
           }}},
-        {QStringLiteral("qml/views/SidebarAccountRow.qml"),
+        {QStringLiteral("qml/sidebar/SidebarAccountRow.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.accountRow)}, {"width", 280}};
           },
@@ -798,7 +798,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.workspace->setSignedInMember(WorkspaceMember{.name = "Ada <b>L</b>"}, std::nullopt);
               expectText(view, "sidebar-account-name", QStringLiteral("Ada <b>L</b>"));
           }}},
-        {QStringLiteral("qml/views/SearchOverlayView.qml"),
+        {QStringLiteral("qml/search/SearchOverlayView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.searchOverlay)},
                                  {"width", 1200},
@@ -824,7 +824,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.searchOverlay.dismiss();
               EXPECT_FALSE(content->property("visible").toBool());
           }}},
-        {QStringLiteral("qml/views/SearchResultRow.qml"),
+        {QStringLiteral("qml/search/SearchResultRow.qml"),
          {[](Stores& s) {
               return QVariantMap{{"overlayModel", QVariant::fromValue(&s.searchOverlay)},
                                  {"rowId", "member-1"},
@@ -852,7 +852,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               for (const char* kind : {"header", "channel", "file", "message", "viewAll"})
                   view.setProperty("kind", kind);
           }}},
-        {QStringLiteral("qml/views/NewMessageCanvasView.qml"),
+        {QStringLiteral("qml/conversation/NewMessageCanvasView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.newMessage)},
                                  {"width", 900},
@@ -870,7 +870,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_FALSE(files->property("enabled").toBool());
               s.appearance.setDark(true);
           }}},
-        {QStringLiteral("qml/views/WorkspaceSearchField.qml"),
+        {QStringLiteral("qml/design/WorkspaceSearchField.qml"),
          {[](Stores&) {
               return QVariantMap{{"prompt", "Search connectors"},
                                  {"accessibleName", "Search connectors"}};
@@ -887,22 +887,22 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_DOUBLE_EQ(view.property("height").toDouble(), 44);
               s.appearance.setDark(true);
           }}},
-        {QStringLiteral("qml/views/EntryLogoRow.qml"),
+        {QStringLiteral("qml/entry/EntryLogoRow.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
-        {QStringLiteral("qml/views/EntrySurface.qml"),
+        {QStringLiteral("qml/entry/EntrySurface.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
-        {QStringLiteral("qml/views/GateLogoMark.qml"),
+        {QStringLiteral("qml/entry/GateLogoMark.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
-        {QStringLiteral("qml/views/EntryPrimaryButton.qml"),
+        {QStringLiteral("qml/entry/EntryPrimaryButton.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
                                  {"title", QStringLiteral("Continue")}};
@@ -916,13 +916,13 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_TRUE(view.property("enabled").toBool()) << "busy stays enabled";
               s.appearance.setDark(true);
           }}},
-        {QStringLiteral("qml/views/EntrySecondaryButton.qml"),
+        {QStringLiteral("qml/entry/EntrySecondaryButton.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
                                  {"title", QStringLiteral("Try again")}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
-        {QStringLiteral("qml/views/ChannelConversationView.qml"),
+        {QStringLiteral("qml/conversation/ChannelConversationView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
                                  {"width", 1000},
@@ -940,19 +940,19 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
               expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
-        {QStringLiteral("qml/views/OutsideLinkDialog.qml"),
+        {QStringLiteral("qml/shell/OutsideLinkDialog.qml"),
          {[](Stores& s) {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
           },
           [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
-        {QStringLiteral("qml/views/ComposerFilePicker.qml"),
+        {QStringLiteral("qml/composer/ComposerFilePicker.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};
           },
           [](Stores&, QObject& view) {
               EXPECT_EQ(view.property("fileMode").toInt(), 1);  // FileDialog.OpenFiles
           }}},
-        {QStringLiteral("qml/views/ComposerView.qml"),
+        {QStringLiteral("qml/composer/ComposerView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())},
                                  {"width", 640}};
@@ -989,7 +989,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               composer->removeSkill();
               composer->setApprovalMode(nullptr);
           }}},
-        {QStringLiteral("qml/views/AttachmentList.qml"),
+        {QStringLiteral("qml/conversation/AttachmentList.qml"),
          {[](Stores&) {
               WorkspaceAttachment image, file;
               image.url = "https://example.test/remote.png";  // never read: no preview
@@ -1005,7 +1005,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                   QUrl());
               view.setProperty("attachments", QVariantList());
           }}},
-        {QStringLiteral("qml/views/ShipItModalView.qml"),
+        {QStringLiteral("qml/conversation/ShipItModalView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"shipIt", QVariant::fromValue(s.conversation.shipIt())},
                                  {"width", 900},
@@ -1023,7 +1023,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.shipIt()->dismiss();
               EXPECT_FALSE(view.property("visible").toBool());
           }}},
-        {QStringLiteral("qml/views/StartTaskEditor.qml"),
+        {QStringLiteral("qml/conversation/StartTaskEditor.qml"),
          {[](Stores& s) {
               return QVariantMap{{"editor", QVariant::fromValue(s.conversation.taskEditor())},
                                  {"width", 600}};
@@ -1038,10 +1038,10 @@ const std::map<QString, ViewFixture>& fixtures() {
               editor->setTitle(QStringLiteral("tab\there"));
               editor->cancel();
           }}},
-        {QStringLiteral("qml/views/ComposerPalette.qml"), designRow({})},
-        {QStringLiteral("qml/views/SlashSquareIcon.qml"),
+        {QStringLiteral("qml/composer/ComposerPalette.qml"), designRow({})},
+        {QStringLiteral("qml/composer/SlashSquareIcon.qml"),
          designRow({{"width", 16}, {"height", 16}, {"color", "#737373"}})},
-        {QStringLiteral("qml/views/ComposerToolbarButton.qml"),
+        {QStringLiteral("qml/composer/ComposerToolbarButton.qml"),
          {[](Stores&) {
               return QVariantMap{{"symbol", "at"}, {"label", "Mention someone"}};
           },
@@ -1050,11 +1050,11 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("enabled", false);
               view.setProperty("unavailableHelp", "Voice input: Not available yet.");
           }}},
-        {QStringLiteral("qml/views/TruthStateBadge.qml"),
+        {QStringLiteral("qml/conversation/TruthStateBadge.qml"),
          designRow({{"word", "Out of date"}, {"tint", "#b88526"}})},
-        {QStringLiteral("qml/views/TruthStateLoadingRow.qml"),
+        {QStringLiteral("qml/conversation/TruthStateLoadingRow.qml"),
          designRow({{"row", truthStateLoadingMap("Agents")}})},
-        {QStringLiteral("qml/views/TruthStateNotice.qml"),
+        {QStringLiteral("qml/conversation/TruthStateNotice.qml"),
          {[](Stores&) {
               return QVariantMap{
                   {"notice", truthStateNoticeMap(TruthStateNotice::failed(
@@ -1074,7 +1074,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                                                                      std::nullopt, false}));
               view.setProperty("notice", QVariantMap());
           }}},
-        {QStringLiteral("qml/views/StructuredMarkdownBody.qml"),
+        {QStringLiteral("qml/conversation/StructuredMarkdownBody.qml"),
          {[](Stores&) {
               return QVariantMap{
                   {"text", "# Plan\n## Risks\n- **Budget** <i>tight</i>\n1. Ship\nPlain"},

@@ -4,7 +4,7 @@
 // picture as PNG into $VELNOR_RENDER_DIR (or "renders" in the working folder), so spacing, type
 // and colour can be looked at. Runs under the X server of the test run.
 //
-//   save(capture(true, "qml/views/NoWorkspaceView.qml", {{"viewModel", ...}}),
+//   save(capture(true, "qml/entry/NoWorkspaceView.qml", {{"viewModel", ...}}),
 //   "no-workspace-dark");
 
 #include <gtest/gtest.h>

@@ -176,7 +176,7 @@ void Application::loadWindow() {
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/MainWindow.qml")));
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/MainWindow.qml")));
     if (rootScreenReport_)
         for (QObject* object : engine_->rootObjects())
             if (auto* window = qobject_cast<QQuickWindow*>(object))

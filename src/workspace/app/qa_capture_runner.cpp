@@ -133,7 +133,7 @@ class Capture {
         SearchOverlayViewModel searchOverlay(store);
         setAppearance(appearance);
         std::unique_ptr<QQuickItem> root(
-            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/WorkspaceScene.qml"),
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"),
                    {{QStringLiteral("mainFrame"), QVariant::fromValue(&frame)},
                     {QStringLiteral("sidebar"), QVariant::fromValue(&sidebar)},
                     {QStringLiteral("conversation"), QVariant::fromValue(&conversation)},
@@ -143,7 +143,7 @@ class Capture {
                     {QStringLiteral("canvas"), QVariant::fromValue(&canvas)}}));
         // The search overlay lies over the scene, as the window's workspace screen lays it.
         std::unique_ptr<QQuickItem> overlay(
-            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/SearchOverlayView.qml"),
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/search/SearchOverlayView.qml"),
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&searchOverlay)}}));
         overlay->setParentItem(root.get());
         overlay->setSize({static_cast<qreal>(kDesignWidth), static_cast<qreal>(kDesignHeight)});
@@ -164,7 +164,7 @@ class Capture {
                                        {"seeds", seeds}});
         }
         std::unique_ptr<QQuickItem> root(
-            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/AvatarGridSheet.qml"),
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/AvatarGridSheet.qml"),
                    {{QStringLiteral("rows"), rows}}));
         const QSize size(static_cast<int>(root->implicitWidth()),
                          static_cast<int>(root->implicitHeight()));

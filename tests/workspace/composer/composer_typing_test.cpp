@@ -35,7 +35,7 @@ TEST_F(ComposerTyping, KeystrokesLandAtTheCaretAndReturnSends) {
     QQuickWindow window;
     window.resize(640, 200);
     QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ComposerView.qml")));
+                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
     std::unique_ptr<QObject> view(
         component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
     auto* item = qobject_cast<QQuickItem*>(view.get());
@@ -76,7 +76,7 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     QQuickWindow window;
     window.resize(640, 200);
     QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ComposerView.qml")));
+                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
     std::unique_ptr<QObject> view(
         component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
     auto* item = qobject_cast<QQuickItem*>(view.get());

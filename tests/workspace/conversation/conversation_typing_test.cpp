@@ -76,7 +76,7 @@ struct ConversationWindow {
         window.resize(1000, 760);
         QQmlComponent component(
             &engine,
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         view.reset(component.createWithInitialProperties(
             {{"conversation", QVariant::fromValue(&conversation)}}));
         root = qobject_cast<QQuickItem*>(view.get());

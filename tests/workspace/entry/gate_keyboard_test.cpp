@@ -87,7 +87,7 @@ TEST(GateKeyboard, TheMinimumVersionGateFocusesItsFirstButtonAndTabsToTheNext) {
                                              .executor = executor});
     CountingUpdates updates;
     MinimumVersionGateViewModel gate(admission, updates);
-    Shown shown(QStringLiteral("qml/views/MinimumVersionGateView.qml"),
+    Shown shown(QStringLiteral("qml/entry/MinimumVersionGateView.qml"),
                 {{"viewModel", QVariant::fromValue(&gate)}});
     admission->recheck();
     ASSERT_TRUE(executor.runUntil([&] { return !admission->isFetching(); }));
@@ -115,7 +115,7 @@ TEST(GateKeyboard, TheConfigurationBlockedScreenStartsOnRetry) {
     });
     CountingUpdates updates;
     ConfigurationBlockedGateViewModel screen(auth, updates);
-    Shown shown(QStringLiteral("qml/views/ConfigurationBlockedView.qml"),
+    Shown shown(QStringLiteral("qml/entry/ConfigurationBlockedView.qml"),
                 {{"viewModel", QVariant::fromValue(&screen)}});
     EXPECT_EQ(shown.focused(), "configuration-blocked-retry");
     shown.press(Qt::Key_Return);
@@ -135,7 +135,7 @@ TEST(GateKeyboard, TheSignInGateIsUsableFromTheKeyboardAlone) {
     ASSERT_TRUE(
         executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; }));
     SignInGateViewModel gate(auth);
-    Shown shown(QStringLiteral("qml/views/SignInGateView.qml"),
+    Shown shown(QStringLiteral("qml/entry/SignInGateView.qml"),
                 {{"viewModel", QVariant::fromValue(&gate)}});
 
     EXPECT_EQ(shown.focused(), "email");

@@ -47,7 +47,7 @@ TEST(ToastMotion, ReduceMotionAndTheMotionSwitchStopTheToastsMovement) {
     {
         QQmlEngine engine;
         DesignTheme::attach(engine, appearance, nullptr);
-        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/views/WorkspaceScene.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
         std::unique_ptr<QObject> scene(component.createWithInitialProperties(
             {{"mainFrame", QVariant::fromValue(&frame)},
              {"sidebar", QVariant::fromValue(&sidebar)},

@@ -31,7 +31,7 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     QQuickWindow window;
     window.resize(280, 640);
     QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelSidebarView.qml")));
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/ChannelSidebarView.qml")));
     std::unique_ptr<QObject> view(
         component.createWithInitialProperties({{"sidebar", QVariant::fromValue(&sidebar)}}));
     auto* item = qobject_cast<QQuickItem*>(view.get());

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Velnor
-import "../design"
 
 // The shared search input of the workspace pages: 320 by 44 points, a magnifying glass, the text
 // field and, while the query holds any text (a single space counts), a clear button. The caller

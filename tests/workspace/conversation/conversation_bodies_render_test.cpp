@@ -54,7 +54,7 @@ QImage render(ConversationViewModel& conversation, const QString& mode, const QS
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
         view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         if (view.status() != QQuickView::Ready)
             return {};
         view.show();

@@ -36,7 +36,7 @@ struct ShownSidebar {
         window.resize(280, 640);
         window.setColor(dark ? QColor(30, 30, 34) : QColor(243, 242, 240));
         QQmlComponent component(
-            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelSidebarView.qml")));
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/ChannelSidebarView.qml")));
         if (component.isError()) {
             ADD_FAILURE() << component.errorString().toStdString();
             return;

@@ -100,15 +100,15 @@ ApplicationWindow {
             }
             switch (shown) {
             case "minimumVersion":
-                source = "MinimumVersionGateView.qml"
+                source = "../entry/MinimumVersionGateView.qml"
                 properties = { viewModel: root.minimumVersionGate }
                 break
             case "configurationBlocked":
-                source = "ConfigurationBlockedView.qml"
+                source = "../entry/ConfigurationBlockedView.qml"
                 properties = { viewModel: root.configurationBlocked }
                 break
             case "signIn":
-                source = "SignInGateView.qml"
+                source = "../entry/SignInGateView.qml"
                 properties = { viewModel: root.signInGate }
                 break
             }
@@ -147,7 +147,7 @@ ApplicationWindow {
         }
         Component.onCompleted: {
             if (root.invitation !== null)
-                setSource("InvitationAcceptanceView.qml", { viewModel: root.invitation })
+                setSource("../entry/InvitationAcceptanceView.qml", { viewModel: root.invitation })
         }
     }
 

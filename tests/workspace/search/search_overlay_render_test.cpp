@@ -38,20 +38,20 @@ TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark)
         overlay.present();
         overlay.setQuery(QStringLiteral("e"));
         overlay.moveSelection(1);
-        save(capture(dark, "qml/views/SearchOverlayView.qml",
+        save(capture(dark, "qml/search/SearchOverlayView.qml",
                      {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}),
              "search-overlay" + suffix);
         overlay.setQuery(QStringLiteral("zzzz"));
-        save(capture(dark, "qml/views/SearchOverlayView.qml",
+        save(capture(dark, "qml/search/SearchOverlayView.qml",
                      {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 700}),
              "search-overlay-empty" + suffix);
         overlay.dismiss();
         store->showNewMessage();
         canvas.setDraft(QStringLiteral("Plan the launch"));
-        save(capture(dark, "qml/views/NewMessageCanvasView.qml",
+        save(capture(dark, "qml/conversation/NewMessageCanvasView.qml",
                      {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}),
              "new-message-canvas" + suffix);
-        save(capture(dark, "qml/views/ChannelSidebarView.qml",
+        save(capture(dark, "qml/sidebar/ChannelSidebarView.qml",
                      {{"sidebar", QVariant::fromValue(&sidebar)},
                       {"accountRow", QVariant::fromValue(&account)}},
                      {300, 720}),
@@ -63,7 +63,7 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
     SearchOverlayViewModel overlay(store);
     overlay.present();
     overlay.selectScope(QStringLiteral("Channels"));
-    capture(false, "qml/views/SearchOverlayView.qml",
+    capture(false, "qml/search/SearchOverlayView.qml",
             {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
             [&](QQuickWindow& window, QQuickItem&) {
                 window.requestActivate();

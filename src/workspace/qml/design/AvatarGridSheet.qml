@@ -1,6 +1,5 @@
 import QtQuick
 import Velnor
-import "../design"
 
 // Every generated avatar on one white sheet: a row per named palette, a column per family.
 // Design-QA capture renders it.

@@ -17,7 +17,7 @@ namespace {
 using testing_render::capture;
 using testing_render::save;
 
-const QString kContainer = QStringLiteral("qml/views/WorkspaceEntryView.qml");
+const QString kContainer = QStringLiteral("qml/entry/WorkspaceEntryView.qml");
 
 TEST(WorkspaceEntryRenders, EveryScreenInLightAndDark) {
     for (const bool dark : {false, true}) {

@@ -7,6 +7,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../composer"
 
 Item {
     id: root

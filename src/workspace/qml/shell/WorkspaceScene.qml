@@ -1,5 +1,8 @@
 import QtQuick
 import Velnor
+import "../conversation"
+import "../passport"
+import "../sidebar"
 
 // The mounted workspace as the window shows it, and as design-QA capture renders it: the main
 // frame with the views of its slots, and the layers above it (the toast, the new-channel sheet).

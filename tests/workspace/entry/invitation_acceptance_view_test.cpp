@@ -249,7 +249,7 @@ TEST(InvitationAcceptanceView, LoadsAndItsButtonsDriveTheStore) {
             warnings << e.toString();
     });
     QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/InvitationAcceptanceView.qml")));
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/entry/InvitationAcceptanceView.qml")));
     ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
     std::unique_ptr<QObject> view(component.createWithInitialProperties(
         {{"viewModel", QVariant::fromValue(o.model.get())}, {"width", 1200}, {"height", 800}}));

@@ -52,18 +52,18 @@ TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         store->selectTab(WorkspaceTab::files);
-        save(capture(dark, "qml/views/WorkspaceDetailView.qml",
+        save(capture(dark, "qml/shell/WorkspaceDetailView.qml",
                      {{"canvas", QVariant::fromValue(&canvas)}}, {900, 600}),
              "canvas-detail-column" + suffix);
         store->setPresentedAgentProfile(scout);
-        save(capture(dark, "qml/views/AgentProfileOverlay.qml",
+        save(capture(dark, "qml/passport/AgentProfileOverlay.qml",
                      {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 560}),
              "canvas-agent-profile" + suffix);
         store->setPresentedAgentProfile(std::nullopt);
-        save(capture(dark, "qml/views/UpdateReadyCard.qml",
+        save(capture(dark, "qml/shell/UpdateReadyCard.qml",
                      {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}),
              "canvas-update-card" + suffix);
-        save(capture(dark, "qml/views/AccountMenuCard.qml",
+        save(capture(dark, "qml/sidebar/AccountMenuCard.qml",
                      {{"viewModel", QVariant::fromValue(canvas.accountMenu())}}, {252, 520}),
              "canvas-account-menu" + suffix);
     }
@@ -77,7 +77,7 @@ TEST_F(CanvasRenders, AClickBesideTheProfileCardClosesItAndOneOnTheCardDoesNot) 
     scout.isAgent = true;
     store->setPresentedAgentProfile(scout);
     bool keptByCardClick = false;
-    capture(false, "qml/views/AgentProfileOverlay.qml",
+    capture(false, "qml/passport/AgentProfileOverlay.qml",
             {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 560}, {},
             [&](QQuickWindow& window, QQuickItem&) {
                 QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(350, 280));

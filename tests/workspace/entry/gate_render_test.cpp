@@ -111,17 +111,17 @@ TEST(GateRenders, TheMinimumVersionGateInEachStateAndAppearance) {
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         admission->cancel();
-        save(capture(dark, "qml/views/MinimumVersionGateView.qml", properties),
+        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties),
              "minimum-version-checking" + suffix);
         policies->policy.reset();
         run();
-        save(capture(dark, "qml/views/MinimumVersionGateView.qml", properties),
+        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties),
              "minimum-version-failed" + suffix);
         policies->policy = ClientVersionPolicy::make(
             1, ClientVersionPlatform::linuxDesktop, ClientVersionPolicyMode::enforce, "9.0.0", 1,
             std::nullopt, *iso8601::parse("2026-05-01T12:00:00Z"));
         run();
-        save(capture(dark, "qml/views/MinimumVersionGateView.qml", properties),
+        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties),
              "minimum-version-update-required" + suffix);
         policies->policy.reset();
     }
@@ -134,9 +134,9 @@ TEST(GateRenders, TheConfigurationBlockedScreenInEachAppearance) {
     UnavailableUpdateService updates;
     ConfigurationBlockedGateViewModel screen(auth, updates);
     const QVariantMap properties{{"viewModel", QVariant::fromValue(&screen)}};
-    save(capture(false, "qml/views/ConfigurationBlockedView.qml", properties),
+    save(capture(false, "qml/entry/ConfigurationBlockedView.qml", properties),
          "configuration-blocked-light");
-    save(capture(true, "qml/views/ConfigurationBlockedView.qml", properties),
+    save(capture(true, "qml/entry/ConfigurationBlockedView.qml", properties),
          "configuration-blocked-dark");
 }
 
@@ -147,20 +147,20 @@ TEST(GateRenders, TheSignInGateLooksTheSameInEitherAppearance) {
     executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; });
     SignInGateViewModel gate(auth);
     const QVariantMap properties{{"viewModel", QVariant::fromValue(&gate)}};
-    const QImage light = capture(false, "qml/views/SignInGateView.qml", properties);
-    const QImage dark = capture(true, "qml/views/SignInGateView.qml", properties);
+    const QImage light = capture(false, "qml/entry/SignInGateView.qml", properties);
+    const QImage dark = capture(true, "qml/entry/SignInGateView.qml", properties);
     save(light, "sign-in-light");
     save(dark, "sign-in-dark");
     EXPECT_EQ(light.pixel(10, 10), dark.pixel(10, 10));
 
     gate.setEmail(QStringLiteral("hello"));
     gate.submitEmail();
-    save(capture(false, "qml/views/SignInGateView.qml", properties), "sign-in-error");
+    save(capture(false, "qml/entry/SignInGateView.qml", properties), "sign-in-error");
     gate.signInWithGoogle();
-    save(capture(false, "qml/views/SignInGateView.qml", properties), "sign-in-redirecting");
+    save(capture(false, "qml/entry/SignInGateView.qml", properties), "sign-in-redirecting");
     gate.setEmail(QStringLiteral("Velnor"));
     gate.submitEmail();
-    save(capture(false, "qml/views/SignInGateView.qml", properties), "sign-in-name-prompt");
+    save(capture(false, "qml/entry/SignInGateView.qml", properties), "sign-in-name-prompt");
 }
 
 TEST(GateRenders, TheEntrySurfaceAndItsButtons) {
@@ -204,7 +204,7 @@ TEST(GateRenders, TheEntrySurfaceAndItsButtons) {
                     }
                 }
             })",
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/EntryRenderSample.qml")));
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/entry/EntryRenderSample.qml")));
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{"appearance", QVariant::fromValue(&appearance)}}));
         auto* item = qobject_cast<QQuickItem*>(object.get());

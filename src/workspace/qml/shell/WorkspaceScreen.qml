@@ -1,5 +1,7 @@
 import QtQuick
 import Velnor
+import "../entry"
+import "../search"
 
 // The window's workspace screen: the session's entry screens and, once a workspace is mounted,
 // its scene with the search overlay over it. A file of its own so that the window compiles these

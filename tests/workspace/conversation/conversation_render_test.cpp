@@ -130,7 +130,7 @@ QImage renderConversation(const QString& mode, bool streaming, const std::string
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
         view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/views/ChannelConversationView.qml")));
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         if (view.status() != QQuickView::Ready)
             return {};
         view.show();

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../sidebar"
 
 // One line of the search overlay's results: a section header, or a channel, file, message,
 // person or "view all" row. The highlighted row (the overlay's active index) has the grey
