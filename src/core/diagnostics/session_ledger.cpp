@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/platform/json/iso8601.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -146,9 +147,9 @@ void SessionLedger::rotateIfNeeded(const std::filesystem::path& file) {
 std::optional<std::string> SessionLedger::begin(const Uuid& sessionID, std::string_view version,
                                                 std::string_view build, std::string_view flavor) {
     std::lock_guard lock(mutex_);
-    std::error_code error;
-    std::filesystem::create_directories(directory_, error);
-    if (error)
+    // The application-support folder and the diagnostics in it are this user's alone.
+    ensurePrivateFolder(directory_.parent_path());
+    if (!ensurePrivateFolder(directory_))
         return std::nullopt;
     const auto file = directory_ / fileName;
     rotateIfNeeded(file);

@@ -103,14 +103,20 @@ void UserDefaultsWorkspaceStateRepository::keepAside(const Json& stored) {
 
 void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
     const auto previous = userDefaults_->data(persistenceKey_);
+    bool written = true;
     try {
         userDefaults_->setData(persistenceKey_, bytes);
-    } catch (const UserDefaultsError&) {
-        // Judged by the read-back below, like any other write that did not land.
+    } catch (const UserDefaultsError& e) {
+        // The suite may hold the new value in memory while the disk does not (a full disk): a
+        // read-back would find it there, so a write the suite reports as failed is failed.
+        log::error("workspace", "saving the workspace failed: {}", e.detail());
+        written = false;
     }
-    const auto readBack = verificationReadback_();
-    if (readBack && std::ranges::equal(*readBack, bytes))
-        return;
+    if (written) {
+        const auto readBack = verificationReadback_();
+        if (readBack && std::ranges::equal(*readBack, bytes))
+            return;
+    }
 
     try {
         if (previous)

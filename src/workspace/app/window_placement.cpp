@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/log.h"
 #include "core/platform/storage/user_defaults.h"
 
 namespace velnor::window_placement {
@@ -65,7 +66,12 @@ void remember(UserDefaults& defaults, const std::string& screen, const Frame& fr
         stored = Json::object();
     stored[screen] = {
         {"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}};
-    defaults.setValue(defaultsKey, std::move(stored));
+    try {
+        defaults.setValue(defaultsKey, std::move(stored));
+    } catch (const UserDefaultsError& e) {
+        // Called as the window closes: an unsaved placement must not take the quit down.
+        log::warning("app", "the window's placement was not saved: {} ({})", e.code(), e.detail());
+    }
 }
 
 }  // namespace velnor::window_placement

@@ -7,6 +7,7 @@
 
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/atomic_file.h"
 
 namespace velnor {
 
@@ -27,24 +28,14 @@ std::optional<std::string> readFile(const fs::path& path) {
     return text.str();
 }
 
+// Private to the user (0600), and whole or not at all.
 bool writeAtomically(const fs::path& path, std::string_view bytes) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
+    try {
+        writeFileAtomically(path, asBytes(bytes), 0600);
+        return true;
+    } catch (const FileError&) {
         return false;
     }
-    return true;
 }
 
 CrashReportHarvester::Seconds secondsOf(fs::file_time_type time) {
@@ -216,7 +207,7 @@ std::vector<CrashReportHarvester::StagedReport> CrashReportHarvester::harvest(Se
             continue;
         candidates.push_back({entry.path(), modified});
     }
-    fs::create_directories(pending_, error);
+    ensurePrivateFolder(pending_);
     // Oldest first, so the watermark only ever moves forward over staged reports.
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.modified < b.modified; });

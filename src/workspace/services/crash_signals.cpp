@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/diagnostics/session_ledger.h"
+#include "core/platform/storage/atomic_file.h"
 
 namespace velnor::CrashSignals {
 
@@ -133,9 +134,7 @@ void install(SessionLedger& ledger, const std::filesystem::path& reportsFolder,
     if (!descriptor || *descriptor < 0)
         return;
     const std::string session = ledger.currentSessionID();
-    std::error_code error;
-    std::filesystem::create_directories(reportsFolder, error);
-    if (!error)
+    if (ensurePrivateFolder(reportsFolder))
         gReportPath =
             (reportsFolder / reportFileName(session, static_cast<long>(::getpid()))).string();
     dl_iterate_phdr(findMainImage, nullptr);

@@ -36,6 +36,11 @@ TEST_F(SessionLedgerTest, BeginCreatesThePrivateFileWithOneStartLine) {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
+    // The folders it makes, the application's own among them, are this user's alone.
+    for (const auto& folder : {directory, directory.parent_path()}) {
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700) << folder;
+    }
     EXPECT_EQ(readAll(file),
               "{\"schema\":1,\"kind\":\"start\",\"session_id\":\"e621e1f8-c36c-495a-93fc-"
               "0c247a3e6e5f\",\"ts\":\"2023-11-14T22:13:20.123Z\",\"version\":\"1.2\",\"build\":"

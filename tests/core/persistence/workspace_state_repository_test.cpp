@@ -7,6 +7,7 @@
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/storage/json_file_user_defaults.h"
+#include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -142,6 +143,25 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, FailedWriteAndFailedRollbackIsRes
     second->writesFailFrom = second->writes;
     EXPECT_EQ(saveFailure(other, toBytes("new")), Failure::writeVerificationFailed);
     EXPECT_EQ(other.loadState(), toBytes("old"));
+}
+
+// A full disk: the suite holds the new bytes in memory, the file does not. That is a failed save
+// that leaves the old record on disk, and the same save lands once space is back.
+TEST(UserDefaultsWorkspaceStateRepositoryTest, AWriteTheDiskRefusesIsAFailedSave) {
+    testing::TempDir dir;
+    testing::RecordingFileSystem disk;
+    auto defaults = std::make_shared<JsonFileUserDefaults>(dir.path(), "app", disk);
+    UserDefaultsWorkspaceStateRepository repository(defaults, "key");
+    repository.saveState(toBytes("old"));
+
+    disk.writeError = ENOSPC;
+    EXPECT_EQ(saveFailure(repository, toBytes("new")), Failure::writeVerificationFailed);
+    EXPECT_EQ(JsonFileUserDefaults(dir.path(), "app").data("key"), toBytes("old"));
+    EXPECT_EQ(repository.loadState(), toBytes("old"));
+
+    disk.writeError = 0;
+    repository.saveState(toBytes("new"));
+    EXPECT_EQ(JsonFileUserDefaults(dir.path(), "app").data("key"), toBytes("new"));
 }
 
 TEST(InMemoryWorkspaceStateRepositoryTest, KeepsBytesUntilRemoved) {

@@ -65,6 +65,20 @@ void createPrivateDirectories(const fs::path& folder) {
     }
 }
 
+bool ensurePrivateFolder(const fs::path& folder) noexcept {
+    try {
+        createPrivateDirectories(folder);
+    } catch (...) {
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    return true;
+}
+
 void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
                          FileSystem& fileSystem) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
@@ -83,8 +97,15 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
     };
     if (::fchmod(fd.get(), mode) != 0)
         fail(FileErrorKind::write, "chmod", errno);
-    if (!writeAll(fd.get(), contents.data(), contents.size()))
-        fail(FileErrorKind::write, "write", errno);
+    for (std::size_t written = 0; written < contents.size();) {
+        const ssize_t n =
+            fileSystem.write(fd.get(), contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(FileErrorKind::write, "write", n < 0 ? errno : EIO);
+        written += static_cast<std::size_t>(n);
+    }
     if (fileSystem.syncFile(fd.get()) != 0)
         fail(FileErrorKind::write, "fsync", errno);
     if (fd.close() != 0)
@@ -95,6 +116,29 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
     // The rename is durable only once the folder's entry is on disk.
     if (fileSystem.syncFolder(folder) != 0)
         throw FileError(FileErrorKind::write, file, reason("fsync folder", errno));
+}
+
+std::size_t removeStaleTemporaryFiles(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = "." + file.filename().string() + ".tmp-";
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return 0;
+    std::size_t removed = 0;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        // mkstemp's six characters exactly: nothing else of the folder is touched.
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
+            continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(entry.path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::string> readFileIfPresent(const fs::path& file, std::size_t maxBytes) {

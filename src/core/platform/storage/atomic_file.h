@@ -47,6 +47,11 @@ class FileError : public Error {
 // and is not a folder.
 void createPrivateDirectories(const std::filesystem::path& folder);
 
+// createPrivateDirectories, and `folder` itself closed to 0700 when it is a folder of this user
+// that others may enter (made by an earlier build). Never throws: false when the folder is not
+// there afterwards.
+bool ensurePrivateFolder(const std::filesystem::path& folder) noexcept;
+
 // Replaces `file` so that readers see the old or the new contents, never a mix, even after a
 // crash: the contents go to a temporary file in the same folder (created with `mode`), which is
 // flushed to disk, renamed over `file`, and the folder is flushed so the rename itself persists.
@@ -54,6 +59,11 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 // the temporary file is removed. A failed folder flush is FileError(write) after the rename.
 void writeFileAtomically(const std::filesystem::path& file, ByteView contents, mode_t mode = 0600,
                          FileSystem& fileSystem = FileSystem::real());
+
+// Removes the temporary files writeFileAtomically leaves behind when the process dies between
+// creating and renaming one (".<name>.tmp-XXXXXX" beside `file`). Only regular files of this user
+// are removed; returns how many. Never throws: a leftover that cannot be removed stays.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& file);
 
 // The whole file, or nullopt when it does not exist. Throws FileError(read) for any other
 // failure, so that "absent" is never confused with "could not be read": also for anything but a

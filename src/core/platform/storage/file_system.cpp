@@ -9,6 +9,10 @@
 
 namespace velnor {
 
+ssize_t FileSystem::write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
 namespace {
 
 class PosixFileSystem final : public FileSystem {

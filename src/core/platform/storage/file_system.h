@@ -1,16 +1,20 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
 
 namespace velnor {
 
-// The steps that make a file replacement durable: flushing the new file, renaming it over the
-// old one, and flushing the folder so the rename itself survives a crash. A seam so tests can
-// see that each happens, and in which order; `real()` makes the system calls. Each returns 0, or
-// -1 with errno set, as the system calls do.
+// The steps that make a file replacement durable: writing the new file's bytes, flushing it,
+// renaming it over the old one, and flushing the folder so the rename itself survives a crash. A
+// seam so tests can see that each happens, in which order, and what a full disk does; `real()`
+// makes the system calls. Each returns what the system call does (-1 with errno set on failure).
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
+    virtual ssize_t write(int fd, const void* data, std::size_t size);
     virtual int syncFile(int fd) = 0;
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual int syncFolder(const std::filesystem::path& folder) = 0;

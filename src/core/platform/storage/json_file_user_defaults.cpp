@@ -25,8 +25,9 @@ bool isValidSuiteName(std::string_view name) {
 
 }  // namespace
 
-JsonFileUserDefaults::JsonFileUserDefaults(fs::path folder, std::string suiteName)
-    : folder_(std::move(folder)) {
+JsonFileUserDefaults::JsonFileUserDefaults(fs::path folder, std::string suiteName,
+                                           FileSystem& fileSystem)
+    : folder_(std::move(folder)), fileSystem_(fileSystem) {
     if (!isValidSuiteName(suiteName))
         throw std::invalid_argument("user defaults suite name is not a plain file name");
     file_ = folder_ / (suiteName + ".json");
@@ -34,6 +35,8 @@ JsonFileUserDefaults::JsonFileUserDefaults(fs::path folder, std::string suiteNam
 }
 
 void JsonFileUserDefaults::load() {
+    if (const auto removed = removeStaleTemporaryFiles(file_))
+        log::info("defaults", "removed {} unfinished write(s) of {}", removed, file_.string());
     std::optional<std::string> text;
     try {
         text = readFileIfPresent(file_);
@@ -112,7 +115,7 @@ void JsonFileUserDefaults::update(Change&& change) {
         return;
     try {
         createPrivateDirectories(folder_);
-        writeFileAtomically(file_, asBytes(contents), 0600);
+        writeFileAtomically(file_, asBytes(contents), 0600, fileSystem_);
     } catch (const FileError& e) {
         std::lock_guard lock(mutex_);
         unsavedChanges_ = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/storage/file_system.h"
 #include "core/platform/storage/user_defaults.h"
 
 namespace velnor {
@@ -19,7 +20,8 @@ namespace velnor {
 // is not a JSON object is moved aside to "<suite>.corrupt-<n>.json", reported through
 // `loadIssue()` and the log, and the suite starts empty; it is never silently overwritten. A file
 // that cannot be read at all is left alone and the suite refuses writes (UserDefaultsError
-// unreadable) rather than replace it.
+// unreadable) rather than replace it. Temporary files left by a process that died while writing
+// are removed when the suite is opened.
 //
 // Reads never touch the disk. Writers serialise on their own lock while writing, so readers never
 // wait for the disk, and the last change always wins on disk.
@@ -37,7 +39,8 @@ class JsonFileUserDefaults final : public UserDefaults {
     // (0700) at the first write. `suiteName` is a plain file name: letters, digits, '.', '_' and
     // '-', not starting with '.' (anything else is std::invalid_argument: suite names are
     // constants, not input).
-    JsonFileUserDefaults(std::filesystem::path folder, std::string suiteName);
+    JsonFileUserDefaults(std::filesystem::path folder, std::string suiteName,
+                         FileSystem& fileSystem = FileSystem::real());
 
     std::optional<Json> value(std::string_view key) const override;
     void setValue(std::string_view key, Json value) override;
@@ -54,6 +57,7 @@ class JsonFileUserDefaults final : public UserDefaults {
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
+    FileSystem& fileSystem_;
 
     mutable std::mutex mutex_;  // guards everything below except writtenVersion_
     std::map<std::string, Json, std::less<>> values_;

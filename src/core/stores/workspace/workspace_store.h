@@ -879,6 +879,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
     void handleWriteOutcome(const WorkspaceStateWriter::Outcome& outcome);
+    // Tries a save the device refused again later, less often each time.
+    void scheduleSaveRetry();
     // Announces every aspect in which `next` differs from the current state, then adopts it.
     void apply(WorkspaceStoreState next);
     void notifyDifferences(const WorkspaceStoreState& before);
@@ -970,6 +972,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
+    // A save the device refused (a full disk) is retried on its own until one lands; a retry
+    // that fails again keeps the failure shown without a new toast.
+    bool isSaveRetryScheduled_ = false;
+    int saveRetryAttempt_ = 0;
+    std::uint64_t quietRetryGeneration_ = 0;
     // Background work of sending and answering: never joined, its late results dropped.
     StoreHopLease hop_;
     std::uint64_t workTicket_ = 0;  // of every delivery attempt and reply; never reused

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -157,6 +158,23 @@ TEST(JsonFileUserDefaults, FailedWriteIsReportedAndRetriedByTheNextChange) {
     fs::remove(temp / "blocked");
     defaults.setString("k", "v");  // same value: still written, because the file is behind
     EXPECT_EQ(JsonFileUserDefaults(temp / "blocked", "suite").string("k"), "v");
+}
+
+// A process killed between making its temporary file and renaming it leaves the file behind:
+// opening the suite removes such leftovers of its own, and nothing else of the folder.
+TEST(JsonFileUserDefaults, LeftoversOfUnfinishedWritesAreRemovedWhenOpened) {
+    testing::TempDir temp;
+    for (const char* name : {".suite.json.tmp-AbC123", ".suite.json.tmp-zz9zz9",
+                             ".other.json.tmp-AbC123", ".suite.json.tmp-short", "suite.json"})
+        std::ofstream(temp / name) << "{}";
+    fs::create_directory(temp / ".suite.json.tmp-folder");
+    JsonFileUserDefaults defaults(temp.path(), "suite");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temp.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".other.json.tmp-AbC123", ".suite.json.tmp-folder",
+                                              ".suite.json.tmp-short", "suite.json"}));
 }
 
 TEST(JsonFileUserDefaults, RefusesSuiteNamesThatAreNotPlainFileNames) {

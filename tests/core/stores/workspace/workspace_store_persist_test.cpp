@@ -1,6 +1,9 @@
 #include <limits>
 
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
+#include "tests/core/platform/storage/recording_file_system.h"
+#include "tests/support/temp_dir.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -196,6 +199,54 @@ TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     EXPECT_FALSE(store->state().hasUnsavedChanges);
+}
+
+// A full disk under the real settings file: the message stays in the store, the failure is
+// shown once, quiet retries follow, and the first one after space comes back saves it.
+TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndRetriedUntilItLands) {
+    testing::TempDir dir;
+    testing::RecordingFileSystem disk;
+    auto defaults = std::make_shared<JsonFileUserDefaults>(dir.path(), "standard", disk);
+    const auto store = WorkspaceStore::create(
+        {.stateRepository = std::make_shared<UserDefaultsWorkspaceStateRepository>(
+             defaults, VelnorWorkspacePersistence::stateKey),
+         .executor = executor,
+         .dateProvider = dates,
+         .environmentPolicy = qaPolicy(),
+         .clock = executor.clock()});
+    const auto saved = [&]() -> std::vector<std::string> {
+        const auto bytes =
+            JsonFileUserDefaults(dir.path(), "standard").data(VelnorWorkspacePersistence::stateKey);
+        const auto record =
+            bytes ? PersistedWorkspaceStateValidator::decodeValidVersionOne(*bytes) : std::nullopt;
+        std::vector<std::string> texts;
+        if (record)
+            for (const auto& m : record->userMessages)
+                texts.push_back(m.text);
+        return texts;
+    };
+
+    disk.writeError = ENOSPC;
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    ASSERT_TRUE(store->insertMessage(message(pod, "sent on a full disk", 5)));
+    store->persist();
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    EXPECT_TRUE(saved().empty());
+
+    executor.advance(std::chrono::seconds(5));  // still full: the retry fails without a new toast
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+
+    disk.writeError = 0;
+    executor.advance(std::chrono::seconds(10));
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    EXPECT_FALSE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(saved(), std::vector<std::string>{"sent on a full disk"});
 }
 
 TEST_F(Persist, ReleasingTheStoreDoesNotLoseAHandedOverRecord) {
