@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
     }
     auto verifier = std::make_shared<WebhookSignatureVerifier>(
         SecretBytes(asBytes(kSecret)), SystemClock::shared(), a.requests + 1);
+    // As the application does: every accepted signature is kept on disk too.
+    verifier->keepAcrossRestarts(a.folder / "inbound-webhook-signatures.log");
     auto handler = std::make_shared<InboundWebhookHandler>(router, verifier);
     // Answers other than 200 from the handler; wrk's non-2xx beyond these came from the listener.
     std::atomic<std::size_t> refused{0};

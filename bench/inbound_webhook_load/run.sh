@@ -2,7 +2,10 @@
 # Load run of the inbound webhook: wrk against the listener on 127.0.0.1, driven by the harness
 # (the real handler and router, an instant scripted runner). Goal: 64 connections for 30 s, at
 # least 5,000 requests/s, p99 under 10 ms, no socket errors or non-2xx, every completed request
-# routed exactly once. Not part of `make test`.
+# routed exactly once. Then, against a fresh harness, 300 connections trickle one byte of a head a
+# second while signed requests are sent: each must be answered 200 within a second, and no slow
+# connection refused before its head deadline (inbound_webhook_slow_heads, about 4 s). Not part
+# of `make test`.
 #
 #   bench/inbound_webhook_load/run.sh                 in-memory stores
 #   STORES=file bench/inbound_webhook_load/run.sh     the JSON file stores
@@ -27,6 +30,9 @@ if [ ! -x "$BUILD/bench/inbound_webhook_load_harness" ]; then
   fi
   cmake --build "$BUILD" --target inbound_webhook_load_harness
 fi
+if [ ! -x "$BUILD/bench/inbound_webhook_slow_heads" ]; then
+  cmake --build "$BUILD" --target inbound_webhook_slow_heads
+fi
 
 work=$(mktemp -d)
 harness_pid=""
@@ -36,21 +42,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$BUILD/bench/inbound_webhook_load_harness" --folder "$work" --port "$PORT" --stores "$STORES" \
-  --requests "$REQUESTS" --threads "$THREADS" >"$work/harness.out" &
-harness_pid=$!
-for _ in $(seq 1 600); do
-  [ -f "$work/ready" ] && break
-  kill -0 "$harness_pid" 2>/dev/null || { echo "harness ended early" >&2; exit 1; }
-  sleep 0.1
-done
+# start_harness FOLDER REQUESTS THREADS: starts a harness and waits until it listens.
+start_harness() {
+  "$BUILD/bench/inbound_webhook_load_harness" --folder "$1" --port "$PORT" --stores "$STORES" \
+    --requests "$2" --threads "$3" >"$1/harness.out" &
+  harness_pid=$!
+  for _ in $(seq 1 600); do
+    [ -f "$1/ready" ] && return 0
+    kill -0 "$harness_pid" 2>/dev/null || { echo "harness ended early" >&2; exit 1; }
+    sleep 0.1
+  done
+}
+stop_harness() {
+  kill -TERM "$harness_pid"
+  wait "$harness_pid"
+  harness_pid=""
+}
+
+start_harness "$work" "$REQUESTS" "$THREADS"
 
 VELNOR_LOAD_REQUESTS="$work" wrk -t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" --latency \
   -s "$root/bench/inbound_webhook_load/signed_requests.lua" "http://127.0.0.1:$PORT/" | tee "$work/wrk.out"
 
-kill -TERM "$harness_pid"
-wait "$harness_pid"
-harness_pid=""
+stop_harness
 cat "$work/harness.out"
 
 result=$(grep '^RESULT' "$work/wrk.out")
@@ -77,4 +91,12 @@ ok=1
 # Requests wrk had sent when its time ran out are routed without being counted as completed.
 [ "$total" -ge "$requests" ] && [ "$total" -le $(( requests + CONNECTIONS )) ] ||
   { echo "FAIL: routed $total for $requests completed"; ok=0; }
+
+# Slow heads beside signed requests, on a harness of their own.
+mkdir -p "$work/slow"
+start_harness "$work/slow" 1000 1
+"$BUILD/bench/inbound_webhook_slow_heads" --port "$PORT" --connections 300 ||
+  { echo "FAIL: signed requests not answered while slow heads ran"; ok=0; }
+stop_harness
+
 [ "$ok" -eq 1 ] && echo "PASS"

@@ -14,9 +14,11 @@ namespace {
 struct WiringFixture : ::testing::Test {
     testing::TempDir folder;
     ManualClock clock;
+    std::shared_ptr<InMemoryKeychainStore> keychain = std::make_shared<InMemoryKeychainStore>();
     std::map<std::string, std::string> environment{
         {"VELNOR_IMESSAGE_BRIDGE_URL", "http://127.0.0.1:9"},
         {"VELNOR_IMESSAGE_BRIDGE_SECRET", "bridge-secret"},
+        {"VELNOR_INBOUND_WEBHOOK_SECRET", "webhook-secret"},
         {"ANTHROPIC_API_KEY", "sk-ant-test"},
         {"VELNOR_INBOUND_SENDER_LINKS", "ada@example.com=Ada"},
     };
@@ -28,7 +30,7 @@ struct WiringFixture : ::testing::Test {
             {
                 .environment = environment,
                 .policy = {RuntimeDataMode::unitTest("wiring"), false},
-                .keychain = std::make_shared<InMemoryKeychainStore>(),
+                .keychain = keychain,
                 .http = std::make_shared<CurlHttpTransport>(),
                 .clock = clock,
                 .sleeper = clock,
@@ -43,7 +45,9 @@ struct WiringFixture : ::testing::Test {
 TEST_F(WiringFixture, EachMissingPieceLeavesTheRoadOutAndTouchesNoFile) {
     const std::pair<const char*, std::optional<std::string>> removals[] = {
         {"VELNOR_IMESSAGE_BRIDGE_URL", std::nullopt},
-        {"VELNOR_IMESSAGE_BRIDGE_SECRET", std::nullopt},
+        {"VELNOR_INBOUND_WEBHOOK_SECRET", std::nullopt},
+        // The bridge's bearer token, which leaves the machine, can never sign a request.
+        {"VELNOR_INBOUND_WEBHOOK_SECRET", "bridge-secret"},
         {"ANTHROPIC_API_KEY", std::nullopt},
         // No links and a blank phrase: nobody could ever text in.
         {"VELNOR_INBOUND_SENDER_LINKS", " "},
@@ -59,6 +63,7 @@ TEST_F(WiringFixture, EachMissingPieceLeavesTheRoadOutAndTouchesNoFile) {
         EXPECT_FALSE(build(whyNot)) << key;
         EXPECT_FALSE(whyNot.empty()) << key;
         EXPECT_EQ(whyNot.find("bridge-secret"), std::string::npos);
+        EXPECT_EQ(whyNot.find("webhook-secret"), std::string::npos);
         environment = saved;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
@@ -78,12 +83,24 @@ TEST_F(WiringFixture, BuildsAStoppedListenerAndSeedsPeopleFromTheLinks) {
     EXPECT_EQ(identifiers[0].source, "imessage-link");
     road->receiver->start();
     EXPECT_TRUE(road->receiver->isListening());
+    // Accepted signatures are kept beside the other files of the road, for this user only.
+    const auto memory = folder.path() / "inbound-webhook-signatures.log";
+    ASSERT_TRUE(std::filesystem::exists(memory));
+    EXPECT_EQ(std::filesystem::status(memory).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     // An activation phrase alone is enough to build the road.
     environment.erase("VELNOR_INBOUND_SENDER_LINKS");
     environment["VELNOR_ACTIVATION_PHRASE"] = "open sesame";
     road.reset();
     EXPECT_TRUE(build(whyNot));
+
+    // The webhook secret may live in the keyring instead of the environment.
+    environment.erase("VELNOR_INBOUND_WEBHOOK_SECRET");
+    EXPECT_FALSE(build(whyNot));
+    keychain->writeString(InboundMessagingWiring::kWebhookSecretService,
+                          InboundMessagingWiring::kWebhookSecretAccount, "webhook-secret");
+    EXPECT_TRUE(build(whyNot)) << whyNot;
 }
 
 }  // namespace

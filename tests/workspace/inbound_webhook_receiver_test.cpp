@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,14 +11,19 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <sstream>
+
+#include "core/platform/concurrency/clock.h"
+#include "core/services/messaging/webhook_signature.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
 
 using namespace std::chrono_literals;
 
-// One connection: sends `bytes`, reads the answer until the server closes (bounded at 10 s).
-std::string exchange(std::uint16_t port, const std::string& bytes) {
+// A connected client socket; -1 when the connection is refused.
+int connectTo(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -25,20 +31,40 @@ std::string exchange(std::uint16_t port, const std::string& bytes) {
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(fd);
-        return "<refused>";
+        return -1;
     }
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    return fd;
+}
+
+void sendAll(int fd, const std::string& bytes) {
     for (std::size_t sent = 0; sent < bytes.size();) {
         const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += static_cast<std::size_t>(n);
     }
+}
+
+// Reads the answer until the server closes, or until `limit` passes without a byte.
+std::string readAnswer(int fd, std::chrono::seconds limit) {
+    timeval timeout{static_cast<time_t>(limit.count()), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     std::string answer;
     char buffer[4096];
     for (ssize_t n; (n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;)
         answer.append(buffer, static_cast<std::size_t>(n));
+    return answer;
+}
+
+// One connection: sends `bytes` and reads the answer; the client keeps its side open, so a
+// server that waits for more never answers within `limit`.
+std::string exchange(std::uint16_t port, const std::string& bytes,
+                     std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return "<refused>";
+    sendAll(fd, bytes);
+    std::string answer = readAnswer(fd, limit);
     ::close(fd);
     return answer;
 }
@@ -214,6 +240,163 @@ TEST(InboundWebhookReceiver, StartFailsWhenThePortIsTakenAndListensOnIPv4Loopbac
     EXPECT_FALSE(first.isListening());
     second.start();
     EXPECT_EQ(statusOf(exchange(second.port(), post("/", "x"))), 200);
+}
+
+std::string chunked(const std::string& head, const std::string& chunks) {
+    return head + "Transfer-Encoding: chunked\r\n\r\n" + chunks;
+}
+
+std::string chunk(std::size_t size, char fill = 'x') {
+    std::ostringstream line;
+    line << std::hex << size << "\r\n";
+    return line.str() + std::string(size, fill) + "\r\n";
+}
+
+// Every body is capped while it is read, however it is framed: past the cap the answer is 413 at
+// once, with the client still holding its connection open, and the handler never runs.
+TEST(InboundWebhookReceiver, BodiesAreCappedWhileTheyAreReadAndAnsweredAtOnce) {
+    ScriptedHandler handler;
+    InboundWebhookReceiver receiver(handler.handle(), onAnyPort());
+    receiver.start();
+    const std::string head = "POST /inbound/imessage HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::size_t cap = 128 * 1024;
+    const struct {
+        const char* name;
+        std::string request;
+    } overCap[] = {
+        // One chunk declared far larger than the cap, of which a little more than the cap is sent.
+        {"one huge chunk", chunked(head, "100000\r\n" + std::string(cap + 1024, 'x'))},
+        {"many small chunks", chunked(head, [&] {
+             std::string chunks;
+             for (std::size_t sent = 0; sent <= cap; sent += 1000)
+                 chunks += chunk(1000);
+             return chunks;
+         }())},
+        // A declared length over the cap is refused before a byte of the body arrives.
+        {"declared length", head + "Content-Length: 104857600\r\n\r\n"},
+        {"declared length beyond 64 bits", head + "Content-Length: 99999999999999999999999\r\n\r\n"},
+    };
+    for (const auto& c : overCap) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto answer = exchange(receiver.port(), c.request, std::chrono::seconds(3));
+        EXPECT_EQ(statusOf(answer), 413) << c.name;
+        EXPECT_EQ(bodyOf(answer), R"({"error":"payload too large"})") << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name;
+    }
+    EXPECT_EQ(handler.count(), 0u);
+
+    // Within the cap a chunked body arrives decoded; a POST without a length has no body.
+    EXPECT_EQ(statusOf(exchange(receiver.port(), chunked(head, chunk(3, 'a') + chunk(2, 'b') +
+                                                                   "0\r\n\r\n"))),
+              200);
+    EXPECT_EQ(statusOf(exchange(receiver.port(), head + "\r\n")), 200);
+    ASSERT_EQ(handler.count(), 2u);
+    EXPECT_EQ(handler.seen[0].body, "aaabb");
+    EXPECT_EQ(handler.seen[1].body, "");
+}
+
+TEST(InboundWebhookReceiver, HeadsWithTooManyOrTooLargeHeadersAreRefusedUnparsed) {
+    ScriptedHandler handler;
+    InboundWebhookReceiver receiver(handler.handle(), onAnyPort());
+    receiver.start();
+    std::string manyHeaders;
+    for (int i = 0; i < 100'000; ++i)
+        manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::string cases[] = {
+        post("/inbound/imessage", "{}", manyHeaders),
+        post("/inbound/imessage", "{}", "X-Big: " + std::string(20 * 1024, 'a') + "\r\n"),
+    };
+    for (const auto& request : cases) {
+        const auto answer = exchange(receiver.port(), request, std::chrono::seconds(3));
+        EXPECT_EQ(statusOf(answer), 431) << request.size();
+        EXPECT_EQ(bodyOf(answer), R"({"error":"request head too large"})");
+    }
+    EXPECT_EQ(handler.count(), 0u);
+    // Up to the caps a head is served.
+    std::string allowed;
+    for (int i = 0; i < 60; ++i)
+        allowed += "X-" + std::to_string(i) + ": 1\r\n";
+    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "ok", allowed))), 200);
+}
+
+// A head that trickles in is closed at its deadline whatever it sends, and connections waiting
+// for their heads hold no thread: a whole request is answered at once while they wait, even
+// with more of them than threads. Beyond the waiting cap a connection is answered 503 at once.
+TEST(InboundWebhookReceiver, SlowHeadsNeitherLastNorStarveWholeRequests) {
+    ScriptedHandler handler;
+    auto options = onAnyPort();
+    options.headTimeout = 300ms;
+    options.maxConnections = 2;
+    {
+        InboundWebhookReceiver receiver(handler.handle(), options);
+        receiver.start();
+        const int fd = connectTo(receiver.port());
+        ASSERT_GE(fd, 0);
+        const auto started = std::chrono::steady_clock::now();
+        const std::string head = "POST /inbound/imessage HTTP/1.1\r\nX-Slow: ";
+        pollfd entry{fd, POLLIN, 0};
+        // One byte whenever 50 ms pass without an answer, for at most 5 s.
+        for (std::size_t i = 0; ::poll(&entry, 1, 50) == 0 &&
+                                std::chrono::steady_clock::now() - started < 5s;
+             ++i)
+            sendAll(fd, std::string(1, i < head.size() ? head[i] : 'a'));
+        const auto answer = readAnswer(fd, 1s);
+        ::close(fd);
+        EXPECT_EQ(statusOf(answer), 408);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    }
+
+    options.headTimeout = 10s;
+    options.maxWaitingConnections = 8;
+    InboundWebhookReceiver receiver(handler.handle(), options);
+    receiver.start();
+    std::vector<int> waiting;
+    for (int i = 0; i < 8; ++i) {
+        waiting.push_back(connectTo(receiver.port()));
+        sendAll(waiting.back(), "POST /inbound/imessage HTTP/1.1\r\nX-Slow: a");
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "whole"), 2s)), 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    // All eight waiting places are taken: the next partial head is turned away unread.
+    const auto beyond = exchange(receiver.port(), "POST /inbound/imessage HTTP/1.1\r\n", 2s);
+    EXPECT_EQ(statusOf(beyond), 503);
+    EXPECT_EQ(bodyOf(beyond), R"({"error":"busy"})");
+    for (const int fd : waiting)
+        ::close(fd);
+    EXPECT_EQ(handler.count(), 1u);
+}
+
+// The signatures a listener accepted outlive it: the same request sent to a new listener over
+// the same data folder, as after a restart, is refused as a replay.
+TEST(InboundWebhookReceiver, AReplayIsRefusedAfterARestartOverTheSameFolder) {
+    testing::TempDir folder;
+    const std::string secret = "webhook-secret";
+    const std::string body = R"({"from":"+15551234567","text":"hi","chatId":"chat-1"})";
+    const std::string stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 SystemClock::shared().now().time_since_epoch())
+                                                 .count());
+    const std::string request =
+        post("/inbound/imessage", body,
+             "X-Velnor-Timestamp: " + stamp + "\r\nX-Velnor-Signature: " +
+                 WebhookSignatureVerifier::sign(asBytes(secret), stamp, body) + "\r\n");
+    const auto run = [&] {
+        auto verifier = std::make_shared<WebhookSignatureVerifier>(SecretBytes(asBytes(secret)),
+                                                                   SystemClock::shared());
+        verifier->keepAcrossRestarts(folder / "signatures.log");
+        InboundWebhookReceiver receiver(
+            [verifier](const InboundWebhookRequest& r, std::stop_token) {
+                const bool accepted = verifier->verify(r.timestamp, r.signature, r.body) ==
+                                      WebhookSignatureVerifier::Verdict::accepted;
+                return accepted ? InboundWebhookResponse{200, {{"outcome", "replied"}}}
+                                : InboundWebhookResponse::unauthorized();
+            },
+            onAnyPort());
+        receiver.start();
+        return statusOf(exchange(receiver.port(), request));
+    };
+    EXPECT_EQ(run(), 200);
+    EXPECT_EQ(run(), 401);
 }
 
 TEST(InboundWebhookReceiver, AClientThatStopsSendingIsDisconnectedAtTheReadDeadline) {

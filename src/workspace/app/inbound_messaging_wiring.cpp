@@ -1,6 +1,7 @@
 #include "workspace/app/inbound_messaging_wiring.h"
 
 #include "core/agents/chief_of_staff_persona.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/services/connectors/composio_connector.h"
 #include "core/services/connectors/composio_turn_identity.h"
 #include "core/services/desktop/platform_services.h"
@@ -26,6 +27,30 @@ namespace velnor {
 namespace {
 
 constexpr int kThreadTurns = 100;
+constexpr const char* kSignatureMemoryFile = "inbound-webhook-signatures.log";
+
+// The webhook secret: the environment's, else the keyring item's. None, with the reason, when
+// neither holds one.
+std::optional<std::string> webhookSigningSecret(const InboundMessagingWiring::Inputs& in,
+                                                std::string& whyNot) {
+    using W = InboundMessagingWiring;
+    if (const auto it = in.environment.find(W::kWebhookSecretVariable);
+        it != in.environment.end() && !it->second.empty())
+        return it->second;
+    try {
+        if (in.keychain)
+            if (auto stored = in.keychain->readString(W::kWebhookSecretService,
+                                                      W::kWebhookSecretAccount);
+                stored && !stored->empty())
+                return stored;
+        whyNot = std::string(W::kWebhookSecretVariable) +
+                 " is not set and the keyring holds no webhook secret, and the webhook takes "
+                 "only signed requests";
+    } catch (const KeychainError& e) {
+        whyNot = "the keyring could not be read for the webhook secret (" + e.detail() + ")";
+    }
+    return std::nullopt;
+}
 
 std::shared_ptr<AgentCompleting> completionProvider(const InboundMessagingWiring::Inputs& in,
                                                     Sleeper& sleeper) {
@@ -52,12 +77,17 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         whyNot = "no iMessage bridge is configured (VELNOR_IMESSAGE_BRIDGE_URL)";
         return std::nullopt;
     }
-    // The webhook is signed with the bridge secret; without it anyone on this machine could
-    // post as any linked sender, so there is no listener at all.
-    if (!bridge->sharedSecret || bridge->sharedSecret->reveal().empty()) {
-        whyNot =
-            "VELNOR_IMESSAGE_BRIDGE_SECRET is not set, and the webhook takes only signed "
-            "requests";
+    // Inbound requests are signed with a secret of their own. The bridge secret is the bearer
+    // token every request to the bridge carries: whoever stands in for the bridge's port receives
+    // it, and must not be able to sign with it. Without a webhook secret anyone on this machine
+    // could post as any linked sender, so there is no listener at all.
+    auto webhookSecret = webhookSigningSecret(in, whyNot);
+    if (!webhookSecret)
+        return std::nullopt;
+    if (bridge->sharedSecret && bridge->sharedSecret->reveal() == *webhookSecret) {
+        whyNot = std::string(kWebhookSecretVariable) +
+                 " is the same as VELNOR_IMESSAGE_BRIDGE_SECRET, which the bridge receives as a "
+                 "bearer token; they must differ";
         return std::nullopt;
     }
     if (!in.dataFolder) {
@@ -76,6 +106,16 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     const auto activation = ActivationPhraseGate::resolve(in.environment);
     if (!directory->hasAnyLinks() && !activation) {
         whyNot = "no sender is linked and no activation phrase is set";
+        return std::nullopt;
+    }
+    // The signatures accepted within the replay window outlive a restart.
+    auto verifier =
+        std::make_shared<WebhookSignatureVerifier>(SecretBytes(asBytes(*webhookSecret)), in.clock);
+    try {
+        verifier->keepAcrossRestarts(folder / kSignatureMemoryFile);
+    } catch (const FileError& e) {
+        whyNot = "the accepted signatures cannot be kept in " + e.path().string() + " (" +
+                 e.detail() + ")";
         return std::nullopt;
     }
 
@@ -199,8 +239,6 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     router.strangerInvites = InMemoryStrangerInviteTracker::resolve(in.environment);
     router.clock = &in.clock;
 
-    auto verifier = std::make_shared<WebhookSignatureVerifier>(
-        SecretBytes(asBytes(bridge->sharedSecret->reveal())), in.clock);
     auto handler = std::make_shared<InboundWebhookHandler>(std::move(router), verifier, in.clock);
     Road road;
     road.approvals = approvals;

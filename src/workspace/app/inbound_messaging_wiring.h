@@ -2,7 +2,8 @@
 
 // The texting road at start-up: the bridge channel, the approval registry and gate, the sender
 // directory, the thread store, the turn runner, the router, the signed webhook handler and its
-// listener, built once from the environment and only when every condition holds. The listener is
+// listener, built once from the environment (and the keyring, for the webhook secret) and only
+// when every condition holds. The listener is
 // built stopped; the shell's admission handling starts and stops it.
 
 #include <cstdint>
@@ -26,6 +27,12 @@ class ApprovalRegistry;
 class ToolApprovalPresenting;
 
 struct InboundMessagingWiring {
+    // The secret inbound requests are signed with, distinct from the bridge's bearer token: the
+    // environment variable, else the keyring item.
+    static constexpr const char* kWebhookSecretVariable = "VELNOR_INBOUND_WEBHOOK_SECRET";
+    static constexpr const char* kWebhookSecretService = "ai.velnor.inbound-webhook";
+    static constexpr const char* kWebhookSecretAccount = "signing-secret";
+
     struct Inputs {
         std::map<std::string, std::string> environment;
         EnvironmentPolicy policy;

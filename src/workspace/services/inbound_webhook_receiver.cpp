@@ -1,18 +1,34 @@
 #include "workspace/services/inbound_webhook_receiver.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
+#include <string_view>
 
 #include "core/services/messaging/webhook_signature.h"
 
 namespace velnor {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 // Set on the lane that serves connections beyond the cap: each is answered 503 at once.
 thread_local bool tOverCapacity = false;
@@ -22,12 +38,142 @@ void answer(httplib::Response& res, const InboundWebhookResponse& response) {
     res.set_content(response.body(), "application/json");
 }
 
-// cpp-httplib listens with a backlog of five, built into Debian's library: a burst of new
-// connections (one request per connection) would overflow it and wait out SYN retransmits of a
-// second or more. Listening again on the bound socket raises the backlog.
-class Server final : public httplib::Server {
+// Ends a connection: no more writes, what has arrived read away (up to a bound), then closed.
+// Bytes left unread would turn the close into a reset, which can drop the answer at the client.
+void closeGently(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    char sink[16 * 1024];
+    for (std::size_t drained = 0; drained < 256 * 1024;) {
+        const ssize_t n = ::recv(sock, sink, sizeof sink, MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        drained += static_cast<std::size_t>(n);
+    }
+    ::close(sock);
+}
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 408:
+            return "Request Timeout";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Error";
+    }
+}
+
+// Answers a connection whose request is never read (beyond a cap, a head refused) and closes it.
+void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
+    const std::string body = response.body();
+    const std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                              reasonPhrase(response.status) +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    closeGently(sock);
+}
+
+enum class Head { complete, incomplete, tooLarge, peerGone };
+
+// What has arrived of a request head, looked at without taking it off the socket.
+Head inspectHead(int sock, const InboundWebhookReceiver::Options& options) {
+    thread_local std::vector<char> peek;
+    peek.resize(options.maxHeadBytes + 1);
+    const ssize_t n = ::recv(sock, peek.data(), peek.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Head::incomplete
+                                                                         : Head::peerGone;
+    const std::string_view seen(peek.data(), static_cast<std::size_t>(n));
+    const auto end = seen.find("\r\n\r\n");
+    const auto head = seen.substr(0, end == std::string_view::npos ? seen.size() : end + 2);
+    // The request line and one line per header.
+    if (static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) >
+        options.maxHeaderLines + 1)
+        return Head::tooLarge;
+    if (end != std::string_view::npos)
+        return Head::complete;
+    if (n == 0)
+        return Head::peerGone;
+    return seen.size() > options.maxHeadBytes ? Head::tooLarge : Head::incomplete;
+}
+
+// A connection's socket as cpp-httplib reads and writes it, buffered, where every wait ends at
+// one deadline for the whole request and its answer.
+class ConnectionStream final : public httplib::Stream {
   public:
-    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+    ConnectionStream(int sock, SteadyClock::time_point deadline)
+        : sock_(sock), deadline_(deadline) {}
+
+    bool is_readable() const override { return offset_ < filled_ || wait(POLLIN); }
+    bool is_writable() const override { return wait(POLLOUT); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (offset_ == filled_) {
+            if (!wait(POLLIN))
+                return -1;
+            const ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+            if (n <= 0)
+                return n;
+            offset_ = 0;
+            filled_ = static_cast<std::size_t>(n);
+        }
+        const std::size_t n = std::min(size, filled_ - offset_);
+        std::memcpy(ptr, buffer_.data() + offset_, n);
+        offset_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!wait(POLLOUT))
+            return -1;
+        return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        address(::getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        address(::getsockname, ip, port);
+    }
+    socket_t socket() const override { return sock_; }
+
+  private:
+    // Waits for `events` until the deadline; what is ready when it has passed still counts.
+    bool wait(short events) const {
+        pollfd entry{sock_, events, 0};
+        for (;;) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
+            const int n = ::poll(
+                &entry, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 && left.count() > 60'000)
+                continue;
+            return n > 0;
+        }
+    }
+
+    template <typename Name>
+    void address(Name name, std::string& ip, int& port) const {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        char text[INET_ADDRSTRLEN] = {};
+        if (name(sock_, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)) {
+            ip = text;
+            port = ntohs(peer.sin_port);
+        }
+    }
+
+    int sock_;
+    SteadyClock::time_point deadline_;
+    std::array<char, 4096> buffer_{};
+    std::size_t offset_ = 0;
+    std::size_t filled_ = 0;
 };
 
 }  // namespace
@@ -36,14 +182,206 @@ InboundWebhookReceiverError::InboundWebhookReceiverError(std::uint16_t port)
     : Error("portUnavailable",
             "The inbound webhook could not listen on 127.0.0.1:" + std::to_string(port) + ".") {}
 
-// One thread per connection, made when no thread is idle, up to the cap; beyond it a single
-// lane answers 503. Threads stay for later connections until the server shuts down.
+// Connections whose request head has not fully arrived wait here, on one thread for all of them,
+// until it has (then they go to a thread of the pool), their deadline passes (408), the head
+// grows too large (431) or the peer goes.
+class InboundWebhookReceiver::HeadGate {
+  public:
+    using Dispatch = std::function<void(int sock)>;
+
+    HeadGate(const Options& options, Dispatch dispatch)
+        : options_(options), dispatch_(std::move(dispatch)) {
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = wake_;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~HeadGate() {
+        stop();
+        ::close(wake_);
+        ::close(epoll_);
+    }
+    HeadGate(const HeadGate&) = delete;
+    HeadGate& operator=(const HeadGate&) = delete;
+
+    void hold(int sock) {
+        std::unique_lock lock(mutex_);
+        if (stopped_ || held_.size() >= options_.maxWaitingConnections) {
+            const bool stopped = stopped_;
+            lock.unlock();
+            if (stopped)
+                ::close(sock);
+            else
+                answerUnreadAndClose(sock, InboundWebhookResponse::busy());
+            return;
+        }
+        held_.emplace(sock, SteadyClock::now() + options_.headTimeout);
+        // Edge-triggered: each arrival wakes the gate once. Adding a socket that already has
+        // bytes waiting reports them at once.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        event.data.fd = sock;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &event);
+        lock.unlock();
+        wake();  // the earliest deadline may have changed
+    }
+
+    // Closes what it holds; what is handed to it afterwards is closed at once.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_)
+                return;
+            stopped_ = true;
+        }
+        wake();
+        thread_.join();
+        for (const auto& [sock, deadline] : held_)
+            ::close(sock);
+        held_.clear();
+    }
+
+  private:
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    }
+
+    void run() {
+        std::array<epoll_event, 64> events{};
+        for (;;) {
+            int timeout = -1;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopped_)
+                    return;
+                const auto now = SteadyClock::now();
+                for (const auto& [sock, deadline] : held_) {
+                    const auto left =
+                        std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+                    const int ms = static_cast<int>(std::clamp<std::int64_t>(left, 0, 60'000));
+                    timeout = timeout < 0 ? ms : std::min(timeout, ms);
+                }
+            }
+            const int ready =
+                ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), timeout);
+            for (int i = 0; i < ready; ++i) {
+                const int sock = events[static_cast<std::size_t>(i)].data.fd;
+                if (sock == wake_) {
+                    std::uint64_t count = 0;
+                    [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+                    continue;
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    if (!held_.contains(sock))
+                        continue;
+                }
+                const Head head = inspectHead(sock, options_);
+                if (head != Head::incomplete)
+                    settle(sock, head);
+            }
+            expire();
+        }
+    }
+
+    void release(int sock) {
+        std::lock_guard lock(mutex_);
+        held_.erase(sock);
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
+    }
+
+    void settle(int sock, Head head) {
+        release(sock);
+        switch (head) {
+            case Head::complete:
+                return dispatch_(sock);
+            case Head::tooLarge:
+                return answerUnreadAndClose(sock, InboundWebhookResponse::headerTooLarge());
+            case Head::peerGone:
+            case Head::incomplete:
+                ::close(sock);
+                return;
+        }
+    }
+
+    void expire() {
+        std::vector<int> late;
+        {
+            std::lock_guard lock(mutex_);
+            const auto now = SteadyClock::now();
+            for (const auto& [sock, deadline] : held_)
+                if (deadline <= now)
+                    late.push_back(sock);
+        }
+        for (const int sock : late) {
+            release(sock);
+            answerUnreadAndClose(sock, InboundWebhookResponse::headTooSlow());
+        }
+    }
+
+    const Options options_;
+    Dispatch dispatch_;
+    int epoll_ = -1;
+    int wake_ = -1;
+    std::mutex mutex_;
+    std::map<int, SteadyClock::time_point> held_;  // socket -> when its head is due
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// cpp-httplib's server with our own handling of each accepted socket: its head is checked before
+// a thread is spent on it, and the request is read through a stream with one deadline.
+class InboundWebhookReceiver::Server final : public httplib::Server {
+  public:
+    // Options, spelt in full: cpp-httplib's server has a member function of that name.
+    explicit Server(const InboundWebhookReceiver::Options& options) : options_(options) {}
+
+    // cpp-httplib listens with a backlog of five, built into Debian's library: a burst of new
+    // connections (one request per connection) would overflow it and wait out SYN retransmits
+    // of a second or more. Listening again on the bound socket raises the backlog.
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
+    // Set as listening starts, before the first connection; the queue outlives every use.
+    void setQueue(ConnectionQueue* queue) { queue_ = queue; }
+
+    // A connection whose whole head has arrived, on a thread of the pool.
+    void serve(int sock) {
+        if (tOverCapacity)
+            return answerUnreadAndClose(sock, InboundWebhookResponse::busy());
+        ConnectionStream stream(sock, SteadyClock::now() + options_.readTimeout);
+        bool closed = false;
+        process_request(stream, true, closed, nullptr);
+        closeGently(sock);
+    }
+
+  private:
+    bool process_and_close_socket(socket_t sock) override;
+
+    const InboundWebhookReceiver::Options options_;
+    ConnectionQueue* queue_ = nullptr;
+};
+
+// cpp-httplib's accept loop hands each new connection to enqueue(), whose job only looks at the
+// head without blocking: it runs there, on the accept thread. A connection whose head is whole is
+// dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it a
+// single lane answers 503. Threads stay for later connections until the server shuts down.
 class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue {
   public:
-    explicit ConnectionQueue(std::size_t maxThreads)
-        : maxThreads_(std::max<std::size_t>(maxThreads, 1)) {}
+    ConnectionQueue(Server& server, const Options& options)
+        : maxThreads_(std::max<std::size_t>(options.maxConnections, 1)),
+          gate_(options, [this, &server](int sock) {
+              dispatch([&server, sock] { server.serve(sock); });
+          }) {}
 
-    void enqueue(std::function<void()> job) override {
+    HeadGate& gate() { return gate_; }
+
+    void enqueue(std::function<void()> job) override { job(); }
+
+    void dispatch(std::function<void()> job) {
         std::unique_lock lock(mutex_);
         // Every queued job needs an idle thread of its own: one connection may wait for another.
         if (jobs_.size() + 1 > idle_ && threads_.size() >= maxThreads_) {
@@ -66,6 +404,8 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
     }
 
     void shutdown() override {
+        // Nothing is handed over from the gate once the threads are being joined.
+        gate_.stop();
         {
             std::lock_guard lock(mutex_);
             shutdown_ = true;
@@ -120,7 +460,26 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
     std::thread overflowLane_;
     std::size_t idle_ = 0;
     bool shutdown_ = false;
+    HeadGate gate_;  // last: it starts handing over as soon as it is made
 };
+
+bool InboundWebhookReceiver::Server::process_and_close_socket(socket_t sock) {
+    switch (inspectHead(sock, options_)) {
+        case Head::complete:
+            queue_->dispatch([this, sock] { serve(sock); });
+            break;
+        case Head::incomplete:
+            queue_->gate().hold(sock);
+            break;
+        case Head::tooLarge:
+            answerUnreadAndClose(sock, InboundWebhookResponse::headerTooLarge());
+            break;
+        case Head::peerGone:
+            ::close(sock);
+            break;
+    }
+    return true;
+}
 
 InboundWebhookReceiver::InboundWebhookReceiver(Handle handle, Options options)
     : handle_(std::move(handle)), options_(options) {}
@@ -138,7 +497,7 @@ InboundWebhookReceiver::~InboundWebhookReceiver() {
             listening.thread.join();
 }
 
-void InboundWebhookReceiver::configure(httplib::Server& server) {
+void InboundWebhookReceiver::configure(Server& server) {
     // SO_REUSEADDR alone: cpp-httplib's default SO_REUSEPORT would let a second process bind the
     // same port and quietly take half of the bridge's requests.
     server.set_socket_options([](socket_t sock) {
@@ -146,14 +505,12 @@ void InboundWebhookReceiver::configure(httplib::Server& server) {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
     server.set_keep_alive_max_count(1);  // one request per connection
-    const auto timeout = options_.readTimeout;
-    server.set_read_timeout(timeout);
-    server.set_write_timeout(timeout);
-    server.set_keep_alive_timeout(std::max<time_t>(
-        1, static_cast<time_t>(std::chrono::ceil<std::chrono::seconds>(timeout).count())));
     server.set_payload_max_length(options_.maxPayloadBytes);
-    const std::size_t maxConnections = options_.maxConnections;
-    server.new_task_queue = [maxConnections] { return new ConnectionQueue(maxConnections); };
+    server.new_task_queue = [&server, options = options_] {
+        auto* queue = new ConnectionQueue(server, options);
+        server.setQueue(queue);
+        return queue;
+    };
 
     // Statuses cpp-httplib sets itself (a bad head, an oversized payload) get a JSON body too.
     server.set_error_handler(
@@ -167,7 +524,8 @@ void InboundWebhookReceiver::configure(httplib::Server& server) {
             return httplib::Server::HandlerResponse::Handled;
         }));
 
-    const auto route = [this](const httplib::Request& req, httplib::Response& res) {
+    const auto route = [this](const httplib::Request& req, std::string body,
+                              httplib::Response& res) {
         if (tOverCapacity)
             return answer(res, InboundWebhookResponse::busy());
         struct Release {
@@ -176,7 +534,8 @@ void InboundWebhookReceiver::configure(httplib::Server& server) {
         } release{inFlight_};
         if (inFlight_.fetch_add(1, std::memory_order_relaxed) >= options_.maxRequestsInFlight)
             return answer(res, InboundWebhookResponse::busy());
-        InboundWebhookRequest request{req.method, req.target, std::nullopt, std::nullopt, req.body};
+        InboundWebhookRequest request{req.method, req.target, std::nullopt, std::nullopt,
+                                      std::move(body)};
         const std::string timestampHeader(WebhookSignatureVerifier::timestampHeader);
         const std::string signatureHeader(WebhookSignatureVerifier::signatureHeader);
         if (req.has_header(timestampHeader))
@@ -185,20 +544,65 @@ void InboundWebhookReceiver::configure(httplib::Server& server) {
             request.signature = req.get_header_value(signatureHeader);
         answer(res, handle_(request, shutdown_.get_token()));
     };
-    // Every route and method reaches the handler, which owns the answer to each.
-    server.Get(".*", route);
-    server.Post(".*", route);
-    server.Put(".*", route);
-    server.Patch(".*", route);
-    server.Delete(".*", route);
-    server.Options(".*", route);
+
+    // Runs once the head is read, before any of the body: a body declared over the cap is
+    // refused unread, and a request that is not a POST, or a POST without a length, reaches the
+    // handler with an empty body, nothing read. Every route and method reaches the handler,
+    // which owns the answer to each.
+    const std::size_t cap = options_.maxPayloadBytes;
+    server.set_pre_routing_handler([route, cap](const httplib::Request& req,
+                                                httplib::Response& res) {
+        using R = httplib::Server::HandlerResponse;
+        if (req.has_header("Content-Length")) {
+            const std::string declared = req.get_header_value("Content-Length");
+            std::uint64_t length = 0;
+            const auto [end, error] =
+                std::from_chars(declared.data(), declared.data() + declared.size(), length);
+            if (error == std::errc::result_out_of_range ||
+                (error == std::errc() && length > cap)) {
+                answer(res, InboundWebhookResponse::payloadTooLarge());
+                return R::Handled;
+            }
+        }
+        const bool chunked =
+            ::strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
+        if (req.method != "POST" || (!chunked && !req.has_header("Content-Length"))) {
+            route(req, {}, res);
+            return R::Handled;
+        }
+        if (req.is_multipart_form_data()) {
+            answer(res, InboundWebhookResponse::badRequest());
+            return R::Handled;
+        }
+        return R::Unhandled;
+    });
+    // The body is taken as it is read, chunked or not, and reading stops the moment it passes
+    // the cap.
+    server.Post(".*", [route, cap](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& read) {
+        std::string body;
+        bool overCap = false;
+        const bool whole = read([&](const char* data, std::size_t size) {
+            if (body.size() + size > cap) {
+                overCap = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+        if (overCap)
+            return answer(res, InboundWebhookResponse::payloadTooLarge());
+        if (!whole)
+            return answer(res, InboundWebhookResponse{400, {{"error", "bad request"}}});
+        route(req, std::move(body), res);
+    });
 }
 
 void InboundWebhookReceiver::start() {
     std::lock_guard lock(mutex_);
     if (listening_)
         return;
-    auto server = std::make_shared<Server>();
+    auto server = std::make_shared<Server>(options_);
     configure(*server);
     int port = options_.port;
     if (port == 0)

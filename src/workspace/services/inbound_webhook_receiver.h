@@ -2,11 +2,15 @@
 
 // The local HTTP listener through which outside texts arrive: the iMessage bridge posts one
 // request per message to 127.0.0.1 (IPv4 loopback only) and gets the handler's JSON answer. It is
-// cpp-httplib's server with one request per connection, a read deadline, a payload cap, and a
-// thread per connection up to a cap: a request may wait out an agent run and an approval of up
-// to ten minutes while the text that ends that wait arrives as another request, so a small
-// fixed pool could deadlock. Connections beyond the cap and requests beyond the in-flight cap
-// are answered 503 at once.
+// cpp-httplib's server with one request per connection and these limits, each answered at once:
+// - a connection waits for its whole request head without a thread, up to a head deadline
+//   (408 after it, whatever it trickles) and a head size and header count (431 beyond them);
+// - a body is capped while it is read, chunked or not (413 as soon as it passes the cap), and
+//   the whole request must arrive within the read deadline;
+// - a thread per connection with a complete head, up to a cap: a request may wait out an agent
+//   run and an approval of up to ten minutes while the text that ends that wait arrives as
+//   another request, so a small fixed pool could deadlock. Connections beyond the caps, waiting
+//   or served, and requests beyond the in-flight cap are answered 503 without being read.
 
 #include <atomic>
 #include <chrono>
@@ -40,10 +44,16 @@ class InboundWebhookReceiver {
 
     struct Options {
         std::uint16_t port = defaultPort;  // 0: any free port (tests)
+        // The whole request head must arrive within this time of the connection.
+        std::chrono::milliseconds headTimeout{std::chrono::seconds(5)};
+        // The body, and the answer, within this time of the head.
         std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
-        std::size_t maxConnections = 256;
+        std::size_t maxWaitingConnections = 512;  // waiting for their head
+        std::size_t maxConnections = 256;         // being served, a thread each
         std::size_t maxRequestsInFlight = 128;
         std::size_t maxPayloadBytes = std::size_t{128} * 1024;
+        std::size_t maxHeadBytes = std::size_t{16} * 1024;
+        std::size_t maxHeaderLines = 64;
     };
 
     // What answers one framed request (the webhook handler); called on the connection's thread.
@@ -73,8 +83,10 @@ class InboundWebhookReceiver {
         std::thread thread;
     };
     class ConnectionQueue;
+    class HeadGate;
+    class Server;
 
-    void configure(httplib::Server& server);
+    void configure(Server& server);
 
     Handle handle_;
     Options options_;

@@ -31,8 +31,9 @@ class InboundWebhookHandler {
     InboundWebhookResponse handle(const InboundWebhookRequest& request,
                                   std::stop_token stop = {}) const;
 
-    // A JSON object with non-empty strings "from", "text" and "chatId"; its "timestamp" when it
-    // is an RFC 3339 string, else `now`. Members are taken exactly as sent.
+    // A JSON object with non-empty strings "from", "text" and "chatId", the two addresses free of
+    // control characters; its "timestamp" when it is an RFC 3339 string, else `now`. Members are
+    // taken exactly as sent.
     static std::optional<InboundTextMessage> decode(std::string_view body, Timestamp now);
 
     const InboundMessageRouter& router() const { return router_; }

@@ -26,5 +26,11 @@ InboundWebhookResponse InboundWebhookResponse::busy() {
 InboundWebhookResponse InboundWebhookResponse::payloadTooLarge() {
     return {413, {{"error", "payload too large"}}};
 }
+InboundWebhookResponse InboundWebhookResponse::headerTooLarge() {
+    return {431, {{"error", "request head too large"}}};
+}
+InboundWebhookResponse InboundWebhookResponse::headTooSlow() {
+    return {408, {{"error", "request head too slow"}}};
+}
 
 }  // namespace velnor

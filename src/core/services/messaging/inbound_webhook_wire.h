@@ -29,6 +29,8 @@ struct InboundWebhookResponse {
     static InboundWebhookResponse badRequest();
     static InboundWebhookResponse busy();
     static InboundWebhookResponse payloadTooLarge();
+    static InboundWebhookResponse headerTooLarge();
+    static InboundWebhookResponse headTooSlow();
 };
 
 }  // namespace velnor

@@ -1,9 +1,16 @@
 #include "core/services/messaging/webhook_signature.h"
 
-#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "core/foundation/log.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
+#include "core/platform/storage/atomic_file.h"
 
 namespace velnor {
 
@@ -41,6 +48,52 @@ WebhookSignatureVerifier::WebhookSignatureVerifier(SecretBytes secret, const Clo
     // growing set never stops requests behind its lock while it rehashes.
     for (auto& shard : shards_)
         shard.seen.reserve(maxRemembered_ / kShards + maxRemembered_ / (4 * kShards) + 16);
+}
+
+WebhookSignatureVerifier::~WebhookSignatureVerifier() {
+    if (journal_ >= 0)
+        ::close(journal_);
+}
+
+void WebhookSignatureVerifier::remember(Shard& shard, std::string key, std::int64_t until) {
+    shard.seen.insert(key);
+    shard.seenUntil.emplace(until, std::move(key));
+}
+
+void WebhookSignatureVerifier::keepAcrossRestarts(const std::filesystem::path& file) {
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
+    std::string kept;
+    if (const auto text = readFileIfPresent(file)) {
+        std::string_view rest = *text;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const auto space = line.find(' ');
+            if (space == std::string_view::npos)
+                continue;
+            const auto until = parseSeconds(line.substr(0, space));
+            const auto code = hexDecode(line.substr(space + 1));
+            // Damaged lines are skipped; what could no longer pass is dropped.
+            if (!until || !code || code->size() != 32 || *until < now)
+                continue;
+            std::string key(code->begin(), code->end());
+            Shard& shard = shards_[static_cast<std::uint8_t>(key[0]) % kShards];
+            if (shard.seen.contains(key) || !takePlace())
+                continue;
+            remember(shard, std::move(key), *until);
+            kept.append(line).push_back('\n');
+        }
+    }
+    createPrivateDirectories(file.parent_path());
+    writeFileAtomically(file, asBytes(kept), 0600);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(FileErrorKind::write, file, std::string("open: ") + std::strerror(errno));
+    if (journal_ >= 0)
+        ::close(journal_);
+    journal_ = fd;
 }
 
 void WebhookSignatureVerifier::expire(Shard& shard, std::int64_t now) {
@@ -102,8 +155,16 @@ WebhookSignatureVerifier::Verdict WebhookSignatureVerifier::verify(
         if (!takePlace())
             return Verdict::overloaded;
     }
-    shard.seen.insert(key);
-    shard.seenUntil.emplace(*seconds + tolerance.count(), std::move(key));
+    const std::int64_t until = *seconds + tolerance.count();
+    if (journal_ >= 0) {
+        // One append per line: concurrent writers never interleave inside a line.
+        const std::string line = std::to_string(until) + " " + hexEncode(asBytes(key)) + "\n";
+        if (::write(journal_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
+            !journalFailed_.exchange(true))
+            log::error("inbound", "accepted webhook signatures are no longer kept on disk ({})",
+                       std::strerror(errno));
+    }
+    remember(shard, std::move(key), until);
     return Verdict::accepted;
 }
 

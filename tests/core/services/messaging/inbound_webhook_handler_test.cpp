@@ -57,12 +57,24 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
         {f.signedPost(R"({"from":"","text":"hi","chatId":"c"})"), 400},
         {f.signedPost(R"({"from":5,"text":"hi","chatId":"c"})"), 400},
         {f.signedPost("not json"), 400},
+        // Control characters in either address, escaped in JSON or raw UTF-8 (C1 next line).
+        {f.signedPost(R"({"from":"+15551234567\u0000","text":"hi","chatId":"chat-1"})"), 400},
+        {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\nx"})"), 400},
+        {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\u007f"})"), 400},
+        {f.signedPost("{\"from\":\"+15551234567\xc2\x85\",\"text\":\"hi\",\"chatId\":\"c\"}"),
+         400},
     };
     for (const auto& r : refused)
         EXPECT_EQ(f.handler().handle(r.request).status, r.status)
             << r.request.target << r.request.body;
     EXPECT_EQ(f.runner->texts.size(), 1u);
     EXPECT_EQ(f.outcomes().size(), 1u);
+
+    // Line breaks in the text itself are a message, not an address.
+    EXPECT_EQ(f.handler()
+                  .handle(f.signedPost(R"({"from":"+15551234567","text":"a\nb","chatId":"chat-2"})"))
+                  .status,
+              200);
 }
 
 TEST(InboundWebhookHandler, DecodesTheTimestampWhenItIsAnInternetDate) {
