@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -96,6 +97,19 @@ TEST(AppLaunch, TheInternalQaRoadOpensTheFixtureWorkspaceAndARestartKeepsIt) {
     }
 }
 
+// A settings file that cannot be read (here a link to a device) is never replaced, and every
+// save at quit then fails: the failure is logged and the process still ends normally.
+TEST(AppLaunch, QuitWithAnUnwritableRecordEndsNormally) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath("config/velnor"));
+    ASSERT_TRUE(QFile::link("/dev/zero", home.path() + "/config/velnor/standard.json"));
+    LaunchedApplication app(home, QStringLiteral("internalQA"));
+    ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
+    EXPECT_EQ(app.terminate(), 0) << app.log.toStdString();
+    EXPECT_TRUE(QFileInfo(home.path() + "/config/velnor/standard.json").isSymLink());
+}
+
 // Design-QA capture renders the reference scenes with the real views and quits on its own, with
 // either renderer the application may pick: OpenGL, and the software renderer of machines
 // without graphics hardware.
@@ -142,6 +156,23 @@ TEST(AppLaunch, DesignQaCaptureReportsAFolderItCannotMake) {
     app.log += QString::fromUtf8(app.process.readAllStandardError());
     EXPECT_EQ(app.process.exitCode(), 1);
     EXPECT_TRUE(app.log.contains("qa-capture failed: ")) << app.log.toStdString();
+}
+
+// A link the running instance would not take whole ends the launch at once, before any window,
+// with a non-zero code and the reason on stderr.
+TEST(LauncherLinks, ALinkThatWouldNotArriveWholeIsRefusedOnStderr) {
+    const QString oversized = "velnor://auth/callback?code=" + QString(100 * 1024, 'a');
+    for (const QString& link : {oversized, QStringLiteral("velnor://a\nvelnor://b")}) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        LaunchedApplication app(home, QStringLiteral("internalQA"), {link},
+                                {{"QT_QPA_PLATFORM", "offscreen"}});
+        ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
+        app.log += QString::fromUtf8(app.process.readAllStandardError());
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.process.exitCode(), 2) << app.log.toStdString();
+        EXPECT_TRUE(app.log.contains("velnor: link refused: ")) << app.log.toStdString();
+    }
 }
 
 }  // namespace

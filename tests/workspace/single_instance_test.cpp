@@ -37,50 +37,51 @@ QString makeFolder(const QString& path, mode_t mode) {
 
 struct SocketFolder : ::testing::Test {
     QTemporaryDir scratch;
-    QString base;       // stands in for the shared temporary folder
-    QString ownFolder;  // the folder we make there when the runtime folder will not do
+    QString own;  // stands in for ~/.cache/velnor, the fallback under the user's home
 
     void SetUp() override {
         ASSERT_TRUE(scratch.isValid());
-        base = makeFolder(scratch.filePath("tmp"), 01777);
-        ownFolder = QDir(base).filePath(QStringLiteral("velnor-%1").arg(::geteuid()));
+        own = scratch.filePath("home/.cache/velnor");
     }
 };
 
-TEST_F(SocketFolder, UsesAPrivateRuntimeFolderAndOtherwiseMakesItsOwn) {
+TEST_F(SocketFolder, UsesAPrivateRuntimeFolderAndOtherwiseOneUnderHome) {
     const QString runtime = makeFolder(scratch.filePath("run"), 0700);
-    EXPECT_EQ(SingleInstance::privateSocketFolder(runtime, base), runtime);
-    EXPECT_FALSE(QFile::exists(ownFolder));
+    EXPECT_EQ(SingleInstance::privateSocketFolder(runtime, own), runtime);
+    EXPECT_FALSE(QFile::exists(own));
 
     const QString open = makeFolder(scratch.filePath("open"), 0755);
     const QString link = scratch.filePath("link");
     ASSERT_TRUE(QFile::link(runtime, link));
     for (const QString& unfit : {QString(), open, link, QStringLiteral("relative/run")}) {
         SCOPED_TRACE(unfit.toStdString());
-        EXPECT_EQ(SingleInstance::privateSocketFolder(unfit, base), ownFolder);
-        EXPECT_EQ(modeOf(ownFolder), 0700u);
+        EXPECT_EQ(SingleInstance::privateSocketFolder(unfit, own), own);
+        EXPECT_EQ(modeOf(own), 0700u);
+        EXPECT_EQ(modeOf(scratch.filePath("home/.cache")), 0700u) << "made parents are private";
     }
+    // The same folder every time: a second launch finds the first one's socket.
+    EXPECT_EQ(QDir(scratch.filePath("home/.cache")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"velnor"});
 }
 
-// Whoever makes the folder's name first must not get our links: a folder of someone else's, a
-// symlink, or one that others may enter is never used.
-TEST_F(SocketFolder, NeverUsesAFolderItDoesNotHoldAlone) {
-    const QString elsewhere = makeFolder(scratch.filePath("elsewhere"), 0700);
-    const std::function<void()> squats[] = {
-        [&] { makeFolder(ownFolder, 0755); },
-        [&] { ASSERT_TRUE(QFile::link(elsewhere, ownFolder)); },
-    };
-    for (const auto& squat : squats) {
-        QDir(ownFolder).removeRecursively();
-        QFile::remove(ownFolder);
-        squat();
-        const QString chosen = SingleInstance::privateSocketFolder(QString(), base);
-        ASSERT_FALSE(chosen.isEmpty());
-        EXPECT_NE(chosen, ownFolder);
-        EXPECT_NE(chosen, elsewhere);
-        EXPECT_TRUE(chosen.startsWith(base + '/'));
-        EXPECT_EQ(modeOf(chosen), 0700u);
-    }
+// A folder of ours that others may enter is closed; a symlink, a file in the way or a folder of
+// someone else's is never used, and nothing is made elsewhere instead.
+TEST_F(SocketFolder, TightensItsOwnFolderAndNeverUsesOneItDoesNotHold) {
+    ASSERT_TRUE(QDir().mkpath(scratch.filePath("home/.cache")));
+    makeFolder(own, 0755);
+    EXPECT_EQ(SingleInstance::privateSocketFolder(QString(), own), own);
+    EXPECT_EQ(modeOf(own), 0700u);
+
+    const QString elsewhere = makeFolder(scratch.filePath("elsewhere"), 0755);
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, own));
+    EXPECT_EQ(SingleInstance::privateSocketFolder(QString(), own), QString());
+    EXPECT_EQ(modeOf(elsewhere), 0755u);
+
+    QFile file(scratch.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(SingleInstance::privateSocketFolder(QString(), scratch.filePath("file/velnor")),
+              QString());
 }
 
 TEST_F(SocketFolder, NeverUsesAFolderOfAnotherUser) {
@@ -89,14 +90,34 @@ TEST_F(SocketFolder, NeverUsesAFolderOfAnotherUser) {
     const uid_t stranger = 4242;
     const QString runtime = makeFolder(scratch.filePath("run"), 0700);
     ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), stranger, stranger), 0);
-    makeFolder(ownFolder, 0700);
-    ASSERT_EQ(::chown(QFile::encodeName(ownFolder).constData(), stranger, stranger), 0);
+    ASSERT_TRUE(QDir().mkpath(scratch.filePath("home/.cache")));
+    makeFolder(own, 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), stranger, stranger), 0);
+    EXPECT_EQ(SingleInstance::privateSocketFolder(runtime, own), QString());
+    EXPECT_EQ(ownerOf(own), stranger);
+}
 
-    const QString chosen = SingleInstance::privateSocketFolder(runtime, base);
-    ASSERT_FALSE(chosen.isEmpty());
-    EXPECT_NE(chosen, runtime);
-    EXPECT_NE(chosen, ownFolder);
-    EXPECT_EQ(ownerOf(chosen), ::geteuid());
+TEST(SingleInstanceLinks, OnlyLinksThatArriveWholeAreHandedOver) {
+    const QString longest = "velnor://x/" + QString(SingleInstance::maximumLinkBytes - 11, 'a');
+    const struct {
+        QStringList links;
+        bool taken;
+    } cases[] = {
+        {{}, true},
+        {{"velnor://auth/callback?code=1", "velnor://b"}, true},
+        {{longest}, true},
+        {{longest + "a"}, false},
+        {{"velnor://a\nvelnor://b"}, false},  // would arrive as two links
+        {{"velnor://a\rb"}, false},
+        {{QStringLiteral("velnor://a") + QChar(0x01)}, false},
+        {{QStringLiteral("velnor://a") + QChar(0x85)}, false},  // C1 next line
+        {{"velnor://ok", QStringLiteral("velnor://a") + QChar(0x7f)}, false},
+        {QStringList(5, longest), false},  // each fits, together not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.links.join(' ').left(60).toStdString());
+        EXPECT_EQ(!SingleInstance::refusalOf(c.links).has_value(), c.taken);
+    }
 }
 
 TEST(SingleInstancePeer, TheKernelNamesThePeersUser) {
@@ -184,6 +205,16 @@ TEST_F(SingleInstanceFixture, ASecondLaunchAsksForTheWindowWithItsLinks) {
     EXPECT_EQ(activations.at(1).at(0).toString(), "velnor://a");
     ASSERT_EQ(links.count(), 1);
     EXPECT_EQ(links.at(0).at(0).toString(), "velnor://a");
+
+    // What an older or foreign sender may still write: a link with a control character is
+    // dropped whole, the next one still arrives.
+    QLocalSocket raw;
+    raw.connectToServer(path);
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write("velnor://bad\x01link\nvelnor://c\n");
+    ASSERT_TRUE(raw.waitForBytesWritten(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return links.count() == 2; }));
+    EXPECT_EQ(links.at(1).at(0).toString(), "velnor://c");
 }
 
 TEST(SingleInstanceWindow, ComesForwardFromMinimized) {

@@ -72,8 +72,9 @@ int Application::exec() {
 
     // A second launch (`velnor <url>` from the browser, or a plain `velnor`) hands its link to the
     // running instance, whose window comes forward, and ends.
-    if (SignInServices::forwardToRunningInstance(QCoreApplication::arguments()))
-        return 0;
+    if (const auto exitCode =
+            SignInServices::handOverToRunningInstance(QCoreApplication::arguments()))
+        return *exitCode;
     AppearanceFonts::load();
     termination_ = std::make_unique<QuitOnTerminationSignals>();
     {
@@ -112,7 +113,14 @@ int Application::exec() {
     QObject::connect(
         app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
         [root = root_.get(), delegate = delegate_.get()] {
-            root->saveWorkspaceAtQuit();
+            // A save that fails now is logged by the store and its repository; the process
+            // still ends normally, with whatever did reach the disk.
+            try {
+                root->saveWorkspaceAtQuit();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "velnor: the workspace was not saved at quit: %s\n",
+                             error.what());
+            }
             // A verified update staged during the session goes into the install
             // folder this executable runs from (its bin/ folder's parent).
             if (auto* updates = root->signedUpdates(); updates && updates->stagedUpdateVersion()) {
@@ -175,7 +183,11 @@ void Application::loadWindow() {
     engine_->setInitialProperties(root_->rootViewProperties());
     QObject::connect(
         engine_.get(), &QQmlApplicationEngine::objectCreationFailed, app_.get(),
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        [] {
+            std::fprintf(stderr, "velnor: the main window could not be made\n");
+            QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/MainWindow.qml")));
     if (rootScreenReport_)
         for (QObject* object : engine_->rootObjects())
@@ -200,9 +212,18 @@ void configureSceneGraph() {
 }
 
 int runApplication(int argc, char* argv[]) {
-    configureSceneGraph();
-    Application application(argc, argv);
-    return application.exec();
+    // Nothing escapes main: an error that reaches here is said on stderr and ends the process
+    // with a failure code instead of an abort.
+    try {
+        configureSceneGraph();
+        Application application(argc, argv);
+        return application.exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velnor: stopped: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "velnor: stopped by an unknown error\n");
+    }
+    return 1;
 }
 
 }  // namespace velnor

@@ -1,13 +1,24 @@
 #include "workspace/services/sign_in_services.h"
 
+#include <cstdio>
+
 #include "core/stores/auth_store.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/single_instance.h"
 
 namespace velnor {
 
-bool SignInServices::forwardToRunningInstance(const QStringList& arguments) {
-    return SingleInstance().forwardToRunningInstance(velnorUrlsFromArguments(arguments));
+std::optional<int> SignInServices::handOverToRunningInstance(const QStringList& arguments) {
+    const QStringList links = velnorUrlsFromArguments(arguments);
+    if (const auto refusal = SingleInstance::refusalOf(links)) {
+        std::fprintf(stderr, "velnor: link refused: %s\n", refusal->toUtf8().constData());
+        return 2;
+    }
+    if (!SingleInstance().forwardToRunningInstance(links))
+        return std::nullopt;
+    std::fprintf(stderr, "velnor: already running; %s\n",
+                 links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
+    return 0;
 }
 
 SignInServices::SignInServices(const QStringList& arguments)

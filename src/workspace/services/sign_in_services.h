@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QStringList>
@@ -15,9 +16,11 @@ class SingleInstance;
 // to the sign-in store once it is attached; links that come earlier wait.
 class SignInServices final {
   public:
-    // Hands `arguments`' links (or none: a plain second launch) to a running instance; true when
-    // one took them (exit then).
-    static bool forwardToRunningInstance(const QStringList& arguments);
+    // Before anything else of a launch. Links that would not be taken whole (see
+    // SingleInstance::refusalOf) end it with 2, said on stderr; a running instance that takes
+    // `arguments`' links (or none: a plain second launch) ends it with 0, said too. Nothing: this
+    // launch becomes the instance.
+    static std::optional<int> handOverToRunningInstance(const QStringList& arguments);
 
     // Becomes the running instance and queues the links of `arguments`.
     explicit SignInServices(const QStringList& arguments);

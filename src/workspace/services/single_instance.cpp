@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
@@ -30,14 +29,15 @@ bool isPrivateFolder(const QString& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-// A new folder of ours under `base` that nobody else can have made or be using.
-QString freshPrivateFolder(const QString& base) {
-    QByteArray pattern =
-        QFile::encodeName(QDir(base).filePath(QStringLiteral("velnor-%1-XXXXXX").arg(::geteuid())));
-    if (::mkdtemp(pattern.data()) == nullptr)  // mkdtemp makes it 0700
-        return {};
-    const QString path = QFile::decodeName(pattern);
-    return isPrivateFolder(path) ? path : QString();
+// Makes the absolute `folder` and its missing parents, each 0700 when made.
+bool makeFolders(const QString& folder) {
+    QString current;
+    for (const QString& part : QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(current).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -52,33 +52,64 @@ std::optional<uid_t> SingleInstance::peerUidOf(qintptr socketDescriptor) {
 }
 
 QString SingleInstance::privateSocketFolder(const QString& runtimeFolder,
-                                            const QString& temporaryBase) {
+                                            const QString& ownFolder) {
     // The runtime folder only counts as an absolute path to a private folder of ours: the
     // desktop's convention says to ignore it otherwise.
     if (QDir::isAbsolutePath(runtimeFolder) && isPrivateFolder(runtimeFolder))
         return QDir::cleanPath(runtimeFolder);
     if (!runtimeFolder.isEmpty())
         log::warning("app", "single instance: the runtime folder is not private; using our own");
-
-    const QString own = QDir(temporaryBase).filePath(QStringLiteral("velnor-%1").arg(::geteuid()));
+    if (!QDir::isAbsolutePath(ownFolder) || !makeFolders(ownFolder))
+        return {};
+    const QString own = QDir::cleanPath(ownFolder);
     const QByteArray encoded = QFile::encodeName(own);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return freshPrivateFolder(temporaryBase);
+    struct stat info {};
+    // A real folder of ours that others may enter (made by an older build, or by hand) is ours
+    // to close; a symlink or another user's folder is never used.
+    if (::lstat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::chmod(encoded.constData(), 0700);
     if (isPrivateFolder(own))
         return own;
-    // Someone made the name first (another user, a symlink) or opened it up: what is in there
-    // cannot be trusted. A folder of our own keeps the links private, though later launches will
-    // not find this instance.
-    log::error("app", "single instance: the socket folder is not ours alone; using a fresh one");
-    return freshPrivateFolder(temporaryBase);
+    log::error("app", "single instance: {} is not a private folder of ours", own.toStdString());
+    return {};
+}
+
+QString SingleInstance::ownFallbackFolder() {
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            return {};
+        cache = QDir(home).filePath(QStringLiteral(".cache"));
+    }
+    return QDir(cache).filePath(QStringLiteral("velnor"));
+}
+
+std::optional<QString> SingleInstance::refusalOf(const QStringList& links) {
+    qint64 total = 1;
+    for (const QString& link : links) {
+        const qint64 bytes = link.toUtf8().size();
+        if (bytes > maximumLinkBytes)
+            return QStringLiteral("a link of %1 bytes is longer than the %2 taken")
+                .arg(bytes)
+                .arg(maximumLinkBytes);
+        for (const QChar c : link)
+            if (c.category() == QChar::Other_Control)
+                return QStringLiteral("a link holds the control character U+%1")
+                    .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        total += bytes + 1;
+    }
+    if (total > maximumMessageBytes)
+        return QStringLiteral("the links are longer together than the %1 bytes taken")
+            .arg(maximumMessageBytes);
+    return std::nullopt;
 }
 
 QString SingleInstance::defaultServerName() {
-    // Once per process: a fresh folder made when the usual one is taken must serve both the
-    // attempt to forward and the listener.
     static const QString name = [] {
         const QString folder =
-            privateSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+            privateSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), ownFallbackFolder());
         if (folder.isEmpty()) {
             log::error("app", "single instance: no private folder for the socket");
             return QString();
@@ -191,6 +222,9 @@ void SingleInstance::acceptConnections() {
                 buffer->remove(0, newline + 1);
                 if (line.isEmpty()) {
                     emit activationRequested(QString());
+                } else if (const auto refusal = refusalOf({line})) {
+                    log::warning("app", "single instance: link refused: {}",
+                                 refusal->toStdString());
                 } else if (line.startsWith(QLatin1String("velnor:"))) {
                     emit urlReceived(line);
                     emit activationRequested(line);

@@ -28,6 +28,14 @@ class SingleInstance final : public QObject {
   public:
     // A forwarded message larger than this is dropped: a few URLs are all it ever carries.
     static constexpr qint64 maximumMessageBytes = 64 * 1024;
+    // The longest link taken; a sign-in callback is a few hundred bytes.
+    static constexpr qint64 maximumLinkBytes = 16 * 1024;
+
+    // Why `links` cannot be handed over whole, or nothing when they can: a link longer than
+    // maximumLinkBytes, one holding a control character (a line feed would split it in two), or
+    // more than one message holds. The launcher asks before it sends; the listener applies the
+    // same rule to each link it reads.
+    static std::optional<QString> refusalOf(const QStringList& links);
 
     // The user ID of the process at the other end of a connected local socket; nothing when the
     // system cannot tell, which counts as a stranger.
@@ -36,11 +44,14 @@ class SingleInstance final : public QObject {
     static std::optional<uid_t> peerUidOf(qintptr socketDescriptor);
 
     // A folder for the socket that only this user may enter: `runtimeFolder` ($XDG_RUNTIME_DIR)
-    // when it is a real folder of ours with mode 0700, else "velnor-<uid>" under
-    // `temporaryBase`, made 0700 and checked the same way. When another user holds that name, a
-    // fresh private folder of ours (so no other launch finds it, but no one else reads from it).
-    // Empty when no private folder can be had.
-    static QString privateSocketFolder(const QString& runtimeFolder, const QString& temporaryBase);
+    // when it is a real folder of ours with mode 0700, else `ownFolder`, a folder under the
+    // user's home (never a shared temporary folder, where another user could take the name
+    // first), made 0700 with its missing parents and tightened to 0700 when it is ours. Empty
+    // when neither is a private folder of ours.
+    static QString privateSocketFolder(const QString& runtimeFolder, const QString& ownFolder);
+    // The fallback of this user: $XDG_CACHE_HOME/velnor, else ~/.cache/velnor; empty without an
+    // absolute home.
+    static QString ownFallbackFolder();
     // The socket path of this user's instance; empty when no private folder can be had.
     static QString defaultServerName();
 
