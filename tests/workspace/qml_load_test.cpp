@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -337,6 +339,88 @@ struct ViewFixture {
     std::function<QVariantMap(Stores&)> properties;
     std::function<void(Stores&, QObject& view)> exercise;
 };
+
+// The required properties a QML file of the project declares, its own and those of the project
+// component it builds on.
+QStringList requiredProperties(const QString& file) {
+    QFile source(kModuleRoot + file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(source.readAll());
+    QStringList names;
+    static const QRegularExpression required(QStringLiteral(R"(required property \S+ (\w+))"));
+    for (auto it = required.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    static const QRegularExpression root(QStringLiteral(R"(^([A-Z]\w*)\s*\{)"),
+                                         QRegularExpression::MultilineOption);
+    const QString base = root.match(text).captured(1);
+    const QString folder = file.left(file.lastIndexOf('/') + 1);
+    if (!base.isEmpty() && QFile::exists(kModuleRoot + folder + base + QStringLiteral(".qml")))
+        names << requiredProperties(folder + base + QStringLiteral(".qml"));
+    return names;
+}
+
+// A conversation row file as the list hands it a row of `kind`: exactly the roles it requires,
+// read from the conversation's own list model, then driven through the states a row goes
+// through (waiting, using a tool, a failed delivery, reactions).
+ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
+    return {[file, kind](Stores& s) {
+                ConversationRow row;
+                row.id = Uuid::random().uuidString();
+                row.kind = kind;
+                row.authorName = QStringLiteral("Soline <b>");
+                row.authorRole = QStringLiteral("Coordinator");
+                row.authorIsAgent = true;
+                row.text = QStringLiteral("# Plan\n- **Ship** <i>it</i>");
+                row.timeText = QStringLiteral("3:07 PM");
+                row.runState = ConversationRow::RunState::waiting;
+                row.toolName = QStringLiteral("search");
+                row.workedDuration = QStringLiteral("Worked for 2m");
+                row.delivery = MessageDeliveryState::failed;
+                row.deliveryText = QStringLiteral("Failed to send");
+                row.eventActor = QStringLiteral("Ada");
+                row.eventVerb = QStringLiteral("added");
+                row.eventAgents = {QStringLiteral("Soline")};
+                row.eventDestination = QStringLiteral("to #launch");
+                row.authorizationProvider = QStringLiteral("Google Drive");
+                row.authorizationAgent = QStringLiteral("Soline");
+                row.authorizationStatus = QStringLiteral("Authorized");
+                row.authorizationAuthorized = true;
+                row.authorizationIsDrive = true;
+                row.authorizationFolderText = QStringLiteral("~/Drive/Launch");
+                row.authorizationActionReason = QStringLiteral("Sign in to authorize.");
+                ConversationMessageListModel model(
+                    [row](const Uuid&, int) { return std::optional<ConversationRow>(row); });
+                model.sync({*Uuid::parse(row.id)});
+                QVariantMap properties{{"conversation", QVariant::fromValue(&s.conversation)},
+                                       {"columnWidth", 700},
+                                       {"width", 900}};
+                const auto roles = model.roleNames();
+                const QStringList required = requiredProperties(file);
+                for (auto it = roles.begin(); it != roles.end(); ++it) {
+                    const QString name = QString::fromUtf8(it.value());
+                    if (required.contains(name))
+                        properties.insert(name, model.data(model.index(0), it.key()));
+                }
+                return properties;
+            },
+            [](Stores&, QObject& view) {
+                using VM = ConversationViewModel;
+                const std::vector<std::pair<const char*, QVariant>> states = {
+                    {"runState", int(VM::RunState::UsingTool)},
+                    {"runState", int(VM::RunState::NotRunning)},
+                    {"delivery", int(VM::Delivery::Sent)},
+                    {"reactions", QStringList{QStringLiteral("👍 2")}},
+                    {"authorizationAuthorized", false},
+                    {"authorizationActionAvailable", true},
+                    {"hasMentions", true},
+                };
+                for (const auto& [name, value] : states)
+                    if (view.property(name).isValid())
+                        view.setProperty(name, value);
+                EXPECT_GT(view.property("height").toReal(), 0);
+            }};
+}
 
 // A design component: its inputs, then every property flipped once more so each binding is
 // evaluated again.
@@ -735,8 +819,26 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("kind", "emoji");
               view.setProperty("glyph", QStringLiteral("\U0001F680"));
           }}},
-        {QStringLiteral("qml/sidebar/RoomActionRow.qml"),
-         designRow({{"text", "Unarchive"}, {"symbol", "tray.and.arrow.up"}})},
+        // A channel row as the list hands it: its roles from the sidebar's own model.
+        {QStringLiteral("qml/sidebar/SidebarChannelRow.qml"),
+         {[](Stores& s) {
+              QVariantMap properties{{"sidebar", QVariant::fromValue(&s.sidebar)}, {"width", 280}};
+              auto* model = s.sidebar.channels();
+              const auto roles = model->roleNames();
+              const QStringList required =
+                  requiredProperties(QStringLiteral("qml/sidebar/SidebarChannelRow.qml"));
+              for (auto it = roles.begin(); it != roles.end(); ++it)
+                  if (required.contains(QString::fromUtf8(it.value())))
+                      properties.insert(QString::fromUtf8(it.value()),
+                                        model->data(model->index(0, 0), it.key()));
+              properties.insert("index", 0);
+              return properties;
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("keyboardFocused", true);
+              view.setProperty("isSelected", false);
+              view.setProperty("isPinned", true);
+          }}},
         {QStringLiteral("qml/entry/WorkspaceEntryView.qml"), entryRow(QStringLiteral("*"))},
         // The window's workspace screen: the entry screens, and the scene once mounted.
         {QStringLiteral("qml/shell/WorkspaceScreen.qml"),
@@ -940,6 +1042,28 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
               expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
+        // One file per kind of conversation row.
+        {QStringLiteral("qml/conversation/MessageRowFrame.qml"),
+         conversationRow(QStringLiteral("qml/conversation/MessageRowFrame.qml"),
+                         ConversationRow::Kind::systemEvent)},
+        {QStringLiteral("qml/conversation/UserMessageRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/UserMessageRow.qml"), ConversationRow::Kind::userMessage)},
+        {QStringLiteral("qml/conversation/PublicUserBubbleRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/PublicUserBubbleRow.qml"), ConversationRow::Kind::publicUserBubble)},
+        {QStringLiteral("qml/conversation/PromptRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/PromptRow.qml"), ConversationRow::Kind::prompt)},
+        {QStringLiteral("qml/conversation/AgentMessageRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/AgentMessageRow.qml"), ConversationRow::Kind::agentMessage)},
+        {QStringLiteral("qml/conversation/StructuredAgentMessageRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/StructuredAgentMessageRow.qml"), ConversationRow::Kind::structuredAgentMessage)},
+        {QStringLiteral("qml/conversation/RenameEventRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/RenameEventRow.qml"), ConversationRow::Kind::renameEvent)},
+        {QStringLiteral("qml/conversation/MembershipEventRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/MembershipEventRow.qml"), ConversationRow::Kind::membershipEvent)},
+        {QStringLiteral("qml/conversation/SystemEventRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/SystemEventRow.qml"), ConversationRow::Kind::systemEvent)},
+        {QStringLiteral("qml/conversation/AuthorizationCardRow.qml"),
+         conversationRow(QStringLiteral("qml/conversation/AuthorizationCardRow.qml"), ConversationRow::Kind::authorization)},
         {QStringLiteral("qml/shell/OutsideLinkDialog.qml"),
          {[](Stores& s) {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
@@ -1091,6 +1215,40 @@ const std::map<QString, ViewFixture>& fixtures() {
         // The design system's components, each with the inputs that reach its branches.
         {QStringLiteral("qml/design/AmbientBackground.qml"), designRow({{"themeIndex", 1}})},
         {QStringLiteral("qml/design/ConnectPill.qml"), designRow({{"text", "Connect"}})},
+        // The control kit, each in the state that reaches its branches.
+        {QStringLiteral("qml/design/ButtonBase.qml"),
+         designRow({{"text", "Open"}, {"unavailableReason", "Not yet"}})},
+        {QStringLiteral("qml/design/PrimaryButton.qml"),
+         designRow({{"text", "Create"}, {"symbol", "plus"}, {"busy", true}})},
+        {QStringLiteral("qml/design/SecondaryButton.qml"),
+         designRow({{"text", "Cancel"}, {"symbol", "xmark"}, {"enabled", false}})},
+        {QStringLiteral("qml/design/IconButton.qml"),
+         designRow({{"symbol", "arrow.down"}, {"accessibleName", "Jump"}, {"raised", true}})},
+        {QStringLiteral("qml/design/PillButton.qml"),
+         designRow({{"symbol", "link"},
+                    {"text", "~/Drive"},
+                    {"status", "Authorized"},
+                    {"statusPositive", true},
+                    {"trailingSymbol", "arrow.up.right"}})},
+        {QStringLiteral("qml/design/HoverScaleButton.qml"), designRow({{"accessibleName", "Open"}})},
+        {QStringLiteral("qml/design/ToggleSwitch.qml"),
+         designRow({{"text", "Dark"}, {"checked", true}})},
+        {QStringLiteral("qml/design/Checkbox.qml"), designRow({{"text", "Notify"}, {"checked", true}})},
+        {QStringLiteral("qml/design/SegmentedControl.qml"),
+         designRow({{"model", QStringList{"Light", "Dark", "System"}}, {"currentIndex", 1}})},
+        {QStringLiteral("qml/design/InputField.qml"),
+         designRow({{"text", "Team"}, {"prompt", "Name"}, {"symbol", "person"}})},
+        {QStringLiteral("qml/design/SearchField.qml"), designRow({{"text", "plan"}, {"prompt", "Search"}})},
+        {QStringLiteral("qml/design/MenuCard.qml"), designRow({{"accessibleName", "Account"}})},
+        {QStringLiteral("qml/design/MenuRow.qml"),
+         designRow({{"text", "Language"}, {"symbol", "globe"}, {"trailingValue", "English"}})},
+        {QStringLiteral("qml/design/Badge.qml"), designRow({{"text", "Beta"}, {"accessibleName", "Beta"}})},
+        {QStringLiteral("qml/design/Chip.qml"),
+         designRow({{"text", "Recap"}, {"symbol", "sparkles"}, {"removable", true}, {"interactive", true}})},
+        {QStringLiteral("qml/design/Card.qml"), designRow({{"width", 300}, {"height", 200}})},
+        {QStringLiteral("qml/design/Panel.qml"), designRow({{"width", 300}, {"height", 200}})},
+        {QStringLiteral("qml/design/DimmingLayer.qml"), designRow({{"shown", false}})},
+        {QStringLiteral("qml/design/FocusRing.qml"), designRow({{"shown", true}})},
         {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),
          designRow({{"width", 200}, {"height", 120}})},

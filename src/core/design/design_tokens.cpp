@@ -40,6 +40,26 @@ AdaptiveColor color(ColorToken token) {
             return p::raisedControlFill;
         case ColorToken::monogramForeground:
             return p::monogramForeground;
+        case ColorToken::accentFill:
+            return p::accentFill;
+        case ColorToken::accentForeground:
+            return p::accentForeground;
+        case ColorToken::dangerText:
+            return p::dangerText;
+        case ColorToken::coordinatorMark:
+            return p::coordinatorMark;
+        case ColorToken::specialistMark:
+            return p::specialistMark;
+        case ColorToken::cautionTint:
+            return p::cautionTint;
+        case ColorToken::failureTint:
+            return p::failureTint;
+        case ColorToken::lightCardInk:
+            return p::lightCardInk;
+        case ColorToken::lightCardSecondaryInk:
+            return p::lightCardSecondaryInk;
+        case ColorToken::lightCardFill:
+            return p::lightCardFill;
     }
     return p::primaryText;
 }

@@ -32,6 +32,16 @@ enum class ColorToken {
     backdropWash,
     raisedControlFill,
     monogramForeground,
+    accentFill,
+    accentForeground,
+    dangerText,
+    coordinatorMark,
+    specialistMark,
+    cautionTint,
+    failureTint,
+    lightCardInk,
+    lightCardSecondaryInk,
+    lightCardFill,
 };
 
 constexpr auto enumNames(ColorToken) {
@@ -53,7 +63,17 @@ constexpr auto enumNames(ColorToken) {
                       std::pair{T::detailPanelShadow, "detailPanelShadow"},
                       std::pair{T::backdropWash, "backdropWash"},
                       std::pair{T::raisedControlFill, "raisedControlFill"},
-                      std::pair{T::monogramForeground, "monogramForeground"}};
+                      std::pair{T::monogramForeground, "monogramForeground"},
+                      std::pair{T::accentFill, "accentFill"},
+                      std::pair{T::accentForeground, "accentForeground"},
+                      std::pair{T::dangerText, "dangerText"},
+                      std::pair{T::coordinatorMark, "coordinatorMark"},
+                      std::pair{T::specialistMark, "specialistMark"},
+                      std::pair{T::cautionTint, "cautionTint"},
+                      std::pair{T::failureTint, "failureTint"},
+                      std::pair{T::lightCardInk, "lightCardInk"},
+                      std::pair{T::lightCardSecondaryInk, "lightCardSecondaryInk"},
+                      std::pair{T::lightCardFill, "lightCardFill"}};
 }
 
 enum class FontWeight { regular, medium, semibold, bold };

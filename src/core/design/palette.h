@@ -33,6 +33,27 @@ inline constexpr AdaptiveColor authorizedFill{Color::rgb(0.898, 0.945, 0.816),
 inline constexpr AdaptiveColor backdropWash{Color::white(), Color::rgb(0.078, 0.082, 0.094)};
 inline constexpr AdaptiveColor raisedControlFill{Color::white(), Color::rgb(0.239, 0.247, 0.267)};
 inline constexpr AdaptiveColor monogramForeground = AdaptiveColor::fixed(Color::white());
+// The filled accent of primary buttons, toggles and check boxes: the settings accent, a shade
+// deeper in dark so white text on it keeps 4.5:1.
+inline constexpr AdaptiveColor accentFill{Color::rgb(0.24, 0.44, 0.90), Color::rgb(0.22, 0.40, 0.86)};
+// Text and glyphs on the accent fill, in either appearance.
+inline constexpr AdaptiveColor accentForeground = AdaptiveColor::fixed(Color::white());
+// Failure text ("Failed to send"), the same red in either appearance.
+inline constexpr AdaptiveColor dangerText = AdaptiveColor::fixed(Color::rgb(0.753, 0.224, 0.169));
+// The small marks after an agent's name: the coordinator's wand and a specialist's box.
+inline constexpr AdaptiveColor coordinatorMark =
+    AdaptiveColor::fixed(Color::rgb(1, 0.58, 0).withOpacity(0.48));
+inline constexpr AdaptiveColor specialistMark =
+    AdaptiveColor::fixed(Color::rgb(0.69, 0.32, 0.87).withOpacity(0.44));
+// The tints of a notice that is degraded (amber) or failed (red).
+inline constexpr AdaptiveColor cautionTint = AdaptiveColor::fixed(Color::rgb(0.72, 0.52, 0.15));
+inline constexpr AdaptiveColor failureTint = AdaptiveColor::fixed(Color::rgb(0.72, 0.26, 0.22));
+// Text on the cards that keep a light surface in either appearance (the search panel, the
+// invitation and ship-it cards): dark ink, its secondary grey, and the fill under them.
+inline constexpr AdaptiveColor lightCardInk = AdaptiveColor::fixed(Color::rgb(0.110, 0.110, 0.118));
+inline constexpr AdaptiveColor lightCardSecondaryInk =
+    AdaptiveColor::fixed(Color::rgb(0.373, 0.373, 0.400));
+inline constexpr AdaptiveColor lightCardFill = AdaptiveColor::fixed(Color::white());
 
 }  // namespace velnor_palette
 

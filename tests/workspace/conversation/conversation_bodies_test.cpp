@@ -70,7 +70,8 @@ TEST_F(Bodies, AStructuredAnswerCarriesItsBlocksAndAMentionItsChips) {
 
     ASSERT_TRUE(store->sendMessage("a structured recap please"));
     executor.advance(2s);
-    ASSERT_EQ(last(model, Model::KindRole).toString(), QStringLiteral("structuredAgentMessage"));
+    ASSERT_EQ(last(model, Model::KindRole).toInt(),
+              int(ConversationViewModel::MessageKind::StructuredAgentMessage));
     const auto blocks = last(model, Model::BlocksRole).toList();
     ASSERT_FALSE(blocks.isEmpty());
     EXPECT_FALSE(last(model, Model::HasMentionsRole).toBool());

@@ -6,16 +6,16 @@ import Velnor
 
 QtObject {
     readonly property color cardFill: Theme.detailPanelFill
-    readonly property color hairline: Theme.dark ? Qt.rgba(1, 1, 1, 0.095) : Qt.rgba(0, 0, 0, 0.05)
-    readonly property color shadow: Theme.dark ? Qt.rgba(0, 0, 0, 0.32) : Qt.rgba(0, 0, 0, 0.08)
+    readonly property color hairline: Theme.current.hairline(0.05)
+    readonly property color shadow: Theme.current.shadowInk(0.08)
     readonly property color text: Theme.primaryText
     readonly property color placeholder: Qt.rgba(0.639, 0.639, 0.639, 1)
     readonly property color glyph: Qt.rgba(0.451, 0.451, 0.451, 1)
     readonly property color glyphActive: Theme.primaryText
-    readonly property color hoverWash: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+    readonly property color hoverWash: Theme.current.wash(0.05)
     readonly property color sendEnabled: Qt.rgba(0.09, 0.09, 0.09, 1)
     readonly property color sendDisabled: Qt.rgba(0.639, 0.639, 0.639, 1)
-    readonly property color sendArrow: "white"
+    readonly property color sendArrow: Theme.accentForeground
     readonly property color mentionChipFill: Theme.tiffanyBlueFill
     readonly property color mentionChipText: Theme.tiffanyBlueForeground
 }

@@ -65,7 +65,7 @@ Item {
         radius: 16
         color: Theme.dark ? Qt.rgba(0.16, 0.16, 0.18, 0.97) : Qt.rgba(1, 1, 1, 0.97)
         border.width: 1
-        border.color: Theme.hairline(0.1)
+        border.color: Theme.current.hairline(0.1)
 
         Column {
             id: suggestionColumn
@@ -197,7 +197,7 @@ Item {
                 height: 32
                 width: chipRow.implicitWidth + (modelData.isImage ? 4 : 10) + 10
                 radius: 16
-                color: Theme.frost(0.86)
+                color: Theme.current.frost(0.86)
                 Row {
                     id: chipRow
                     x: chip.modelData.isImage ? 4 : 10
@@ -284,7 +284,7 @@ Item {
                         wrapMode: TextEdit.Wrap
                         font: Theme.roundedFont(14, "regular")
                         color: Theme.primaryText
-                        selectionColor: Theme.hairline(0.25)
+                        selectionColor: Theme.current.hairline(0.25)
                         leftPadding: 9
                         topPadding: 2
                         background: null
@@ -530,7 +530,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: Theme.roundedFont(12, "medium")
-                    color: "#c0392b"
+                    color: Theme.dangerText
                 }
 
                 // Voice input captures nothing yet: shown unavailable, saying why.

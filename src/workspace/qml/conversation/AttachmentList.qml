@@ -34,7 +34,7 @@ Column {
                 visible: entry.showsPreview
                 radius: 12
                 clip: true
-                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                color: Theme.current.wash(0.05)
                 Image {
                     id: preview
                     objectName: "attachment-preview"
@@ -58,7 +58,7 @@ Column {
                     radius: 12
                     color: "transparent"
                     border.width: 1
-                    border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.114) : Qt.rgba(0, 0, 0, 0.06)
+                    border.color: Theme.current.hairline(0.06)
                 }
             }
 
@@ -68,7 +68,7 @@ Column {
                 anchors.fill: parent
                 visible: !entry.showsPreview
                 radius: 15
-                color: Theme.frost(0.56)
+                color: Theme.current.frost(0.56)
                 Row {
                     x: 10
                     anchors.verticalCenter: parent.verticalCenter

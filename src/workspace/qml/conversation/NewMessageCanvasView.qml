@@ -21,31 +21,19 @@ Item {
         function onFocusFieldRequested() { field.forceActiveFocus(Qt.OtherFocusReason) }
     }
 
-    readonly property color hairline: Theme.dark ? Qt.rgba(1, 1, 1, 0.152) : Qt.rgba(0, 0, 0, 0.08)
+    readonly property color hairline: Theme.current.hairline(0.08)
 
-    component ToolButton: AbstractButton {
-        id: tool
-        property string symbol
+    component ToolButton: IconButton {
         property color tint: Theme.secondaryText
         property string help
         width: 36
         height: 36
-        focusPolicy: Qt.StrongFocus
-        opacity: enabled ? 1 : 0.45
-        Accessible.role: Accessible.Button
-        Accessible.description: help
-        ToolTip.visible: hovered && help.length > 0
-        ToolTip.text: help
-        ToolTip.delay: 400
-        background: Rectangle {
-            radius: width / 2
-            color: Theme.frost(0.56)
-            border.width: tool.visualFocus ? 2 : 1
-            border.color: tool.visualFocus ? Theme.tiffanyBlueForeground : view.hairline
-        }
-        contentItem: Item {
-            Icon { anchors.centerIn: parent; name: tool.symbol; size: 15; color: tool.tint }
-        }
+        raised: true
+        symbolSize: 15
+        disabledOpacity: 0.45
+        fillColor: Theme.current.frost(0.56)
+        contentColor: tint
+        unavailableReason: help
     }
 
     // It lies on the detail column's floating panel and keeps to its rounded corners.
@@ -84,7 +72,7 @@ Item {
             Repeater {
                 model: view.viewModel.tabs
 
-                AbstractButton {
+                ButtonBase {
                     id: tab
 
                     required property string modelData
@@ -93,11 +81,10 @@ Item {
                     objectName: "new-message-tab-" + modelData
                     height: 42
                     width: tabText.implicitWidth
-                    focusPolicy: Qt.StrongFocus
+                    cornerRadius: 6
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData
+                    accessibleName: modelData
                     Accessible.selected: index === 0
-                    Keys.onReturnPressed: tab.clicked()
                     onClicked: view.viewModel.selectTab(modelData)
                     contentItem: Text {
                         id: tabText
@@ -111,12 +98,7 @@ Item {
                                                : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
                                                          Theme.secondaryText.b, 0.82)
                     }
-                    background: Rectangle {
-                        color: "transparent"
-                        border.width: tab.visualFocus ? 2 : 0
-                        border.color: Theme.tiffanyBlueForeground
-                        radius: 6
-                    }
+                    background: Item {}
                 }
             }
 
@@ -127,9 +109,9 @@ Item {
                 width: 47
                 height: 35
                 radius: height / 2
-                color: Theme.frost(0.34)
+                color: Theme.current.frost(0.34)
                 border.width: 1
-                border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1176) : Qt.rgba(1, 1, 1, 0.42)
+                border.color: Theme.current.frostRim(0.42)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: view.viewModel.participantAccessibleName
                 ToolTip.visible: chipHover.hovered
@@ -183,7 +165,7 @@ Item {
 
             anchors.fill: parent
             radius: height / 2
-            color: Theme.frost(0.9)
+            color: Theme.current.frost(0.9)
             border.width: 1
             border.color: view.hairline
         }
@@ -200,7 +182,7 @@ Item {
                 symbol: "plus"
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.addFilesHelp
-                Accessible.name: view.viewModel.addFilesLabel
+                accessibleName: view.viewModel.addFilesLabel
                 tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.72)
             }
             ToolButton {
@@ -209,7 +191,7 @@ Item {
                 symbol: "desktopcomputer"
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.addFromDeviceHelp
-                Accessible.name: view.viewModel.addFromDeviceLabel
+                accessibleName: view.viewModel.addFromDeviceLabel
                 tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.72)
             }
             TextField {
@@ -236,40 +218,27 @@ Item {
                 symbol: "mic"
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.voiceHelp
-                Accessible.name: view.viewModel.voiceLabel
+                accessibleName: view.viewModel.voiceLabel
                 tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.66)
             }
-            AbstractButton {
+            IconButton {
                 id: sendButton
 
                 objectName: "new-message-send"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36
                 height: 36
+                raised: true
                 enabled: view.viewModel.canSend
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: view.viewModel.sendLabel
-                ToolTip.visible: hovered
-                ToolTip.text: view.viewModel.sendLabel
+                // Dimmed through its colours, not the whole button.
+                disabledOpacity: 1
+                symbol: "arrow.up"
+                accessibleName: view.viewModel.sendLabel
+                fillColor: view.viewModel.canSend ? Theme.tiffanyBlueFill : Theme.current.wash(0.015)
+                contentColor: view.viewModel.canSend ? Theme.tiffanyBlueForeground
+                                                     : Qt.rgba(Theme.tertiaryText.r, Theme.tertiaryText.g,
+                                                               Theme.tertiaryText.b, 0.48)
                 onClicked: view.viewModel.send()
-                background: Rectangle {
-                    radius: width / 2
-                    color: view.viewModel.canSend ? Theme.tiffanyBlueFill
-                                                  : (Theme.dark ? Qt.rgba(1, 1, 1, 0.024) : Qt.rgba(0, 0, 0, 0.015))
-                    border.width: sendButton.visualFocus ? 2 : 1
-                    border.color: sendButton.visualFocus ? Theme.tiffanyBlueForeground : view.hairline
-                }
-                contentItem: Item {
-                    Icon {
-                        anchors.centerIn: parent
-                        name: "arrow.up"
-                        size: 14
-                        color: view.viewModel.canSend ? Theme.tiffanyBlueForeground
-                                                      : Qt.rgba(Theme.tertiaryText.r, Theme.tertiaryText.g,
-                                                                Theme.tertiaryText.b, 0.48)
-                    }
-                }
             }
         }
     }

@@ -23,7 +23,7 @@ Item {
         color: Qt.rgba(0.96, 0.72, 0.46, 0.14)
         Rectangle {
             anchors.fill: parent
-            color: Theme.dark ? Qt.rgba(0, 0, 0, 0.312) : Qt.rgba(0, 0, 0, 0.12)
+            color: Theme.current.scrim(0.12)
         }
         MouseArea {
             objectName: "ship-it-backdrop"
@@ -117,13 +117,13 @@ Item {
                         radius: 11
                         color: Qt.rgba(0.98, 0.965, 0.953, 1)
                         border.width: 1
-                        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.133) : Qt.rgba(0, 0, 0, 0.07)
+                        border.color: Theme.current.hairline(0.07)
                         Text {
                             anchors.centerIn: parent
                             text: qsTr("Cancel")
                             textFormat: Text.PlainText
                             font: Theme.roundedFont(13.5, "medium")
-                            color: "#1c1c1e"
+                            color: Theme.lightCardInk
                         }
                     }
                 }
@@ -149,7 +149,7 @@ Item {
                             text: qsTr("Confirm")
                             textFormat: Text.PlainText
                             font: Theme.roundedFont(13.5, "medium")
-                            color: "white"
+                            color: Theme.accentForeground
                         }
                     }
                 }

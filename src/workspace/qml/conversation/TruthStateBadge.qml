@@ -14,7 +14,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
     radius: height / 2
-    color: Theme.dark ? Qt.rgba(1, 1, 1, 0.064) : Qt.rgba(0, 0, 0, 0.04)
+    color: Theme.current.wash(0.04)
     Accessible.ignored: true
 
     Text {

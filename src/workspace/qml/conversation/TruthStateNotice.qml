@@ -16,8 +16,8 @@ Item {
     required property var notice
     signal actionTriggered()
 
-    readonly property color tint: root.notice.tint === "amber" ? Qt.rgba(0.72, 0.52, 0.15, 1)
-                                  : root.notice.tint === "red" ? Qt.rgba(0.72, 0.26, 0.22, 1)
+    readonly property color tint: root.notice.tint === "amber" ? Theme.cautionTint
+                                  : root.notice.tint === "red" ? Theme.failureTint
                                   : Theme.secondaryText
     readonly property string accessibleText: root.notice.accessibleText || ""
 
@@ -97,31 +97,18 @@ Item {
                 visible: root.notice.showsAction === true
                 width: actionButton.width
                 height: actionButton.height + 4
-                AbstractButton {
+                SecondaryButton {
                     id: actionButton
                     objectName: "notice-action"
                     y: 4
-                    width: actionLabel.implicitWidth + 32
                     height: 28
-                    Accessible.name: root.notice.actionTitle || ""
+                    leftPadding: 16
+                    rightPadding: 16
+                    hoverScale: 1.02
+                    fillColor: Theme.raisedControlFill
+                    font: Theme.font("label")
+                    text: root.notice.actionTitle || ""
                     onClicked: root.actionTriggered()
-                    scale: pressed ? 0.97 : (hovered ? 1.02 : 1)
-                    Behavior on scale { NumberAnimation { duration: Theme.pressMs } }
-                    contentItem: Item {}
-                    background: Rectangle {
-                        radius: 14
-                        color: "white"
-                        border.width: 1
-                        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.152) : Qt.rgba(0, 0, 0, 0.08)
-                        Text {
-                            id: actionLabel
-                            anchors.centerIn: parent
-                            text: root.notice.actionTitle || ""
-                            textFormat: Text.PlainText
-                            font: Theme.font("label")
-                            color: "#1c1c1e"
-                        }
-                    }
                 }
             }
         }

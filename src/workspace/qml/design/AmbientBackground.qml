@@ -12,7 +12,7 @@ Item {
     id: root
 
     property int themeIndex: Theme.defaultThemeIndex
-    readonly property var layers: Theme.ambientLayers(themeIndex, width, height)
+    readonly property var layers: Theme.current.ambientLayers(themeIndex, width, height)
 
     Accessible.ignored: true
 

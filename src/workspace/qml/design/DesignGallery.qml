@@ -10,7 +10,7 @@ Item {
     id: root
 
     implicitWidth: 1100
-    implicitHeight: 760
+    implicitHeight: 980
 
     AmbientBackground {
         anchors.fill: parent
@@ -136,6 +136,62 @@ Item {
                         }
                     }
                 }
+            }
+        }
+        // The control kit: every button, field, choice, menu row and surface.
+        Row {
+            spacing: Theme.spacingLg
+            PrimaryButton { text: qsTr("Create"); symbol: "plus" }
+            PrimaryButton { text: qsTr("Saving"); busy: true }
+            SecondaryButton { text: qsTr("Cancel") }
+            SecondaryButton { text: qsTr("Disabled"); enabled: false }
+            IconButton { symbol: "ellipsis"; accessibleName: qsTr("More") }
+            IconButton { symbol: "arrow.down"; accessibleName: qsTr("Jump"); raised: true; width: 36; height: 36 }
+            PillButton { width: 260; symbol: "link"; text: qsTr("~/Drive/Launch"); status: qsTr("Authorized"); statusPositive: true }
+            Chip { text: "👍 2" }
+            Chip { symbol: "sparkles"; text: qsTr("Recap"); removable: true }
+            Badge { text: qsTr("Beta") }
+        }
+        Row {
+            spacing: Theme.spacingLg
+            ToggleSwitch { text: qsTr("Dark"); checked: true }
+            ToggleSwitch { text: qsTr("Sounds") }
+            Checkbox { text: qsTr("Notify"); checked: true }
+            Checkbox { text: qsTr("Archive") }
+            SegmentedControl { model: [qsTr("Light"), qsTr("Dark"), qsTr("System")]; currentIndex: 1 }
+            InputField { width: 200; prompt: qsTr("Workspace name") }
+            SearchField { width: 200; text: qsTr("launch plan") }
+        }
+        Row {
+            spacing: Theme.spacingLg
+            Panel {
+                width: 220
+                height: 112
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    MenuRow { width: parent.width; text: qsTr("Settings"); symbol: "gearshape"; radius: 8 }
+                    MenuRow { width: parent.width; text: qsTr("Language"); symbol: "globe"; trailingValue: qsTr("English"); radius: 8 }
+                    MenuRow { width: parent.width; text: qsTr("Pricing"); symbol: "link"; external: true; unavailable: qsTr("Not yet"); radius: 8 }
+                }
+            }
+            Card {
+                width: 220
+                height: 112
+                Text { x: 16; y: 14; text: qsTr("Card"); font: Theme.font("cardTitle"); color: Theme.primaryText }
+            }
+            Item {
+                width: 220
+                height: 112
+                Text { anchors.centerIn: parent; text: qsTr("Under the dimming layer"); color: Theme.primaryText }
+                DimmingLayer { anchors.fill: parent; radius: 12 }
+            }
+            Item {
+                width: 120
+                height: 40
+                anchors.verticalCenter: parent.verticalCenter
+                Rectangle { anchors.fill: parent; radius: 10; color: Theme.current.frost(0.9) }
+                FocusRing { shown: true; radius: 12 }
             }
         }
         Text {

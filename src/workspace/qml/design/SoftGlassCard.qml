@@ -26,9 +26,9 @@ Item {
         id: card
         anchors.fill: parent
         radius: root.radius
-        color: Theme.frost(root.fillOpacity)
+        color: Theme.current.frost(root.fillOpacity)
         border.width: 1
-        border.color: Theme.glassStroke()
+        border.color: Theme.current.glassStroke()
     }
     Item {
         id: holder

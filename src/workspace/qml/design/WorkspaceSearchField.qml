@@ -31,11 +31,10 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: Theme.frost(0.9)
+        color: Theme.current.frost(0.9)
         border.width: input.activeFocus ? 2 : 1
         border.color: Theme.increasedContrast ? Theme.primaryText
-                                              : (Theme.dark ? Qt.rgba(1, 1, 1, 0.152)
-                                                            : Qt.rgba(0, 0, 0, 0.08))
+                                              : Theme.current.hairline(0.08)
     }
 
     Row {

@@ -103,7 +103,7 @@ Item {
                     width: parent.width
                     height: card.height + 32
                     radius: 14
-                    color: "white"
+                    color: Theme.lightCardFill
                     border.width: 1
                     border.color: Qt.rgba(0, 0, 0, Theme.dark ? 0.2 : 0.05)
 
@@ -125,13 +125,13 @@ Item {
                             font.family: Theme.roundedFamily
                             font.pixelSize: 17
                             font.weight: Font.DemiBold
-                            color: "#1d1d1f"
+                            color: Theme.lightCardInk
                         }
                         Repeater {
                             model: [
-                                { name: "invitation-inviter", line: view.viewModel.inviterLine, size: 13, color: "#5f5f66" },
-                                { name: "invitation-role", line: view.viewModel.roleLine, size: 13, color: "#5f5f66" },
-                                { name: "invitation-expiry", line: view.viewModel.expiryLine, size: 12, color: "#6e6e75" }
+                                { name: "invitation-inviter", line: view.viewModel.inviterLine, size: 13, color: Theme.lightCardSecondaryInk },
+                                { name: "invitation-role", line: view.viewModel.roleLine, size: 13, color: Theme.lightCardSecondaryInk },
+                                { name: "invitation-expiry", line: view.viewModel.expiryLine, size: 12, color: Theme.lightCardSecondaryInk }
                             ]
                             delegate: Text {
                                 required property var modelData

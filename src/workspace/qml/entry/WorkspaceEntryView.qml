@@ -32,25 +32,25 @@ Item {
         anchors.fill: parent
         focus: true
 
-        readonly property string shown: container.viewModel.screen
+        readonly property int shown: container.viewModel.screen
         property string shownSource
 
         onShownChanged: show()
         Component.onCompleted: show()
 
         function show() {
-            if (shown === "canvas") {
+            if (shown === WorkspaceEntryViewModel.Canvas) {
                 shownSource = ""
                 sourceComponent = canvasScreen
                 return
             }
             const files = {
-                noWorkspace: "NoWorkspaceView.qml",
-                create: "CreateWorkspaceView.qml",
-                picker: "WorkspacePickerView.qml",
-                accessUnavailable: "WorkspaceAccessUnavailableView.qml",
-                retryableFailure: "WorkspaceRetryableFailureView.qml",
-                configurationBlocked: "WorkspaceConfigurationBlockedView.qml"
+                [WorkspaceEntryViewModel.NoWorkspace]: "NoWorkspaceView.qml",
+                [WorkspaceEntryViewModel.Create]: "CreateWorkspaceView.qml",
+                [WorkspaceEntryViewModel.Picker]: "WorkspacePickerView.qml",
+                [WorkspaceEntryViewModel.AccessUnavailable]: "WorkspaceAccessUnavailableView.qml",
+                [WorkspaceEntryViewModel.RetryableFailure]: "WorkspaceRetryableFailureView.qml",
+                [WorkspaceEntryViewModel.ConfigurationBlocked]: "WorkspaceConfigurationBlockedView.qml"
             }
             const source = files[shown] || "WorkspaceBootstrapProgressView.qml"
             // The same screen again keeps its view (and what the person typed in it).

@@ -20,9 +20,9 @@ Item {
     }
 
     // The panel is white in either appearance: its texts are fixed dark and grey.
-    readonly property color panelText: "#17171a"
-    readonly property color panelSecondary: "#5f5f66"
-    readonly property color hairline: Theme.dark ? Qt.rgba(1, 1, 1, 0.133) : Qt.rgba(0, 0, 0, 0.07)
+    readonly property color panelText: Theme.lightCardInk
+    readonly property color panelSecondary: Theme.lightCardSecondaryInk
+    readonly property color hairline: Theme.current.hairline(0.07)
 
     component KeyCap: Rectangle {
         property string label
@@ -116,14 +116,14 @@ Item {
                             radius: panelFill.radius
                             blur: 34
                             offsetY: 14
-                            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.1)
+                            color: Theme.current.shadowInk(0.1)
                         }
                         Rectangle {
                             id: panelFill
 
                             anchors.fill: parent
                             radius: 24
-                            color: "white"
+                            color: Theme.lightCardFill
                         }
                         // Clicks on the panel stay on the panel.
                         MouseArea { anchors.fill: parent }
@@ -200,14 +200,16 @@ Item {
                                             field.forceActiveFocus(Qt.OtherFocusReason)
                                         }
                                     }
-                                    AbstractButton {
+                                    ButtonBase {
                                         id: escCap
 
                                         objectName: "search-escape"
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: cap.width
                                         height: cap.height
-                                        Accessible.name: qsTr("Close search")
+                                        cornerRadius: 6
+                                        accessibleName: qsTr("Close search")
+                                        background: Item {}
                                         contentItem: KeyCap { id: cap; label: "Esc" }
                                         onClicked: overlay.viewModel.dismiss()
                                     }
@@ -223,7 +225,7 @@ Item {
                                 Repeater {
                                     model: overlay.viewModel.scopes
 
-                                    AbstractButton {
+                                    ButtonBase {
                                         id: chip
 
                                         required property var modelData
@@ -232,7 +234,7 @@ Item {
                                         height: 28
                                         width: chipText.implicitWidth + 24
                                         Accessible.role: Accessible.RadioButton
-                                        Accessible.name: modelData.title
+                                        accessibleName: modelData.title
                                         Accessible.checked: modelData.selected
                                         onClicked: overlay.viewModel.selectScope(modelData.title)
                                         background: Rectangle {
@@ -241,8 +243,6 @@ Item {
                                                    ? Qt.rgba(overlay.viewModel.accentFill.r, overlay.viewModel.accentFill.g,
                                                              overlay.viewModel.accentFill.b, 0.55)
                                                    : Qt.rgba(0, 0, 0, 0.045)
-                                            border.width: chip.visualFocus ? 2 : 0
-                                            border.color: overlay.viewModel.accentText
                                         }
                                         contentItem: Text {
                                             id: chipText
@@ -266,14 +266,16 @@ Item {
                                 width: parent.width - 44
                                 height: 12 + 24 + 8
 
-                                AbstractButton {
+                                ButtonBase {
                                     id: scopeMenuButton
 
                                     objectName: "search-scope-menu"
                                     y: 12
                                     height: 24
                                     width: scopeRow.implicitWidth
-                                    Accessible.name: overlay.viewModel.scopeMenuTitle
+                                    cornerRadius: 6
+                                    accessibleName: overlay.viewModel.scopeMenuTitle
+                                    background: Item {}
                                     onClicked: scopeMenu.open()
                                     contentItem: Row {
                                         id: scopeRow

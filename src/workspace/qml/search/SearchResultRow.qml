@@ -34,8 +34,8 @@ AbstractButton {
 
     readonly property bool isHeader: kind === "header"
     readonly property bool isActive: !isHeader && flatIndex === overlayModel.activeIndex
-    readonly property color ink: "#17171a"
-    readonly property color inkSecondary: "#5f5f66"
+    readonly property color ink: Theme.lightCardInk
+    readonly property color inkSecondary: Theme.lightCardSecondaryInk
 
     objectName: "search-row-" + kind
     height: rowHeight
@@ -163,7 +163,7 @@ AbstractButton {
                 height: 26
                 radius: 7
                 color: row.tint
-                Icon { anchors.centerIn: parent; name: row.symbol; size: 12; color: "white" }
+                Icon { anchors.centerIn: parent; name: row.symbol; size: 12; color: Theme.accentForeground }
             }
             Marked {
                 x: tile.width + 12

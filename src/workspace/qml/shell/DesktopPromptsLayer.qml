@@ -20,7 +20,7 @@ Item {
         width: 420
         modal: true
         closePolicy: Popup.CloseOnEscape
-        visible: layer.prompts.kind === "approval"
+        visible: layer.prompts.kind === DesktopPromptsViewModel.Approval
         title: layer.prompts.title
 
         Label {
@@ -75,9 +75,9 @@ Item {
     // A layer created for a prompt already waiting shows it at once.
     Component.onCompleted: openPicker()
     function openPicker() {
-        if (layer.prompts.kind === "attachments" && !attachments.visible)
+        if (layer.prompts.kind === DesktopPromptsViewModel.Attachments && !attachments.visible)
             attachments.open()
-        else if (layer.prompts.kind === "folder" && !folder.visible)
+        else if (layer.prompts.kind === DesktopPromptsViewModel.Folder && !folder.visible)
             folder.open()
     }
 }

@@ -168,7 +168,7 @@ Item {
                                     textFormat: Text.PlainText
                                     font.pixelSize: 10
                                     font.weight: Font.DemiBold
-                                    color: "white"
+                                    color: Theme.accentForeground
                                 }
                             }
                         }

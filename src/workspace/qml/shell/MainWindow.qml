@@ -78,7 +78,7 @@ ApplicationWindow {
         anchors.fill: parent
         focus: true
 
-        readonly property string shown: root.launchGate.screen
+        readonly property int shown: root.launchGate.screen
         property string shownSource
 
         onShownChanged: show()
@@ -99,15 +99,15 @@ ApplicationWindow {
                 workspaceCanvas: root.canvas
             }
             switch (shown) {
-            case "minimumVersion":
+            case LaunchGateViewModel.MinimumVersion:
                 source = "../entry/MinimumVersionGateView.qml"
                 properties = { viewModel: root.minimumVersionGate }
                 break
-            case "configurationBlocked":
+            case LaunchGateViewModel.ConfigurationBlocked:
                 source = "../entry/ConfigurationBlockedView.qml"
                 properties = { viewModel: root.configurationBlocked }
                 break
-            case "signIn":
+            case LaunchGateViewModel.SignIn:
                 source = "../entry/SignInGateView.qml"
                 properties = { viewModel: root.signInGate }
                 break
@@ -154,7 +154,7 @@ ApplicationWindow {
     // The Workspace menu (F10) and its sign-out, loaded with the workspace screen.
     Loader {
         objectName: "workspace-commands"
-        active: root.launchGate.screen === "workspace"
+        active: root.launchGate.screen === LaunchGateViewModel.Workspace
         Component.onCompleted: setSource("WorkspaceCommands.qml",
                                          { shell: root.shell, auth: root.auth })
     }

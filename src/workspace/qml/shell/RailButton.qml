@@ -40,12 +40,11 @@ AbstractButton {
             height: 35
             radius: 10
             color: button.presence === "selected"
-                   ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.088) : Qt.rgba(0, 0, 0, 0.055))
+                   ? Theme.current.wash(0.055)
                    : "transparent"
             border.width: button.presence === "resting" ? 0 : 1
             border.color: button.highContrast ? Theme.primaryText
-                                              : (Theme.dark ? Qt.rgba(1, 1, 1, 0.1615)
-                                                            : Qt.rgba(0, 0, 0, 0.085))
+                                              : Theme.current.hairline(0.085)
         }
         Icon {
             anchors.centerIn: parent

@@ -26,7 +26,7 @@ Item {
         anchors.topMargin: 12
         anchors.rightMargin: 12
         anchors.bottomMargin: 12
-        sourceComponent: panel.canvas.panelPage === "workspaceDetail" ? detail : waitingPage
+        sourceComponent: panel.canvas.panelPage === WorkspaceCanvasViewModel.WorkspaceDetail ? detail : waitingPage
     }
 
     Component {

@@ -12,8 +12,17 @@ Rectangle {
     id: card
 
     required property AccountMenuCardViewModel viewModel
-    readonly property color dividerColor: Theme.dark ? Qt.rgba(1, 1, 1, 0.112)
-                                                     : Qt.rgba(0, 0, 0, 0.07)
+    readonly property color dividerColor: Theme.current.wash(0.07)
+
+    // Gives the keyboard to the first row that can be used (the menu has just opened).
+    function focusFirstRow() {
+        const first = card.nextItemInFocusChain(true)
+        let inside = first
+        while (inside && inside !== card)
+            inside = inside.parent
+        if (inside === card)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     objectName: "account-menu-card"
     implicitWidth: 252
@@ -22,92 +31,6 @@ Rectangle {
     color: Theme.detailPanelFill
     Accessible.role: Accessible.PopupMenu
     Accessible.name: qsTr("Account menu")
-
-    // A menu row: symbol, title, and a trailing value or the external-link glyph.
-    component MenuRow: AbstractButton {
-        id: row
-
-        property string symbol
-        property string trailingValue
-        property bool external: false
-        property string unavailable
-        property string toolTipText: unavailable.length > 0 ? unavailable : text
-        property string accessibleName: text
-
-        width: card.width
-        height: 30
-        enabled: unavailable.length === 0
-        opacity: enabled ? 1 : 0.52
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.MenuItem
-        Accessible.name: accessibleName
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        ToolTip.visible: hoverArea.hovered
-        ToolTip.delay: 600
-        ToolTip.text: toolTipText
-
-        // Hover is followed on disabled rows too, so their reason shows as a tooltip.
-        HoverHandler { id: hoverArea }
-
-        background: Rectangle {
-            color: row.enabled && (row.hovered || row.visualFocus)
-                   ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035))
-                   : "transparent"
-        }
-        contentItem: Item {
-            Item {
-                id: symbolFrame
-                x: 14
-                width: 22
-                height: parent.height
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: row.symbol
-                    size: 13
-                    color: Theme.secondaryText
-                }
-            }
-            Text {
-                anchors.left: symbolFrame.right
-                anchors.right: trailing.left
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                elide: Text.ElideRight
-                text: row.text
-                textFormat: Text.PlainText
-                font: Theme.roundedFont(13, "regular")
-                color: Theme.primaryText
-            }
-            Item {
-                id: trailing
-                anchors.right: parent.right
-                anchors.rightMargin: 14
-                height: parent.height
-                width: row.trailingValue.length > 0 ? value.implicitWidth
-                                                    : row.external ? 11 : 0
-                Text {
-                    id: value
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    visible: row.trailingValue.length > 0
-                    text: row.trailingValue
-                    textFormat: Text.PlainText
-                    font: Theme.roundedFont(13, "regular")
-                    color: Theme.secondaryText
-                }
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    visible: row.trailingValue.length === 0 && row.external
-                    name: "arrow.up.forward.square"
-                    size: 11
-                    color: Theme.tertiaryText
-                }
-            }
-        }
-    }
 
     component Divider: Rectangle {
         width: card.width
@@ -159,6 +82,7 @@ Rectangle {
                 model: card.viewModel.primaryRows
                 delegate: MenuRow {
                     required property var modelData
+                    width: card.width
                     objectName: "account-menu-" + modelData.id
                     text: modelData.title
                     symbol: modelData.symbol
@@ -203,7 +127,7 @@ Rectangle {
                     width: 82
                     height: 24
                     radius: 12
-                    color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                    color: Theme.current.wash(0.05)
                     Accessible.role: Accessible.Grouping
                     Accessible.name: qsTr("Theme")
 
@@ -241,8 +165,7 @@ Rectangle {
                                     border.width: 1
                                     border.color: segment.visualFocus
                                                   ? Theme.settingsAccent
-                                                  : Theme.dark ? Qt.rgba(1, 1, 1, 0.133)
-                                                               : Qt.rgba(0, 0, 0, 0.07)
+                                                  : Theme.current.hairline(0.07)
                                 }
                                 contentItem: Item {
                                     Icon {
@@ -285,7 +208,7 @@ Rectangle {
                         opacity: 0.52
                         color: Theme.raisedControlFill
                         border.width: 1
-                        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.19) : Qt.rgba(0, 0, 0, 0.1)
+                        border.color: Theme.current.hairline(0.1)
                         Accessible.role: Accessible.StaticText
                         Accessible.name: preference.modelData.accessibleName
                         ToolTip.visible: chipHover.hovered
@@ -319,6 +242,7 @@ Rectangle {
             topPadding: 4
             bottomPadding: 4
             MenuRow {
+                width: card.width
                 objectName: "account-menu-signOut"
                 text: qsTr("Sign Out")
                 symbol: "rectangle.portrait.and.arrow.right"
@@ -330,6 +254,7 @@ Rectangle {
             topPadding: 4
             bottomPadding: 4
             MenuRow {
+                width: card.width
                 objectName: "account-menu-update"
                 text: card.viewModel.updateTitle
                 symbol: card.viewModel.updateSymbol

@@ -26,7 +26,7 @@ Item {
         spacing: 0
 
         // "New channel"
-        AbstractButton {
+        SecondaryButton {
             id: newChannelButton
 
             objectName: "newChannel"
@@ -36,43 +36,11 @@ Item {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             text: qsTr("New channel")
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Keys.onReturnPressed: clicked()
+            font: Theme.roundedFont(15, "semibold")
+            fillColor: Theme.current.frost(0.83)
+            rimColor: Theme.current.frostRim(0.44)
+            hoverScale: 1.01
             onClicked: root.sidebar.newChannel()
-            scale: pressed ? 0.97 : (hovered ? 1.01 : 1.0)
-            Behavior on scale { NumberAnimation { duration: Theme.pressMs } }
-            background: Rectangle {
-                radius: height / 2
-                color: Theme.frost(0.83)
-                border.width: 1
-                border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1232) : Qt.rgba(1, 1, 1, 0.44)
-                Rectangle {
-                    z: -1
-                    anchors.fill: parent
-                    anchors.topMargin: 4
-                    anchors.bottomMargin: -4
-                    radius: parent.radius
-                    color: Theme.dark ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(0, 0, 0, 0.025)
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: "transparent"
-                    border.width: newChannelButton.visualFocus ? 2 : 0
-                    border.color: Theme.settingsAccent
-                }
-            }
-            contentItem: Text {
-                text: newChannelButton.text
-                textFormat: Text.PlainText
-                font: Theme.roundedFont(15, "semibold")
-                color: Theme.primaryText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
         }
 
         // The filter row: three chips, then the options menu.
@@ -88,22 +56,19 @@ Item {
                 spacing: 24
                 Repeater {
                     model: root.sidebar.filterChips
-                    delegate: AbstractButton {
+                    delegate: ButtonBase {
                         id: chip
 
                         required property var modelData
 
                         objectName: "filter-" + modelData.key
                         text: modelData.title
-                        focusPolicy: Qt.StrongFocus
-                        checkable: false
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
+                        cornerRadius: 4
                         Accessible.description: modelData.accessibleValue
                         Accessible.checkable: true
                         Accessible.checked: modelData.active
-                        Keys.onReturnPressed: clicked()
                         onClicked: root.sidebar.selectFilter(modelData.key)
+                        background: Item {}
                         contentItem: Text {
                             text: chip.text
                             textFormat: Text.PlainText
@@ -111,12 +76,6 @@ Item {
                             color: chip.modelData.active
                                    ? Theme.primaryText
                                    : root.fade(Theme.tertiaryText, 0.72)
-                        }
-                        background: Rectangle {
-                            color: "transparent"
-                            radius: 4
-                            border.width: chip.visualFocus ? 2 : 0
-                            border.color: Theme.settingsAccent
                         }
                     }
                 }
@@ -180,9 +139,9 @@ Item {
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
             radius: height / 2
-            color: Theme.frost(0.82)
+            color: Theme.current.frost(0.82)
             border.width: 1
-            border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.1045) : Qt.rgba(0, 0, 0, 0.055)
+            border.color: Theme.current.hairline(0.055)
 
             // The field is made while it shows.
             Loader {
@@ -268,193 +227,10 @@ Item {
             Keys.onReturnPressed: root.sidebar.openChannel(currentIndex)
             Keys.onSpacePressed: root.sidebar.openChannel(currentIndex)
 
-            delegate: AbstractButton {
-                id: row
-
-                required property int index
-                required property string name
-                required property bool isSubchannel
-                required property bool isSelected
-                required property bool isPinned
-                required property bool isUnread
-                required property string markKind
-                required property string markGlyph
-                required property string markSymbol
-                required property string memberName
-                required property bool memberIsAgent
-                required property string memberAvatarStyle
-                required property string memberAvatarURL
-                required property string accessibleName
-                required property string accessibleValue
-                required property bool canAddSubchannel
-                required property string pinActionTitle
-                required property string pinActionSymbol
-                required property string archiveActionTitle
-                required property string archiveActionSymbol
-
-                readonly property bool keyboardFocused: list.activeFocus && list.currentIndex === index
-                // Beside the new-message canvas the rows are destinations: no selection is drawn
-                // and they carry no room actions.
-                readonly property bool isDestination: root.sidebar.isNewMessageActive
-                readonly property bool drawnSelected: isSelected && !isDestination
-                readonly property bool showsKebab: !isDestination
-                                                   && (isSelected || hovered || roomActions.opened)
-
-                objectName: "channelRow-" + index
+            delegate: SidebarChannelRow {
                 width: ListView.view.width
-                height: 45
-                hoverEnabled: true
-                focusPolicy: Qt.NoFocus
-                Accessible.role: Accessible.ListItem
-                Accessible.name: accessibleName
-                Accessible.description: accessibleValue
-                Accessible.selected: isSelected
-                Accessible.onPressAction: root.sidebar.openChannel(index)
-                onClicked: root.sidebar.openChannel(index)
-
-                background: Rectangle {
-                    radius: 19
-                    color: row.drawnSelected
-                           ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.072) : Qt.rgba(0, 0, 0, 0.045))
-                           : (row.hovered ? Qt.rgba(0, 0, 0, 0.022) : "transparent")
-                    border.width: row.drawnSelected || row.keyboardFocused ? 1 : 0
-                    border.color: row.keyboardFocused
-                                  ? Theme.settingsAccent
-                                  : (Theme.dark ? Qt.rgba(1, 1, 1, 0.0665) : Qt.rgba(0, 0, 0, 0.035))
-                }
-                contentItem: RowLayout {
-                    spacing: 9
-                    Item { visible: row.isSubchannel; Layout.preferredWidth: row.isDestination ? 7 : 14 }
-                    ChannelIdentityMark {
-                        kind: row.markKind
-                        glyph: row.markGlyph
-                        symbol: row.markSymbol
-                        memberName: row.memberName
-                        memberIsAgent: row.memberIsAgent
-                        memberAvatarStyle: row.memberAvatarStyle
-                        memberAvatarURL: row.memberAvatarURL
-                    }
-                    Text {
-                        objectName: "channelName"
-                        Layout.fillWidth: true
-                        Layout.rightMargin: 30
-                        text: row.name
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font: Theme.roundedFont(15, row.drawnSelected ? "medium" : "regular")
-                        color: row.drawnSelected ? Theme.primaryText
-                                                 : root.fade(Theme.primaryText,
-                                                             row.isDestination ? 0.78 : 0.7)
-                    }
-                }
-                leftPadding: isDestination ? 8 : 14
-                rightPadding: isDestination ? 3 : 14
-
-                // The trailing control: the kebab, else the tilted pin, else the unread dot.
-                PlainButton {
-                    id: kebab
-
-                    anchors.right: parent.right
-                    anchors.rightMargin: 11
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
-                    padding: 5.5
-                    visible: row.showsKebab
-                    symbol: "ellipsis"
-                    symbolSize: 13
-                    symbolColor: Theme.secondaryText
-                    hoverEnabled: true
-                    accessibleName: qsTr("Room actions")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Room actions")
-                    background: Rectangle {
-                        radius: 12
-                        color: kebab.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
-                    }
-                    onClicked: roomActions.open()
-
-                    PopupLoader {
-                        id: roomActions
-                        Popup {
-                            x: kebab.width + 4
-                            y: (kebab.height - height) / 2
-                            width: 188
-                            padding: 6
-                            contentItem: Column {
-                                spacing: 2
-                                RoomActionRow {
-                                    text: row.pinActionTitle
-                                    symbol: row.pinActionSymbol
-                                    onClicked: {
-                                        roomActions.close()
-                                        root.sidebar.togglePin(row.index)
-                                    }
-                                }
-                                RoomActionRow {
-                                    text: row.archiveActionTitle
-                                    symbol: row.archiveActionSymbol
-                                    onClicked: {
-                                        roomActions.close()
-                                        root.sidebar.toggleArchive(row.index)
-                                    }
-                                }
-                            }
-                            background: Rectangle {
-                                radius: 10
-                                color: Theme.detailPanelFill
-                                border.width: 1
-                                border.color: Theme.detailPanelStroke
-                            }
-                        }
-                    }
-                }
-                Icon {
-                    anchors.right: parent.right
-                    anchors.rightMargin: 15
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: !row.showsKebab && row.isPinned
-                    name: "pin.fill"
-                    size: 10
-                    color: Theme.tertiaryText
-                    rotation: 45
-                }
-                Rectangle {
-                    objectName: "unreadMark"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 17
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: !row.showsKebab && !row.isPinned && row.isUnread
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: Theme.settingsAccent
-                }
-
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: contextMenu.popup()
-                }
-                PopupLoader {
-                    id: contextMenu
-                    Menu {
-                        MenuItem {
-                            text: row.pinActionTitle
-                            onTriggered: root.sidebar.togglePin(row.index)
-                        }
-                        MenuItem {
-                            text: row.archiveActionTitle
-                            onTriggered: root.sidebar.toggleArchive(row.index)
-                        }
-                        MenuSeparator { visible: row.canAddSubchannel; height: visible ? implicitHeight : 0 }
-                        MenuItem {
-                            visible: row.canAddSubchannel
-                            height: visible ? implicitHeight : 0
-                            text: qsTr("Add sub-channel")
-                            onTriggered: root.sidebar.beginSubchannel(row.index)
-                        }
-                    }
-                }
+                sidebar: root.sidebar
+                keyboardFocused: list.activeFocus && list.currentIndex === index
             }
 
             // Shown when nothing is listed.

@@ -19,7 +19,7 @@ Item {
         anchors.fill: parent
         anchors.rightMargin: 6
         radius: 10
-        color: Qt.rgba(0, 0, 0, hover.hovered ? 0.03 : 0)
+        color: hover.hovered ? Theme.current.wash(0.03) : "transparent"
     }
     HoverHandler { id: hover }
 
@@ -29,17 +29,14 @@ Item {
         anchors.rightMargin: 12
         spacing: 9
 
-        AbstractButton {
+        ButtonBase {
             id: accountButton
 
             objectName: "sidebar-account-button"
             width: parent.width - (pill.visible ? pill.width + parent.spacing : 0)
             height: parent.height
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: row.viewModel.accountButtonAccessibleName
-            Keys.onReturnPressed: accountButton.clicked()
-            Keys.onEnterPressed: accountButton.clicked()
+            cornerRadius: 8
+            accessibleName: row.viewModel.accountButtonAccessibleName
             onClicked: row.viewModel.openMenu()
 
             contentItem: Row {
@@ -66,12 +63,7 @@ Item {
                     color: Theme.primaryText
                 }
             }
-            background: Rectangle {
-                color: "transparent"
-                radius: 8
-                border.width: accountButton.visualFocus ? 2 : 0
-                border.color: Theme.tiffanyBlueForeground
-            }
+            background: Item {}
 
             Popup {
                 id: menu
@@ -83,6 +75,10 @@ Item {
                 // Only in a window: a popup cannot open anywhere else.
                 visible: row.viewModel.isMenuPresented && row.Window.window !== null
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                // The menu takes the keyboard: its first usable row has the focus, Escape closes.
+                focus: true
+                onOpened: if (contentItem.item && contentItem.item.focusFirstRow)
+                              contentItem.item.focusFirstRow()
                 onClosed: row.viewModel.dismissMenu()
                 background: Rectangle {
                     radius: 14

@@ -264,6 +264,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
         std::optional<AvailabilityReason> reason = AvailabilityReason::providerNotConfigured;
         if (row.authorizationIsDrive) {
             const bool authorized = source.isDriveAuthorized;
+            row.authorizationAuthorized = authorized;
             row.authorizationStatus =
                 authorized ? QStringLiteral("Authorized") : QStringLiteral("Not connected");
             row.authorizationFolderText =

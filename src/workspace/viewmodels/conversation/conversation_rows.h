@@ -72,6 +72,7 @@ struct ConversationRow {
     // "Authorized" only when this card's own provider is the drive the workspace has authorized;
     // "Not connected" otherwise.
     QString authorizationStatus;
+    bool authorizationAuthorized = false;  // the status says "Authorized"
     // The card's one button: it authorizes the drive, so only a drive card offers it; the folder
     // it names, and why it cannot be pressed (empty when it can).
     bool authorizationIsDrive = false;

@@ -63,6 +63,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {AuthorizationActionAvailableRole, "authorizationActionAvailable"},
         {AuthorizationActionReasonRole, "authorizationActionReason"},
         {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
+        {AuthorizationAuthorizedRole, "authorizationAuthorized"},
     };
 }
 
@@ -208,7 +209,7 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
         case IdRole:
             return QString::fromStdString(row.id);
         case KindRole:
-            return QString::fromUtf8(conversationRowKindName(row.kind));
+            return static_cast<int>(row.kind);
         case AuthorNameRole:
             return row.authorName;
         case AuthorRoleRole:
@@ -228,7 +229,7 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
         case TimeAccessibleTextRole:
             return row.timeAccessibleText;
         case RunStateRole:
-            return QString::fromUtf8(conversationRunStateName(row.runState));
+            return static_cast<int>(row.runState);
         case ToolNameRole:
             return row.toolName;
         case ShowsTextRole:
@@ -238,7 +239,8 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
         case WorkedDurationRole:
             return row.workedDuration;
         case DeliveryRole:
-            return row.delivery ? QString::fromUtf8(enumName(*row.delivery)) : QString();
+            return row.delivery ? static_cast<int>(*row.delivery)
+                                : static_cast<int>(ConversationViewModel::Delivery::NotTracked);
         case DeliveryTextRole:
             return row.deliveryText;
         case TopPaddingRole:
@@ -286,6 +288,8 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.authorizationActionReason;
         case AuthorizationCanDisconnectRole:
             return row.authorizationCanDisconnect;
+        case AuthorizationAuthorizedRole:
+            return row.authorizationAuthorized;
         default:
             return {};
     }

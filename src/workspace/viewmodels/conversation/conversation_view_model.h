@@ -83,6 +83,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationActionAvailableRole,
         AuthorizationActionReasonRole,
         AuthorizationCanDisconnectRole,
+        AuthorizationAuthorizedRole,
     };
 
     // The row of `id` as the store has it now; none when `id` is no row of the conversation.
@@ -136,6 +137,39 @@ class ConversationViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the conversation's view model.")
+
+  public:
+    // The body a row is drawn with: the `kind` role, one delegate file per value.
+    enum class MessageKind {
+        UserMessage = int(ConversationRow::Kind::userMessage),
+        PublicUserBubble = int(ConversationRow::Kind::publicUserBubble),
+        Prompt = int(ConversationRow::Kind::prompt),
+        AgentMessage = int(ConversationRow::Kind::agentMessage),
+        StructuredAgentMessage = int(ConversationRow::Kind::structuredAgentMessage),
+        RenameEvent = int(ConversationRow::Kind::renameEvent),
+        MembershipEvent = int(ConversationRow::Kind::membershipEvent),
+        SystemEvent = int(ConversationRow::Kind::systemEvent),
+        Authorization = int(ConversationRow::Kind::authorization),
+    };
+    Q_ENUM(MessageKind)
+    // What the run writing an answer is doing: the `runState` role.
+    enum class RunState {
+        NotRunning = int(ConversationRow::RunState::none),
+        Waiting = int(ConversationRow::RunState::waiting),
+        Streaming = int(ConversationRow::RunState::streaming),
+        UsingTool = int(ConversationRow::RunState::usingTool),
+    };
+    Q_ENUM(RunState)
+    // How far one of this device's messages got: the `delivery` role.
+    enum class Delivery {
+        NotTracked = -1,
+        Pending = int(MessageDeliveryState::pending),
+        Sent = int(MessageDeliveryState::sent),
+        Failed = int(MessageDeliveryState::failed),
+    };
+    Q_ENUM(Delivery)
+
+  private:
     Q_PROPERTY(QAbstractItemModel* messages READ messageModel CONSTANT)
     Q_PROPERTY(ComposerViewModel* composer READ composer CONSTANT)
     Q_PROPERTY(ShipItViewModel* shipIt READ shipIt CONSTANT)

@@ -42,6 +42,9 @@ class DesignTheme : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY appearanceChanged)
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY appearanceChanged)
     Q_PROPERTY(AppearanceController* appearance READ appearance CONSTANT)
+    // This Theme itself, announced anew at every change of appearance: bindings that derive a
+    // colour (`Theme.current.frost(0.7)`) read it, so they are evaluated again on a live switch.
+    Q_PROPERTY(DesignTheme* current READ current NOTIFY appearanceChanged)
     // False under Qt Quick's software renderer, which cannot run the shaders baked at build time
     // (an item seen through one would not be drawn at all).
     Q_PROPERTY(bool drawsShaders READ drawsShaders CONSTANT)
@@ -64,6 +67,18 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor backdropWash READ backdropWash NOTIFY appearanceChanged)
     Q_PROPERTY(QColor raisedControlFill READ raisedControlFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor monogramForeground READ monogramForeground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentFill READ accentFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentForeground READ accentForeground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor dangerText READ dangerText NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor coordinatorMark READ coordinatorMark NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor specialistMark READ specialistMark NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor cautionTint READ cautionTint NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor failureTint READ failureTint NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor lightCardInk READ lightCardInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor lightCardSecondaryInk READ lightCardSecondaryInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor lightCardFill READ lightCardFill NOTIFY appearanceChanged)
+    // The keyboard focus ring: the accent, or the primary text colour under increased contrast.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY appearanceChanged)
 
     // Font families: the system face, the rounded face, a serif and the message face.
     Q_PROPERTY(QString systemFamily READ systemFamily CONSTANT)
@@ -101,6 +116,7 @@ class DesignTheme : public QObject {
     bool reduceMotion() const;
     bool increasedContrast() const;
     AppearanceController* appearance() const { return appearance_; }
+    DesignTheme* current() { return this; }
     static bool drawsShaders();
     RemoteAvatarService* avatars() const { return avatars_; }
     QColor token(ColorToken token) const;
@@ -122,6 +138,19 @@ class DesignTheme : public QObject {
     QColor backdropWash() const { return token(ColorToken::backdropWash); }
     QColor raisedControlFill() const { return token(ColorToken::raisedControlFill); }
     QColor monogramForeground() const { return token(ColorToken::monogramForeground); }
+    QColor accentFill() const { return token(ColorToken::accentFill); }
+    QColor accentForeground() const { return token(ColorToken::accentForeground); }
+    QColor dangerText() const { return token(ColorToken::dangerText); }
+    QColor coordinatorMark() const { return token(ColorToken::coordinatorMark); }
+    QColor specialistMark() const { return token(ColorToken::specialistMark); }
+    QColor cautionTint() const { return token(ColorToken::cautionTint); }
+    QColor failureTint() const { return token(ColorToken::failureTint); }
+    QColor lightCardInk() const { return token(ColorToken::lightCardInk); }
+    QColor lightCardSecondaryInk() const { return token(ColorToken::lightCardSecondaryInk); }
+    QColor lightCardFill() const { return token(ColorToken::lightCardFill); }
+    QColor focusRing() const {
+        return increasedContrast() ? primaryText() : token(ColorToken::settingsAccent);
+    }
 
     static QString systemFamily();
     static QString roundedFamily();
@@ -146,7 +175,9 @@ class DesignTheme : public QObject {
     // The rounded face at any size and weight ("regular", "medium", "semibold", "bold").
     Q_INVOKABLE QFont roundedFont(qreal size, const QString& weight) const;
 
-    // Derived colours for an opacity, resolved for the current appearance.
+    // Derived colours for an opacity, resolved for the current appearance. A binding that calls a
+    // method does not hear the appearance change, so views call these through `current`
+    // (`Theme.current.hairline(0.07)`), a property that changes with the appearance.
     Q_INVOKABLE QColor hairline(qreal opacity) const;
     Q_INVOKABLE QColor shadowInk(qreal opacity) const;
     Q_INVOKABLE QColor wash(qreal opacity) const;

@@ -34,10 +34,18 @@ class LaunchGateViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the launch gate.")
-    // "minimumVersion", "configurationBlocked", "signIn" or "workspace".
-    Q_PROPERTY(QString screen READ screenName NOTIFY screenChanged)
+    Q_PROPERTY(Screen screen READ screenKind NOTIFY screenChanged)
 
   public:
+    // The screen as QML tells them apart.
+    enum class Screen {
+        MinimumVersion = int(LaunchScreen::minimumVersion),
+        ConfigurationBlocked = int(LaunchScreen::configurationBlocked),
+        SignIn = int(LaunchScreen::signIn),
+        Workspace = int(LaunchScreen::workspace),
+    };
+    Q_ENUM(Screen)
+
     // `isGateEligible`: whether the sign-in gate applies to this launch at all.
     LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionStore> admission,
                         std::shared_ptr<AuthStore> auth, bool isGateEligible = true,
@@ -49,6 +57,8 @@ class LaunchGateViewModel : public QObject {
                                bool hasConfiguration, bool isGateEligible);
 
     LaunchScreen screen() const { return screen_; }
+    Screen screenKind() const { return static_cast<Screen>(screen_); }
+    // "minimumVersion", "configurationBlocked", "signIn" or "workspace", for the log and tests.
     QString screenName() const;
 
     static constexpr std::chrono::minutes recheckAfterInactivity{10};

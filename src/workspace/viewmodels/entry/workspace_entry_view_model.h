@@ -110,9 +110,7 @@ class WorkspaceEntryViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the workspace entry view model.")
     Q_PROPERTY(EntryAppearance* appearance READ appearance CONSTANT)
-    // "progress", "noWorkspace", "create", "picker", "accessUnavailable", "retryableFailure",
-    // "configurationBlocked" or "canvas".
-    Q_PROPERTY(QString screen READ screenName NOTIFY screenChanged)
+    Q_PROPERTY(Screen screen READ screenKind NOTIFY screenChanged)
     Q_PROPERTY(bool showsOfflineBanner READ showsOfflineBanner NOTIFY screenChanged)
     Q_PROPERTY(bool showCreate READ showCreate NOTIFY showCreateChanged)
     // The screen's identifier for accessibility and tests ("workspace-picker", ...).
@@ -159,6 +157,19 @@ class WorkspaceEntryViewModel : public QObject {
     Q_PROPERTY(QColor rowShadow READ rowShadow NOTIFY appearanceChanged)
 
   public:
+    // The screen as QML tells them apart.
+    enum class Screen {
+        Progress = int(WorkspaceEntryScreen::progress),
+        NoWorkspace = int(WorkspaceEntryScreen::noWorkspace),
+        Create = int(WorkspaceEntryScreen::create),
+        Picker = int(WorkspaceEntryScreen::picker),
+        AccessUnavailable = int(WorkspaceEntryScreen::accessUnavailable),
+        RetryableFailure = int(WorkspaceEntryScreen::retryableFailure),
+        ConfigurationBlocked = int(WorkspaceEntryScreen::configurationBlocked),
+        Canvas = int(WorkspaceEntryScreen::canvas),
+    };
+    Q_ENUM(Screen)
+
     // Without a session: the launch's own workspace, shown at once.
     explicit WorkspaceEntryViewModel(QObject* parent = nullptr);
     ~WorkspaceEntryViewModel() override;
@@ -182,6 +193,8 @@ class WorkspaceEntryViewModel : public QObject {
 
     EntryAppearance* appearance() { return &appearance_; }
     WorkspaceEntryScreen screen() const { return choice_.screen; }
+    Screen screenKind() const { return static_cast<Screen>(choice_.screen); }
+    // The screen's name ("picker", ...), for the log and tests.
     QString screenName() const;
     bool showsOfflineBanner() const { return choice_.offlineBanner; }
     bool showCreate() const { return showCreate_; }

@@ -31,6 +31,20 @@ void DesktopPromptsViewModel::withdraw(std::uint64_t ticket) {
     emit currentChanged();
 }
 
+DesktopPromptsViewModel::Asked DesktopPromptsViewModel::asked() const {
+    if (questions_.empty())
+        return Asked::Nothing;
+    switch (questions_.front().question.kind) {
+        case Kind::approval:
+            return Asked::Approval;
+        case Kind::attachments:
+            return Asked::Attachments;
+        case Kind::folder:
+            return Asked::Folder;
+    }
+    return Asked::Nothing;
+}
+
 QString DesktopPromptsViewModel::kind() const {
     if (questions_.empty())
         return {};

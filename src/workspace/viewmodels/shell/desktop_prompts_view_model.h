@@ -23,8 +23,7 @@ class DesktopPromptsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the desktop prompts.")
-    // "" (nothing asked), "approval", "attachments" or "folder".
-    Q_PROPERTY(QString kind READ kind NOTIFY currentChanged)
+    Q_PROPERTY(Asked kind READ asked NOTIFY currentChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentChanged)
     Q_PROPERTY(QString message READ message NOTIFY currentChanged)
     Q_PROPERTY(QString acceptText READ acceptText NOTIFY currentChanged)
@@ -33,6 +32,9 @@ class DesktopPromptsViewModel : public QObject {
 
   public:
     enum class Kind { approval, attachments, folder };
+    // What is asked now, as QML tells them apart.
+    enum class Asked { Nothing, Approval, Attachments, Folder };
+    Q_ENUM(Asked)
     // Called once with the answer: accepted, and the chosen local paths (pickers only).
     using Answer = std::function<void(bool accepted, std::vector<std::string> paths)>;
 
@@ -53,6 +55,8 @@ class DesktopPromptsViewModel : public QObject {
     // The asker stopped waiting: the question goes, answered "no".
     void withdraw(std::uint64_t ticket);
 
+    Asked asked() const;
+    // "" (nothing asked), "approval", "attachments" or "folder", for the log and tests.
     QString kind() const;
     QString title() const;
     QString message() const;

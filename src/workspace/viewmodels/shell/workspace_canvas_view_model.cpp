@@ -97,6 +97,18 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
 
 WorkspaceCanvasViewModel::~WorkspaceCanvasViewModel() = default;
 
+WorkspaceCanvasViewModel::PanelPage WorkspaceCanvasViewModel::panelPageKind() const {
+    switch (panel_.page()) {
+        case SecondaryPanelViewModel::Page::pluginsAndSkills:
+            return PanelPage::PluginsAndSkills;
+        case SecondaryPanelViewModel::Page::connectors:
+            return PanelPage::Connectors;
+        case SecondaryPanelViewModel::Page::workspaceDetail:
+            break;
+    }
+    return PanelPage::WorkspaceDetail;
+}
+
 QString WorkspaceCanvasViewModel::panelPage() const {
     switch (panel_.page()) {
         case SecondaryPanelViewModel::Page::pluginsAndSkills:

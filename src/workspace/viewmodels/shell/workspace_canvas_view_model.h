@@ -61,8 +61,7 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the canvas.")
-    // "workspaceDetail", "pluginsAndSkills" or "connectors".
-    Q_PROPERTY(QString panelPage READ panelPage NOTIFY pageChanged)
+    Q_PROPERTY(PanelPage panelPage READ panelPageKind NOTIFY pageChanged)
     // The detail column's page (WorkspaceDetailPage's names).
     Q_PROPERTY(QString detailPage READ detailPage NOTIFY pageChanged)
     // Whether this build has the view of the page shown; otherwise the placeholder names it.
@@ -84,6 +83,10 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_PROPERTY(AccountMenuCardViewModel* accountMenu READ accountMenu CONSTANT)
 
   public:
+    // The page of the secondary panel, as QML tells them apart.
+    enum class PanelPage { WorkspaceDetail, PluginsAndSkills, Connectors };
+    Q_ENUM(PanelPage)
+
     struct Dependencies {
         std::shared_ptr<WorkspaceStore> store;
         const Clock& clock;
@@ -101,6 +104,8 @@ class WorkspaceCanvasViewModel : public QObject {
     explicit WorkspaceCanvasViewModel(Dependencies dependencies, QObject* parent = nullptr);
     ~WorkspaceCanvasViewModel() override;
 
+    PanelPage panelPageKind() const;
+    // "workspaceDetail", "pluginsAndSkills" or "connectors", for the log and tests.
     QString panelPage() const;
     QString detailPage() const;
     bool pageBuilt() const;

@@ -1,0 +1,249 @@
+// An agent's (or another person's) message: avatar, author line and a card that fills as the
+// answer streams in, with the waiting dots, the tool in use, the time worked and attachments.
+// StructuredAgentMessageRow is the same row drawing a structured answer.
+//
+//   DelegateChoice { roleValue: ConversationViewModel.AgentMessage; AgentMessageRow { ... } }
+import QtQuick
+import Velnor
+import "../design"
+
+MessageRowFrame {
+    id: row
+
+    required property string authorName
+    required property string authorRole
+    required property string avatarStyle
+    required property string avatarURL
+    required property bool authorIsAgent
+    required property bool isCoordinator
+    required property string text
+    required property string timeText
+    required property string timeAccessibleText
+    required property int runState
+    required property string toolName
+    required property bool showsText
+    required property bool showsWorkingRing
+    required property string workedDuration
+    required property var attachmentNames
+    required property var attachments
+    // A structured answer: its blocks in place of plain text, on the wider card.
+    property bool structured: false
+    readonly property bool wide: isCoordinator || structured
+
+    bodyHeight: agentRow.height
+
+    Row {
+        id: agentRow
+        x: 4
+        spacing: 10
+        Item {
+            width: 30
+            height: 30
+            MemberAvatar {
+                anchors.centerIn: parent
+                name: row.authorName
+                isAgent: row.authorIsAgent
+                avatarStyle: row.avatarStyle
+                avatarURL: row.avatarURL
+                size: 30
+                working: row.showsWorkingRing
+            }
+        }
+        Column {
+            width: Math.min(row.wide ? 676 : 563, row.columnWidth - 44)
+            spacing: 9
+            Row {
+                height: 22
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.authorName
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(15, "semibold")
+                    color: Theme.primaryText
+                }
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.wide ? "wand.and.stars" : "shippingbox"
+                    size: 11
+                    color: row.wide ? Theme.coordinatorMark : Theme.specialistMark
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.authorRole
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(14, "regular")
+                    color: Theme.secondaryText
+                }
+                Text {
+                    objectName: "message-time"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.timeText
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(13, "regular")
+                    color: Theme.tertiaryText
+                    Accessible.name: row.timeAccessibleText
+                }
+            }
+            Card {
+                width: parent.width
+                height: Math.max(cardContent.implicitHeight
+                                 + (row.structured ? 32 : row.isCoordinator ? 34 : 17), 56)
+                Column {
+                    id: cardContent
+                    x: row.structured ? 18 : row.isCoordinator ? 17 : 16
+                    y: row.structured ? 16 : row.isCoordinator ? 15 : 10
+                    width: parent.width - 2 * x
+                    spacing: 0
+                    // Made for a structured answer only: most rows are plain text.
+                    Loader {
+                        active: row.structured
+                        visible: active
+                        width: parent.width
+                        sourceComponent: Component {
+                            StructuredMarkdownBody {
+                                objectName: "message-body"
+                                text: row.text
+                            }
+                        }
+                    }
+                    // The text as one Text item would show it, in settled pieces and an open
+                    // tail: a streamed answer lays out only its tail again.
+                    Column {
+                        objectName: "message-body"
+                        readonly property string text: row.text
+                        visible: row.showsText && !row.structured
+                        width: parent.width
+
+                        SettledTextModel {
+                            id: settledText
+                            text: row.structured ? "" : row.text
+                            font: openText.font
+                            width: openText.width
+                        }
+                        Repeater {
+                            model: settledText
+                            delegate: Text {
+                                required property string piece
+                                objectName: "settled-text"
+                                width: openText.width
+                                text: piece
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: openText.font
+                                lineHeight: 1.2
+                                color: Theme.primaryText
+                                opacity: 0.92
+                            }
+                        }
+                        Text {
+                            id: openText
+                            width: parent.width
+                            text: settledText.tail
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: row.bodyFamily
+                            font.pixelSize: 14
+                            lineHeight: 1.2
+                            color: Theme.primaryText
+                            opacity: 0.92
+                        }
+                    }
+                    // Made only while the agent is waiting: most rows never are.
+                    Loader {
+                        active: row.runState === ConversationViewModel.Waiting
+                        visible: active
+                        sourceComponent: Component {
+                            Row {
+                                objectName: "waiting-indicator"
+                                height: 16
+                                spacing: 5
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: qsTr("Waiting for the agent")
+                                Repeater {
+                                    model: 3
+                                    delegate: Rectangle {
+                                        required property int index
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 5
+                                        height: 5
+                                        radius: 2.5
+                                        color: Theme.tertiaryText
+                                        opacity: 0.45
+                                        SequentialAnimation on opacity {
+                                            running: row.runState === ConversationViewModel.Waiting
+                                                     && !Theme.reduceMotion
+                                            loops: Animation.Infinite
+                                            PauseAnimation { duration: index * 267 }
+                                            NumberAnimation { to: 0.78; duration: 400 }
+                                            NumberAnimation { to: 0.28; duration: 400 }
+                                            PauseAnimation { duration: 800 - index * 267 }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    // Made while a tool runs.
+                    Loader {
+                        active: row.runState === ConversationViewModel.UsingTool
+                        visible: active
+                        sourceComponent: Component {
+                            Row {
+                                objectName: "tool-status"
+                                topPadding: row.showsText ? 8 : 0
+                                spacing: 6
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: qsTr("Using %1").arg(row.toolName)
+                                Icon {
+                                    name: "wrench.and.screwdriver"
+                                    size: 10
+                                    color: Theme.tertiaryText
+                                }
+                                Text {
+                                    text: qsTr("Using")
+                                    textFormat: Text.PlainText
+                                    font: Theme.roundedFont(13, "regular")
+                                    color: Theme.tertiaryText
+                                }
+                                Text {
+                                    text: row.toolName
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideMiddle
+                                    width: Math.min(implicitWidth, cardContent.width - 80)
+                                    font: Theme.roundedFont(13, "medium")
+                                    color: Theme.secondaryText
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        visible: row.workedDuration.length > 0
+                        topPadding: 8
+                        text: row.workedDuration
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(13, "regular")
+                        color: Theme.tertiaryText
+                    }
+                    // Made for a row with attachments only.
+                    Loader {
+                        active: row.attachmentNames.length > 0
+                        visible: active
+                        width: parent.width
+                        sourceComponent: Component {
+                            Item {
+                                height: agentAttachments.height + 10
+                                AttachmentList {
+                                    id: agentAttachments
+                                    y: 10
+                                    width: parent.width
+                                    attachments: row.attachments
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+// What every row of the conversation shares: the space above it, the reading column centred in
+// the list's width, and the reaction chips under the body. Each kind's row (UserMessageRow,
+// AgentMessageRow, ...) puts its body in the frame and says how tall it is.
+//
+//   MessageRowFrame { conversation: view.conversation; columnWidth: 878; bodyHeight: card.height
+//                     Card { id: card; width: 400; height: 80 } }
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: row
+
+    required property string messageId
+    required property int topPadding
+    required property var reactions
+    // Set by the conversation for every row.
+    property ConversationViewModel conversation
+    property real columnWidth: 878
+    property string bodyFamily: Theme.messageFamily
+    property real bodyHeight: 0
+    readonly property real columnX: (width - columnWidth) / 2
+    default property alias body: bodyHolder.data
+
+    height: topPadding + bodyHeight + (reactionRow.visible ? reactionRow.height + 9 : 0)
+
+    Item {
+        id: bodyHolder
+        x: row.columnX
+        y: row.topPadding
+        width: row.columnWidth
+        height: row.bodyHeight
+    }
+
+    Row {
+        id: reactionRow
+        visible: row.reactions.length > 0
+        x: row.columnX + 44
+        y: bodyHolder.y + bodyHolder.height + 9
+        spacing: 8
+        Repeater {
+            model: row.reactions
+            delegate: Chip {
+                required property string modelData
+                text: modelData
+            }
+        }
+    }
+}

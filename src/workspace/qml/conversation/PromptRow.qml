@@ -1,0 +1,35 @@
+// A request that opens a piece of agent work: its own text, in a centred card.
+//
+//   DelegateChoice { roleValue: ConversationViewModel.Prompt; PromptRow { ... } }
+import QtQuick
+import Velnor
+import "../design"
+
+MessageRowFrame {
+    id: row
+
+    required property string text
+
+    bodyHeight: promptCard.height
+
+    Card {
+        id: promptCard
+        x: Math.max((parent.width - width) / 2 - 12, 0)
+        width: Math.min(697, parent.width)
+        height: Math.max(promptText.implicitHeight + 24, 72)
+        Text {
+            id: promptText
+            objectName: "message-body"
+            x: 19
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 38
+            text: row.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: row.bodyFamily
+            font.pixelSize: 14
+            lineHeight: 1.2
+            color: Theme.primaryText
+        }
+    }
+}

@@ -1,0 +1,53 @@
+// The signed-in person's message in a public channel: the compact accent bubble on the right,
+// and its delivery line under it.
+//
+//   DelegateChoice { roleValue: ConversationViewModel.PublicUserBubble; PublicUserBubbleRow { ... } }
+import QtQuick
+import Velnor
+import "../design"
+
+MessageRowFrame {
+    id: row
+
+    required property string text
+    required property int delivery
+    required property string deliveryText
+    required property bool hasMentions
+    required property string styledText
+
+    bodyHeight: bubble.height + (publicDelivery.visible ? publicDelivery.height + 4 : 0)
+
+    Rectangle {
+        id: bubble
+        anchors.right: parent.right
+        width: Math.min(470, bubbleText.implicitWidth + 34, row.columnWidth - 60)
+        height: bubbleText.implicitHeight + 26
+        radius: 19
+        color: Theme.tiffanyBlueFill
+        Text {
+            id: bubbleText
+            objectName: "message-body"
+            x: 17
+            y: 13
+            width: parent.width - 34
+            text: row.hasMentions ? row.styledText : row.text
+            textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: row.bodyFamily
+            font.pixelSize: 14
+            lineHeight: 1.25
+            color: Theme.tiffanyBlueForeground
+        }
+    }
+    Text {
+        id: publicDelivery
+        anchors.right: parent.right
+        anchors.top: bubble.bottom
+        anchors.topMargin: 4
+        visible: row.deliveryText.length > 0
+        text: row.deliveryText
+        textFormat: Text.PlainText
+        font: Theme.roundedFont(12, "medium")
+        color: row.delivery === ConversationViewModel.Failed ? Theme.dangerText : Theme.tertiaryText
+    }
+}

@@ -1,0 +1,46 @@
+// "Renamed this channel to" and the new name on a small pill, centred, by whoever renamed it.
+//
+//   DelegateChoice { roleValue: ConversationViewModel.RenameEvent; RenameEventRow { ... } }
+import QtQuick
+import Velnor
+import "../design"
+
+MessageRowFrame {
+    id: row
+
+    required property string authorName
+    required property string avatarStyle
+    required property string avatarURL
+    required property bool authorIsAgent
+    required property string text
+
+    bodyHeight: 26
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 9
+        MemberAvatar {
+            name: row.authorName.length > 0 ? row.authorName : "velnor"
+            isAgent: row.authorName.length === 0 || row.authorIsAgent
+            avatarStyle: row.avatarStyle.length > 0 ? row.avatarStyle : "neutral"
+            avatarURL: row.avatarURL
+            size: 26
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Renamed this channel to")
+            textFormat: Text.PlainText
+            font.family: row.bodyFamily
+            font.pixelSize: 14
+            color: Theme.primaryText
+            opacity: 0.88
+        }
+        Chip {
+            height: 26
+            cornerRadius: 8
+            text: row.text
+            font.family: "monospace"
+            font.pixelSize: 13
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// A line the workspace itself says, centred, with its time.
+//
+//   DelegateChoice { roleValue: ConversationViewModel.SystemEvent; SystemEventRow { ... } }
+import QtQuick
+import Velnor
+import "../design"
+
+MessageRowFrame {
+    id: row
+
+    required property string text
+    required property string timeText
+
+    bodyHeight: systemRow.height
+
+    Row {
+        id: systemRow
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        Text {
+            objectName: "message-body"
+            width: Math.min(implicitWidth, row.columnWidth - 120)
+            text: row.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: Theme.roundedFont(13, "medium")
+            color: Theme.secondaryText
+        }
+        Text {
+            text: row.timeText
+            textFormat: Text.PlainText
+            font: Theme.roundedFont(13, "regular")
+            color: Theme.tertiaryText
+        }
+    }
+}

@@ -1,0 +1,126 @@
+// The signed-in person's own message, on the right in the accent bubble, with its author line,
+// attachments and how far its delivery got ("Try again" after a failure).
+//
+//   DelegateChoice { roleValue: ConversationViewModel.UserMessage; UserMessageRow { ... } }
+import QtQuick
+import Velnor
+import "../design"
+
+MessageRowFrame {
+    id: row
+
+    required property string authorName
+    required property string authorRole
+    required property string avatarStyle
+    required property string avatarURL
+    required property string text
+    required property string timeText
+    required property string timeAccessibleText
+    required property int delivery
+    required property string deliveryText
+    required property var attachmentNames
+    required property var attachments
+    required property bool hasMentions
+    required property string styledText
+
+    bodyHeight: Math.max(userColumn.height, 30)
+
+    Column {
+        id: userColumn
+        anchors.right: userAvatar.left
+        anchors.rightMargin: 10
+        width: Math.min(563, row.columnWidth - 100)
+        spacing: 9
+        Row {
+            anchors.right: parent.right
+            height: 22
+            spacing: 8
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.authorName
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(15, "semibold")
+                color: Theme.primaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.authorRole
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(14, "regular")
+                color: Theme.secondaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.timeText
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(13, "regular")
+                color: Theme.tertiaryText
+                Accessible.name: row.timeAccessibleText
+            }
+        }
+        Rectangle {
+            anchors.right: parent.right
+            width: Math.min(parent.width, userText.implicitWidth + 32)
+            height: userText.implicitHeight + 24
+            radius: 19
+            color: Theme.tiffanyBlueFill
+            Text {
+                id: userText
+                objectName: "message-body"
+                x: 16
+                y: 12
+                width: Math.min(implicitWidth, userColumn.width - 32)
+                // Mentions as chips, styled over escaped text; else plain.
+                text: row.hasMentions ? row.styledText : row.text
+                textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: row.bodyFamily
+                font.pixelSize: 14
+                lineHeight: 1.2
+                color: Theme.tiffanyBlueForeground
+            }
+        }
+        AttachmentList {
+            anchors.right: parent.right
+            visible: row.attachmentNames.length > 0
+            width: Math.min(260, parent.width)
+            attachments: row.attachmentNames.length > 0 ? row.attachments : []
+        }
+        Row {
+            objectName: "delivery"
+            anchors.right: parent.right
+            visible: row.deliveryText.length > 0
+            spacing: 8
+            Text {
+                text: row.deliveryText
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(12, "medium")
+                color: row.delivery === ConversationViewModel.Failed ? Theme.dangerText
+                                                                     : Theme.tertiaryText
+            }
+            Text {
+                visible: row.delivery === ConversationViewModel.Failed
+                text: qsTr("Try again")
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(12, "semibold")
+                color: Theme.primaryText
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Send again")
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: row.conversation.retryDelivery(row.messageId)
+                }
+            }
+        }
+    }
+    MemberAvatar {
+        id: userAvatar
+        anchors.right: parent.right
+        name: row.authorName
+        isAgent: false
+        avatarStyle: row.avatarStyle
+        avatarURL: row.avatarURL
+        size: 30
+    }
+}

@@ -1,0 +1,40 @@
+// A symbol alone on a round button: a soft wash while hovered, a raised round fill when
+// `raised` (the jump-to-latest button floating over a list). The accessible name is required in
+// practice: a symbol says nothing to assistive technology.
+//
+//   IconButton { symbol: "ellipsis"; accessibleName: qsTr("Room actions"); onClicked: menu.open() }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+
+ButtonBase {
+    id: control
+
+    property real symbolSize: 14
+    property bool raised: false
+
+    implicitWidth: 28
+    implicitHeight: 28
+    padding: 0
+    contentColor: raised ? Theme.primaryText : Theme.secondaryText
+    fillColor: raised ? Theme.raisedControlFill : "transparent"
+    ToolTip.visible: hovered
+    ToolTip.text: unavailableReason.length > 0 ? unavailableReason : accessibleName
+    ToolTip.delay: 600
+
+    background: Rectangle {
+        radius: control.cornerRadius
+        color: control.hovered && control.enabled && !control.raised ? Theme.current.wash(0.05)
+                                                                     : control.fillColor
+        border.width: control.raised ? 1 : 0
+        border.color: Theme.current.hairline(0.07)
+    }
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: control.symbol
+            size: control.symbolSize
+            color: control.contentColor
+        }
+    }
+}

@@ -1,0 +1,86 @@
+// A one-line text field on a frosted rounded box with a hairline rim that thickens while the
+// field has focus. The caller owns the text: `edited` carries each change, `accepted` Return.
+// An optional leading symbol, and the prompt shown while empty.
+//
+//   InputField { text: form.name; prompt: qsTr("Workspace name"); accessibleName: prompt
+//                onEdited: (text) => form.setName(text) }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+
+FocusScope {
+    id: control
+
+    property string text
+    property string prompt
+    property string accessibleName: prompt
+    property string symbol
+    property int maximumLength: 32767
+    property alias echoMode: input.echoMode
+    readonly property bool focused: input.activeFocus
+    // The text and the box as drawn: the contrast test reads them.
+    readonly property color contentColor: Theme.primaryText
+    readonly property color fillColor: Theme.current.frost(0.9)
+    // Room at the trailing end for the caller's own items (a clear button).
+    property real trailingInset: 0
+    default property alias trailing: trailingHolder.data
+
+    signal edited(string text)
+    signal accepted()
+
+    function focusField() { input.forceActiveFocus(Qt.OtherFocusReason) }
+
+    implicitWidth: 240
+    implicitHeight: 36
+    activeFocusOnTab: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: control.fillColor
+        border.width: input.activeFocus ? 2 : 1
+        border.color: input.activeFocus ? Theme.focusRing
+                                        : Theme.increasedContrast ? Theme.primaryText
+                                                                  : Theme.current.hairline(0.08)
+    }
+    Icon {
+        id: leading
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.symbol.length > 0
+        name: control.symbol
+        size: 13
+        color: Theme.tertiaryText
+    }
+    TextField {
+        id: input
+        objectName: "input-field-text"
+        anchors.left: leading.visible ? leading.right : parent.left
+        anchors.leftMargin: leading.visible ? 9 : 12
+        anchors.right: parent.right
+        anchors.rightMargin: 12 + control.trailingInset
+        anchors.verticalCenter: parent.verticalCenter
+        focus: true
+        background: null
+        padding: 0
+        text: control.text
+        maximumLength: control.maximumLength
+        placeholderText: control.prompt
+        placeholderTextColor: Theme.tertiaryText
+        color: control.contentColor
+        selectionColor: Theme.settingsAccent
+        selectedTextColor: Theme.accentForeground
+        font: Theme.font("caption")
+        Accessible.name: control.accessibleName
+        onTextEdited: control.edited(text)
+        onAccepted: control.accepted()
+    }
+    Item {
+        id: trailingHolder
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: control.trailingInset
+    }
+}

@@ -1,0 +1,104 @@
+// One row of a menu: a symbol, the title, and a trailing value or the external-link glyph. A row
+// that cannot be used says why (`unavailable`): it is dimmed, disabled, and its reason shows as a
+// tooltip, hover being followed on disabled rows too.
+//
+//   MenuRow { text: qsTr("Settings"); symbol: "gearshape"; onClicked: model.openSettings() }
+//   MenuRow { text: qsTr("Language"); trailingValue: qsTr("English"); unavailable: reason }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+
+AbstractButton {
+    id: row
+
+    property string symbol
+    property string trailingValue
+    property bool external: false
+    property string unavailable
+    property string toolTipText: unavailable.length > 0 ? unavailable : text
+    property string accessibleName: text
+    property real radius: 0
+    property real symbolInset: 14
+    font: Theme.roundedFont(13, "regular")
+    property real disabledOpacity: 0.52
+    // The title and the fill under it, as drawn: the contrast test reads them.
+    readonly property color contentColor: Theme.primaryText
+    readonly property color fillColor: highlighted ? Theme.current.wash(0.035) : "transparent"
+    readonly property bool highlighted: enabled && (hovered || visualFocus)
+
+    implicitWidth: 176
+    implicitHeight: 30
+    enabled: unavailable.length === 0
+    opacity: enabled ? 1 : disabledOpacity
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: accessibleName
+    Accessible.description: unavailable
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    ToolTip.visible: hoverArea.hovered
+    ToolTip.delay: 600
+    ToolTip.text: toolTipText
+
+    HoverHandler { id: hoverArea }
+
+    background: Rectangle {
+        radius: row.radius
+        color: row.fillColor
+        border.width: row.visualFocus && Theme.increasedContrast ? 1 : 0
+        border.color: Theme.primaryText
+    }
+    contentItem: Item {
+        Item {
+            id: symbolFrame
+            x: row.symbolInset
+            width: row.symbol.length > 0 ? 22 : 0
+            height: parent.height
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.symbol.length > 0
+                name: row.symbol
+                size: 13
+                color: Theme.secondaryText
+            }
+        }
+        Text {
+            anchors.left: symbolFrame.right
+            anchors.leftMargin: row.symbol.length > 0 ? 0 : row.symbolInset
+            anchors.right: trailing.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            text: row.text
+            textFormat: Text.PlainText
+            font: row.font
+            color: row.contentColor
+        }
+        Item {
+            id: trailing
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            height: parent.height
+            width: row.trailingValue.length > 0 ? value.implicitWidth : row.external ? 11 : 0
+            Text {
+                id: value
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                visible: row.trailingValue.length > 0
+                text: row.trailingValue
+                textFormat: Text.PlainText
+                font: row.font
+                color: Theme.secondaryText
+            }
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                visible: row.trailingValue.length === 0 && row.external
+                name: "arrow.up.forward.square"
+                size: 11
+                color: Theme.tertiaryText
+            }
+        }
+    }
+}

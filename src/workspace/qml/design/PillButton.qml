@@ -1,0 +1,81 @@
+// A capsule of frosted glass with a symbol, a label and an optional trailing word on a smaller
+// capsule of its own (a status such as "Authorized"), growing slightly while hovered. The card
+// buttons of the conversation are made of it.
+//
+//   PillButton { symbol: "link"; text: folder; status: qsTr("Not connected"); onClicked: ... }
+import QtQuick
+import Velnor
+
+ButtonBase {
+    id: control
+
+    property string status
+    // The status capsule in the authorized colours rather than a quiet frost.
+    property bool statusPositive: false
+    property string trailingSymbol
+
+    implicitHeight: 41
+    implicitWidth: 308
+    hoverScale: 1.02
+    disabledOpacity: 0.55
+    contentColor: Theme.primaryText
+    fillColor: Theme.current.frost(0.82)
+
+    background: Rectangle {
+        radius: control.cornerRadius
+        color: control.fillColor
+        border.width: 1
+        border.color: Theme.current.frostRim(0.54)
+    }
+    contentItem: Item {
+        Row {
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 7
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.symbol.length > 0
+                name: control.symbol
+                size: 14
+                color: control.contentColor
+            }
+            Text {
+                objectName: "pill-label"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, control.width - statusPill.width - 70)
+                elide: Text.ElideMiddle
+                text: control.text
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(13, "medium")
+                color: control.contentColor
+            }
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.trailingSymbol.length > 0
+                name: control.trailingSymbol
+                size: 10
+                color: Theme.secondaryText
+            }
+        }
+        Rectangle {
+            id: statusPill
+            objectName: "pill-status"
+            anchors.right: parent.right
+            anchors.rightMargin: 7
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.status.length > 0
+            height: 27
+            width: visible ? statusText.implicitWidth + 16 : 0
+            radius: 13.5
+            color: control.statusPositive ? Theme.authorizedFill : Theme.current.frost(0.72)
+            Text {
+                id: statusText
+                anchors.centerIn: parent
+                text: control.status
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(11, "semibold")
+                color: control.statusPositive ? Theme.authorizedGreen : Theme.primaryText
+            }
+        }
+    }
+}

@@ -1,0 +1,349 @@
+// The control kit: every control's text and glyphs read on what they are drawn over, in the light
+// and the dark appearance and under increased contrast; and the keyboard reaches, shows and
+// presses each control in a real window.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+
+namespace velnor {
+namespace {
+
+double luminance(const QColor& color) {
+    auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                            top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// One control in one appearance, made in an engine of its own.
+struct Made {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    std::unique_ptr<QObject> control;
+
+    Made(const QString& file, const QVariantMap& properties, bool dark, bool increasedContrast) {
+        appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        appearance.setIncreasedContrastOverride(increasedContrast ? QStringLiteral("on")
+                                                                  : QStringLiteral("off"));
+        DesignTheme::attach(engine, appearance);
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/") + file));
+        control.reset(component.createWithInitialProperties(properties));
+        if (!control)
+            ADD_FAILURE() << file.toStdString() << ": " << component.errorString().toStdString();
+    }
+    QColor color(const char* property) const {
+        return control->property(property).value<QColor>();
+    }
+};
+
+// A colour a control draws (`foreground`) over what lies under it: its own `background`
+// property composited over the page, or the page itself when none is named.
+struct Pair {
+    const char* foreground;
+    const char* background;  // nullptr: the page
+    double minimum;          // 4.5 for text in the primary colour; 3 for secondary text and glyphs
+};
+
+struct ControlRow {
+    QString file;
+    QVariantMap properties;
+    std::vector<Pair> pairs;
+};
+
+// Every control of the kit with the states that change its colours.
+std::vector<ControlRow> kit() {
+    const Pair label{"contentColor", "fillColor", 4.5};
+    return {
+        {"PrimaryButton.qml", {{"text", "Create"}}, {label}},
+        {"PrimaryButton.qml", {{"text", "Create"}, {"busy", true}}, {label}},
+        {"SecondaryButton.qml", {{"text", "Cancel"}}, {label}},
+        {"IconButton.qml", {{"symbol", "xmark"}, {"accessibleName", "Close"}}, {{"contentColor", "fillColor", 3}}},
+        {"IconButton.qml",
+         {{"symbol", "arrow.down"}, {"accessibleName", "Jump"}, {"raised", true}},
+         {{"contentColor", "fillColor", 3}}},
+        {"PillButton.qml", {{"text", "~/Drive"}, {"status", "Not connected"}}, {label}},
+        {"HoverScaleButton.qml", {{"accessibleName", "Open"}}, {label}},
+        {"ToggleSwitch.qml", {{"text", "Dark"}}, {{"contentColor", nullptr, 4.5}}},
+        {"ToggleSwitch.qml",
+         {{"text", "Dark"}, {"checked", true}},
+         {{"contentColor", nullptr, 4.5}, {"knobColor", "fillColor", 3}}},
+        {"Checkbox.qml",
+         {{"text", "Notify"}, {"checked", true}},
+         {{"contentColor", nullptr, 4.5}, {"tickColor", "fillColor", 3}}},
+        {"SegmentedControl.qml", {{"model", QStringList{"Light", "Dark"}}}, {label}},
+        {"InputField.qml", {{"text", "Team"}}, {label}},
+        {"SearchField.qml", {{"text", "plan"}}, {label}},
+        {"MenuCard.qml", {}, {label}},
+        {"MenuRow.qml", {{"text", "Settings"}, {"symbol", "gearshape"}}, {label}},
+        {"Badge.qml", {{"text", "Beta"}}, {{"contentColor", "fillColor", 3}}},
+        {"Chip.qml", {{"text", "Recap"}, {"removable", true}}, {label}},
+        {"Card.qml", {}, {label}},
+        {"Panel.qml", {}, {label}},
+        {"FocusRing.qml", {{"shown", true}}, {{"contentColor", nullptr, 3}}},
+    };
+}
+
+TEST(ControlKit, EveryControlReadsOnItsSurfaceInBothAppearances) {
+    for (const bool dark : {false, true})
+        for (const bool increased : {false, true}) {
+            // The pages controls sit on: the panel, the conversation's surface, the backdrop.
+            InMemoryUserDefaults defaults;
+            AppearanceController appearance(defaults);
+            appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            appearance.setIncreasedContrastOverride(increased ? QStringLiteral("on")
+                                                              : QStringLiteral("off"));
+            const DesignTheme theme(&appearance);
+            const std::vector<QColor> pages = {theme.detailPanelFill(), theme.newMessageSurface(),
+                                               theme.backdropWash()};
+            for (const auto& row : kit()) {
+                Made made(row.file, row.properties, dark, increased);
+                ASSERT_TRUE(made.control) << row.file.toStdString();
+                for (const auto& pair : row.pairs)
+                    for (const QColor& page : pages) {
+                        const QColor under =
+                            pair.background ? over(made.color(pair.background), page) : page;
+                        const QColor ink = over(made.color(pair.foreground), under);
+                        EXPECT_GE(contrast(ink, under), pair.minimum)
+                            << row.file.toStdString() << " " << pair.foreground << " on "
+                            << (pair.background ? pair.background : "the page") << ", "
+                            << (dark ? "dark" : "light") << (increased ? ", increased" : "")
+                            << " over " << page.name().toStdString();
+                    }
+            }
+        }
+}
+
+// A few controls in a shown window.
+struct Scene {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+
+    explicit Scene(const QByteArray& qml) {
+        DesignTheme::attach(engine, appearance);
+        window.resize(640, 480);
+        QQmlComponent component(&engine);
+        // Placed beside the kit's own files, as a view of the module would be.
+        component.setData("import QtQuick\nimport Velnor\n" + qml,
+                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/Scene.qml")));
+        root.reset(component.create());
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        if (!item) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        item->setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QObject* find(const char* name) const {
+        return root->objectName() == QLatin1String(name) ? root.get()
+                                                         : root->findChild<QObject*>(name);
+    }
+    QString focused() const {
+        const QQuickItem* item = window.activeFocusItem();
+        while (item && item->objectName().isEmpty())
+            item = item->parentItem();
+        return item ? item->objectName() : QString();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&window, key, modifiers);
+    }
+    int count(const char* property) const { return root->property(property).toInt(); }
+};
+
+// The focus ring of `control`, made visible only while it has keyboard focus.
+bool ringShown(QObject* control) {
+    for (auto* child : control->findChildren<QQuickItem*>())
+        if (child->property("shown").isValid() && child->property("gap").isValid())
+            return child->isVisible();
+    return false;
+}
+
+TEST(ControlKit, TabReachesEachEnabledControlWithARingAndTheKeysPressIt) {
+    Scene scene(R"(
+        Column {
+            property int presses: 0
+            PrimaryButton { objectName: "primary"; text: "Create"; onClicked: parent.presses++ }
+            SecondaryButton { objectName: "disabled"; text: "Never"; enabled: false
+                              onClicked: parent.presses += 100 }
+            SecondaryButton { objectName: "secondary"; text: "Cancel"; onClicked: parent.presses++ }
+            IconButton { objectName: "icon"; symbol: "xmark"; accessibleName: "Close"
+                         onClicked: parent.presses++ }
+            PillButton { objectName: "pill"; text: "Folder"; onClicked: parent.presses++ }
+            ToggleSwitch { objectName: "toggle"; text: "Dark" }
+            Checkbox { objectName: "check"; text: "Notify" }
+        })");
+    const std::vector<std::string> order = {"primary", "secondary", "icon", "pill", "toggle",
+                                            "check"};
+    for (const auto& name : order) {
+        scene.press(Qt::Key_Tab);
+        ASSERT_EQ(scene.focused().toStdString(), name);
+        auto* control = scene.find(name.c_str());
+        EXPECT_TRUE(ringShown(control)) << name;
+        auto* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << name;
+    }
+    scene.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(scene.focused(), "toggle");
+    EXPECT_FALSE(ringShown(scene.find("check")));
+    // Space and Return flip the switch; the check box likewise.
+    scene.press(Qt::Key_Space);
+    EXPECT_TRUE(scene.find("toggle")->property("checked").toBool());
+    scene.press(Qt::Key_Return);
+    EXPECT_FALSE(scene.find("toggle")->property("checked").toBool());
+    scene.press(Qt::Key_Tab);
+    scene.press(Qt::Key_Space);
+    EXPECT_TRUE(scene.find("check")->property("checked").toBool());
+    // Back to the first button: Return, Enter and Space each press it once.
+    for (int i = 0; i < 5; ++i)
+        scene.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(scene.focused(), "primary");
+    scene.press(Qt::Key_Return);
+    scene.press(Qt::Key_Enter);
+    scene.press(Qt::Key_Space);
+    EXPECT_EQ(scene.count("presses"), 3);
+}
+
+TEST(ControlKit, SegmentedControlMovesWithTheArrowsAndStopsAtItsEnds) {
+    Scene scene(R"(
+        SegmentedControl {
+            objectName: "segments"
+            model: ["Light", "Dark", "System"]
+            onActivated: (index) => currentIndex = index
+        })");
+    auto* segments = scene.find("segments");
+    QSignalSpy activated(segments, SIGNAL(activated(int)));
+    scene.press(Qt::Key_Tab);
+    ASSERT_EQ(scene.focused(), "segments");
+    EXPECT_TRUE(ringShown(segments));
+    scene.press(Qt::Key_Left);  // already first: nothing
+    scene.press(Qt::Key_Right);
+    scene.press(Qt::Key_Right);
+    scene.press(Qt::Key_Right);  // already last: nothing
+    ASSERT_EQ(activated.count(), 2);
+    EXPECT_EQ(segments->property("currentIndex").toInt(), 2);
+    scene.press(Qt::Key_Left);
+    EXPECT_EQ(segments->property("currentIndex").toInt(), 1);
+}
+
+TEST(ControlKit, MenuFocusesItsFirstUsableRowArrowsMoveAndEscapeCloses) {
+    Scene scene(R"(
+        Item {
+            width: 400; height: 300
+            property int chosen: 0
+            MenuCard {
+                id: menu
+                objectName: "menu"
+                accessibleName: "Account"
+                MenuRow { objectName: "language"; text: "Language"; unavailable: "Not yet" }
+                MenuRow { objectName: "settings"; text: "Settings"; onClicked: chosen = 1 }
+                MenuRow { objectName: "signOut"; text: "Sign out"; onClicked: chosen = 2 }
+            }
+        })");
+    auto* menu = scene.find("menu");
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    EXPECT_EQ(scene.focused(), "settings");
+    scene.press(Qt::Key_Down);
+    EXPECT_EQ(scene.focused(), "signOut");
+    scene.press(Qt::Key_Up);
+    EXPECT_EQ(scene.focused(), "settings");
+    scene.press(Qt::Key_Return);
+    EXPECT_EQ(scene.count("chosen"), 1);
+    scene.press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }));
+}
+
+TEST(ControlKit, SearchFieldClearsThroughItsOwnerAndDimmingLayerTakesClicks) {
+    Scene scene(R"(
+        Item {
+            width: 400; height: 300
+            property int dismissals: 0
+            property int clicksUnder: 0
+            MouseArea { anchors.fill: parent; onClicked: clicksUnder++ }
+            DimmingLayer { objectName: "dim"; anchors.fill: parent; onDismissed: dismissals++ }
+            SearchField {
+                objectName: "search"
+                width: 240
+                text: "plan"
+                onEdited: (value) => text = value
+            }
+        })");
+    auto* clear = scene.find("search-field-clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->property("visible").toBool());
+    QMetaObject::invokeMethod(clear, "clicked");
+    EXPECT_EQ(scene.find("search")->property("text").toString(), QString());
+    EXPECT_FALSE(clear->property("visible").toBool());
+    QTest::mouseClick(&scene.window, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(scene.count("dismissals"), 1);
+    EXPECT_EQ(scene.count("clicksUnder"), 0);
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// A switch of the appearance while controls are shown reaches every colour at once, also those
+// the Theme derives from an opacity, in both directions.
+TEST(ControlKit, ColoursFollowALiveAppearanceSwitchBothWays) {
+    Scene scene(R"(
+        Column {
+            Rectangle { objectName: "derived"; width: 10; height: 10; color: Theme.current.hairline(0.1) }
+            Rectangle { objectName: "frost"; width: 10; height: 10; color: Theme.current.frost(0.9) }
+            SecondaryButton { objectName: "button"; text: "Cancel" }
+        })");
+    const auto colours = [&] {
+        return std::vector<QColor>{
+            scene.find("derived")->property("color").value<QColor>(),
+            scene.find("frost")->property("color").value<QColor>(),
+            scene.find("button")->property("fillColor").value<QColor>(),
+            scene.find("button")->property("contentColor").value<QColor>()};
+    };
+    const auto light = colours();
+    scene.appearance.setMode(QStringLiteral("dark"));
+    const auto dark = colours();
+    for (std::size_t i = 0; i < light.size(); ++i)
+        EXPECT_NE(light[i], dark[i]) << i;
+    scene.appearance.setMode(QStringLiteral("light"));
+    EXPECT_EQ(colours(), light);
+}
+
+}  // namespace
+}  // namespace velnor
