@@ -50,10 +50,11 @@ TEST(QaCapturePlan, FileNames) {
     std::vector<std::string> files;
     for (const auto& scene : qa_capture::scenes())
         files.emplace_back(scene.file);
-    EXPECT_EQ(files, (std::vector<std::string>{
-                         "01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
-                         "05-signals-tab.png", "06-search-overlay.png",
-                         "06b-search-overlay-query.png", "07-new-message.png"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{
+                  "01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
+                  "05-signals-tab.png", "06-search-overlay.png", "06b-search-overlay-query.png",
+                  "07-new-message.png", "18-agent-profile-card.png", "19-agent-passport.png"}));
 }
 
 // Every cell of the sheet draws the family and palette of its row and column.

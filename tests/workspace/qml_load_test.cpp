@@ -625,6 +625,24 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.profileOverlay()->openPassport();
               EXPECT_FALSE(view.property("visible").toBool());
           }}},
+        {QStringLiteral("qml/passport/AgentPassportView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.passport())},
+                                 {"width", 720},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              WorkspaceMember rook;
+              rook.id = Uuid::random();
+              rook.name = "Rook <i>";
+              rook.isAgent = true;
+              s.workspace->setPresentedPassportAgent(rook);
+              expectText(view, "agent-passport-name", QStringLiteral("Rook <i>"));
+              for (const auto& tab : s.canvas.passport()->tabs())
+                  s.canvas.passport()->selectTab(tab);
+              s.canvas.passport()->activateMessage();  // no seam: nothing happens
+              s.canvas.passport()->close();
+          }}},
         {QStringLiteral("qml/shell/UpdateReadyCard.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.updateCard())}};

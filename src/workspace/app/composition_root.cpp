@@ -59,6 +59,39 @@
 
 namespace velnor {
 
+namespace {
+
+// Whether the shown workspace has a connector for agent tool calls. The configuration does not
+// change while a workspace is mounted, so the answer is worked out once per workspace.
+std::function<bool()> connectorMountedAnswer(
+    std::function<std::shared_ptr<WorkspaceStore>()> store,
+    std::map<std::string, std::string, std::less<>> environment, EnvironmentPolicy policy) {
+    struct Answer {
+        std::optional<TenantID<WorkspaceScope>> workspace;
+        bool mounted = false;
+    };
+    auto cached = std::make_shared<std::optional<Answer>>();
+    return [store = std::move(store), environment = std::move(environment),
+            policy = std::move(policy), cached] {
+        const auto shown = store();
+        if (!shown)
+            return false;
+        const auto& workspace = shown->teamAccessWorkspaceID();
+        if (!*cached || (*cached)->workspace != workspace) {
+            // Only whether a proxy is configured is asked here; no token is fetched.
+            const bool mounted =
+                ComposioConfig::resolve(
+                    workspace, [](std::stop_token) { return std::optional<std::string>(); },
+                    environment, nullptr, policy)
+                    .has_value();
+            *cached = Answer{workspace, mounted};
+        }
+        return (*cached)->mounted;
+    };
+}
+
+}  // namespace
+
 std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& executor,
                                                                  const QStringList& arguments) {
     // Links are queued from the start: the one that launched the process comes before the store.
@@ -298,6 +331,15 @@ void CompositionRoot::buildCanvas() {
         .openURL = [opener = platformServices_.urlOpener](
                        const std::string& url) { (void)opener->open(url); },
         .signOut = [this] { signOutExplicitly(); },
+        // Development launches may open passports on another tab; production never does.
+        .passportInitialTab = deps_.flavor != AuthBuildFlavor::production
+                                  ? QString::fromStdString(development_launch::valueAfter(
+                                                               deps_.arguments, "--passport-tab")
+                                                               .value_or(""))
+                                  : QString(),
+        .connectorMounted = connectorMountedAnswer(
+            [this] { return shownStore_; }, deps_.connectorEnvironment,
+            EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
 }

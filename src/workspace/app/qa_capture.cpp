@@ -17,6 +17,8 @@ const std::vector<Scene>& scenes() {
         {"06-search-overlay.png", SceneSetUp::search},
         {"06b-search-overlay-query.png", SceneSetUp::searchWithQuery},
         {"07-new-message.png", SceneSetUp::newMessage},
+        {"18-agent-profile-card.png", SceneSetUp::agentProfile},
+        {"19-agent-passport.png", SceneSetUp::agentPassport},
     };
     return all;
 }

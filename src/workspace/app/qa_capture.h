@@ -15,7 +15,15 @@ namespace velnor::qa_capture {
 
 enum class Appearance { light, dark };
 
-enum class SceneSetUp { none, tab, search, searchWithQuery, newMessage };
+enum class SceneSetUp {
+    none,
+    tab,
+    search,
+    searchWithQuery,
+    newMessage,
+    agentProfile,
+    agentPassport
+};
 
 struct Scene {
     std::string_view file;
@@ -23,7 +31,7 @@ struct Scene {
     int tabIndex = 0;  // for SceneSetUp::tab: the position among the workspace tabs
 };
 
-// In capture order. There is no file 02 and no 08 to 16.
+// In capture order. There is no file 02 and no 08 to 16; 17 is the avatar sheet.
 const std::vector<Scene>& scenes();
 inline constexpr std::string_view searchQuery = "delivery";
 inline constexpr std::string_view avatarSheetFile = "17-avatar-grid.png";

@@ -197,6 +197,19 @@ class Capture {
                 store.setSearchPresented(true);
                 store.setGlobalSearchText(std::string(qa_capture::searchQuery));
                 break;
+            case qa_capture::SceneSetUp::agentProfile:
+            case qa_capture::SceneSetUp::agentPassport:
+                // The first agent of the workspace, as a click on its avatar would show it.
+                for (const auto& member : store.members()) {
+                    if (!member.isAgent)
+                        continue;
+                    if (scene.setUp == qa_capture::SceneSetUp::agentProfile)
+                        store.setPresentedAgentProfile(member);
+                    else
+                        store.setPresentedPassportAgent(member);
+                    break;
+                }
+                break;
             case qa_capture::SceneSetUp::none:
             case qa_capture::SceneSetUp::newMessage:
                 break;

@@ -48,6 +48,12 @@ MessageRowFrame {
                 size: 30
                 working: row.showsWorkingRing
             }
+            // An agent's avatar opens its profile card.
+            TapHandler {
+                enabled: row.authorIsAgent && row.conversation !== null
+                cursorShape: Qt.PointingHandCursor
+                onTapped: row.conversation.openAuthorProfile(row.messageId)
+            }
         }
         Column {
             width: Math.min(row.wide ? 676 : 563, row.columnWidth - 44)

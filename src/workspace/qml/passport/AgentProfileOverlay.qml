@@ -57,12 +57,33 @@ Item {
             y: 28
             width: parent.width - 56
 
-            MemberAvatar {
-                name: overlay.viewModel.name
-                isAgent: overlay.viewModel.isAgent
-                avatarStyle: overlay.viewModel.avatarStyle
-                avatarURL: overlay.viewModel.avatarURL
-                size: 96
+            Item {
+                width: content.width
+                height: 96
+
+                MemberAvatar {
+                    name: overlay.viewModel.name
+                    isAgent: overlay.viewModel.isAgent
+                    avatarStyle: overlay.viewModel.avatarStyle
+                    avatarURL: overlay.viewModel.avatarURL
+                    size: 96
+                }
+                // Nothing to offer yet: shown, off, and saying why.
+                PlainButton {
+                    objectName: "agent-profile-options"
+                    anchors.right: parent.right
+                    width: 30
+                    height: 30
+                    symbol: "ellipsis"
+                    symbolSize: 15
+                    enabled: overlay.viewModel.optionsEnabled
+                    opacity: enabled ? 1 : 0.45
+                    accessibleName: qsTr("Agent options")
+                    Accessible.description: overlay.viewModel.optionsHelp
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: overlay.viewModel.optionsHelp
+                }
             }
             Item { width: 1; height: 26 }
             Row {
@@ -120,12 +141,84 @@ Item {
                 font: Theme.roundedFont(15, "regular")
                 color: Theme.secondaryText
             }
+            Item { width: 1; height: 20 }
+            Item {
+                width: content.width
+                height: pill.visible ? pill.height : 0
+
+                Rectangle {
+                    id: pill
+
+                    objectName: "agent-profile-skills"
+                    visible: overlay.viewModel.showsSkillsPill
+                    width: pillText.implicitWidth + 28
+                    height: pillText.implicitHeight + 18
+                    radius: height / 2
+                    color: Theme.detailPanelFill
+                    border.width: 1
+                    border.color: Theme.hairline(Theme.dark ? 0.19 : 0.10)
+
+                    Text {
+                        id: pillText
+
+                        anchors.centerIn: parent
+                        text: overlay.viewModel.skillsPillText
+                        textFormat: Text.PlainText
+                        font: Theme.font("bodyMedium")
+                        color: Theme.primaryText
+                    }
+                }
+            }
+            Item { width: 1; height: 24 }
+            Row {
+                spacing: 22
+
+                Repeater {
+                    model: [
+                        { value: overlay.viewModel.effortValue, label: qsTr("Efforts"),
+                          help: overlay.viewModel.effortHelp, id: "effort" },
+                        { value: overlay.viewModel.tokensValue, label: qsTr("Tokens"),
+                          help: overlay.viewModel.tokensHelp, id: "tokens" }
+                    ]
+                    delegate: Row {
+                        required property var modelData
+
+                        objectName: "agent-profile-stat-" + modelData.id
+                        spacing: 6
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.value + " " + modelData.label
+                        Accessible.description: modelData.help
+
+                        Text {
+                            text: modelData.value
+                            textFormat: Text.PlainText
+                            font: Theme.roundedFont(20, "bold")
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            // Level with the figure's baseline.
+                            topPadding: 6
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            font: Theme.roundedFont(15, "regular")
+                            color: Theme.secondaryText
+                        }
+                        HoverHandler { id: statHover }
+                        ToolTip.visible: statHover.hovered
+                        ToolTip.text: modelData.help
+                    }
+                }
+            }
             Item { width: 1; height: 28 }
+            Row {
+                spacing: 12
+                width: content.width
+
             PlainButton {
                 id: passport
 
                 objectName: "agent-profile-passport"
-                width: content.width
+                width: content.width - 60
                 height: 48
                 accessibleName: text
                 text: qsTr("Agent passport")
@@ -144,6 +237,32 @@ Item {
                     border.width: passport.visualFocus ? 2 : 0
                     border.color: Theme.settingsAccent
                 }
+            }
+            // Closed buttons stay visible, dimmed, and say why.
+            PlainButton {
+                id: message
+
+                objectName: "agent-profile-message"
+                width: 48
+                height: 48
+                symbol: "bubble"
+                symbolSize: 17
+                symbolColor: overlay.viewModel.passportButtonText
+                enabled: overlay.viewModel.messageEnabled
+                opacity: overlay.viewModel.messageGated ? 0.45 : 1
+                accessibleName: overlay.viewModel.messageAccessibleName
+                Accessible.description: overlay.viewModel.messageAnnouncement
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.text: overlay.viewModel.messageHelp
+                onClicked: overlay.viewModel.activateMessage()
+                background: Rectangle {
+                    radius: 24
+                    color: overlay.viewModel.passportButtonFill
+                    border.width: message.visualFocus ? 2 : 0
+                    border.color: Theme.settingsAccent
+                }
+            }
             }
         }
     }

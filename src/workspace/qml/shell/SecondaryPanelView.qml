@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../passport"
 
 // The content area of the main canvas: the workspace detail column, or the plugins and skills
 // page or the connectors sub-page when the secondary route opens one. Those two pages have no
@@ -27,6 +28,18 @@ Item {
         anchors.rightMargin: 12
         anchors.bottomMargin: 12
         sourceComponent: panel.canvas.panelPage === WorkspaceCanvasViewModel.WorkspaceDetail ? detail : waitingPage
+    }
+
+    // The passport of the mounted passport agent, in place of the page below it.
+    Loader {
+        objectName: "agent-passport-layer"
+        anchors.fill: parent
+        anchors.topMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 12
+        z: 1
+        active: panel.canvas.passport.presented
+        sourceComponent: AgentPassportView { viewModel: panel.canvas.passport }
     }
 
     Component {

@@ -458,6 +458,23 @@ void ConversationViewModel::retryDelivery(const QString& messageID) {
         store_->retryMessageDelivery(*id);
 }
 
+void ConversationViewModel::openAuthorProfile(const QString& messageID) {
+    const auto id = Uuid::parse(messageID.toStdString());
+    if (!id)
+        return;
+    for (const auto& message : store_->selectedMessages()) {
+        if (message.id != *id)
+            continue;
+        if (!message.author || !message.author->isAgent)
+            return;
+        // The member as the workspace knows it now, else as the message carried it.
+        for (const auto& member : store_->members())
+            if (member.id == message.author->id)
+                return store_->setPresentedAgentProfile(member);
+        return store_->setPresentedAgentProfile(*message.author);
+    }
+}
+
 std::optional<AvailabilityReason> ConversationViewModel::driveUnavailable() const {
     if (const auto reason = store_->disabledReason(FeatureKey::googleDrive))
         return reason;

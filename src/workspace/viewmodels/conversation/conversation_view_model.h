@@ -244,6 +244,8 @@ class ConversationViewModel : public QObject {
     Q_INVOKABLE void jumpToLatest();
     // Sends a message whose delivery failed once more.
     Q_INVOKABLE void retryDelivery(const QString& messageID);
+    // A click on an agent author's avatar: its profile card opens. People have none.
+    Q_INVOKABLE void openAuthorProfile(const QString& messageID);
     // An authorization card's button: authorizes the drive through the store when the card is
     // the drive's and its button is available; nothing otherwise.
     Q_INVOKABLE void authorizeFromCard(const QString& messageID);

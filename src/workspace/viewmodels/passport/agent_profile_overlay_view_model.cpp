@@ -1,6 +1,7 @@
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 
 #include "core/foundation/enum_names.h"
+#include "core/platform/text/plural_text.h"
 
 namespace velnor {
 
@@ -10,14 +11,145 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+const QString kDash = QStringLiteral("\u2014");
+
+QString provenanceHelp(AgentStatProvenance provenance, const QString& name) {
+    switch (provenance) {
+        case AgentStatProvenance::measured:
+            return QStringLiteral("Totalled from ") + name + QStringLiteral("'s recorded runs.");
+        case AgentStatProvenance::authoredContent:
+            return QStringLiteral(
+                "From this workspace's authored history, not a measurement of your usage.");
+        case AgentStatProvenance::unavailable:
+            return QStringLiteral("Nothing has measured this yet, so there is no figure to show.");
+    }
+    return {};
+}
+
+QString closedHelp(const QString& title, const FeatureAvailability& gate) {
+    if (gate.isAvailable())
+        return title;
+    if (gate.kind == FeatureAvailability::Kind::denied)
+        return title + QStringLiteral(": ") + q(std::string(gate.denial.headline())) +
+               QStringLiteral(". ") + q(std::string(gate.denial.detail()));
+    return title + QStringLiteral(": ") + q(std::string(headline(gate.reason))) +
+           QStringLiteral(". ") + q(std::string(nextStep(gate.reason)));
+}
+
 }  // namespace
 
-AgentProfileOverlayViewModel::AgentProfileOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
-                                                           QObject* parent)
-    : QObject(parent), store_(std::move(store)) {
-    bridge_.on(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::presentation), this,
+AgentProfileOverlayViewModel::AgentProfileOverlayViewModel(
+    std::shared_ptr<WorkspaceStore> store, QObject* parent,
+    std::shared_ptr<AgentStatistics> statistics)
+    : QObject(parent),
+      store_(std::move(store)),
+      statistics_(statistics ? std::move(statistics) : std::make_shared<AgentStatistics>(store_)) {
+    using K = WorkspaceStoreAspect::Kind;
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { adoptMember(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::usage), this,
                &AgentProfileOverlayViewModel::profileChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::capabilities), this,
+               &AgentProfileOverlayViewModel::profileChanged);
+    // The seam attaching (or going) reaches an open card without making it anew.
+    bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), this,
+               &AgentProfileOverlayViewModel::messageChanged);
     bridge_.attach(*store_);
+    adoptMember();
+}
+
+void AgentProfileOverlayViewModel::adoptMember() {
+    const auto& presented = store_->presentedAgentProfile();
+    if (presented != member_) {
+        const bool another = !member_ || !presented || member_->id != presented->id;
+        member_ = presented;
+        if (another) {
+            // A card shown anew starts with no message attempt; a late answer for the last one
+            // is dropped with its action.
+            message_.reset();
+            if (member_)
+                message_ = AgentMessageAction::overStore(
+                    store_, member_->id, [this] { dismiss(); }, [this] { emit messageChanged(); });
+        }
+        emit messageChanged();
+    }
+    emit profileChanged();
+}
+
+const AgentStats* AgentProfileOverlayViewModel::stats() const {
+    const auto& member = store_->presentedAgentProfile();
+    return member ? &statistics_->stats(*member) : nullptr;
+}
+
+bool AgentProfileOverlayViewModel::showsSkillsPill() const {
+    const auto* s = stats();
+    return s && s->skillStat().has_value();
+}
+
+QString AgentProfileOverlayViewModel::skillsPillText() const {
+    const auto* s = stats();
+    if (!s || !s->skillStat())
+        return {};
+    return q(countedNoun(static_cast<std::int64_t>(s->skillCount()), "Skill", "Skills"));
+}
+
+QString AgentProfileOverlayViewModel::effortValue() const {
+    const auto* s = stats();
+    if (!s || s->effortProvenance == AgentStatProvenance::unavailable)
+        return kDash;
+    return q(s->effortHoursLabel());
+}
+
+QString AgentProfileOverlayViewModel::effortHelp() const {
+    const auto* s = stats();
+    return s ? provenanceHelp(s->effortProvenance, name()) : QString();
+}
+
+QString AgentProfileOverlayViewModel::tokensValue() const {
+    const auto* s = stats();
+    if (!s || s->tokenProvenance == AgentStatProvenance::unavailable)
+        return kDash;
+    return q(s->tokensLabel());
+}
+
+QString AgentProfileOverlayViewModel::tokensHelp() const {
+    const auto* s = stats();
+    return s ? provenanceHelp(s->tokenProvenance, name()) : QString();
+}
+
+QString AgentProfileOverlayViewModel::optionsHelp() const {
+    const auto reason =
+        store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
+    return closedHelp(QStringLiteral("Agent options"), FeatureAvailability::unavailable(reason));
+}
+
+bool AgentProfileOverlayViewModel::messageEnabled() const {
+    return message_ && message_->isEnabled();
+}
+
+bool AgentProfileOverlayViewModel::messageGated() const {
+    return !message_ || !message_->gate().isAvailable();
+}
+
+QString AgentProfileOverlayViewModel::messageHelp() const {
+    const auto title = QStringLiteral("Message ") + name();
+    if (!message_)
+        return closedHelp(title, FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
+    if (message_->gate().isAvailable())
+        return QStringLiteral("Chat with ") + name();
+    return closedHelp(title, message_->gate());
+}
+
+QString AgentProfileOverlayViewModel::messageAccessibleName() const {
+    return QStringLiteral("Message ") + name();
+}
+
+QString AgentProfileOverlayViewModel::messageAnnouncement() const {
+    return message_ ? q(message_->announcement()) : QString();
+}
+
+void AgentProfileOverlayViewModel::activateMessage() {
+    if (message_)
+        message_->activate();
 }
 
 AgentProfileOverlayViewModel::~AgentProfileOverlayViewModel() = default;
@@ -32,8 +164,8 @@ QString AgentProfileOverlayViewModel::name() const {
 }
 
 QString AgentProfileOverlayViewModel::caption() const {
-    const auto& member = store_->presentedAgentProfile();
-    return member ? q(member->role) : QString();
+    const auto* s = stats();
+    return s ? q(s->caption) : QString();
 }
 
 bool AgentProfileOverlayViewModel::isAgent() const {

@@ -2,7 +2,8 @@
 
 // The full-window layer that shows one agent's profile card above a dimming, while the store
 // presents an agent profile. A click on the dimming (or Escape) closes it; clicks on the card are
-// the card's own. The card introduces the agent (avatar, name, role) and opens its passport.
+// the card's own. The card introduces the agent (avatar, name, caption, skills, two work figures
+// with where each comes from), opens its passport and opens a direct conversation with it.
 //
 // Colours on the card's fixed fills (the "Agent" badge, the passport button) are fixed too, so
 // their text stays readable in either appearance.
@@ -14,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/stores/workspace/agent_message_action.h"
+#include "core/stores/workspace/agent_statistics.h"
 #include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
 #include "workspace/viewmodels/entry/entry_appearance.h"
@@ -31,6 +34,19 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_PROPERTY(QString avatarStyle READ avatarStyle NOTIFY profileChanged)
     Q_PROPERTY(QString avatarURL READ avatarURL NOTIFY profileChanged)
     Q_PROPERTY(QString cardAccessibleName READ cardAccessibleName NOTIFY profileChanged)
+    Q_PROPERTY(bool showsSkillsPill READ showsSkillsPill NOTIFY profileChanged)
+    Q_PROPERTY(QString skillsPillText READ skillsPillText NOTIFY profileChanged)
+    Q_PROPERTY(QString effortValue READ effortValue NOTIFY profileChanged)
+    Q_PROPERTY(QString effortHelp READ effortHelp NOTIFY profileChanged)
+    Q_PROPERTY(QString tokensValue READ tokensValue NOTIFY profileChanged)
+    Q_PROPERTY(QString tokensHelp READ tokensHelp NOTIFY profileChanged)
+    Q_PROPERTY(bool optionsEnabled READ optionsEnabled CONSTANT)
+    Q_PROPERTY(QString optionsHelp READ optionsHelp NOTIFY profileChanged)
+    Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
+    Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
+    Q_PROPERTY(QString messageHelp READ messageHelp NOTIFY messageChanged)
+    Q_PROPERTY(QString messageAccessibleName READ messageAccessibleName NOTIFY profileChanged)
+    Q_PROPERTY(QString messageAnnouncement READ messageAnnouncement NOTIFY messageChanged)
     Q_PROPERTY(QColor badgeText READ badgeText CONSTANT)
     Q_PROPERTY(QColor badgeFill READ badgeFill CONSTANT)
     Q_PROPERTY(QColor passportButtonText READ passportButtonText CONSTANT)
@@ -38,7 +54,8 @@ class AgentProfileOverlayViewModel : public QObject {
 
   public:
     explicit AgentProfileOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
-                                          QObject* parent = nullptr);
+                                          QObject* parent = nullptr,
+                                          std::shared_ptr<AgentStatistics> statistics = nullptr);
     ~AgentProfileOverlayViewModel() override;
 
     bool presented() const;
@@ -48,6 +65,20 @@ class AgentProfileOverlayViewModel : public QObject {
     QString avatarStyle() const;
     QString avatarURL() const;
     QString cardAccessibleName() const;
+    bool showsSkillsPill() const;
+    QString skillsPillText() const;
+    QString effortValue() const;
+    QString effortHelp() const;
+    QString tokensValue() const;
+    QString tokensHelp() const;
+    // "Agent options" has nothing to offer yet: it stays off and says why.
+    bool optionsEnabled() const { return false; }
+    QString optionsHelp() const;
+    bool messageEnabled() const;
+    bool messageGated() const;
+    QString messageHelp() const;
+    QString messageAccessibleName() const;
+    QString messageAnnouncement() const;
     static QColor badgeText();
     static QColor badgeFill();
     static QColor passportButtonText();
@@ -60,15 +91,24 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_INVOKABLE void dismiss();
     // The badge and the passport button: the card closes and the agent's passport is presented.
     Q_INVOKABLE void openPassport();
+    // The message button: one attempt at a time; a conversation that opens closes the card.
+    Q_INVOKABLE void activateMessage();
 
     // The card's texts on fixed fills, for the contrast check.
     static std::vector<TextSurfacePair> textSurfacePairs();
 
   signals:
     void profileChanged();
+    void messageChanged();
 
   private:
+    void adoptMember();
+    const AgentStats* stats() const;
+
     std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<AgentStatistics> statistics_;
+    std::optional<WorkspaceMember> member_;
+    std::shared_ptr<AgentMessageAction> message_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
 };
 

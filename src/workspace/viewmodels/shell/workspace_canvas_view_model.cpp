@@ -81,10 +81,15 @@ void WorkspaceCanvasViewModel::StoreNavigation::showAgentDirectory() {
 WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* parent)
     : QObject(parent),
       store_(d.store),
+      statistics_(std::make_shared<AgentStatistics>(store_)),
       navigation_(*store_),
-      panel_({store_, navigation_, std::move(d.tenantContext), std::move(d.reduceMotion)}),
+      panel_({store_, navigation_, std::move(d.tenantContext), d.reduceMotion}),
       refreshButton_(new WorkspaceRefreshButtonViewModel(store_, d.clock, this)),
-      profileOverlay_(new AgentProfileOverlayViewModel(store_, this)),
+      profileOverlay_(new AgentProfileOverlayViewModel(store_, this, statistics_)),
+      passport_(
+          new AgentPassportViewModel({store_, statistics_, d.passportInitialTab,
+                                      std::move(d.connectorMounted), std::move(d.reduceMotion)},
+                                     this)),
       updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
       accountMenu_(new AccountMenuCardViewModel(
           {store_, d.updates, std::move(d.openURL), std::move(d.signOut)}, this)) {

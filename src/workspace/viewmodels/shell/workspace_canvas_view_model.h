@@ -33,6 +33,7 @@
 
 #include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
@@ -79,6 +80,7 @@ class WorkspaceCanvasViewModel : public QObject {
 
     Q_PROPERTY(WorkspaceRefreshButtonViewModel* refreshButton READ refreshButton CONSTANT)
     Q_PROPERTY(AgentProfileOverlayViewModel* profileOverlay READ profileOverlay CONSTANT)
+    Q_PROPERTY(AgentPassportViewModel* passport READ passport CONSTANT)
     Q_PROPERTY(UpdateReadyCardViewModel* updateCard READ updateCard CONSTANT)
     Q_PROPERTY(AccountMenuCardViewModel* accountMenu READ accountMenu CONSTANT)
 
@@ -99,6 +101,10 @@ class WorkspaceCanvasViewModel : public QObject {
         std::function<void(const std::string&)> openURL;
         // Asks the application to sign out.
         std::function<void()> signOut;
+        // The tab an agent passport opens on, where the launch asked for one.
+        QString passportInitialTab;
+        // Whether the mounted workspace has a connector for agent tool calls.
+        std::function<bool()> connectorMounted;
     };
 
     explicit WorkspaceCanvasViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -119,6 +125,7 @@ class WorkspaceCanvasViewModel : public QObject {
 
     WorkspaceRefreshButtonViewModel* refreshButton() const { return refreshButton_; }
     AgentProfileOverlayViewModel* profileOverlay() const { return profileOverlay_; }
+    AgentPassportViewModel* passport() const { return passport_; }
     UpdateReadyCardViewModel* updateCard() const { return updateCard_; }
     AccountMenuCardViewModel* accountMenu() const { return accountMenu_; }
     SecondaryPanelViewModel& panel() { return panel_; }
@@ -145,10 +152,13 @@ class WorkspaceCanvasViewModel : public QObject {
     };
 
     std::shared_ptr<WorkspaceStore> store_;
+    // The agents' figures, shared by the profile card and the passport.
+    std::shared_ptr<AgentStatistics> statistics_;
     StoreNavigation navigation_;
     SecondaryPanelViewModel panel_;
     WorkspaceRefreshButtonViewModel* refreshButton_;
     AgentProfileOverlayViewModel* profileOverlay_;
+    AgentPassportViewModel* passport_;
     UpdateReadyCardViewModel* updateCard_;
     AccountMenuCardViewModel* accountMenu_;
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -1,0 +1,689 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The passport page of the mounted passport agent, in place of the conversation: header with the
+// working indicator, readiness chips, figures, the activity heatmap, and four tabs. The page's
+// surface is a fixed light card, so its texts take the fixed colours the view model gives.
+//
+//   AgentPassportView { anchors.fill: parent; viewModel: canvas.passport }
+Rectangle {
+    id: page
+
+    required property AgentPassportViewModel viewModel
+    readonly property color ink: viewModel.surfaceText
+    readonly property color inkSecondary: viewModel.surfaceSecondaryText
+    readonly property color inkTertiary: viewModel.surfaceTertiaryText
+    readonly property real cellSize: 312 / 17
+
+    objectName: "agent-passport"
+    radius: 24
+    color: viewModel.surfaceFill
+    focus: true
+    Keys.onEscapePressed: viewModel.close()
+    Accessible.role: Accessible.Pane
+    Accessible.name: viewModel.name
+
+    // Clicks on the page stay on it.
+    MouseArea { anchors.fill: parent }
+
+    Column {
+        id: body
+
+        x: 22
+        y: 22
+        width: parent.width - 44
+        spacing: 0
+
+        // Avatar with the working indicator, then the message and close buttons.
+        Item {
+            width: body.width
+            height: 100
+
+            Item {
+                width: 99.84
+                height: 99.84
+
+                GlowAura {
+                    anchors.centerIn: parent
+                    size: 78
+                    visible: page.viewModel.showsGlow
+                }
+                Rectangle {
+                    objectName: "agent-passport-resting-ring"
+                    anchors.centerIn: parent
+                    visible: page.viewModel.isRunning && !page.viewModel.showsGlow
+                    width: 78 * 1.12
+                    height: width
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: Math.max(78 * 0.07, 1.6)
+                    border.color: Qt.rgba(page.viewModel.tint.r, page.viewModel.tint.g,
+                                          page.viewModel.tint.b, 0.85)
+                    Accessible.ignored: true
+                }
+                MemberAvatar {
+                    anchors.centerIn: parent
+                    name: page.viewModel.name
+                    isAgent: true
+                    avatarStyle: page.viewModel.avatarStyle
+                    avatarURL: page.viewModel.avatarURL
+                    size: 78
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+
+                PlainButton {
+                    id: messageButton
+
+                    objectName: "agent-passport-message"
+                    width: 28
+                    height: 28
+                    symbol: "bubble"
+                    symbolSize: 12
+                    symbolColor: page.inkSecondary
+                    enabled: page.viewModel.messageEnabled
+                    opacity: page.viewModel.messageGated ? 0.45 : 1
+                    accessibleName: page.viewModel.messageAccessibleName
+                    Accessible.description: page.viewModel.messageAnnouncement
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: page.viewModel.messageHelp
+                    onClicked: page.viewModel.activateMessage()
+                    background: Rectangle { radius: 14; color: Qt.rgba(0, 0, 0, 0.05) }
+                }
+                PlainButton {
+                    objectName: "agent-passport-close"
+                    width: 28
+                    height: 28
+                    symbol: "xmark"
+                    symbolSize: 12
+                    symbolColor: page.inkSecondary
+                    accessibleName: qsTr("Close passport")
+                    onClicked: page.viewModel.close()
+                    background: Rectangle { radius: 14; color: Qt.rgba(0, 0, 0, 0.05) }
+                }
+            }
+        }
+        Item { width: 1; height: 12 }
+        Row {
+            spacing: 8
+
+            Text {
+                objectName: "agent-passport-name"
+                text: page.viewModel.name
+                textFormat: Text.PlainText
+                font: Theme.font("pageTitle")
+                color: page.ink
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: badge.implicitWidth + 16
+                height: 20
+                radius: 10
+                color: Qt.rgba(0.90, 0.94, 1.0, 1)
+
+                Text {
+                    id: badge
+
+                    anchors.centerIn: parent
+                    text: qsTr("Agent")
+                    textFormat: Text.PlainText
+                    font: Theme.font("label")
+                    color: Qt.rgba(0.18, 0.36, 0.80, 1)
+                }
+            }
+        }
+        Item { width: 1; height: 12 }
+        Grid {
+            objectName: "agent-passport-readiness"
+            columns: 2
+            spacing: 8
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTr("Readiness")
+
+            Repeater {
+                model: page.viewModel.chips
+                delegate: Rectangle {
+                    required property string title
+                    required property string value
+                    required property string icon
+                    required property string help
+
+                    width: chipRow.implicitWidth + 24
+                    height: chipRow.implicitHeight + 16
+                    radius: height / 2
+                    color: page.viewModel.surfaceFill
+                    border.width: 1
+                    border.color: Qt.rgba(0, 0, 0, 0.10)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: title
+                    Accessible.description: value
+                    HoverHandler { id: chipHover }
+                    ToolTip.visible: chipHover.hovered
+                    ToolTip.text: help
+
+                    Row {
+                        id: chipRow
+
+                        anchors.centerIn: parent
+                        spacing: 4
+
+                        Icon { name: icon; size: 11; color: page.inkSecondary }
+                        Text {
+                            text: title
+                            textFormat: Text.PlainText
+                            font: Theme.font("label")
+                            color: page.ink
+                        }
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 16 }
+        Text {
+            objectName: "agent-passport-description"
+            width: body.width
+            text: page.viewModel.description
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            font: Theme.roundedFont(14, "regular")
+            color: page.inkSecondary
+        }
+        Row {
+            visible: page.viewModel.departmentLine.length > 0
+            spacing: 6
+            topPadding: 6
+
+            Icon { name: "person.3"; size: 10; color: page.inkTertiary }
+            Text {
+                objectName: "agent-passport-department"
+                text: page.viewModel.departmentLine
+                textFormat: Text.PlainText
+                font: Theme.font("caption")
+                color: page.inkTertiary
+            }
+        }
+        Item { width: 1; height: 16 }
+        Rectangle {
+            objectName: "agent-passport-skills-pill"
+            width: skillsText.implicitWidth + 24
+            height: skillsText.implicitHeight + 16
+            radius: height / 2
+            color: page.viewModel.surfaceFill
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.10)
+
+            Text {
+                id: skillsText
+
+                anchors.centerIn: parent
+                text: page.viewModel.skillsPillText
+                textFormat: Text.PlainText
+                font: Theme.font("bodyMedium")
+                color: page.ink
+            }
+        }
+        Item { width: 1; height: 34 }
+        Row {
+            objectName: "agent-passport-stats"
+            width: body.width
+            Accessible.role: Accessible.Grouping
+
+            Repeater {
+                model: [
+                    { value: page.viewModel.effortValue, title: qsTr("Efforts (hours)") },
+                    { value: page.viewModel.tokensValue, title: page.viewModel.tokensTitle },
+                    { value: page.viewModel.sessionsValue, title: qsTr("Sessions") }
+                ]
+                delegate: Column {
+                    required property var modelData
+
+                    width: body.width / 3
+                    spacing: 3
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.title + ": " + modelData.value
+
+                    Text {
+                        text: modelData.value
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(24, "bold")
+                        color: page.ink
+                    }
+                    Text {
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(13, "regular")
+                        color: page.inkTertiary
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 20 }
+        Grid {
+            objectName: "agent-passport-heatmap"
+            columns: page.viewModel.gridColumns
+            spacing: 3
+            Accessible.role: Accessible.Grouping
+            Accessible.name: page.viewModel.heatmapLabel
+
+            Repeater {
+                model: page.viewModel.gridRows * page.viewModel.gridColumns
+                delegate: Rectangle {
+                    required property int index
+
+                    width: page.cellSize
+                    height: page.cellSize
+                    radius: 2.5
+                    color: page.viewModel.cellEmpty(index)
+                           ? Qt.rgba(0, 0, 0, 0.035)
+                           : Qt.rgba(page.viewModel.tint.r, page.viewModel.tint.g,
+                                     page.viewModel.tint.b, page.viewModel.cellOpacity(index))
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: page.viewModel.cellLabel(index)
+                }
+            }
+        }
+        Item { width: 1; height: 12 }
+        Rectangle {
+            objectName: "agent-passport-tabs"
+            width: body.width
+            height: 38
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.04)
+
+            Row {
+                x: 3
+                y: 3
+                spacing: 4
+
+                Repeater {
+                    model: page.viewModel.tabs
+                    delegate: PlainButton {
+                        id: tabButton
+
+                        required property string modelData
+                        readonly property bool selected: page.viewModel.tab === modelData
+
+                        objectName: "agent-passport-tab-" + modelData
+                        width: (body.width - 6 - 12) / 4
+                        height: 32
+                        padding: 0
+                        accessibleName: modelData
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        onClicked: page.viewModel.selectTab(modelData)
+                        contentItem: Text {
+                            text: tabButton.modelData
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: Theme.roundedFont(14, tabButton.selected ? "semibold" : "regular")
+                            color: tabButton.selected ? page.ink : page.inkSecondary
+                        }
+                        background: Rectangle {
+                            radius: 9
+                            color: tabButton.selected ? page.viewModel.surfaceFill : "transparent"
+                            border.width: tabButton.visualFocus ? 2 : 0
+                            border.color: Theme.settingsAccent
+                        }
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 14 }
+    }
+
+    Flickable {
+        id: tabBody
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+        anchors.bottomMargin: 22
+        y: body.y + body.height
+        height: Math.max(0, page.height - y - 22)
+        clip: true
+        contentHeight: tabLoader.height
+        boundsBehavior: Flickable.StopAtBounds
+
+        Loader {
+            id: tabLoader
+
+            width: tabBody.width
+            sourceComponent: page.viewModel.tab === "Skills" ? skillsTab
+                             : page.viewModel.tab === "Auths" ? authsTab
+                             : page.viewModel.tab === "Memory" ? memoryTab : overviewTab
+        }
+    }
+
+    Component {
+        id: overviewTab
+
+        Column {
+            objectName: "agent-passport-recent-activity"
+            spacing: 0
+
+            Text {
+                bottomPadding: 6
+                text: qsTr("Recent activity")
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(15, "semibold")
+                color: page.ink
+            }
+            Column {
+                visible: page.viewModel.activityNoticeTitle.length > 0
+                width: parent.width
+                spacing: 4
+
+                Text {
+                    width: parent.width
+                    text: page.viewModel.activityNoticeTitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("bodyMedium")
+                    color: page.ink
+                }
+                Text {
+                    width: parent.width
+                    text: page.viewModel.activityNoticeMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("caption")
+                    color: page.inkSecondary
+                }
+            }
+            Text {
+                visible: page.viewModel.activityEmpty
+                topPadding: 12
+                bottomPadding: 12
+                text: qsTr("No activity yet.")
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(13, "regular")
+                color: page.inkTertiary
+            }
+            Repeater {
+                model: page.viewModel.activity
+                delegate: Item {
+                    required property string title
+                    required property string detail
+                    required property string trailing
+                    required property string icon
+                    required property string accessibleName
+
+                    width: parent ? parent.width : 0
+                    height: 54
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: accessibleName
+
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+
+                        Icon { anchors.verticalCenter: parent.verticalCenter; name: icon; size: 18; color: page.inkTertiary }
+                        Column {
+                            spacing: 2
+                            Text {
+                                text: title
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(14, "semibold")
+                                color: page.ink
+                            }
+                            Text {
+                                text: detail
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(12, "regular")
+                                color: page.inkTertiary
+                            }
+                        }
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: trailing
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(12, "medium")
+                        color: page.inkSecondary
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: skillsTab
+
+        Column {
+            objectName: "agent-passport-skills"
+            spacing: 8
+            topPadding: 2
+
+            Text {
+                bottomPadding: 0
+                text: qsTr("Skills")
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(15, "semibold")
+                color: page.ink
+            }
+            Text {
+                visible: page.viewModel.skills.count === 0
+                topPadding: 12
+                bottomPadding: 12
+                text: qsTr("No skills listed for this agent.")
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(13, "regular")
+                color: page.inkTertiary
+            }
+            Repeater {
+                model: page.viewModel.skills
+                delegate: Item {
+                    id: skillRow
+
+                    required property string title
+                    required property string trailing
+                    required property string icon
+                    required property string help
+                    required property string hint
+                    required property string value
+                    required property string kind
+
+                    width: parent ? parent.width : 0
+                    height: 32
+
+                    PlainButton {
+                        id: skillButton
+
+                        objectName: "agent-passport-skill"
+                        anchors.fill: parent
+                        padding: 0
+                        // Only a runnable skill is a button; the others explain themselves.
+                        enabled: skillRow.kind === "button"
+                        opacity: skillRow.kind === "dimmed" ? 0.55 : 1
+                        accessibleName: skillRow.title
+                        Accessible.description: skillRow.hint
+                        hoverEnabled: true
+                        ToolTip.visible: hovered
+                        ToolTip.text: skillRow.help
+                        onClicked: page.viewModel.attachSkill(skillRow.value)
+                        contentItem: Item {
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 10
+
+                                Rectangle {
+                                    width: 24
+                                    height: 24
+                                    radius: 7
+                                    color: Qt.rgba(0.30, 0.50, 0.95, 0.12)
+                                    Icon {
+                                        anchors.centerIn: parent
+                                        name: skillRow.icon
+                                        size: 11
+                                        color: Qt.rgba(0.30, 0.50, 0.95, 1)
+                                    }
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: skillRow.title
+                                    textFormat: Text.PlainText
+                                    font: Theme.roundedFont(14, "regular")
+                                    color: page.ink
+                                }
+                            }
+                            Text {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: skillRow.trailing
+                                textFormat: Text.PlainText
+                                font: Theme.font("caption")
+                                color: page.inkTertiary
+                            }
+                        }
+                        background: Rectangle {
+                            color: "transparent"
+                            border.width: skillButton.visualFocus ? 2 : 0
+                            border.color: Theme.settingsAccent
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: authsTab
+
+        Column {
+            objectName: "agent-passport-authorizations"
+            spacing: 16
+            topPadding: 2
+
+            Column {
+                width: parent.width
+                spacing: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: page.viewModel.authorizationsHeading + ". "
+                                 + page.viewModel.authorizationsExplanation
+
+                Text {
+                    text: page.viewModel.authorizationsHeading
+                    textFormat: Text.PlainText
+                    font: Theme.font("cardTitle")
+                    color: page.ink
+                }
+                Text {
+                    width: parent.width
+                    text: page.viewModel.authorizationsExplanation
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("caption")
+                    color: page.inkSecondary
+                }
+            }
+            Repeater {
+                model: page.viewModel.authorizations
+                delegate: Column {
+                    required property string kind
+                    required property string title
+                    required property string value
+                    required property string detail
+                    required property string trailing
+                    required property string accessibleName
+
+                    width: parent ? parent.width : 0
+                    spacing: 4
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: accessibleName
+
+                    Text {
+                        visible: kind !== "row"
+                        text: title
+                        textFormat: Text.PlainText
+                        font: Theme.font("bodyMedium")
+                        color: page.ink
+                    }
+                    Text {
+                        visible: kind !== "row" && kind !== "listed" && kind !== "loading"
+                        text: value
+                        textFormat: Text.PlainText
+                        font: Theme.font("bodyMedium")
+                        color: page.inkSecondary
+                    }
+                    Text {
+                        width: parent.width
+                        text: kind === "loading" ? qsTr("Loading %1…").arg(title) : detail
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.font("caption")
+                        color: page.inkSecondary
+                    }
+                    Text {
+                        visible: trailing.length > 0
+                        width: parent.width
+                        text: trailing
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.font("caption")
+                        color: page.inkSecondary
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: memoryTab
+
+        Column {
+            objectName: "agent-passport-memory"
+            spacing: 10
+            topPadding: 2
+
+            Repeater {
+                model: page.viewModel.memoryLines
+                delegate: Row {
+                    required property string modelData
+                    spacing: 10
+
+                    Icon { name: "circle.fill"; size: 5; color: page.inkTertiary; y: 6 }
+                    Text {
+                        text: modelData
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(14, "regular")
+                        color: page.ink
+                    }
+                }
+            }
+            Column {
+                objectName: "agent-passport-memory-notice"
+                visible: page.viewModel.memoryNoticeTitle.length > 0
+                width: parent.width
+                spacing: 4
+
+                Text {
+                    width: parent.width
+                    text: page.viewModel.memoryNoticeTitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("bodyMedium")
+                    color: page.ink
+                }
+                Text {
+                    width: parent.width
+                    text: page.viewModel.memoryNoticeMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font("caption")
+                    color: page.inkSecondary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,504 @@
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
+
+#include <cmath>
+
+#include "core/agents/agent_org_catalog.h"
+#include "core/design/agent_identity_tint.h"
+#include "core/foundation/enum_names.h"
+#include "core/platform/text/plural_text.h"
+#include "core/services/agents/agent_authorization_presentation.h"
+#include "core/services/agents/agent_readiness_chip.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+
+namespace velnor {
+
+namespace {
+
+using K = WorkspaceStoreAspect::Kind;
+const QString kDash = QStringLiteral("\u2014");
+const QStringList kTabs{QStringLiteral("Overview"), QStringLiteral("Skills"),
+                        QStringLiteral("Auths"), QStringLiteral("Memory")};
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString reasonSentence(AvailabilityReason reason) {
+    return q(headline(reason)) + QStringLiteral(". ") + q(nextStep(reason));
+}
+
+QString noticeKind(AgentAuthorizationPresentation::Section::Kind kind) {
+    using SK = AgentAuthorizationPresentation::Section::Kind;
+    switch (kind) {
+        case SK::loading:
+            return QStringLiteral("loading");
+        case SK::listed:
+            return QStringLiteral("listed");
+        case SK::empty:
+            return QStringLiteral("empty");
+        case SK::unavailable:
+        case SK::notAuthoritative:
+            return QStringLiteral("unavailable");
+        case SK::forbidden:
+        case SK::reauthenticationRequired:
+            return QStringLiteral("denied");
+        case SK::offline:
+            return QStringLiteral("offline");
+        case SK::stale:
+            return QStringLiteral("degraded");
+        case SK::failed:
+            return QStringLiteral("failed");
+    }
+    return QStringLiteral("unavailable");
+}
+
+QString chipIcon(const AgentReadinessState& state) {
+    if (!state.known)
+        return QStringLiteral("questionmark.circle");
+    return *state.known ? QStringLiteral("checkmark.circle") : QStringLiteral("slash.circle");
+}
+
+QString statusIcon(AgentRunRecord::Status status) {
+    switch (status) {
+        case AgentRunRecord::Status::running:
+            return QStringLiteral("circle.dotted");
+        case AgentRunRecord::Status::completed:
+            return QStringLiteral("checkmark.circle.fill");
+        case AgentRunRecord::Status::cancelled:
+            return QStringLiteral("circle");
+        case AgentRunRecord::Status::failed:
+            return QStringLiteral("exclamationmark.circle.fill");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString AgentPassportViewModel::initialTabFor(const QString& requested) {
+    return kTabs.contains(requested) ? requested : kTabs.front();
+}
+
+AgentPassportViewModel::AgentPassportViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      deps_(std::move(dependencies)),
+      tab_(initialTabFor(deps_.initialTab)),
+      chips_(new PassportListModel(this)),
+      skills_(new PassportListModel(this)),
+      activity_(new PassportListModel(this)),
+      authorizations_(new PassportListModel(this)) {
+    if (!deps_.statistics)
+        deps_.statistics = std::make_shared<AgentStatistics>(deps_.store);
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { adoptAgent(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] { adoptAgent(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::members), [this] { refreshStats(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::usage), [this] {
+        refreshStats();
+        refreshActivity();
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::agentRuntime), [this] { refreshSkillsAndChips(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::capabilities), this,
+               &AgentPassportViewModel::memoryChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), [this] {
+        refreshSkillsAndChips();
+        refreshActivity();
+        emit messageChanged();
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::settings), this,
+               &AgentPassportViewModel::runningChanged);
+    bridge_.attach(*deps_.store);
+    runsToken_ = deps_.store->observe([this](WorkspaceStoreAspect aspect) {
+        if (aspect.kind == K::agentRuns)
+            emit runningChanged();
+    });
+    adoptAgent();
+
+    // The authorizations tab has no source of requirements or grants yet: it says so.
+    const AgentAuthorizationPresentation panel(
+        FeatureState<AgentRequirementDeclaration>::unavailable(AvailabilityReason::notLaunched),
+        FeatureState<WorkspaceConnectorGrants>::unavailable(AvailabilityReason::notLaunched));
+    std::vector<PassportListRow> items;
+    for (const auto& section : panel.sections) {
+        const QString sectionID = q(enumName(section.identity));
+        PassportListRow row;
+        row.id = sectionID;
+        row.kind = noticeKind(section.kind);
+        row.title = q(title(section.identity));
+        row.value = q(section.title);
+        row.detail = q(section.message);
+        if (section.nextStep &&
+            section.kind != AgentAuthorizationPresentation::Section::Kind::loading) {
+            if (section.kind == AgentAuthorizationPresentation::Section::Kind::listed)
+                row.trailing = q(*section.nextStep);
+            else
+                row.detail += QStringLiteral(" ") + q(*section.nextStep);
+        }
+        row.hint = section.correlationID ? q(*section.correlationID) : QString();
+        row.accessibleName = q(section.announcement);
+        items.push_back(std::move(row));
+        for (const auto& r : section.rows)
+            items.push_back({sectionID + QStringLiteral("/") + q(r.connectorID),
+                             QStringLiteral("row"), q(r.title), q(r.detail), QString(), QString(),
+                             QString(), QString(), q(r.title) + QStringLiteral(", ") + q(r.detail),
+                             r.statusText ? q(*r.statusText) : QString(), false});
+    }
+    authorizations_->apply(std::move(items));
+}
+
+AgentPassportViewModel::~AgentPassportViewModel() = default;
+
+void AgentPassportViewModel::adoptAgent() {
+    auto mounted = deps_.store->mountedPassportAgent();
+    if (mounted == agent_)
+        return;
+    const bool another = !agent_ || !mounted || agent_->id != mounted->id;
+    agent_ = std::move(mounted);
+    if (another) {
+        // A passport opened anew starts on its first tab with no message attempt.
+        message_.reset();
+        tab_ = initialTabFor(deps_.initialTab);
+        emit tabChanged();
+    }
+    if (agent_ && !message_)
+        message_ = AgentMessageAction::overStore(
+            deps_.store, agent_->id, [this] { close(); }, [this] { emit messageChanged(); });
+    emit agentChanged();
+    refreshStats();
+    refreshActivity();
+    emit runningChanged();
+    emit memoryChanged();
+    emit messageChanged();
+}
+
+const AgentStats& AgentPassportViewModel::stats() const {
+    return deps_.statistics->stats(*agent_);
+}
+
+void AgentPassportViewModel::refreshStats() {
+    if (!agent_) {
+        grid_.clear();
+        summary_.reset();
+        skills_->apply({});
+        chips_->apply({});
+        emit statsChanged();
+        return;
+    }
+    const auto& s = stats();
+    grid_ = s.activityGrid;
+    summary_ = AgentUsageAccessibleSummary::densitySummary(
+        agent_->name, grid_, deps_.store->currentDate(),
+        AgentUsageRangeWindow::decisionTimeZoneIdentifier);
+    refreshSkillsAndChips();
+    emit statsChanged();
+    emit memoryChanged();
+}
+
+void AgentPassportViewModel::refreshSkillsAndChips() {
+    if (!agent_)
+        return;
+    const bool connector = deps_.connectorMounted && deps_.connectorMounted();
+    skillRows_ = deps_.statistics->skillRows(*agent_, connector);
+
+    std::vector<PassportListRow> rows;
+    for (const auto& row : skillRows_) {
+        PassportListRow r;
+        r.id = q(row.id());
+        r.kind = row.truth.isRunnable()                              ? QStringLiteral("button")
+                 : row.truth.kind == SkillRowTruth::Kind::unresolved ? QStringLiteral("listed")
+                                                                     : QStringLiteral("dimmed");
+        r.title = q(row.name);
+        r.trailing = q(row.trailingLabel());
+        r.help = q(row.helpText());
+        r.hint = q(row.accessibilityHint());
+        r.icon = q(row.systemImage);
+        r.accessibleName = q(row.name);
+        r.value = row.skillID ? q(*row.skillID) : QString();
+        r.enabled = row.truth.isRunnable();
+        rows.push_back(std::move(r));
+    }
+    skills_->apply(std::move(rows));
+
+    using Chip = AgentReadinessChip;
+    // Rows listed by name alone say nothing about tools; with none left there is nothing to
+    // report. Otherwise ready when some skill runs its tool.
+    bool anyResolved = false;
+    bool anyTool = false;
+    for (const auto& row : skillRows_) {
+        anyResolved = anyResolved || row.truth.kind != SkillRowTruth::Kind::unresolved;
+        anyTool = anyTool || row.truth.kind == SkillRowTruth::Kind::runsTool;
+    }
+    const auto skillTools = anyResolved
+                                ? AgentReadinessState::ready(anyTool)
+                                : AgentReadinessState::unknown(AgentReadinessUnknownReason::of(
+                                      AgentReadinessUnknownReason::Kind::noSubject));
+    const auto availability =
+        message_ ? message_->availability()
+                 : AgentConversationAvailability::unavailable(AvailabilityReason::notLaunched);
+    const auto strip = Chip::strip(
+        Chip::answer(deps_.store->agentRuntimeState(), AgentReadinessAuthority::agentRuntimeState),
+        AgentReadinessAnswer{AgentReadinessState::ready(connector),
+                             AgentReadinessAuthority::connectorMount},
+        AgentReadinessAnswer{skillTools, AgentReadinessAuthority::skillRunGate},
+        Chip::answer(availability));
+    std::vector<PassportListRow> chips;
+    for (const auto& chip : strip) {
+        PassportListRow r;
+        r.id = q(enumName(chip.kind));
+        r.kind = q(chip.state.word());
+        r.title = q(chip.label());
+        r.value = q(chip.accessibilityValue());
+        r.help = r.title + QStringLiteral(": ") + r.value;
+        r.icon = chipIcon(chip.state);
+        r.accessibleName = r.title;
+        chips.push_back(std::move(r));
+    }
+    chips_->apply(std::move(chips));
+}
+
+void AgentPassportViewModel::refreshActivity() {
+    std::optional<AgentConversationSubject> subject;
+    if (agent_) {
+        if (const auto& seam = deps_.store->agentConversationSeam())
+            subject = seam->directory->subject(agent_->id);
+    }
+    feed_ = deps_.statistics->activityFeed(subject, 6, AgentActivityTimeZone::decision());
+    const AgentActivityRowFormatter formatter{
+        feed_.zone.value_or(AgentActivityTimeZone::decision())};
+    std::vector<PassportListRow> rows;
+    for (const auto& item : feed_.items) {
+        PassportListRow r;
+        r.id = q(item.id.uuidString());
+        r.kind = q(enumName(item.status));
+        r.title = QStringLiteral("#") + q(item.channelName);
+        r.detail = q(formatter.detailLabel(item));
+        r.trailing = q(displayLabel(item.status));
+        r.icon = statusIcon(item.status);
+        r.accessibleName = q(formatter.accessibilityLabel(item));
+        rows.push_back(std::move(r));
+    }
+    activity_->apply(std::move(rows));
+    emit activityChanged();
+}
+
+QString AgentPassportViewModel::name() const {
+    return agent_ ? q(agent_->name) : QString();
+}
+
+QString AgentPassportViewModel::avatarStyle() const {
+    return agent_ ? q(enumName(agent_->avatarStyle)) : QStringLiteral("neutral");
+}
+
+QString AgentPassportViewModel::avatarURL() const {
+    return agent_ ? q(agent_->avatarURL.value_or("")) : QString();
+}
+
+QColor AgentPassportViewModel::tint() const {
+    return agent_ ? toQColor(AgentIdentityTint::color(*agent_)) : QColor();
+}
+
+QString AgentPassportViewModel::description() const {
+    if (!agent_)
+        return {};
+    if (auto charter = AgentOrgCatalog::charter(agent_->name))
+        return q(*charter);
+    return q(stats().caption);
+}
+
+QString AgentPassportViewModel::departmentLine() const {
+    if (!agent_)
+        return {};
+    const auto* department = AgentOrgCatalog::department(agent_->name);
+    if (!department)
+        return {};
+    if (department->lead.name == agent_->name)
+        return q(department->name) + QStringLiteral(" \u00b7 main agent");
+    return q(department->name) + QStringLiteral(" \u00b7 reports to ") + q(department->lead.name);
+}
+
+bool AgentPassportViewModel::isRunning() const {
+    return agent_ && deps_.store->activeRunForAgent(agent_->id).has_value();
+}
+
+bool AgentPassportViewModel::showsGlow() const {
+    const bool reduce = deps_.reduceMotion && deps_.reduceMotion();
+    return isRunning() && !reduce && deps_.store->motionEffectsActive();
+}
+
+QString AgentPassportViewModel::skillsPillText() const {
+    if (!agent_)
+        return {};
+    return q(countedNoun(static_cast<std::int64_t>(stats().skillCount()), "Skill", "Skills"));
+}
+
+QString AgentPassportViewModel::effortValue() const {
+    if (!agent_ || stats().effortProvenance == AgentStatProvenance::unavailable)
+        return kDash;
+    return q(stats().effortHoursLabel());
+}
+
+QString AgentPassportViewModel::tokensValue() const {
+    if (!agent_ || stats().tokenProvenance == AgentStatProvenance::unavailable)
+        return kDash;
+    return q(stats().tokensLabel());
+}
+
+QString AgentPassportViewModel::tokensTitle() const {
+    return agent_ && !stats().isMeasured ? QStringLiteral("Token (unmeasured)")
+                                         : QStringLiteral("Token");
+}
+
+QString AgentPassportViewModel::sessionsValue() const {
+    if (!agent_)
+        return kDash;
+    auto label = stats().sessionLabel();
+    return label ? q(*label) : kDash;
+}
+
+QString AgentPassportViewModel::heatmapLabel() const {
+    return summary_ ? q(summary_->headline())
+                    : QStringLiteral("Activity heatmap. Per-day figures are not available.");
+}
+
+QStringList AgentPassportViewModel::tabs() const {
+    return kTabs;
+}
+
+bool AgentPassportViewModel::cellEmpty(int index) const {
+    return cellOpacity(index) <= 0;
+}
+
+double AgentPassportViewModel::cellOpacity(int index) const {
+    const auto columns = static_cast<int>(AgentStats::gridColumns);
+    if (index < 0 || grid_.empty())
+        return 0;
+    const auto row = static_cast<std::size_t>(index / columns);
+    const auto column = static_cast<std::size_t>(index % columns);
+    if (row >= grid_.size() || column >= grid_[row].size())
+        return 0;
+    const double v = grid_[row][column];
+    return v <= 0 ? 0 : 0.26 + 0.64 * v;
+}
+
+QString AgentPassportViewModel::cellLabel(int index) const {
+    const QString none = QStringLiteral("Day figure not available");
+    if (!summary_ || index < 0 || index >= static_cast<int>(summary_->rows.size()))
+        return none;
+    return q(summary_->rows[static_cast<std::size_t>(index)].text());
+}
+
+QString AgentPassportViewModel::activityNoticeTitle() const {
+    if (feed_.kind != AgentActivityFeed::Kind::unavailable)
+        return {};
+    return QStringLiteral("Recent activity \u2014 ") + q(headline(feed_.reason));
+}
+
+QString AgentPassportViewModel::activityNoticeMessage() const {
+    if (feed_.kind != AgentActivityFeed::Kind::unavailable)
+        return {};
+    return q(nextStep(feed_.reason));
+}
+
+bool AgentPassportViewModel::activityEmpty() const {
+    return feed_.kind == AgentActivityFeed::Kind::empty;
+}
+
+QString AgentPassportViewModel::authorizationsHeading() const {
+    return q(AgentAuthorizationPresentation::headingText);
+}
+
+QString AgentPassportViewModel::authorizationsExplanation() const {
+    return q(AgentAuthorizationPresentation::explanationText);
+}
+
+QStringList AgentPassportViewModel::memoryLines() const {
+    // A memory the workspace closed is not shown, whatever lines exist.
+    if (!agent_ || deps_.store->closedReason(FeatureKey::memory))
+        return {};
+    QStringList lines;
+    for (const auto& line : stats().memory)
+        lines << q(line);
+    return lines;
+}
+
+QString AgentPassportViewModel::memoryNoticeTitle() const {
+    if (!memoryLines().isEmpty())
+        return {};
+    const auto reason =
+        deps_.store->closedReason(FeatureKey::memory).value_or(AvailabilityReason::notLaunched);
+    return QStringLiteral("Agent memory \u2014 ") + q(headline(reason));
+}
+
+QString AgentPassportViewModel::memoryNoticeMessage() const {
+    if (!memoryLines().isEmpty())
+        return {};
+    const auto reason =
+        deps_.store->closedReason(FeatureKey::memory).value_or(AvailabilityReason::notLaunched);
+    return q(nextStep(reason));
+}
+
+bool AgentPassportViewModel::messageEnabled() const {
+    return message_ && message_->isEnabled();
+}
+
+bool AgentPassportViewModel::messageGated() const {
+    return !message_ || !message_->gate().isAvailable();
+}
+
+QString AgentPassportViewModel::messageHelp() const {
+    const auto title = QStringLiteral("Message ") + name();
+    if (!message_)
+        return title + QStringLiteral(": ") + reasonSentence(AvailabilityReason::notLaunched);
+    return q(message_->helpText(title.toStdString()));
+}
+
+QString AgentPassportViewModel::messageAccessibleName() const {
+    return QStringLiteral("Message ") + name();
+}
+
+QString AgentPassportViewModel::messageAnnouncement() const {
+    return message_ ? q(message_->announcement()) : QString();
+}
+
+QColor AgentPassportViewModel::surfaceFill() {
+    return QColor::fromRgbF(1, 1, 1);
+}
+
+QColor AgentPassportViewModel::surfaceText() {
+    return QColor::fromRgbF(0.11f, 0.11f, 0.12f);
+}
+
+QColor AgentPassportViewModel::surfaceSecondaryText() {
+    return QColor::fromRgbF(0.33f, 0.33f, 0.36f);
+}
+
+QColor AgentPassportViewModel::surfaceTertiaryText() {
+    return QColor::fromRgbF(0.42f, 0.42f, 0.45f);
+}
+
+void AgentPassportViewModel::selectTab(const QString& tab) {
+    if (!kTabs.contains(tab) || tab == tab_)
+        return;
+    tab_ = tab;
+    emit tabChanged();
+}
+
+void AgentPassportViewModel::close() {
+    if (agent_)
+        deps_.store->closeAgentPassport();
+}
+
+void AgentPassportViewModel::activateMessage() {
+    if (message_)
+        message_->activate();
+}
+
+void AgentPassportViewModel::attachSkill(const QString& skillID) {
+    for (const auto& row : skillRows_) {
+        if (row.skillID && q(*row.skillID) == skillID && row.truth.isRunnable()) {
+            deps_.store->setPendingSkillID(row.skillID);
+            close();
+            return;
+        }
+    }
+}
+
+}  // namespace velnor

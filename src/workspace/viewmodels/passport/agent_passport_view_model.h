@@ -1,0 +1,184 @@
+#pragma once
+
+// The agent passport page of the mounted passport agent: who the agent is, whether it works now,
+// whether its runtime, connectors, skill tools and direct messages are ready, what it has done,
+// which of its skills can run, the user's authorizations and the agent's memory. Every text and
+// decision of the page is here; the view lays them out. A figure nothing measured reads as a
+// dash, and an answer nothing gives says so.
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/services/agents/skill_run_gate.h"
+#include "core/services/usage/agent_stats.h"
+#include "core/stores/workspace/agent_message_action.h"
+#include "core/stores/workspace/agent_statistics.h"
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+#include "workspace/viewmodels/passport/passport_list_model.h"
+
+namespace velnor {
+
+class AgentPassportViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the agent passport.")
+    Q_PROPERTY(bool presented READ presented NOTIFY agentChanged)
+    Q_PROPERTY(QString name READ name NOTIFY agentChanged)
+    Q_PROPERTY(QString avatarStyle READ avatarStyle NOTIFY agentChanged)
+    Q_PROPERTY(QString avatarURL READ avatarURL NOTIFY agentChanged)
+    Q_PROPERTY(QColor tint READ tint NOTIFY agentChanged)
+    Q_PROPERTY(QString description READ description NOTIFY statsChanged)
+    Q_PROPERTY(QString departmentLine READ departmentLine NOTIFY agentChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool showsGlow READ showsGlow NOTIFY runningChanged)
+    Q_PROPERTY(QString skillsPillText READ skillsPillText NOTIFY statsChanged)
+    Q_PROPERTY(QString effortValue READ effortValue NOTIFY statsChanged)
+    Q_PROPERTY(QString tokensValue READ tokensValue NOTIFY statsChanged)
+    Q_PROPERTY(QString tokensTitle READ tokensTitle NOTIFY statsChanged)
+    Q_PROPERTY(QString sessionsValue READ sessionsValue NOTIFY statsChanged)
+    Q_PROPERTY(int gridRows READ gridRows CONSTANT)
+    Q_PROPERTY(int gridColumns READ gridColumns CONSTANT)
+    Q_PROPERTY(QString heatmapLabel READ heatmapLabel NOTIFY statsChanged)
+    Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
+    Q_PROPERTY(PassportListModel* chips READ chips CONSTANT)
+    Q_PROPERTY(PassportListModel* skills READ skills CONSTANT)
+    Q_PROPERTY(PassportListModel* activity READ activity CONSTANT)
+    Q_PROPERTY(PassportListModel* authorizations READ authorizations CONSTANT)
+    Q_PROPERTY(QString activityNoticeTitle READ activityNoticeTitle NOTIFY activityChanged)
+    Q_PROPERTY(QString activityNoticeMessage READ activityNoticeMessage NOTIFY activityChanged)
+    Q_PROPERTY(bool activityEmpty READ activityEmpty NOTIFY activityChanged)
+    Q_PROPERTY(QString authorizationsHeading READ authorizationsHeading CONSTANT)
+    Q_PROPERTY(QString authorizationsExplanation READ authorizationsExplanation CONSTANT)
+    Q_PROPERTY(QStringList memoryLines READ memoryLines NOTIFY memoryChanged)
+    Q_PROPERTY(QString memoryNoticeTitle READ memoryNoticeTitle NOTIFY memoryChanged)
+    Q_PROPERTY(QString memoryNoticeMessage READ memoryNoticeMessage NOTIFY memoryChanged)
+    Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
+    Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
+    Q_PROPERTY(QString messageHelp READ messageHelp NOTIFY messageChanged)
+    Q_PROPERTY(QString messageAccessibleName READ messageAccessibleName NOTIFY agentChanged)
+    Q_PROPERTY(QString messageAnnouncement READ messageAnnouncement NOTIFY messageChanged)
+    // Fixed surfaces (the page, the selected tab, the pills) with their fixed text colours.
+    Q_PROPERTY(QColor surfaceFill READ surfaceFill CONSTANT)
+    Q_PROPERTY(QColor surfaceText READ surfaceText CONSTANT)
+    Q_PROPERTY(QColor surfaceSecondaryText READ surfaceSecondaryText CONSTANT)
+    Q_PROPERTY(QColor surfaceTertiaryText READ surfaceTertiaryText CONSTANT)
+
+  public:
+    struct Dependencies {
+        std::shared_ptr<WorkspaceStore> store;
+        std::shared_ptr<AgentStatistics> statistics;
+        // The tab a passport opens on, as the launch asked ("Overview", "Skills", "Auths" or
+        // "Memory"); anything else opens the overview.
+        QString initialTab;
+        // Whether a connector for agent tool calls is configured for the mounted workspace.
+        std::function<bool()> connectorMounted;
+        std::function<bool()> reduceMotion;
+    };
+
+    explicit AgentPassportViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~AgentPassportViewModel() override;
+
+    static QString initialTabFor(const QString& requested);
+
+    bool presented() const { return agent_.has_value(); }
+    QString name() const;
+    QString avatarStyle() const;
+    QString avatarURL() const;
+    QColor tint() const;
+    QString description() const;
+    QString departmentLine() const;
+    bool isRunning() const;
+    bool showsGlow() const;
+    QString skillsPillText() const;
+    QString effortValue() const;
+    QString tokensValue() const;
+    QString tokensTitle() const;
+    QString sessionsValue() const;
+    int gridRows() const { return static_cast<int>(AgentStats::gridRows); }
+    int gridColumns() const { return static_cast<int>(AgentStats::gridColumns); }
+    QString heatmapLabel() const;
+    QStringList tabs() const;
+    QString tab() const { return tab_; }
+    PassportListModel* chips() const { return chips_; }
+    PassportListModel* skills() const { return skills_; }
+    PassportListModel* activity() const { return activity_; }
+    PassportListModel* authorizations() const { return authorizations_; }
+    QString activityNoticeTitle() const;
+    QString activityNoticeMessage() const;
+    bool activityEmpty() const;
+    QString authorizationsHeading() const;
+    QString authorizationsExplanation() const;
+    QStringList memoryLines() const;
+    QString memoryNoticeTitle() const;
+    QString memoryNoticeMessage() const;
+    bool messageEnabled() const;
+    bool messageGated() const;
+    QString messageHelp() const;
+    QString messageAccessibleName() const;
+    QString messageAnnouncement() const;
+    static QColor surfaceFill();
+    static QColor surfaceText();
+    static QColor surfaceSecondaryText();
+    static QColor surfaceTertiaryText();
+
+    // A heatmap square by its index, row by row: drawn empty (no fill of the tint), its tint
+    // opacity, and what it says.
+    Q_INVOKABLE bool cellEmpty(int index) const;
+    Q_INVOKABLE double cellOpacity(int index) const;
+    Q_INVOKABLE QString cellLabel(int index) const;
+
+    Q_INVOKABLE void selectTab(const QString& tab);
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void activateMessage();
+    // A runnable skill goes to the composer and the passport closes; any other does nothing.
+    Q_INVOKABLE void attachSkill(const QString& skillID);
+
+    // What the Skills tab and the skill-tools chip read: computed once per change.
+    const std::vector<PassportSkillRow>& skillRows() const { return skillRows_; }
+    const std::optional<AgentUsageAccessibleSummary::DensitySummary>& densitySummary() const {
+        return summary_;
+    }
+
+  signals:
+    void agentChanged();
+    void statsChanged();
+    void runningChanged();
+    void tabChanged();
+    void activityChanged();
+    void memoryChanged();
+    void messageChanged();
+
+  private:
+    void adoptAgent();
+    void refreshStats();
+    void refreshSkillsAndChips();
+    void refreshActivity();
+    const AgentStats& stats() const;
+
+    Dependencies deps_;
+    std::optional<WorkspaceMember> agent_;
+    QString tab_;
+    std::shared_ptr<AgentMessageAction> message_;
+    std::vector<PassportSkillRow> skillRows_;
+    std::optional<AgentUsageAccessibleSummary::DensitySummary> summary_;
+    std::vector<std::vector<double>> grid_;
+    AgentActivityFeed feed_;
+    PassportListModel* chips_;
+    PassportListModel* skills_;
+    PassportListModel* activity_;
+    PassportListModel* authorizations_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
+    // Runs are announced per channel; the working indicator follows them in every channel.
+    ObservationToken runsToken_;
+};
+
+}  // namespace velnor

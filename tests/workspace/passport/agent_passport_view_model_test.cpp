@@ -1,0 +1,231 @@
+// The agent passport page and the profile card as their view models decide them: the tab a
+// passport opens on, figures without a measurement, the memory notice, skills handed to the
+// composer, the heatmap's squares, and the message buttons without a seam.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "core/agents/agent_org_catalog.h"
+#include "core/services/agents/agent_readiness_chip.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
+#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_workspace::kReference;
+
+struct PassportTest : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    std::shared_ptr<AgentStatistics> statistics = std::make_shared<AgentStatistics>(store);
+    bool connector = false;
+
+    std::unique_ptr<AgentPassportViewModel> makePassport(QString tab = {}) {
+        return std::make_unique<AgentPassportViewModel>(AgentPassportViewModel::Dependencies{
+            store, statistics, tab, [this] { return connector; }, [] { return false; }});
+    }
+
+    static WorkspaceMember rosterAgent() {
+        return AgentOrgCatalog::workspaceMember(AgentOrgCatalog::departments().front().lead);
+    }
+
+    static WorkspaceMember stranger() {
+        WorkspaceMember m;
+        m.id = Uuid::random();
+        m.name = "Stranger";
+        m.isAgent = true;
+        return m;
+    }
+};
+
+TEST_F(PassportTest, TheLaunchChoosesTheFirstTabOnlyByItsExactName) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"Memory", "Memory"}, {"Auths", "Auths"},       {"memory", "Overview"},
+        {"", "Overview"},     {"Settings", "Overview"}, {"Skills", "Skills"}};
+    for (const auto& [asked, opened] : cases)
+        EXPECT_EQ(AgentPassportViewModel::initialTabFor(asked), opened) << asked.toStdString();
+
+    auto passport = makePassport("Memory");
+    store->setPresentedPassportAgent(stranger());
+    EXPECT_EQ(passport->tab(), "Memory");
+    passport->selectTab("Skills");
+    passport->selectTab("Nope");
+    EXPECT_EQ(passport->tab(), "Skills");
+    // Another passport opens on the launch's tab again.
+    store->setPresentedPassportAgent(rosterAgent());
+    EXPECT_EQ(passport->tab(), "Memory");
+}
+
+TEST_F(PassportTest, FiguresAndTextsOfAnAgentWithoutRuns) {
+    auto passport = makePassport();
+    EXPECT_FALSE(passport->presented());
+    auto lead = rosterAgent();
+    store->setPresentedPassportAgent(lead);
+    ASSERT_TRUE(passport->presented());
+    EXPECT_EQ(passport->effortValue(), "0s");  // no runs in the ledger: a measured zero
+    EXPECT_EQ(passport->sessionsValue(), "0");
+    EXPECT_EQ(passport->tokensTitle(), "Token");
+    EXPECT_TRUE(passport->departmentLine().endsWith(" \u00b7 main agent"));
+    EXPECT_EQ(passport->heatmapLabel(), "Activity heatmap. Per-day figures are not available.");
+    EXPECT_EQ(passport->cellLabel(39), "Day figure not available");
+    EXPECT_TRUE(passport->cellEmpty(0));
+
+    // Four chips in their order; no seam: the direct message is unknown and says why.
+    ASSERT_EQ(passport->chips()->rowCount(), 4);
+    EXPECT_EQ(passport->chips()->at(1).title, "Connectors");
+    EXPECT_EQ(passport->chips()->at(1).kind, "Not ready");
+    EXPECT_EQ(passport->chips()->at(3).value,
+              "Unknown. Not available yet. This part of Velnor isn't finished. Nothing is stored "
+              "yet.");
+    for (const auto& chip : passport->chips()->rows())
+        EXPECT_FALSE(AgentReadinessChip::mentionsForbiddenVocabulary(chip.value.toStdString()));
+
+    // The authorizations tab says it has no source yet, for both sections.
+    ASSERT_EQ(passport->authorizations()->rowCount(), 2);
+    for (const auto& section : passport->authorizations()->rows()) {
+        EXPECT_EQ(section.kind, "unavailable");
+        EXPECT_EQ(section.value, "Not available yet");
+    }
+
+    EXPECT_TRUE(passport->messageGated());
+    EXPECT_FALSE(passport->messageEnabled());
+    EXPECT_EQ(passport->messageHelp(),
+              "Message " + passport->name() +
+                  ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
+    EXPECT_EQ(passport->activityNoticeTitle(), "Recent activity \u2014 Not available yet");
+}
+
+TEST_F(PassportTest, RunsFillTheHeatmapAndUnreportedTokensSayUnmeasured) {
+    auto passport = makePassport();
+    auto agent = stranger();
+    store->setPresentedPassportAgent(agent);
+    AgentUsageLedger ledger;
+    ledger.upsert(AgentRunRecord(Uuid::random(), agent.name, std::nullopt, "launch", kReference,
+                                 4000, 800, 200, AgentRunRecord::Status::completed));
+    ledger.upsert(AgentRunRecord(Uuid::random(), agent.name, std::nullopt, "launch",
+                                 kReference - std::chrono::hours(48), 10, 300, 200,
+                                 AgentRunRecord::Status::completed, std::nullopt, std::nullopt,
+                                 AgentRunMeasurement{false, true}));
+    QSignalSpy stats(passport.get(), &AgentPassportViewModel::statsChanged);
+    store->setAgentUsageLedger(ledger);
+    EXPECT_GT(stats.count(), 0);
+    EXPECT_EQ(passport->effortValue(), "1.1h");
+    EXPECT_EQ(passport->tokensValue(), "1.0K");
+    EXPECT_EQ(passport->tokensTitle(), "Token (unmeasured)");
+    EXPECT_EQ(passport->sessionsValue(), "2");
+    const int today = 6 * 17 - 1;
+    EXPECT_DOUBLE_EQ(passport->cellOpacity(today), 0.90);
+    EXPECT_FALSE(passport->cellEmpty(today));
+    EXPECT_TRUE(passport->cellLabel(today).endsWith(", 100% of the busiest day"));
+    EXPECT_TRUE(passport->heatmapLabel().startsWith("Stranger, activity heatmap. 102 days"));
+}
+
+TEST_F(PassportTest, TheMemoryTabShowsTheClosedNoticeWhateverTheLines) {
+    auto passport = makePassport();
+    store->setPresentedPassportAgent(rosterAgent());
+    EXPECT_TRUE(passport->memoryLines().isEmpty());
+    auto snapshot = CapabilitySnapshot::failClosed(std::nullopt);
+    snapshot.entries[FeatureKey::memory] =
+        FeatureAvailability::unavailable(AvailabilityReason::workspacePolicy);
+    store->setCapabilities(snapshot);
+    EXPECT_EQ(passport->memoryNoticeTitle(), "Agent memory \u2014 Blocked by workspace policy");
+    EXPECT_EQ(passport->memoryNoticeMessage(), "A workspace owner controls this setting.");
+}
+
+TEST_F(PassportTest, ARunnableSkillGoesToTheComposerAndClosesThePassport) {
+    auto passport = makePassport();
+    store->setPresentedPassportAgent(rosterAgent());
+    const auto before = statistics->recomputations();
+    const auto& rows = passport->skillRows();
+    ASSERT_FALSE(rows.empty());
+    // Reading the page again computes nothing.
+    for (int i = 0; i < 3; ++i) {
+        (void)passport->effortValue();
+        (void)passport->skillsPillText();
+        (void)passport->description();
+    }
+    EXPECT_EQ(statistics->recomputations(), before);
+
+    const PassportSkillRow* runnable = nullptr;
+    const PassportSkillRow* blocked = nullptr;
+    for (const auto& row : rows) {
+        if (row.truth.isRunnable() && !runnable)
+            runnable = &row;
+        if (!row.truth.isRunnable() && row.skillID && !blocked)
+            blocked = &row;
+    }
+    if (blocked) {
+        passport->attachSkill(QString::fromStdString(*blocked->skillID));
+        EXPECT_FALSE(store->pendingSkillID());
+        EXPECT_TRUE(passport->presented());
+    }
+    ASSERT_NE(runnable, nullptr);
+    const auto id = *runnable->skillID;
+    passport->attachSkill(QString::fromStdString(id));
+    EXPECT_EQ(store->pendingSkillID(), id);
+    EXPECT_FALSE(store->presentedPassportAgent());
+    EXPECT_FALSE(passport->presented());
+}
+
+TEST_F(PassportTest, TheProfileCardExplainsItsFiguresAndItsClosedButtons) {
+    AgentProfileOverlayViewModel card(store, nullptr, statistics);
+    auto agent = stranger();
+    agent.role = "Keeps the books";
+    store->setPresentedAgentProfile(agent);
+    EXPECT_EQ(card.caption(), "Keeps the books");
+    EXPECT_FALSE(card.showsSkillsPill());  // no roster entry: no source for skills
+    EXPECT_EQ(card.effortValue(), "0s");
+    EXPECT_EQ(card.effortHelp(), "Totalled from Stranger's recorded runs.");
+    EXPECT_FALSE(card.optionsEnabled());
+    EXPECT_EQ(card.optionsHelp(),
+              "Agent options: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
+    EXPECT_TRUE(card.messageGated());
+    card.activateMessage();  // no seam: nothing
+    EXPECT_EQ(card.messageAnnouncement(), "");
+
+    store->setPresentedAgentProfile(rosterAgent());
+    EXPECT_TRUE(card.showsSkillsPill());
+    const auto count = statistics->stats(rosterAgent()).skillCount();
+    EXPECT_EQ(card.skillsPillText(),
+              QString::number(count) + (count == 1 ? " Skill" : " Skills"));
+
+    card.openPassport();
+    EXPECT_FALSE(store->presentedAgentProfile());
+    EXPECT_TRUE(store->presentedPassportAgent());
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST_F(PassportTest, AClickOnAnAgentAuthorOpensItsProfileCardAndOnAPersonNothing) {
+    ConversationViewModel conversation(store);
+    ASSERT_TRUE(store->selectedChannelID());
+    const auto channel = *store->selectedChannelID();
+    auto byAgent = message(channel, "Done.", 1);
+    byAgent.author = rosterAgent();
+    auto byPerson = message(channel, "Thanks", 2);
+    WorkspaceMember ana;
+    ana.id = Uuid::random();
+    ana.name = "Ana";
+    byPerson.author = ana;
+    store->mergeRemoteMessages({byAgent, byPerson}, channel);
+
+    conversation.openAuthorProfile(QString::fromStdString(byPerson.id.uuidString()));
+    EXPECT_FALSE(store->presentedAgentProfile());
+    conversation.openAuthorProfile(QStringLiteral("not an id"));
+    EXPECT_FALSE(store->presentedAgentProfile());
+    conversation.openAuthorProfile(QString::fromStdString(byAgent.id.uuidString()));
+    ASSERT_TRUE(store->presentedAgentProfile());
+    EXPECT_EQ(store->presentedAgentProfile()->name, rosterAgent().name);
+}
+
+}  // namespace
+}  // namespace velnor
