@@ -56,8 +56,8 @@ std::pair<int, std::chrono::microseconds> signedRequest(std::uint16_t port, int 
     const std::string request =
         "POST /inbound/imessage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
         "X-Velnor-Timestamp: " +
-        stamp + "\r\nX-Velnor-Signature: " +
-        WebhookSignatureVerifier::sign(asBytes(kSecret), stamp, body) +
+        stamp +
+        "\r\nX-Velnor-Signature: " + WebhookSignatureVerifier::sign(asBytes(kSecret), stamp, body) +
         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     const auto started = SteadyClock::now();
     const int fd = connectTo(port);
@@ -70,8 +70,8 @@ std::pair<int, std::chrono::microseconds> signedRequest(std::uint16_t port, int 
     char buffer[1024];
     for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
         answer.append(buffer, static_cast<std::size_t>(got));
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() -
-                                                                             started);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - started);
     ::close(fd);
     const int status = answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : 0;
     return {status, took};

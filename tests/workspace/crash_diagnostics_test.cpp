@@ -142,10 +142,10 @@ TEST_F(HarvestTest, StagesEachNewReportOnceAndIgnoresOtherFiles) {
     EXPECT_TRUE(fs::exists(harvester.pendingDirectory() / "Velnor-2.json"));
     EXPECT_TRUE(harvester.harvest(5000).empty());
     // What it writes is this user's alone.
-    for (const auto& [path, mode] : {std::pair{harvester.pendingDirectory(), fs::perms(0700)},
-                                     std::pair{harvester.pendingDirectory() / "Velnor-2.json",
-                                               fs::perms(0600)},
-                                     std::pair{harvester.watermarkFile(), fs::perms(0600)}})
+    for (const auto& [path, mode] :
+         {std::pair{harvester.pendingDirectory(), fs::perms(0700)},
+          std::pair{harvester.pendingDirectory() / "Velnor-2.json", fs::perms(0600)},
+          std::pair{harvester.watermarkFile(), fs::perms(0600)}})
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, mode) << path;
 
     // Within a millisecond of the watermark: already handled.

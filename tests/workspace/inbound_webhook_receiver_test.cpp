@@ -266,15 +266,17 @@ TEST(InboundWebhookReceiver, BodiesAreCappedWhileTheyAreReadAndAnsweredAtOnce) {
     } overCap[] = {
         // One chunk declared far larger than the cap, of which a little more than the cap is sent.
         {"one huge chunk", chunked(head, "100000\r\n" + std::string(cap + 1024, 'x'))},
-        {"many small chunks", chunked(head, [&] {
-             std::string chunks;
-             for (std::size_t sent = 0; sent <= cap; sent += 1000)
-                 chunks += chunk(1000);
-             return chunks;
-         }())},
+        {"many small chunks", chunked(head,
+                                      [&] {
+                                          std::string chunks;
+                                          for (std::size_t sent = 0; sent <= cap; sent += 1000)
+                                              chunks += chunk(1000);
+                                          return chunks;
+                                      }())},
         // A declared length over the cap is refused before a byte of the body arrives.
         {"declared length", head + "Content-Length: 104857600\r\n\r\n"},
-        {"declared length beyond 64 bits", head + "Content-Length: 99999999999999999999999\r\n\r\n"},
+        {"declared length beyond 64 bits",
+         head + "Content-Length: 99999999999999999999999\r\n\r\n"},
     };
     for (const auto& c : overCap) {
         const auto started = std::chrono::steady_clock::now();
@@ -286,8 +288,8 @@ TEST(InboundWebhookReceiver, BodiesAreCappedWhileTheyAreReadAndAnsweredAtOnce) {
     EXPECT_EQ(handler.count(), 0u);
 
     // Within the cap a chunked body arrives decoded; a POST without a length has no body.
-    EXPECT_EQ(statusOf(exchange(receiver.port(), chunked(head, chunk(3, 'a') + chunk(2, 'b') +
-                                                                   "0\r\n\r\n"))),
+    EXPECT_EQ(statusOf(exchange(receiver.port(),
+                                chunked(head, chunk(3, 'a') + chunk(2, 'b') + "0\r\n\r\n"))),
               200);
     EXPECT_EQ(statusOf(exchange(receiver.port(), head + "\r\n")), 200);
     ASSERT_EQ(handler.count(), 2u);
@@ -336,9 +338,8 @@ TEST(InboundWebhookReceiver, SlowHeadsNeitherLastNorStarveWholeRequests) {
         const std::string head = "POST /inbound/imessage HTTP/1.1\r\nX-Slow: ";
         pollfd entry{fd, POLLIN, 0};
         // One byte whenever 50 ms pass without an answer, for at most 5 s.
-        for (std::size_t i = 0; ::poll(&entry, 1, 50) == 0 &&
-                                std::chrono::steady_clock::now() - started < 5s;
-             ++i)
+        for (std::size_t i = 0;
+             ::poll(&entry, 1, 50) == 0 && std::chrono::steady_clock::now() - started < 5s; ++i)
             sendAll(fd, std::string(1, i < head.size() ? head[i] : 'a'));
         const auto answer = readAnswer(fd, 1s);
         ::close(fd);

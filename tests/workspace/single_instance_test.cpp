@@ -60,8 +60,9 @@ TEST_F(SocketFolder, UsesAPrivateRuntimeFolderAndOtherwiseOneUnderHome) {
         EXPECT_EQ(modeOf(scratch.filePath("home/.cache")), 0700u) << "made parents are private";
     }
     // The same folder every time: a second launch finds the first one's socket.
-    EXPECT_EQ(QDir(scratch.filePath("home/.cache")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{"velnor"});
+    EXPECT_EQ(
+        QDir(scratch.filePath("home/.cache")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList{"velnor"});
 }
 
 // A folder of ours that others may enter is closed; a symlink, a file in the way or a folder of

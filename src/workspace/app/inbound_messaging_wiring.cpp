@@ -39,8 +39,8 @@ std::optional<std::string> webhookSigningSecret(const InboundMessagingWiring::In
         return it->second;
     try {
         if (in.keychain)
-            if (auto stored = in.keychain->readString(W::kWebhookSecretService,
-                                                      W::kWebhookSecretAccount);
+            if (auto stored =
+                    in.keychain->readString(W::kWebhookSecretService, W::kWebhookSecretAccount);
                 stored && !stored->empty())
                 return stored;
         whyNot = std::string(W::kWebhookSecretVariable) +

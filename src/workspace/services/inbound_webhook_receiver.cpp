@@ -68,10 +68,10 @@ const char* reasonPhrase(int status) {
 // Answers a connection whose request is never read (beyond a cap, a head refused) and closes it.
 void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
     const std::string body = response.body();
-    const std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                              reasonPhrase(response.status) +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string bytes =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     closeGently(sock);
 }
@@ -373,9 +373,8 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
   public:
     ConnectionQueue(Server& server, const Options& options)
         : maxThreads_(std::max<std::size_t>(options.maxConnections, 1)),
-          gate_(options, [this, &server](int sock) {
-              dispatch([&server, sock] { server.serve(sock); });
-          }) {}
+          gate_(options,
+                [this, &server](int sock) { dispatch([&server, sock] { server.serve(sock); }); }) {}
 
     HeadGate& gate() { return gate_; }
 
@@ -558,8 +557,7 @@ void InboundWebhookReceiver::configure(Server& server) {
             std::uint64_t length = 0;
             const auto [end, error] =
                 std::from_chars(declared.data(), declared.data() + declared.size(), length);
-            if (error == std::errc::result_out_of_range ||
-                (error == std::errc() && length > cap)) {
+            if (error == std::errc::result_out_of_range || (error == std::errc() && length > cap)) {
                 answer(res, InboundWebhookResponse::payloadTooLarge());
                 return R::Handled;
             }

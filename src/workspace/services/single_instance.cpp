@@ -32,7 +32,8 @@ bool isPrivateFolder(const QString& path) {
 // Makes the absolute `folder` and its missing parents, each 0700 when made.
 bool makeFolders(const QString& folder) {
     QString current;
-    for (const QString& part : QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         current += QLatin1Char('/') + part;
         if (::mkdir(QFile::encodeName(current).constData(), 0700) != 0 && errno != EEXIST)
             return false;

@@ -61,8 +61,7 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
         {f.signedPost(R"({"from":"+15551234567\u0000","text":"hi","chatId":"chat-1"})"), 400},
         {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\nx"})"), 400},
         {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\u007f"})"), 400},
-        {f.signedPost("{\"from\":\"+15551234567\xc2\x85\",\"text\":\"hi\",\"chatId\":\"c\"}"),
-         400},
+        {f.signedPost("{\"from\":\"+15551234567\xc2\x85\",\"text\":\"hi\",\"chatId\":\"c\"}"), 400},
     };
     for (const auto& r : refused)
         EXPECT_EQ(f.handler().handle(r.request).status, r.status)
@@ -71,10 +70,11 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
     EXPECT_EQ(f.outcomes().size(), 1u);
 
     // Line breaks in the text itself are a message, not an address.
-    EXPECT_EQ(f.handler()
-                  .handle(f.signedPost(R"({"from":"+15551234567","text":"a\nb","chatId":"chat-2"})"))
-                  .status,
-              200);
+    EXPECT_EQ(
+        f.handler()
+            .handle(f.signedPost(R"({"from":"+15551234567","text":"a\nb","chatId":"chat-2"})"))
+            .status,
+        200);
 }
 
 TEST(InboundWebhookHandler, DecodesTheTimestampWhenItIsAnInternetDate) {

@@ -3,8 +3,8 @@
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "tests/core/platform/storage/recording_file_system.h"
-#include "tests/support/temp_dir.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor::testing_workspace {
 namespace {
