@@ -318,5 +318,26 @@ TEST(RemoteAvatarService, LoadsNothingButHttpsAndAnswersAFailureWithNoPicture) {
     EXPECT_EQ(plain.requestCount(), 0u) << "a picture is never fetched in the clear";
 }
 
+// Receivers destroyed here while the workers answer them: the answer is dropped on this thread,
+// and the workers never look at a receiver (ThreadSanitizer reported that read).
+TEST(RemoteAvatarService, AReceiverGoneBeforeItsAnswerHearsNothing) {
+    RemoteAvatarService service(std::make_shared<CurlHttpTransport>());
+    QObject live;
+    int answered = 0;
+    bool deadAnswered = false;
+    constexpr int kLoads = 16;
+    for (int i = 0; i < kLoads; ++i) {
+        // Refused at once (not https), so the answer races the receiver's end.
+        const QString address = QStringLiteral("http://127.0.0.1:9/%1.png").arg(i);
+        auto gone = std::make_unique<QObject>();
+        service.load(address, {16, 16}, gone.get(), [&](QImage) { deadAnswered = true; });
+        gone.reset();
+        service.load(address, {16, 16}, &live, [&](QImage) { ++answered; });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == kLoads; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(deadAnswered);
+}
+
 }  // namespace
 }  // namespace velnor

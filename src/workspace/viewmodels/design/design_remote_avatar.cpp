@@ -1,14 +1,20 @@
 #include "workspace/viewmodels/design/design_remote_avatar.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "core/design/identity_avatar.h"
 #include "core/design/remote_avatar_fetcher.h"
@@ -16,12 +22,56 @@
 
 namespace velnor {
 
+namespace {
+
+QEvent::Type answersReady() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
+
+// Work and answers pass between the service's thread and its workers only through `mutex`: Qt
+// hands work and events over under futexes that ThreadSanitizer cannot see, so nothing of ours
+// travels inside a QRunnable or a queued functor. The receiver's QPointer is only ever read on the
+// service's thread, since it may not be read while its object is destroyed on another.
 struct RemoteAvatarService::State {
+    struct Job {
+        std::string url;
+        QSize pixelSize;
+        QString key;
+        QPointer<QObject> target;
+        std::function<void(QImage)> done;
+    };
+    struct Answer {
+        QPointer<QObject> target;
+        std::function<void(QImage)> done;
+        QImage image;
+    };
+
+    // Lives on the service's thread; a worker posts it an event once an answer is ready.
+    class Home : public QObject {
+      public:
+        explicit Home(State& state) : state_(state) {}
+        bool event(QEvent* event) override {
+            if (event->type() != answersReady())
+                return QObject::event(event);
+            state_.deliver();
+            return true;
+        }
+
+      private:
+        State& state_;
+    };
+
     std::shared_ptr<HttpTransport> http;
-    std::stop_source stop;
     std::mutex mutex;
+    std::condition_variable_any wake;
+    std::deque<Job> jobs;
+    std::vector<Answer> answers;
     std::list<std::pair<QString, QImage>> cache;  // most recent first
-    QThreadPool pool;
+    Home home{*this};
+    std::vector<std::jthread> workers;  // last: stopped and joined before the rest goes
 
     std::optional<QImage> cached(const QString& key) {
         std::lock_guard lock(mutex);
@@ -38,18 +88,64 @@ struct RemoteAvatarService::State {
         if (cache.size() > kCachedPictures)
             cache.pop_back();
     }
+
+    // A worker: fetches and decodes one job after another until the service stops it, which also
+    // ends a transfer in flight.
+    void work(std::stop_token stop) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                if (!wake.wait(lock, stop, [&] { return !jobs.empty(); }))
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            QImage image;
+            try {
+                const RemoteAvatarFetcher fetcher(*http);
+                const std::string bytes = fetcher.fetch(job.url, stop);
+                image = decode(QByteArray::fromStdString(bytes), job.pixelSize);
+            } catch (const Error&) {
+                // The placeholder stays; a picture that cannot be had is not worth a message.
+            }
+            if (!image.isNull())
+                remember(job.key, image);
+            {
+                std::lock_guard lock(mutex);
+                answers.push_back({std::move(job.target), std::move(job.done), std::move(image)});
+            }
+            QCoreApplication::postEvent(&home, new QEvent(answersReady()));
+        }
+    }
+
+    // On the service's thread: hands each ready answer to its receiver if that is still there.
+    void deliver() {
+        std::vector<Answer> ready;
+        {
+            std::lock_guard lock(mutex);
+            ready.swap(answers);
+        }
+        for (auto& answer : ready)
+            if (answer.target)
+                answer.done(std::move(answer.image));
+    }
 };
 
 RemoteAvatarService::RemoteAvatarService(std::shared_ptr<HttpTransport> http)
     : state_(std::make_shared<State>()) {
     state_->http = std::move(http);
-    state_->pool.setMaxThreadCount(4);
+    for (int i = 0; i < kWorkers; ++i)
+        state_->workers.emplace_back([state = state_.get()](std::stop_token stop) {
+            state->work(std::move(stop));
+        });
 }
 
 RemoteAvatarService::~RemoteAvatarService() {
-    // Transfers in flight end at once; the pool waits for their workers to return.
-    state_->stop.request_stop();
-    state_->pool.waitForDone();
+    // Transfers in flight end at once; each worker is joined here.
+    for (auto& worker : state_->workers)
+        worker.request_stop();
+    state_->workers.clear();
 }
 
 QImage RemoteAvatarService::decode(const QByteArray& bytes, QSize pixelSize) {
@@ -78,33 +174,12 @@ void RemoteAvatarService::load(const QString& address, QSize pixelSize, QObject*
         done(*hit);
         return;
     }
-    QPointer<QObject> target(receiver);
-    std::weak_ptr<State> weak = state_;
-    const std::string url = address.toStdString();
-    state_->pool.start([weak, url, pixelSize, key, target, done = std::move(done)] {
-        const auto state = weak.lock();
-        if (!state)
-            return;
-        QImage image;
-        try {
-            const RemoteAvatarFetcher fetcher(*state->http);
-            const std::string bytes = fetcher.fetch(url, state->stop.get_token());
-            image = decode(QByteArray::fromStdString(bytes), pixelSize);
-        } catch (const Error&) {
-            // The placeholder stays; a picture that cannot be had is not worth a message.
-        }
-        if (!image.isNull())
-            state->remember(key, image);
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target.data(),
-            [target, done, image] {
-                if (target)
-                    done(image);
-            },
-            Qt::QueuedConnection);
-    });
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->jobs.push_back(
+            {address.toStdString(), pixelSize, key, QPointer<QObject>(receiver), std::move(done)});
+    }
+    state_->wake.notify_one();
 }
 
 RemoteAvatarPicture::RemoteAvatarPicture(QQuickItem* parent) : QQuickPaintedItem(parent) {

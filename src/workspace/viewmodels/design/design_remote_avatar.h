@@ -27,14 +27,17 @@ class RemoteAvatarService {
     static constexpr std::size_t kCachedPictures = 64;
     // Pictures whose decoded size would pass this are refused, however small the file.
     static constexpr int kMaxSourceEdge = 8192;
+    // Pictures fetched at once.
+    static constexpr int kWorkers = 4;
 
     explicit RemoteAvatarService(std::shared_ptr<HttpTransport> http);
     ~RemoteAvatarService();
     RemoteAvatarService(const RemoteAvatarService&) = delete;
     RemoteAvatarService& operator=(const RemoteAvatarService&) = delete;
 
-    // Calls `done` on `receiver`'s thread with the picture decoded to fill `pixelSize`, or a
-    // null image when it cannot be had. Nothing is called once `receiver` is gone.
+    // Calls `done` on the service's thread (the receiver's) with the picture decoded to fill
+    // `pixelSize`, or a null image when it cannot be had. Nothing is called once `receiver` is
+    // gone.
     void load(const QString& address, QSize pixelSize, QObject* receiver,
               std::function<void(QImage)> done);
 
