@@ -123,6 +123,11 @@ struct ScriptedHandler {
         std::lock_guard lock(mutex);
         return seen.size();
     }
+    // A copy: the receiver's workers append under the lock.
+    std::vector<InboundWebhookRequest> requests() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
 };
 
 InboundWebhookReceiver::Options onAnyPort() {
@@ -146,17 +151,20 @@ TEST(InboundWebhookReceiver, FramesOneRequestPerConnectionAndAnswersJson) {
     EXPECT_NE(answer.find("Content-Type: application/json\r\n"), std::string::npos);
     EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos);
     EXPECT_EQ(bodyOf(answer), R"({"outcome":"replied"})");
-    ASSERT_EQ(handler.count(), 1u);
-    EXPECT_EQ(handler.seen[0].method, "POST");
-    EXPECT_EQ(handler.seen[0].target, "/inbound/imessage?x=1");
-    EXPECT_EQ(handler.seen[0].body, "01234");
-    EXPECT_EQ(handler.seen[0].timestamp, "1700000000");
-    EXPECT_EQ(handler.seen[0].signature, "ab");
+    auto seen = handler.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].target, "/inbound/imessage?x=1");
+    EXPECT_EQ(seen[0].body, "01234");
+    EXPECT_EQ(seen[0].timestamp, "1700000000");
+    EXPECT_EQ(seen[0].signature, "ab");
 
     const auto unsigned_ = exchange(receiver.port(), post("/inbound/imessage", "{}"));
     EXPECT_EQ(statusOf(unsigned_), 200);
-    EXPECT_EQ(handler.seen[1].timestamp, std::nullopt);
-    EXPECT_EQ(handler.seen[1].signature, std::nullopt);
+    seen = handler.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].timestamp, std::nullopt);
+    EXPECT_EQ(seen[1].signature, std::nullopt);
 }
 
 TEST(InboundWebhookReceiver, BadHeadsAndOversizedBodiesNeverReachTheHandler) {

@@ -63,12 +63,19 @@ struct FixtureBackend {
                 return FixtureResponse::json(200, {{"outcome", "applied"}, {"revision", revision}});
             });
     }
+    // The server's thread reads the row under the lock.
+    void store(Json row, std::int64_t atRevision) {
+        std::lock_guard lock(mutex);
+        state = std::move(row);
+        revision = atRevision;
+    }
 };
 
 class UserStateRepositoryTest : public ::testing::Test {
   protected:
-    FixtureHttpServer server;
+    // Before the server, so the server's thread has stopped before the row goes.
     FixtureBackend backend;
+    FixtureHttpServer server;
     SupabaseConfig config{server.baseUrl(), "anon-key"};
     std::shared_ptr<CurlHttpTransport> http = std::make_shared<CurlHttpTransport>();
     std::atomic<int> requestCounter{0};
@@ -144,8 +151,7 @@ TEST_F(UserStateRepositoryTest, AnEmptyRowFallsBackToTheLegacyFileAtRevisionZero
               FixtureResponse::text(200, encodeRemoteUserState(version2), "application/json"));
     EXPECT_EQ(kindOf([&] { repo.pullUserState(kUser.lowercaseString(), {}); }),
               Kind::malformedRemoteUserState);
-    backend.state = Json(legacyState);
-    backend.revision = 5;
+    backend.store(Json(legacyState), 5);
     const auto before = server.requestCount();
     EXPECT_EQ(repo.pullUserState(kUser.lowercaseString(), {}).revision, 5);
     EXPECT_EQ(server.requestCount(), before + 1);

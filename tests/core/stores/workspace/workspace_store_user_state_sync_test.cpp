@@ -217,10 +217,11 @@ TEST_F(UserStateSync, AnOversizedChangeIsHeldBackUntilAChangeThatFits) {
 }
 
 TEST_F(UserStateSync, TwoStoresConvergeOverRealHttp) {
-    FixtureHttpServer server;
+    // The row outlives the server, whose thread may still be answering a store's last request.
     std::mutex mutex;
     Json row;  // null: no row yet
     std::int64_t revision = 0;
+    FixtureHttpServer server;
     server.on("POST", "/rest/v1/rpc/get_user_workspace_state", [&](const RecordedRequest&) {
         std::lock_guard lock(mutex);
         return FixtureResponse::json(
