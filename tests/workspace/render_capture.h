@@ -16,6 +16,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -76,6 +78,75 @@ inline QImage capture(bool dark, const QString& file, const QVariantMap& propert
     if (shown)
         shown(window, *item);
     return window.grabWindow();
+}
+
+// WCAG's relative luminance of one pixel.
+inline double luminance(QRgb pixel) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
+           0.0722 * channel(qBlue(pixel));
+}
+
+// The contrast ratio of the darkest and the lightest pixel inside `area` (scene coordinates),
+// which for a line of text is that of its glyphs against what is behind them.
+inline double contrastWithin(const QImage& image, QRectF area, qreal pixelRatio) {
+    const QRect pixels = QRectF(area.topLeft() * pixelRatio, area.size() * pixelRatio)
+                             .toAlignedRect()
+                             .intersected(image.rect());
+    double darkest = 1, lightest = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const double l = luminance(image.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    return pixels.isEmpty() ? 1.0 : (lightest + 0.05) / (darkest + 0.05);
+}
+
+// A `shown` step for capture(): each of `texts` is shown by a visible Text item inside the window
+// and stands out from what is behind it, so a text in its background's colour, one pushed out of
+// the window or one that is not drawn at all fails. 3:1 is the least that large or bold text may
+// have; body text has more.
+inline std::function<void(QQuickWindow&, QQuickItem&)> expectReadable(QStringList texts,
+                                                                     QString name,
+                                                                     double least = 3.0) {
+    return [texts = std::move(texts), name = std::move(name), least](QQuickWindow& window,
+                                                                      QQuickItem& root) {
+        const QImage image = window.grabWindow();
+        const QRectF windowArea(QPointF(0, 0), QSizeF(window.size()));
+        for (const QString& wanted : texts) {
+            const QQuickItem* shown = nullptr;
+            for (const QQuickItem* item : root.findChildren<QQuickItem*>()) {
+                if (item->inherits("QQuickText") && item->isVisible() &&
+                    item->property("text").toString().contains(wanted)) {
+                    shown = item;
+                    break;
+                }
+            }
+            if (!shown) {
+                ADD_FAILURE() << name.toStdString() << ": no visible text \"" << wanted.toStdString()
+                              << "\"";
+                continue;
+            }
+            QRectF area = shown->mapRectToScene(shown->boundingRect());
+            for (const QQuickItem* parent = shown->parentItem(); parent;
+                 parent = parent->parentItem())
+                if (parent->clip())
+                    area &= parent->mapRectToScene(parent->boundingRect());
+            area &= windowArea;
+            if (area.width() < 2 || area.height() < 2) {
+                ADD_FAILURE() << name.toStdString() << ": \"" << wanted.toStdString()
+                              << "\" is outside the window";
+                continue;
+            }
+            const double contrast = contrastWithin(image, area, image.devicePixelRatio());
+            EXPECT_GE(contrast, least) << name.toStdString() << ": \"" << wanted.toStdString()
+                                       << "\" hardly stands out";
+        }
+    };
 }
 
 inline void save(const QImage& image, const QString& name) {

@@ -96,8 +96,7 @@ TEST_F(TaskEditor, ATaskIsAddedOnceClosesTheEditorAndATitleEditStartsANewAttempt
 TEST_F(TaskEditor, WithoutABoardTheCardAndTheEditorGiveTheSameReason) {
     const auto store = makeStore({RuntimeDataMode::production("prod"), false});
     StartTaskEditorViewModel editor(store);
-    if (store->defaultBoardTaskColumn())
-        GTEST_SKIP() << "this workspace starts with a board";
+    ASSERT_FALSE(store->defaultBoardTaskColumn()) << "a production workspace starts without a board";
     EXPECT_FALSE(editor.available());
     const QString reason = editor.unavailableText();
     EXPECT_FALSE(reason.isEmpty());

@@ -18,6 +18,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/support/test_auth_store.h"
+#include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/entry/configuration_blocked_gate_view_model.h"
@@ -27,57 +28,9 @@
 namespace velnor {
 namespace {
 
-QString renderFolder() {
-    const QString folder = qEnvironmentVariableIsSet("VELNOR_RENDER_DIR")
-                               ? qEnvironmentVariable("VELNOR_RENDER_DIR")
-                               : QDir::current().filePath(QStringLiteral("renders"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Draws one view in a window of its own and returns the picture.
-QImage capture(bool dark, const QString& file, const QVariantMap& properties,
-               const std::function<void(QObject&)>& prepare = {}) {
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance(defaults);
-    appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
-    QQuickWindow window;
-    window.resize(960, 660);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
-    if (component.isError()) {
-        ADD_FAILURE() << component.errorString().toStdString();
-        return {};
-    }
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
-    auto* item = qobject_cast<QQuickItem*>(object.get());
-    if (!item) {
-        ADD_FAILURE() << file.toStdString() << " is no item";
-        return {};
-    }
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
-    if (prepare)
-        prepare(*item);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return {};
-    return window.grabWindow();
-}
-
-void save(const QImage& image, const QString& name) {
-    ASSERT_FALSE(image.isNull()) << name.toStdString();
-    // Not a blank window: more than one colour was drawn.
-    const QRgb first = image.pixel(0, 0);
-    bool varied = false;
-    for (int y = 0; y < image.height() && !varied; y += 7)
-        for (int x = 0; x < image.width() && !varied; x += 7)
-            varied = image.pixel(x, y) != first;
-    EXPECT_TRUE(varied) << name.toStdString() << " drew nothing";
-    const QString path = QDir(renderFolder()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-}
+using testing_render::capture;
+using testing_render::expectReadable;
+using testing_render::save;
 
 class SetPolicies final : public ClientVersionPolicyFetching {
   public:
@@ -108,21 +61,29 @@ TEST(GateRenders, TheMinimumVersionGateInEachStateAndAppearance) {
         admission->recheck();
         executor.runUntil([&] { return !admission->isFetching(); });
     };
+    // The state's title and message are on screen and readable.
+    const auto shoot = [&](bool dark, const QString& name) {
+        QStringList texts;
+        for (const QString& text : {gate.title(), gate.message()})
+            if (!text.isEmpty())
+                texts << text;
+        EXPECT_FALSE(texts.isEmpty()) << name.toStdString();
+        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties, {960, 660}, {},
+                     expectReadable(texts, name)),
+             name);
+    };
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         admission->cancel();
-        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties),
-             "minimum-version-checking" + suffix);
+        shoot(dark, "minimum-version-checking" + suffix);
         policies->policy.reset();
         run();
-        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties),
-             "minimum-version-failed" + suffix);
+        shoot(dark, "minimum-version-failed" + suffix);
         policies->policy = ClientVersionPolicy::make(
             1, ClientVersionPlatform::linuxDesktop, ClientVersionPolicyMode::enforce, "9.0.0", 1,
             std::nullopt, *iso8601::parse("2026-05-01T12:00:00Z"));
         run();
-        save(capture(dark, "qml/entry/MinimumVersionGateView.qml", properties),
-             "minimum-version-update-required" + suffix);
+        shoot(dark, "minimum-version-update-required" + suffix);
         policies->policy.reset();
     }
 }
@@ -134,10 +95,13 @@ TEST(GateRenders, TheConfigurationBlockedScreenInEachAppearance) {
     UnavailableUpdateService updates;
     ConfigurationBlockedGateViewModel screen(auth, updates);
     const QVariantMap properties{{"viewModel", QVariant::fromValue(&screen)}};
-    save(capture(false, "qml/entry/ConfigurationBlockedView.qml", properties),
-         "configuration-blocked-light");
-    save(capture(true, "qml/entry/ConfigurationBlockedView.qml", properties),
-         "configuration-blocked-dark");
+    for (const bool dark : {false, true}) {
+        const QString name = dark ? QStringLiteral("configuration-blocked-dark")
+                                  : QStringLiteral("configuration-blocked-light");
+        save(capture(dark, "qml/entry/ConfigurationBlockedView.qml", properties, {960, 660}, {},
+                     expectReadable({screen.title(), screen.message()}, name)),
+             name);
+    }
 }
 
 TEST(GateRenders, TheSignInGateLooksTheSameInEitherAppearance) {

@@ -19,6 +19,38 @@ using testing_render::save;
 
 const QString kContainer = QStringLiteral("qml/entry/WorkspaceEntryView.qml");
 
+// What each screen must show readably: its heading and its message.
+QStringList textsOf(WorkspaceEntryViewModel& entry) {
+    const QString screen = entry.screenName();
+    if (screen == "noWorkspace")
+        return {entry.noWorkspaceTitle(), entry.noWorkspaceMessage()};
+    if (screen == "create") {
+        QStringList texts{entry.createForm()->heading()};
+        if (!entry.createForm()->failureMessage().isEmpty())
+            texts << entry.createForm()->failureMessage();
+        return texts;
+    }
+    if (screen == "picker")
+        return {entry.pickerTitle()};
+    if (screen == "accessUnavailable")
+        return {entry.accessTitle(), entry.accessMessage()};
+    if (screen == "retryableFailure")
+        return {entry.failureMessage()};
+    if (screen == "configurationBlocked")
+        return {entry.blockedTitle(), entry.blockedMessage()};
+    if (screen == "canvas")
+        return entry.showsOfflineBanner() ? QStringList{entry.bannerText()} : QStringList{};
+    return {entry.progressLabel()};
+}
+
+void shoot(bool dark, WorkspaceEntryViewModel& entry, const QString& name) {
+    const QStringList texts = textsOf(entry);
+    EXPECT_FALSE(texts.isEmpty()) << name.toStdString();
+    save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+                 testing_render::expectReadable(texts, name)),
+         name);
+}
+
 TEST(WorkspaceEntryRenders, EveryScreenInLightAndDark) {
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
@@ -28,16 +60,15 @@ TEST(WorkspaceEntryRenders, EveryScreenInLightAndDark) {
             WorkspaceEntryViewModel entry;
             entry.setActions({}, [] {});
             entry.apply(snapshot);
-            save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}),
-                 QStringLiteral("workspace-entry-") + QString::fromStdString(name) + suffix);
+            shoot(dark, entry,
+                  QStringLiteral("workspace-entry-") + QString::fromStdString(name) + suffix);
         }
         // The create form, empty and after an offline failure.
         WorkspaceEntryViewModel entry;
         entry.setActions({}, [] {});
         entry.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
         entry.openCreate();
-        save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}),
-             QStringLiteral("workspace-entry-create") + suffix);
+        shoot(dark, entry, QStringLiteral("workspace-entry-create") + suffix);
         auto* form = entry.createForm();
         form->setName(QStringLiteral("Studio"));
         form->submit();
@@ -45,8 +76,7 @@ TEST(WorkspaceEntryRenders, EveryScreenInLightAndDark) {
         form->setFailure(WorkspaceAccessError(WorkspaceAccessError::Code::offline, 503,
                                               "req_0123456789abcdef0123456789abcdef"));
         form->setPending(false);
-        save(capture(dark, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}),
-             QStringLiteral("workspace-entry-create-failed") + suffix);
+        shoot(dark, entry, QStringLiteral("workspace-entry-create-failed") + suffix);
     }
 }
 

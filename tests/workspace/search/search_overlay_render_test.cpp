@@ -21,7 +21,15 @@ namespace velnor {
 namespace {
 
 using testing_render::capture;
+using testing_render::expectReadable;
 using testing_render::save;
+
+// A view model's text as its view reads it.
+QString shownText(const QObject& viewModel, const char* property) {
+    const QString value = viewModel.property(property).toString();
+    EXPECT_FALSE(value.isEmpty()) << property;
+    return value;
+}
 
 struct OverlayRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
@@ -39,22 +47,26 @@ TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark)
         overlay.setQuery(QStringLiteral("e"));
         overlay.moveSelection(1);
         save(capture(dark, "qml/search/SearchOverlayView.qml",
-                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}),
+                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+                     expectReadable({shownText(overlay, "title")}, "search-overlay" + suffix)),
              "search-overlay" + suffix);
         overlay.setQuery(QStringLiteral("zzzz"));
         save(capture(dark, "qml/search/SearchOverlayView.qml",
-                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 700}),
+                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 700}, {},
+                     expectReadable({shownText(overlay, "emptyTitle")}, "search-overlay-empty" + suffix)),
              "search-overlay-empty" + suffix);
         overlay.dismiss();
         store->showNewMessage();
         canvas.setDraft(QStringLiteral("Plan the launch"));
         save(capture(dark, "qml/conversation/NewMessageCanvasView.qml",
-                     {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}),
+                     {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}, {},
+                     expectReadable({shownText(canvas, "title")}, "new-message-canvas" + suffix)),
              "new-message-canvas" + suffix);
         save(capture(dark, "qml/sidebar/ChannelSidebarView.qml",
                      {{"sidebar", QVariant::fromValue(&sidebar)},
                       {"accountRow", QVariant::fromValue(&account)}},
-                     {300, 720}),
+                     {300, 720}, {},
+                     expectReadable({"New channel"}, "channel-sidebar-with-account" + suffix)),
              "channel-sidebar-with-account" + suffix);
     }
 }

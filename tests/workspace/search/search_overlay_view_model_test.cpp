@@ -77,11 +77,9 @@ TEST_F(SearchOverlayTest, ReturnOnAChannelOpensItAndAFileShowsTheFilesTab) {
 
 TEST_F(SearchOverlayTest, ViewAllLiftsTheCapAndKeepsTheOverlayOpen) {
     overlay.present();
-    // A query every fixture channel name holds a letter of is not guaranteed; use the channels
-    // scope with an empty query first, then a one-letter query.
+    // The fixture must match "e" more often than a section shows, or there is nothing to lift.
     overlay.setQuery(QStringLiteral("e"));
-    if (!overlay.layout().hasHiddenResults)
-        GTEST_SKIP() << "the fixture has too few matches";
+    ASSERT_TRUE(overlay.layout().hasHiddenResults) << "the fixture has too few matches for \"e\"";
     const int viewAll = overlay.layout().viewAllIndex;
     overlay.hover(viewAll);
     overlay.openActiveResult();

@@ -13,7 +13,15 @@ namespace velnor {
 namespace {
 
 using testing_render::capture;
+using testing_render::expectReadable;
 using testing_render::save;
+
+// A view model's text as its view reads it.
+QString shownText(const QObject& viewModel, const char* property) {
+    const QString value = viewModel.property(property).toString();
+    EXPECT_FALSE(value.isEmpty()) << property;
+    return value;
+}
 
 class StagedUpdate final : public UpdateServicing {
   public:
@@ -53,18 +61,24 @@ TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         store->selectTab(WorkspaceTab::files);
         save(capture(dark, "qml/shell/WorkspaceDetailView.qml",
-                     {{"canvas", QVariant::fromValue(&canvas)}}, {900, 600}),
+                     {{"canvas", QVariant::fromValue(&canvas)}}, {900, 600}, {},
+                     expectReadable({shownText(canvas, "headerTitle")}, "canvas-detail-column" + suffix)),
              "canvas-detail-column" + suffix);
         store->setPresentedAgentProfile(scout);
         save(capture(dark, "qml/passport/AgentProfileOverlay.qml",
-                     {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 560}),
+                     {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 560}, {},
+                     expectReadable({"Scout", "Agent passport"}, "canvas-agent-profile" + suffix)),
              "canvas-agent-profile" + suffix);
         store->setPresentedAgentProfile(std::nullopt);
         save(capture(dark, "qml/shell/UpdateReadyCard.qml",
-                     {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}),
+                     {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}, {},
+                     expectReadable({shownText(*canvas.updateCard(), "title")},
+                                    "canvas-update-card" + suffix)),
              "canvas-update-card" + suffix);
         save(capture(dark, "qml/sidebar/AccountMenuCard.qml",
-                     {{"viewModel", QVariant::fromValue(canvas.accountMenu())}}, {252, 520}),
+                     {{"viewModel", QVariant::fromValue(canvas.accountMenu())}}, {252, 520}, {},
+                     expectReadable({shownText(*canvas.accountMenu(), "name"), "Sign Out"},
+                                    "canvas-account-menu" + suffix)),
              "canvas-account-menu" + suffix);
     }
 }
