@@ -300,9 +300,10 @@ TEST(InboundWebhookReceiver, BodiesAreCappedWhileTheyAreReadAndAnsweredAtOnce) {
                                 chunked(head, chunk(3, 'a') + chunk(2, 'b') + "0\r\n\r\n"))),
               200);
     EXPECT_EQ(statusOf(exchange(receiver.port(), head + "\r\n")), 200);
-    ASSERT_EQ(handler.count(), 2u);
-    EXPECT_EQ(handler.seen[0].body, "aaabb");
-    EXPECT_EQ(handler.seen[1].body, "");
+    const auto seen = handler.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].body, "aaabb");
+    EXPECT_EQ(seen[1].body, "");
 }
 
 TEST(InboundWebhookReceiver, HeadsWithTooManyOrTooLargeHeadersAreRefusedUnparsed) {
