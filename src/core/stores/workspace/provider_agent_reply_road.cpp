@@ -264,16 +264,26 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
 
 void ProviderAgentReplyRoad::respondPlainly(const AgentReplyRequest& request,
                                             AgentReplyWriter& writer, std::stop_token stop) {
-    const ReplyChannelContext context(request.channelMessages);
+    // The channel's last messages up to the one answered; the window is taken before blank
+    // messages are skipped.
+    std::vector<const WorkspaceMessage*> recent;
+    for (const auto& message : request.channelMessages)
+        recent.push_back(&message);
+    recent.push_back(&request.message);
+    if (recent.size() > kPlainHistoryMessages)
+        recent.erase(recent.begin(),
+                     recent.end() - static_cast<std::ptrdiff_t>(kPlainHistoryMessages));
     std::vector<AgentTurn> history;
-    for (const auto& message : context.history())
-        history.push_back({message.role == AgentRole::assistant ? "assistant" : "user",
-                           message.content.value_or("")});
-    history.push_back({"user", request.message.text});
-    const auto system =
-        "You are " + request.responder.name + ", " +
-        (request.responder.role.empty() ? std::string("an agent") : request.responder.role) +
-        " in a shared workspace. Answer the last message of the channel.";
+    for (const auto* message : recent) {
+        auto body = text::trimmed(message->text);
+        if (body.empty())
+            continue;
+        history.push_back(
+            {message->author && message->author->isAgent ? "assistant" : "user", std::move(body)});
+    }
+    const auto system = "You are " + request.responder.name +
+                        ", an AI agent inside a Velnor workspace channel. Be concise, concrete, "
+                        "and helpful. Reply in plain text or light markdown.";
     const auto usage = plain_->produceMeasuredReply(
         system, history,
         [&](std::string chunk) {

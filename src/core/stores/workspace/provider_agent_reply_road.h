@@ -48,6 +48,9 @@ class ProviderAgentReplyRoad final : public AgentReplyRoad {
 
     // How many earlier messages of the channel the agent reads.
     static constexpr int kContextMessages = 24;
+    // How many of the channel's last messages, the answered one included, a plain reply
+    // provider is given as turns.
+    static constexpr std::size_t kPlainHistoryMessages = 12;
 
     // The run-wide ceilings of one reply, read at every run from VELNOR_AGENT_MAX_ITERATIONS and
     // VELNOR_AGENT_MAX_TOKENS: a signed decimal number as given (the orchestrator raises a

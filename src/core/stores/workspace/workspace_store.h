@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/services/agents/agent_installation_resolution.h"
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/agent_run_activity.h"
 #include "core/models/channel_identity_resolution.h"
@@ -40,6 +39,7 @@
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
+#include "core/services/agents/agent_installation_resolution.h"
 #include "core/services/auth/auth_session.h"
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/channel_sync/storage_snapshot_sync.h"
@@ -52,8 +52,8 @@
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/services/usage/agent_usage_repository.h"
 #include "core/services/usage/agent_usage_sync.h"
-#include "core/services/user_state/remote_user_state.h"
 #include "core/services/user_state/account_profile_rules.h"
+#include "core/services/user_state/remote_user_state.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
@@ -68,8 +68,8 @@
 #include "core/stores/workspace/workspace_store_aspect.h"
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
-#include "core/stores/workspace/workspace_task_rules.h"
 #include "core/stores/workspace/workspace_task_creation.h"
+#include "core/stores/workspace/workspace_task_rules.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 #include "core/tenancy/invite_error.h"
 #include "core/tenancy/team_access_records.h"
@@ -212,6 +212,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     inline static const std::string kMessageSentToast = "Message sent";
     inline static const std::string kMessageNotSentToast =
         "Message not sent. Try again from the message.";
+    // The answer's message before its first text: the conversation draws the agent waiting in
+    // it, and the record leaves it out until text arrives.
+    inline static constexpr std::string_view kReplyPlaceholderText = "\xE2\x80\xA6";
     inline static const std::string kChooseChannelToast = "Choose a channel before sending";
     inline static const std::string kSelectChannelToast = "Select a channel first";
 
@@ -347,6 +350,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
     // An agent is at work in this channel (observe agentRuns(channel.id) and members).
     bool channelHasWorkingAgent(const WorkspaceChannel& channel) const;
     std::optional<Uuid> directMessageAgentSubject(const WorkspaceChannel& channel) const;
+    // The agent member that answers a direct conversation with an installed agent: the member
+    // whose first-party agent is the installation's, once the installation resolves.
+    std::optional<WorkspaceMember> directMessageResponder(const WorkspaceChannel& channel) const;
     // ---- channel visibility and the sidebar tree ---------------------------------------------
     // The channels the sidebar lists under the active space, the filter and the search text.
     std::vector<WorkspaceChannel> visibleChannels() const;

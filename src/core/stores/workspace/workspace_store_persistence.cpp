@@ -114,7 +114,8 @@ WorkspacePersistResult WorkspaceStore::persist() {
     // An agent's answer that has not written anything yet is not part of the record.
     if (!activeAgentReplyMessageIDs_.empty())
         std::erase_if(record->userMessages, [&](const WorkspaceMessage& message) {
-            return message.text.empty() && activeAgentReplyMessageIDs_.contains(message.id);
+            return message.text == kReplyPlaceholderText &&
+                   activeAgentReplyMessageIDs_.contains(message.id);
         });
     if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record) ||
         !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||

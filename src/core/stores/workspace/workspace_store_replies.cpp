@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/agents/first_party_agent_catalog.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/agent_run_texts.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
@@ -15,10 +16,6 @@ namespace {
 
 // The road's context window: the answer reads at most this many earlier messages.
 constexpr std::size_t kReplyContextMessages = 24;
-
-// The answer's message before its first text: the conversation draws the agent waiting in it,
-// and the record leaves it out until text arrives.
-constexpr std::string_view kPlaceholderText = "";
 
 // Stands in for an answer that came back empty, where simulated output is allowed.
 constexpr std::string_view kEmptyAnswerAcknowledgement =
@@ -244,9 +241,14 @@ void WorkspaceStore::scheduleReply(const WorkspaceMessage& message, const Uuid& 
     if (!gate || !gate->isValid())
         return;
     const auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+    const bool withInstalledAgent = channel != state_.channels.end() &&
+                                    channel->kind == WorkspaceChannel::Kind::directMessage &&
+                                    channel->identity && channel->identity->agentInstallationID;
     const auto responder =
-        reply_rules::responder(channel == state_.channels.end() ? nullptr : &*channel,
-                               state_.members, message.mentions, coordinatorID_);
+        withInstalledAgent
+            ? directMessageResponder(*channel)
+            : reply_rules::responder(channel == state_.channels.end() ? nullptr : &*channel,
+                                     state_.members, message.mentions, coordinatorID_);
     const auto plan = reply_rules::planReply({
         .text = message.text,
         .hasResponder = responder.has_value(),
@@ -297,6 +299,29 @@ void WorkspaceStore::scheduleReply(const WorkspaceMessage& message, const Uuid& 
             startSimulatedReply(channelID, plan.structured);
             return;
     }
+}
+
+std::optional<WorkspaceMember> WorkspaceStore::directMessageResponder(
+    const WorkspaceChannel& channel) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto subject = directMessageAgentSubject(channel);
+    if (!subject || !agentInstallationSnapshot_)
+        return std::nullopt;
+    const AgentInstallationID installation(*subject);
+    if (resolveAgentPassportSubject(installation).kind !=
+        AgentInstallationResolution::Kind::resolved)
+        return std::nullopt;
+    const auto& records = agentInstallationSnapshot_->records;
+    const auto record = std::ranges::find(records, installation, &AgentInstallationRecord::id);
+    if (record == records.end())
+        return std::nullopt;
+    const auto member = std::ranges::find_if(state_.members, [&](const WorkspaceMember& m) {
+        if (!m.isAgent)
+            return false;
+        const auto agent = FirstPartyAgentCatalog::resolve(m.id).agent;
+        return agent && agent->agentKey == record->agentKey;
+    });
+    return member == state_.members.end() ? std::nullopt : std::optional(*member);
 }
 
 void WorkspaceStore::setAgentRuntimeUnavailable() {
@@ -418,7 +443,7 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     placeholder.id = Uuid::random();
     placeholder.channelID = channelID;
     placeholder.author = reply.responder;
-    placeholder.text = std::string(kPlaceholderText);
+    placeholder.text = std::string(kReplyPlaceholderText);
     placeholder.timestamp = clock_.now();  // messages are stamped by the store's clock
     placeholder.kind = WorkspaceMessage::Kind::message;
     reply.messageID = placeholder.id;
@@ -533,8 +558,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
                 message->text += batch.text;
             messageChanged = true;
         }
-        run->second.charactersReceived += characters;
-        runChanged = true;
+        noteRunActivityOutput(runID, characters);
     }
     if (batch.tool && run->second.toolName != *batch.tool) {
         run->second.toolName = *batch.tool;

@@ -124,14 +124,19 @@ void WorkspaceStore::noteRunActivityOutput(const Uuid& runID, std::int64_t chara
     if (it == activeAgentRuns_.end())
         return;
     it->second.charactersReceived += characterCount;
-    observable_.notify(WorkspaceStoreAspect::agentRuns(it->second.channelID));
+    observable_.notify(
+        WorkspaceStoreAspect::agentRunChanged(it->second.channelID, it->second.messageID));
 }
 
 void WorkspaceStore::concludeRunActivity(const Uuid& runID, AgentRunActivity::Outcome outcome) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     auto node = activeAgentRuns_.extract(runID);
-    if (!node)
+    if (!node) {
+        // Observers hear a conclusion even of a run they never saw: whatever they show of the
+        // runs is read again.
+        observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuns));
         return;
+    }
     auto& activity = node.mapped();
     activity.outcome = outcome;
     activity.toolName.reset();

@@ -69,6 +69,8 @@ void WorkspaceStore::switchToSpace(const Uuid& spaceID, bool announce) {
     set(&WorkspaceStoreState::activeSpaceID, spaceID, K::spaces);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     set(&WorkspaceStoreState::selectedTab, WorkspaceTab::channel, K::selection);
+    // A page opened over the old space would cover the new one.
+    dismissAuxiliarySurfaces();
     set(&WorkspaceStoreState::selectedChannelID, homeChannelID(spaceID), K::selection);
     markSelectedChannelRead();
     if (announce)

@@ -146,10 +146,8 @@ void WorkspaceStore::stopUserStateConnection() {
 }
 
 void WorkspaceStore::queueLocalUserStateChange() {
-    // Only a store whose user state is synced keeps a queue; a pull merges anything changed
-    // before the first start, from the stamps held in memory.
-    if (!userStateConnection_ || !userStateConnection_->hasStarted)
-        return;
+    // Queued whether or not a backend was ever connected: queueing is what saves a settings-only
+    // change, and the envelope waits on the device for the first connection.
     userStateConnection().conflicts = 0;
     auto projection = currentRemoteUserState();
     if (state_.pendingUserStateSync)
@@ -213,7 +211,6 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
         c.pushTask->cancel();
     ++syncEpochs_.userStateConnection;  // unsigned: wraps at the maximum
     c.observedRevision.reset();
-    c.hasStarted = true;
     c.repository = std::move(repository);
     c.userID = std::move(userID);
     c.isWriteReady = false;

@@ -76,7 +76,6 @@ struct UserStateSyncConnection {
             pushTask->finish();
     }
 
-    bool hasStarted = false;  // a connection was opened once: local changes are queued
     std::shared_ptr<UserStateSyncing> repository;
     std::optional<std::string> userID;
     bool isWriteReady = false;

@@ -79,6 +79,30 @@ TEST(InboundMessageRouter, TheActivationPhraseEnrolsGreetsAndAnswersTheSameText)
     EXPECT_EQ(f.links->loadLinks().size(), 1u);
 }
 
+// A link still waiting for its code vouches for nobody: the phrase enrols the address as a
+// guest beside it, and never as the member the pending link names.
+TEST(InboundMessageRouter, ThePhraseFromAnAddressWithOnlyAPendingLinkEnrolsAGuest) {
+    ActivationFixture f;
+    f.link("5551234567", "Alice", true, SenderLink::Status::pendingVerification);
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZV")), Outcome::replied);
+    EXPECT_EQ(f.outcomes(), (Strings{"activated", "replied"}));
+    // The greeting of a new guest, who is asked for a name: not Alice's.
+    EXPECT_EQ(f.channel->bodies().front(), AgentFirstRunGreeting::text("Soline"));
+    const auto links = f.links->loadLinks();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].status, SenderLink::Status::pendingVerification);
+    EXPECT_EQ(links[0].memberUserID, "member-1");
+    EXPECT_EQ(links[1].status, SenderLink::Status::verified);
+    EXPECT_EQ(links[1].memberUserID, "activated-guest");
+    EXPECT_EQ(links[1].displayName, "");
+
+    // Deactivation removes every link of the address, pending or verified.
+    SenderLinkRevoker revoker(f.links);
+    EXPECT_TRUE(revoker.deactivate(kAlice));
+    EXPECT_TRUE(f.links->loadLinks().empty());
+    EXPECT_FALSE(revoker.deactivate(kAlice));
+}
+
 TEST(InboundMessageRouter, FiveWrongGuessesInADayLockAnAddressOut) {
     ActivationFixture f;
     for (int i = 0; i < 5; ++i)

@@ -96,13 +96,14 @@ struct RouterFixture {
             out.push_back(entry.outcome);
         return out;
     }
-    void link(std::string address, std::string name, bool greeted = true) {
+    void link(std::string address, std::string name, bool greeted = true,
+              SenderLink::Status status = SenderLink::Status::verified) {
         SenderLink l;
         l.id = Uuid::random();
         l.address = std::move(address);
         l.memberUserID = "member-1";
         l.displayName = std::move(name);
-        l.status = SenderLink::Status::verified;
+        l.status = status;
         l.greetingSent = greeted;
         auto all = links->loadLinks();
         all.push_back(l);

@@ -225,7 +225,7 @@ TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
         store->sendMessage("What are the risks?");
         // The placeholder is there at once, authored by the agent, and it is the run's message.
         const auto& placeholder = store->messages(pod).back();
-        EXPECT_TRUE(placeholder.text.empty());
+        EXPECT_EQ(placeholder.text, WorkspaceStore::kReplyPlaceholderText);
         ASSERT_TRUE(placeholder.author && placeholder.author->isAgent);
         const auto messageID = placeholder.id;
         const auto agentID = placeholder.author->id;
@@ -316,6 +316,40 @@ TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_TRUE(messageByID(*store, pod(), messageID)->text.starts_with("abc"));
     EXPECT_EQ(store->lastConcludedRun(pod())->charactersReceived, 4);
+}
+
+// The label says how long the agent worked, from the run's start to its answer.
+TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
+    const struct {
+        std::chrono::milliseconds worked;
+        std::optional<std::string> label;
+    } cases[] = {
+        {900ms, std::nullopt},
+        {59s, "Worked for 59 seconds"},
+        {61s, "Worked for 1 min"},
+        {7200s, "Worked for 2 hours"},
+    };
+    const SystemWorkspaceDateProvider clockDates(executor.clock());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.worked.count());
+        auto road = std::make_shared<GatedRoad>();
+        const auto store = WorkspaceStore::create({.stateRepository = repository,
+                                                   .executor = executor,
+                                                   .dateProvider = clockDates,
+                                                   .environmentPolicy = qaPolicy(),
+                                                   .clock = executor.clock(),
+                                                   .replyRoad = road});
+        store->sendMessage("hello");
+        ASSERT_TRUE(road->waitStarted(pod()));
+        const auto messageID = store->messages(pod()).back().id;
+        road->feed(pod(), "Done.");
+        ASSERT_TRUE(
+            executor.runUntil([&] { return store->messages(pod()).back().text == "Done."; }));
+        executor.clock().advance(c.worked);
+        road->feed(pod(), std::nullopt);
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        EXPECT_EQ(messageByID(*store, pod(), messageID)->workedDuration, c.label);
+    }
 }
 
 TEST_F(Streaming, AStopBeforeTheEndCancelsButAStopAfterTheStreamEndedKeepsTheAnswer) {
@@ -430,8 +464,14 @@ TEST_F(Streaming, RunBookkeepingRecordsAndReconcilesRuns) {
     store->finishAgentRun(Uuid::random(), S::failed, 1, 1);
     EXPECT_EQ(store->agentUsageLedger(), ledger);
 
-    // A run left running by a quit is failed, and unsynced, at the next restore.
-    const auto interrupted = store->beginAgentRun("Soline", pod());
+    // A run left running by a quit is failed at the next restore, and its earlier sync no longer
+    // stands; a finished run keeps its sync.
+    const auto interrupted = Uuid::random();
+    const auto confirmed = Uuid::random();
+    store->recordAgentRun(AgentRunRecord(interrupted, "Soline", pod(), "pod", kReference, 0, 1, 1,
+                                         S::running, kReference));
+    store->recordAgentRun(AgentRunRecord(confirmed, "Soline", pod(), "pod", kReference, 3, 1, 1,
+                                         S::completed, kReference));
     ASSERT_TRUE(store->persist().succeeded());
     store->flushPersistence();
     const auto restored = makeAnsweringStore(AgentReplyRoad::none());
@@ -440,7 +480,19 @@ TEST_F(Streaming, RunBookkeepingRecordsAndReconcilesRuns) {
     ASSERT_NE(it, records.end());
     EXPECT_EQ(it->status, S::failed);
     EXPECT_FALSE(it->syncedAt);
+    EXPECT_EQ(std::ranges::find(records, confirmed, &AgentRunRecord::id)->syncedAt, kReference);
     EXPECT_EQ(std::ranges::find(records, id, &AgentRunRecord::id)->status, S::completed);
+
+    // Concluding a run nobody holds still wakes the observers of runs; counting output for it,
+    // or counting nothing, changes nothing.
+    int wakes = 0;
+    auto token = restored->observe(
+        {WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuns)}, [&] { ++wakes; });
+    restored->noteRunActivityOutput(Uuid::random(), 5);
+    EXPECT_EQ(wakes, 0);
+    restored->concludeRunActivity(Uuid::random(), O::cancelled);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(restored->lastConcludedAgentRuns().empty());
 
     // Outside tenant work nothing is recorded.
     restored->tearDownTenantWork();

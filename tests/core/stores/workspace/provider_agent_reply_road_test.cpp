@@ -31,6 +31,10 @@ class ChunkedReplyProvider final : public AgentReplyProviding {
         std::lock_guard lock(mutex_);
         return history_;
     }
+    std::string system() {
+        std::lock_guard lock(mutex_);
+        return system_;
+    }
 
   private:
     std::mutex mutex_;
@@ -90,13 +94,22 @@ TEST_F(ProviderRoad, APlainReplyProviderStreamsItsChunksAfterTheChannelHistory) 
     const auto road = ProviderAgentReplyRoad::over(plain);
     ASSERT_TRUE(road->hasModelProvider());
     const auto store = makeAnsweringStore(road);
+    // Twelve messages in all reach the provider, the answered one last; a blank one in the
+    // window is skipped, not replaced by an older one.
+    for (int i = 0; i < 12; ++i)
+        store->insertMessage(message(pod(), i == 5 ? " \n" : "note " + std::to_string(i), i));
     store->sendMessage("Draft the plan");
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_EQ(store->messages(pod()).back().text, "On it.");
     const auto history = plain->history();
-    ASSERT_FALSE(history.empty());
+    ASSERT_EQ(history.size(), 11u);
+    EXPECT_EQ(history.front().content, "note 1");
     EXPECT_EQ(history.back().content, "Draft the plan");
     EXPECT_EQ(history.back().role, "user");
+    const auto agentName = store->messages(pod()).back().author->name;
+    EXPECT_EQ(plain->system(), "You are " + agentName +
+                                   ", an AI agent inside a Velnor workspace channel. Be concise, "
+                                   "concrete, and helpful. Reply in plain text or light markdown.");
 
     EXPECT_FALSE(ProviderAgentReplyRoad::over(nullptr)->hasModelProvider());
 }

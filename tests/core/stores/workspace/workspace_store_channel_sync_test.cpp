@@ -222,6 +222,20 @@ TEST_F(ChannelSyncFixture, PassCreatesTheChannelMergesRowsAndMovesTheCursorPastB
     EXPECT_EQ(store->messages(channel).size(), 2u);
 }
 
+// A read that fills its page may have left rows behind: exactly a page is partial, one row
+// less is the whole channel.
+TEST_F(ChannelSyncFixture, AReadOfAFullPageIsPartialAndOneRowLessIsVerified) {
+    backend->pages = {pageOf({remote(channel, 1, 1)}, /*skipped=*/198),
+                      pageOf({remote(channel, 400, 2)}, /*skipped=*/199)};
+    start();
+    waitForFetches(1);
+    EXPECT_EQ(projection().kind, P::verifiedPopulated);
+    waitForScheduled(1);
+    executor.advance(5s);
+    ASSERT_TRUE(executor.runUntil([&] { return projection().kind == P::partial; }));
+    EXPECT_EQ(fetchCount(), 2u);
+}
+
 TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesItStale) {
     start();
     waitForFetches(1);

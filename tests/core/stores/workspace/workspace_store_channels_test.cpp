@@ -359,6 +359,27 @@ TEST_F(ChannelsFixture, SpaceNamesAreUniqueIgnoringCase) {
     EXPECT_EQ(store->toastMessage(), "Switched to space Main space");
 }
 
+// A switch shows the new space's home channel in the channel tab, with no page left over it.
+TEST_F(ChannelsFixture, SwitchingASpaceShowsItsHomeChannelAndClosesThePagesOverIt) {
+    makeProduction({channel("lobby")});
+    const auto space = store->createSpace("Design");
+    const auto general = store->selectedChannelID();
+    ASSERT_TRUE(general);
+    store->switchToSpace(WorkspaceSpace::defaultID(), false);
+    store->selectTab(WorkspaceTab::calendar);
+    for (auto overlay : {WorkspaceOverlay::people, WorkspaceOverlay::marketplace,
+                         WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery})
+        store->setOverlayPresented(overlay, true);
+
+    store->switchToSpace(space.id, false);
+    EXPECT_EQ(store->state().activeSpaceID, space.id);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
+    EXPECT_EQ(store->selectedChannelID(), general);
+    for (auto overlay : {WorkspaceOverlay::people, WorkspaceOverlay::marketplace,
+                         WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery})
+        EXPECT_FALSE(store->isOverlayPresented(overlay)) << static_cast<int>(overlay);
+}
+
 TEST_F(ChannelsFixture, HomeChannelPrefersTheSeededPodAndSkipsArchivedAndHidden) {
     store = makeStore();
     EXPECT_EQ(store->homeChannelID(WorkspaceSpace::defaultID()),

@@ -184,6 +184,45 @@ TEST_F(Lifecycle, TheLocalWorkspaceKeepsEveryMessageAcrossARestart) {
     std::filesystem::remove_all(folder);
 }
 
+// Settings that only travel with the user state are saved by queueing it, also in the local
+// workspace that never connects to a backend.
+TEST_F(Lifecycle, TheLocalWorkspaceKeepsSettingsOnlyChangesAcrossARestart) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("velnor-local-settings-" + Uuid::random().compactHex(false));
+    const auto open = [&] {
+        return LocalWorkspaceStore::create(
+            {std::make_shared<JsonFileUserDefaults>(folder, "app.velnor.workspace"), nullptr,
+             executor, dates, qaPolicy(), WorkspaceSurface::workspace});
+    };
+    Uuid spaceID;
+    {
+        const auto store = open();
+        store->setMotionEasing(MotionEasing::snappy);
+        EXPECT_TRUE(store->state().hasUnsavedChanges);
+        store->savePersonalization("Ada", "Be brief.");
+        spaceID = store->createSpace("Research").id;
+        store->flushPersistence();
+        executor.runUntilIdle();
+        EXPECT_FALSE(store->state().hasUnsavedChanges);
+    }
+    {
+        const auto store = open();
+        EXPECT_EQ(store->state().motionEasing, MotionEasing::snappy);
+        EXPECT_EQ(store->state().personalizationNickname, "Ada");
+        EXPECT_EQ(store->state().personalizationInstructions, "Be brief.");
+        const auto spaces = store->orderedSpaces();
+        ASSERT_TRUE(std::ranges::any_of(spaces, [&](const WorkspaceSpace& s) {
+            return s.id == spaceID && s.name == "Research";
+        }));
+        EXPECT_TRUE(std::ranges::any_of(store->channels(), [&](const WorkspaceChannel& c) {
+            return c.spaceID == spaceID && c.name == "general";
+        }));
+        // The queued state waits for a first connection instead of being lost.
+        EXPECT_TRUE(store->state().pendingUserStateSync.has_value());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A mounted workspace's store over its sealed cache: the writer thread seals and writes, and the
 // next mount's store opens what it wrote.
 TEST_F(Lifecycle, AMountedStoreKeepsItsMessagesInTheSealedCacheAcrossMounts) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "core/agents/first_party_agent_catalog.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -120,6 +122,77 @@ TEST_F(PassportResolution, AResolvedMemberOpensItsPassportAndClosingClearsTheRes
     EXPECT_EQ(store->presentedPassportAgent(), std::nullopt);
     EXPECT_EQ(store->presentedPassportResolution(), std::nullopt);
     EXPECT_EQ(store->presentedAgentProfileResolution()->installationID, id);
+}
+
+// A road that answers at once and remembers whom it was asked to answer as.
+struct RecordingRoad final : AgentReplyRoad {
+    std::mutex mutex;
+    std::optional<Uuid> responder;
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                 std::stop_token) override {
+        {
+            std::lock_guard lock(mutex);
+            responder = request.responder.id;
+        }
+        writer.append("Hello.");
+    }
+};
+
+// A direct conversation with an installed agent is answered by the member behind that
+// installation, not by the coordinator every other channel falls back to; an installation the
+// snapshot does not hold leaves the conversation without an answer.
+TEST_F(PassportResolution, ADirectConversationWithAnInstalledAgentIsAnsweredByThatAgent) {
+    const auto& specialist = FirstPartyAgentCatalog::all().at(1);
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "not in the snapshot");
+        auto road = std::make_shared<RecordingRoad>();
+        auto answering = makeAnsweringStore(road);
+        answering->mountTenantPresentation(tenant());
+        auto reader = std::make_shared<OnePageReader>();
+        const auto id = Uuid::random();
+        if (installed)
+            reader->records = {activeRecord(specialist, tenant().workspaceID, id)};
+        bool loaded = false;
+        answering->startAgentConversationRuntime(
+            reader, std::make_shared<UnavailableAgentConversationRepository>(), tenant(),
+            [&] { loaded = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return loaded; }));
+        if (std::ranges::find(answering->members(), specialist.legacyRuntimeAgentID,
+                              &WorkspaceMember::id) == answering->members().end()) {
+            WorkspaceMember member;
+            member.id = specialist.legacyRuntimeAgentID;
+            member.name = specialist.displayName;
+            member.isAgent = true;
+            answering->addMembers({member});
+        }
+
+        WorkspaceChannel direct(Uuid::random(), specialist.displayName,
+                                WorkspaceChannel::Kind::directMessage, kReference, kReference, 0, 2,
+                                false);
+        WorkspaceChannel::IdentityRecord identity;
+        identity.agentInstallationID = id;
+        identity.sourceRawValue = "agentInstallation";
+        identity.verifiedAt = kReference;
+        direct.identity = identity;
+        answering->installSpace({Uuid::random(), "Direct", std::nullopt, kReference}, {direct}, {});
+        answering->openChannel(direct.id);
+        ASSERT_TRUE(answering->sendMessage("Can you look at this?"));
+        if (!installed) {
+            EXPECT_FALSE(answering->isReplyPending(direct.id));
+            EXPECT_TRUE(answering->agentRuntimeState().availabilityReason().has_value());
+            continue;
+        }
+        ASSERT_TRUE(executor.runUntil([&] { return !answering->isReplyPending(direct.id); }));
+        {
+            std::lock_guard lock(road->mutex);
+            EXPECT_EQ(road->responder, specialist.legacyRuntimeAgentID);
+        }
+        const auto& answer = answering->messages(direct.id).back();
+        EXPECT_EQ(answer.text, "Hello.");
+        ASSERT_TRUE(answer.author);
+        EXPECT_EQ(answer.author->id, specialist.legacyRuntimeAgentID);
+    }
 }
 
 }  // namespace

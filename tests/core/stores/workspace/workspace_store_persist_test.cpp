@@ -189,8 +189,15 @@ TEST_F(Persist, ADurableQueuedPushIsTheOneWritten) {
 }
 
 TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
+    // A record whose queue could not be trusted: the user state's local failure stands.
+    PersistedWorkspaceState record;
+    record.driveDisplayPath = "Google Drive";
+    record.lastUserStateSyncGeneration = 0;
+    repository->saveState(asBytes(encodePersistedWorkspaceState(record)));
     repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
     const auto store = makeStore();
+    ASSERT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    ASSERT_TRUE(store->state().isUserStateQueueBlockedByInvalidMetadata);
     store->persist();
     settle(*store);
     ASSERT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
@@ -199,6 +206,8 @@ TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     EXPECT_FALSE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->state().userStateSyncFailure, std::nullopt);
+    EXPECT_FALSE(store->state().isUserStateQueueBlockedByInvalidMetadata);
 }
 
 // A full disk under the real settings file: the message stays in the store, the failure is

@@ -447,9 +447,10 @@ TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
     const auto answerID = store->activeAgentRuns().begin()->second.messageID;
     EXPECT_TRUE(std::holds_alternative<AgentRunActivity::Waiting>(
         store->activeAgentRuns().begin()->second.phase()));
-    // Waiting shows as run activity: the answer's message holds no text yet (and is not saved).
+    // Waiting shows as run activity: the answer's message holds only the placeholder (and is not
+    // saved).
     EXPECT_EQ(store->messages(pod()).back().id, answerID);
-    EXPECT_TRUE(store->messages(pod()).back().text.empty());
+    EXPECT_EQ(store->messages(pod()).back().text, WorkspaceStore::kReplyPlaceholderText);
 
     driven->feed(DrivenRoad::Text{"Here is "});
     ASSERT_TRUE(executor.runUntil([&] { return !store->messages(pod()).back().text.empty(); }));

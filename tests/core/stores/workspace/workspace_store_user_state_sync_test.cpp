@@ -173,6 +173,52 @@ TEST_F(UserStateSync, AStopDuringAWriteAcknowledgesNothing) {
     EXPECT_EQ(backend->row().state->nickname->value, "Stopped");
 }
 
+// A change made while a write is on its way gets the next generation: the write's answer must
+// not take it out of the queue, and it is sent next.
+TEST_F(UserStateSync, AChangeQueuedDuringAWriteIsSentAfterIt) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    backend->holdWrites(true);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("First", "");
+    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
+    const auto sentGeneration = a->state().pendingUserStateSync->generation;
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    EXPECT_EQ(a->state().pendingUserStateSync->generation, sentGeneration + 1);
+    backend->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(backend->writes(), written + 2);
+    EXPECT_EQ(backend->row().state->nickname->value, "First");
+    EXPECT_EQ(backend->row().state->motionEasing->value, "snappy");
+}
+
+// The backend took the write but the device cannot save that it did: the envelope stays queued
+// as the device still holds it, and the user is told the change is not synced.
+TEST_F(UserStateSync, AFailedSaveOfAnAcknowledgementKeepsTheEnvelope) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    backend->holdWrites(true);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Kept", "");
+    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
+    const auto envelope = *a->state().pendingUserStateSync;
+    // A message no record may hold makes the next save fail before anything is written.
+    ASSERT_TRUE(a->insertMessage(
+        message(WorkspaceChannel::productDeliveryPodID(), std::string(100'001, 'x'), 1)));
+    backend->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence; }));
+    EXPECT_EQ(a->state().pendingUserStateSync, envelope);
+    EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration, envelope.generation);
+    EXPECT_TRUE(a->state().hasUnsyncedUserState);
+    EXPECT_FALSE(a->state().hasUnsavedChanges);
+    EXPECT_EQ(a->state().persistenceFailure, std::nullopt);
+    EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+}
+
 TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
     const auto a = device(repository);
     ASSERT_TRUE(runUntilSettled({a}));
