@@ -327,7 +327,7 @@ bool readWithShape(Vendor vendor, std::string_view payload, std::string& text,
                       : vendor == responses
                           ? providers::readResponsesTextDelta(payload, index, value)
                       : vendor == relay ? providers::readRelayText(payload, value)
-                                        : providers::readChatContentChunk(payload, value);
+                                        : providers::readChatContentChunk(payload, index, value);
     if (read)
         text = FastJson::decoded(value);
     return read;

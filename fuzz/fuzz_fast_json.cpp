@@ -37,13 +37,14 @@ void checkShapes(std::string_view text, FastJson& fast) {
           fast.integer(fast.root(), "output_index") == index &&
           sameText(value, fast.text(fast.root(), "delta"))))
         __builtin_trap();
-    if (readChatContentChunk(text, value)) {
+    if (readChatContentChunk(text, index, value)) {
         const FastJson::Node* choices =
             fast.parse(text) ? fast.member(fast.root(), "choices") : nullptr;
         const FastJson::Node* choice = choices ? fast.child(*choices, 0) : nullptr;
         const FastJson::Node* delta = choice ? fast.member(*choice, "delta") : nullptr;
         if (!delta || fast.childCount(*choices) != 1 || fast.childCount(*delta) != 1 ||
-            fast.member(fast.root(), "usage") || !sameText(value, fast.text(*delta, "content")))
+            fast.member(fast.root(), "usage") || fast.integer(*choice, "index") != index ||
+            !sameText(value, fast.text(*delta, "content")))
             __builtin_trap();
     }
 }

@@ -123,6 +123,18 @@ TEST(OpenAIResponsesStreamParser, FramingSplitsCharactersLinesAndFrames) {
     EXPECT_TRUE(parser.sawTerminalEvent());
 }
 
+// The event-stream format ends a line with LF, CR or CRLF: a vendor that sends CR alone is read
+// as any other.
+TEST(OpenAIResponsesStreamParser, EveryLineEndingIsReadWholeOrCut) {
+    expectEveryLineEndingReads(
+        {"event: response.output_text.delta",
+         R"(data: {"type":"response.output_text.delta","output_index":0,"delta":"Hi"})", "",
+         ": keepalive", "",
+         R"(data: {"type":"response.completed","response":{"usage":{"input_tokens":3,"output_tokens":4}}})",
+         ""},
+        {text("Hi"), usage(3, 4, 7), done()}, [] { return OpenAIResponsesStreamParser(); });
+}
+
 TEST(OpenAIResponsesStreamParser, ToolCallsCompleteOnce) {
     OpenAIResponsesStreamParser parser;
     auto items = feed(

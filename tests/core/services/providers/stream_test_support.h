@@ -49,4 +49,41 @@ inline StreamOutput done() {
 
 using Items = std::vector<StreamOutput>;
 
+// Feeds an event stream, given as its lines, to fresh readers (ingest(bytes) and finish(), both
+// giving items) with each line ending the format allows, whole, cut at every byte, and in runs
+// of one to seven bytes; each way must read `expected`.
+template <typename MakeReader>
+void expectEveryLineEndingReads(const std::vector<std::string>& lines, const Items& expected,
+                                const MakeReader& make) {
+    for (const std::string eol : {"\n", "\r", "\r\n"}) {
+        std::string body;
+        for (const auto& line : lines)
+            body += line + eol;
+        const auto read = [&](const std::vector<std::string>& chunks) {
+            auto reader = make();
+            Items items;
+            for (const auto& chunk : chunks)
+                for (auto& item : reader.ingest(chunk))
+                    items.push_back(std::move(item));
+            for (auto& item : reader.finish())
+                items.push_back(std::move(item));
+            return items;
+        };
+        const auto where = [&](const std::string& how) {
+            std::string shown = eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CRLF";
+            return shown + ", " + how;
+        };
+        EXPECT_EQ(read({body}), expected) << where("whole");
+        for (std::size_t cut = 1; cut < body.size(); ++cut)
+            EXPECT_EQ(read({body.substr(0, cut), body.substr(cut)}), expected)
+                << where("cut at " + std::to_string(cut));
+        for (std::size_t run = 1; run <= 7; ++run) {
+            std::vector<std::string> chunks;
+            for (std::size_t at = 0; at < body.size(); at += run)
+                chunks.push_back(body.substr(at, run));
+            EXPECT_EQ(read(chunks), expected) << where("runs of " + std::to_string(run));
+        }
+    }
+}
+
 }  // namespace velnor

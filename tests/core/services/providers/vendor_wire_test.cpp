@@ -255,6 +255,20 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
     EXPECT_EQ(KimiSupport::contentDelta(
                   R"({"created":1.5,"choices":[{"delta":{"content":"x"},"logprobs":null}]})"),
               "x");
+    // Only choice 0 is the answer, and a refusal is its text.
+    EXPECT_EQ(
+        KimiSupport::contentDelta(
+            R"({"id":"c","object":"chat.completion.chunk","created":1,"model":"m","choices":[{"index":1,"delta":{"content":"other"},"finish_reason":null}]})"),
+        std::nullopt);
+    EXPECT_EQ(KimiSupport::contentDelta(R"({"choices":[{"index":1,"delta":{"content":"other"}}]})"),
+              std::nullopt);
+    EXPECT_EQ(
+        KimiSupport::contentDelta(
+            R"({"choices":[{"index":1,"delta":{"content":"b"}},{"index":0,"delta":{"content":"a"}}]})"),
+        "a");
+    EXPECT_EQ(KimiSupport::contentDelta(
+                  R"({"choices":[{"index":0,"delta":{"content":null,"refusal":"No."}}]})"),
+              "No.");
     EXPECT_EQ(KimiSupport::backoffSeconds(2, std::nullopt), 2.0);
     EXPECT_EQ(KimiSupport::backoffSeconds(1, std::nullopt), 4.0);
     EXPECT_EQ(KimiSupport::backoffSeconds(0, std::nullopt), 8.0);

@@ -39,7 +39,8 @@ bool readResponsesTextDelta(std::string_view payload, std::int64_t& outputIndex,
     return optionalText(shape, R"(,"obfuscation":)") && shape.literal("}") && shape.atEnd();
 }
 
-bool readChatContentChunk(std::string_view payload, FastJson::Node& content) {
+bool readChatContentChunk(std::string_view payload, std::int64_t& choiceIndex,
+                          FastJson::Node& content) {
     FixedShape shape(payload);
     std::int64_t ignored;
     FastJson::Node text;
@@ -48,13 +49,24 @@ bool readChatContentChunk(std::string_view payload, FastJson::Node& content) {
           shape.integer(ignored) && shape.literal(R"(,"model":)") && shape.string(text) &&
           optionalText(shape, R"(,"service_tier":)") &&
           optionalText(shape, R"(,"system_fingerprint":)") &&
-          shape.literal(R"(,"choices":[{"index":)") && shape.integer(ignored) &&
+          shape.literal(R"(,"choices":[{"index":)") && shape.integer(choiceIndex) &&
           shape.literal(R"(,"delta":{"content":)") && shape.string(content) && shape.literal("}")))
         return false;
     shape.literal(R"(,"logprobs":null)");
     return shape.literal(R"(,"finish_reason":null}])") &&
            optionalText(shape, R"(,"system_fingerprint":)") &&
            optionalText(shape, R"(,"obfuscation":)") && shape.literal("}") && shape.atEnd();
+}
+
+const FastJson::Node* firstChatChoice(const FastJson& json, const FastJson::Node& choices) {
+    for (std::size_t i = 0, n = json.childCount(choices); i < n; ++i) {
+        const auto* choice = json.child(choices, i);
+        const auto index =
+            choice->kind == FastJson::Kind::object ? json.integer(*choice, "index") : std::nullopt;
+        if (index.value_or(static_cast<std::int64_t>(i)) == 0)
+            return choice;
+    }
+    return nullptr;
 }
 
 }  // namespace velnor::providers

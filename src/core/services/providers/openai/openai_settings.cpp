@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/platform/http/url.h"
+#include "core/platform/json/fast_json.h"
 #include "core/platform/text/ascii.h"
 #include "core/platform/text/decimal.h"
-#include "core/platform/json/fast_json.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/common/stream_event_shapes.h"
@@ -134,8 +134,9 @@ namespace {
 // Nothing when the fast reader does not handle the payload; the full reader then decides.
 std::optional<std::optional<std::string>> fastContentDelta(std::string_view payload) {
     FastJson::Node shapeContent;
-    if (readChatContentChunk(payload, shapeContent))
-        return shapeContent.raw.empty()
+    std::int64_t choiceIndex = 0;
+    if (readChatContentChunk(payload, choiceIndex, shapeContent))
+        return shapeContent.raw.empty() || choiceIndex != 0
                    ? std::optional<std::string>()
                    : std::optional<std::string>(FastJson::decoded(shapeContent));
     thread_local FastJson fast;
@@ -144,7 +145,6 @@ std::optional<std::optional<std::string>> fastContentDelta(std::string_view payl
     const auto* choices = fast.member(fast.root(), "choices");
     if (!choices || choices->kind != FastJson::Kind::array)
         return std::optional<std::string>();
-    const FastJson::Node* first = nullptr;
     for (std::size_t i = 0, n = fast.childCount(*choices); i < n; ++i) {
         const auto* choice = fast.child(*choices, i);
         const auto* delta =
@@ -155,13 +155,17 @@ std::optional<std::optional<std::string>> fastContentDelta(std::string_view payl
         if (content && content->kind != FastJson::Kind::string &&
             content->kind != FastJson::Kind::null)
             return std::optional<std::string>();
-        if (i == 0)
-            first = delta;
     }
-    const auto* content = first ? fast.text(*first, "content") : nullptr;
-    if (!content || content->raw.empty())
+    const auto* choice = firstChatChoice(fast, *choices);
+    if (!choice)
         return std::optional<std::string>();
-    return std::optional<std::string>(FastJson::decoded(*content));
+    const auto* delta = fast.member(*choice, "delta");
+    std::string text;
+    // A declined request answers with the model's refusal: it is the answer's text.
+    for (const auto* key : {"content", "refusal"})
+        if (const auto* piece = fast.text(*delta, key); piece && !piece->raw.empty())
+            text += FastJson::decoded(*piece);
+    return text.empty() ? std::optional<std::string>() : std::optional<std::string>(text);
 }
 
 }  // namespace
@@ -184,12 +188,17 @@ std::optional<std::string> KimiSupport::contentDelta(std::string_view payload) {
         if (content && !content->is_string() && !content->is_null())
             return std::nullopt;
     }
-    if (choices->empty())
+    const Json* choice = firstChatChoice(*choices);
+    if (!choice)
         return std::nullopt;
-    const auto* content = nonEmptyTextMember(*objectMember(choices->front(), "delta"), "content");
-    if (!content)
+    const Json& delta = *objectMember(*choice, "delta");
+    std::string text;
+    for (const auto* key : {"content", "refusal"})
+        if (const auto* piece = nonEmptyTextMember(delta, key))
+            text += *piece;
+    if (text.empty())
         return std::nullopt;
-    return *content;
+    return text;
 }
 
 double KimiSupport::backoffSeconds(std::int64_t retriesLeft, std::optional<double> retryAfter) {

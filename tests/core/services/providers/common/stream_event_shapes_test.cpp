@@ -41,7 +41,8 @@ TEST(StreamEventShapes, ReadTheVendorFormAndNothingElse) {
     ASSERT_TRUE(readResponsesTextDelta(kResponses, index, text));
     EXPECT_EQ(index, 1);
     EXPECT_EQ(FastJson::decoded(text), "a\xC3\xA9\n");
-    ASSERT_TRUE(readChatContentChunk(kChat, text));
+    ASSERT_TRUE(readChatContentChunk(kChat, index, text));
+    EXPECT_EQ(index, 0);
     EXPECT_EQ(FastJson::decoded(text), "a\xC3\xA9\n");
     ASSERT_TRUE(readRelayText(kRelay, text));
     EXPECT_EQ(FastJson::decoded(text), "a\xC3\xA9\n");
@@ -59,10 +60,10 @@ TEST(StreamEventShapes, ReadTheVendorFormAndNothingElse) {
     for (const auto& payload : refused)
         EXPECT_FALSE(readAnthropicTextDelta(payload, index, text)) << payload;
     EXPECT_FALSE(readResponsesTextDelta(spaced(kResponses), index, text));
-    EXPECT_FALSE(readChatContentChunk(spaced(kChat), text));
+    EXPECT_FALSE(readChatContentChunk(spaced(kChat), index, text));
     EXPECT_FALSE(readChatContentChunk(
         R"({"id":"c","object":"chat.completion.chunk","created":1,"model":"m","choices":[{"index":0,"delta":{"content":"a"},"finish_reason":null},{"index":1,"delta":{"content":"b"},"finish_reason":null}]})",
-        text));
+        index, text));
     EXPECT_FALSE(readRelayText(R"({"type":"text","text":"a","text":"b"})", text));
 }
 

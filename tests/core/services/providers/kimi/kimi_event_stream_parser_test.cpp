@@ -41,6 +41,38 @@ TEST(KimiEventStreamParser, EventsInOrderAndToolCallsAtTheEnd) {
                           AgentEventFinished{"tool_calls"}}));
 }
 
+// A stream of two choices sends each one's pieces under its index: the answer is choice 0's
+// alone, in the vendor's exact layout and in any other. A model that declines answers with its
+// refusal, which is the answer's text.
+TEST(KimiEventStreamParser, OnlyTheFirstChoiceIsReadAndARefusalIsTheAnswer) {
+    const auto chunk = [](int index, const std::string& delta, const std::string& finish) {
+        return R"(data: {"id":"chatcmpl-1","object":"chat.completion.chunk","created":1,)"
+               R"("model":"m","choices":[{"index":)" +
+               std::to_string(index) + R"(,"delta":)" + delta + R"(,"finish_reason":)" + finish +
+               "}]}";
+    };
+    auto events = run({
+        chunk(0, R"({"content":"Wor"})", "null"),
+        chunk(1, R"({"content":"Other"})", "null"),
+        R"(data: {"choices":[{"index":1,"delta":{"content":" words"}}]})",
+        R"(data: {"choices":[{"index":0,"delta":{"content":"ds"}}]})",
+        chunk(1, "{}", R"("length")"),
+        chunk(0, "{}", R"("stop")"),
+        "data: [DONE]",
+    });
+    EXPECT_EQ(events, (std::vector<AgentEvent>{AgentEventText{"Wor"}, AgentEventText{"ds"},
+                                               AgentEventFinished{"stop"}}));
+
+    const std::string declined = "I can't help with that.";
+    for (const auto& line :
+         {chunk(0, R"({"content":null,"refusal":")" + declined + R"("})", "null"),
+          R"(data: {"choices":[{"delta":{"refusal":")" + declined + R"("}}]})"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run({line, "data: [DONE]"}),
+                  (std::vector<AgentEvent>{AgentEventText{declined}, AgentEventFinished{"stop"}}));
+    }
+}
+
 TEST(KimiEventStreamParser, EndWithoutDoneStillFinishesWithStop) {
     auto events = run({R"(data: {"choices":[{"delta":{"content":"x"}}]})"});
     EXPECT_EQ(events, (std::vector<AgentEvent>{AgentEventText{"x"}, AgentEventFinished{"stop"}}));

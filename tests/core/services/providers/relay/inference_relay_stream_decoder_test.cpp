@@ -22,6 +22,13 @@ TEST(InferenceRelayStreamDecoder, ItemsArriveOnlyWithTheirBlankLine) {
     EXPECT_EQ(decoder.ingest("\r\n"), (Items{text("Hi")}));
 }
 
+TEST(InferenceRelayStreamDecoder, EveryLineEndingIsReadWholeOrCut) {
+    expectEveryLineEndingReads(
+        {R"(data: {"type":"text","text":"Hi"})", "", ": ping", "", "event: usage",
+         R"(data: {"promptTokens":1,"completionTokens":2})", "", "data: [DONE]", ""},
+        {text("Hi"), usage(1, 2, 3), done()}, [] { return InferenceRelayStreamDecoder(); });
+}
+
 TEST(InferenceRelayStreamDecoder, FramesTable) {
     struct Case {
         const char* name;
