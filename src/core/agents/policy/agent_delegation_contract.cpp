@@ -160,10 +160,11 @@ AgentChildAuthorization AgentDelegationGuard::authorize(const AgentDelegationReq
     if (depthLimit < r.depth)
         throw AgentDelegationRefusal::depthLimitReached(r.depth, depthLimit);
     // A token of another task says nothing about this one, whatever its version: only the
-    // parent task's own token can show that it has not been cancelled.
+    // parent task's own token can show that it has not been cancelled. The refusal names the
+    // token's task, as every cancellation refusal does.
     if (r.cancellationToken.taskID != r.parentTaskID ||
         r.cancellationToken.version < r.currentCancellationVersion)
-        throw AgentDelegationRefusal::cancelled(r.parentTaskID);
+        throw AgentDelegationRefusal::cancelled(r.cancellationToken.taskID);
     if (!r.parent.mayDelegate(r.child))
         throw AgentDelegationRefusal::outsideDelegationBoundary(r.parent.canonicalDisplayName,
                                                                 r.child.canonicalDisplayName);
@@ -178,14 +179,15 @@ AgentChildAuthorization AgentDelegationGuard::authorize(const AgentDelegationReq
         throw AgentDelegationRefusal::outsideDelegationBoundary(r.parent.canonicalDisplayName,
                                                                 r.child.canonicalDisplayName);
 
-    // The child holds only the parent's approvals for actions its own role needs approved.
-    const std::set<std::string> childApprovalActions(r.child.actionsRequiringApproval.begin(),
-                                                     r.child.actionsRequiringApproval.end());
-    std::set<std::string> approvalFilter;
-    std::set_intersection(childApprovalActions.begin(), childApprovalActions.end(),
-                          r.parentAuthority.recordedApprovals.begin(),
-                          r.parentAuthority.recordedApprovals.end(),
-                          std::inserter(approvalFilter, approvalFilter.end()));
+    // The approvals the child's role needs, together with every approval the parent recorded,
+    // within the parent's: the child keeps all of the parent's recorded approvals.
+    std::set<std::string> approvalFilter(r.child.actionsRequiringApproval.begin(),
+                                         r.child.actionsRequiringApproval.end());
+    approvalFilter.insert(r.parentAuthority.recordedApprovals.begin(),
+                          r.parentAuthority.recordedApprovals.end());
+    std::erase_if(approvalFilter, [&](const std::string& action) {
+        return !r.parentAuthority.recordedApprovals.contains(action);
+    });
     const std::set<std::string> requested(r.child.requestedCapabilities.begin(),
                                           r.child.requestedCapabilities.end());
     const auto narrowed = r.parentAuthority.narrowed(requested, approvalFilter, std::nullopt);

@@ -49,22 +49,26 @@ TEST(AgentDelegationGuardTest, AuthorizesWithANarrowedAuthorityAndClampedBudget)
     EXPECT_EQ(authorization.parentTaskID, kTask);
     EXPECT_EQ(authorization.childAgentID, uuid(21));
     EXPECT_EQ(authorization.depth, 3);
-    // A requested capability the parent lacks is dropped without a refusal; only the approvals
-    // of actions the child's role needs approved come along.
-    EXPECT_EQ(authorization.authority,
-              (AgentCapabilityAuthority{
-                  kWorkspace, {"email.send", "search.web"}, {"email.send"}, at(100)}));
+    // A requested capability the parent lacks is dropped without a refusal; the parent's
+    // recorded approvals all come along.
+    EXPECT_EQ(
+        authorization.authority,
+        (AgentCapabilityAuthority{
+            kWorkspace, {"email.send", "search.web"}, {"drive.read", "email.send"}, at(100)}));
     EXPECT_EQ(authorization.budget, (AgentRunBudgetRemaining{5000, 3, 60}));
     EXPECT_EQ(authorization.constraints, d.userConstraints);
     EXPECT_EQ(authorization.cancellationToken, d.token);
 }
 
-TEST(AgentDelegationGuardTest, AChildGetsNoApprovalsUnrelatedToItsRole) {
+// Approvals are the parent's record of what the user allowed: the child keeps every one, also
+// those its role never asks for, and gains none the parent lacks.
+TEST(AgentDelegationGuardTest, AChildKeepsEveryApprovalItsParentRecorded) {
     Delegation d;
+    const std::set<std::string> parents{"drive.read", "email.send"};
     d.child.actionsRequiringApproval = {};
-    EXPECT_TRUE(d.authorize().authority.recordedApprovals.empty());
+    EXPECT_EQ(d.authorize().authority.recordedApprovals, parents);
     d.child.actionsRequiringApproval = {"crm.write", "email.send"};  // crm.write was never approved
-    EXPECT_EQ(d.authorize().authority.recordedApprovals, (std::set<std::string>{"email.send"}));
+    EXPECT_EQ(d.authorize().authority.recordedApprovals, parents);
 }
 
 TEST(AgentDelegationGuardTest, ChecksInOrderTheFirstFailureDecides) {
@@ -169,7 +173,7 @@ TEST(AgentDelegationGuardTest, ATokenOfAnotherTaskNeverShowsThisTaskUncancelled)
     try {
         d.authorize();
     } catch (const Refusal& refusal) {
-        EXPECT_EQ(refusal, Refusal::cancelled(kTask));
+        EXPECT_EQ(refusal, Refusal::cancelled(uuid(77)));  // the token's own task
     }
     d.currentVersion = 0;  // even an uncancelled task refuses a foreign token
     EXPECT_THROW(d.authorize(), Refusal);
