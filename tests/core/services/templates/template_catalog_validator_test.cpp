@@ -1909,6 +1909,11 @@ const std::map<std::string, std::vector<std::pair<std::string, int>>>& trees() {
           {"hire-intake", 141},
           {"hire-review", 162},
           {"hire-coordination", 143}}},
+        {"sales",
+         {{"sales-hq", 200},
+          {"sales-pipeline", 173},
+          {"sales-deal-desk", 142},
+          {"sales-handoffs", 103}}},
     };
     return table;
 }
@@ -1968,6 +1973,130 @@ std::vector<TemplateFile> templateFiles() {
     return files;
 }
 
+// The writer's sources of each template (scripts/template_sources) hold, as the descriptions
+// state them, its channel tree and every row's speaker, worked-for label, role and reactions, and
+// the exact rows (events with the agents they seed, packets with their lines, tables, cards,
+// tasks, authorizations). Each file must say exactly that.
+fs::path templateSources() {
+    return fs::path(VELNOR_RESOURCES_DIR).parent_path() / "scripts" / "template_sources";
+}
+
+// "{f:ROLE}" and "{n:KEY}" of the sources are the file's "{first:ROLE}" and "{name:KEY}".
+json expanded(const json& value) {
+    if (value.is_string()) {
+        static const std::regex first(R"(\{f:([^}]+)\})"), name(R"(\{n:([^}]+)\})");
+        auto text = std::regex_replace(value.get<std::string>(), first, "{first:$1}");
+        return std::regex_replace(text, name, "{name:$1}");
+    }
+    if (value.is_array()) {
+        json out = json::array();
+        for (const auto& element : value)
+            out.push_back(expanded(element));
+        return out;
+    }
+    if (value.is_object()) {
+        json out = json::object();
+        for (const auto& [key, element] : value.items())
+            out[key] = expanded(element);
+        return out;
+    }
+    return value;
+}
+
+// A speaker label of the sources as the file names the speaker: an agent label, the scene's own
+// agent, a quoted agent name, or else a member of the cast.
+std::pair<std::string, std::string> speakerOf(const std::string& label, const json& node) {
+    static const std::map<std::string, std::string> agentLabels{
+        {"Coordinator", "{coordinator}"},
+        {"GTM", "GTM"},
+        {"SEO agent", "SEO & Content Agent"},
+        {"Design agent", "Design"},
+        {"Performance agent", "Performance Marketing Agent"},
+        {"Influencer agent", "Influencer Partnerships Agent"},
+        {"Web agent", "Web"},
+    };
+    if (const auto it = agentLabels.find(label); it != agentLabels.end())
+        return {"agent", it->second};
+    if ((label == "Agent" || label == "agent") && node.contains("agent"))
+        return {"agent", node["agent"]};
+    if (label.size() >= 2 && label.front() == '"' && label.back() == '"')
+        return {"agent", label.substr(1, label.size() - 2)};
+    return {"person", "{cast:" + label + "}"};
+}
+
+void expectTreeAsSources(const json& fileNode, const json& sourceNode) {
+    SCOPED_TRACE(sourceNode["id"].get<std::string>());
+    EXPECT_EQ(fileNode["id"], sourceNode["id"]);
+    EXPECT_EQ(fileNode["name"], sourceNode["name"]);
+    EXPECT_EQ(fileNode["kind"], sourceNode["kind"]);
+    EXPECT_EQ(fileNode.value("chatTitle", json()), sourceNode.value("chatTitle", json()));
+    const auto children = sourceNode.value("children", json::array());
+    const auto fileChildren = fileNode.value("children", json::array());
+    ASSERT_EQ(fileChildren.size(), children.size());
+    for (std::size_t i = 0; i < children.size(); ++i)
+        expectTreeAsSources(fileChildren[i], children[i]);
+}
+
+void expectRowsAsSources(const fs::path& sources, const json& fileNode, const json& sourceNode) {
+    if (sourceNode.contains("children"))
+        for (std::size_t i = 0; i < sourceNode["children"].size(); ++i)
+            expectRowsAsSources(sources, fileNode["children"][i], sourceNode["children"][i]);
+    if (!sourceNode.contains("scene"))
+        return;
+    const std::string scene = sourceNode["scene"];
+    SCOPED_TRACE(scene);
+    const auto skeleton = readJson(sources / (scene + ".skeleton.json"));
+    const auto extraPath = sources / (scene + ".extra.json");
+    const auto extra = fs::exists(extraPath) ? readJson(extraPath) : json::object();
+    const auto part = [&](const char* name) { return extra.value(name, json::object()); };
+    const auto fixed = part("fixed"), worked = part("worked"), roles = part("roles"),
+               reactions = part("reactions"), speakers = part("speakers");
+    const auto& rows = fileNode["rows"];
+    ASSERT_EQ(rows.size(), skeleton.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const auto& source = skeleton[i];
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", source["n"].get<int>());
+        const std::string key = source.value("key", std::string(number));
+        SCOPED_TRACE(source["id"].get<std::string>());
+        EXPECT_EQ(row["id"], source["id"]);
+        EXPECT_EQ(row["day"], source["day"]);
+        EXPECT_EQ(row["at"], source["at"]);
+        if (fixed.contains(key)) {
+            for (const auto& [field, value] : fixed[key].items())
+                EXPECT_EQ(row.value(field, json()), expanded(value)) << field;
+        } else {
+            const auto [builder, speaker] = speakerOf(
+                speakers.value(key, source.value("speaker", std::string("?"))), sourceNode);
+            EXPECT_EQ(row["builder"], builder);
+            EXPECT_EQ(row.value("speaker", json()), speaker);
+            EXPECT_EQ(row.value("role", json()), roles.value(key, json()));
+        }
+        // A fixed row may carry its own label and reactions, compared above.
+        const auto ownField = [&](const char* field) {
+            return fixed.contains(key) && fixed[key].contains(field);
+        };
+        if (!ownField("worked")) {
+            EXPECT_EQ(row.value("worked", json()),
+                      worked.value(key, source.value("worked", json())));
+        }
+        if (ownField("reactions"))
+            continue;
+        json expectedReactions;
+        if (reactions.contains(key)) {
+            for (const auto& reaction : reactions[key]) {
+                std::string names;
+                for (const auto& who : reaction[1])
+                    names +=
+                        (names.empty() ? "" : ", ") + ("{first:" + who.get<std::string>() + "}");
+                expectedReactions.push_back({{"emoji", reaction[0]}, {"names", names}});
+            }
+        }
+        EXPECT_EQ(row.value("reactions", json()), expectedReactions);
+    }
+}
+
 TEST(TemplateCatalogValidatorTest, EveryTemplateFileHoldsWhatItsScenesState) {
     const auto symbolText = [] {
         std::ifstream in(resources() / "symbols" / "symbol_table.tsv");
@@ -2005,6 +2134,15 @@ TEST(TemplateCatalogValidatorTest, EveryTemplateFileHoldsWhatItsScenesState) {
                 const auto rows = (*nodes[i])["rows"].size();
                 EXPECT_EQ(rows, static_cast<std::size_t>(count)) << id;
             }
+        }
+
+        // The tree and every row as the sources give them.
+        const auto sources = templateSources() / file.id;
+        const auto sourceTree = readJson(sources / "tree.json");
+        ASSERT_EQ(raw["channels"].size(), sourceTree.size());
+        for (std::size_t i = 0; i < sourceTree.size(); ++i) {
+            expectTreeAsSources(raw["channels"][i], sourceTree[i]);
+            expectRowsAsSources(sources, raw["channels"][i], sourceTree[i]);
         }
 
         // A script in story order may go back in time within a day; its days never rise.
