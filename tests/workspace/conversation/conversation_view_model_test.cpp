@@ -258,7 +258,7 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
     const auto lastText = [&] { return model->at(model->rowCount() - 1).text; };
 
     driven->feed("Here is ");
-    ASSERT_TRUE(executor.runUntil([&] { return !lastText().isEmpty(); }));
+    ASSERT_TRUE(executor.runUntil([&] { return lastText() == QStringLiteral("Here is "); }));
     driven->feed("the plan.");
     ASSERT_TRUE(
         executor.runUntil([&] { return lastText() == QStringLiteral("Here is the plan."); }));

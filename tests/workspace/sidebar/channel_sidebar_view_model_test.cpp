@@ -20,6 +20,8 @@ struct SidebarFixture : WorkspaceStoreFixture {
     Timestamp now;
 
     void make(std::vector<WorkspaceChannel> channels) {
+        // Each store starts from an empty device: the last one saved its channels.
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
         store = makeStore(EnvironmentPolicy::productionLike());
         store->installSpace({Uuid::random(), "Scratch", std::nullopt, kReference},
                             std::move(channels), {});
