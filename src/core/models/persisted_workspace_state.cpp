@@ -7,6 +7,7 @@
 
 #include "core/models/seeded_channel_ids.h"
 #include "core/platform/json/json_document.h"
+#include "core/platform/json/json_value_conversion.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -83,35 +84,6 @@ Json encodeEnvelope(const PersistedUserStateSyncEnvelope& envelope) {
 
 // ---- decoding ----------------------------------------------------------------------------------
 
-// Records that only have a document form are decoded through one, built from the flat value.
-Json toDocument(const JsonValue& v) {
-    switch (v.type()) {
-        case JsonValue::Type::null:
-            return nullptr;
-        case JsonValue::Type::boolean:
-            return v.boolValue();
-        case JsonValue::Type::integer:
-            return v.integerValue();
-        case JsonValue::Type::floating:
-            return v.numberValue();
-        case JsonValue::Type::string:
-            return std::string(v.stringValue());
-        case JsonValue::Type::array: {
-            Json array = Json::array();
-            for (const JsonValue element : v)
-                array.push_back(toDocument(element));
-            return array;
-        }
-        case JsonValue::Type::object: {
-            Json object = Json::object();
-            for (const JsonValue member : v)
-                object[std::string(member.memberKey())] = toDocument(member);
-            return object;
-        }
-    }
-    return nullptr;
-}
-
 std::optional<JsonValue> present(const JsonValue& root, std::string_view key) {
     auto found = root.find(key);
     if (!found || found->isNull())
@@ -127,7 +99,7 @@ std::vector<Json> objectList(const JsonValue& v, std::string_view key) {
     for (const JsonValue element : v) {
         if (!element.isObject())
             throw DecodingError(std::string(key) + ": expected objects");
-        list.push_back(toDocument(element));
+        list.push_back(toNlohmannJson(element));
     }
     return list;
 }
@@ -151,7 +123,7 @@ PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
     const JsonValue state = requiredValue(v, "state");
     if (!state.isObject())
         throw DecodingError("state: expected an object");
-    envelope.state = toDocument(state);
+    envelope.state = toNlohmannJson(state);
     return envelope;
 }
 
@@ -288,7 +260,7 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
     if (auto ledger = present(root, "agentUsageLedger")) {
         if (!ledger->isObject())
             throw DecodingError("agentUsageLedger: expected an object");
-        s.agentUsageLedger = toDocument(*ledger);
+        s.agentUsageLedger = toNlohmannJson(*ledger);
     }
     s.purchasedCredits = optional<double>(root, "purchasedCredits");
     if (auto generation = present(root, "lastUserStateSyncGeneration"))

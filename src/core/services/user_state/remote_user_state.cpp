@@ -5,6 +5,7 @@
 #include <simdjson.h>
 
 #include "core/models/model_json.h"
+#include "core/platform/json/json_value_conversion.h"
 #include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor {
@@ -65,38 +66,6 @@ Value readValue(const Json& entry, std::string_view key) {
     }
 }
 
-// A value of a document as an nlohmann value, for the few records read only from those: the
-// last of duplicate names wins, as when nlohmann reads the text.
-Json asJson(const JsonValue& v) {
-    switch (v.type()) {
-        case JsonValue::Type::null:
-            return nullptr;
-        case JsonValue::Type::boolean:
-            return v.boolValue();
-        case JsonValue::Type::integer: {
-            const auto i = v.integerValue();
-            return i >= 0 ? Json(static_cast<std::uint64_t>(i)) : Json(i);
-        }
-        case JsonValue::Type::floating:
-            return v.numberValue();
-        case JsonValue::Type::string:
-            return std::string(v.stringValue());
-        case JsonValue::Type::array: {
-            Json array = Json::array();
-            for (const JsonValue element : v)
-                array.push_back(asJson(element));
-            return array;
-        }
-        case JsonValue::Type::object: {
-            Json object = Json::object();
-            for (const JsonValue member : v)
-                object[std::string(member.memberKey())] = asJson(member);
-            return object;
-        }
-    }
-    return nullptr;
-}
-
 template <typename Value>
 Value readValue(const JsonValue& entry, std::string_view key) {
     requireObject(entry, key);
@@ -113,7 +82,7 @@ Value readValue(const JsonValue& entry, std::string_view key) {
         // Events and the ledger have no reader of their own over a document: they are small.
         if constexpr (std::is_same_v<Value, std::vector<WorkspaceEvent>> ||
                       std::is_same_v<Value, AgentUsageLedger>)
-            return json_detail::convert<Value>(asJson(*value), key);
+            return json_detail::convert<Value>(toNlohmannJson(*value), key);
         else
             return json_detail::convert<Value>(*value, key);
     }

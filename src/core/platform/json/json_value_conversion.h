@@ -1,0 +1,15 @@
+#pragma once
+
+// A value of a strict document (simdjson) as an nlohmann value, for records that are decoded only
+// through nlohmann. Numbers come out as nlohmann would read the same text: a non-negative
+// integer unsigned, a negative one signed, an integer beyond 64 bits and any fraction or exponent
+// a double. Of duplicate member names the last wins, as when nlohmann reads the text.
+
+#include "core/platform/json/json_document.h"
+#include "core/platform/json/json_support.h"
+
+namespace velnor {
+
+Json toNlohmannJson(const JsonValue& value);
+
+}  // namespace velnor
