@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/task.h"
 #include "core/stores/store_support.h"
@@ -48,6 +50,7 @@ std::optional<TeamAccessOutcome<T>> capture(Work& work, const std::stop_token& s
     } catch (const InviteError& error) {
         outcome.error = error;
     } catch (...) {
+        log::warning("team-access", "team access request failed: {}", describeCurrentException());
         outcome.error = InviteError(InviteError::Code::unknown);
     }
     if (stop.stop_requested())

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
 
 namespace velnor {
@@ -115,6 +116,7 @@ void ClientVersionAdmissionStore::recheck() {
             outcome.value = error.kind();
         } catch (...) {
             // Anything that is not a policy error means no policy was obtained.
+            log::warning("admission", "version policy not fetched: {}", describeCurrentException());
             outcome.value = Code::unavailable;
         }
         if (stop.stop_requested())

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "core/foundation/error.h"
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/concurrency/task.h"
 #include "core/stores/store_support.h"
@@ -40,6 +42,7 @@ std::optional<Outcome<T>> capture(Work& work, const std::stop_token& stop) {
     } catch (const WorkspaceAccessError& error) {
         outcome.accessError = error;
     } catch (...) {
+        log::warning("session", "workspace access failed: {}", describeCurrentException());
     }
     if (stop.stop_requested())
         return std::nullopt;

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/platform/text/text.h"
 #include "core/services/providers/common/fallback_error.h"
 #include "core/services/providers/common/secret_redaction.h"
@@ -86,7 +88,8 @@ std::string AgentRunTexts::redactedRunDiagnostic(const std::exception_ptr& error
         // produced by joining pieces.
         diagnostic = SecretRedactor::shared().redact(redactedDescription(error));
     } catch (...) {
-        // A text the redactor cannot search is never shown.
+        // A text the redactor cannot search is never shown, nor logged: only what failed.
+        log::warning("workspace", "run diagnostic withheld: {}", describeCurrentException());
         return std::string(kRedacted);
     }
     return cut(std::move(diagnostic));
@@ -96,6 +99,7 @@ std::string AgentRunTexts::cleaned(std::string_view text) {
     try {
         return cut(redactingSecrets(text));
     } catch (...) {
+        log::warning("workspace", "run text withheld: {}", describeCurrentException());
         return std::string(kRedacted);
     }
 }

@@ -1,6 +1,8 @@
 // Installing every published agent from the agent directory, and reloading the installations of
 // the mounted workspace afterwards so the directory, passports and direct messages see them.
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/mounted_agent_installation_directory.h"
 #include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -38,6 +40,7 @@ void WorkspaceStore::installAllPublishedAgents(
         } catch (const AgentBulkInstallError& e) {
             outcome = Outcome::unavailable(e.kind());
         } catch (...) {
+            log::warning("workspace", "agent install failed: {}", describeCurrentException());
             outcome = Outcome::unavailable(E::temporarilyUnavailable);
         }
         hop->post([weak, epoch, outcome = std::move(*outcome), done = std::move(done)] {
@@ -88,6 +91,8 @@ void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void(
                                                     tenant.workspaceID, stop);
             } catch (...) {
                 // The previous snapshot and seam stay.
+                log::warning("workspace", "agent installations not read: {}",
+                             describeCurrentException());
             }
             hop->post([weak, listing = std::move(listing), tenant, epoch, gate,
                        done = std::move(done)]() mutable {

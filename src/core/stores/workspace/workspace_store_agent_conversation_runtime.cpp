@@ -3,6 +3,8 @@
 // the seam the profile card and passport open conversations through. Every step that waits checks
 // afterwards that the mount it started for is still the live one, and drops its result otherwise.
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/mounted_agent_installation_directory.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -92,6 +94,8 @@ void WorkspaceStore::startAgentConversationRuntime(
                 listing = readAllAgentInstallations(*reader, tenant.workspaceID, stop);
             } catch (...) {
                 // No runtime: the earlier one is already stopped.
+                log::warning("workspace", "agent installations not read: {}",
+                             describeCurrentException());
             }
             hop->post([weak, listing = std::move(listing), repository = std::move(repository),
                        tenant, epoch, gate, done = std::move(done)]() mutable {

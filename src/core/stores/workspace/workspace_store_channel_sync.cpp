@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -76,6 +78,7 @@ ChannelMessageProjectionState failureState(const std::exception_ptr& error, Time
                 break;
         }
     } catch (...) {
+        log::warning("workspace", "conversation not loaded: {}", describeCurrentException());
     }
     return ChannelMessageProjectionState::failed(
         projectionError("message_projection_failed", "This conversation could not be loaded."),
@@ -322,6 +325,7 @@ class ChannelMessageSyncWork {
             if (stop.stop_requested())
                 throw;
         } catch (...) {
+            log::warning("workspace", "channel not ensured: {}", describeCurrentException());
         }
         return runOnMain(*c.hop, stop, [c, channel, task = plan.task, created] {
             auto& tasks = c.session->ensureTasks;
@@ -390,6 +394,7 @@ class ChannelMessageSyncWork {
         } catch (const CancelledError&) {
             throw;
         } catch (...) {
+            log::warning("workspace", "channel not created: {}", describeCurrentException());
             return false;
         }
         if (stop.stop_requested())
@@ -439,6 +444,7 @@ class ChannelMessageSyncWork {
             } catch (const CancelledError&) {
                 throw;
             } catch (...) {
+                log::warning("workspace", "member page not read: {}", describeCurrentException());
                 break;  // keeps what earlier pages brought
             }
             if (!stillLive(c, stop))
@@ -523,6 +529,7 @@ class ChannelMessageSyncWork {
         } catch (const CancelledError&) {
             throw;
         } catch (...) {
+            log::warning("workspace", "agent authors not read: {}", describeCurrentException());
             return;
         }
         const auto needed = runOnMain(
@@ -584,6 +591,7 @@ class ChannelMessageSyncWork {
         } catch (const CancelledError&) {
             throw;
         } catch (...) {
+            log::warning("workspace", "agent directory not read: {}", describeCurrentException());
             return;
         }
         runOnMain(*c.hop, stop, [c, records = std::move(records), missing = *missing] {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -155,8 +157,8 @@ void WorkspaceStore::pushLocalWorkspaceTaskBoard(
                 push->push(columns, stamp, stop);
                 pushed = true;
             } catch (...) {
-                // The reason is not reported: the board stays local and the task service says
-                // the update could not be sent.
+                // The board stays local and the task service says the update could not be sent.
+                log::warning("workspace", "board update not sent: {}", describeCurrentException());
             }
             hop->post(
                 [weak, tenantValidity, epoch, ticket, pushed, completion = std::move(completion)] {

@@ -2,6 +2,8 @@
 // recording their receipts, and invite composers bound to the current tenant. A send outlives
 // neither its tenant nor the fence epoch it started under.
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/services/team_access/team_access_repository.h"
 #include "core/stores/invite_composer_store.h"
 #include "core/stores/people_access_store.h"
@@ -93,6 +95,7 @@ void WorkspaceStore::sendInvites(std::vector<std::string> emails, WorkspaceRole 
                 } catch (const InviteError& error) {
                     result = error;
                 } catch (...) {
+                    log::warning("workspace", "invitation failed: {}", describeCurrentException());
                     result = InviteError(InviteError::Code::unknown);
                 }
             }

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
@@ -36,6 +38,7 @@ SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
         if (e.kind() == TenantCacheReplacementFailure::restoration)
             return SaveErrorEffect::blocksRecovery;
     } catch (...) {
+        log::warning("workspace", "save failed: {}", describeCurrentException());
     }
     return SaveErrorEffect::repository;
 }

@@ -3,6 +3,8 @@
 // only while tenant work runs, recovery is not blocked and its kind of sync has not been stopped
 // since the pull began.
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -69,6 +71,7 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
                     result = service->pull(channelID, stop);
             } catch (...) {
                 // A failed pull is followed by the next tick.
+                log::warning("workspace", "channel pull failed: {}", describeCurrentException());
             }
             hop->post([weak, epoch, request, channelID, next, result = std::move(result)] {
                 auto self = weak.lock();
@@ -99,6 +102,7 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
                 if (gate.isValid() && !stop.stop_requested())
                     result = service->pull(stop);
             } catch (...) {
+                log::warning("workspace", "board pull failed: {}", describeCurrentException());
             }
             hop->post([weak, epoch, request, loopInterval, result = std::move(result)] {
                 auto self = weak.lock();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -161,26 +163,27 @@ void WorkspaceStore::attemptDelivery(const Uuid& messageID, std::uint64_t ticket
     const auto gate = captureAgentExecutionValidityGate();
     if (!gate)
         return;
-    deliveryTasks_[messageID] =
-        StoreTask::start([publisher = messagePublisher_, hop = hop_.get(), weak = weak_from_this(),
-                          message = *found, gate = *gate, ticket](std::stop_token stop) {
-            bool delivered = false;
-            try {
-                gate.check(stop);
-                publisher->publish(message, message.channelID, stop);
-                delivered = true;
-            } catch (const CancelledError&) {
-                return;
-            } catch (...) {
-                // Every other failure is retried; the reason is not the user's to read.
-            }
-            if (stop.stop_requested() || !gate.isValid())
-                return;
-            hop->post([weak, id = message.id, ticket, delivered] {
-                if (auto self = weak.lock())
-                    self->handleDeliveryOutcome(id, ticket, delivered);
-            });
+    deliveryTasks_[messageID] = StoreTask::start([publisher = messagePublisher_, hop = hop_.get(),
+                                                  weak = weak_from_this(), message = *found,
+                                                  gate = *gate, ticket](std::stop_token stop) {
+        bool delivered = false;
+        try {
+            gate.check(stop);
+            publisher->publish(message, message.channelID, stop);
+            delivered = true;
+        } catch (const CancelledError&) {
+            return;
+        } catch (...) {
+            // Every other failure is retried; the reason is not the user's to read.
+            log::warning("workspace", "message delivery failed: {}", describeCurrentException());
+        }
+        if (stop.stop_requested() || !gate.isValid())
+            return;
+        hop->post([weak, id = message.id, ticket, delivered] {
+            if (auto self = weak.lock())
+                self->handleDeliveryOutcome(id, ticket, delivered);
         });
+    });
 }
 
 void WorkspaceStore::handleDeliveryOutcome(const Uuid& messageID, std::uint64_t ticket,

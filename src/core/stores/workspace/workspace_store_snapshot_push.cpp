@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -31,7 +33,8 @@ void WorkspaceStore::pushChannelToSync(const Uuid& channelID) {
                 if (gate.isValid() && !stop.stop_requested())
                     service->push(channelID, messages, stop);
             } catch (...) {
-                // Ignored: the next change offers the channel again.
+                // The next change offers the channel again.
+                log::warning("workspace", "channel push failed: {}", describeCurrentException());
             }
             hop->post([weak, ticket] {
                 if (auto self = weak.lock())
@@ -55,6 +58,7 @@ void WorkspaceStore::pushBoardToSync() {
                 if (gate.isValid() && !stop.stop_requested())
                     service->push(document, stop);
             } catch (...) {
+                log::warning("workspace", "board push failed: {}", describeCurrentException());
             }
             hop->post([weak, ticket] {
                 if (auto self = weak.lock())

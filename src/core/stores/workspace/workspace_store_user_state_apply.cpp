@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/stores/workspace/workspace_user_state_apply_rules.h"
@@ -25,6 +27,7 @@ std::optional<WorkspaceEvent> decodedEvent(const Json& event) {
     try {
         return event.get<WorkspaceEvent>();
     } catch (...) {
+        log::warning("workspace", "event skipped: {}", describeCurrentException());
         return std::nullopt;
     }
 }

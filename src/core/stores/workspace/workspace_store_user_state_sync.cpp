@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "core/foundation/exception_description.h"
+#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/stores/workspace/workspace_user_state_rules.h"
 
@@ -35,6 +37,7 @@ Failure failureFor(const std::exception_ptr& error) {
                 return Failure::transport;
         }
     } catch (...) {
+        log::warning("workspace", "user state sync failed: {}", describeCurrentException());
         return Failure::transport;
     }
 }
@@ -43,6 +46,7 @@ std::optional<RemoteUserState> decoded(const Json& json) {
     try {
         return json.get<RemoteUserState>();
     } catch (...) {
+        log::warning("workspace", "user state not decoded: {}", describeCurrentException());
         return std::nullopt;
     }
 }

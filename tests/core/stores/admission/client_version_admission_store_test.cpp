@@ -13,6 +13,7 @@
 #include "core/platform/concurrency/task.h"
 #include "core/platform/json/iso8601.h"
 #include "core/stores/admission/client_version_admission_store.h"
+#include "tests/support/log_capture.h"
 
 namespace velnor {
 namespace {
@@ -160,10 +161,16 @@ TEST(ClientVersionAdmissionStore, FailuresBecomeSupportCodes) {
         {ForeignError(), "CLIENT-POLICY-001"},
     };
     for (const auto& [outcome, code] : cases) {
+        testing::LogCapture log;
         Harness h;
         h.check(outcome);
         EXPECT_EQ(h.store->state(), State::failed(code));
         EXPECT_FALSE(h.store->state().admitsClient());
+        // A failure that is not the policy's own says in the log what it was.
+        if (std::holds_alternative<ForeignError>(outcome)) {
+            EXPECT_NE(log.text().find("version policy not fetched: "), std::string::npos);
+            EXPECT_NE(log.text().find("ForeignError: foreign"), std::string::npos);
+        }
     }
 }
 
