@@ -2,9 +2,11 @@
 // (goal: under 50 ms), a streamed answer's delta as changes of the list model (goal: one row
 // changed), and the frame times of the window while an answer streams in at 200 deltas a second
 // (goal: a 95th percentile under 16 ms), each frame applying the deltas that arrived since the
-// last and drawing. Two more show the parts of the first: the store and list model alone, and a
-// frame with nothing changed. Rendering is Qt Quick's software renderer on the offscreen platform.
-// First: the store, before Qt defines its keywords.
+// last and drawing, and how often an answer of 2,000 deltas makes the sidebar compute its rows
+// (goal: at most twice, when the answer's message is added and when it ends). Two more show the
+// parts of the first: the store and list model alone, and a frame with nothing changed. Rendering
+// is Qt Quick's software renderer on the offscreen platform. First: the store, before Qt defines
+// its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,7 @@
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
 namespace {
@@ -76,6 +79,8 @@ class FedRoad final : public AgentReplyRoad {
             auto delta = std::move(deltas_.front());
             deltas_.pop_front();
             lock.unlock();
+            if (delta.empty())
+                return;  // the answer ends
             writer.append(delta);
             written_.fetch_add(1);
         }
@@ -149,8 +154,8 @@ struct Window {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
-        view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+        view.setSource(QUrl(
+            QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         view.show();
         frame();
     }
@@ -321,6 +326,37 @@ BENCHMARK(BM_StreamingAt200DeltasASecondFrameTime)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+
+// An answer of 2,000 deltas in the big channel under the recent order, the one that reads
+// messages: the sidebar's recomputations while the answer streams and ends (its placeholder is
+// added inside the send, at the sent message's time), and with the sent message counted too.
+void BM_StreamedAnswerWakesTheSidebar(benchmark::State& state) {
+    application();
+    Scene scene;
+    ChannelSidebarViewModel sidebar(scene.store);
+    sidebar.selectFilter(QStringLiteral("recent"));
+    std::size_t answer = 0;
+    std::size_t withSend = 0;
+    const auto last = [&] { return scene.store->messages(scene.big).back().text; };
+    for (auto _ : state) {
+        const auto beforeSend = sidebar.rebuildCount();
+        scene.store->openChannel(scene.big);
+        scene.store->sendMessage("Plan the launch");
+        const auto beforeAnswer = sidebar.rebuildCount();
+        for (int i = 0; i < 2'000; ++i) {
+            const auto length = last().size();
+            scene.road->feed(i == 0 ? "Drafting" : " more");
+            scene.executor.runUntil([&] { return last().size() > length; }, 5s);
+        }
+        scene.road->feed("");
+        scene.executor.runUntil([&] { return !scene.store->isReplyPending(scene.big); }, 5s);
+        answer = sidebar.rebuildCount() - beforeAnswer;
+        withSend = sidebar.rebuildCount() - beforeSend;
+    }
+    state.counters["sidebar_recomputations"] = static_cast<double>(answer);
+    state.counters["with_the_sent_message"] = static_cast<double>(withSend);
+}
+BENCHMARK(BM_StreamedAnswerWakesTheSidebar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace velnor

@@ -32,6 +32,7 @@
 #include "tests/support/team_access_fixtures.h"
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
+#include "workspace/app/defaults_window_placement.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
@@ -144,7 +145,8 @@ struct Stores {
     NewMessageCanvasViewModel newMessage{workspace};
     DesktopPromptsViewModel prompts;
     InMemoryUserDefaults shellDefaults;
-    ShellViewModel shell{workspace, prompts, updates, shellDefaults};
+    DefaultsWindowPlacement placement{shellDefaults};
+    ShellViewModel shell{workspace, prompts, updates, placement};
     IconRailViewModel rail{workspace};
     WorkspaceCanvasViewModel canvas{{
         .store = workspace,

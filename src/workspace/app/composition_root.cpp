@@ -156,6 +156,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
 
 CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(dependencies)) {
     defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
+    windowPlacement_ = std::make_unique<DefaultsWindowPlacement>(*defaults_);
 
     // The launch: which workspace opens, and whether the gates apply to it.
     launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
@@ -281,8 +282,14 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     replyServices_->lendApproval(desktop_);
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
-    if (deps_.appearancePortal)
-        appearance_->followPortal(*deps_.appearancePortal);
+    if (auto* portal = deps_.appearancePortal.get()) {
+        // The desktop's settings from now on; the portal outlives the controller.
+        QObject::connect(portal, &AppearancePortal::changed, appearance_.get(),
+                         [appearance = appearance_.get(), portal] {
+                             appearance->setDesktop(portal->current());
+                         });
+        appearance_->setDesktop(portal->current());
+    }
     if (deps_.http)
         remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
     shownStore_ = store_;
@@ -314,7 +321,7 @@ void CompositionRoot::buildWorkspaceViews() {
         store, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
-    shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *defaults_);
+    shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);
     rail_ = std::make_unique<IconRailViewModel>(store);
     conversation_->composer()->setApprovalMode(toolApproval_.get());
     buildCanvas();

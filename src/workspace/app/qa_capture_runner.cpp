@@ -21,6 +21,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/release/update_servicing.h"
+#include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -119,7 +120,8 @@ class Capture {
         DesktopPromptsViewModel prompts;
         UnavailableUpdateService updates;
         InMemoryUserDefaults shellDefaults;
-        ShellViewModel shell(store, prompts, updates, shellDefaults);
+        DefaultsWindowPlacement placement(shellDefaults);
+        ShellViewModel shell(store, prompts, updates, placement);
         WorkspaceCanvasViewModel canvas({
             .store = store,
             .clock = SystemClock::shared(),

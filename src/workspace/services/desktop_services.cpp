@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "core/platform/concurrency/main_executor.h"
-#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
-#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
+#include "workspace/services/desktop_prompting.h"
+#include "workspace/services/tool_approval_policy.h"
 
 namespace velnor {
 
@@ -67,8 +67,8 @@ struct DesktopServices::Reply {
     std::optional<std::pair<bool, std::vector<std::string>>> answer;
 };
 
-DesktopServices::DesktopServices(MainExecutor& executor, ToolApprovalModeController& approvalMode,
-                                 DesktopPromptsViewModel& prompts)
+DesktopServices::DesktopServices(MainExecutor& executor, ToolApprovalPolicy& approvalMode,
+                                 DesktopPrompting& prompts)
     : executor_(executor), approvalMode_(&approvalMode), prompts_(&prompts) {}
 
 std::shared_ptr<DesktopServices::Reply> DesktopServices::ask(int kind, std::string message,
@@ -90,7 +90,7 @@ std::shared_ptr<DesktopServices::Reply> DesktopServices::ask(int kind, std::stri
         ticket = executor_.run(stop, [&]() -> std::uint64_t {
             if (!prompts_)
                 return 0;
-            return prompts_->ask({static_cast<DesktopPromptsViewModel::Kind>(kind),
+            return prompts_->ask({static_cast<DesktopPrompting::Kind>(kind),
                                   QString::fromStdString(message), multiple, settle});
         });
     } catch (const CancelledError&) {
@@ -116,7 +116,7 @@ std::shared_ptr<DesktopServices::Reply> DesktopServices::ask(int kind, std::stri
 
 std::vector<std::string> DesktopServices::chooseAttachments(bool allowsMultipleSelection,
                                                             std::stop_token stop) {
-    auto reply = ask(static_cast<int>(DesktopPromptsViewModel::Kind::attachments), {},
+    auto reply = ask(static_cast<int>(DesktopPrompting::Kind::attachments), {},
                      allowsMultipleSelection, stop);
     std::lock_guard lock(reply->mutex);
     if (!reply->answer->first)
@@ -128,7 +128,7 @@ std::vector<std::string> DesktopServices::chooseAttachments(bool allowsMultipleS
 }
 
 std::optional<std::string> DesktopServices::chooseFolder(std::stop_token stop) {
-    auto reply = ask(static_cast<int>(DesktopPromptsViewModel::Kind::folder), {}, false, stop);
+    auto reply = ask(static_cast<int>(DesktopPrompting::Kind::folder), {}, false, stop);
     std::lock_guard lock(reply->mutex);
     if (!reply->answer->first || reply->answer->second.empty())
         return std::nullopt;
@@ -155,8 +155,7 @@ bool DesktopServices::confirmAgentTool(const std::string& name, const std::strin
         return false;
     if (!*asks)
         return true;
-    auto reply =
-        ask(static_cast<int>(DesktopPromptsViewModel::Kind::approval), message, false, stop);
+    auto reply = ask(static_cast<int>(DesktopPrompting::Kind::approval), message, false, stop);
     std::lock_guard lock(reply->mutex);
     return reply->answer->first;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop seams of the core on Linux: URL opening and the clipboard through Qt, and the file
-// pickers and the agent-tool approval prompt through DesktopPromptsViewModel, which the main
-// window shows as modal dialogs.
+// pickers and the agent-tool approval prompt through the window's prompts (DesktopPrompting),
+// which the main window shows as modal dialogs.
 //
 // The pickers and the prompt are asked from workers: the worker waits on its own thread (its stop
 // token ends the wait and withdraws the question) while the main thread keeps its event loop; no
@@ -16,9 +16,9 @@
 
 namespace velnor {
 
-class DesktopPromptsViewModel;
+class DesktopPrompting;
 class MainExecutor;
-class ToolApprovalModeController;
+class ToolApprovalPolicy;
 
 // Opens web and mail links with the desktop's handlers. Other schemes (local files, other
 // applications' links) are refused: the URLs come from message content.
@@ -41,8 +41,8 @@ class QtPasteboard final : public PasteboardAccessing {
 
 class DesktopServices final : public FilePicking, public ToolApprovalPresenting {
   public:
-    DesktopServices(MainExecutor& executor, ToolApprovalModeController& approvalMode,
-                    DesktopPromptsViewModel& prompts);
+    DesktopServices(MainExecutor& executor, ToolApprovalPolicy& approvalMode,
+                    DesktopPrompting& prompts);
 
     std::vector<std::string> chooseAttachments(bool allowsMultipleSelection,
                                                std::stop_token stop) override;
@@ -57,8 +57,8 @@ class DesktopServices final : public FilePicking, public ToolApprovalPresenting 
     std::shared_ptr<Reply> ask(int kind, std::string message, bool multiple, std::stop_token stop);
 
     MainExecutor& executor_;
-    QPointer<ToolApprovalModeController> approvalMode_;
-    QPointer<DesktopPromptsViewModel> prompts_;
+    QPointer<ToolApprovalPolicy> approvalMode_;
+    QPointer<DesktopPrompting> prompts_;
 };
 
 }  // namespace velnor

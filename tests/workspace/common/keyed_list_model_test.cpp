@@ -254,6 +254,34 @@ TEST(KeyedListModel, TenThousandRowsAppendAndUpdateOneRowWithOneSignal) {
     EXPECT_EQ(written(recorder.shadow), written(model.rows()));
 }
 
+// Roles declared once: the table names them in order and reads each from the row, a member or a
+// computed value; a role it does not hold reads as nothing.
+TEST(KeyedRowsModel, ServesTheRolesOfItsTable) {
+    static const RoleTable<Row> roles{
+        {"id", &Row::id},
+        {"text", &Row::text},
+        {"shout", [](const Row& row) { return QVariant(row.text.toUpper()); }},
+    };
+    KeyedRowsModel<Row> model(roles);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.apply(rows("a b:grown"));
+    const auto names = model.roleNames();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names.value(roles.role("text")), "text");
+    EXPECT_EQ(roles.role("missing"), -1);
+    const auto at = [&](int row, const char* role) {
+        return model.data(model.index(row), roles.role(role)).toString();
+    };
+    EXPECT_EQ(at(1, "id"), "b");
+    EXPECT_EQ(at(1, "shout"), "GROWN");
+    EXPECT_FALSE(model.data(model.index(0), Qt::UserRole + 4).isValid());
+    EXPECT_FALSE(model.data(model.index(0), Qt::DisplayRole).isValid());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.apply(rows("a b:again"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(at(1, "shout"), "AGAIN");
+}
+
 TEST(RowFilterProxyModel, FiltersAndSortsWhileTheSourceChangesRowByRow) {
     WarningCapture warnings;
     RowModel source;

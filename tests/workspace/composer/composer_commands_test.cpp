@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
+
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -83,16 +85,20 @@ struct Commands : ::testing::Test {
         .clock = executor.clock(),
     });
     ComposerViewModel composer{store};
+    QAbstractItemModelTester suggestionsTester{
+        composer.suggestions(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester chipsTester{composer.mentionChips(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     void type(const QString& text) {
         composer.setDraft(text);
         composer.setCaretPosition(static_cast<int>(text.size()));
     }
     int rowOf(const char* id) {
-        const auto rows = composer.suggestions();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].toMap().value("id").toString() == QString::fromUtf8(id))
-                return i;
+        const auto& rows = composer.suggestionRows().rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].id == QString::fromUtf8(id))
+                return static_cast<int>(i);
         return -1;
     }
 };
@@ -101,7 +107,7 @@ TEST_F(Commands, ASlashOffersAtMostSixCommandsAndACommitRemovesItsTextBeforeActi
     type(QStringLiteral("plan /"));
     ASSERT_EQ(composer.suggestionCount(), 6);
     EXPECT_EQ(composer.triggerPrefix(), QStringLiteral("plan "));
-    EXPECT_EQ(composer.suggestions()[0].toMap().value("kind"), QStringLiteral("command"));
+    EXPECT_EQ(composer.suggestionRows().at(0).kind, QStringLiteral("command"));
 
     type(QStringLiteral("plan /sched"));
     const int row = rowOf("create-schedule");

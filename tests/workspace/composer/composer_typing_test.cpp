@@ -34,8 +34,8 @@ TEST_F(ComposerTyping, KeystrokesLandAtTheCaretAndReturnSends) {
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(640, 200);
-    QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
     std::unique_ptr<QObject> view(
         component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
     auto* item = qobject_cast<QQuickItem*>(view.get());
@@ -75,8 +75,8 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(640, 200);
-    QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
     std::unique_ptr<QObject> view(
         component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
     auto* item = qobject_cast<QQuickItem*>(view.get());
@@ -102,10 +102,10 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     ASSERT_TRUE(composer.showsSuggestions());
     composer.commitSuggestion(0);
     const QString draft = composer.draft();
-    ASSERT_EQ(composer.mentionChips().size(), 1);
-    const auto range = composer.mentionChips().front().toMap();
-    EXPECT_EQ(range.value("start").toInt(), 7);
-    EXPECT_EQ(draft.mid(range.value("end").toInt()), QStringLiteral(" "));
+    ASSERT_EQ(composer.mentionChipRows().rows().size(), 1u);
+    const auto range = composer.mentionChipRows().at(0);
+    EXPECT_EQ(range.start, 7);
+    EXPECT_EQ(draft.mid(range.end), QStringLiteral(" "));
     EXPECT_EQ(editor->property("text").toString(), draft) << "the editor holds plain text";
     ASSERT_TRUE(QTest::qWaitFor([&] { return chips().size() == 1; }));
     QRectF tokenStart;
@@ -115,10 +115,10 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     EXPECT_GT(chips().front()->width(), 20);
 
     // Typing a letter right after the token makes it a longer word: no mention, no chip.
-    editor->setProperty("cursorPosition", range.value("end").toInt());
+    editor->setProperty("cursorPosition", range.end);
     type(window, "x");
     EXPECT_TRUE(composer.pendingMentions().empty());
-    EXPECT_TRUE(composer.mentionChips().isEmpty());
+    EXPECT_EQ(composer.mentionChipRows().rowCount(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return chips().isEmpty(); }));
 
     // The delegates the view let go of (chips, suggestion rows) go while their window exists.

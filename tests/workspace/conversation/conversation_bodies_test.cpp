@@ -127,7 +127,7 @@ TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsRea
     const auto store = makeStore(testing_workspace::qaPolicy());
     ConversationViewModel conversation(store, kSoline);
     auto& shipIt = *conversation.shipIt();
-    QSignalSpy changed(&shipIt, &ShipItViewModel::changed);
+    QSignalSpy changed(&shipIt, &ShipItViewModel::shipItChanged);
     EXPECT_FALSE(shipIt.presented());
     ASSERT_TRUE(store->sendMessage("Ship it!"));
     EXPECT_TRUE(shipIt.presented());

@@ -12,49 +12,16 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <utility>
 
+#include "tests/core/stores/workspace/fed_reply_road.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
 namespace {
 
-// An answer the test writes piece by piece.
-class FedRoad final : public AgentReplyRoad {
-  public:
-    bool hasModelProvider() const override { return true; }
-    void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
-                 std::stop_token stop) override {
-        while (true) {
-            std::unique_lock lock(mutex_);
-            if (!changed_.wait(lock, stop, [&] { return !pieces_.empty(); }))
-                throw CancelledError();
-            auto piece = std::move(pieces_.front());
-            pieces_.pop_front();
-            lock.unlock();
-            if (piece.empty())
-                return;
-            writer.append(piece);
-        }
-    }
-    // Text of the answer; an empty piece ends it.
-    void feed(std::string piece) {
-        {
-            std::lock_guard lock(mutex_);
-            pieces_.push_back(std::move(piece));
-        }
-        changed_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::deque<std::string> pieces_;
-};
+using FedRoad = FedReplyRoad;
 
 // The message bodies the list has built, by their text.
 QStringList bodies(QQuickItem* item) {
@@ -75,8 +42,8 @@ struct ConversationWindow {
     explicit ConversationWindow(ConversationViewModel& conversation) {
         window.resize(1000, 760);
         QQmlComponent component(
-            &engine,
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+            &engine, QUrl(QStringLiteral(
+                         "qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         view.reset(component.createWithInitialProperties(
             {{"conversation", QVariant::fromValue(&conversation)}}));
         root = qobject_cast<QQuickItem*>(view.get());

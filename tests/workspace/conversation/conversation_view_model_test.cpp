@@ -552,10 +552,10 @@ TEST_F(Composer, AMentionIsChosenFromTheSuggestionsAndSentWithTheMessage) {
     };
     type(QStringLiteral("Hi @ve"));
     ASSERT_TRUE(composer.showsSuggestions());
-    const auto suggestions = composer.suggestions();
-    ASSERT_GE(suggestions.size(), 2);
+    const auto& suggestions = composer.suggestionRows().rows();
+    ASSERT_GE(suggestions.size(), 2u);
     // The coordinator is offered under the product's name, by its identity.
-    EXPECT_EQ(suggestions[0].toMap().value("name").toString(), QStringLiteral("Velnor"));
+    EXPECT_EQ(suggestions[0].name, QStringLiteral("Velnor"));
     EXPECT_TRUE(composer.handleKey(Qt::Key_Down, Qt::NoModifier));
     EXPECT_EQ(composer.highlightedIndex(), 1);
     EXPECT_TRUE(composer.handleKey(Qt::Key_Up, Qt::NoModifier));

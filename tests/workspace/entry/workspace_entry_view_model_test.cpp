@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -152,6 +153,8 @@ struct EntryHarness {
 
 TEST(WorkspaceEntryViewModel, ThePickerListsNamesInOrderAndSelectsByID) {
     EntryHarness h;
+    QAbstractItemModelTester tester(h.entry.workspaces(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     h.show(AppRootState::selectingWorkspace(
         {summary(2, "Zeta <b>bold</b>"), summary(1, "Alpha"), summary(3, "Mid")}));
     EXPECT_EQ(h.entry.screenName(), "picker");
@@ -194,6 +197,8 @@ TEST(WorkspaceEntryViewModel, FailureScreensRetryAndOfferSignOutOnlyWhenGiven) {
 
 TEST(WorkspaceEntryViewModel, CreateOpensFromThePickerAndCancelBringsTheSameRowsBack) {
     EntryHarness h;
+    QAbstractItemModelTester tester(h.entry.workspaces(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     h.show(AppRootState::selectingWorkspace({summary(1, "A"), summary(2, "B")}));
     QSignalSpy flag(&h.entry, &WorkspaceEntryViewModel::showCreateChanged);
     h.entry.openCreate();

@@ -112,13 +112,18 @@ TEST_F(SearchOverlayTest, UserTextIsEscapedAndOnlyTheMatchIsMarked) {
 }
 
 TEST_F(SearchOverlayTest, TheScopeMenuSaysWhatItSearches) {
+    QAbstractItemModelTester scopes(overlay.scopes(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester places(overlay.scopeMenuEntries(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     overlay.present();
     EXPECT_EQ(overlay.scopeMenuTitle(), "Across this workspace");
     ASSERT_TRUE(store->selectedChannel());
     overlay.setSearchesWholeWorkspace(false);
     EXPECT_EQ(overlay.scopeMenuTitle(),
               QStringLiteral("In #") + QString::fromStdString(store->selectedChannel()->name));
-    EXPECT_EQ(overlay.scopeMenuEntries().size(), 2);
+    ASSERT_EQ(overlay.places().rows().size(), 2u);
+    EXPECT_EQ(overlay.places().at(1).title, overlay.scopeMenuTitle());
 }
 
 }  // namespace

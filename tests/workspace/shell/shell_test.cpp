@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "core/stores/admission/client_version_admission_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/test_auth_store.h"
+#include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/window_placement.h"
 #include "workspace/services/desktop_services.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
@@ -88,7 +90,8 @@ struct ShellTest : ::testing::Test {
     DesktopPromptsViewModel prompts;
     UnavailableUpdateService updates;
     InMemoryUserDefaults defaults;
-    ShellViewModel shell{store, prompts, updates, defaults};
+    DefaultsWindowPlacement placement{defaults};
+    ShellViewModel shell{store, prompts, updates, placement};
 };
 
 TEST_F(ShellTest, WorkspaceCommands) {
@@ -136,10 +139,14 @@ TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {
 
 TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     IconRailViewModel rail(store);
+    QAbstractItemModelTester destinationsTester(
+        rail.destinations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester buttonsTester(rail.newMessageButtons(),
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
     const auto presences = [&] {
         QStringList list;
-        for (const auto& row : rail.destinations())
-            list << row.toMap()["presence"].toString();
+        for (const auto& row : rail.destinationRows().rows())
+            list << row.presence;
         return list;
     };
     EXPECT_EQ(presences(), (QStringList{"resting", "selected", "resting", "resting", "resting",
@@ -157,17 +164,18 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     EXPECT_FALSE(store->state().isSidebarCollapsed);
     EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
     // Without a mounted tenant, Connectors and Plugins are off and say why.
-    const auto connectors = rail.destinations()[4].toMap();
-    EXPECT_FALSE(connectors["enabled"].toBool());
-    EXPECT_EQ(connectors["hint"].toString(), "Open an active workspace to manage connectors.");
+    const auto& connectors = rail.destinationRows().at(4);
+    EXPECT_FALSE(connectors.enabled);
+    EXPECT_EQ(connectors.hint, "Open an active workspace to manage connectors.");
     EXPECT_EQ(rail.toggleLabel(), "Collapse sidebar");
     rail.toggleSidebar();
     EXPECT_EQ(rail.toggleValue(), "Sidebar collapsed");
 
     store->showNewMessage();
     EXPECT_TRUE(rail.newMessageActive());
-    const auto inbox = rail.newMessageButtons()[1].toMap();
-    EXPECT_TRUE(inbox["label"].toString().startsWith("Inbox"));
+    const auto& inbox = rail.newMessageButtonRows().at(1);
+    EXPECT_TRUE(inbox.label.startsWith("Inbox"));
+    EXPECT_TRUE(inbox.inbox);
     rail.activateNewMessageButton(1);
     EXPECT_FALSE(store->isNewMessageActive());
     EXPECT_FALSE(store->state().isSidebarCollapsed);

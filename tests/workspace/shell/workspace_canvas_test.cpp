@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "tests/core/navigation/navigation_test_support.h"
@@ -326,29 +327,32 @@ TEST_F(CanvasTest, TheAccountMenuRowsActAfterClosingTheMenu) {
 TEST_F(CanvasTest, TheAccountMenuRowsExplainWhatIsNotLiveYet) {
     auto canvas = makeCanvas();
     auto& menu = *canvas->accountMenu();
-    const auto rows = menu.primaryRows();
-    ASSERT_EQ(rows.size(), 8);
+    QAbstractItemModelTester rowsTester(menu.primaryRows(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester chipsTester(menu.fixedPreferences(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto& rows = menu.rows().rows();
+    ASSERT_EQ(rows.size(), 8u);
     QStringList titles;
     for (const auto& row : rows)
-        titles << row.toMap().value("title").toString();
+        titles << row.title;
     EXPECT_EQ(titles, (QStringList{"Profile", "Account Settings", "Pricing", "Documentation",
                                    "Community Forum", "Feedback", "Refer", "Credits"}));
-    const auto feedback = rows[5].toMap();
-    EXPECT_EQ(feedback.value("toolTip").toString(), feedback.value("unavailable").toString());
-    EXPECT_EQ(feedback.value("accessibleName").toString(),
+    const auto& feedback = rows[5];
+    EXPECT_EQ(feedback.toolTip, feedback.unavailable);
+    EXPECT_EQ(feedback.accessibleName,
               "Feedback, unavailable. Feedback has no destination yet — nothing you write here "
               "would reach us.");
-    const auto profile = rows[0].toMap();
-    EXPECT_EQ(profile.value("toolTip").toString(), "Profile");
-    EXPECT_EQ(profile.value("accessibleName").toString(), "Profile");
+    const auto& profile = rows[0];
+    EXPECT_EQ(profile.toolTip, "Profile");
+    EXPECT_EQ(profile.accessibleName, "Profile");
     // Nothing known of usage yet: the credits row says so with a dash.
-    EXPECT_EQ(rows[7].toMap().value("trailingValue").toString(), "—");
+    EXPECT_EQ(rows[7].trailingValue, "—");
     EXPECT_EQ(menu.creditsValue(), "—");
 
-    const auto chips = menu.fixedPreferences();
-    ASSERT_EQ(chips.size(), 2);
-    EXPECT_EQ(chips[0].toMap().value("accessibleName").toString(),
-              "English, unavailable. Velnor is English-only for now.");
+    const auto& chips = menu.preferences().rows();
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_EQ(chips[0].accessibleName, "English, unavailable. Velnor is English-only for now.");
     EXPECT_EQ(AccountMenuCardViewModel::themeSegmentToolTip("Dark", true), "Theme, Dark, selected");
     EXPECT_EQ(AccountMenuCardViewModel::themeSegmentToolTip("Light", false), "Theme, Light");
     EXPECT_EQ(AccountMenuCardViewModel::themeSegmentName("Dark"), "Theme, Dark");
@@ -387,7 +391,7 @@ TEST_F(CanvasTest, TheAccountMenuHeaderAndUpdateRowFollowTheirSources) {
     EXPECT_EQ(menu.updateTitle(), "Check for Updates");
     menu.activate("update");
     EXPECT_EQ(updates.calls, std::vector<std::string>{"check"});
-    QSignalSpy changed(&menu, &AccountMenuCardViewModel::changed);
+    QSignalSpy changed(&menu, &AccountMenuCardViewModel::updateChanged);
     updates.stage("3.0.0", true);
     EXPECT_GT(changed.count(), 0);
     EXPECT_EQ(menu.updateTitle(), "Relaunch to update to 3.0.0");

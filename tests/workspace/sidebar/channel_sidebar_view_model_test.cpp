@@ -1,3 +1,6 @@
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include "tests/core/stores/workspace/fed_reply_road.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -17,6 +21,7 @@ struct SidebarFixture : WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store;
     std::unique_ptr<ChannelSidebarViewModel> sidebar;
     std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<QAbstractItemModelTester> chipTester;
     Timestamp now;
 
     void make(std::vector<WorkspaceChannel> channels) {
@@ -29,6 +34,8 @@ struct SidebarFixture : WorkspaceStoreFixture {
         sidebar = std::make_unique<ChannelSidebarViewModel>(store);
         tester = std::make_unique<QAbstractItemModelTester>(
             sidebar->channels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        chipTester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->filterChips(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     WorkspaceChannel channel(std::string name, std::optional<Uuid> parent = std::nullopt,
@@ -131,16 +138,15 @@ TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     EXPECT_EQ(sidebar->optionsAccessibleValue(), QStringLiteral("Archived filter active"));
     EXPECT_EQ(sidebar->archivedMenuSymbol(), QStringLiteral("checkmark"));
     EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("Nothing archived"));
-    for (const auto& chip : sidebar->filterChips())
-        EXPECT_FALSE(chip.toMap()[QStringLiteral("active")].toBool());
+    for (const auto& chip : sidebar->chips().rows())
+        EXPECT_FALSE(chip.active);
 
     sidebar->selectFilter(QStringLiteral("unread"));
     EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("No channels match"));
     EXPECT_TRUE(sidebar->emptyOffersClearSearch());
-    const auto chips = sidebar->filterChips();
-    ASSERT_EQ(chips.size(), 3);
-    EXPECT_EQ(chips[1].toMap()[QStringLiteral("accessibleValue")].toString(),
-              QStringLiteral("Active filter"));
+    const auto& chips = sidebar->chips().rows();
+    ASSERT_EQ(chips.size(), 3u);
+    EXPECT_EQ(chips[1].accessibleValue, QStringLiteral("Active filter"));
 
     // Clearing the search is saved like a chip, so the stored filter follows the shown one.
     sidebar->setSearchText(QStringLiteral("zzz"));
@@ -203,6 +209,39 @@ TEST_F(SidebarFixture, ArchiveFromTheRowAndRestoreFromTheArchivedFilter) {
     sidebar->toggleArchive(0);
     EXPECT_TRUE(names().isEmpty());
     EXPECT_FALSE(store->isArchived(b.id));
+}
+
+// The rows show a channel's name, unread state, pin and last activity; an answer streamed into a
+// channel changes none of them until it ends. Under either order, its deltas cost no recomputation,
+// the agent's presence going to work and back none, and its end at most one (the new activity).
+TEST_F(SidebarFixture, AStreamedAnswerRecomputesNoRowsUntilItEnds) {
+    for (const QString& filter : {QStringLiteral("all"), QStringLiteral("recent")}) {
+        SCOPED_TRACE(filter.toStdString());
+        auto road = std::make_shared<FedReplyRoad>();
+        store = makeAnsweringStore(road);
+        sidebar = std::make_unique<ChannelSidebarViewModel>(store);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->channels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->selectFilter(filter);
+        const auto channelID = *store->selectedChannelID();
+        const auto answer = [&] { return store->messages(channelID).back().text; };
+        ASSERT_TRUE(store->sendMessage("Plan the launch"));
+        road->feed("Drafting");
+        ASSERT_TRUE(executor.runUntil([&] { return answer() == "Drafting"; }));
+
+        const auto before = sidebar->rebuildCount();
+        QSignalSpy changed(sidebar->channels(), &QAbstractItemModel::dataChanged);
+        for (int i = 0; i < 40; ++i) {
+            const auto length = answer().size();
+            road->feed(" more");
+            ASSERT_TRUE(executor.runUntil([&] { return answer().size() > length; }));
+        }
+        EXPECT_EQ(sidebar->rebuildCount(), before);
+        road->feed("");
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channelID); }));
+        EXPECT_LE(sidebar->rebuildCount() - before, 1u);
+        EXPECT_LE(changed.size(), 1);
+    }
 }
 
 }  // namespace

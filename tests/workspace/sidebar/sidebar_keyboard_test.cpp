@@ -1,8 +1,9 @@
 // The channel sidebar driven from the keyboard in a real window: arrows, Home and End move
 // between rows without wrapping, Return opens the focused row's channel.
 
-// The view model first: it brings in the workspace store with Qt's keywords set aside, before
-// the store fixture includes it.
+// First: the store, with Qt's keywords set aside, before the store fixture includes it.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 namespace velnor::account_identity {
 
-std::string displayName(const WorkspaceStore& store) {
+std::string displayName(const WorkspacePeopleStore& store) {
     std::string profile = text::trimmed(store.state().accountProfileDisplayName);
     if (!profile.empty())
         return profile;
@@ -16,7 +16,7 @@ std::string displayName(const WorkspaceStore& store) {
     return WorkspaceStore::unidentifiedAuthor().name;
 }
 
-Avatar avatar(const WorkspaceStore& store) {
+Avatar avatar(const WorkspacePeopleStore& store) {
     Avatar result;
     result.themeIndex = store.state().backgroundSwatchIndex;
     if (const auto& member = store.signedInMember()) {

@@ -13,13 +13,13 @@
 
 namespace velnor {
 
-class WorkspaceStore;
+class WorkspacePeopleStore;
 
 namespace account_identity {
 
 inline constexpr const char* demoPersonaName = "Teku";
 
-std::string displayName(const WorkspaceStore& store);
+std::string displayName(const WorkspacePeopleStore& store);
 
 struct Avatar {
     enum class Kind { signedInMember, persona, placeholder };
@@ -29,7 +29,7 @@ struct Avatar {
     std::int64_t themeIndex = 0;
 };
 
-Avatar avatar(const WorkspaceStore& store);
+Avatar avatar(const WorkspacePeopleStore& store);
 
 }  // namespace account_identity
 }  // namespace velnor

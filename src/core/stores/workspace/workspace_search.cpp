@@ -42,7 +42,7 @@ std::optional<Scope> scopeFromTitle(std::string_view title) {
     return std::nullopt;
 }
 
-Results search(const WorkspaceStore& store, std::string_view query, bool wholeWorkspace) {
+Results search(const WorkspaceSearchStore& store, std::string_view query, bool wholeWorkspace) {
     Results results;
     const text::FoldedMatcher matcher(text::trimmed(query));
     const bool hasQuery = !matcher.isEmpty();

@@ -28,7 +28,7 @@
 
 namespace velnor {
 
-class WorkspaceStore;
+class WorkspaceSearchStore;
 
 namespace workspace_search {
 
@@ -58,7 +58,7 @@ struct Results {
 
 // `query` is trimmed here. `wholeWorkspace`: messages and files of every channel the
 // person may view (true) or of the selected channel only (false).
-Results search(const WorkspaceStore& store, std::string_view query, bool wholeWorkspace);
+Results search(const WorkspaceSearchStore& store, std::string_view query, bool wholeWorkspace);
 
 struct Row {
     enum class Kind { channel, file, message, member, viewAll };

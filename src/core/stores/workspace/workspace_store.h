@@ -61,9 +61,14 @@
 #include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
+#include "core/stores/workspace/workspace_conversation_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "core/stores/workspace/workspace_people_store.h"
+#include "core/stores/workspace/workspace_presentation_store.h"
+#include "core/stores/workspace/workspace_search_store.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_seed.h"
+#include "core/stores/workspace/workspace_sidebar_store.h"
 #include "core/stores/workspace/workspace_state_writer.h"
 #include "core/stores/workspace/workspace_store_aspect.h"
 #include "core/stores/workspace/workspace_store_background.h"
@@ -98,36 +103,21 @@ class WorkspaceStoreDiagnostics {
     static WorkspaceStoreDiagnostics& none();
 };
 
-// What persist() did with the state handed to it.
-struct WorkspacePersistResult {
-    enum class Kind {
-        accepted,  // validated, encoded and handed to the writer; durable once it reports back
-        skipped,   // tenant work has ended: nothing written, nothing changed; not durable
-        failed,
-    };
-    Kind kind = Kind::accepted;
-    std::optional<WorkspacePersistenceFailure> failure;  // for failed
-    std::uint64_t generation = 0;                        // for accepted
-
-    bool succeeded() const { return kind == Kind::accepted; }
-    bool operator==(const WorkspacePersistResult&) const = default;
-};
-
-struct AgentRuntimeStatus {
-    std::string label;
-    bool isSimulated = false;
-    std::optional<std::string> budgetStop;
-
-    bool operator==(const AgentRuntimeStatus&) const = default;
-};
-
 // The store of one mounted workspace (or, in the persisted-workspace launch mode, of the process):
 // its channels, messages, members, selection, settings and the record it keeps on the device.
 class UserStateSyncing;
 class UserStateSyncRun;
 struct UserStateSyncConnection;
 
-class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore> {
+// View models see it through the narrow interface of their concern (the sidebar, the window's
+// presentation, the conversation with its composer, replies and deliveries, the people, search),
+// each a part of what is declared here.
+class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
+                       public virtual WorkspaceSidebarStore,
+                       public virtual WorkspacePresentationStore,
+                       public virtual WorkspaceConversationStore,
+                       public virtual WorkspacePeopleStore,
+                       public virtual WorkspaceSearchStore {
   public:
     struct Dependencies {
         std::shared_ptr<WorkspaceStateRepository> stateRepository;  // never null

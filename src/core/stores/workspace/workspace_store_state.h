@@ -42,6 +42,30 @@ constexpr auto enumNames(WorkspacePersistenceFailure) {
                       std::pair{F::recoveryBlocked, "recoveryBlocked"}};
 }
 
+// What runs the agents' answers, as the conversation's runtime notice names it.
+struct AgentRuntimeStatus {
+    std::string label;
+    bool isSimulated = false;
+    std::optional<std::string> budgetStop;
+
+    bool operator==(const AgentRuntimeStatus&) const = default;
+};
+
+// What persist() did with the state handed to it.
+struct WorkspacePersistResult {
+    enum class Kind {
+        accepted,  // validated, encoded and handed to the writer; durable once it reports back
+        skipped,   // tenant work has ended: nothing written, nothing changed; not durable
+        failed,
+    };
+    Kind kind = Kind::accepted;
+    std::optional<WorkspacePersistenceFailure> failure;  // for failed
+    std::uint64_t generation = 0;                        // for accepted
+
+    bool succeeded() const { return kind == Kind::accepted; }
+    bool operator==(const WorkspacePersistResult&) const = default;
+};
+
 enum class UserStateSyncFailure {
     localPersistence,
     remoteRead,

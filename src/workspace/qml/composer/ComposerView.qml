@@ -77,10 +77,10 @@ Item {
                 model: root.composer.suggestions
                 delegate: Rectangle {
                     id: suggestion
-                    required property var modelData
+                    required property var model
                     required property int index
                     readonly property bool highlighted: index === root.composer.highlightedIndex
-                    readonly property bool isCommand: modelData.kind === "command"
+                    readonly property bool isCommand: model.kind === "command"
                     width: suggestionColumn.width
                     height: 44
                     radius: 12
@@ -90,8 +90,8 @@ Item {
                                           Theme.tiffanyBlueForeground.g,
                                           Theme.tiffanyBlueForeground.b, 0.1)
                     Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData.title
-                    Accessible.description: modelData.subtitle
+                    Accessible.name: model.title
+                    Accessible.description: model.subtitle
                     Row {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
@@ -103,37 +103,37 @@ Item {
                             MemberAvatar {
                                 anchors.centerIn: parent
                                 visible: !suggestion.isCommand
-                                name: suggestion.modelData.name
-                                isAgent: suggestion.modelData.isAgent
+                                name: suggestion.model.name
+                                isAgent: suggestion.model.isAgent
                                 avatarStyle: suggestion.isCommand ? "neutral"
-                                                                  : suggestion.modelData.avatarStyle
-                                avatarURL: suggestion.modelData.avatarURL
+                                                                  : suggestion.model.avatarStyle
+                                avatarURL: suggestion.model.avatarURL
                                 size: 24
                             }
                             Rectangle {
                                 anchors.fill: parent
                                 visible: suggestion.isCommand
                                 radius: 8
-                                color: suggestion.isCommand ? suggestion.modelData.tintFill
+                                color: suggestion.isCommand ? suggestion.model.tintFill
                                                             : "transparent"
                                 Icon {
                                     anchors.centerIn: parent
                                     visible: suggestion.isCommand
-                                             && suggestion.modelData.symbol !== "number"
-                                    name: visible ? suggestion.modelData.symbol : ""
+                                             && suggestion.model.symbol !== "number"
+                                    name: visible ? suggestion.model.symbol : ""
                                     size: 13
-                                    color: suggestion.isCommand ? suggestion.modelData.tint
+                                    color: suggestion.isCommand ? suggestion.model.tint
                                                                 : "transparent"
                                 }
                                 // The "number" symbol is the hash sign itself.
                                 Text {
                                     anchors.centerIn: parent
                                     visible: suggestion.isCommand
-                                             && suggestion.modelData.symbol === "number"
+                                             && suggestion.model.symbol === "number"
                                     text: "#"
                                     textFormat: Text.PlainText
                                     font: Theme.roundedFont(13, "semibold")
-                                    color: suggestion.isCommand ? suggestion.modelData.tint
+                                    color: suggestion.isCommand ? suggestion.model.tint
                                                                 : "transparent"
                                 }
                             }
@@ -143,7 +143,7 @@ Item {
                             spacing: 1
                             Text {
                                 width: Math.min(implicitWidth, suggestion.width - 56)
-                                text: suggestion.modelData.title
+                                text: suggestion.model.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: Theme.font("bodyMedium")
@@ -152,7 +152,7 @@ Item {
                             Text {
                                 width: Math.min(implicitWidth, suggestion.width - 56)
                                 visible: text.length > 0
-                                text: suggestion.modelData.subtitle
+                                text: suggestion.model.subtitle
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: Theme.font("label")
@@ -190,17 +190,17 @@ Item {
             model: root.composer.attachments
             delegate: Rectangle {
                 id: chip
-                required property var modelData
+                required property var model
                 readonly property bool hasPreview:
-                    modelData.previewSource.toString().length > 0
+                    model.previewSource.toString().length > 0
                     && thumbnail.status !== Image.Error
                 height: 32
-                width: chipRow.implicitWidth + (modelData.isImage ? 4 : 10) + 10
+                width: chipRow.implicitWidth + (model.isImage ? 4 : 10) + 10
                 radius: 16
                 color: Theme.current.frost(0.86)
                 Row {
                     id: chipRow
-                    x: chip.modelData.isImage ? 4 : 10
+                    x: chip.model.isImage ? 4 : 10
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 7
                     Item {
@@ -215,13 +215,13 @@ Item {
                             asynchronous: true
                             sourceSize: Qt.size(44, 44)
                             fillMode: Image.PreserveAspectCrop
-                            source: chip.modelData.previewSource
+                            source: chip.model.previewSource
                             cache: false
                         }
                         Icon {
                             anchors.centerIn: parent
                             visible: !chip.hasPreview
-                            name: chip.modelData.symbol
+                            name: chip.model.symbol
                             size: 12
                             color: Theme.secondaryText
                         }
@@ -229,7 +229,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, 180)
-                        text: chip.modelData.name
+                        text: chip.model.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: Theme.roundedFont(11, "medium")
@@ -239,8 +239,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 14
                         height: 14
-                        Accessible.name: chip.modelData.removeLabel
-                        onClicked: root.composer.removeAttachment(chip.modelData.id)
+                        Accessible.name: chip.model.removeLabel
+                        onClicked: root.composer.removeAttachment(chip.model.id)
                         contentItem: Item {}
                         background: Icon { name: "xmark"; size: 9; color: Theme.secondaryText }
                     }
@@ -313,12 +313,12 @@ Item {
                         Repeater {
                             model: root.composer.mentionChips
                             delegate: Rectangle {
-                                required property var modelData
+                                required property var model
                                 // Laid out again whenever the text or its width changes.
                                 readonly property rect first: (editor.text, editor.width,
-                                    editor.positionToRectangle(modelData.start))
+                                    editor.positionToRectangle(model.start))
                                 readonly property rect last: (editor.text, editor.width,
-                                    editor.positionToRectangle(modelData.end))
+                                    editor.positionToRectangle(model.end))
                                 objectName: "composer-mention-chip"
                                 z: -1
                                 x: first.x - 3

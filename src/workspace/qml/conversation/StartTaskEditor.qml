@@ -69,7 +69,7 @@ SoftGlassCard {
             Keys.onEscapePressed: root.editor.cancel()
             Connections {
                 target: root.editor
-                function onChanged() {
+                function onEditorChanged() {
                     if (field.text !== root.editor.title)
                         field.text = root.editor.title
                 }

@@ -228,18 +228,18 @@ Item {
                                     ButtonBase {
                                         id: chip
 
-                                        required property var modelData
+                                        required property var model
 
-                                        objectName: "search-scope-" + modelData.title
+                                        objectName: "search-scope-" + model.title
                                         height: 28
                                         width: chipText.implicitWidth + 24
                                         Accessible.role: Accessible.RadioButton
-                                        accessibleName: modelData.title
-                                        Accessible.checked: modelData.selected
-                                        onClicked: overlay.viewModel.selectScope(modelData.title)
+                                        accessibleName: model.title
+                                        Accessible.checked: model.selected
+                                        onClicked: overlay.viewModel.selectScope(model.title)
                                         background: Rectangle {
                                             radius: height / 2
-                                            color: chip.modelData.selected
+                                            color: chip.model.selected
                                                    ? Qt.rgba(overlay.viewModel.accentFill.r, overlay.viewModel.accentFill.g,
                                                              overlay.viewModel.accentFill.b, 0.55)
                                                    : Qt.rgba(0, 0, 0, 0.045)
@@ -248,12 +248,12 @@ Item {
                                             id: chipText
                                             horizontalAlignment: Text.AlignHCenter
                                             verticalAlignment: Text.AlignVCenter
-                                            text: chip.modelData.title
+                                            text: chip.model.title
                                             textFormat: Text.PlainText
                                             font.family: Theme.roundedFamily
                                             font.pixelSize: 12
                                             font.weight: Font.Medium
-                                            color: chip.modelData.selected ? overlay.viewModel.accentText
+                                            color: chip.model.selected ? overlay.viewModel.accentText
                                                                            : overlay.panelSecondary
                                         }
                                     }
@@ -298,9 +298,9 @@ Item {
                                             Repeater {
                                                 model: overlay.viewModel.scopeMenuEntries
                                                 MenuItem {
-                                                    required property var modelData
-                                                    text: modelData.title
-                                                    onTriggered: overlay.viewModel.setSearchesWholeWorkspace(modelData.whole)
+                                                    required property var model
+                                                    text: model.title
+                                                    onTriggered: overlay.viewModel.setSearchesWholeWorkspace(model.whole)
                                                 }
                                             }
                                         }

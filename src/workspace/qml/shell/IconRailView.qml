@@ -58,15 +58,15 @@ Item {
                         model: rail.viewModel.destinations
 
                         RailButton {
-                            required property var modelData
+                            required property var model
                             required property int index
-                            objectName: "rail-" + modelData.label
-                            symbol: modelData.symbol
-                            label: modelData.label
-                            presence: modelData.presence
-                            accessibilityValue: modelData.accessibilityValue
-                            hint: modelData.hint
-                            enabled: modelData.enabled
+                            objectName: "rail-" + model.label
+                            symbol: model.symbol
+                            label: model.label
+                            presence: model.presence
+                            accessibilityValue: model.accessibilityValue
+                            hint: model.hint
+                            enabled: model.enabled
                             onClicked: rail.viewModel.activate(index)
                         }
                     }
@@ -125,14 +125,14 @@ Item {
                         Item {
                             id: cell
 
-                            required property var modelData
+                            required property var model
                             required property int index
                             width: 44
                             height: 44
 
                             // The inbox sits on an accent disc and carries its unread badge.
                             Rectangle {
-                                visible: cell.modelData.inbox === true
+                                visible: cell.model.inbox === true
                                 anchors.centerIn: parent
                                 width: 34
                                 height: 34
@@ -142,17 +142,17 @@ Item {
                             }
                             RailButton {
                                 anchors.fill: parent
-                                objectName: "new-message-" + cell.modelData.label
-                                symbol: cell.modelData.symbol
-                                label: cell.modelData.label
-                                presence: cell.modelData.presence
-                                accessibilityValue: cell.modelData.accessibilityValue
-                                hint: cell.modelData.hint
-                                enabled: cell.modelData.enabled
+                                objectName: "new-message-" + cell.model.label
+                                symbol: cell.model.symbol
+                                label: cell.model.label
+                                presence: cell.model.presence
+                                accessibilityValue: cell.model.accessibilityValue
+                                hint: cell.model.hint
+                                enabled: cell.model.enabled
                                 onClicked: rail.viewModel.activateNewMessageButton(cell.index)
                             }
                             Rectangle {
-                                visible: cell.modelData.inbox === true
+                                visible: cell.model.inbox === true
                                          && rail.viewModel.inboxUnreadCount > 0
                                 anchors.right: parent.right
                                 anchors.top: parent.top

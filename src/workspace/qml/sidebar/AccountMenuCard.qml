@@ -81,16 +81,16 @@ Rectangle {
             Repeater {
                 model: card.viewModel.primaryRows
                 delegate: MenuRow {
-                    required property var modelData
+                    required property var model
                     width: card.width
-                    objectName: "account-menu-" + modelData.id
-                    text: modelData.title
-                    symbol: modelData.symbol
-                    external: modelData.external
-                    trailingValue: modelData.trailingValue
-                    unavailable: modelData.unavailable
-                    accessibleName: modelData.accessibleName
-                    onClicked: card.viewModel.activate(modelData.id)
+                    objectName: "account-menu-" + model.id
+                    text: model.title
+                    symbol: model.symbol
+                    external: model.external
+                    trailingValue: model.trailingValue
+                    unavailable: model.unavailable
+                    accessibleName: model.accessibleName
+                    onClicked: card.viewModel.activate(model.id)
                 }
             }
         }
@@ -135,28 +135,28 @@ Rectangle {
                         x: 2
                         y: 2
                         Repeater {
-                            model: Theme.appearance ? Theme.appearance.modes : []
+                            model: Theme.appearance ? Theme.appearance.modes : null
                             delegate: AbstractButton {
                                 id: segment
-                                required property var modelData
+                                required property var model
                                 readonly property bool selected:
-                                    Theme.appearance.mode === modelData.value
-                                objectName: "theme-" + modelData.value
+                                    Theme.appearance.mode === model.value
+                                objectName: "theme-" + model.value
                                 width: 26
                                 height: 20
                                 focusPolicy: Qt.StrongFocus
                                 hoverEnabled: true
                                 checkable: false
                                 Accessible.role: Accessible.Button
-                                Accessible.name: card.viewModel.themeSegmentName(modelData.label)
+                                Accessible.name: card.viewModel.themeSegmentName(model.label)
                                 Accessible.checked: selected
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600
-                                ToolTip.text: card.viewModel.themeSegmentToolTip(modelData.label,
+                                ToolTip.text: card.viewModel.themeSegmentToolTip(model.label,
                                                                                  selected)
                                 Keys.onReturnPressed: clicked()
                                 Keys.onEnterPressed: clicked()
-                                onClicked: Theme.appearance.mode = modelData.value
+                                onClicked: Theme.appearance.mode = model.value
                                 background: Rectangle {
                                     radius: 10
                                     visible: segment.selected || segment.visualFocus
@@ -170,7 +170,7 @@ Rectangle {
                                 contentItem: Item {
                                     Icon {
                                         anchors.centerIn: parent
-                                        name: segment.modelData.symbol
+                                        name: segment.model.symbol
                                         size: 11
                                         color: segment.selected ? Theme.primaryText
                                                                 : Theme.secondaryText
@@ -186,13 +186,13 @@ Rectangle {
                 model: card.viewModel.fixedPreferences
                 delegate: Item {
                     id: preference
-                    required property var modelData
+                    required property var model
                     width: card.width
                     height: 32
                     Text {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: preference.modelData.title
+                        text: preference.model.title
                         textFormat: Text.PlainText
                         font: Theme.roundedFont(13, "regular")
                         color: Theme.primaryText
@@ -210,10 +210,10 @@ Rectangle {
                         border.width: 1
                         border.color: Theme.current.hairline(0.1)
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: preference.modelData.accessibleName
+                        Accessible.name: preference.model.accessibleName
                         ToolTip.visible: chipHover.hovered
                         ToolTip.delay: 600
-                        ToolTip.text: preference.modelData.unavailable
+                        ToolTip.text: preference.model.unavailable
                         HoverHandler { id: chipHover }
                         Row {
                             id: chipRow
@@ -221,7 +221,7 @@ Rectangle {
                             spacing: 5
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: preference.modelData.value
+                                text: preference.model.value
                                 textFormat: Text.PlainText
                                 font: Theme.roundedFont(12, "regular")
                                 color: Theme.primaryText

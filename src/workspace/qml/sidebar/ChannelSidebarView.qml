@@ -59,21 +59,21 @@ Item {
                     delegate: ButtonBase {
                         id: chip
 
-                        required property var modelData
+                        required property var model
 
-                        objectName: "filter-" + modelData.key
-                        text: modelData.title
+                        objectName: "filter-" + model.key
+                        text: model.title
                         cornerRadius: 4
-                        Accessible.description: modelData.accessibleValue
+                        Accessible.description: model.accessibleValue
                         Accessible.checkable: true
-                        Accessible.checked: modelData.active
-                        onClicked: root.sidebar.selectFilter(modelData.key)
+                        Accessible.checked: model.active
+                        onClicked: root.sidebar.selectFilter(model.key)
                         background: Item {}
                         contentItem: Text {
                             text: chip.text
                             textFormat: Text.PlainText
-                            font: Theme.roundedFont(13, chip.modelData.active ? "semibold" : "regular")
-                            color: chip.modelData.active
+                            font: Theme.roundedFont(13, chip.model.active ? "semibold" : "regular")
+                            color: chip.model.active
                                    ? Theme.primaryText
                                    : root.fade(Theme.tertiaryText, 0.72)
                         }

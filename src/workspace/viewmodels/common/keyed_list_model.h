@@ -10,12 +10,19 @@
 // `dataChanged` for it. Appending, updating rows in place and removing one run of rows cost time
 // linear in the list; each further run of removed rows and each moved row adds a shift of the rows
 // behind it, and the fewest moves are used (the longest run of rows already in order stays put).
+//
+// A row's roles are declared once, in a RoleTable beside the row type: each role a name and the
+// member (or function) that gives its value. KeyedRowsModel serves a table's roles; a model with
+// roles it computes otherwise overrides roleNames() and roleData() itself.
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QHash>
 #include <QVariant>
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <type_traits>
@@ -64,6 +71,56 @@ inline std::vector<bool> longestIncreasing(const std::vector<std::size_t>& value
 }
 
 }  // namespace keyed_list_detail
+
+// The roles of a row type, in order: role numbers count from Qt::UserRole + 1.
+//
+//     inline const RoleTable<ChipRow> kChipRoles{
+//         {"title", &ChipRow::title},
+//         {"active", &ChipRow::active},
+//         {"accessibleValue", [](const ChipRow& row) { return QVariant(row.note()); }},
+//     };
+template <typename Row>
+class RoleTable {
+  public:
+    struct Role {
+        template <typename T>
+        Role(const char* roleName, T Row::*member)
+            : name(roleName),
+              read([member](const Row& row) { return QVariant::fromValue(row.*member); }) {}
+        template <typename Read>
+        requires(!std::is_member_pointer_v<Read> &&
+                 std::is_invocable_r_v<QVariant, Read, const Row&>)
+            Role(const char* roleName, Read compute)
+            : name(roleName), read(std::move(compute)) {}
+
+        QByteArray name;
+        std::function<QVariant(const Row&)> read;
+    };
+
+    RoleTable(std::initializer_list<Role> roles) : roles_(roles) {}
+
+    QHash<int, QByteArray> roleNames() const {
+        QHash<int, QByteArray> names;
+        for (std::size_t i = 0; i < roles_.size(); ++i)
+            names.insert(Qt::UserRole + 1 + static_cast<int>(i), roles_[i].name);
+        return names;
+    }
+    QVariant value(const Row& row, int role) const {
+        const auto i = static_cast<std::size_t>(role - Qt::UserRole - 1);
+        return role > Qt::UserRole && i < roles_.size() ? roles_[i].read(row) : QVariant();
+    }
+    // The number of the role called `name`; -1 when there is none.
+    int role(const QByteArray& name) const {
+        for (std::size_t i = 0; i < roles_.size(); ++i) {
+            if (roles_[i].name == name)
+                return Qt::UserRole + 1 + static_cast<int>(i);
+        }
+        return -1;
+    }
+
+  private:
+    std::vector<Role> roles_;
+};
 
 template <typename Row>
 class KeyedListModel : public KeyedListModelBase {
@@ -247,6 +304,23 @@ class KeyedListModel : public KeyedListModelBase {
     }
 
     std::vector<Row> rows_;
+};
+
+// A keyed list whose roles are one table's. The table must outlive the model (a static one).
+template <typename Row>
+class KeyedRowsModel final : public KeyedListModel<Row> {
+  public:
+    explicit KeyedRowsModel(const RoleTable<Row>& roles, QObject* parent = nullptr)
+        : KeyedListModel<Row>(parent), roles_(roles) {}
+
+    QHash<int, QByteArray> roleNames() const override { return roles_.roleNames(); }
+    const RoleTable<Row>& roles() const { return roles_; }
+
+  protected:
+    QVariant roleData(const Row& row, int role) const override { return roles_.value(row, role); }
+
+  private:
+    const RoleTable<Row>& roles_;
 };
 
 }  // namespace velnor

@@ -45,31 +45,57 @@ class StoreBridge {
     template <typename Owner, typename... Signals>
     void on(Aspect aspect, Owner* owner, Signals... notifySignals) {
         static_assert(sizeof...(Signals) > 0, "an aspect must notify at least one signal");
-        routes_.push_back(
-            {aspect, [owner, notifySignals...] { ((owner->*notifySignals)(), ...); }});
+        routes_.push_back({equalTo(aspect), [owner, notifySignals...](const Aspect&) {
+                               ((owner->*notifySignals)(), ...);
+                           }});
     }
 
     // When `aspect` is announced, runs `action` (for a view model that must recompute first).
     void on(Aspect aspect, std::function<void()> action) {
-        routes_.push_back({aspect, std::move(action)});
+        routes_.push_back(
+            {equalTo(aspect), [action = std::move(action)](const Aspect&) { action(); }});
+    }
+
+    // The same, handing `action` the aspect as announced: an aspect may carry a hint beyond what
+    // it is matched by (the one message of a channel that changed in place, say).
+    void on(Aspect aspect, std::function<void(const Aspect&)> action) {
+        routes_.push_back({equalTo(aspect), std::move(action)});
+    }
+
+    // When an aspect that `matches` accepts is announced, runs `action` with it: for a family of
+    // aspects, such as the messages of every channel.
+    void onEach(std::function<bool(const Aspect&)> matches,
+                std::function<void(const Aspect&)> action) {
+        routes_.push_back({std::move(matches), std::move(action)});
     }
 
     // Runs the routes of `aspect` as if the store had announced it.
-    void dispatch(Aspect aspect) const {
+    void dispatch(const Aspect& aspect) const {
         for (const auto& route : routes_) {
-            if (route.aspect == aspect)
-                route.run();
+            if (route.matches(aspect))
+                route.run(aspect);
         }
     }
 
     // Stops listening; the routes stay.
     void detach() { tokens_.clear(); }
 
+    // Stops listening and forgets the routes, for a view model that follows another channel.
+    void clear() {
+        tokens_.clear();
+        routes_.clear();
+    }
+
   private:
     struct Route {
-        Aspect aspect;
-        std::function<void()> run;
+        std::function<bool(const Aspect&)> matches;
+        std::function<void(const Aspect&)> run;
     };
+
+    static std::function<bool(const Aspect&)> equalTo(Aspect aspect) {
+        return
+            [aspect = std::move(aspect)](const Aspect& announced) { return announced == aspect; };
+    }
 
     std::vector<Route> routes_;
     std::vector<ObservationToken> tokens_;

@@ -26,8 +26,8 @@ QString withOpacity(const std::string& rgb, double opacity) {
 
 }  // namespace
 
-ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceStore> store, Uuid coordinatorID,
-                                     QObject* parent)
+ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> store,
+                                     Uuid coordinatorID, QObject* parent)
     : QObject(parent), store_(std::move(store)), coordinatorID_(coordinatorID) {
     bridge_.attach(*store_);
     bridge_.on(Aspect::of(Kind::selection), [this] {
@@ -42,10 +42,12 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceStore> store, Uuid
 }
 
 void ComposerViewModel::followSelectedChannel() {
-    channelToken_.reset();
-    if (const auto& channelID = store_->selectedChannelID())
-        channelToken_ =
-            store_->observe({Aspect::agentRuns(*channelID)}, [this] { emit sendStateChanged(); });
+    channelBridge_.clear();
+    if (const auto& channelID = store_->selectedChannelID()) {
+        channelBridge_.on(Aspect::agentRuns(*channelID), this,
+                          &ComposerViewModel::sendStateChanged);
+        channelBridge_.attach(*store_);
+    }
 }
 
 void ComposerViewModel::setDraft(const QString& draft) {
@@ -84,13 +86,6 @@ std::optional<composer_triggers::Trigger> ComposerViewModel::activeTrigger() con
     return trigger;
 }
 
-QVariantList ComposerViewModel::mentionChips() const {
-    QVariantList chips;
-    for (const auto& chip : mentionChips_)
-        chips.append(QVariantMap{{"start", chip.start}, {"end", chip.end}});
-    return chips;
-}
-
 void ComposerViewModel::draftOrCaretMoved() {
     const std::string text = draft_.toStdString();
     auto normalized = normalizeDraft(text, pendingMentions_, dismissedTriggerOffset_);
@@ -99,7 +94,10 @@ void ComposerViewModel::draftOrCaretMoved() {
     if (auto chips = composer_triggers::mentionChipRanges(text, pendingMentions_);
         chips != mentionChips_) {
         mentionChips_ = std::move(chips);
-        emit mentionChipsChanged();
+        std::vector<ComposerMentionChipRow> rows;
+        for (const auto& chip : mentionChips_)
+            rows.push_back({chip.start, chip.end});
+        mentionChipRows_.apply(std::move(rows));
     }
     const auto trigger = activeTrigger();
     std::vector<WorkspaceMember> members;
@@ -122,6 +120,7 @@ void ComposerViewModel::draftOrCaretMoved() {
     trigger_ = trigger;
     suggestions_ = std::move(members);
     commands_ = std::move(commands);
+    suggestionRows_.apply(suggestionRowsNow());
     emit suggestionsChanged();
 }
 
@@ -136,35 +135,32 @@ QString ComposerViewModel::triggerPrefix() const {
         text::prefixGraphemes(draft_.toStdString(), trigger_->symbolOffset));
 }
 
-QVariantList ComposerViewModel::suggestions() const {
-    QVariantList list;
+std::vector<ComposerSuggestionRow> ComposerViewModel::suggestionRowsNow() const {
+    std::vector<ComposerSuggestionRow> list;
     for (const auto& member : suggestions_)
-        list.append(QVariantMap{
-            {"kind", QStringLiteral("member")},
-            {"id", QString::fromStdString(member.id.uuidString())},
-            {"name", QString::fromStdString(member.name)},
-            {"role", QString::fromStdString(member.role)},
-            {"title", QString::fromStdString(member.name)},
-            {"subtitle", QString::fromStdString(member.role)},
-            {"avatarStyle", QString::fromUtf8(enumName(member.avatarStyle))},
-            {"avatarURL", QString::fromStdString(member.avatarURL.value_or(std::string()))},
-            {"isAgent", member.isAgent},
-            {"symbol", QString()},
-            {"tint", QString()},
-            {"tintFill", QString()}});
+        list.push_back({
+            .kind = QStringLiteral("member"),
+            .id = QString::fromStdString(member.id.uuidString()),
+            .name = QString::fromStdString(member.name),
+            .role = QString::fromStdString(member.role),
+            .title = QString::fromStdString(member.name),
+            .subtitle = QString::fromStdString(member.role),
+            .avatarStyle = QString::fromUtf8(enumName(member.avatarStyle)),
+            .avatarURL = QString::fromStdString(member.avatarURL.value_or(std::string())),
+            .isAgent = member.isAgent,
+        });
     for (const auto& command : commands_)
-        list.append(QVariantMap{{"kind", QStringLiteral("command")},
-                                {"id", QString::fromStdString(command.id)},
-                                {"name", QString::fromStdString(command.title)},
-                                {"role", QString::fromStdString(command.subtitle)},
-                                {"title", QString::fromStdString(command.title)},
-                                {"subtitle", QString::fromStdString(command.subtitle)},
-                                {"avatarStyle", QString()},
-                                {"avatarURL", QString()},
-                                {"isAgent", false},
-                                {"symbol", QString::fromStdString(command.symbol)},
-                                {"tint", QString::fromStdString(command.tint())},
-                                {"tintFill", withOpacity(command.tint(), 0.14)}});
+        list.push_back({
+            .kind = QStringLiteral("command"),
+            .id = QString::fromStdString(command.id),
+            .name = QString::fromStdString(command.title),
+            .role = QString::fromStdString(command.subtitle),
+            .title = QString::fromStdString(command.title),
+            .subtitle = QString::fromStdString(command.subtitle),
+            .symbol = QString::fromStdString(command.symbol),
+            .tint = QString::fromStdString(command.tint()),
+            .tintFill = withOpacity(command.tint(), 0.14),
+        });
     return list;
 }
 

@@ -6,9 +6,6 @@
 // before the user presses send. Sending goes through the workspace store, which decides whether
 // a message is produced; the draft is emptied only when one is.
 
-// First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -20,11 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "core/agents/chief_of_staff_identity.h"
 #include "core/models/attachment_policy.h"
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_composer_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include "workspace/viewmodels/composer/composer_slash_commands.h"
 #include "workspace/viewmodels/composer/composer_triggers.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 
+#include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
 
 namespace velnor {
@@ -33,6 +36,54 @@ namespace velnor {
 // preview may read, else empty: then a file chip), symbol, removeLabel.
 QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
                             const attachment_policy::PreviewRoots& roots);
+
+// One suggestion above the editor: a member for an "@", a command for a "/".
+struct ComposerSuggestionRow {
+    QString kind;  // "member" or "command"
+    QString id;
+    QString name;
+    QString role;
+    QString title;
+    QString subtitle;
+    QString avatarStyle;
+    QString avatarURL;
+    bool isAgent = false;
+    QString symbol;
+    QString tint;
+    QString tintFill;
+
+    QString key() const { return kind + QLatin1Char(':') + id; }
+    bool operator==(const ComposerSuggestionRow&) const = default;
+};
+
+inline const RoleTable<ComposerSuggestionRow> kComposerSuggestionRoles{
+    {"kind", &ComposerSuggestionRow::kind},
+    {"id", &ComposerSuggestionRow::id},
+    {"name", &ComposerSuggestionRow::name},
+    {"role", &ComposerSuggestionRow::role},
+    {"title", &ComposerSuggestionRow::title},
+    {"subtitle", &ComposerSuggestionRow::subtitle},
+    {"avatarStyle", &ComposerSuggestionRow::avatarStyle},
+    {"avatarURL", &ComposerSuggestionRow::avatarURL},
+    {"isAgent", &ComposerSuggestionRow::isAgent},
+    {"symbol", &ComposerSuggestionRow::symbol},
+    {"tint", &ComposerSuggestionRow::tint},
+    {"tintFill", &ComposerSuggestionRow::tintFill},
+};
+
+// Where a mention chip stands in the draft: [start, end) in the editor's positions.
+struct ComposerMentionChipRow {
+    int start = 0;
+    int end = 0;
+
+    int key() const { return start; }
+    bool operator==(const ComposerMentionChipRow&) const = default;
+};
+
+inline const RoleTable<ComposerMentionChipRow> kComposerMentionChipRoles{
+    {"start", &ComposerMentionChipRow::start},
+    {"end", &ComposerMentionChipRow::end},
+};
 
 class ComposerViewModel : public QObject {
     Q_OBJECT
@@ -55,9 +106,9 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QVariantList attachments READ attachments NOTIFY sendStateChanged)
     // The mention tokens of the draft drawn as chips behind the editor's plain text: start and
     // end, in the editor's positions.
-    Q_PROPERTY(QVariantList mentionChips READ mentionChips NOTIFY mentionChipsChanged)
+    Q_PROPERTY(QAbstractItemModel* mentionChips READ mentionChips CONSTANT)
     Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
-    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(QAbstractItemModel* suggestions READ suggestions CONSTANT)
     Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
     // The draft before the trigger's symbol: where the suggestions stand above the editor.
     Q_PROPERTY(QString triggerPrefix READ triggerPrefix NOTIFY suggestionsChanged)
@@ -84,7 +135,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
 
   public:
-    explicit ComposerViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> store,
                                Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
                                QObject* parent = nullptr);
 
@@ -121,12 +172,16 @@ class ComposerViewModel : public QObject {
     // tint. Both carry title and subtitle.
     bool showsSuggestions() const { return suggestionCount() > 0; }
     int suggestionCount() const;
-    QVariantList suggestions() const;
+    QAbstractItemModel* suggestions() { return &suggestionRows_; }
+    const KeyedRowsModel<ComposerSuggestionRow>& suggestionRows() const { return suggestionRows_; }
     // The highlighted suggestion, clamped to the list.
     int highlightedIndex() const;
     // The members mentioned through the suggestions whose token is still in the draft.
     const std::vector<MessageMention>& pendingMentions() const { return pendingMentions_; }
-    QVariantList mentionChips() const;
+    QAbstractItemModel* mentionChips() { return &mentionChipRows_; }
+    const KeyedRowsModel<ComposerMentionChipRow>& mentionChipRows() const {
+        return mentionChipRows_;
+    }
 
     QString triggerPrefix() const;
     // Commits the row: a member's "@name " in place of the trigger, or a command (its "/" and
@@ -181,7 +236,6 @@ class ComposerViewModel : public QObject {
 
   signals:
     void draftChanged();
-    void mentionChipsChanged();
     void caretPositionChanged();
     // The view model moved the caret itself (a committed mention, a sent draft): the editor
     // follows. Moves the editor made are only reported to the view model, never pushed back.
@@ -209,11 +263,15 @@ class ComposerViewModel : public QObject {
     long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
     void draftOrCaretMoved();
+    std::vector<ComposerSuggestionRow> suggestionRowsNow() const;
     std::optional<composer_triggers::Trigger> activeTrigger() const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceComposerStore> store_;
+    KeyedRowsModel<ComposerSuggestionRow> suggestionRows_{kComposerSuggestionRoles, this};
+    KeyedRowsModel<ComposerMentionChipRow> mentionChipRows_{kComposerMentionChipRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;
-    ObservationToken channelToken_;
+    // The selected channel's runs; routed again when another channel is selected.
+    StoreBridge<WorkspaceStoreAspect> channelBridge_;
     QString draft_;
     int caretPosition_ = 0;
     QString limitMessage_;

@@ -1,19 +1,12 @@
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 
 #include "core/services/runtime/agent_tool_approval.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 ToolApprovalModeController::ToolApprovalModeController(QObject* parent)
-    : QObject(parent), mode_(AgentToolApprovalMode::askForApproval) {}
+    : ToolApprovalPolicy(parent), mode_(AgentToolApprovalMode::askForApproval) {}
 
 void ToolApprovalModeController::setMode(AgentToolApprovalMode mode) {
     if (mode == mode_)
@@ -23,7 +16,7 @@ void ToolApprovalModeController::setMode(AgentToolApprovalMode mode) {
 }
 
 QString ToolApprovalModeController::modeName() const {
-    return qs(rawValue(mode_));
+    return toQString(rawValue(mode_));
 }
 
 void ToolApprovalModeController::setModeName(const QString& name) {
@@ -32,30 +25,30 @@ void ToolApprovalModeController::setModeName(const QString& name) {
 }
 
 QString ToolApprovalModeController::title() const {
-    return qs(velnor::title(mode_));
+    return toQString(velnor::title(mode_));
 }
 QString ToolApprovalModeController::compactTitle() const {
-    return qs(velnor::compactTitle(mode_));
+    return toQString(velnor::compactTitle(mode_));
 }
 QString ToolApprovalModeController::detail() const {
-    return qs(velnor::detail(mode_));
+    return toQString(velnor::detail(mode_));
 }
 
 QStringList ToolApprovalModeController::modes() const {
     QStringList names;
     for (auto mode : allAgentToolApprovalModes)
-        names << qs(rawValue(mode));
+        names << toQString(rawValue(mode));
     return names;
 }
 
 QString ToolApprovalModeController::titleOf(const QString& mode) const {
     auto m = agentToolApprovalModeFromRawValue(mode.toStdString());
-    return m ? qs(velnor::title(*m)) : QString();
+    return m ? toQString(velnor::title(*m)) : QString();
 }
 
 QString ToolApprovalModeController::detailOf(const QString& mode) const {
     auto m = agentToolApprovalModeFromRawValue(mode.toStdString());
-    return m ? qs(velnor::detail(*m)) : QString();
+    return m ? toQString(velnor::detail(*m)) : QString();
 }
 
 bool ToolApprovalModeController::requiresConfirmation(const QString& toolName) const {

@@ -10,13 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "workspace/services/tool_approval_policy.h"
+
 namespace velnor {
 
 // Declared, not included: the runtime header's free function `detail` would clash, in the QML type
 // registrations, with the `detail` namespace other view models' headers bring in.
 enum class AgentToolApprovalMode;
 
-class ToolApprovalModeController : public QObject {
+class ToolApprovalModeController : public ToolApprovalPolicy {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application provides the one approval-mode controller.")
@@ -45,9 +47,9 @@ class ToolApprovalModeController : public QObject {
     Q_INVOKABLE QString titleOf(const QString& mode) const;
     Q_INVOKABLE QString detailOf(const QString& mode) const;
     // Whether a call of this tool is put to the user in the current mode.
-    Q_INVOKABLE bool requiresConfirmation(const QString& toolName) const;
+    Q_INVOKABLE bool requiresConfirmation(const QString& toolName) const override;
     Q_INVOKABLE QString confirmationMessage(const QString& toolName,
-                                            const QString& arguments) const;
+                                            const QString& arguments) const override;
 
   signals:
     void modeChanged();

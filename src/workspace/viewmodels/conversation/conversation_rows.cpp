@@ -9,6 +9,7 @@
 #include "core/models/channel_membership_event.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/truth_state.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
@@ -56,10 +57,6 @@ namespace conversation_rows {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QDateTime localTime(Timestamp time) {
     return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(time)).toLocalTime();
 }
@@ -78,10 +75,10 @@ void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& auth
                 const Uuid& coordinatorID) {
     if (!author)
         return;
-    row.authorName = qs(author->name);
-    row.authorRole = qs(author->role);
+    row.authorName = toQString(author->name);
+    row.authorRole = toQString(author->role);
     row.avatarStyle = QString::fromUtf8(enumName(author->avatarStyle));
-    row.avatarURL = author->avatarURL ? qs(*author->avatarURL) : QString();
+    row.avatarURL = author->avatarURL ? toQString(*author->avatarURL) : QString();
     row.authorIsAgent = author->isAgent;
     row.isCoordinator = author->isAgent && author->id == coordinatorID;
 }
@@ -90,7 +87,7 @@ void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& auth
 void fillRun(ConversationRow& row, const AgentRunActivity* run) {
     row.runState = runStateOf(run);
     row.showsWorkingRing = run != nullptr;
-    row.toolName = run && run->toolName ? qs(*run->toolName) : QString();
+    row.toolName = run && run->toolName ? toQString(*run->toolName) : QString();
     using R = ConversationRow::RunState;
     row.showsText = row.runState == R::none || row.runState == R::streaming ||
                     (row.runState == R::usingTool && run->charactersReceived > 0);
@@ -189,20 +186,20 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     row.id = message.id.uuidString();
     row.kind = kindOf(message, isPublic, source.members);
     fillAuthor(row, message.author, source.coordinatorID);
-    row.text = qs(message.text);
+    row.text = toQString(message.text);
     row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
                                    : timestampText(message.timestamp, source.now);
     row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
     row.topPadding = topPadding(position, message.kind);
-    row.workedDuration = message.workedDuration ? qs(*message.workedDuration) : QString();
+    row.workedDuration = message.workedDuration ? toQString(*message.workedDuration) : QString();
     if (message.mentions)
         row.mentions = *message.mentions;
     for (const auto& attachment : message.attachments)
-        row.attachmentNames << qs(attachment.name);
+        row.attachmentNames << toQString(attachment.name);
     row.attachments = message.attachments;
     if (message.reactions)
         for (const auto& reaction : *message.reactions)
-            row.reactions << qs(reaction.emoji + " " + reaction.names);
+            row.reactions << toQString(reaction.emoji + " " + reaction.names);
 
     using K = ConversationRow::Kind;
     if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
@@ -239,25 +236,25 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                ? message.channelMembershipEvent
                                : ChannelMembershipEvent::inferred(message.text, source.members);
         const bool added = event->action == ChannelMembershipEvent::Action::added;
-        row.eventActor = qs(event->actor.name);
+        row.eventActor = toQString(event->actor.name);
         row.eventVerb = added ? QStringLiteral("added") : QStringLiteral("removed");
         for (const auto& agent : event->agents)
-            row.eventAgents << qs(agent.name);
+            row.eventAgents << toQString(agent.name);
         row.eventDestination =
             QString::fromUtf8(ChannelMembershipEvent::channelPhrase(event->action).data());
-        row.text = qs(event->text());
+        row.text = toQString(event->text());
     }
     if (row.kind == K::authorization) {
         // The card names its own provider and agent; nothing here claims an authorization.
         row.authorizationStatus = QStringLiteral("Not connected");
         if (message.authorization) {
-            row.authorizationProvider = qs(message.authorization->provider);
-            row.authorizationAgent = qs(message.authorization->agentName);
-            row.text = qs(message.authorization->explanation);
+            row.authorizationProvider = toQString(message.authorization->provider);
+            row.authorizationAgent = toQString(message.authorization->agentName);
+            row.text = toQString(message.authorization->explanation);
             row.authorizationIsDrive = isDriveProvider(message.authorization->provider);
         } else {
             row.authorizationAgent =
-                message.author ? qs(message.author->name) : QStringLiteral("this agent");
+                message.author ? toQString(message.author->name) : QStringLiteral("this agent");
         }
         // The store's one connector flow is the drive's: a card for another provider offers no
         // button that would authorize something else.
@@ -268,7 +265,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
             row.authorizationStatus =
                 authorized ? QStringLiteral("Authorized") : QStringLiteral("Not connected");
             row.authorizationFolderText =
-                authorized ? qs(source.driveDisplayPath) : QStringLiteral("Google Drive");
+                authorized ? toQString(source.driveDisplayPath) : QStringLiteral("Google Drive");
             row.authorizationCanDisconnect = authorized;
             reason = authorized ? std::nullopt : source.driveUnavailable;
         } else {
@@ -277,7 +274,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                               : row.authorizationProvider;
         }
         row.authorizationActionAvailable = !reason;
-        row.authorizationActionReason = qs(truth_state::unavailableHint(reason));
+        row.authorizationActionReason = toQString(truth_state::unavailableHint(reason));
     }
     return row;
 }
@@ -291,7 +288,7 @@ ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
     if (member != source.members.end()) {
         fillAuthor(row, *member, source.coordinatorID);
     } else {
-        row.authorName = qs(run.agentName);
+        row.authorName = toQString(run.agentName);
         row.authorRole = QStringLiteral("Workspace agent");
         row.authorIsAgent = true;
         row.isCoordinator = run.agentID == source.coordinatorID;

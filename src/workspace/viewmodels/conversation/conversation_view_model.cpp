@@ -297,7 +297,7 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
 
 // ---- the view model --------------------------------------------------------------------------
 
-ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> store,
+ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversationStore> store,
                                              Uuid coordinatorID, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
@@ -336,15 +336,13 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceStore> sto
 
 void ConversationViewModel::followSelectedChannel() {
     const auto& selected = store_->selectedChannelID();
-    if (selected == channelID_ && (channelToken_.isActive() || !selected))
+    if (selected == channelID_ && (isFollowingChannel_ || !selected))
         return;
     channelID_ = selected;
-    channelToken_.reset();
-    if (channelID_)
-        channelToken_ = store_->observe([this](Aspect aspect) {
-            if ((aspect.kind != Kind::messages && aspect.kind != Kind::agentRuns) ||
-                aspect.channelID != channelID_)
-                return;
+    channelBridge_.clear();
+    isFollowingChannel_ = false;
+    if (channelID_) {
+        const auto channelChanged = [this](const Aspect& aspect) {
             // A streamed answer names its one message: only its row is computed again.
             if (aspect.messageID)
                 onRowChanged(*aspect.messageID);
@@ -352,7 +350,12 @@ void ConversationViewModel::followSelectedChannel() {
                 rebuild();
             // The first run of a reply is when the runtime notice may start to show.
             updateRuntimeNotice();
-        });
+        };
+        channelBridge_.on(Aspect::messages(*channelID_), channelChanged);
+        channelBridge_.on(Aspect::agentRuns(*channelID_), channelChanged);
+        channelBridge_.attach(*store_);
+        isFollowingChannel_ = true;
+    }
     emit channelChanged();
     rebuild();
     // Another channel opens at its newest message.

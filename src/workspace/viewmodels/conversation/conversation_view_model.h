@@ -9,9 +9,6 @@
 // It follows the store by aspect: the messages and runs of its own channel only, re-subscribing
 // when the selection moves, plus the channel list, members and the runtime state.
 
-// First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -22,6 +19,9 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
@@ -193,7 +193,7 @@ class ConversationViewModel : public QObject {
   public:
     // `coordinatorID`: the workspace's coordinator, drawn with its own card; by identity, never
     // by display name.
-    explicit ConversationViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit ConversationViewModel(std::shared_ptr<WorkspaceConversationStore> store,
                                    Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
                                    QObject* parent = nullptr);
 
@@ -285,7 +285,7 @@ class ConversationViewModel : public QObject {
     bool canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const;
     void scheduleRetryClock(const std::optional<RetryDescriptor>& retry);
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceConversationStore> store_;
     Uuid coordinatorID_;
     TimestampCaptions captions_;
     ConversationMessageListModel messages_;
@@ -293,7 +293,9 @@ class ConversationViewModel : public QObject {
     ShipItViewModel shipIt_;
     StartTaskEditorViewModel taskEditor_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
-    ObservationToken channelToken_;
+    // The followed channel's messages and runs; routed again when another channel is selected.
+    StoreBridge<WorkspaceStoreAspect> channelBridge_;
+    bool isFollowingChannel_ = false;
     std::optional<Uuid> channelID_;
     // The channel the rows show, the answers shown waiting after its messages and how many
     // messages it had, as of the last sync.

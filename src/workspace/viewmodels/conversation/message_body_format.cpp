@@ -4,17 +4,14 @@
 
 #include "core/models/mention_spans.h"
 #include "core/models/structured_markdown.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor::message_body {
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void appendEscaped(QString& out, std::string_view text, bool& afterSpace) {
-    for (const QChar c : qs(text)) {
+    for (const QChar c : toQString(text)) {
         const bool space = c == u' ';
         if (c == u'&')
             out += QStringLiteral("&amp;");
@@ -51,8 +48,8 @@ QVariantList structuredBlocks(std::string_view text) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const auto& block = blocks[i];
         list.append(QVariantMap{{"kind", QString::fromUtf8(md::kindName(block.kind))},
-                                {"marker", qs(block.marker)},
-                                {"text", qs(block.text)},
+                                {"marker", toQString(block.marker)},
+                                {"text", toQString(block.text)},
                                 {"styledText", blockStyledText(block.text)},
                                 {"extraTopPadding", md::extraTopPadding(i, block.kind)}});
     }

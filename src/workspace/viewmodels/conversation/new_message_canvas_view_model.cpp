@@ -4,25 +4,24 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/services/release/feature_state.h"
+#include "workspace/viewmodels/common/qt_text.h"
+
+#include "workspace/viewmodels/common/workspace_store_access.h"
 
 namespace velnor {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The help text of a control that is not launched: its label, the reason and the next step.
 QString notLaunchedHelp(const QString& label) {
-    return label + QStringLiteral(": ") + q(headline(AvailabilityReason::notLaunched)) +
-           QStringLiteral(". ") + q(nextStep(AvailabilityReason::notLaunched));
+    return label + QStringLiteral(": ") + toQString(headline(AvailabilityReason::notLaunched)) +
+           QStringLiteral(". ") + toQString(nextStep(AvailabilityReason::notLaunched));
 }
 
 }  // namespace
 
-NewMessageCanvasViewModel::NewMessageCanvasViewModel(std::shared_ptr<WorkspaceStore> store,
-                                                     QObject* parent)
+NewMessageCanvasViewModel::NewMessageCanvasViewModel(
+    std::shared_ptr<WorkspacePresentationStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] {
@@ -131,8 +130,8 @@ QString NewMessageCanvasViewModel::voiceHelp() const {
 }
 
 QString NewMessageCanvasViewModel::unavailableHint() const {
-    return q(headline(AvailabilityReason::notLaunched)) + QStringLiteral(". ") +
-           q(nextStep(AvailabilityReason::notLaunched));
+    return toQString(headline(AvailabilityReason::notLaunched)) + QStringLiteral(". ") +
+           toQString(nextStep(AvailabilityReason::notLaunched));
 }
 
 void NewMessageCanvasViewModel::selectTab(const QString& title) {

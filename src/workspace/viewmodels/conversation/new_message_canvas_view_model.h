@@ -18,7 +18,9 @@
 #include <optional>
 
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 namespace velnor {
 
@@ -48,7 +50,7 @@ class NewMessageCanvasViewModel : public QObject {
     Q_PROPERTY(QString unavailableHint READ unavailableHint CONSTANT)
 
   public:
-    explicit NewMessageCanvasViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit NewMessageCanvasViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                        QObject* parent = nullptr);
     ~NewMessageCanvasViewModel() override;
 
@@ -89,7 +91,7 @@ class NewMessageCanvasViewModel : public QObject {
     void focusFieldRequested();
 
   private:
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePresentationStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     QString draft_;
     bool wasActive_ = false;

@@ -4,13 +4,13 @@
 
 namespace velnor {
 
-ShipItViewModel::ShipItViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent)
+ShipItViewModel::ShipItViewModel(std::shared_ptr<WorkspaceConversationStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {
     bridge_.attach(*store_);
     bridge_.on(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::shipIt), this,
-               &ShipItViewModel::changed);
+               &ShipItViewModel::shipItChanged);
     bridge_.on(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::capabilities), this,
-               &ShipItViewModel::changed);
+               &ShipItViewModel::shipItChanged);
 }
 
 bool ShipItViewModel::presented() const {

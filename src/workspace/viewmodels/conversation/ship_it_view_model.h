@@ -4,13 +4,13 @@
 // status sentence, and the two buttons. Nothing can be shipped from the application yet, so
 // Confirm stays unavailable and says why, rather than offering a press that does nothing.
 
-// First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <memory>
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/store_bridge.h"
 
@@ -20,15 +20,16 @@ class ShipItViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The conversation's view model provides the ship-it confirmation.")
-    Q_PROPERTY(bool presented READ presented NOTIFY changed)
+    Q_PROPERTY(bool presented READ presented NOTIFY shipItChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool confirmEnabled READ confirmEnabled NOTIFY changed)
-    Q_PROPERTY(QString confirmHelp READ confirmHelp NOTIFY changed)
-    Q_PROPERTY(QString confirmHint READ confirmHint NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY shipItChanged)
+    Q_PROPERTY(bool confirmEnabled READ confirmEnabled NOTIFY shipItChanged)
+    Q_PROPERTY(QString confirmHelp READ confirmHelp NOTIFY shipItChanged)
+    Q_PROPERTY(QString confirmHint READ confirmHint NOTIFY shipItChanged)
 
   public:
-    explicit ShipItViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent = nullptr);
+    explicit ShipItViewModel(std::shared_ptr<WorkspaceConversationStore> store,
+                             QObject* parent = nullptr);
 
     bool presented() const;
     QString title() const { return QStringLiteral("Ship it?"); }
@@ -42,12 +43,12 @@ class ShipItViewModel : public QObject {
     Q_INVOKABLE void dismiss();
 
   signals:
-    void changed();
+    void shipItChanged();
 
   private:
     AvailabilityReason reason() const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceConversationStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
 };
 

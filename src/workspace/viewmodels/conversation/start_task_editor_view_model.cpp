@@ -7,8 +7,8 @@
 
 namespace velnor {
 
-StartTaskEditorViewModel::StartTaskEditorViewModel(std::shared_ptr<WorkspaceStore> store,
-                                                   QObject* parent)
+StartTaskEditorViewModel::StartTaskEditorViewModel(
+    std::shared_ptr<WorkspaceConversationStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {}
 
 std::size_t StartTaskEditorViewModel::titleLength() const {
@@ -31,7 +31,7 @@ void StartTaskEditorViewModel::setTitle(const QString& title) {
         attempt_.reset();
         outcome_.reset();
     }
-    emit changed();
+    emit editorChanged();
 }
 
 QString StartTaskEditorViewModel::counterText() const {
@@ -83,7 +83,7 @@ void StartTaskEditorViewModel::open() {
     title_.clear();
     attempt_.reset();
     outcome_.reset();
-    emit changed();
+    emit editorChanged();
     emit titleFocusRequested();
 }
 
@@ -94,7 +94,7 @@ void StartTaskEditorViewModel::cancel() {
     title_.clear();
     attempt_.reset();
     outcome_.reset();
-    emit changed();
+    emit editorChanged();
     emit cardFocusRequested();
 }
 
@@ -112,14 +112,14 @@ void StartTaskEditorViewModel::submit() {
         pending_ = false;
         outcome_ = BoardTaskOutcome{K::unavailable};
         outcome_->reason = kNoBoardTargetReason;
-        emit changed();
+        emit editorChanged();
         emit titleFocusRequested();
         return;
     }
     if (!attempt_)
         attempt_ = BoardTaskAttempt{*draft, *target, BoardTaskAttempt::makeIdempotencyKey()};
     outcome_.reset();
-    emit changed();
+    emit editorChanged();
     // The board is the store's own, so the answer comes at once, for the workspace that is
     // mounted now.
     const auto outcome = store_->createBoardTask(*attempt_);
@@ -129,12 +129,12 @@ void StartTaskEditorViewModel::submit() {
         presented_ = false;
         title_.clear();
         attempt_.reset();
-        emit changed();
+        emit editorChanged();
         emit cardFocusRequested();
         return;
     }
     presented_ = true;
-    emit changed();
+    emit editorChanged();
     emit titleFocusRequested();
 }
 

@@ -5,14 +5,14 @@
 // the notice of how the submission ended. One submission at a time; an attempt keeps its
 // idempotency key for retries and is dropped as soon as the title changes.
 
-// First: the store, before Qt defines its keywords.
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 namespace velnor {
 
@@ -20,26 +20,26 @@ class StartTaskEditorViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The conversation's view model provides the task editor.")
-    Q_PROPERTY(bool presented READ presented NOTIFY changed)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
+    Q_PROPERTY(bool presented READ presented NOTIFY editorChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY editorChanged)
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
     Q_PROPERTY(QString fieldHint READ fieldHint CONSTANT)
-    Q_PROPERTY(QString counterText READ counterText NOTIFY changed)
-    Q_PROPERTY(QString counterAccessibleText READ counterAccessibleText NOTIFY changed)
-    Q_PROPERTY(bool pending READ pending NOTIFY changed)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
-    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
-    Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY changed)
-    Q_PROPERTY(bool showsOutcome READ showsOutcome NOTIFY changed)
-    Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY changed)
-    Q_PROPERTY(QString outcomeSymbol READ outcomeSymbol NOTIFY changed)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY editorChanged)
+    Q_PROPERTY(QString counterAccessibleText READ counterAccessibleText NOTIFY editorChanged)
+    Q_PROPERTY(bool pending READ pending NOTIFY editorChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY editorChanged)
+    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY editorChanged)
+    Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY editorChanged)
+    Q_PROPERTY(bool showsOutcome READ showsOutcome NOTIFY editorChanged)
+    Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY editorChanged)
+    Q_PROPERTY(QString outcomeSymbol READ outcomeSymbol NOTIFY editorChanged)
     // Whether the "Create Task" card can open the editor, and why not.
-    Q_PROPERTY(bool available READ available NOTIFY changed)
-    Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
+    Q_PROPERTY(bool available READ available NOTIFY editorChanged)
+    Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY editorChanged)
 
   public:
-    explicit StartTaskEditorViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit StartTaskEditorViewModel(std::shared_ptr<WorkspaceConversationStore> store,
                                       QObject* parent = nullptr);
 
     bool presented() const { return presented_; }
@@ -71,7 +71,7 @@ class StartTaskEditorViewModel : public QObject {
     Q_INVOKABLE void submit();
 
   signals:
-    void changed();
+    void editorChanged();
     // The title field takes the keyboard focus.
     void titleFocusRequested();
     // The create card takes the keyboard focus back.
@@ -80,7 +80,7 @@ class StartTaskEditorViewModel : public QObject {
   private:
     std::size_t titleLength() const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceConversationStore> store_;
     bool presented_ = false;
     QString title_;
     bool pending_ = false;

@@ -2,34 +2,30 @@
 
 #include <QAccessible>
 
+#include "workspace/viewmodels/common/qt_text.h"
+
 namespace velnor {
 
-namespace {
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-}  // namespace
-
 QVariantMap truthStateNoticeMap(const TruthStateNotice& notice) {
-    return {{"kind", qs(truth_state::rawValue(notice.kind))},
-            {"word", qs(truth_state::word(notice.kind))},
-            {"symbol", qs(truth_state::symbol(notice.kind))},
-            {"tint", qs(truth_state::tint(notice.kind))},
-            {"title", qs(notice.title)},
-            {"message", qs(notice.message)},
+    return {{"kind", toQString(truth_state::rawValue(notice.kind))},
+            {"word", toQString(truth_state::word(notice.kind))},
+            {"symbol", toQString(truth_state::symbol(notice.kind))},
+            {"tint", toQString(truth_state::tint(notice.kind))},
+            {"title", toQString(notice.title)},
+            {"message", toQString(notice.message)},
             {"hasReference", notice.correlationID.has_value()},
             {"referenceText", notice.correlationID
-                                  ? QStringLiteral("Reference ") + qs(*notice.correlationID)
+                                  ? QStringLiteral("Reference ") + toQString(*notice.correlationID)
                                   : QString()},
-            {"actionTitle", notice.actionTitle ? qs(*notice.actionTitle) : QString()},
+            {"actionTitle", notice.actionTitle ? toQString(*notice.actionTitle) : QString()},
             {"showsAction", notice.showsAction()},
-            {"accessibleText", qs(notice.accessibilityText())}};
+            {"accessibleText", toQString(notice.accessibilityText())}};
 }
 
 QVariantMap truthStateLoadingMap(std::string_view feature) {
     return {{"isLoading", true},
-            {"text", qs(truth_state::loadingText(feature))},
-            {"accessibleText", qs(truth_state::loadingAccessibleText(feature))}};
+            {"text", toQString(truth_state::loadingText(feature))},
+            {"accessibleText", toQString(truth_state::loadingAccessibleText(feature))}};
 }
 
 void TruthStateAnnouncer::announce(const QString& text, QObject* source) {

@@ -5,11 +5,9 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <QVariantMap>
 
 #include "core/design/design_tokens.h"
 #include "core/platform/storage/user_defaults.h"
-#include "workspace/services/appearance_portal.h"
 
 namespace velnor {
 
@@ -58,15 +56,15 @@ AppearanceController::AppearanceController(UserDefaults& defaults, QObject* pare
     effective_ = desktop_appearance::resolve(desktop_, mode_, reduceMotion_, increasedContrast_);
     const ColorScheme scheme = effective_.colorScheme;
     resolver_.install([scheme](const AdaptiveColor& c) { return c.value(scheme); });
+    std::vector<AppearanceModeRow> modes;
+    for (const auto mode : appearance_mode::allCases)
+        modes.push_back({QString::fromUtf8(appearance_mode::rawValue(mode)),
+                         QString::fromUtf8(appearance_mode::label(mode)),
+                         QString::fromUtf8(appearance_mode::symbolName(mode))});
+    modes_.apply(std::move(modes));
 }
 
 AppearanceController::~AppearanceController() = default;
-
-void AppearanceController::followPortal(AppearancePortal& portal) {
-    connect(&portal, &AppearancePortal::changed, this,
-            [this, &portal] { setDesktop(portal.current()); });
-    setDesktop(portal.current());
-}
 
 void AppearanceController::setDesktop(const DesktopAppearance& desktop) {
     desktop_ = desktop;
@@ -85,16 +83,6 @@ void AppearanceController::setMode(const QString& mode) {
     store(appearance_mode::defaultsKey, appearance_mode::rawValue(mode_));
     emit modeChanged();
     update();
-}
-
-QVariantList AppearanceController::modes() const {
-    QVariantList list;
-    for (const auto mode : appearance_mode::allCases)
-        list << QVariantMap{
-            {QStringLiteral("value"), QString::fromUtf8(appearance_mode::rawValue(mode))},
-            {QStringLiteral("label"), QString::fromUtf8(appearance_mode::label(mode))},
-            {QStringLiteral("symbol"), QString::fromUtf8(appearance_mode::symbolName(mode))}};
-    return list;
 }
 
 QString AppearanceController::reduceMotionOverride() const {

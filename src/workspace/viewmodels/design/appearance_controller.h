@@ -14,11 +14,27 @@
 
 #include "core/design/adaptive_color.h"
 #include "core/design/desktop_appearance.h"
+#include "workspace/viewmodels/common/keyed_list_model.h"
 
 namespace velnor {
 
-class AppearancePortal;
 class UserDefaults;
+
+// One appearance mode as the theme control shows it.
+struct AppearanceModeRow {
+    QString value;  // "system", "light" or "dark"
+    QString label;
+    QString symbol;
+
+    const QString& key() const { return value; }
+    bool operator==(const AppearanceModeRow&) const = default;
+};
+
+inline const RoleTable<AppearanceModeRow> kAppearanceModeRoles{
+    {"value", &AppearanceModeRow::value},
+    {"label", &AppearanceModeRow::label},
+    {"symbol", &AppearanceModeRow::symbol},
+};
 
 class AppearanceController : public QObject {
     Q_OBJECT
@@ -27,8 +43,8 @@ class AppearanceController : public QObject {
 
     // "system", "light" or "dark".
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
-    // One entry per mode, in order: {value, label, symbol}.
-    Q_PROPERTY(QVariantList modes READ modes CONSTANT)
+    // One row per mode, in order.
+    Q_PROPERTY(QAbstractItemModel* modes READ modes CONSTANT)
     // "system", "on" or "off".
     Q_PROPERTY(QString reduceMotionOverride READ reduceMotionOverride WRITE setReduceMotionOverride
                    NOTIFY overridesChanged)
@@ -47,15 +63,15 @@ class AppearanceController : public QObject {
     explicit AppearanceController(UserDefaults& defaults, QObject* parent = nullptr);
     ~AppearanceController() override;
 
-    // Follows the desktop's settings from now on; `portal` must outlive the controller.
-    void followPortal(AppearancePortal& portal);
+    // The desktop's own settings, as the composition root hears them from the portal.
     void setDesktop(const DesktopAppearance& desktop);
     const DesktopAppearance& desktop() const { return desktop_; }
 
     QString mode() const;
     void setMode(const QString& mode);
     AppearanceMode appearanceMode() const { return mode_; }
-    QVariantList modes() const;
+    QAbstractItemModel* modes() { return &modes_; }
+    const KeyedRowsModel<AppearanceModeRow>& modeRows() const { return modes_; }
     QString reduceMotionOverride() const;
     void setReduceMotionOverride(const QString& value);
     QString increasedContrastOverride() const;
@@ -95,6 +111,7 @@ class AppearanceController : public QObject {
     EffectiveAppearance effective_;
     AdaptiveColorResolver resolver_;
     bool appliesToApplication_ = false;
+    KeyedRowsModel<AppearanceModeRow> modes_{kAppearanceModeRoles, this};
 };
 
 QColor toQColor(const Color& color);

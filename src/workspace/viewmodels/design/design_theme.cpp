@@ -19,6 +19,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 
 namespace velnor {
@@ -30,10 +31,6 @@ constexpr const char* kAvatarsProperty = "_velnorRemoteAvatars";
 const QString kSymbolTablePath = QStringLiteral(":/symbols/symbol_table.tsv");
 const QString kSymbolRoot = QStringLiteral("qrc:/symbols/icons/");
 const QString kUnknownSymbol = QStringLiteral("questionmark.square.dashed");
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont::Weight qtWeight(FontWeight weight) {
     switch (weight) {
@@ -265,7 +262,7 @@ QVariantMap DesignTheme::ambientLayers(int themeIndex, qreal width, qreal height
 
 QVariantMap DesignTheme::backgroundTheme(int index) const {
     const auto& theme = WorkspaceBackgroundTheme::theme(index);
-    return {{QStringLiteral("name"), qs(theme.name)},
+    return {{QStringLiteral("name"), toQString(theme.name)},
             {QStringLiteral("previewTop"), toQColor(theme.previewTop)},
             {QStringLiteral("previewBottom"), toQColor(theme.previewBottom)},
             {QStringLiteral("selectable"), theme.isSelectable}};
@@ -281,15 +278,16 @@ QVariantList DesignTheme::selectableThemeIndices() const {
 QVariantMap DesignTheme::zaviAvatar(const QString& seed) const {
     const auto text = seed.toStdString();
     const ZaviAvatarView avatar(text, 0);
-    return {{QStringLiteral("family"), qs(ZaviAvatarView::familyName(avatar.family)).toLower()},
-            {QStringLiteral("familyName"), qs(ZaviAvatarView::familyName(avatar.family))},
-            {QStringLiteral("paletteName"), qs(ZaviAvatarView::paletteNameForSeed(text))},
-            {QStringLiteral("deep"), toQColor(avatar.palette.deep)},
-            {QStringLiteral("mid"), toQColor(avatar.palette.mid)},
-            {QStringLiteral("pale"), toQColor(avatar.palette.pale)},
-            {QStringLiteral("accent"), toQColor(avatar.palette.accent)},
-            {QStringLiteral("gloss"), ZaviAvatarView::hasGlossHighlight(avatar.family)},
-            {QStringLiteral("rimOpacity"), ZaviAvatarView::rimShadeOpacity(avatar.family)}};
+    return {
+        {QStringLiteral("family"), toQString(ZaviAvatarView::familyName(avatar.family)).toLower()},
+        {QStringLiteral("familyName"), toQString(ZaviAvatarView::familyName(avatar.family))},
+        {QStringLiteral("paletteName"), toQString(ZaviAvatarView::paletteNameForSeed(text))},
+        {QStringLiteral("deep"), toQColor(avatar.palette.deep)},
+        {QStringLiteral("mid"), toQColor(avatar.palette.mid)},
+        {QStringLiteral("pale"), toQColor(avatar.palette.pale)},
+        {QStringLiteral("accent"), toQColor(avatar.palette.accent)},
+        {QStringLiteral("gloss"), ZaviAvatarView::hasGlossHighlight(avatar.family)},
+        {QStringLiteral("rimOpacity"), ZaviAvatarView::rimShadeOpacity(avatar.family)}};
 }
 
 QVariantMap DesignTheme::pixelSprite(const QString& seed) const {
@@ -311,14 +309,14 @@ QVariantMap DesignTheme::memberAvatar(const QString& name, bool isAgent, const Q
         avatarURL.isEmpty() ? std::nullopt : std::optional(avatarURL.toStdString());
     const auto identity =
         MemberAvatarIdentity::resolve(name.toStdString(), isAgent, parsedStyle, url);
-    return {{QStringLiteral("kind"), qs(enumName(identity.kind()))},
-            {QStringLiteral("seed"), qs(identity.seed().value_or(""))},
-            {QStringLiteral("url"), qs(identity.urlString().value_or(""))},
+    return {{QStringLiteral("kind"), toQString(enumName(identity.kind()))},
+            {QStringLiteral("seed"), toQString(identity.seed().value_or(""))},
+            {QStringLiteral("url"), toQString(identity.urlString().value_or(""))},
             {QStringLiteral("initials"), initials(name)}};
 }
 
 QString DesignTheme::initials(const QString& name) const {
-    return qs(IdentityAvatarView::initials(name.toStdString()));
+    return toQString(IdentityAvatarView::initials(name.toStdString()));
 }
 
 qreal DesignTheme::initialsFontScale(const QString& initials) const {

@@ -2,15 +2,13 @@
 
 #include <utility>
 
+#include "workspace/viewmodels/common/qt_text.h"
+
 namespace velnor {
 
 namespace {
 
 using Kind = AuthPhase::Kind;
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -56,17 +54,17 @@ QString AuthViewModel::message() const {
                        : tr("Checking for your saved session…");
         case Kind::signedIn: {
             const auto& identity = phase.identity;
-            QString name = identity ? qs(identity->displayName) : QString();
+            QString name = identity ? toQString(identity->displayName) : QString();
             if (name.trimmed().isEmpty() && identity)
-                name = qs(identity->email);
+                name = toQString(identity->email);
             return store_->isLocalDemoIdentity() ? tr("Signed in as %1 (local demo).").arg(name)
                                                  : tr("Signed in as %1.").arg(name);
         }
         case Kind::failed:
-            return qs(phase.message);
+            return toQString(phase.message);
         case Kind::blocked:
             return tr("Sign-in isn't available on this build. Support code: %1")
-                .arg(qs(phase.supportCode));
+                .arg(toQString(phase.supportCode));
     }
     return {};
 }

@@ -32,7 +32,7 @@ void EntryAppearance::setDark(bool dark) {
     if (dark == dark_)
         return;
     dark_ = dark;
-    emit changed();
+    emit appearanceChanged();
 }
 
 ColorScheme EntryAppearance::scheme() const {

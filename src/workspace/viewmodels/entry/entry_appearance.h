@@ -37,13 +37,13 @@ class EntryAppearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Gate view models provide their appearance.")
-    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
-    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY appearanceChanged)
     Q_PROPERTY(QColor capsuleFill READ capsuleFill CONSTANT)
     Q_PROPERTY(QColor capsuleText READ capsuleText CONSTANT)
-    Q_PROPERTY(QColor capsuleShadow READ capsuleShadow NOTIFY changed)
-    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    Q_PROPERTY(QColor capsuleShadow READ capsuleShadow NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY appearanceChanged)
     // Sizes in points, shared by the entry surface and its buttons.
     Q_PROPERTY(int contentMaxWidth READ contentMaxWidth CONSTANT)
     Q_PROPERTY(int surfacePadding READ surfacePadding CONSTANT)
@@ -75,7 +75,7 @@ class EntryAppearance : public QObject {
     std::vector<TextSurfacePair> textSurfacePairs() const;
 
   signals:
-    void changed();
+    void appearanceChanged();
 
   private:
     ColorScheme scheme() const;

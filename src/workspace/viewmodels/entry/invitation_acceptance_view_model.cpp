@@ -2,15 +2,13 @@
 
 #include <QDateTime>
 
+#include "workspace/viewmodels/common/qt_text.h"
+
 namespace velnor {
 
 namespace {
 
 using Store = InvitationAcceptanceStore;
-
-QString fromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 InvitationScreen progress(const char* identifier, QString text) {
     InvitationScreen screen;
@@ -35,11 +33,12 @@ InvitationScreen review(const InvitationPreview& preview, const QLocale& locale)
     screen.layout = QStringLiteral("review");
     screen.identifier = QStringLiteral("invitation-review");
     screen.title = QObject::tr("You're invited");
-    screen.workspaceName = fromStd(preview.workspaceName);
+    screen.workspaceName = toQString(preview.workspaceName);
     if (preview.inviterDisplayName)
-        screen.inviterLine = QObject::tr("Invited by %1").arg(fromStd(*preview.inviterDisplayName));
-    const QString role = fromStd(preview.roleLabel());
-    const QString recipient = fromStd(preview.recipientEmailMasked);
+        screen.inviterLine =
+            QObject::tr("Invited by %1").arg(toQString(*preview.inviterDisplayName));
+    const QString role = toQString(preview.roleLabel());
+    const QString recipient = toQString(preview.recipientEmailMasked);
     screen.roleLine = QObject::tr("You'll join as %1 \u00b7 %2").arg(role.toLower(), recipient);
     // The invitation's own expiry; the hand-off's is never shown.
     if (preview.inviteExpiresAt) {
@@ -63,10 +62,10 @@ InvitationScreen mismatch(const std::optional<std::string>& maskedEmail,
                           const std::optional<std::string>& signedInEmail) {
     auto screen = panel(
         "invitation-account-mismatch", "person.2.slash", QObject::tr("Different account"),
-        maskedEmail ? QObject::tr("This invitation was sent to %1.").arg(fromStd(*maskedEmail))
+        maskedEmail ? QObject::tr("This invitation was sent to %1.").arg(toQString(*maskedEmail))
                     : QObject::tr("This invitation was sent to a different email address."));
     if (signedInEmail)
-        screen.note = QObject::tr("You're signed in as %1.").arg(fromStd(*signedInEmail));
+        screen.note = QObject::tr("You're signed in as %1.").arg(toQString(*signedInEmail));
     screen.primaryTitle = QObject::tr("Switch Google account");
     screen.primaryIdentifier = QStringLiteral("invitation-switch-account");
     screen.secondaryTitle = QObject::tr("Decline");
@@ -112,7 +111,7 @@ InvitationScreen InvitationScreen::forPhase(const Store::Phase& phase,
             return panel("invitation-accepted", "checkmark.circle",
                          phase.workspaceName.empty()
                              ? QObject::tr("You're in")
-                             : QObject::tr("Welcome to %1").arg(fromStd(phase.workspaceName)),
+                             : QObject::tr("Welcome to %1").arg(toQString(phase.workspaceName)),
                          QObject::tr("Your membership is active. Opening the workspace…"));
         }
         InvitationScreen operator()(const Store::Declining&) const {
@@ -132,7 +131,7 @@ InvitationScreen InvitationScreen::forPhase(const Store::Phase& phase,
         InvitationScreen operator()(const Store::Failed& phase) const {
             auto screen = panel("invitation-failed", "wifi.exclamationmark",
                                 QObject::tr("Couldn't open your invitation"),
-                                fromStd(phase.error.neutralMessage()));
+                                toQString(phase.error.neutralMessage()));
             screen.primaryTitle = QObject::tr("Try again");
             screen.primaryIdentifier = QStringLiteral("invitation-retry");
             screen.secondaryTitle = QObject::tr("Close");
@@ -143,13 +142,16 @@ InvitationScreen InvitationScreen::forPhase(const Store::Phase& phase,
     return std::visit(Visitor{signedInEmail, locale}, phase);
 }
 
-InvitationAcceptanceViewModel::InvitationAcceptanceViewModel(QObject* parent) : QObject(parent) {}
+InvitationAcceptanceViewModel::InvitationAcceptanceViewModel(QObject* parent) : QObject(parent) {
+    bridge_.on(InvitationAcceptanceAspect::phase, [this] { update(); });
+}
 
 InvitationAcceptanceViewModel::~InvitationAcceptanceViewModel() = default;
 
 void InvitationAcceptanceViewModel::attach(std::shared_ptr<InvitationAcceptanceStore> store) {
+    bridge_.detach();
     store_ = std::move(store);
-    observation_ = store_->observe({InvitationAcceptanceAspect::phase}, [this] { update(); });
+    bridge_.attach(*store_);
     update();
 }
 

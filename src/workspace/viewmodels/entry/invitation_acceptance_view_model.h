@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/stores/invitation_acceptance_store.h"
+#include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/entry/entry_appearance.h"
 
 namespace velnor {
@@ -115,7 +116,7 @@ class InvitationAcceptanceViewModel : public QObject {
     void close();
 
     std::shared_ptr<InvitationAcceptanceStore> store_;
-    ObservationToken observation_;
+    StoreBridge<InvitationAcceptanceAspect> bridge_;
     EntryAppearance appearance_;
     bool gateOpen_ = false;
     bool presenting_ = false;

@@ -15,7 +15,9 @@ MinimumVersionGateViewModel::MinimumVersionGateViewModel(
     bridge_.on(ClientVersionAdmissionAspect::state, this,
                &MinimumVersionGateViewModel::stateChanged);
     bridge_.attach(*admission_);
-    updateObservation_ = updates_.observe([this](UpdateServiceAspect) { emit updateChanged(); });
+    updateBridge_.on(UpdateServiceAspect::stagedUpdate, this,
+                     &MinimumVersionGateViewModel::updateChanged);
+    updateBridge_.attach(updates_);
 }
 
 MinimumVersionGateViewModel::~MinimumVersionGateViewModel() = default;

@@ -85,7 +85,7 @@ class MinimumVersionGateViewModel : public QObject {
     UpdateServicing& updates_;
     EntryAppearance appearance_;
     StoreBridge<ClientVersionAdmissionAspect> bridge_;
-    ObservationToken updateObservation_;
+    StoreBridge<UpdateServiceAspect> updateBridge_;
 };
 
 }  // namespace velnor

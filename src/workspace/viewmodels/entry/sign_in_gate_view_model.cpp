@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/platform/storage/velnor_resource_resolver.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
@@ -13,10 +14,6 @@ using Kind = AuthPhase::Kind;
 QColor rgb(double red, double green, double blue) {
     return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
                             static_cast<float>(blue));
-}
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A PNG of the application's resources as a file URL; none without it.
@@ -152,7 +149,7 @@ std::optional<SignInGateViewModel::Feedback> SignInGateViewModel::resolvedFeedba
     // The store's state comes first; the gate's own line shows again once the phase moves on.
     const AuthPhase& phase = auth_->phase();
     if (phase.kind == Kind::failed)
-        return Feedback{true, qs(phase.message)};
+        return Feedback{true, toQString(phase.message)};
     if (phase.kind == Kind::signingIn)
         return Feedback{false, auth_->isBrowserFlowActive()
                                    ? QStringLiteral("Redirecting to Google...")

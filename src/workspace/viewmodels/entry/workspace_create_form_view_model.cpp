@@ -2,13 +2,11 @@
 
 #include <utility>
 
+#include "workspace/viewmodels/common/qt_text.h"
+
 namespace velnor {
 
 namespace {
-
-QString qstr(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A request that ended without a confirmed answer may have created the workspace: the same key
 // goes again, never a new one.
@@ -44,7 +42,7 @@ void WorkspaceCreateFormViewModel::setCreateAvailable(bool available) {
     if (available == createAvailable_)
         return;
     createAvailable_ = available;
-    emit changed();
+    emit formChanged();
 }
 
 void WorkspaceCreateFormViewModel::setPending(bool pending) {
@@ -59,7 +57,7 @@ void WorkspaceCreateFormViewModel::setPending(bool pending) {
         const std::string key = submission->idempotencyKey;
         attempt_.resolve(outcomeOf(failure_), key);
     }
-    emit changed();
+    emit formChanged();
 }
 
 void WorkspaceCreateFormViewModel::setFailure(const std::optional<WorkspaceAccessError>& failure) {
@@ -75,14 +73,14 @@ void WorkspaceCreateFormViewModel::setFailure(const std::optional<WorkspaceAcces
     } else if (failure_ != announcedFailure_) {
         announcedFailure_ = failure_;
         if (const auto shown = presentation())
-            announce(qstr(shown->announcement));
+            announce(toQString(shown->announcement));
         else
-            announce(qstr(WorkspaceAccessPresentation(
-                              WorkspaceAccessPresentation::Operation::create(false), *failure_)
-                              .announcement));
+            announce(toQString(WorkspaceAccessPresentation(
+                                   WorkspaceAccessPresentation::Operation::create(false), *failure_)
+                                   .announcement));
         emit focusNameRequested();
     }
-    emit changed();
+    emit formChanged();
 }
 
 void WorkspaceCreateFormViewModel::reset(bool pending,
@@ -94,7 +92,7 @@ void WorkspaceCreateFormViewModel::reset(bool pending,
     failedSubmissionName_.reset();
     announcedFailure_.reset();
     announcement_.clear();
-    emit changed();
+    emit formChanged();
     emit announced();
     emit focusNameRequested();
 }
@@ -119,7 +117,7 @@ void WorkspaceCreateFormViewModel::setName(const QString& name) {
         failedSubmissionName_ = attempt_.submission()->input.trimmedName();
     name_ = name;
     attempt_.editName(name_.toStdString());
-    emit changed();
+    emit formChanged();
 }
 
 std::string WorkspaceCreateFormViewModel::trimmedName() const {
@@ -182,12 +180,12 @@ QString WorkspaceCreateFormViewModel::cancelHint() const {
 
 QString WorkspaceCreateFormViewModel::failureTitle() const {
     const auto shown = presentation();
-    return shown ? qstr(shown->title) : QString();
+    return shown ? toQString(shown->title) : QString();
 }
 
 QString WorkspaceCreateFormViewModel::failureSymbol() const {
     const auto shown = presentation();
-    return shown ? qstr(shown->symbolName) : QString();
+    return shown ? toQString(shown->symbolName) : QString();
 }
 
 QString WorkspaceCreateFormViewModel::failureMessage() const {
@@ -195,8 +193,8 @@ QString WorkspaceCreateFormViewModel::failureMessage() const {
     if (!shown)
         return {};
     if (!shown->message.empty())
-        return qstr(shown->message);
-    return qstr(visibleFailure()->neutralMessage());
+        return toQString(shown->message);
+    return toQString(visibleFailure()->neutralMessage());
 }
 
 QString WorkspaceCreateFormViewModel::failureReference() const {
@@ -204,12 +202,12 @@ QString WorkspaceCreateFormViewModel::failureReference() const {
     if (!shown)
         return {};
     const auto reference = shown->referenceText();
-    return reference ? qstr(*reference) : QString();
+    return reference ? toQString(*reference) : QString();
 }
 
 QString WorkspaceCreateFormViewModel::failureAnnouncement() const {
     const auto shown = presentation();
-    return shown ? qstr(shown->announcement) : QString();
+    return shown ? toQString(shown->announcement) : QString();
 }
 
 QString WorkspaceCreateFormViewModel::recoveryTitle() const {
@@ -219,9 +217,9 @@ QString WorkspaceCreateFormViewModel::recoveryTitle() const {
     using Recovery = WorkspaceAccessPresentation::Recovery;
     switch (shown->recovery) {
         case Recovery::retrySameAttempt:
-            return attempt_.submission() ? qstr(*shown->actionTitle) : QString();
+            return attempt_.submission() ? toQString(*shown->actionTitle) : QString();
         case Recovery::startNewAttempt:
-            return trimmedNameInRange() ? qstr(*shown->actionTitle) : QString();
+            return trimmedNameInRange() ? toQString(*shown->actionTitle) : QString();
         case Recovery::refreshAuthority:
         case Recovery::signIn:
         case Recovery::none:
@@ -235,7 +233,7 @@ void WorkspaceCreateFormViewModel::submit() {
         return;
     attempt_.editName(name_.toStdString());
     const auto submission = attempt_.beginSubmission(makeKey_);
-    emit changed();
+    emit formChanged();
     if (submission)
         onCreate_(submission->input, submission->idempotencyKey);
 }
@@ -262,7 +260,7 @@ void WorkspaceCreateFormViewModel::performRecovery() {
     } else {
         return;
     }
-    emit changed();
+    emit formChanged();
     if (submission)
         onCreate_(submission->input, submission->idempotencyKey);
 }

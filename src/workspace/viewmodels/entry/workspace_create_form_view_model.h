@@ -30,27 +30,27 @@ class WorkspaceCreateFormViewModel : public QObject {
     QML_UNCREATABLE("The workspace entry view model provides the create form.")
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
     Q_PROPERTY(QString namePlaceholder READ namePlaceholder CONSTANT)
     Q_PROPERTY(QString nameAccessibleName READ namePlaceholder CONSTANT)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
-    Q_PROPERTY(bool isPending READ isPending NOTIFY changed)
-    Q_PROPERTY(QString submitTitle READ submitTitle NOTIFY changed)
-    Q_PROPERTY(double submitOpacity READ submitOpacity NOTIFY changed)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY formChanged)
+    Q_PROPERTY(bool isPending READ isPending NOTIFY formChanged)
+    Q_PROPERTY(QString submitTitle READ submitTitle NOTIFY formChanged)
+    Q_PROPERTY(double submitOpacity READ submitOpacity NOTIFY formChanged)
     Q_PROPERTY(QString submitAccessibleName READ submitAccessibleName CONSTANT)
-    Q_PROPERTY(QString submitAccessibleValue READ submitAccessibleValue NOTIFY changed)
-    Q_PROPERTY(QString submitHint READ submitHint NOTIFY changed)
-    Q_PROPERTY(bool hasCancel READ hasCancel NOTIFY changed)
+    Q_PROPERTY(QString submitAccessibleValue READ submitAccessibleValue NOTIFY formChanged)
+    Q_PROPERTY(QString submitHint READ submitHint NOTIFY formChanged)
+    Q_PROPERTY(bool hasCancel READ hasCancel NOTIFY formChanged)
     Q_PROPERTY(QString cancelTitle READ cancelTitle CONSTANT)
-    Q_PROPERTY(bool cancelEnabled READ cancelEnabled NOTIFY changed)
-    Q_PROPERTY(QString cancelHint READ cancelHint NOTIFY changed)
-    Q_PROPERTY(bool failureVisible READ failureVisible NOTIFY changed)
-    Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY changed)
-    Q_PROPERTY(QString failureSymbol READ failureSymbol NOTIFY changed)
-    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
-    Q_PROPERTY(QString failureReference READ failureReference NOTIFY changed)
-    Q_PROPERTY(QString failureAnnouncement READ failureAnnouncement NOTIFY changed)
-    Q_PROPERTY(QString recoveryTitle READ recoveryTitle NOTIFY changed)
+    Q_PROPERTY(bool cancelEnabled READ cancelEnabled NOTIFY formChanged)
+    Q_PROPERTY(QString cancelHint READ cancelHint NOTIFY formChanged)
+    Q_PROPERTY(bool failureVisible READ failureVisible NOTIFY formChanged)
+    Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY formChanged)
+    Q_PROPERTY(QString failureSymbol READ failureSymbol NOTIFY formChanged)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY formChanged)
+    Q_PROPERTY(QString failureReference READ failureReference NOTIFY formChanged)
+    Q_PROPERTY(QString failureAnnouncement READ failureAnnouncement NOTIFY formChanged)
+    Q_PROPERTY(QString recoveryTitle READ recoveryTitle NOTIFY formChanged)
     // What assistive technology was last told ("Creating workspace…", a failure's announcement).
     Q_PROPERTY(QString announcement READ announcement NOTIFY announced)
 
@@ -105,7 +105,7 @@ class WorkspaceCreateFormViewModel : public QObject {
     Q_INVOKABLE void cancel();
 
   signals:
-    void changed();
+    void formChanged();
     void announced();
     // The name field should take the keyboard focus.
     void focusNameRequested();

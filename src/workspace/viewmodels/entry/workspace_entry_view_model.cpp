@@ -40,7 +40,7 @@ QVariant WorkspacePickerListModel::roleData(const WorkspacePickerRow& row, int r
 WorkspaceEntryViewModel::WorkspaceEntryViewModel(QObject* parent) : QObject(parent) {
     snapshot_.state = AppRootState::workspaceReady();
     snapshot_.hasMountedWorkspace = true;
-    connect(&appearance_, &EntryAppearance::changed, this,
+    connect(&appearance_, &EntryAppearance::appearanceChanged, this,
             &WorkspaceEntryViewModel::appearanceChanged);
 }
 

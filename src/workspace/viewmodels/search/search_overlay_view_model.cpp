@@ -6,6 +6,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
@@ -13,10 +14,6 @@ namespace {
 
 using workspace_search::Row;
 using workspace_search::Scope;
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The accent at 0.65 over the panel's white: what a marked match sits on.
 constexpr const char* kMarkOpen = "<span style=\"background-color:#ffe8d7\">";
@@ -26,13 +23,13 @@ QString markup(std::string_view text, std::string_view query) {
     QString out;
     std::size_t at = 0;
     for (const auto& range : workspace_search::highlights(text, query)) {
-        out += q(text.substr(at, range.begin - at)).toHtmlEscaped();
+        out += toQString(text.substr(at, range.begin - at)).toHtmlEscaped();
         out += QLatin1String(kMarkOpen);
-        out += q(text.substr(range.begin, range.end - range.begin)).toHtmlEscaped();
+        out += toQString(text.substr(range.begin, range.end - range.begin)).toHtmlEscaped();
         out += QLatin1String("</span>");
         at = range.end;
     }
-    out += q(text.substr(at)).toHtmlEscaped();
+    out += toQString(text.substr(at)).toHtmlEscaped();
     return out;
 }
 
@@ -41,7 +38,7 @@ QString resultsCount(std::size_t count) {
 }
 
 QString resultID(const char* prefix, const Uuid& id) {
-    return QLatin1String(prefix) + q(id.uuidString());
+    return QLatin1String(prefix) + toQString(id.uuidString());
 }
 
 }  // namespace
@@ -113,7 +110,7 @@ QVariant SearchOverlayListModel::roleData(const SearchOverlayRow& row, int role)
     }
 }
 
-SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
+SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchStore> store,
                                                QObject* parent)
     : QObject(parent), store_(std::move(store)) {
     using K = WorkspaceStoreAspect::Kind;
@@ -132,7 +129,7 @@ SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceStore> s
             resetForQuery();
             return;
         }
-        emit scopeChanged();  // the selected channel names a menu entry
+        announceScope();  // the selected channel names a menu entry
         recompute();
     });
     for (const auto kind : {K::channels, K::members, K::attachments, K::identity})
@@ -140,6 +137,7 @@ SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceStore> s
     bridge_.attach(*store_);
     lastQuery_ = store_->state().globalSearchText;
     recompute();
+    announceScope();
 }
 
 SearchOverlayViewModel::~SearchOverlayViewModel() = default;
@@ -149,7 +147,7 @@ bool SearchOverlayViewModel::isPresented() const {
 }
 
 QString SearchOverlayViewModel::query() const {
-    return q(store_->state().globalSearchText);
+    return toQString(store_->state().globalSearchText);
 }
 
 void SearchOverlayViewModel::setQuery(const QString& query) {
@@ -164,12 +162,17 @@ QString SearchOverlayViewModel::title() const {
     return tr("Search workspace");
 }
 
-QVariantList SearchOverlayViewModel::scopes() const {
-    QVariantList list;
+void SearchOverlayViewModel::announceScope() {
+    std::vector<SearchScopeRow> scopes;
     for (const Scope scope : workspace_search::kScopes)
-        list.append(QVariantMap{{"title", QString::fromLatin1(workspace_search::scopeTitle(scope))},
-                                {"selected", scope == scope_}});
-    return list;
+        scopes.push_back(
+            {QString::fromLatin1(workspace_search::scopeTitle(scope)), scope == scope_});
+    scopes_.apply(std::move(scopes));
+    std::vector<SearchPlaceRow> places{{true, tr("Across this workspace")}};
+    if (const auto* selected = store_->selectedChannel())
+        places.push_back({false, tr("In #%1").arg(toQString(selected->name))});
+    places_.apply(std::move(places));
+    emit scopeChanged();
 }
 
 QString SearchOverlayViewModel::scopeName() const {
@@ -179,17 +182,9 @@ QString SearchOverlayViewModel::scopeName() const {
 QString SearchOverlayViewModel::scopeMenuTitle() const {
     const auto* selected = store_->selectedChannel();
     if (!wholeWorkspace_ && selected)
-        return QStringLiteral("In #") + q(selected->name);
+        return tr("In #%1").arg(toQString(selected->name));
     // It searches the channels of this workspace, not every workspace the person belongs to.
     return tr("Across this workspace");
-}
-
-QVariantList SearchOverlayViewModel::scopeMenuEntries() const {
-    QVariantList entries{QVariantMap{{"title", tr("Across this workspace")}, {"whole", true}}};
-    if (const auto* selected = store_->selectedChannel())
-        entries.append(
-            QVariantMap{{"title", QStringLiteral("In #") + q(selected->name)}, {"whole", false}});
-    return entries;
 }
 
 int SearchOverlayViewModel::activeListRow() const {
@@ -254,10 +249,10 @@ void SearchOverlayViewModel::recompute() {
         rows.push_back(std::move(row));
     };
     const auto setMember = [](SearchOverlayRow& row, const WorkspaceMember& member) {
-        row.memberName = q(member.name);
+        row.memberName = toQString(member.name);
         row.memberIsAgent = member.isAgent;
         row.memberAvatarStyle = QString::fromUtf8(enumName(member.avatarStyle));
-        row.memberAvatarURL = q(member.avatarURL.value_or(""));
+        row.memberAvatarURL = toQString(member.avatarURL.value_or(""));
     };
     for (const Row& entry : layout_.rows) {
         if (entry.kind != section && entry.kind != Row::Kind::viewAll) {
@@ -272,21 +267,21 @@ void SearchOverlayViewModel::recompute() {
                 row.id = resultID("channel-", channel.id);
                 row.kind = QStringLiteral("channel");
                 row.height = 46;
-                row.title = q(channel.name);
+                row.title = toQString(channel.name);
                 row.titleMarkup = markup(channel.name, query);
-                row.detail = q(workspace_search::channelKindLabel(channel));
-                row.trailing = q(workspace_search::memberCountText(channel.memberCount));
+                row.detail = toQString(workspace_search::channelKindLabel(channel));
+                row.trailing = toQString(workspace_search::memberCountText(channel.memberCount));
                 const auto identity = store_->channelIdentity(channel);
                 const auto member = store_->identityMember(identity);
                 const std::string base = channel.name + ", " +
                                          workspace_search::channelKindLabel(channel) + ", " +
                                          workspace_search::memberCountText(channel.memberCount);
-                row.accessibleName = q(channel_identity_copy::composedAnnouncement(
+                row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(
                     base, identity,
                     member ? std::optional<std::string>(member->name) : std::nullopt));
                 if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
-                    row.glyph = q(identity.emoji->glyph);
-                row.symbol = q(channel_identity_copy::markSymbol(identity));
+                    row.glyph = toQString(identity.emoji->glyph);
+                row.symbol = toQString(channel_identity_copy::markSymbol(identity));
                 // The slot shows the member only when the identity names that very member.
                 if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
                     setMember(row, *member);
@@ -297,13 +292,14 @@ void SearchOverlayViewModel::recompute() {
                 row.id = resultID("file-", hit.attachment.id);
                 row.kind = QStringLiteral("file");
                 row.height = 50;
-                row.title = q(hit.attachment.name);
+                row.title = toQString(hit.attachment.name);
                 row.titleMarkup = markup(hit.attachment.name, query);
-                row.detail = q(workspace_search::fileKindLabel(hit.attachment)) +
-                             QStringLiteral(" \u00B7 Updated ") +
-                             q(workspace_search::relativeLabel(hit.attachment.addedAt, now));
-                row.trailing = hit.owner.id == identity.id ? tr("You") : q(hit.owner.name);
-                row.symbol = q(hit.attachment.systemImageName());
+                row.detail =
+                    toQString(workspace_search::fileKindLabel(hit.attachment)) +
+                    QStringLiteral(" \u00B7 Updated ") +
+                    toQString(workspace_search::relativeLabel(hit.attachment.addedAt, now));
+                row.trailing = hit.owner.id == identity.id ? tr("You") : toQString(hit.owner.name);
+                row.symbol = toQString(hit.attachment.systemImageName());
                 const auto tint = workspace_search::fileTint(hit.attachment);
                 row.tint =
                     QColor::fromRgbF(static_cast<float>(tint.red), static_cast<float>(tint.green),
@@ -319,14 +315,16 @@ void SearchOverlayViewModel::recompute() {
                 row.id = resultID("message-", hit.message->id);
                 row.kind = QStringLiteral("message");
                 row.height = 62;
-                row.title = q(author.name);
+                row.title = toQString(author.name);
                 row.contextMarkup = markup(hit.channel->name, query);
                 const std::string excerpt = workspace_search::snippet(hit.message->text, query, 58);
-                row.detail = q(excerpt);
+                row.detail = toQString(excerpt);
                 row.detailMarkup = markup(excerpt, query);
-                row.trailing = q(workspace_search::relativeLabel(hit.message->timestamp, now));
-                row.accessibleName = row.title + QStringLiteral(" in #") + q(hit.channel->name) +
-                                     QStringLiteral(", ") + row.detail;
+                row.trailing =
+                    toQString(workspace_search::relativeLabel(hit.message->timestamp, now));
+                row.accessibleName = row.title + QStringLiteral(" in #") +
+                                     toQString(hit.channel->name) + QStringLiteral(", ") +
+                                     row.detail;
                 setMember(row, author);
                 break;
             }
@@ -335,9 +333,9 @@ void SearchOverlayViewModel::recompute() {
                 row.id = resultID("member-", member.id);
                 row.kind = QStringLiteral("member");
                 row.height = 52;
-                row.title = q(member.name);
+                row.title = toQString(member.name);
                 row.titleMarkup = markup(member.name, query);
-                row.trailing = q(member.role);
+                row.trailing = toQString(member.role);
                 row.showsAgentPill = member.isAgent;
                 row.accessibleName =
                     row.title + (member.isAgent ? QStringLiteral(", Agent") : QString()) +
@@ -349,7 +347,7 @@ void SearchOverlayViewModel::recompute() {
                 row.id = QStringLiteral("view-all");
                 row.kind = QStringLiteral("viewAll");
                 row.height = 56;
-                row.title = QStringLiteral("View all results for \u201C") + q(query) +
+                row.title = QStringLiteral("View all results for \u201C") + toQString(query) +
                             QStringLiteral("\u201D");
                 row.accessibleName = row.title;
                 break;
@@ -379,7 +377,7 @@ void SearchOverlayViewModel::present() {
     wholeWorkspace_ = true;
     showsAll_ = false;
     activeIndex_ = 0;
-    emit scopeChanged();
+    announceScope();
     store_->presentSearch();
 }
 
@@ -397,7 +395,7 @@ void SearchOverlayViewModel::selectScope(const QString& title) {
         return;
     scope_ = *scope;
     activeIndex_ = 0;
-    emit scopeChanged();
+    announceScope();
     recompute();
 }
 
@@ -405,7 +403,7 @@ void SearchOverlayViewModel::setSearchesWholeWorkspace(bool whole) {
     if (!whole && !store_->selectedChannel())
         return;
     wholeWorkspace_ = whole;
-    emit scopeChanged();
+    announceScope();
     recompute();
 }
 

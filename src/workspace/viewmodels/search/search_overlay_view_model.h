@@ -17,8 +17,8 @@
 #include <QVariantList>
 #include <memory>
 
-// The store first: the core's headers name members `signals`, which Qt defines as a macro.
-#include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_search_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "core/stores/workspace/workspace_search.h"
 #include "workspace/viewmodels/common/keyed_list_model.h"
@@ -50,6 +50,34 @@ struct SearchOverlayRow {
 
     const QString& key() const { return id; }
     bool operator==(const SearchOverlayRow&) const = default;
+};
+
+// A scope chip (Messages, Channels, ...).
+struct SearchScopeRow {
+    QString title;
+    bool selected = false;
+
+    const QString& key() const { return title; }
+    bool operator==(const SearchScopeRow&) const = default;
+};
+
+inline const RoleTable<SearchScopeRow> kSearchScopeRoles{
+    {"title", &SearchScopeRow::title},
+    {"selected", &SearchScopeRow::selected},
+};
+
+// An entry of the where-to-search menu: the whole workspace, or the selected channel.
+struct SearchPlaceRow {
+    bool whole = true;
+    QString title;
+
+    bool key() const { return whole; }
+    bool operator==(const SearchPlaceRow&) const = default;
+};
+
+inline const RoleTable<SearchPlaceRow> kSearchPlaceRoles{
+    {"title", &SearchPlaceRow::title},
+    {"whole", &SearchPlaceRow::whole},
 };
 
 class SearchOverlayListModel : public KeyedListModel<SearchOverlayRow> {
@@ -94,11 +122,11 @@ class SearchOverlayViewModel : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY queryChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList scopes READ scopes NOTIFY scopeChanged)
+    Q_PROPERTY(QAbstractItemModel* scopes READ scopes CONSTANT)
     Q_PROPERTY(QString scope READ scopeName NOTIFY scopeChanged)
     Q_PROPERTY(QString scopeMenuTitle READ scopeMenuTitle NOTIFY scopeChanged)
     // Each entry: {title, wholeWorkspace}.
-    Q_PROPERTY(QVariantList scopeMenuEntries READ scopeMenuEntries NOTIFY scopeChanged)
+    Q_PROPERTY(QAbstractItemModel* scopeMenuEntries READ scopeMenuEntries CONSTANT)
     Q_PROPERTY(SearchOverlayListModel* results READ results CONSTANT)
     Q_PROPERTY(bool hasAnyResult READ hasAnyResult NOTIFY resultsChanged)
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
@@ -110,7 +138,7 @@ class SearchOverlayViewModel : public QObject {
     Q_PROPERTY(QColor accentText READ accentText CONSTANT)
 
   public:
-    explicit SearchOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchStore> store,
                                     QObject* parent = nullptr);
     ~SearchOverlayViewModel() override;
 
@@ -119,10 +147,11 @@ class SearchOverlayViewModel : public QObject {
     void setQuery(const QString& query);
     bool showsClearButton() const { return !query().isEmpty(); }
     QString title() const;
-    QVariantList scopes() const;
+    QAbstractItemModel* scopes() { return &scopes_; }
     QString scopeName() const;
     QString scopeMenuTitle() const;
-    QVariantList scopeMenuEntries() const;
+    QAbstractItemModel* scopeMenuEntries() { return &places_; }
+    const KeyedRowsModel<SearchPlaceRow>& places() const { return places_; }
     SearchOverlayListModel* results() { return &model_; }
     bool hasAnyResult() const { return layout_.hasAnyResult; }
     int activeIndex() const { return activeIndex_; }
@@ -155,12 +184,14 @@ class SearchOverlayViewModel : public QObject {
     void focusFieldRequested();
 
   private:
+    // The scope chips and the menu's entries as they are now, then scopeChanged.
+    void announceScope();
     std::string trimmedQuery() const;
     void recompute();
     void setActiveIndex(int index);
     void resetForQuery();
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceSearchStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     workspace_search::Scope scope_ = workspace_search::Scope::all;
     bool wholeWorkspace_ = true;
@@ -170,6 +201,8 @@ class SearchOverlayViewModel : public QObject {
     workspace_search::Results results_;
     workspace_search::Layout layout_;
     SearchOverlayListModel model_;
+    KeyedRowsModel<SearchScopeRow> scopes_{kSearchScopeRoles, this};
+    KeyedRowsModel<SearchPlaceRow> places_{kSearchPlaceRoles, this};
 };
 
 }  // namespace velnor

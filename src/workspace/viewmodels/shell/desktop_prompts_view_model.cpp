@@ -4,7 +4,7 @@
 
 namespace velnor {
 
-DesktopPromptsViewModel::DesktopPromptsViewModel(QObject* parent) : QObject(parent) {}
+DesktopPromptsViewModel::DesktopPromptsViewModel(QObject* parent) : DesktopPrompting(parent) {}
 
 DesktopPromptsViewModel::~DesktopPromptsViewModel() {
     auto questions = std::move(questions_);

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "workspace/services/desktop_prompting.h"
+
 namespace velnor {
 
-class DesktopPromptsViewModel : public QObject {
+class DesktopPromptsViewModel : public DesktopPrompting {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the desktop prompts.")
@@ -31,19 +33,9 @@ class DesktopPromptsViewModel : public QObject {
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY currentChanged)
 
   public:
-    enum class Kind { approval, attachments, folder };
     // What is asked now, as QML tells them apart.
     enum class Asked { Nothing, Approval, Attachments, Folder };
     Q_ENUM(Asked)
-    // Called once with the answer: accepted, and the chosen local paths (pickers only).
-    using Answer = std::function<void(bool accepted, std::vector<std::string> paths)>;
-
-    struct Question {
-        Kind kind = Kind::approval;
-        QString message;  // the approval's informative text
-        bool multipleSelection = false;
-        Answer answer;
-    };
 
     explicit DesktopPromptsViewModel(QObject* parent = nullptr);
     // Questions still waiting are answered "no": the application is going away.
@@ -51,9 +43,9 @@ class DesktopPromptsViewModel : public QObject {
 
     // Queues a question; answered later by the view (or refused when withdrawn or destroyed).
     // Returns its ticket for withdraw().
-    std::uint64_t ask(Question question);
+    std::uint64_t ask(Question question) override;
     // The asker stopped waiting: the question goes, answered "no".
-    void withdraw(std::uint64_t ticket);
+    void withdraw(std::uint64_t ticket) override;
 
     Asked asked() const;
     // "" (nothing asked), "approval", "attachments" or "folder", for the log and tests.

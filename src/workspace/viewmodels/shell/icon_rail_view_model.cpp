@@ -1,5 +1,3 @@
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 
 #include <array>
@@ -28,13 +26,29 @@ constexpr std::array kButtons{
 
 }  // namespace
 
-IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent)
+IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                                     QObject* parent)
     : QObject(parent), store_(std::move(store)) {
-    observation_ = store_->observe([this](const WorkspaceStoreAspect& aspect) {
-        using K = WorkspaceStoreAspect::Kind;
-        if (aspect.kind == K::presentation || aspect.kind == K::selection)
-            Q_EMIT changed();
+    using K = WorkspaceStoreAspect::Kind;
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
+        refreshButtons();
+        emit sidebarToggleChanged();
     });
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] {
+        refreshButtons();
+        emit newMessageChanged();
+    });
+    // The inbox badge sums the channels' unread counts where the workspace offers them.
+    bridge_.on(WorkspaceStoreAspect::of(K::channels), [this] {
+        refreshButtons();
+        emit inboxChanged();
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::capabilities), [this] {
+        refreshButtons();
+        emit inboxChanged();
+    });
+    bridge_.attach(*store_);
+    refreshButtons();
 }
 
 IconRailViewModel::~IconRailViewModel() = default;
@@ -77,9 +91,9 @@ bool IconRailViewModel::isEnabled(RailDestination destination) const {
     return false;
 }
 
-QVariantList IconRailViewModel::destinations() const {
+std::vector<RailButtonRow> IconRailViewModel::destinationButtons() const {
     const bool mounted = store_->tenantPresentation().has_value();
-    QVariantList list;
+    std::vector<RailButtonRow> list;
     for (const auto& button : kButtons) {
         const auto presence = this->presence(button.destination);
         QString hint;
@@ -89,15 +103,16 @@ QVariantList IconRailViewModel::destinations() const {
         else if (button.destination == RailDestination::plugins)
             hint = mounted ? tr("Browse workspace plugins and skills.")
                            : tr("Open an active workspace to browse plugins and skills.");
-        list.push_back(QVariantMap{
-            {"symbol", QString::fromUtf8(button.symbol)},
-            {"label", tr(button.label)},
-            {"presence", presence == RailPresence::selected ? "selected"
-                         : presence == RailPresence::open   ? "open"
-                                                            : "resting"},
-            {"accessibilityValue", presence == RailPresence::open ? tr("Open") : QString()},
-            {"enabled", isEnabled(button.destination)},
-            {"hint", hint},
+        list.push_back({
+            .id = QString::fromUtf8(button.symbol),
+            .symbol = QString::fromUtf8(button.symbol),
+            .label = tr(button.label),
+            .presence = presence == RailPresence::selected ? QStringLiteral("selected")
+                        : presence == RailPresence::open   ? QStringLiteral("open")
+                                                           : QStringLiteral("resting"),
+            .accessibilityValue = presence == RailPresence::open ? tr("Open") : QString(),
+            .enabled = isEnabled(button.destination),
+            .hint = hint,
         });
     }
     return list;
@@ -148,34 +163,35 @@ void IconRailViewModel::activate(int index) {
     }
 }
 
-QVariantList IconRailViewModel::newMessageButtons() const {
-    const QVariantList standard = destinations();
-    const auto row = [&](int index) { return standard[index].toMap(); };
-    QVariantMap inbox = row(1);
+void IconRailViewModel::refreshButtons() {
+    auto standard = destinationButtons();
+    RailButtonRow inbox = standard[1];
     const int unread = inboxUnreadCount();
-    inbox["label"] = unread < 0 ? tr("Inbox") : tr("Inbox, %1 unread").arg(unread);
-    inbox["presence"] = "resting";
-    inbox["accessibilityValue"] = QString();
-    inbox["inbox"] = true;
+    inbox.id = QStringLiteral("inbox");
+    inbox.label = unread < 0 ? tr("Inbox") : tr("Inbox, %1 unread").arg(unread);
+    inbox.presence = QStringLiteral("resting");
+    inbox.accessibilityValue = QString();
+    inbox.inbox = true;
     // The people page comes with the invitation views.
-    QVariantMap people{{"symbol", "person.2"},  {"label", tr("People")},
-                       {"presence", "resting"}, {"accessibilityValue", QString()},
-                       {"enabled", false},      {"hint", QString()}};
+    const RailButtonRow people{.id = QStringLiteral("people"),
+                               .symbol = QStringLiteral("person.2"),
+                               .label = tr("People"),
+                               .presence = QStringLiteral("resting")};
     // On the new-message canvas no destination is selected; Search shows as open while its
     // overlay is up.
-    QVariantMap search = row(0);
+    RailButtonRow search = standard[0];
     if (store_->state().isSearchPresented) {
-        search["presence"] = "open";
-        search["accessibilityValue"] = tr("Open");
+        search.presence = QStringLiteral("open");
+        search.accessibilityValue = tr("Open");
     }
-    QVariantList buttons{search, inbox, people, row(3), row(4), row(5), row(6)};
-    for (int i = 3; i < buttons.size(); ++i) {
-        auto button = buttons[i].toMap();
-        button["presence"] = "resting";
-        button["accessibilityValue"] = QString();
-        buttons[i] = button;
+    std::vector<RailButtonRow> buttons{search,      inbox,       people,     standard[3],
+                                       standard[4], standard[5], standard[6]};
+    for (std::size_t i = 3; i < buttons.size(); ++i) {
+        buttons[i].presence = QStringLiteral("resting");
+        buttons[i].accessibilityValue = QString();
     }
-    return buttons;
+    newMessageButtons_.apply(std::move(buttons));
+    destinations_.apply(std::move(standard));
 }
 
 int IconRailViewModel::inboxUnreadCount() const {

@@ -8,14 +8,16 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <memory>
+#include <vector>
 
-#include "core/platform/concurrency/observable.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include "workspace/viewmodels/common/keyed_list_model.h"
+#include "workspace/viewmodels/common/store_bridge.h"
 
 namespace velnor {
-
-class WorkspaceStore;
 
 enum class RailDestination {
     search,
@@ -29,37 +31,64 @@ enum class RailDestination {
 };
 enum class RailPresence { selected, open, resting };
 
+// One button of a rail, as its delegate shows it.
+struct RailButtonRow {
+    QString id;  // the button's place, steady while its label changes ("inbox" and its count)
+    QString symbol;
+    QString label;
+    QString presence;  // "selected", "open" or "resting"
+    QString accessibilityValue;
+    bool enabled = false;
+    QString hint;
+    bool inbox = false;  // the new-message rail's inbox: an accent disc and the unread badge
+
+    const QString& key() const { return id; }
+    bool operator==(const RailButtonRow&) const = default;
+};
+
+inline const RoleTable<RailButtonRow> kRailButtonRoles{
+    {"symbol", &RailButtonRow::symbol},
+    {"label", &RailButtonRow::label},
+    {"presence", &RailButtonRow::presence},
+    {"accessibilityValue", &RailButtonRow::accessibilityValue},
+    {"enabled", &RailButtonRow::enabled},
+    {"hint", &RailButtonRow::hint},
+    {"inbox", &RailButtonRow::inbox},
+};
+
 class IconRailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the icon rail.")
-    // [{symbol, label, presence ("selected", "open", "resting"), accessibilityValue, enabled,
-    //   hint}] in rail order.
-    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
-    Q_PROPERTY(QString toggleSymbol READ toggleSymbol NOTIFY changed)
-    Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY changed)
-    Q_PROPERTY(QString toggleValue READ toggleValue NOTIFY changed)
+    // The destinations in rail order.
+    Q_PROPERTY(QAbstractItemModel* destinations READ destinations CONSTANT)
+    Q_PROPERTY(QString toggleSymbol READ toggleSymbol NOTIFY sidebarToggleChanged)
+    Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY sidebarToggleChanged)
+    Q_PROPERTY(QString toggleValue READ toggleValue NOTIFY sidebarToggleChanged)
     // The new-message rail's buttons, in order (Search, Inbox, People, Files, Connectors, Plugins
     // and skills, Calendar), in the same form as `destinations`.
-    Q_PROPERTY(QVariantList newMessageButtons READ newMessageButtons NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* newMessageButtons READ newMessageButtons CONSTANT)
     // The inbox badge: the unread count, or -1 for none.
-    Q_PROPERTY(int inboxUnreadCount READ inboxUnreadCount NOTIFY changed)
+    Q_PROPERTY(int inboxUnreadCount READ inboxUnreadCount NOTIFY inboxChanged)
     // While the new-message canvas is in front the column shows the new-message rail.
-    Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY changed)
+    Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY newMessageChanged)
 
   public:
-    explicit IconRailViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent = nullptr);
+    explicit IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                               QObject* parent = nullptr);
     ~IconRailViewModel() override;
 
     RailPresence presence(RailDestination destination) const;
     bool isEnabled(RailDestination destination) const;
 
-    QVariantList destinations() const;
+    QAbstractItemModel* destinations() { return &destinations_; }
+    const KeyedRowsModel<RailButtonRow>& destinationRows() const { return destinations_; }
     QString toggleSymbol() const;
     QString toggleLabel() const;
     QString toggleValue() const;
     bool newMessageActive() const;
-    QVariantList newMessageButtons() const;
+    QAbstractItemModel* newMessageButtons() { return &newMessageButtons_; }
+    const KeyedRowsModel<RailButtonRow>& newMessageButtonRows() const { return newMessageButtons_; }
     int inboxUnreadCount() const;
     // The new-message rail's button at `index`; a disabled one does nothing.
     Q_INVOKABLE void activateNewMessageButton(int index);
@@ -71,11 +100,19 @@ class IconRailViewModel : public QObject {
     Q_INVOKABLE void closeNewMessage();
 
   signals:
-    void changed();
+    void sidebarToggleChanged();
+    void newMessageChanged();
+    void inboxChanged();
 
   private:
-    std::shared_ptr<WorkspaceStore> store_;
-    ObservationToken observation_;
+    // Both rails' buttons as the store has them now.
+    void refreshButtons();
+    std::vector<RailButtonRow> destinationButtons() const;
+
+    std::shared_ptr<WorkspacePresentationStore> store_;
+    KeyedRowsModel<RailButtonRow> destinations_{kRailButtonRoles, this};
+    KeyedRowsModel<RailButtonRow> newMessageButtons_{kRailButtonRoles, this};
+    StoreBridge<WorkspaceStoreAspect> bridge_;
 };
 
 }  // namespace velnor

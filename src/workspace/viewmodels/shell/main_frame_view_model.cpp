@@ -22,30 +22,19 @@ FrameScaling FrameScaling::forViewport(double width, double height) {
     return {scale, layoutWidth, layoutHeight};
 }
 
-MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent)
+MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                                       QObject* parent)
     : QObject(parent), store_(std::move(store)) {
-    observation_ = store_->observe([this](const WorkspaceStoreAspect& aspect) {
-        using K = WorkspaceStoreAspect::Kind;
-        switch (aspect.kind) {
-            case K::presentation:
-                Q_EMIT presentationChanged();
-                Q_EMIT geometryChanged();
-                break;
-            case K::selection:
-                Q_EMIT selectionChanged();
-                break;
-            case K::channels:
-                // A renamed or removed channel changes the selected channel's name too.
-                Q_EMIT channelsChanged();
-                Q_EMIT selectionChanged();
-                break;
-            case K::settings:
-                Q_EMIT settingsChanged();
-                break;
-            default:
-                break;
-        }
-    });
+    using K = WorkspaceStoreAspect::Kind;
+    using Self = MainFrameViewModel;
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), this, &Self::presentationChanged,
+               &Self::geometryChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), this, &Self::selectionChanged);
+    // A renamed or removed channel changes the selected channel's name too.
+    bridge_.on(WorkspaceStoreAspect::of(K::channels), this, &Self::channelsChanged,
+               &Self::selectionChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::settings), this, &Self::settingsChanged);
+    bridge_.attach(*store_);
 }
 
 MainFrameViewModel::~MainFrameViewModel() = default;

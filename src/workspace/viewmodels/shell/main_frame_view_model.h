@@ -10,11 +10,12 @@
 #include <QString>
 #include <memory>
 
-#include "core/platform/concurrency/observable.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include "workspace/viewmodels/common/store_bridge.h"
 
 namespace velnor {
-
-class WorkspaceStore;
 
 struct FrameScaling {
     static constexpr double designWidth = 1518;
@@ -59,7 +60,8 @@ class MainFrameViewModel : public QObject {
     static constexpr double railDesignWidth = 60;
     static constexpr double sidebarDesignWidth = 252;
 
-    explicit MainFrameViewModel(std::shared_ptr<WorkspaceStore> store, QObject* parent = nullptr);
+    explicit MainFrameViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                                QObject* parent = nullptr);
     ~MainFrameViewModel() override;
 
     double viewportWidth() const { return viewportWidth_; }
@@ -92,10 +94,10 @@ class MainFrameViewModel : public QObject {
   private:
     void relayout();
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePresentationStore> store_;
     // The store's aspect names (one of them `signals`) cannot appear where Qt's keyword macros
     // are defined, so the observation is routed in the source file.
-    ObservationToken observation_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
     double viewportWidth_ = 0;
     double viewportHeight_ = 0;
     FrameScaling scaling_;

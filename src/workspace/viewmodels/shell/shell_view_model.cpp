@@ -1,53 +1,25 @@
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 #include "workspace/viewmodels/shell/shell_view_model.h"
 
 #include "core/services/release/update_servicing.h"
-#include "workspace/app/window_placement.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 
 namespace velnor {
 
-namespace {
-
-window_placement::Frame toFrame(const QRectF& rect) {
-    return {rect.x(), rect.y(), rect.width(), rect.height()};
-}
-
-std::string key(const QString& screenName, const QRectF& usable) {
-    return window_placement::screenKey(screenName.toStdString(), static_cast<int>(usable.width()),
-                                       static_cast<int>(usable.height()));
-}
-
-}  // namespace
-
-ShellViewModel::ShellViewModel(std::shared_ptr<WorkspaceStore> store,
+ShellViewModel::ShellViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                DesktopPromptsViewModel& prompts, UpdateServicing& updates,
-                               UserDefaults& defaults, QObject* parent)
+                               WindowPlacing& placement, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
       prompts_(&prompts),
       updates_(updates),
-      defaults_(defaults) {
-    observation_ = store_->observe([this](const WorkspaceStoreAspect& aspect) {
-        using K = WorkspaceStoreAspect::Kind;
-        switch (aspect.kind) {
-            case K::presentation:
-                Q_EMIT presentationChanged();
-                break;
-            case K::selection:
-                Q_EMIT selectionChanged();
-                break;
-            case K::toasts:
-                Q_EMIT toastChanged();
-                break;
-            case K::settings:
-                Q_EMIT settingsChanged();
-                break;
-            default:
-                break;
-        }
-    });
+      placement_(placement) {
+    using K = WorkspaceStoreAspect::Kind;
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), this,
+               &ShellViewModel::presentationChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), this, &ShellViewModel::selectionChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::toasts), this, &ShellViewModel::toastChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::settings), this, &ShellViewModel::settingsChanged);
+    bridge_.attach(*store_);
 }
 
 ShellViewModel::~ShellViewModel() = default;
@@ -188,14 +160,12 @@ void ShellViewModel::answerOutsideLink(bool switchWorkspace) {
 }
 
 QRectF ShellViewModel::placement(const QString& screenName, const QRectF& usable) const {
-    const auto frame =
-        window_placement::placement(defaults_, key(screenName, usable), toFrame(usable));
-    return {frame.x, frame.y, frame.width, frame.height};
+    return placement_.placement(screenName, usable);
 }
 
 void ShellViewModel::rememberPlacement(const QString& screenName, const QRectF& usable,
                                        const QRectF& frame) {
-    window_placement::remember(defaults_, key(screenName, usable), toFrame(frame));
+    placement_.remember(screenName, usable, frame);
 }
 
 }  // namespace velnor

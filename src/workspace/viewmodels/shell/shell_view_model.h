@@ -12,14 +12,16 @@
 #include <functional>
 #include <memory>
 
-#include "core/platform/concurrency/observable.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/shell/window_placing.h"
 
 namespace velnor {
 
 class DesktopPromptsViewModel;
 class UpdateServicing;
-class UserDefaults;
-class WorkspaceStore;
 
 class ShellViewModel : public QObject {
     Q_OBJECT
@@ -45,8 +47,9 @@ class ShellViewModel : public QObject {
     Q_PROPERTY(QString outsideLinkText READ outsideLinkText NOTIFY outsideLinkChanged)
 
   public:
-    ShellViewModel(std::shared_ptr<WorkspaceStore> store, DesktopPromptsViewModel& prompts,
-                   UpdateServicing& updates, UserDefaults& defaults, QObject* parent = nullptr);
+    ShellViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                   DesktopPromptsViewModel& prompts, UpdateServicing& updates,
+                   WindowPlacing& placement, QObject* parent = nullptr);
     ~ShellViewModel() override;
 
     DesktopPromptsViewModel* prompts() const { return prompts_; }
@@ -97,11 +100,11 @@ class ShellViewModel : public QObject {
     void menuRequested();
 
   private:
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePresentationStore> store_;
     DesktopPromptsViewModel* prompts_;
     UpdateServicing& updates_;
-    UserDefaults& defaults_;
-    ObservationToken observation_;
+    WindowPlacing& placement_;
+    StoreBridge<WorkspaceStoreAspect> bridge_;
     std::function<void(bool)> outsideLinkAnswer_;
 };
 

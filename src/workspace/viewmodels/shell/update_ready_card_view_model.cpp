@@ -4,7 +4,8 @@ namespace velnor {
 
 UpdateReadyCardViewModel::UpdateReadyCardViewModel(UpdateServicing& updates, QObject* parent)
     : QObject(parent), updates_(updates) {
-    observation_ = updates_.observe([this](UpdateServiceAspect) { emit changed(); });
+    bridge_.on(UpdateServiceAspect::stagedUpdate, this, &UpdateReadyCardViewModel::updateChanged);
+    bridge_.attach(updates_);
 }
 
 UpdateReadyCardViewModel::~UpdateReadyCardViewModel() = default;
@@ -17,8 +18,8 @@ bool UpdateReadyCardViewModel::shown() const {
 QString UpdateReadyCardViewModel::title() const {
     const auto version = updates_.stagedUpdateVersion();
     if (!version)
-        return QStringLiteral("Update ready");
-    return QStringLiteral("Velnor %1 is ready").arg(QString::fromStdString(*version));
+        return tr("Update ready");
+    return tr("Velnor %1 is ready").arg(QString::fromStdString(*version));
 }
 
 QColor UpdateReadyCardViewModel::relaunchFill() {
@@ -33,7 +34,7 @@ void UpdateReadyCardViewModel::dismiss() {
     dismissed_ = true;
     dismissedVersion_ = updates_.stagedUpdateVersion();
     emit dismissed();
-    emit changed();
+    emit updateChanged();
 }
 
 void UpdateReadyCardViewModel::relaunch() {

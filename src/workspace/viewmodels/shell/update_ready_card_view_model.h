@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/services/release/update_servicing.h"
+#include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/entry/entry_appearance.h"
 
 namespace velnor {
@@ -25,8 +26,8 @@ class UpdateReadyCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The canvas provides the update card.")
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY updateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY updateChanged)
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
     Q_PROPERTY(QString note READ note CONSTANT)
     Q_PROPERTY(QString relaunchTitle READ relaunchTitle CONSTANT)
@@ -54,13 +55,13 @@ class UpdateReadyCardViewModel : public QObject {
     static std::vector<TextSurfacePair> textSurfacePairs();
 
   signals:
-    void changed();
+    void updateChanged();
     // The card was dismissed (by "Relaunch" too), before any install was asked for.
     void dismissed();
 
   private:
     UpdateServicing& updates_;
-    ObservationToken observation_;
+    StoreBridge<UpdateServiceAspect> bridge_;
     // The version the user dismissed the card for; a different staged version shows it again.
     std::optional<std::string> dismissedVersion_;
     bool dismissed_ = false;

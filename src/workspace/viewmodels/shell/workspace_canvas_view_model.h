@@ -12,18 +12,8 @@
 // The store first: its headers name things `signals`, which Qt's headers below define away.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
-#ifndef Q_MOC_RUN
-#pragma push_macro("signals")
-#pragma push_macro("slots")
-#pragma push_macro("emit")
-#undef signals
-#undef slots
-#undef emit
-#include "workspace/support/secondary_panel_view_model.h"
-#pragma pop_macro("emit")
-#pragma pop_macro("slots")
-#pragma pop_macro("signals")
-#endif
+#define VELNOR_CORE_HEADER "workspace/support/secondary_panel_view_model.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -9,7 +9,7 @@ namespace velnor {
 using K = WorkspaceStoreAspect::Kind;
 
 WorkspaceRefreshButtonViewModel::WorkspaceRefreshButtonViewModel(
-    std::shared_ptr<WorkspaceStore> store, const Clock& clock, QObject* parent)
+    std::shared_ptr<WorkspacePresentationStore> store, const Clock& clock, QObject* parent)
     : QObject(parent), store_(std::move(store)), clock_(clock) {
     lastRefreshing_ = store_->isRefreshing();
     bridge_.on(WorkspaceStoreAspect::of(K::indicators), [this] { followStore(); });

@@ -15,7 +15,9 @@
 #include "core/foundation/timestamp.h"
 #include "core/platform/concurrency/clock.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 namespace velnor {
 
@@ -53,8 +55,8 @@ class WorkspaceRefreshButtonViewModel : public QObject {
     Q_PROPERTY(int frameIntervalMs READ frameIntervalMs CONSTANT)
 
   public:
-    WorkspaceRefreshButtonViewModel(std::shared_ptr<WorkspaceStore> store, const Clock& clock,
-                                    QObject* parent = nullptr);
+    WorkspaceRefreshButtonViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                                    const Clock& clock, QObject* parent = nullptr);
     ~WorkspaceRefreshButtonViewModel() override;
 
     bool reduceMotion() const { return reduceMotion_; }
@@ -84,7 +86,7 @@ class WorkspaceRefreshButtonViewModel : public QObject {
     void followStore();
     bool motionAllowed() const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePresentationStore> store_;
     const Clock& clock_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     RefreshSpinner spinner_;

@@ -1,19 +1,14 @@
 #include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
 
-#include <QVariantMap>
-
 #include "core/models/credit_account.h"
 #include "core/stores/workspace/workspace_account_identity.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
 namespace {
 
 using K = WorkspaceStoreAspect::Kind;
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Shown under the name where fixture content is allowed and no e-mail is known.
 constexpr std::string_view kDemoEmail = "teku@demo.velnor.app";
@@ -38,34 +33,41 @@ AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QO
       openURL_(std::move(dependencies.openURL)),
       signOut_(std::move(dependencies.signOut)) {
     for (const auto kind : {K::identity, K::settings, K::usage, K::members})
-        bridge_.on(WorkspaceStoreAspect::of(kind), this, &AccountMenuCardViewModel::changed);
+        bridge_.on(WorkspaceStoreAspect::of(kind), [this] {
+            refreshRows();  // the credits row's value
+            emit accountChanged();
+        });
     bridge_.attach(*store_);
-    updateObservation_ = updates_.observe([this](UpdateServiceAspect) { emit changed(); });
+    updateBridge_.on(UpdateServiceAspect::stagedUpdate, this,
+                     &AccountMenuCardViewModel::updateChanged);
+    updateBridge_.attach(updates_);
+    refreshRows();
+    fillPreferences();
 }
 
 AccountMenuCardViewModel::~AccountMenuCardViewModel() = default;
 
 QString AccountMenuCardViewModel::name() const {
-    return q(account_identity::displayName(*store_));
+    return toQString(account_identity::displayName(*store_));
 }
 
 QString AccountMenuCardViewModel::email() const {
     if (const auto& email = store_->signedInEmail())
-        return q(*email);
-    return store_->environmentPolicy().allowsFixtureContent() ? q(kDemoEmail) : QString();
+        return toQString(*email);
+    return store_->environmentPolicy().allowsFixtureContent() ? toQString(kDemoEmail) : QString();
 }
 
 QString AccountMenuCardViewModel::creditsValue() const {
     if (store_->agentUsageLedger().isEmpty() && !store_->remoteCreditBalance())
         return QStringLiteral("—");
-    return q(VelnorCredits::label(store_->creditAccount().remainingCredits()));
+    return toQString(VelnorCredits::label(store_->creditAccount().remainingCredits()));
 }
 
 QString AccountMenuCardViewModel::accessibleName(const QString& title, const QString& unavailable) {
     return unavailable.isEmpty() ? title : title + QStringLiteral(", unavailable. ") + unavailable;
 }
 
-QVariantList AccountMenuCardViewModel::primaryRows() const {
+void AccountMenuCardViewModel::refreshRows() {
     const RowSpec rows[] = {
         {"profile", "Profile", "person", false, {}},
         {"settings", "Account Settings", "gearshape", false, {}},
@@ -79,28 +81,27 @@ QVariantList AccountMenuCardViewModel::primaryRows() const {
          QStringLiteral("Referrals aren't part of Velnor yet, so there is no code to share.")},
         {"credits", "Credits", "circlebadge.2", false, {}},
     };
-    QVariantList list;
+    std::vector<AccountMenuRow> list;
     for (const auto& row : rows) {
         const QString title = QString::fromUtf8(row.title);
         const QString id = QString::fromUtf8(row.id);
-        list << QVariantMap{
-            {QStringLiteral("id"), id},
-            {QStringLiteral("title"), title},
-            {QStringLiteral("symbol"), QString::fromUtf8(row.symbol)},
-            // A trailing value takes the place of the external glyph.
-            {QStringLiteral("external"), row.external},
-            {QStringLiteral("trailingValue"),
-             id == QLatin1String("credits") ? creditsValue() : QString()},
-            {QStringLiteral("unavailable"), row.unavailable},
-            {QStringLiteral("toolTip"), row.unavailable.isEmpty() ? title : row.unavailable},
-            {QStringLiteral("accessibleName"), accessibleName(title, row.unavailable)}};
+        list.push_back({
+            .id = id,
+            .title = title,
+            .symbol = QString::fromUtf8(row.symbol),
+            .external = row.external,
+            .trailingValue = id == QLatin1String("credits") ? creditsValue() : QString(),
+            .unavailable = row.unavailable,
+            .toolTip = row.unavailable.isEmpty() ? title : row.unavailable,
+            .accessibleName = accessibleName(title, row.unavailable),
+        });
     }
-    return list;
+    rows_.apply(std::move(list));
 }
 
 QString AccountMenuCardViewModel::updateTitle() const {
     if (const auto version = updates_.stagedUpdateVersion())
-        return QStringLiteral("Relaunch to update to ") + q(*version);
+        return QStringLiteral("Relaunch to update to ") + toQString(*version);
     return QStringLiteral("Check for Updates");
 }
 
@@ -109,18 +110,17 @@ QString AccountMenuCardViewModel::updateSymbol() const {
                                           : QStringLiteral("arrow.triangle.2.circlepath");
 }
 
-QVariantList AccountMenuCardViewModel::fixedPreferences() const {
+void AccountMenuCardViewModel::fillPreferences() {
     const auto chip = [](const char* title, const char* value, const QString& unavailable) {
         const QString v = QString::fromUtf8(value);
-        return QVariantMap{{QStringLiteral("title"), QString::fromUtf8(title)},
-                           {QStringLiteral("value"), v},
-                           {QStringLiteral("unavailable"), unavailable},
-                           {QStringLiteral("accessibleName"), accessibleName(v, unavailable)}};
+        return FixedPreferenceChip{QString::fromUtf8(title), v, unavailable,
+                                   accessibleName(v, unavailable)};
     };
-    return {chip("Language", "English", QStringLiteral("Velnor is English-only for now.")),
-            chip("Chat Position", "Left",
-                 QStringLiteral("The chat sits on the left; moving it would change the approved "
-                                "workspace layout."))};
+    preferences_.apply(
+        {chip("Language", "English", QStringLiteral("Velnor is English-only for now.")),
+         chip("Chat Position", "Left",
+              QStringLiteral("The chat sits on the left; moving it would change the approved "
+                             "workspace layout."))});
 }
 
 QString AccountMenuCardViewModel::themeSegmentToolTip(const QString& label, bool selected) {

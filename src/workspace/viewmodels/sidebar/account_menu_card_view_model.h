@@ -11,40 +11,85 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "core/services/release/update_servicing.h"
+#include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_people_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 namespace velnor {
+
+// A destination row of the menu.
+struct AccountMenuRow {
+    QString id;  // "profile", "settings", "pricing", ..., "credits"
+    QString title;
+    QString symbol;
+    bool external = false;  // a trailing value takes the place of the external glyph
+    QString trailingValue;
+    QString unavailable;  // why the row cannot be used; empty when it can
+    QString toolTip;
+    QString accessibleName;
+
+    const QString& key() const { return id; }
+    bool operator==(const AccountMenuRow&) const = default;
+};
+
+inline const RoleTable<AccountMenuRow> kAccountMenuRowRoles{
+    {"id", &AccountMenuRow::id},
+    {"title", &AccountMenuRow::title},
+    {"symbol", &AccountMenuRow::symbol},
+    {"external", &AccountMenuRow::external},
+    {"trailingValue", &AccountMenuRow::trailingValue},
+    {"unavailable", &AccountMenuRow::unavailable},
+    {"toolTip", &AccountMenuRow::toolTip},
+    {"accessibleName", &AccountMenuRow::accessibleName},
+};
+
+// A preference the menu shows but cannot change, with the reason.
+struct FixedPreferenceChip {
+    QString title;
+    QString value;
+    QString unavailable;
+    QString accessibleName;
+
+    const QString& key() const { return title; }
+    bool operator==(const FixedPreferenceChip&) const = default;
+};
+
+inline const RoleTable<FixedPreferenceChip> kFixedPreferenceRoles{
+    {"title", &FixedPreferenceChip::title},
+    {"value", &FixedPreferenceChip::value},
+    {"unavailable", &FixedPreferenceChip::unavailable},
+    {"accessibleName", &FixedPreferenceChip::accessibleName},
+};
 
 class AccountMenuCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The canvas provides the account menu.")
-    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY accountChanged)
     // Empty: the e-mail line is left out.
-    Q_PROPERTY(QString email READ email NOTIFY changed)
-    // The eight destination rows, in order: {id, title, symbol, external, trailingValue,
-    // unavailable, toolTip, accessibleName}.
-    Q_PROPERTY(QVariantList primaryRows READ primaryRows NOTIFY changed)
-    Q_PROPERTY(QString creditsValue READ creditsValue NOTIFY changed)
+    Q_PROPERTY(QString email READ email NOTIFY accountChanged)
+    // The eight destination rows, in order.
+    Q_PROPERTY(QAbstractItemModel* primaryRows READ primaryRows CONSTANT)
+    Q_PROPERTY(QString creditsValue READ creditsValue NOTIFY accountChanged)
     // The last row: "Relaunch to update to <version>" while an update is staged, else "Check for
     // Updates".
-    Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY changed)
-    Q_PROPERTY(QString updateSymbol READ updateSymbol NOTIFY changed)
+    Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY updateChanged)
+    Q_PROPERTY(QString updateSymbol READ updateSymbol NOTIFY updateChanged)
     // The fixed preferences, each a value chip with the reason it cannot be changed.
-    Q_PROPERTY(QVariantList fixedPreferences READ fixedPreferences CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* fixedPreferences READ fixedPreferences CONSTANT)
 
   public:
     inline static const std::string kPricingURL = "https://velnor.app/pricing";
 
     struct Dependencies {
-        std::shared_ptr<WorkspaceStore> store;
+        std::shared_ptr<WorkspacePeopleStore> store;
         UpdateServicing& updates;
         std::function<void(const std::string&)> openURL;
         std::function<void()> signOut;
@@ -55,11 +100,13 @@ class AccountMenuCardViewModel : public QObject {
 
     QString name() const;
     QString email() const;
-    QVariantList primaryRows() const;
+    QAbstractItemModel* primaryRows() { return &rows_; }
+    const KeyedRowsModel<AccountMenuRow>& rows() const { return rows_; }
     QString creditsValue() const;
     QString updateTitle() const;
     QString updateSymbol() const;
-    QVariantList fixedPreferences() const;
+    QAbstractItemModel* fixedPreferences() { return &preferences_; }
+    const KeyedRowsModel<FixedPreferenceChip>& preferences() const { return preferences_; }
 
     // A row chosen by its id ("profile", "settings", "pricing", "credits", "signOut", "update");
     // rows that are not live, and unknown ids, do nothing.
@@ -72,19 +119,24 @@ class AccountMenuCardViewModel : public QObject {
     Q_INVOKABLE static QString themeSegmentName(const QString& label);
 
   signals:
-    void changed();
+    void accountChanged();
+    void updateChanged();
     // Close the menu: emitted before every live action takes effect.
     void dismissRequested();
 
   private:
     void openSettings(std::optional<std::string> section);
+    void refreshRows();
+    void fillPreferences();
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePeopleStore> store_;
     UpdateServicing& updates_;
     std::function<void(const std::string&)> openURL_;
     std::function<void()> signOut_;
+    KeyedRowsModel<AccountMenuRow> rows_{kAccountMenuRowRoles, this};
+    KeyedRowsModel<FixedPreferenceChip> preferences_{kFixedPreferenceRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;
-    ObservationToken updateObservation_;
+    StoreBridge<UpdateServiceAspect> updateBridge_;
 };
 
 }  // namespace velnor

@@ -1,21 +1,17 @@
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <array>
 
 #include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
 namespace {
 
 using Aspect = WorkspaceStoreAspect;
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr std::array kChipFilters{SidebarFilter::all, SidebarFilter::unread, SidebarFilter::recent};
 
@@ -51,7 +47,7 @@ QHash<int, QByteArray> ChannelSidebarListModel::roleNames() const {
 QVariant ChannelSidebarListModel::roleData(const ChannelSidebarRow& row, int role) const {
     switch (role) {
         case channelIDRole:
-            return q(row.id.uuidString());
+            return toQString(row.id.uuidString());
         case Qt::DisplayRole:
         case nameRole:
             return row.name;
@@ -89,11 +85,13 @@ QVariant ChannelSidebarListModel::roleData(const ChannelSidebarRow& row, int rol
         case canAddSubchannelRole:
             return row.canAddSubchannel;
         case pinActionTitleRole:
-            return row.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
+            return row.isPinned ? ChannelSidebarViewModel::tr("Unpin")
+                                : ChannelSidebarViewModel::tr("Pin");
         case pinActionSymbolRole:
             return row.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin");
         case archiveActionTitleRole:
-            return row.isArchived ? QStringLiteral("Unarchive") : QStringLiteral("Archive");
+            return row.isArchived ? ChannelSidebarViewModel::tr("Unarchive")
+                                  : ChannelSidebarViewModel::tr("Archive");
         case archiveActionSymbolRole:
             return row.isArchived ? QStringLiteral("tray.and.arrow.up")
                                   : QStringLiteral("archivebox");
@@ -104,27 +102,29 @@ QVariant ChannelSidebarListModel::roleData(const ChannelSidebarRow& row, int rol
 
 // ---- view model --------------------------------------------------------------------------------
 
-ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceStore> store,
+ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceSidebarStore> store,
                                                  QObject* parent)
     : QObject(parent), store_(std::move(store)), model_(this) {
-    token_ = store_->observe([this](Aspect aspect) {
-        switch (aspect.kind) {
-            case Aspect::Kind::channels:
-            case Aspect::Kind::selection:
-            case Aspect::Kind::spaces:
-            case Aspect::Kind::members:
-            case Aspect::Kind::identity:
-                rebuild();
-                break;
-            case Aspect::Kind::messages:
-                // Only the recent order reads messages.
-                if (store_->state().sidebarFilter == SidebarFilter::recent)
-                    rebuild();
-                break;
-            default:
-                break;
-        }
+    using K = Aspect::Kind;
+    // Names, unread counts, last activity, pins, archive, the selected row and the filter.
+    bridge_.on(Aspect::of(K::channels), [this] { rebuild(); });
+    bridge_.on(Aspect::of(K::selection), [this] { rebuild(); });
+    bridge_.on(Aspect::of(K::spaces), [this] { rebuild(); });
+    bridge_.on(Aspect::of(K::identity), [this] { rebuild(); });
+    // A member's presence changes with every answer; a row shows only who the member is.
+    bridge_.on(Aspect::of(K::members), [this] {
+        if (memberFacesChanged())
+            rebuild();
     });
+    // A message added or removed anywhere: only the recent order reads it, through the channel's
+    // newest time. A streamed answer's text changes in place and names its message: never heard.
+    bridge_.onEach(
+        [](const Aspect& aspect) { return aspect.kind == K::messages && !aspect.messageID; },
+        [this](const Aspect& aspect) {
+            if (recentOrderMoved(*aspect.channelID))
+                rebuild();
+        });
+    bridge_.attach(*store_);
     rebuild();
 }
 
@@ -134,7 +134,7 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
     const WorkspaceChannel& channel, const std::vector<WorkspaceChannel>& listed) const {
     ChannelSidebarRow row;
     row.id = channel.id;
-    row.name = q(channel.name);
+    row.name = toQString(channel.name);
     row.isDirect = channel.kind == WorkspaceChannel::Kind::directMessage;
     row.isSubchannel = channel.parentID.has_value();
     row.isSelected = store_->selectedChannelID() == channel.id;
@@ -148,34 +148,66 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
     row.markKind = identity.kind == ChannelIdentity::Kind::emoji ? QStringLiteral("emoji")
                                                                  : QStringLiteral("symbol");
     if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
-        row.markGlyph = q(identity.emoji->glyph);
-    row.markSymbol = q(channel_identity_copy::markSymbol(identity));
+        row.markGlyph = toQString(identity.emoji->glyph);
+    row.markSymbol = toQString(channel_identity_copy::markSymbol(identity));
     // The slot shows the member's avatar only when the identity names that very member.
     if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
         row.markKind = QStringLiteral("member");
-        row.memberName = q(member->name);
+        row.memberName = toQString(member->name);
         row.memberIsAgent = member->isAgent;
-        row.memberAvatarStyle = q(enumName(member->avatarStyle));
-        row.memberAvatarURL = member->avatarURL ? q(*member->avatarURL) : QString();
+        row.memberAvatarStyle = toQString(enumName(member->avatarStyle));
+        row.memberAvatarURL = member->avatarURL ? toQString(*member->avatarURL) : QString();
     }
     const std::string base = row.isDirect ? channel.name : "Channel " + channel.name;
-    row.accessibleName = q(channel_identity_copy::composedAnnouncement(
+    row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(
         base, identity, member ? std::optional<std::string>(member->name) : std::nullopt));
 
     QStringList value;
     if (channel.parentID) {
         const auto parent = std::ranges::find(listed, *channel.parentID, &WorkspaceChannel::id);
-        value << (parent != listed.end() ? QStringLiteral("Sub-channel of ") + q(parent->name)
-                                         : QStringLiteral("Sub-channel, parent not listed"));
+        value << (parent != listed.end() ? tr("Sub-channel of ") + toQString(parent->name)
+                                         : tr("Sub-channel, parent not listed"));
     }
     if (row.isPinned)
-        value << QStringLiteral("Pinned");
+        value << tr("Pinned");
     row.accessibleValue = value.join(QStringLiteral(", "));
     return row;
 }
 
+bool ChannelSidebarViewModel::memberFacesChanged() {
+    std::vector<MemberFace> faces;
+    faces.reserve(store_->state().members.size());
+    for (const auto& member : store_->state().members)
+        faces.push_back(
+            {member.id, member.name, member.isAgent, member.avatarStyle, member.avatarURL});
+    if (faces == shownFaces_)
+        return false;
+    shownFaces_ = std::move(faces);
+    return true;
+}
+
+bool ChannelSidebarViewModel::recentOrderMoved(const Uuid& channelID) {
+    if (store_->state().sidebarFilter != SidebarFilter::recent)
+        return false;
+    const auto& channels = store_->state().channels;
+    const auto channel = std::ranges::find(channels, channelID, &WorkspaceChannel::id);
+    if (channel == channels.end())
+        return false;
+    const auto latest = store_->latestActivity(*channel);
+    const auto shown = shownActivity_.find(channelID);
+    return shown == shownActivity_.end() || shown->second != latest;
+}
+
 void ChannelSidebarViewModel::rebuild() {
+    ++rebuildCount_;
     const auto& state = store_->state();
+    shownActivity_.clear();
+    if (state.sidebarFilter == SidebarFilter::recent) {
+        for (const auto& channel : state.channels)
+            shownActivity_.emplace(channel.id, store_->latestActivity(channel));
+    }
+    if (shownFaces_.empty())
+        memberFacesChanged();
     const auto tree = store_->sidebarChannelTree();
     std::vector<ChannelSidebarRow> rows;
     rows.reserve(tree.size());
@@ -188,8 +220,11 @@ void ChannelSidebarViewModel::rebuild() {
         selected = model_.rowOf(*id).value_or(-1);
     if (std::exchange(selectedRow_, selected) != selected)
         emit selectedRowChanged();
-    if (std::exchange(shownFilter_, state.sidebarFilter) != state.sidebarFilter)
+    if (std::exchange(shownFilter_, state.sidebarFilter) != state.sidebarFilter ||
+        chips_.count() == 0) {
+        updateChips();
         emit filterChanged();
+    }
     if (std::exchange(shownSearchText_, state.searchText) != state.searchText)
         emit searchTextChanged();
     const auto title = emptyTitle();
@@ -200,18 +235,15 @@ void ChannelSidebarViewModel::rebuild() {
         emit newMessageActiveChanged();
 }
 
-QVariantList ChannelSidebarViewModel::filterChips() const {
-    QVariantList chips;
+void ChannelSidebarViewModel::updateChips() {
+    std::vector<SidebarFilterChipRow> chips;
     const auto current = store_->state().sidebarFilter;
     for (const auto filter : kChipFilters) {
         const bool active = filter == current;
-        chips << QVariantMap{
-            {"key", q(enumName(filter))},
-            {"title", q(title(filter))},
-            {"active", active},
-            {"accessibleValue", active ? QStringLiteral("Active filter") : QString()}};
+        chips.push_back({toQString(enumName(filter)), toQString(title(filter)), active,
+                         active ? tr("Active filter") : QString()});
     }
-    return chips;
+    chips_.apply(std::move(chips));
 }
 
 bool ChannelSidebarViewModel::isArchivedFilter() const {
@@ -219,7 +251,7 @@ bool ChannelSidebarViewModel::isArchivedFilter() const {
 }
 
 QString ChannelSidebarViewModel::optionsAccessibleValue() const {
-    return isArchivedFilter() ? QStringLiteral("Archived filter active") : QString();
+    return isArchivedFilter() ? tr("Archived filter active") : QString();
 }
 
 QString ChannelSidebarViewModel::archivedMenuSymbol() const {
@@ -227,7 +259,7 @@ QString ChannelSidebarViewModel::archivedMenuSymbol() const {
 }
 
 QString ChannelSidebarViewModel::searchText() const {
-    return q(store_->state().searchText);
+    return toQString(store_->state().searchText);
 }
 
 void ChannelSidebarViewModel::setSearchText(const QString& text) {
@@ -243,23 +275,23 @@ QString ChannelSidebarViewModel::emptyTitle() const {
         return {};
     const auto& state = store_->state();
     if (state.searchText.empty() && state.sidebarFilter == SidebarFilter::archived)
-        return QStringLiteral("Nothing archived");
+        return tr("Nothing archived");
     if (state.searchText.empty() && state.sidebarFilter == SidebarFilter::all)
-        return QStringLiteral("No channels yet");
-    return QStringLiteral("No channels match");
+        return tr("No channels yet");
+    return tr("No channels match");
 }
 
 QString ChannelSidebarViewModel::emptyDetail() const {
     const auto title = emptyTitle();
-    if (title == QStringLiteral("Nothing archived"))
-        return QStringLiteral("Archive a channel from its \u22ef menu to tuck it away here.");
-    if (title == QStringLiteral("No channels yet"))
-        return QStringLiteral("Create one with New channel above.");
+    if (title == tr("Nothing archived"))
+        return tr("Archive a channel from its \u22ef menu to tuck it away here.");
+    if (title == tr("No channels yet"))
+        return tr("Create one with New channel above.");
     return {};
 }
 
 bool ChannelSidebarViewModel::emptyOffersClearSearch() const {
-    return emptyTitle() == QStringLiteral("No channels match");
+    return emptyTitle() == tr("No channels match");
 }
 
 void ChannelSidebarViewModel::setInteractive(bool interactive) {
@@ -276,7 +308,7 @@ bool ChannelSidebarViewModel::isNewMessageActive() const {
 QString ChannelSidebarViewModel::subchannelSubtitle() const {
     if (!subchannelParent_)
         return {};
-    return QStringLiteral("Nested under #") + q(subchannelParent_->name) + QStringLiteral(".");
+    return tr("Nested under #%1.").arg(toQString(subchannelParent_->name));
 }
 
 void ChannelSidebarViewModel::selectFilter(const QString& key) {
@@ -371,7 +403,7 @@ void ChannelSidebarViewModel::beginSubchannel(int row) {
     const auto* r = rowAt(row);
     if (!r || !r->canAddSubchannel)
         return;
-    const auto& channels = store_->channels();
+    const auto& channels = store_->state().channels;
     const auto it = std::ranges::find(channels, r->id, &WorkspaceChannel::id);
     if (it == channels.end())
         return;

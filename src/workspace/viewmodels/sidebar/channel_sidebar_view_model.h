@@ -8,13 +8,18 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_sidebar_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 namespace velnor {
 
 // One listed channel as the row shows it. Compared by value: a row whose shown values did not
@@ -78,13 +83,30 @@ class ChannelSidebarListModel final : public KeyedListModel<ChannelSidebarRow> {
     QVariant roleData(const ChannelSidebarRow& row, int role) const override;
 };
 
+// One filter chip (All, Unread, Recent).
+struct SidebarFilterChipRow {
+    QString filter;  // the chip's key: "all", "unread" or "recent"
+    QString title;
+    bool active = false;
+    QString accessibleValue;
+
+    const QString& key() const { return filter; }
+    bool operator==(const SidebarFilterChipRow&) const = default;
+};
+
+inline const RoleTable<SidebarFilterChipRow> kSidebarFilterChipRoles{
+    {"key", &SidebarFilterChipRow::filter},
+    {"title", &SidebarFilterChipRow::title},
+    {"active", &SidebarFilterChipRow::active},
+    {"accessibleValue", &SidebarFilterChipRow::accessibleValue},
+};
+
 class ChannelSidebarViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the channel sidebar's view model.")
     Q_PROPERTY(QAbstractItemModel* channels READ channels CONSTANT)
-    // One entry per chip (All, Unread, Recent): {key, title, active, accessibleValue}.
-    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY filterChanged)
+    Q_PROPERTY(QAbstractItemModel* filterChips READ filterChips CONSTANT)
     Q_PROPERTY(bool isArchivedFilter READ isArchivedFilter NOTIFY filterChanged)
     Q_PROPERTY(QString optionsAccessibleValue READ optionsAccessibleValue NOTIFY filterChanged)
     Q_PROPERTY(QString archivedMenuSymbol READ archivedMenuSymbol NOTIFY filterChanged)
@@ -104,13 +126,14 @@ class ChannelSidebarViewModel : public QObject {
     Q_PROPERTY(QString subchannelSubtitle READ subchannelSubtitle NOTIFY subchannelSheetChanged)
 
   public:
-    explicit ChannelSidebarViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit ChannelSidebarViewModel(std::shared_ptr<WorkspaceSidebarStore> store,
                                      QObject* parent = nullptr);
     ~ChannelSidebarViewModel() override;
 
     QAbstractItemModel* channels() { return &model_; }
     const ChannelSidebarListModel& model() const { return model_; }
-    QVariantList filterChips() const;
+    QAbstractItemModel* filterChips() { return &chips_; }
+    const KeyedRowsModel<SidebarFilterChipRow>& chips() const { return chips_; }
     bool isArchivedFilter() const;
     QString optionsAccessibleValue() const;
     QString archivedMenuSymbol() const;
@@ -127,6 +150,8 @@ class ChannelSidebarViewModel : public QObject {
     bool isNewMessageActive() const;
     bool isSubchannelSheetPresented() const { return subchannelParent_.has_value(); }
     QString subchannelSubtitle() const;
+    // How often the rows were computed: each time one of the facts they show may have changed.
+    std::size_t rebuildCount() const { return rebuildCount_; }
 
     // "all", "unread" or "recent" (the chips), then saves the workspace.
     Q_INVOKABLE void selectFilter(const QString& key);
@@ -163,13 +188,30 @@ class ChannelSidebarViewModel : public QObject {
     void subchannelSheetChanged();
 
   private:
+    // What a row shows of a member: presence and role stay out, so they cost no recomputation.
+    struct MemberFace {
+        Uuid id;
+        std::string name;
+        bool isAgent = false;
+        WorkspaceMember::AvatarStyle avatarStyle{};
+        std::optional<std::string> avatarURL;
+        bool operator==(const MemberFace&) const = default;
+    };
+
     void rebuild();
+    void updateChips();
+    // Remembers what the rows show of the members; true when that changed.
+    bool memberFacesChanged();
+    // Under the recent filter, whether the channel's newest time differs from the one the rows
+    // were ordered by.
+    bool recentOrderMoved(const Uuid& channelID);
     ChannelSidebarRow makeRow(const WorkspaceChannel& channel,
                               const std::vector<WorkspaceChannel>& listed) const;
     const ChannelSidebarRow* rowAt(int row) const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceSidebarStore> store_;
     ChannelSidebarListModel model_;
+    KeyedRowsModel<SidebarFilterChipRow> chips_{kSidebarFilterChipRoles, this};
     bool isSearchFieldVisible_ = false;
     bool isInteractive_ = true;
     std::optional<WorkspaceChannel> subchannelParent_;
@@ -179,7 +221,10 @@ class ChannelSidebarViewModel : public QObject {
     SidebarFilter shownFilter_ = SidebarFilter::all;
     std::string shownSearchText_;
     bool shownNewMessage_ = false;
-    ObservationToken token_;  // last: released first
+    std::vector<MemberFace> shownFaces_;
+    std::unordered_map<Uuid, Timestamp> shownActivity_;  // under the recent filter only
+    std::size_t rebuildCount_ = 0;
+    StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
 
 }  // namespace velnor

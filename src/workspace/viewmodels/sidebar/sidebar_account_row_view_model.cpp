@@ -4,19 +4,12 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/stores/workspace/workspace_account_identity.h"
+#include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
 
 namespace velnor {
 
-namespace {
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
-SidebarAccountRowViewModel::SidebarAccountRowViewModel(std::shared_ptr<WorkspaceStore> store,
+SidebarAccountRowViewModel::SidebarAccountRowViewModel(std::shared_ptr<WorkspacePeopleStore> store,
                                                        UpdateServicing& updates,
                                                        std::function<void()> installAtQuit,
                                                        QObject* parent)
@@ -29,17 +22,18 @@ SidebarAccountRowViewModel::SidebarAccountRowViewModel(std::shared_ptr<Workspace
         bridge_.on(WorkspaceStoreAspect::of(kind), this,
                    &SidebarAccountRowViewModel::accountChanged);
     bridge_.attach(*store_);
-    updateObservation_ = updates_.observe([this](UpdateServiceAspect) {
+    updateBridge_.on(UpdateServiceAspect::stagedUpdate, [this] {
         // A newly staged version has not been asked for yet.
         updateScheduled_ = false;
         emit updateChanged();
     });
+    updateBridge_.attach(updates_);
 }
 
 SidebarAccountRowViewModel::~SidebarAccountRowViewModel() = default;
 
 QString SidebarAccountRowViewModel::displayName() const {
-    return q(account_identity::displayName(*store_));
+    return toQString(account_identity::displayName(*store_));
 }
 
 QString SidebarAccountRowViewModel::accountButtonAccessibleName() const {
@@ -59,15 +53,15 @@ QString SidebarAccountRowViewModel::avatarKind() const {
 }
 
 QString SidebarAccountRowViewModel::avatarName() const {
-    return q(account_identity::avatar(*store_).member.name);
+    return toQString(account_identity::avatar(*store_).member.name);
 }
 
 QString SidebarAccountRowViewModel::avatarStyle() const {
-    return q(enumName(account_identity::avatar(*store_).member.avatarStyle));
+    return toQString(enumName(account_identity::avatar(*store_).member.avatarStyle));
 }
 
 QString SidebarAccountRowViewModel::avatarURL() const {
-    return q(account_identity::avatar(*store_).member.avatarURL.value_or(""));
+    return toQString(account_identity::avatar(*store_).member.avatarURL.value_or(""));
 }
 
 bool SidebarAccountRowViewModel::showsUpdatePill() const {
@@ -81,9 +75,9 @@ QString SidebarAccountRowViewModel::updateTitle() const {
 QString SidebarAccountRowViewModel::updateHelpText() const {
     const auto version = updates_.stagedUpdateVersion();
     if (updateScheduled_)
-        return version ? tr("Velnor %1 installs when you quit").arg(q(*version))
+        return version ? tr("Velnor %1 installs when you quit").arg(toQString(*version))
                        : tr("Velnor updates when you quit");
-    return version ? tr("Update to Velnor %1 when you quit").arg(q(*version))
+    return version ? tr("Update to Velnor %1 when you quit").arg(toQString(*version))
                    : tr("Update Velnor when you quit");
 }
 

@@ -18,7 +18,10 @@
 
 #include "core/services/release/update_servicing.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_people_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
 
 namespace velnor {
@@ -46,8 +49,9 @@ class SidebarAccountRowViewModel : public QObject {
   public:
     // `installAtQuit`: asks for the staged update to be installed when the application quits;
     // empty when this build cannot.
-    SidebarAccountRowViewModel(std::shared_ptr<WorkspaceStore> store, UpdateServicing& updates,
-                               std::function<void()> installAtQuit, QObject* parent = nullptr);
+    SidebarAccountRowViewModel(std::shared_ptr<WorkspacePeopleStore> store,
+                               UpdateServicing& updates, std::function<void()> installAtQuit,
+                               QObject* parent = nullptr);
     ~SidebarAccountRowViewModel() override;
 
     QString displayName() const;
@@ -75,11 +79,11 @@ class SidebarAccountRowViewModel : public QObject {
     void menuCardChanged();
 
   private:
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePeopleStore> store_;
     UpdateServicing& updates_;
     std::function<void()> installAtQuit_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
-    ObservationToken updateObservation_;
+    StoreBridge<UpdateServiceAspect> updateBridge_;
     bool menuPresented_ = false;
     bool updateScheduled_ = false;
     AccountMenuCardViewModel* menuCard_ = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the window's frame reads of the workspace store and asks of it: the rail, the shell's
+// menu and shortcuts, the main frame, the refresh button and the new-message canvas. Which tab,
+// overlay and surface are in front, the sidebar's collapse, the toast, and the motion setting. The
+// workspace store implements it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/navigation/tenant_presentation_state.h"
+#include "core/stores/workspace/workspace_store_reading.h"
+
+namespace velnor {
+
+class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
+  public:
+    virtual const std::vector<WorkspaceChannel>& channels() const = 0;
+    virtual const std::optional<Uuid>& selectedChannelID() const = 0;
+    virtual const WorkspaceChannel* selectedChannel() const = 0;
+    virtual bool isNewMessageActive() const = 0;
+    // The unread messages of every channel, where the workspace counts them.
+    virtual std::optional<std::int64_t> inboxUnreadCount() const = 0;
+    virtual const std::optional<TenantPresentationState>& tenantPresentation() const = 0;
+    virtual const std::optional<std::string>& toastMessage() const = 0;
+    virtual bool motionEffectsActive() const = 0;
+    virtual bool allowsFixtureContent() const = 0;
+    // Who the new-message canvas offers to write to.
+    virtual const std::vector<WorkspaceMember>& members() const = 0;
+    virtual bool isRefreshing() const = 0;
+
+    virtual void selectTab(WorkspaceTab tab) = 0;
+    virtual void openChannel(const Uuid& channelID) = 0;
+    virtual void showNewMessage() = 0;
+    virtual void setNewChannelPresented(bool presented) = 0;
+    virtual void setSearchPresented(bool presented) = 0;
+    virtual void setSidebarCollapsed(bool collapsed) = 0;
+    virtual void toggleSidebar() = 0;
+    // Reloads the workspace from its backend; false when no refresh started.
+    virtual bool refreshWorkspace() = 0;
+    virtual void showToast(std::string message) = 0;
+    virtual WorkspaceChannel addChannel(std::string_view name,
+                                        std::optional<Uuid> parentID = std::nullopt) = 0;
+};
+
+}  // namespace velnor
