@@ -8,6 +8,10 @@
 //   velnor_first_frame_probe sidebar
 //   -> the channel sidebar of 1,000 channels (10,000 messages): from building its view to its
 //      first frame, in milliseconds
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
 #include <sys/resource.h>
 
 #include <QGuiApplication>

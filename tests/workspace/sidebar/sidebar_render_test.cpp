@@ -1,6 +1,10 @@
 // Renders the channel sidebar over the fixture workspace, in the light and the dark appearance,
 // to PNG files, so its rows, marks and states can be looked at. The files go to
 // $VELNOR_RENDER_DIR, or to "renders" in the working folder.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +17,7 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/workspace_date_provider.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
