@@ -217,11 +217,16 @@ TEST_F(SidebarFixture, ArchiveFromTheRowAndRestoreFromTheArchivedFilter) {
 TEST_F(SidebarFixture, AStreamedAnswerRecomputesNoRowsUntilItEnds) {
     for (const QString& filter : {QStringLiteral("all"), QStringLiteral("recent")}) {
         SCOPED_TRACE(filter.toStdString());
+        chipTester.reset();
+        tester.reset();
+        sidebar.reset();
         auto road = std::make_shared<FedReplyRoad>();
         store = makeAnsweringStore(road);
         sidebar = std::make_unique<ChannelSidebarViewModel>(store);
         tester = std::make_unique<QAbstractItemModelTester>(
             sidebar->channels(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        chipTester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->filterChips(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         sidebar->selectFilter(filter);
         const auto channelID = *store->selectedChannelID();
         const auto answer = [&] { return store->messages(channelID).back().text; };
