@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
+#include "core/platform/storage/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
@@ -114,6 +117,92 @@ TEST_F(LaunchStoreTest, TheNewMessageModeIsASavedRunThatOpensOnTheNewMessageCanv
     EXPECT_EQ(next.store->state().activeSurface, WorkspaceSurface::newMessage);
     EXPECT_EQ(make(M::persistedWorkspace).store->state().activeSurface,
               WorkspaceSurface::workspace);
+}
+
+// The internal-QA workspace and a production launch on one machine: each flavour keeps its own
+// file, and a production launch that only reached its gates never rewrites a record it read.
+TEST(LaunchFlavourFiles, AProductionLaunchLeavesTheInternalQAWorkspaceAlone) {
+    ManualMainExecutor executor;
+    testing::TempDir folder;
+    const EnvironmentPolicy qa{RuntimeDataMode::qaFixtures("internal-qa"), true};
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    const auto suite = [](F flavor) { return launch_mode::defaultsSuite(flavor); };
+    EXPECT_NE(suite(F::production), suite(F::internalQA));
+    EXPECT_NE(suite(F::development), suite(F::internalQA));
+
+    const auto launch = [&](F flavor, EnvironmentPolicy policy) {
+        auto defaults = std::make_shared<JsonFileUserDefaults>(folder.path(), suite(flavor));
+        return launch_mode::makeStore(M::persistedWorkspace, {.userDefaults = defaults,
+                                                               .executor = executor,
+                                                               .environmentPolicy = policy});
+    };
+    const auto quit = [&](WorkspaceStore& store) {
+        store.persistIfChanged();
+        store.flushPersistence();
+        executor.runUntilIdle();
+    };
+    const auto mine = [&](const WorkspaceStore& store) {
+        std::vector<std::string> texts;
+        for (const auto& m : store.messages(pod))
+            if (!m.isSeeded)
+                texts.push_back(m.text);
+        return texts;
+    };
+    {
+        auto qaLaunch = launch(F::internalQA, qa);
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.channelID = pod;
+        message.text = "written in the pod";
+        message.timestamp = qaLaunch.store->currentDate();
+        ASSERT_TRUE(qaLaunch.store->insertMessage(message));
+        quit(*qaLaunch.store);
+    }
+    const auto qaFile = folder.path() / (suite(F::internalQA) + ".json");
+    const auto before = readFileIfPresent(qaFile);
+    ASSERT_TRUE(before);
+    {
+        auto production = launch(F::production, EnvironmentPolicy::productionLike());
+        EXPECT_TRUE(production.store->channels().empty());
+        quit(*production.store);
+    }
+    // Its own file holds its own, empty workspace.
+    const auto production = JsonFileUserDefaults(folder.path(), suite(F::production))
+                                .data(VelnorWorkspacePersistence::stateKey);
+    ASSERT_TRUE(production);
+    const auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*production);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->userMessages.empty());
+    EXPECT_EQ(readFileIfPresent(qaFile), before);
+    EXPECT_EQ(mine(*launch(F::internalQA, qa).store), std::vector<std::string>{"written in the pod"});
+
+    // Even over the internal-QA file itself (the layout before flavours had files of their own),
+    // a production launch that changed nothing leaves it as it was.
+    {
+        auto defaults = std::make_shared<JsonFileUserDefaults>(folder.path(), suite(F::internalQA));
+        auto production = launch_mode::makeStore(
+            M::persistedWorkspace, {.userDefaults = defaults,
+                                    .executor = executor,
+                                    .environmentPolicy = EnvironmentPolicy::productionLike()});
+        quit(*production.store);
+    }
+    EXPECT_EQ(readFileIfPresent(qaFile), before);
+}
+
+TEST(LaunchFlavourFiles, ADamagedSavedWorkspaceIsToldWithWhereTheOldFileIs) {
+    using Issue = JsonFileUserDefaults::LoadIssue;
+    const auto kept = std::filesystem::path("/home/u/.config/velnor/standard.corrupt-1.json");
+    const auto corrupt = launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::corrupt, "x", kept},
+                                                           false);
+    ASSERT_TRUE(corrupt);
+    EXPECT_NE(corrupt->find("couldn't be read"), std::string::npos);
+    EXPECT_NE(corrupt->find(kept.string()), std::string::npos);
+    EXPECT_TRUE(launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::corrupt, "x", std::nullopt},
+                                                  false));
+    EXPECT_TRUE(launch_mode::savedWorkspaceNotice(
+        Issue{Issue::Kind::unreadable, "x", std::nullopt}, false));
+    EXPECT_TRUE(launch_mode::savedWorkspaceNotice(std::nullopt, true));
+    EXPECT_FALSE(launch_mode::savedWorkspaceNotice(std::nullopt, false));
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
     putOptional(j, "memoryEnabled", s.memoryEnabled);
     putOptional(j, "backgroundSwatchIndex", s.backgroundSwatchIndex);
     putOptional(j, "issueBoardStamp", s.issueBoardStamp);
+    putOptional(j, "seedReferenceDate", s.seedReferenceDate);
+    putOptional(j, "readSeededChannelIDs", s.readSeededChannelIDs);
     putOptional(j, "motionEffectsEnabled", s.motionEffectsEnabled);
     putOptional(j, "motionEasing", s.motionEasing);
 
@@ -275,6 +277,8 @@ PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
     s.memoryEnabled = optional<bool>(root, "memoryEnabled");
     s.backgroundSwatchIndex = optional<std::int64_t>(root, "backgroundSwatchIndex");
     s.issueBoardStamp = optional<std::int64_t>(root, "issueBoardStamp");
+    s.seedReferenceDate = optional<std::int64_t>(root, "seedReferenceDate");
+    s.readSeededChannelIDs = optional<std::vector<Uuid>>(root, "readSeededChannelIDs");
     s.motionEffectsEnabled = optional<bool>(root, "motionEffectsEnabled");
     s.motionEasing = optional<std::string>(root, "motionEasing");
     return s;
@@ -290,6 +294,8 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)
         return false;
     if (s.pinnedChannelIDs && s.pinnedChannelIDs->size() > 1000)
+        return false;
+    if (s.readSeededChannelIDs && s.readSeededChannelIDs->size() > 1000)
         return false;
 
     if (s.issueBoardColumns) {

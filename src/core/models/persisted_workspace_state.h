@@ -74,6 +74,11 @@ struct PersistedWorkspaceState {
     // When the board was last changed (ms since 1970), so a remote board older than the local
     // one never replaces it after a relaunch.
     std::optional<std::int64_t> issueBoardStamp;
+    // The date the demo content was laid out around (ms since 1970), so a relaunch shows it where
+    // it stood and the user's own messages stay after it.
+    std::optional<std::int64_t> seedReferenceDate;
+    // Demo channels the user has read: their unread counts stay cleared after a relaunch.
+    std::optional<std::vector<Uuid>> readSeededChannelIDs;
 
     bool operator==(const PersistedWorkspaceState&) const = default;
 };

@@ -48,6 +48,31 @@ AuthBuildFlavor effectiveFlavor(AuthBuildFlavor compiled, const char* requested)
     return enumFromName<AuthBuildFlavor>(requested).value_or(compiled);
 }
 
+std::string defaultsSuite(AuthBuildFlavor flavor) {
+    if (flavor == AuthBuildFlavor::production)
+        return "standard";
+    return "standard-" + std::string(enumName(flavor));
+}
+
+std::optional<std::string> savedWorkspaceNotice(
+    const std::optional<JsonFileUserDefaults::LoadIssue>& fileIssue, bool isRecoveryBlocked) {
+    using Kind = JsonFileUserDefaults::LoadIssue::Kind;
+    if (fileIssue && fileIssue->kind == Kind::corrupt) {
+        if (fileIssue->preservedAt)
+            return "Your saved workspace couldn't be read, so a new one was started. The old file "
+                   "is kept at " +
+                   fileIssue->preservedAt->string() + ".";
+        return "Your saved workspace couldn't be read, so a new one was started.";
+    }
+    if (fileIssue && fileIssue->kind == Kind::unreadable)
+        return "Your saved workspace couldn't be opened. It is left as it was, and changes made "
+               "now won't be saved.";
+    if (isRecoveryBlocked)
+        return "Your saved workspace couldn't be read. It is kept as it was, and changes made now "
+               "won't be saved.";
+    return std::nullopt;
+}
+
 LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
     LaunchStore result;
     if (mode == VelnorLaunchMode::goldenScene) {

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform/concurrency/main_executor.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/release/environment_policy.h"
@@ -51,6 +53,18 @@ bool isGateEligible(AuthBuildFlavor flavor, VelnorLaunchMode mode,
 // flavour through VELNOR_FLAVOR (so one test build can launch the internal-QA road and the
 // production gates); internal-QA and production builds ignore it.
 AuthBuildFlavor effectiveFlavor(AuthBuildFlavor compiled, const char* requested);
+
+// The user-defaults suite, and so the settings file, of a flavour. Each flavour keeps its own: a
+// production launch sees no demo content, so it would drop the internal-QA workspace's messages
+// in the demo channels on its first save; and the other way round, demo content must never reach
+// a production record. A release keeps the plain "standard" suite.
+std::string defaultsSuite(AuthBuildFlavor flavor);
+
+// What the window tells the user when the saved workspace could not be used: the settings file
+// was damaged and set aside (where to), could not be read at all, or holds a record this store
+// cannot trust. None when the saved workspace opened as it was.
+std::optional<std::string> savedWorkspaceNotice(
+    const std::optional<JsonFileUserDefaults::LoadIssue>& fileIssue, bool isRecoveryBlocked);
 
 struct StoreDependencies {
     std::shared_ptr<UserDefaults> userDefaults;        // never null

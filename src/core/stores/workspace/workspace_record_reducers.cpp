@@ -77,9 +77,16 @@ PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state)
     for (const auto& [channelID, messages] : state.messagesByChannel)
         messageCount += messages.size();
     record.userMessages.reserve(messageCount);
-    for (const auto& channel : state.channels)
+    for (const auto& channel : state.channels) {
         if (!channel.isSeeded)
             record.customChannels.push_back(channel);
+        else if (channel.unreadCount == 0)
+            (record.readSeededChannelIDs ? *record.readSeededChannelIDs
+                                         : record.readSeededChannelIDs.emplace())
+                .push_back(channel.id);
+    }
+    if (state.seedReferenceDate)
+        record.seedReferenceDate = millisSinceEpoch(*state.seedReferenceDate);
     for (const auto& [channelID, messages] : state.messagesByChannel)
         for (const auto& message : messages)
             if (!message.isSeeded)
@@ -150,6 +157,13 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
             state.channels.push_back(channel);
             appended.push_back(channel.id);
         }
+    }
+
+    // Demo channels read before stay read.
+    for (const auto& id : record.readSeededChannelIDs.value_or(std::vector<Uuid>{})) {
+        auto channel = std::ranges::find(state.channels, id, &WorkspaceChannel::id);
+        if (channel != state.channels.end() && channel->isSeeded)
+            channel->unreadCount = 0;
     }
 
     // Messages of known channels only, then each touched list in time order.

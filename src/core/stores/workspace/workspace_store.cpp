@@ -7,6 +7,7 @@
 #include "core/stores/workspace/demo_fixtures.h"
 #include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_ordering.h"
+#include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_store_user_state_sync.h"
 
 namespace velnor {
@@ -85,6 +86,8 @@ void WorkspaceStore::construct() {
     state_.activeSurface = initialSurface_;
     state_.channels = std::move(seed.channels);
     if (fixtures)
+        state_.seedReferenceDate = reference;
+    if (fixtures)
         state_.selectedChannelID = WorkspaceChannel::productDeliveryPodID();
     state_.isDriveAuthorized = fixtures;
     state_.driveDisplayPath = fixtures ? "Google Drive / Product" : "Google Drive";
@@ -100,6 +103,8 @@ void WorkspaceStore::construct() {
 
     restorePersistedState();
     state_.activeSurface = initialSurface_;
+    if (state_.didRestorePersistedState)
+        constructedRecord_ = workspace_record::makeRecord(state_);
 }
 
 ObservationToken WorkspaceStore::observe(std::function<void(WorkspaceStoreAspect)> callback) {

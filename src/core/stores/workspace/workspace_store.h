@@ -319,6 +319,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     const std::optional<WorkspaceMember>& signedInMember() const;
     // Whether the current identity may see the channel.
     bool canView(const WorkspaceChannel& channel) const;
+    // Whether the Unread filter lists the channel (search aside); the inbox badge counts these.
+    bool isListedUnread(const WorkspaceChannel& channel) const;
     std::string resolvedAccountUsername() const;
     // Trims and validates both; stores, stamps, confirms and pushes only a valid pair.
     std::optional<AccountProfileValidationError> saveAccountProfile(std::string_view username,
@@ -417,6 +419,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // ---- persistence -------------------------------------------------------------------------
     // Validates and encodes the whole record on the main thread and hands it to the writer.
     WorkspacePersistResult persist();
+    // persist(), unless the store restored a record, has saved nothing since, and would write
+    // that record unchanged: a launch that only looked leaves the saved file as it found it.
+    WorkspacePersistResult persistIfChanged();
     // persist(), then the user-state queue bookkeeping after a success.
     WorkspacePersistResult retryPersistence();
     // Waits until every accepted record is written (sign-out, workspace switch, quit). The
@@ -966,6 +971,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::uint64_t toastTicket_ = 0;
     SyncEpochs syncEpochs_;
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
+    // The restored record as construction left it; dropped at the first save.
+    std::optional<PersistedWorkspaceState> constructedRecord_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
     // A save the device refused (a full disk) is retried on its own until one lands; a retry

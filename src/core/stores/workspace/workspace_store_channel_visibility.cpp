@@ -62,6 +62,11 @@ const std::string& WorkspaceStore::foldedName(const WorkspaceChannel& channel) c
     return entry.folded;
 }
 
+bool WorkspaceStore::isListedUnread(const WorkspaceChannel& channel) const {
+    return channel.unreadCount > 0 && channel.resolvedSpaceID() == state_.activeSpaceID &&
+           !state_.archivedChannelIDs.contains(channel.id) && canView(channel);
+}
+
 std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const bool archivedOnly = state_.sidebarFilter == SidebarFilter::archived;
@@ -87,7 +92,7 @@ std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
         Entry entry{&channel, {}};
         switch (state_.sidebarFilter) {
             case SidebarFilter::unread:
-                if (channel.unreadCount < 1)
+                if (!isListedUnread(channel))
                     continue;
                 break;
             case SidebarFilter::recent:

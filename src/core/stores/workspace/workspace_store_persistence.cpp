@@ -10,6 +10,7 @@
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
+#include "core/stores/workspace/workspace_seed.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 
@@ -81,6 +82,17 @@ void WorkspaceStore::restorePersistedState() {
     }
 
     auto next = state_;
+    // The demo content stands where it stood when the record was saved: laid out around the
+    // launch time instead, it would move after the user's own messages.
+    if (allowsFixtureContent() && record->seedReferenceDate) {
+        const auto reference = timestampFromMillis(*record->seedReferenceDate);
+        if (next.seedReferenceDate != reference) {
+            auto seed = WorkspaceSeed::make(reference, environmentPolicy_);
+            next.channels = std::move(seed.channels);
+            next.messagesByChannel = std::move(seed.messagesByChannel);
+            next.seedReferenceDate = reference;
+        }
+    }
     workspace_record::applyRecord(
         next, *record, {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
     apply(std::move(next));
@@ -125,6 +137,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
         (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
 
+    constructedRecord_.reset();
     const auto generation = ++persistGeneration_;
     pendingEnvelopeGenerations_[generation] =
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
@@ -206,6 +219,14 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
         WorkspaceStoreAspect::Kind::indicators);
     showToast(kUnsavedToast);
     return {WorkspacePersistResult::Kind::failed, failure, 0};
+}
+
+WorkspacePersistResult WorkspaceStore::persistIfChanged() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (constructedRecord_ && persistGeneration_ == 0 &&
+        workspace_record::makeRecord(state_) == *constructedRecord_)
+        return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
+    return persist();
 }
 
 WorkspacePersistResult WorkspaceStore::retryPersistence() {

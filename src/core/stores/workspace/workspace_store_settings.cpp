@@ -44,13 +44,15 @@ FeatureState<bool> WorkspaceStore::memoryState() const {
 
 std::optional<std::int64_t> WorkspaceStore::inboxUnreadCount() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    if (capabilities_.isAvailable(FeatureKey::unreadCounts)) {
-        std::int64_t sum = 0;
-        for (const auto& channel : state_.channels)
+    // The badge counts what the Unread filter lists: the demo workspace's channels carry their
+    // own counts, so a fixed demo number would disagree with them once a channel is read.
+    if (!capabilities_.isAvailable(FeatureKey::unreadCounts) && !allowsFixtureContent())
+        return std::nullopt;
+    std::int64_t sum = 0;
+    for (const auto& channel : state_.channels)
+        if (isListedUnread(channel))
             sum += channel.unreadCount;
-        return sum;
-    }
-    return allowsFixtureContent() ? std::optional<std::int64_t>(22) : std::nullopt;
+    return sum;
 }
 
 void WorkspaceStore::setMotionEffectsEnabled(bool enabled) {

@@ -109,6 +109,8 @@ struct WorkspaceStoreState {
     std::vector<IssueColumn> issueColumns;
     Timestamp boardStamp = kDistantPast;  // the version of the board held; saved with it
     std::vector<Json> calendarEvents;     // each in its own JSON form; "isSeeded" marks demo events
+    // The date the demo channels and messages are laid out around; none without demo content.
+    std::optional<Timestamp> seedReferenceDate;
     std::vector<WorkspaceAttachment> attachments;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};
     Uuid activeSpaceID = WorkspaceSpace::defaultID();

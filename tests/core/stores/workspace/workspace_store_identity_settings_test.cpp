@@ -200,7 +200,7 @@ TEST_F(Settings, SwatchesOutOfRangeTakeTheDefaultAndTheSidebarStampsOnlyOnChange
 }
 
 TEST_F(Settings, InboxBadgeAndMotion) {
-    EXPECT_EQ(makeStore()->inboxUnreadCount(), 22);
+    EXPECT_EQ(makeStore()->inboxUnreadCount(), 7);  // the demo channels' own counts
     EXPECT_EQ(makeStore(EnvironmentPolicy::productionLike())->inboxUnreadCount(), std::nullopt);
     const auto golden = WorkspaceStore::create({.stateRepository = repository,
                                                 .executor = executor,

@@ -1,0 +1,121 @@
+// What a relaunch brings back of the demo workspace: where its history stands, which channels were
+// read, and one unread count for the badge and the Unread filter.
+
+#include <algorithm>
+
+#include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/local_workspace_store.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Restart : WorkspaceStoreFixture {
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+
+    std::shared_ptr<WorkspaceStore> launch(const WorkspaceDateProvider& at) {
+        return LocalWorkspaceStore::create(
+            {defaults, nullptr, executor, at, qaPolicy(), WorkspaceSurface::workspace});
+    }
+
+    static const WorkspaceChannel& named(const WorkspaceStore& store, std::string_view name) {
+        return *std::ranges::find(store.channels(), name, &WorkspaceChannel::name);
+    }
+
+    static std::int64_t listedUnread(WorkspaceStore& store) {
+        store.setSidebarFilter(SidebarFilter::unread);
+        std::int64_t sum = 0;
+        for (const auto& channel : store.visibleChannels())
+            sum += channel.unreadCount;
+        store.setSidebarFilter(SidebarFilter::all);
+        return sum;
+    }
+};
+
+// A day later the user's message still follows the demo history it answered, and the channel
+// read before is still read.
+TEST_F(Restart, HistoryKeepsItsOrderAndReadChannelsStayRead) {
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    std::vector<Timestamp> seededTimes;
+    Uuid issueTracking;
+    {
+        const auto store = launch(dates);
+        for (const auto& m : store->messages(pod))
+            seededTimes.push_back(m.timestamp);
+        store->insertMessage(message(pod, "mine", 60));
+        issueTracking = named(*store, "Issue tracking").id;
+        ASSERT_GT(named(*store, "Issue tracking").unreadCount, 0);
+        store->openChannel(issueTracking);
+        store->openChannel(pod);
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+    }
+
+    const FixedWorkspaceDateProvider nextDay{kReference + 24h};
+    const auto store = launch(nextDay);
+    ASSERT_TRUE(store->state().didRestorePersistedState);
+    const auto& messages = store->messages(pod);
+    ASSERT_EQ(messages.size(), seededTimes.size() + 1);
+    EXPECT_EQ(messages.back().text, "mine");
+    for (std::size_t i = 0; i < seededTimes.size(); ++i)
+        EXPECT_EQ(messages[i].timestamp, seededTimes[i]) << i;
+    EXPECT_EQ(named(*store, "Issue tracking").unreadCount, 0);
+    EXPECT_EQ(named(*store, "Vantrel PR delivery").unreadCount, 1);  // never opened: still unread
+
+    // Saved again, the demo content keeps the first launch's date rather than this one's.
+    store->insertMessage(message(pod, "again", 24 * 3600 + 5));
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    const FixedWorkspaceDateProvider weekLater{kReference + 7 * 24h};
+    const auto third = launch(weekLater);
+    EXPECT_EQ(third->messages(pod).front().timestamp, seededTimes.front());
+    EXPECT_EQ(third->messages(pod).back().text, "again");
+}
+
+// The badge and the Unread filter count the same channels, before and after one is read.
+TEST_F(Restart, TheInboxBadgeCountsWhatTheUnreadFilterLists) {
+    const auto store = makeStore();
+    EXPECT_EQ(store->inboxUnreadCount(), listedUnread(*store));
+    EXPECT_GT(*store->inboxUnreadCount(), 0);
+    for (const auto& channel : std::vector(store->channels()))
+        store->openChannel(channel.id);
+    EXPECT_EQ(store->inboxUnreadCount(), 0);
+    EXPECT_EQ(listedUnread(*store), 0);
+}
+
+// A launch that only looked leaves the saved file as it found it; one that changed something
+// saves, and so does the first launch, which has nothing saved yet.
+TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
+    {
+        const auto store = launch(dates);
+        store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "kept", 1));
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+    }
+    const auto saved = defaults->value(VelnorWorkspacePersistence::stateKey);
+    ASSERT_TRUE(saved);
+
+    const FixedWorkspaceDateProvider later{kReference + 1h};
+    const auto looking = launch(later);
+    EXPECT_EQ(looking->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
+    settle(*looking);
+    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::stateKey), saved);
+
+    looking->setSidebarCollapsed(true);
+    EXPECT_TRUE(looking->persistIfChanged().succeeded());
+    settle(*looking);
+    EXPECT_NE(defaults->value(VelnorWorkspacePersistence::stateKey), saved);
+
+    // Nothing saved before: the first quit saves the workspace it opened on.
+    const auto empty = std::make_shared<InMemoryUserDefaults>();
+    const auto fresh = LocalWorkspaceStore::create(
+        {empty, nullptr, executor, dates, qaPolicy(), WorkspaceSurface::workspace});
+    EXPECT_TRUE(fresh->persistIfChanged().succeeded());
+    settle(*fresh);
+    EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::stateKey));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
