@@ -1,5 +1,7 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
+// Before Qt too: the log has `emit`, a Qt keyword macro.
+#include "tests/support/log_capture.h"
 
 #include "workspace/app/composition_root.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
@@ -71,6 +73,7 @@ TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {
 // configuration's support code rather than a version check that cannot succeed.
 TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationShowsWhy) {
     ManualMainExecutor executor;
+    testing::LogCapture log;
     CompositionRoot root(CompositionRoot::Dependencies{
         .executor = executor,
         .clock = executor.clock(),
@@ -84,10 +87,18 @@ TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationShowsWhy
     });
     EXPECT_TRUE(root.admissionStore()->requiresCheck());
     root.launchGate().activate();
-    ASSERT_TRUE(executor.runUntil([&] { return !root.admissionStore()->isFetching(); }));
-    EXPECT_EQ(root.admissionStore()->state(),
-              ClientVersionAdmissionState::failed("CLIENT-POLICY-001"));
+    executor.runUntilIdle();
+    // No backend to ask: the version check waits, and the one support code, on the screen and in
+    // the log, is the configuration's.
+    EXPECT_FALSE(root.admissionStore()->isFetching());
+    EXPECT_EQ(root.admissionStore()->state(), ClientVersionAdmissionState::checking());
     EXPECT_EQ(root.launchGate().screenName(), "configurationBlocked");
+    const auto code = root.authStore()->blockedSupportCode();
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->starts_with("AUTH-CONFIG-"));
+    EXPECT_EQ(root.configurationBlocked().supportCodeLine().toStdString(), "Support code: " + *code);
+    EXPECT_NE(log.text().find(*code), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("CLIENT-POLICY"), std::string::npos) << log.text();
 }
 
 TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {
@@ -282,6 +293,52 @@ TEST(CompositionRootLaunch, TheWorkspaceSavedAtQuitIsTheOneTheNextLaunchOpens) {
     EXPECT_TRUE(second->workspaceStore()->state().didRestorePersistedState);
     EXPECT_EQ(names(*second->workspaceStore()), channels);
     EXPECT_EQ(second->mainFrame().selectedChannelName(), QStringLiteral("Product Delivery Pod"));
+}
+
+// A sign-in link that arrives while this copy has no sign-in set up is not dropped in silence.
+TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::internalQA,
+        .arguments = {"velnor"},
+        .defaults = std::make_shared<InMemoryUserDefaults>(),
+    });
+    executor.runUntilIdle();
+    root.authStore()->handleCallback("velnor://auth/callback?code=abc&state=xyz");
+    EXPECT_EQ(root.workspaceStore()->toastMessage(),
+              std::string(auth_store_messages::notConfigured));
+}
+
+// A settings file that was damaged and set aside is named in the window, once it is up.
+TEST(CompositionRootLaunch, ADamagedSavedWorkspaceIsToldInTheWindow) {
+    ManualMainExecutor executor;
+    const auto kept = std::filesystem::path("/tmp/velnor-test/standard.corrupt-1.json");
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::internalQA,
+        .arguments = {"velnor"},
+        .defaults = std::make_shared<InMemoryUserDefaults>(),
+        .defaultsLoadIssue =
+            JsonFileUserDefaults::LoadIssue{JsonFileUserDefaults::LoadIssue::Kind::corrupt,
+                                            "not a JSON object", kept},
+    });
+    executor.runUntilIdle();
+    const auto toast = root.workspaceStore()->toastMessage();
+    ASSERT_TRUE(toast);
+    EXPECT_NE(toast->find(kept.string()), std::string::npos) << *toast;
 }
 
 // Signing in gives the repositories the session's tokens; signing out takes them away.

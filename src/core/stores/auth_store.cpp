@@ -89,6 +89,11 @@ void AuthStore::setBrowserFlowTimeout(std::chrono::milliseconds timeout) {
     browserFlowTimeout_ = timeout;
 }
 
+const std::optional<std::string>& AuthStore::notice() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return notice_;
+}
+
 std::optional<std::string> AuthStore::blockedSupportCode() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (phase_.kind == AuthPhase::Kind::blocked)
@@ -157,6 +162,8 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     transactionStore_.reset();
     if (const auto* error = std::get_if<AuthConfigurationError>(&result)) {
         configurationError_ = *error;
+        // The code the configuration-blocked screen shows, so the log and the screen agree.
+        log::error("auth", "sign-in configuration blocked: support code {}", error->supportCode());
         setPhase(AuthPhase::blocked(error->supportCode()));
     } else {
         configurationError_.reset();

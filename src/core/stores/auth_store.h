@@ -38,7 +38,8 @@
 
 namespace velnor {
 
-enum class AuthStoreAspect { phase, browserFlow };
+// `notice`: something the user should be told that changes no state (see notice()).
+enum class AuthStoreAspect { phase, browserFlow, notice };
 
 struct AuthPhase {
     enum class Kind { signedOut, signingIn, signedIn, failed, blocked };
@@ -74,6 +75,8 @@ inline constexpr std::string_view declined = "Google declined the sign-in. Try a
 inline constexpr std::string_view exchangeFailed =
     "Couldn't finish signing in. Check your connection and try again.";
 inline constexpr std::string_view timedOut = "Sign-in didn't come back. Try again.";
+inline constexpr std::string_view notConfigured =
+    "A sign-in link arrived, but sign-in isn't set up in this copy of Velnor, so it was ignored.";
 }  // namespace auth_store_messages
 
 class AuthStore : public std::enable_shared_from_this<AuthStore> {
@@ -137,6 +140,9 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     bool isGateRequired() const;
     std::optional<std::string> blockedSupportCode() const;
     bool isLocalDemoIdentity() const;
+    // The last thing the user should be told that changes no state (a sign-in link that came
+    // while sign-in is not set up); announced through AuthStoreAspect::notice each time.
+    const std::optional<std::string>& notice() const;
     std::chrono::milliseconds browserFlowTimeout() const;
     void setBrowserFlowTimeout(std::chrono::milliseconds timeout);
 
@@ -167,6 +173,7 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     bool isBrowserFlowActive_ = false;
     std::optional<ValidatedAuthConfiguration> configuration_;
     std::optional<AuthConfigurationError> configurationError_;
+    std::optional<std::string> notice_;
     std::shared_ptr<AuthSessionController> sessionController_;
     std::shared_ptr<SupabaseAuthClient> client_;
     std::optional<PendingOAuthTransactionStore> transactionStore_;

@@ -120,6 +120,8 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     std::map<std::string, std::string, std::less<>> connectorEnvironment;
     if (const char* proxy = std::getenv(ComposioConfig::environmentKey.data()))
         connectorEnvironment.emplace(ComposioConfig::environmentKey, proxy);
+    auto defaults =
+        std::make_shared<JsonFileUserDefaults>(paths.configFolder(), launch_mode::defaultsSuite(flavor));
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
@@ -142,11 +144,12 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
         .environment = std::move(environment),
         .modelEnvironment = LocalAgentModel::processEnvironment(),
         .applicationSupportFolder = paths.applicationSupportFolder(),
-        .defaults = std::make_shared<JsonFileUserDefaults>(paths.configFolder(), "standard"),
+        .defaults = defaults,
         .legacyDefaults = std::make_shared<JsonFileUserDefaults>(
             paths.configFolder(), LegacyWorkspacePersistenceCompatibility::applicationDomain),
         .appearancePortal = portal,
         .connectorEnvironment = connectorEnvironment,
+        .defaultsLoadIssue = defaults->loadIssue(),
     });
     links->attach(root->auth_);
     root->links_ = std::move(links);
@@ -185,6 +188,15 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
                                             });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
+    if (auto notice =
+            launch_mode::savedWorkspaceNotice(deps_.defaultsLoadIssue, store_->isRecoveryBlocked())) {
+        log::warning("workspace", "{}", *notice);
+        // Shown once the window is up: a toast made now would run out before the first frame.
+        deps_.executor.post([store = std::weak_ptr(store_), notice = std::move(*notice)] {
+            if (auto alive = store.lock())
+                alive->showToast(notice);
+        });
+    }
     TemplateLaunch::apply(*store_, deps_.flavor, deps_.arguments);
     // The runtime state says from the start how the agents will answer.
     store_->refreshAgentRuntimeState();
@@ -210,6 +222,10 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .sleeper = deps_.sleeper,
     });
     authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
+        if (aspect == AuthStoreAspect::notice && auth_->notice()) {
+            (shownStore_ ? shownStore_ : store_)->showToast(*auth_->notice());
+            return;
+        }
         if (aspect != AuthStoreAspect::phase)
             return;
         // The session hears a sign-out while the signed-in services still stand, so its
@@ -271,7 +287,12 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     prompts_ = std::make_unique<DesktopPromptsViewModel>();
     desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);
     platformServices_ = PlatformServices{
-        .urlOpener = std::make_shared<QtURLOpener>(),
+        .urlOpener = std::make_shared<QtURLOpener>([this](const std::string& url) {
+            // The menu that asked has closed: the window says what became of the link.
+            (shownStore_ ? shownStore_ : store_)
+                ->showToast("Couldn't open " + url +
+                            ": no web browser is set up to open it on this computer.");
+        }),
         .pasteboard = std::make_shared<QtPasteboard>(deps_.executor),
         .filePicker = desktop_,
         .toolApproval = desktop_,
@@ -402,14 +423,15 @@ CompositionRoot::JoinReleasedWorkers::~JoinReleasedWorkers() {
 void CompositionRoot::saveWorkspaceAtQuit() {
     // The selection and settings are part of the record too, and not every change of them saves
     // on its own: the state as it is now is the one the next launch opens on. A store blocked on
-    // a damaged or newer record keeps that record untouched.
+    // a damaged or newer record keeps that record untouched, and one that changed nothing leaves
+    // the file as it found it.
     if (!store_->isRecoveryBlocked())
-        store_->persist();
+        store_->persistIfChanged();
     store_->flushPersistence();
     // A mounted workspace's state goes into its own encrypted cache.
     if (shownStore_ != store_) {
         if (!shownStore_->isRecoveryBlocked())
-            shownStore_->persist();
+            shownStore_->persistIfChanged();
         shownStore_->flushPersistence();
     }
 }

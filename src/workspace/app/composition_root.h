@@ -126,6 +126,8 @@ class CompositionRoot {
         // What the connector of a mounted workspace reads (COMPOSIO_PROXY_URL, honoured only in
         // development and test data modes).
         std::map<std::string, std::string, std::less<>> connectorEnvironment;
+        // How reading the settings file of `defaults` went wrong, if it did: the window says so.
+        std::optional<JsonFileUserDefaults::LoadIssue> defaultsLoadIssue;
     };
 
     // The running application's: the configuration of this build, the Secret Service keychain,
