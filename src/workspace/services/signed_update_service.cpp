@@ -168,13 +168,18 @@ std::string SignedUpdateService::unavailableReason() const {
 }
 
 void SignedUpdateService::checkForUpdates() {
+    using K = UpdateCheckStatus::Kind;
     if (!isConfigured()) {
         log::info("updates", "{}", notConfigured);
+        status_ = {K::unavailable, std::string(notConfigured)};
+        changes_.notify(UpdateServiceAspect::checkStatus);
         return;
     }
     if (checking_)
         return;
     checking_ = true;
+    status_ = {K::checking, {}};
+    changes_.notify(UpdateServiceAspect::checkStatus);
     task_.emplace([configuration = configuration_, build = currentBuild_, http = http_,
                    folder = stagingFolder_, alive = alive_, &executor = executor_,
                    this](std::stop_token stop) {
@@ -183,15 +188,22 @@ void SignedUpdateService::checkForUpdates() {
             if (!*alive)
                 return;
             checking_ = false;
-            if (outcome.kind == UpdateCheckOutcome::Kind::staged) {
+            using O = UpdateCheckOutcome::Kind;
+            using K = UpdateCheckStatus::Kind;
+            if (outcome.kind == O::staged) {
                 stagedArchive_ = outcome.stagedArchive;
                 stagedVersion_ = outcome.detail;
                 lastRejection_.reset();
                 changes_.notify(UpdateServiceAspect::stagedUpdate);
-            } else if (outcome.kind != UpdateCheckOutcome::Kind::upToDate) {
+            } else if (outcome.kind != O::upToDate) {
                 lastRejection_ = outcome.detail;
                 log::info("updates", "nothing staged: {}", outcome.detail);
             }
+            status_ = {outcome.kind == O::staged     ? K::staged
+                       : outcome.kind == O::upToDate ? K::upToDate
+                                                     : K::failed,
+                       outcome.detail};
+            changes_.notify(UpdateServiceAspect::checkStatus);
         });
         return outcome;
     });

@@ -78,6 +78,7 @@ class SignedUpdateService final : public UpdateServicing {
     // Installs at quit in any case; an explicit install asks for the quit.
     void installStagedUpdate() override;
     void checkForUpdates() override;
+    UpdateCheckStatus checkStatus() const override { return status_; }
     [[nodiscard]] ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) override {
         return changes_.observe(std::move(callback));
@@ -98,6 +99,7 @@ class SignedUpdateService final : public UpdateServicing {
     std::filesystem::path stagedArchive_;
     std::optional<std::string> lastRejection_;
     bool checking_ = false;
+    UpdateCheckStatus status_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::optional<Task<UpdateCheckOutcome>> task_;
 };

@@ -239,8 +239,13 @@ class FakeUpdates final : public UpdateServicing {
     bool canInstallStagedUpdate() const override { return installable; }
     void installStagedUpdate() override { ++installs; }
     void checkForUpdates() override { ++checks; }
+    UpdateCheckStatus checkStatus() const override { return status; }
     ObservationToken observe(std::function<void(UpdateServiceAspect)> callback) override {
         return changes.observe(std::move(callback));
+    }
+    void report(UpdateCheckStatus next) {
+        status = std::move(next);
+        changes.notify(UpdateServiceAspect::checkStatus);
     }
     void stage(std::string version, bool withInstall) {
         staged = std::move(version);
@@ -252,6 +257,7 @@ class FakeUpdates final : public UpdateServicing {
     bool installable = false;
     int installs = 0;
     int checks = 0;
+    UpdateCheckStatus status;
     Observable<UpdateServiceAspect> changes;
 };
 
@@ -382,6 +388,54 @@ TEST(ConfigurationBlockedGate, ShowsTheSupportCodeAndEachButtonRunsOnlyItsAction
     EXPECT_EQ(updates.checks, 1);
     EXPECT_FALSE(screen.blocked());
     EXPECT_GE(code.count(), 1);
+}
+
+// Each button shows it is working and then what came of it: a press never passes unseen.
+TEST(ConfigurationBlockedGate, RetryAndCheckForUpdatesShowProgressThenTheOutcome) {
+    using K = UpdateCheckStatus::Kind;
+    AuthHarness h;
+    h.configuration = AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
+    h.create();
+    FakeUpdates updates;
+    ConfigurationBlockedGateViewModel screen(h.store, updates);
+    QSignalSpy status(&screen, &ConfigurationBlockedGateViewModel::statusChanged);
+    EXPECT_TRUE(screen.statusText().isEmpty());
+
+    screen.retry();
+    EXPECT_FALSE(screen.busy());
+    EXPECT_TRUE(screen.statusText().contains(QStringLiteral("AUTH-CONFIG-001")))
+        << screen.statusText().toStdString();
+
+    // A check that runs in the background: busy while it runs, then its result.
+    updates.status = {K::checking, {}};
+    screen.checkForUpdates();
+    EXPECT_TRUE(screen.busy());
+    EXPECT_EQ(screen.statusText(), "Checking for updates…");
+    const struct {
+        UpdateCheckStatus outcome;
+        const char* text;
+    } outcomes[] = {
+        {{K::upToDate, {}}, "No update is available: this is the latest version."},
+        {{K::staged, "2.5.0"}, "Velnor 2.5.0 is ready and installs when Velnor quits."},
+        {{K::failed, "the feed answered HTTP 503"},
+         "Couldn't check for updates: the feed answered HTTP 503."},
+    };
+    for (const auto& o : outcomes) {
+        updates.status = {K::checking, {}};
+        screen.checkForUpdates();
+        updates.report(o.outcome);
+        EXPECT_FALSE(screen.busy()) << o.text;
+        EXPECT_EQ(screen.statusText().toStdString(), o.text);
+    }
+
+    // A build without updates says so at once.
+    UnavailableUpdateService unavailable;
+    ConfigurationBlockedGateViewModel offline(h.store, unavailable);
+    offline.checkForUpdates();
+    EXPECT_FALSE(offline.busy());
+    EXPECT_EQ(offline.statusText().toStdString(),
+              std::string(UnavailableUpdateService::reason) + ".");
+    EXPECT_GE(status.count(), 4);
 }
 
 // ---- the choice between them --------------------------------------------------------------------

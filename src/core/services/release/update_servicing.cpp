@@ -7,6 +7,7 @@ namespace velnor {
 void UnavailableUpdateService::checkForUpdates() {
     ++checks_;
     log::info("updates", "{}", reason);
+    changes_.notify(UpdateServiceAspect::checkStatus);
 }
 
 }  // namespace velnor

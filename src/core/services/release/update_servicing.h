@@ -13,7 +13,16 @@
 
 namespace velnor {
 
-enum class UpdateServiceAspect { stagedUpdate };
+enum class UpdateServiceAspect { stagedUpdate, checkStatus };
+
+// Where the last check the user asked for stands, so a screen can show it working and then what
+// came of it.
+struct UpdateCheckStatus {
+    enum class Kind { idle, checking, upToDate, staged, unavailable, failed };
+    Kind kind = Kind::idle;
+    std::string detail;  // the staged version, or why nothing was staged or checked
+    bool operator==(const UpdateCheckStatus&) const = default;
+};
 
 class UpdateServicing {
   public:
@@ -25,8 +34,10 @@ class UpdateServicing {
     virtual bool canInstallStagedUpdate() const = 0;
     // Installs the staged update now and relaunches; nothing without an install action.
     virtual void installStagedUpdate() = 0;
-    // Asks for an update check now; does nothing visible when updates are not configured.
+    // Asks for an update check now; when updates are not configured, the status says so.
     virtual void checkForUpdates() = 0;
+    // The last asked-for check; idle before the first.
+    virtual UpdateCheckStatus checkStatus() const { return {}; }
 
     [[nodiscard]] virtual ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) = 0;
@@ -42,6 +53,11 @@ class UnavailableUpdateService final : public UpdateServicing {
     bool canInstallStagedUpdate() const override { return false; }
     void installStagedUpdate() override {}
     void checkForUpdates() override;
+    UpdateCheckStatus checkStatus() const override {
+        return checks_ == 0 ? UpdateCheckStatus{}
+                            : UpdateCheckStatus{UpdateCheckStatus::Kind::unavailable,
+                                                std::string(reason)};
+    }
     [[nodiscard]] ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) override {
         return changes_.observe(std::move(callback));

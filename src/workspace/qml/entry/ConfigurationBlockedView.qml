@@ -110,5 +110,34 @@ Item {
                 onClicked: screen.viewModel.checkForUpdates()
             }
         }
+
+        // What came of the last button pressed, or that it is still working.
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            visible: screen.viewModel.statusText !== ""
+
+            BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                running: screen.viewModel.busy
+                visible: screen.viewModel.busy
+            }
+            Text {
+                objectName: "configuration-blocked-status"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, screen.viewModel.columnMaxWidth - 26)
+                text: screen.viewModel.statusText
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font.family: Theme.roundedFamily
+                font.pixelSize: 13
+                color: screen.viewModel.appearance.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
     }
 }

@@ -39,7 +39,8 @@ void LaunchGateViewModel::applicationInactive() {
 void LaunchGateViewModel::applicationActive() {
     const auto since = inactiveSince_;
     inactiveSince_.reset();
-    if (since && now_() - *since >= recheckAfterInactivity)
+    if (since && now_() - *since >= recheckAfterInactivity &&
+        auth_->phase().kind != AuthPhase::Kind::blocked)
         admission_->recheck();
 }
 
@@ -76,6 +77,10 @@ QString LaunchGateViewModel::screenName() const {
 }
 
 void LaunchGateViewModel::activate() {
+    if (auth_->phase().kind == AuthPhase::Kind::blocked) {
+        checkAwaitsConfiguration_ = true;
+        return;
+    }
     admission_->recheck();
 }
 
@@ -87,12 +92,16 @@ void LaunchGateViewModel::update() {
         wasAdmitted_ = true;
     const LaunchScreen next = choose(effectiveAdmission(state, wasAdmitted_), auth_->phase(),
                                      auth_->configuration().has_value(), isGateEligible_);
-    if (next == screen_)
-        return;
-    screen_ = next;
-    // Followed from outside the process by the launch tests.
-    log::info("shell", "launch screen: {}", screenName().toStdString());
-    emit screenChanged();
+    if (next != screen_) {
+        screen_ = next;
+        // Followed from outside the process by the launch tests.
+        log::info("shell", "launch screen: {}", screenName().toStdString());
+        emit screenChanged();
+    }
+    if (checkAwaitsConfiguration_ && auth_->phase().kind != AuthPhase::Kind::blocked) {
+        checkAwaitsConfiguration_ = false;
+        admission_->recheck();
+    }
 }
 
 }  // namespace velnor

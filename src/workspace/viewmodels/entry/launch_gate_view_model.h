@@ -91,6 +91,9 @@ class LaunchGateViewModel : public QObject {
     bool isGateEligible_;
     LaunchScreen screen_ = LaunchScreen::minimumVersion;
     bool wasAdmitted_ = false;
+    // The version check waits for a configuration: a blocked one leaves no backend to ask, and
+    // its screen names the cause itself.
+    bool checkAwaitsConfiguration_ = false;
     Now now_ = [] { return std::chrono::steady_clock::now(); };
     std::optional<std::chrono::steady_clock::time_point> inactiveSince_;
 };
