@@ -78,6 +78,35 @@ TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelStreamedIntoTheChannel) {
     EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::completed);
 }
 
+// A stream that stops before "[DONE]" and before any finish_reason is an interrupted run, whether
+// the server closes the body in order or drops the connection: what came stays, the run failed.
+TEST_F(QaLaunch, ASelfHostedStreamCutBeforeItsEndIsAnInterruptedRun) {
+    const struct {
+        const char* name;
+        FixtureResponse response;
+    } cases[] = {
+        {"ended without [DONE]", FixtureResponse::sse({chunk("It is seventeen past midnigh")})},
+        {"connection dropped",
+         FixtureResponse::sse({chunk("It is seventeen past midnigh"), chunk("t.")})
+             .cutAfterChunks(1)},
+    };
+    for (const auto& c : cases) {
+        FixtureHttpServer server;
+        server.on("POST", "/v1/chat/completions", c.response);
+        const auto root = launch({{"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}});
+        const auto& store = root->workspaceStore();
+        const auto channel = *store->selectedChannelID();
+        store->sendMessage("What time is it?");
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); })) << c.name;
+        EXPECT_EQ(store->messages(channel).back().text, "It is seventeen past midnigh") << c.name;
+        EXPECT_EQ(store->lastConcludedAgentRuns().at(channel).outcome,
+                  AgentRunActivity::Outcome::interrupted)
+            << c.name;
+        EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::failed)
+            << c.name;
+    }
+}
+
 TEST_F(QaLaunch, WithoutAConfiguredModelAgentsGiveTheSimulatedReply) {
     const auto root = launch({});
     const auto& store = root->workspaceStore();

@@ -1,4 +1,5 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
+#include "core/agents/chief_of_staff_identity.h"
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/desktop/platform_services.h"
@@ -242,6 +243,65 @@ TEST_F(ProviderRoad, ALentConnectorAndPromptReachTheNextRun) {
     EXPECT_TRUE(prompt->asked.empty());
     EXPECT_TRUE(services->confirm()(call("s", "send_message"), {}));
     EXPECT_EQ(prompt->asked, std::vector<std::string>{"send_message"});
+}
+
+// Records what the road writes, in order, as "text:", "tool:" and "brought in:" lines.
+class RecordingWriter final : public AgentReplyWriter {
+  public:
+    void answerAs(const WorkspaceMember&) override {}
+    void append(std::string_view text) override {
+        if (!text.empty())
+            calls.push_back("text:" + std::string(text));
+    }
+    void usingTool(std::optional<std::string> name) override {
+        calls.push_back("tool:" + name.value_or("-"));
+    }
+    void delegationStarted(const std::string& specialist) override {
+        calls.push_back("brought in:" + specialist);
+    }
+    std::string text() const {
+        std::string out;
+        for (const auto& c : calls)
+            if (c.starts_with("text:"))
+                out += c.substr(5);
+        return out;
+    }
+    std::vector<std::string> calls;
+};
+
+// The specialist's answer and the coordinator's share the reply in paragraphs of their own, and
+// the run's status names the specialist while it works (and its tool while it uses one).
+TEST_F(ProviderRoad, ASpecialistsTextIsItsOwnParagraphAndItsWorkShowsInTheRunStatus) {
+    using testing_support::call;
+    auto model = std::make_shared<ScriptedStreamingProvider>();
+    model->stream({{OutputToolCallCompleted{call("d1", "delegate_to_specialist",
+                                                 R"({"specialist":"delivery","task":"plan"})")},
+                    OutputDone{}},
+                   {},
+                   nullptr});
+    model->stream({{OutputToolCallCompleted{call("r1", "read_channel", R"({"limit":2})")},
+                    OutputDone{}},
+                   {},
+                   nullptr});
+    model->stream({{OutputText{"Paint the north wall."}, OutputDone{}}, {}, nullptr});
+    model->stream({{OutputText{"The purple one it is."}, OutputDone{}}, {}, nullptr});
+    ProviderAgentReplyRoad road(model, nullptr);
+    AgentReplyRequest request;
+    request.message.text = "Which wall?";
+    request.channelID = pod();
+    request.responder.id = ChiefOfStaffIdentity::stableID();  // the coordinator, who delegates
+    request.responder.name = "Soline";
+    request.responder.isAgent = true;
+    request.policy = qaPolicy();
+    RecordingWriter writer;
+    road.respond(request, writer, {});
+
+    EXPECT_EQ(writer.text(), "Paint the north wall.\n\nThe purple one it is.");
+    const std::vector<std::string> expected{
+        "brought in:Delivery Agent", "tool:Delivery Agent", "tool:read_channel",
+        "tool:Delivery Agent",       "text:Paint the north wall.", "tool:-",
+        "tool:-",                    "text:\n\n",           "text:The purple one it is."};
+    EXPECT_EQ(writer.calls, expected);
 }
 
 }  // namespace
