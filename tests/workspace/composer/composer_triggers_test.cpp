@@ -94,6 +94,18 @@ TEST(ComposerTriggers, TheCoordinatorIsOfferedFirstUnderTheProductsName) {
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1], ann);
     EXPECT_TRUE(mentionCandidates(roster, "qqq", 6).empty());
+
+    // The coordinator signs its messages with its own name: that name finds it too, ahead of a
+    // member who only holds the letters in order.
+    const auto odhran = member(Uuid::random(), "Odhran", "Accessibility compliance", true);
+    const auto withOdhran = projectedRoster({ann, odhran, soline}, coordinatorID);
+    EXPECT_EQ(mentionCandidates(withOdhran, "Solin", 6), std::vector<WorkspaceMember>{odhran});
+    const auto byOwnName =
+        mentionCandidates(withOdhran, "Solin", 6, {{coordinatorID, std::string("Soline")}});
+    ASSERT_EQ(byOwnName.size(), 2u);
+    EXPECT_EQ(byOwnName[0].id, coordinatorID);
+    EXPECT_EQ(byOwnName[0].name, "Velnor");
+    EXPECT_EQ(byOwnName[1], odhran);
 }
 
 TEST(ComposerTriggers, MentionChipsCoverWholeTokensInEditorPositions) {

@@ -127,5 +127,56 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Warnings Qt writes while a test edits, kept for the test to read.
+std::vector<QString>* capturedWarnings = nullptr;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (capturedWarnings && type == QtWarningMsg)
+        capturedWarnings->push_back(message);
+}
+
+// Erasing a chosen mention key by key: the chips are laid out against the text the editor holds,
+// never against a position the erased text no longer has.
+TEST_F(ComposerTyping, ErasingAMentionNeverAsksTheEditorForAPositionPastItsText) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(640, 200);
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+
+    std::vector<QString> warnings;
+    capturedWarnings = &warnings;
+    const auto previous = qInstallMessageHandler(captureWarning);
+    type(window, "@Sol");
+    ASSERT_TRUE(composer.showsSuggestions());
+    composer.commitSuggestion(0);
+    ASSERT_EQ(composer.mentionChips().size(), 1);
+    while (!composer.draft().isEmpty())
+        QTest::keyClick(&window, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    for (const auto& warning : warnings)
+        EXPECT_FALSE(warning.contains(QStringLiteral("out of range"))) << warning.toStdString();
+    EXPECT_TRUE(composer.mentionChips().isEmpty());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace

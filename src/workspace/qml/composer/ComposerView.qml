@@ -314,11 +314,15 @@ Item {
                             model: root.composer.mentionChips
                             delegate: Rectangle {
                                 required property var model
-                                // Laid out again whenever the text or its width changes.
+                                // Laid out again whenever the text or its width changes. An
+                                // edit reaches the editor's text before the chips move to it, so
+                                // a chip's range may for a moment end past the text: clamped.
                                 readonly property rect first: (editor.text, editor.width,
-                                    editor.positionToRectangle(model.start))
+                                    editor.positionToRectangle(
+                                        Math.min(model.start, editor.length)))
                                 readonly property rect last: (editor.text, editor.width,
-                                    editor.positionToRectangle(model.end))
+                                    editor.positionToRectangle(
+                                        Math.min(model.end, editor.length)))
                                 objectName: "composer-mention-chip"
                                 z: -1
                                 x: first.x - 3

@@ -143,15 +143,21 @@ std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>&
     return roster;
 }
 
-std::vector<WorkspaceMember> mentionCandidates(const std::vector<WorkspaceMember>& members,
-                                               std::string_view query, std::size_t limit) {
+std::vector<WorkspaceMember> mentionCandidates(
+    const std::vector<WorkspaceMember>& members, std::string_view query, std::size_t limit,
+    const std::vector<std::pair<Uuid, std::string>>& ownNames) {
     if (query.empty())
         return {members.begin(),
                 members.begin() + static_cast<std::ptrdiff_t>(std::min(limit, members.size()))};
     std::vector<std::pair<int, const WorkspaceMember*>> scored;
-    for (const auto& member : members)
-        if (const auto s = best({member.name, member.role}, query))
+    for (const auto& member : members) {
+        std::vector<std::string> texts{member.name, member.role};
+        for (const auto& [id, name] : ownNames)
+            if (id == member.id)
+                texts.push_back(name);
+        if (const auto s = best(texts, query))
             scored.emplace_back(*s, &member);
+    }
     std::ranges::stable_sort(scored, std::greater<>(),
                              &std::pair<int, const WorkspaceMember*>::first);
     std::vector<WorkspaceMember> result;

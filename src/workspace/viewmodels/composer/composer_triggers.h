@@ -49,9 +49,12 @@ std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>&
                                              const Uuid& coordinatorID);
 
 // At most `limit` members for a mention query: in roster order for an empty query, else by
-// score over name and role, highest first, equal scores in roster order.
-std::vector<WorkspaceMember> mentionCandidates(const std::vector<WorkspaceMember>& members,
-                                               std::string_view query, std::size_t limit);
+// score over name and role (and the member's name in `ownNames`, for the coordinator, which
+// is offered under the product's name while its messages carry its own), highest first, equal
+// scores in roster order.
+std::vector<WorkspaceMember> mentionCandidates(
+    const std::vector<WorkspaceMember>& members, std::string_view query, std::size_t limit,
+    const std::vector<std::pair<Uuid, std::string>>& ownNames = {});
 
 // Where the mention chips stand in the draft, as [start, end) in UTF-16 units (the editor's
 // positions): each token of `mentions` that stands as a whole word, the longer first.

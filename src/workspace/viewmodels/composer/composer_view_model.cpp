@@ -103,10 +103,16 @@ void ComposerViewModel::draftOrCaretMoved() {
     std::vector<WorkspaceMember> members;
     std::vector<ComposerSlashCommand> commands;
     using TK = composer_triggers::Trigger::Kind;
-    if (trigger && trigger->kind == TK::mention)
+    if (trigger && trigger->kind == TK::mention) {
+        // The coordinator is offered as the product, and found by the name it signs with too.
+        std::vector<std::pair<Uuid, std::string>> ownNames;
+        for (const auto& member : store_->members())
+            if (member.id == coordinatorID_ && member.isAgent)
+                ownNames.emplace_back(member.id, member.name);
         members = composer_triggers::mentionCandidates(
             composer_triggers::projectedRoster(store_->members(), coordinatorID_), trigger->query,
-            6);
+            6, ownNames);
+    }
     if (trigger && trigger->kind == TK::slash) {
         commands = ComposerSlashCommand::matching(trigger->query);
         if (commands.size() > 6)
