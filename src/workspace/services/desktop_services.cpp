@@ -3,6 +3,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <condition_variable>
 #include <mutex>
@@ -24,10 +27,60 @@ bool QtURLOpener::isOpenable(const std::string& url) {
            !parsed.host().isEmpty();
 }
 
+QtURLOpener::QtURLOpener(FailureHandler onFailure, std::string program)
+    : onFailure_(std::move(onFailure)), program_(std::move(program)) {}
+
 bool QtURLOpener::open(const std::string& url) {
     if (!isOpenable(url))
         return false;
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    // The opener is watched from the main thread's event loop.
+    if (QThread::currentThread() != receiver_.thread()) {
+        QMetaObject::invokeMethod(&receiver_, [this, url] { start(url); }, Qt::QueuedConnection);
+        return true;
+    }
+    start(url);
+    return true;
+}
+
+void QtURLOpener::start(const std::string& url) {
+    QString program = QStandardPaths::findExecutable(QString::fromStdString(program_));
+    if (program.isEmpty() && program_ == defaultProgram) {
+        // No desktop opener installed: Qt's own way, whose failure it reports at once.
+        if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))) && onFailure_)
+            onFailure_(url);
+        return;
+    }
+    if (program.isEmpty())
+        program = QString::fromStdString(program_);  // fails to start, and is reported
+    // Not parented and deleted only once it has ended: a running opener (xdg-open can stay with
+    // the browser it started) must never be killed with its QProcess when Velnor quits.
+    auto* process = new QProcess();
+    process->setProgram(program);
+    process->setArguments({QString::fromStdString(url)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const auto failed = [this, url] {
+        qWarning("desktop: the desktop's opener could not open a link");
+        if (onFailure_)
+            onFailure_(url);
+    };
+    QObject::connect(process, &QProcess::finished, &receiver_,
+                     [failed](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             failed();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, &receiver_,
+                     [failed](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             failed();
+                     });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             process->deleteLater();
+                     });
+    process->start();
 }
 
 bool QtPasteboard::copy(const std::string& text) {

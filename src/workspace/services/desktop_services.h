@@ -9,8 +9,12 @@
 // nested event loop runs. Asked on the main thread itself, they answer "no" at once instead of
 // blocking the window.
 
+#include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/services/desktop/platform_services.h"
 
@@ -22,10 +26,29 @@ class ToolApprovalPolicy;
 
 // Opens web and mail links with the desktop's handlers. Other schemes (local files, other
 // applications' links) are refused: the URLs come from message content.
+// Opens web and mail links with the desktop's opener (xdg-open), and says when it could not: a
+// machine without a browser makes xdg-open give up after it was started, which the caller of
+// open() can no longer be told.
 class QtURLOpener final : public URLOpening {
   public:
+    using FailureHandler = std::function<void(const std::string& url)>;
+
+    // `onFailure` runs on the main thread when the opener gave up on a link it was handed;
+    // `program` is the opener run (tests give a stand-in).
+    explicit QtURLOpener(FailureHandler onFailure = {},
+                         std::string program = std::string(defaultProgram));
+    static constexpr std::string_view defaultProgram = "xdg-open";
+
     bool open(const std::string& url) override;
     static bool isOpenable(const std::string& url);
+
+  private:
+    void start(const std::string& url);
+
+    FailureHandler onFailure_;
+    std::string program_;
+    // Failures reach onFailure_ only while this opener exists.
+    QObject receiver_;
 };
 
 // The desktop clipboard; from a worker, the call hops to the main thread.

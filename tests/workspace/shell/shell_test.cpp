@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "core/services/release/update_servicing.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_auth_store.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/window_placement.h"
@@ -329,6 +333,39 @@ TEST(DesktopUrlOpener, OnlyWebAndMailLinksOpen) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(QtURLOpener::isOpenable(row.url), row.openable) << row.url;
+}
+
+// The desktop's opener giving up after it started (xdg-open with no browser to run) reaches the
+// caller's failure handler; a link it opens, or one never handed over, does not.
+TEST(DesktopUrlOpener, AnOpenerThatGivesUpIsReported) {
+    testing::TempDir folder;
+    const auto opened = folder / "opened";
+    const auto program = folder / "xdg-open";
+    {
+        QFile file(QString::fromStdString(program.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // No browser for the pricing page; any other link opens.
+        file.write(QStringLiteral("#!/bin/sh\ncase \"$1\" in *pricing*) echo \"xdg-open: no "
+                                  "method available\" >&2; exit 3;; esac\necho \"$1\" > '%1'\n")
+                       .arg(QString::fromStdString(opened.string()))
+                       .toUtf8());
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    std::vector<std::string> failed;
+    QtURLOpener opener([&](const std::string& url) { failed.push_back(url); }, program.string());
+    EXPECT_FALSE(opener.open("file:///etc/passwd"));
+    EXPECT_TRUE(opener.open("https://velnor.app/docs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(opened); }));
+    EXPECT_TRUE(opener.open("https://velnor.app/pricing"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.empty(); }));
+    EXPECT_EQ(failed, std::vector<std::string>{"https://velnor.app/pricing"});
+
+    // No opener at all: the same report.
+    std::vector<std::string> missing;
+    QtURLOpener none([&](const std::string& url) { missing.push_back(url); },
+                     (folder / "missing").string());
+    EXPECT_TRUE(none.open("https://velnor.app/pricing"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !missing.empty(); }));
 }
 
 // ---- returning to the foreground ----------------------------------------------------------------
