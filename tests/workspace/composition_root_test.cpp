@@ -295,10 +295,11 @@ TEST(CompositionRootLaunch, TheWorkspaceSavedAtQuitIsTheOneTheNextLaunchOpens) {
     EXPECT_EQ(second->mainFrame().selectedChannelName(), QStringLiteral("Product Delivery Pod"));
 }
 
-// A sign-in link that arrives while this copy has no sign-in set up is not dropped in silence.
-TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
-    ManualMainExecutor executor;
-    CompositionRoot root(CompositionRoot::Dependencies{
+// An internal-QA launch without a backend, whose settings file read with `issue`.
+std::unique_ptr<CompositionRoot> qaLaunch(
+    ManualMainExecutor& executor,
+    std::optional<JsonFileUserDefaults::LoadIssue> issue = std::nullopt) {
+    return std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
         .executor = executor,
         .clock = executor.clock(),
         .sleeper = executor.clock(),
@@ -309,10 +310,17 @@ TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
         .flavor = AuthBuildFlavor::internalQA,
         .arguments = {"velnor"},
         .defaults = std::make_shared<InMemoryUserDefaults>(),
+        .defaultsLoadIssue = std::move(issue),
     });
+}
+
+// A sign-in link that arrives while this copy has no sign-in set up is not dropped in silence.
+TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
+    ManualMainExecutor executor;
+    const auto root = qaLaunch(executor);
     executor.runUntilIdle();
-    root.authStore()->handleCallback("velnor://auth/callback?code=abc&state=xyz");
-    EXPECT_EQ(root.workspaceStore()->toastMessage(),
+    root->authStore()->handleCallback("velnor://auth/callback?code=abc&state=xyz");
+    EXPECT_EQ(root->workspaceStore()->toastMessage(),
               std::string(auth_store_messages::notConfigured));
 }
 
@@ -320,23 +328,11 @@ TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
 TEST(CompositionRootLaunch, ADamagedSavedWorkspaceIsToldInTheWindow) {
     ManualMainExecutor executor;
     const auto kept = std::filesystem::path("/tmp/velnor-test/standard.corrupt-1.json");
-    CompositionRoot root(CompositionRoot::Dependencies{
-        .executor = executor,
-        .clock = executor.clock(),
-        .sleeper = executor.clock(),
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = std::make_shared<CurlHttpTransport>(),
-        .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
-        .openURL = [](const std::string&) {},
-        .flavor = AuthBuildFlavor::internalQA,
-        .arguments = {"velnor"},
-        .defaults = std::make_shared<InMemoryUserDefaults>(),
-        .defaultsLoadIssue =
-            JsonFileUserDefaults::LoadIssue{JsonFileUserDefaults::LoadIssue::Kind::corrupt,
-                                            "not a JSON object", kept},
-    });
+    const auto root = qaLaunch(executor, JsonFileUserDefaults::LoadIssue{
+                                             JsonFileUserDefaults::LoadIssue::Kind::corrupt,
+                                             "not a JSON object", kept});
     executor.runUntilIdle();
-    const auto toast = root.workspaceStore()->toastMessage();
+    const auto toast = root->workspaceStore()->toastMessage();
     ASSERT_TRUE(toast);
     EXPECT_NE(toast->find(kept.string()), std::string::npos) << *toast;
 }

@@ -127,6 +127,26 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The composer's view in `window`, active, its editor focused (null when it did not load).
+void showComposer(QQmlEngine& engine, QQuickWindow& window, ComposerViewModel& composer,
+                  std::unique_ptr<QObject>& view, QQuickItem*& editor) {
+    window.resize(640, 200);
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
+    view.reset(
+        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+}
+
 // Warnings Qt writes while a test edits, kept for the test to read.
 std::vector<QString>* capturedWarnings = nullptr;
 void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -141,21 +161,10 @@ TEST_F(ComposerTyping, ErasingAMentionNeverAsksTheEditorForAPositionPastItsText)
     ComposerViewModel composer(store);
     QQmlEngine engine;
     QQuickWindow window;
-    window.resize(640, 200);
-    QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
-    auto* item = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    item->setWidth(window.width());
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
     ASSERT_NE(editor, nullptr);
-    editor->forceActiveFocus();
 
     std::vector<QString> warnings;
     capturedWarnings = &warnings;
