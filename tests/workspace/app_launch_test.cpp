@@ -85,7 +85,8 @@ TEST(AppLaunch, TheInternalQaRoadOpensTheFixtureWorkspaceAndARestartKeepsIt) {
             << app.log.toStdString();
         EXPECT_EQ(app.terminate(), 0) << app.log.toStdString();
     }
-    QFile saved(home.path() + "/config/velnor/standard.json");
+    // Each flavour keeps its own file.
+    QFile saved(home.path() + "/config/velnor/standard-internalQA.json");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("VelnorWorkspace.persisted-state.v1"));
     {
