@@ -70,6 +70,8 @@ class ComposioService {
     std::string initiateConnection(std::string_view toolkit, std::stop_token stop) const;
     std::vector<std::string> listEnabledToolkits(std::stop_token stop) const;
 
+    const TenantID<WorkspaceScope>& workspaceID() const { return workspaceID_; }
+
     // The proxy address with one "/" and the relative path appended to its path.
     std::string makeURL(std::string_view path) const;
 

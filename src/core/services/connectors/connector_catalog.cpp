@@ -201,6 +201,10 @@ std::vector<Catalog::ConnectorEntry> ConnectorCatalog::wiredEntries() {
     return result;
 }
 
+bool ConnectorCatalog::isActiveStatus(std::string_view status) {
+    return isActive(status);
+}
+
 bool ConnectorCatalog::slugMatches(std::string_view a, std::string_view b) {
     return normalized(a) == normalized(b);
 }

@@ -106,6 +106,9 @@ class ConnectorCatalog {
         const ComposioService* service, const std::vector<std::string>& enabledToolkits,
         const std::vector<ComposioService::Connection>& connections);
 
+    // A connection status of "ACTIVE" in any letter case.
+    static bool isActiveStatus(std::string_view status);
+
     // Lower case, keeping only letters and numbers ("Google-Calendar" -> "googlecalendar").
     static std::string normalized(std::string_view slug);
 };
