@@ -34,6 +34,9 @@
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+#include "tests/support/fake_http_transport.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
+#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
@@ -156,6 +159,29 @@ struct Stores {
         .reduceMotion = [] { return false; },
         .openURL = [](const std::string&) {},
         .signOut = [] {},
+    }};
+    // The connector and skill pages over a proxy that answers nothing it was not scripted for.
+    NoopURLOpener urlOpener;
+    std::shared_ptr<FakeHttpTransport> connectorProxy = std::make_shared<FakeHttpTransport>();
+    ConnectorsSectionViewModel connectors{{
+        .executor = executor,
+        .clock = executor.clock(),
+        .transport = connectorProxy,
+        .configuration = [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
+        .accessTokens = [](std::stop_token) { return std::optional<std::string>("token"); },
+        .urlOpener = urlOpener,
+    }};
+    PluginsSkillsPageViewModel pluginsSkills{nullptr};
+    WorkspaceCanvasViewModel pagesCanvas{{
+        .store = workspace,
+        .clock = executor.clock(),
+        .updates = updates,
+        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        .reduceMotion = [] { return false; },
+        .openURL = [](const std::string&) {},
+        .signOut = [] {},
+        .connectors = &connectors,
+        .pluginsSkills = &pluginsSkills,
     }};
 
     // The invitation overlay over a scripted repository; attached and past the gate when a row
@@ -577,6 +603,100 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_EQ(waiting->property("text").toString(), QStringLiteral("Plugins & Skills"));
               s.canvas.exitPanelPage();
               EXPECT_NE(findItem(view, QStringLiteral("workspace-detail-column")), nullptr);
+          }}},
+        // The connector and skill pages, walked through their states.
+        {QStringLiteral("qml/connectors/ConnectorsSubpage.qml"),
+         {[](Stores& s) {
+              s.connectors.setTenantActive(true);
+              s.connectors.setWorkspace(navigation_test::tenant().workspaceID);
+              return QVariantMap{{"canvas", QVariant::fromValue(&s.pagesCanvas)},
+                                 {"width", 1200},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("connectors-heading")), nullptr);
+              EXPECT_NE(findItem(view, QStringLiteral("connector-search")), nullptr);
+              s.executor.runUntil([&] { return !s.connectors.isLoading(); });
+              s.connectors.select(QStringLiteral("gmail"));
+              EXPECT_NE(findItem(view, QStringLiteral("inspector-close")), nullptr);
+              s.connectors.setQuery(QStringLiteral("zzz"));
+              EXPECT_EQ(findItem(view, QStringLiteral("no-match")), nullptr)
+                  << "a failed answer is no verified list: no no-match notice";
+          }}},
+        {QStringLiteral("qml/connectors/ConnectorsSection.qml"),
+         {[](Stores& s) {
+              s.connectorProxy->enqueue(FakeHttpReply::json(200, {{"toolkits", {"gmail", "x1"}}}));
+              s.connectorProxy->enqueue(FakeHttpReply::json(
+                  200, {{"items", {{{"id", "c"}, {"toolkit", "gmail"}, {"status", "ACTIVE"}}}}}));
+              s.connectors.setTenantActive(true);
+              s.connectors.setWorkspace(navigation_test::tenant().workspaceID);
+              return QVariantMap{{"section", QVariant::fromValue(&s.connectors)}, {"width", 700}};
+          },
+          [](Stores& s, QObject& view) {
+              s.executor.runUntil([&] { return s.connectors.hasLoaded(); });
+              EXPECT_NE(findItem(view, QStringLiteral("strip:gmail")), nullptr);
+              s.connectors.select(QStringLiteral("x1"));
+              s.connectors.selectFilter(QStringLiteral("state:connected"));
+              s.connectors.setQuery(QStringLiteral("nothing"));
+              EXPECT_NE(findItem(view, QStringLiteral("no-match")), nullptr);
+              s.connectors.closeDetail();
+          }}},
+        {QStringLiteral("qml/connectors/ConnectorCompactRow.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"section", QVariant::fromValue(&s.connectors)},
+                                 {"connectorId", "slack"},
+                                 {"title", "Slack"},
+                                 {"subtitle", "Not currently supported by Velnor."},
+                                 {"standing", "unavailable"},
+                                 {"stateWord", "Unavailable"},
+                                 {"selectable", true},
+                                 {"selected", false},
+                                 {"accessibilityLabel", "Slack, Unavailable"},
+                                 {"accessibilityHint", "Not available yet."},
+                                 {"help", "Not currently supported by Velnor."},
+                                 {"connectHelp", "Open the Slack authorization in your browser"},
+                                 {"symbol", "number"},
+                                 {"width", 480}};
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("standing", "connectable");
+              view.setProperty("standing", "connected");
+              view.setProperty("selectable", false);
+          }}},
+        {QStringLiteral("qml/connectors/ConnectorDetailInspector.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"section", QVariant::fromValue(&s.connectors)}, {"width", 340}};
+          },
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/connectors/ConnectorFilterBar.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"section", QVariant::fromValue(&s.connectors)}, {"width", 500}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("chip:state:all")), nullptr);
+              s.connectors.selectFilter(QStringLiteral("category:files"));
+          }}},
+        {QStringLiteral("qml/connectors/ConnectedConnectorStrip.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"section", QVariant::fromValue(&s.connectors)}, {"width", 500}};
+          },
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/connectors/CapabilityBrandMark.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"symbol", "envelope.fill"}, {"size", 38}};
+          },
+          [](Stores&, QObject& view) { view.setProperty("focused", true); }}},
+        {QStringLiteral("qml/connectors/PluginsSkillsPage.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"page", QVariant::fromValue(&s.pluginsSkills)},
+                                 {"width", 1100},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("skills-search")), nullptr);
+              s.pluginsSkills.setQuery(QStringLiteral("zzzz-nothing"));
+              s.pluginsSkills.pressTab(QStringLiteral("plugins"));
+              s.pluginsSkills.pressTab(QStringLiteral("skills"));
           }}},
         {QStringLiteral("qml/shell/WorkspaceDetailView.qml"),
          {[](Stores& s) {

@@ -53,6 +53,8 @@
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
+#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -348,7 +350,53 @@ void CompositionRoot::buildWorkspaceViews() {
     buildCanvas();
 }
 
+void CompositionRoot::buildSecondaryPages() {
+    const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
+    connectors_ = std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
+        .executor = deps_.executor,
+        .clock = deps_.clock,
+        .transport = deps_.http,
+        // composio.json in the data folder, read anew each time; else the development proxy.
+        .configuration =
+            [folder = deps_.applicationSupportFolder, environment = deps_.connectorEnvironment,
+             policy]() -> std::optional<ComposioService::Config> {
+                if (folder)
+                    if (auto config = ComposioService::Config::resolve(*folder))
+                        return config;
+                const auto development = ComposioConfig::resolve(
+                    TenantID<WorkspaceScope>(Uuid()),
+                    [](std::stop_token) { return std::optional<std::string>(); }, environment,
+                    nullptr, policy);
+                if (!development)
+                    return std::nullopt;
+                return ComposioService::Config{development->baseURL};
+            },
+        .accessTokens = [tokens = std::weak_ptr<AccessTokenProviding>(tokens_)](
+                            std::stop_token stop) -> std::optional<std::string> {
+            const auto provider = tokens.lock();
+            if (!provider)
+                return std::nullopt;
+            try {
+                return provider->validAccessToken(AccessTokenProviding::minimumTTL, stop).reveal();
+            } catch (const std::exception&) {
+                return std::nullopt;  // signed out: the proxy is not called
+            }
+        },
+        .urlOpener = *platformServices_.urlOpener,
+        .awaitCallback =
+            [this](std::optional<std::string> state) {
+                if (links_ && state)
+                    links_->links().beginConnectorRequest(*state);
+            },
+    });
+    pluginsSkills_ = std::make_unique<PluginsSkillsPageViewModel>([this](ExtensionsTab tab) {
+        if (canvas_)
+            canvas_->panel().selectExtensionsTab(tab);
+    });
+}
+
 void CompositionRoot::buildCanvas() {
+    buildSecondaryPages();
     canvas_ = std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
         .store = shownStore_,
         .clock = deps_.clock,
@@ -368,6 +416,8 @@ void CompositionRoot::buildCanvas() {
         .connectorMounted = connectorMountedAnswer(
             [this] { return shownStore_; }, deps_.connectorEnvironment,
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
+        .connectors = connectors_.get(),
+        .pluginsSkills = pluginsSkills_.get(),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
 }

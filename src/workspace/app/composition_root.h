@@ -72,6 +72,8 @@ class SearchOverlayViewModel;
 class NewMessageCanvasViewModel;
 class WorkspaceRepository;
 class WorkspaceCanvasViewModel;
+class ConnectorsSectionViewModel;
+class PluginsSkillsPageViewModel;
 class WorkspaceStore;
 class WorkspaceCacheFactory;
 class MountedWorkspace;
@@ -234,6 +236,7 @@ class CompositionRoot {
     void followSignIn();
     // Where opened links go, and when they may (the running application only).
     void routeLinks();
+    void buildSecondaryPages();
     // The canvas's content area and the views it places.
     void buildCanvas();
     // Builds the texting road of a gate-eligible launch and lets the admission start and stop
@@ -316,6 +319,9 @@ class CompositionRoot {
     std::unique_ptr<IconRailViewModel> rail_;
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<RemoteAvatarService> remoteAvatars_;
+    // The secondary panel's pages; the canvas that shows them goes first.
+    std::unique_ptr<ConnectorsSectionViewModel> connectors_;
+    std::unique_ptr<PluginsSkillsPageViewModel> pluginsSkills_;
     std::unique_ptr<WorkspaceCanvasViewModel> canvas_;
     std::unique_ptr<InvitationAcceptanceViewModel> invitationView_;
     std::shared_ptr<ApprovalRegistry> inboundApprovals_;

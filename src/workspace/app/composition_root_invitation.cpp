@@ -14,6 +14,7 @@
 #include "core/stores/session/app_session_store.h"
 #include "core/tenancy/invitation_deep_link_router.h"
 #include "workspace/services/auth_link_dispatcher.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
@@ -42,7 +43,12 @@ void CompositionRoot::routeLinks(AuthLinkDispatcher& links) {
                 return true;
             },
         .hasMountedWorkspace = [this] { return session_ && session_->activeWorkspaceStore(); },
-        .connectorConnected = [] { log::info("links", "links: connector connected"); },
+        .connectorConnected =
+            [this] {
+                log::info("links", "links: connector connected");
+                if (connectors_)
+                    connectors_->connectorCallbackArrived();
+            },
         .confirmationNeeded =
             [this, &links](const std::string& url) {
                 shell_->askAboutOutsideLink(QString::fromStdString(url), [&links](bool accepted) {

@@ -30,6 +30,8 @@
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
+#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -208,6 +210,8 @@ void CompositionRoot::replaceShownStore() {
     auto newMessage = std::move(newMessage_);
     auto shell = std::move(shell_);
     auto rail = std::move(rail_);
+    auto connectors = std::move(connectors_);
+    auto pluginsSkills = std::move(pluginsSkills_);
     auto canvas = std::move(canvas_);
     log::info("session", "the window shows {} workspace",
               next == store_ ? "the launch's" : "the mounted");

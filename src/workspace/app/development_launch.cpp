@@ -72,6 +72,18 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
 
 AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::string>& arguments) {
     AppliedHooks hooks;
+    // The capability pages open first, on the fixture tenant, so the hooks below still apply.
+    if (const auto surface = valueAfter(arguments, "--surface");
+        surface && store.tenantPresentation()) {
+        if (*surface == "connectors")
+            store.openConnectorsFromRail();
+        else if (*surface == "plugins")
+            store.openExtensionsFromRail(ExtensionsTab::plugins);
+        else if (*surface == "skills")
+            store.openExtensionsFromRail(ExtensionsTab::skills);
+        if (*surface == "connectors" || *surface == "plugins" || *surface == "skills")
+            hooks.applied.push_back("surface " + *surface);
+    }
     if (const auto tab = valueAfter(arguments, "--tab")) {
         if (const auto parsed = enumFromName<WorkspaceTab>(*tab)) {
             store.selectTab(*parsed);
@@ -102,7 +114,7 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
         } else if (*surface == "onboarding") {
             store.setOnboardingPresented(true);
             hooks.applied.push_back("surface onboarding");
-        } else {
+        } else if (*surface != "connectors" && *surface != "plugins" && *surface != "skills") {
             hooks.ignored.push_back("surface " + *surface);
         }
     }

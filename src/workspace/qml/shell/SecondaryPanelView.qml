@@ -3,11 +3,11 @@ import QtQuick.Controls
 import Velnor
 import "../design"
 import "../passport"
+import "../connectors"
 
 // The content area of the main canvas: the workspace detail column, or the plugins and skills
-// page or the connectors sub-page when the secondary route opens one. Those two pages have no
-// view in this build yet; their places are named, and Escape leaves the plugins and skills page
-// for the files tab.
+// page or the connectors sub-page when the secondary route opens one. A canvas built without
+// those pages names their place instead, and Escape leaves it.
 //
 //   SecondaryPanelView { anchors.fill: parent; canvas: root.canvas
 //                        conversationView: conversationComponent
@@ -27,7 +27,41 @@ Item {
         anchors.topMargin: 12
         anchors.rightMargin: 12
         anchors.bottomMargin: 12
-        sourceComponent: panel.canvas.panelPage === WorkspaceCanvasViewModel.WorkspaceDetail ? detail : waitingPage
+        sourceComponent: panel.canvas.panelPage === WorkspaceCanvasViewModel.WorkspaceDetail ? detail
+                         : panel.canvas.panelPage === WorkspaceCanvasViewModel.Connectors && panel.canvas.connectors
+                           ? connectorsPage
+                         : panel.canvas.panelPage === WorkspaceCanvasViewModel.PluginsAndSkills && panel.canvas.pluginsSkills
+                           ? pluginsPage
+                         : waitingPage
+    }
+
+    Component {
+        id: connectorsPage
+
+        FloatingPanel {
+            themeIndex: panel.canvas.themeIndex
+
+            ConnectorsSubpage {
+                anchors.fill: parent
+                canvas: panel.canvas
+                focus: true
+            }
+        }
+    }
+
+    Component {
+        id: pluginsPage
+
+        FloatingPanel {
+            themeIndex: panel.canvas.themeIndex
+
+            PluginsSkillsPage {
+                anchors.fill: parent
+                page: panel.canvas.pluginsSkills
+                focus: true
+                onEscapeRequested: panel.canvas.escapeSecondaryPage()
+            }
+        }
     }
 
     // The passport of the mounted passport agent, in place of the page below it.

@@ -82,6 +82,8 @@ bool IconRailViewModel::isEnabled(RailDestination destination) const {
             return true;
         case RailDestination::connectors:
         case RailDestination::plugins:
+            // Their pages belong to a mounted workspace.
+            return store_->tenantPresentation().has_value();
         case RailDestination::agents:
         case RailDestination::templates:
             // Their pages come with the navigation and directory views; until then, nothing to
@@ -157,6 +159,12 @@ void IconRailViewModel::activate(int index) {
         case RailDestination::calendar:
             store_->selectTab(WorkspaceTab::calendar);
             store_->setSidebarCollapsed(true);
+            break;
+        case RailDestination::connectors:
+            store_->openConnectorsFromRail();
+            break;
+        case RailDestination::plugins:
+            store_->openExtensionsFromRail(ExtensionsTab::skills);
             break;
         default:
             break;

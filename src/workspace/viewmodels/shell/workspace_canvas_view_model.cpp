@@ -92,15 +92,80 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
                                      this)),
       updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
       accountMenu_(new AccountMenuCardViewModel(
-          {store_, d.updates, std::move(d.openURL), std::move(d.signOut)}, this)) {
-    for (const auto kind : {K::presentation, K::selection, K::channels})
+          {store_, d.updates, std::move(d.openURL), std::move(d.signOut)}, this)),
+      connectors_(d.connectors),
+      pluginsSkills_(d.pluginsSkills) {
+    for (const auto kind : {K::presentation, K::selection, K::channels}) {
+        bridge_.on(WorkspaceStoreAspect::of(kind), [this] { syncSecondaryPages(); });
         bridge_.on(WorkspaceStoreAspect::of(kind), this, &WorkspaceCanvasViewModel::pageChanged);
+    }
     bridge_.on(WorkspaceStoreAspect::of(K::settings), this,
                &WorkspaceCanvasViewModel::settingsChanged);
     bridge_.attach(*store_);
+    attachSecondaryPages();
+    syncSecondaryPages();
 }
 
 WorkspaceCanvasViewModel::~WorkspaceCanvasViewModel() = default;
+
+void WorkspaceCanvasViewModel::attachSecondaryPages() {
+    if (!connectors_)
+        return;
+    const auto fence = [this]() -> std::optional<SecondaryNavigationFence> {
+        const auto& presentation = store_->tenantPresentation();
+        if (!presentation)
+            return std::nullopt;
+        return presentation->navigation().currentFence();
+    };
+    connectors_->setHost({
+        .select =
+            [this, fence](const ConnectorID& id) {
+                if (const auto current = fence())
+                    panel_.onAction(SecondaryNavigationAction::selectConnector(id), *current);
+            },
+        .closeDetail = [this](const SecondaryFocusAnchor& anchor) { panel_.onCloseDetail(anchor); },
+        .detailContentReady = [this] { panel_.onDetailContentReady(); },
+        .selectionVisibilityChanged =
+            [this](bool isPresent, bool isVisible, const ConnectorGalleryAnswer& answer) {
+                using G = SecondaryPanelViewModel::GalleryAnswer;
+                using A = ConnectorGalleryAnswer::Kind;
+                const G mapped = answer.kind == A::retained        ? G::retained
+                                 : answer.kind == A::authoritative ? G::authoritative
+                                 : answer.kind == A::failed        ? G::failed
+                                 : answer.kind == A::unavailable   ? G::unavailable
+                                                                   : G::unanswered;
+                panel_.onSelectionVisibilityChanged(isPresent, isVisible, mapped);
+            },
+        .focusAnchorChanged =
+            [this](const SecondaryFocusAnchor& anchor) { panel_.onFocusedAnchorChanged(anchor); },
+    });
+}
+
+void WorkspaceCanvasViewModel::syncSecondaryPages() {
+    const auto& presentation = store_->tenantPresentation();
+    const auto* destination =
+        presentation && presentation->navigation().activeDestination
+            ? &*presentation->navigation().activeDestination
+            : nullptr;
+    if (connectors_ && destination && destination->asConnectors()) {
+        // Drawing the host records the route the section's events are checked against.
+        (void)panel_.drawConnectors();
+        connectors_->setTenantActive(true);
+        connectors_->setWorkspace(presentation->tenant().workspaceID);
+        connectors_->setSelectedConnectorID(destination->asConnectors()->selectedConnectorID);
+    }
+    if (pluginsSkills_ && destination && destination->asExtensions())
+        pluginsSkills_->setActiveTab(destination->asExtensions()->destination.tab());
+}
+
+void WorkspaceCanvasViewModel::escapeSecondaryPage() {
+    if (panel_.page() == SecondaryPanelViewModel::Page::connectors) {
+        if (const auto host = panel_.drawConnectors())
+            host->escape();
+        return;
+    }
+    exitPanelPage();
+}
 
 WorkspaceCanvasViewModel::PanelPage WorkspaceCanvasViewModel::panelPageKind() const {
     switch (panel_.page()) {
@@ -131,8 +196,14 @@ QString WorkspaceCanvasViewModel::detailPage() const {
 }
 
 bool WorkspaceCanvasViewModel::pageBuilt() const {
-    if (panel_.page() != SecondaryPanelViewModel::Page::workspaceDetail)
-        return false;
+    switch (panel_.page()) {
+        case SecondaryPanelViewModel::Page::pluginsAndSkills:
+            return pluginsSkills_ != nullptr;
+        case SecondaryPanelViewModel::Page::connectors:
+            return connectors_ != nullptr;
+        case SecondaryPanelViewModel::Page::workspaceDetail:
+            break;
+    }
     return pageName(workspaceDetailPage(*store_)).built;
 }
 

@@ -22,6 +22,8 @@
 #include <memory>
 
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
+#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
@@ -73,6 +75,9 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_PROPERTY(AgentPassportViewModel* passport READ passport CONSTANT)
     Q_PROPERTY(UpdateReadyCardViewModel* updateCard READ updateCard CONSTANT)
     Q_PROPERTY(AccountMenuCardViewModel* accountMenu READ accountMenu CONSTANT)
+    // The pages of the secondary panel; null in a canvas built without them.
+    Q_PROPERTY(ConnectorsSectionViewModel* connectors READ connectors CONSTANT)
+    Q_PROPERTY(PluginsSkillsPageViewModel* pluginsSkills READ pluginsSkills CONSTANT)
 
   public:
     // The page of the secondary panel, as QML tells them apart.
@@ -95,6 +100,10 @@ class WorkspaceCanvasViewModel : public QObject {
         QString passportInitialTab;
         // Whether the mounted workspace has a connector for agent tool calls.
         std::function<bool()> connectorMounted;
+        // The secondary panel's pages, owned by the caller; the canvas tells them what the
+        // pane shows and hears their selections.
+        ConnectorsSectionViewModel* connectors = nullptr;
+        PluginsSkillsPageViewModel* pluginsSkills = nullptr;
     };
 
     explicit WorkspaceCanvasViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -118,7 +127,12 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentPassportViewModel* passport() const { return passport_; }
     UpdateReadyCardViewModel* updateCard() const { return updateCard_; }
     AccountMenuCardViewModel* accountMenu() const { return accountMenu_; }
+    ConnectorsSectionViewModel* connectors() const { return connectors_; }
+    PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
     SecondaryPanelViewModel& panel() { return panel_; }
+
+    // Escape inside a page of the secondary panel: back through the pane's navigation.
+    Q_INVOKABLE void escapeSecondaryPage();
 
     // Escape on the plugins and skills page: back to the files tab.
     Q_INVOKABLE void exitPanelPage();
@@ -130,6 +144,10 @@ class WorkspaceCanvasViewModel : public QObject {
     void settingsChanged();
 
   private:
+    // Tells the panel's pages what the pane shows now.
+    void syncSecondaryPages();
+    void attachSecondaryPages();
+
     // Tabs and the agent directory, as the secondary panel asks for them.
     class StoreNavigation final : public SecondaryPrimaryNavigation {
       public:
@@ -151,6 +169,8 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentPassportViewModel* passport_;
     UpdateReadyCardViewModel* updateCard_;
     AccountMenuCardViewModel* accountMenu_;
+    ConnectorsSectionViewModel* connectors_;
+    PluginsSkillsPageViewModel* pluginsSkills_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
 };
 

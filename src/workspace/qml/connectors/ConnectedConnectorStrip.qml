@@ -1,0 +1,82 @@
+// The connected connectors as capsules ahead of the gallery; a capsule opens its connector.
+// Nothing is drawn while the strip is empty.
+//
+//   ConnectedConnectorStrip { section: connectors }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+ListView {
+    id: strip
+
+    required property ConnectorsSectionViewModel section
+
+    visible: count > 0
+    implicitHeight: visible ? 52 : 0
+    orientation: ListView.Horizontal
+    spacing: 8
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    activeFocusOnTab: false
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Connected connectors")
+    model: section.strip
+
+    delegate: AbstractButton {
+        id: capsule
+
+        required property string connectorId
+        required property string name
+        required property string symbol
+        required property bool selectable
+        required property string accessibilityLabel
+
+        objectName: "strip:" + connectorId
+        enabled: selectable
+        focusPolicy: Qt.StrongFocus
+        implicitHeight: 52
+        implicitWidth: content.implicitWidth + 24
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibilityLabel
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: strip.section.select(connectorId)
+
+        background: Rectangle {
+            anchors.centerIn: parent
+            width: parent.width
+            height: 44
+            radius: height / 2
+            color: Theme.authorizedFill
+            border.width: capsule.visualFocus ? 2 : 0
+            border.color: Theme.settingsAccent
+        }
+        contentItem: Item {
+            Row {
+                id: content
+                anchors.centerIn: parent
+                spacing: 8
+
+                CapabilityBrandMark {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: capsule.symbol
+                    size: 35
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: capsule.name
+                    textFormat: Text.PlainText
+                    font: Theme.font("bodyMedium")
+                    color: Theme.primaryText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Connected")
+                    font: Theme.font("label")
+                    color: Theme.primaryText
+                }
+            }
+        }
+    }
+}

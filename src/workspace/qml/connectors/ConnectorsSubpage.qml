@@ -1,0 +1,65 @@
+// The connectors page in the secondary pane: its title (which takes the keyboard focus when the
+// pane puts it there, without a ring), the introduction and the connectors section, scrolling
+// as one. Escape inside the page goes back through the pane's navigation.
+//
+//   ConnectorsSubpage { canvas: root.canvas; anchors.fill: parent }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Flickable {
+    id: page
+
+    required property WorkspaceCanvasViewModel canvas
+
+    function focusHeading() { heading.forceActiveFocus(Qt.OtherFocusReason) }
+
+    objectName: "connectors-page"
+    contentWidth: width
+    contentHeight: column.implicitHeight + 36
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+    Keys.onEscapePressed: page.canvas.escapeSecondaryPage()
+    Accessible.role: Accessible.Pane
+
+    Column {
+        id: column
+
+        x: 40
+        y: 36
+        width: Math.min(page.width - 80, 1080)
+        spacing: 12
+
+        Text {
+            text: qsTr("Connectors")
+            font: Theme.font("pageTitle")
+            color: Theme.primaryText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+
+            Item {
+                id: heading
+                objectName: "connectors-heading"
+                width: 1
+                height: 1
+                focus: true
+                activeFocusOnTab: false
+                Accessible.ignored: true
+            }
+        }
+        Text {
+            width: parent.width
+            text: qsTr("Work with Velnor across the tools your workspace already uses.")
+            wrapMode: Text.WordWrap
+            font: Theme.font("body")
+            color: Theme.secondaryText
+        }
+        ConnectorsSection {
+            id: section
+            width: parent.width
+            section: page.canvas.connectors
+        }
+    }
+}

@@ -1,0 +1,273 @@
+// The plugins and skills page: two tabs the pane switches, a title and subtitle per tab, the
+// search field (unavailable on the plugins tab until a plugin catalogue exists), and either the
+// plugin catalogue note or the built-in skills in two columns.
+//
+//   PluginsSkillsPage { page: canvas.pluginsSkills; anchors.fill: parent }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Flickable {
+    id: root
+
+    required property PluginsSkillsPageViewModel page
+    signal escapeRequested()
+
+    objectName: "plugins-skills-page"
+    contentWidth: width
+    contentHeight: column.implicitHeight + 84
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    Keys.onEscapePressed: root.escapeRequested()
+
+    Column {
+        id: column
+
+        width: Math.min(root.width - 96, 980)
+        x: Math.max(48, (root.width - width) / 2)
+        y: 28
+
+        Row {
+            spacing: 6
+
+            Repeater {
+                model: [{ tab: "plugins", title: qsTr("Plugins") }, { tab: "skills", title: qsTr("Skills") }]
+
+                delegate: AbstractButton {
+                    id: tabButton
+
+                    required property var modelData
+                    readonly property bool active: root.page.activeTab === modelData.tab
+
+                    objectName: "tab:" + modelData.tab
+                    implicitHeight: 38
+                    implicitWidth: tabLabel.implicitWidth + 32
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.title
+                    Accessible.selected: active
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: root.page.pressTab(modelData.tab)
+
+                    background: Rectangle {
+                        radius: 11
+                        color: tabButton.active
+                               ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.088) : Qt.rgba(0, 0, 0, 0.055))
+                               : "transparent"
+                        border.width: tabButton.visualFocus ? 2 : 0
+                        border.color: Theme.settingsAccent
+                    }
+                    contentItem: Text {
+                        id: tabLabel
+                        text: tabButton.modelData.title
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.family: Theme.roundedFamily
+                        font.pixelSize: 14
+                        font.weight: tabButton.active ? Font.Medium : Font.Normal
+                        color: tabButton.active ? Theme.primaryText : Theme.secondaryText
+                    }
+                }
+            }
+        }
+
+        Text {
+            topPadding: 54
+            text: root.page.title
+            textFormat: Text.PlainText
+            font.family: Theme.roundedFamily
+            font.pixelSize: 34
+            color: Theme.primaryText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            topPadding: 12
+            text: root.page.subtitle
+            textFormat: Text.PlainText
+            font.family: Theme.roundedFamily
+            font.pixelSize: 16
+            color: Theme.secondaryText
+        }
+
+        Item { width: 1; height: 30 }
+        Rectangle {
+            id: searchBox
+
+            width: column.width
+            height: 48
+            radius: 14
+            opacity: root.page.searchAvailable ? 1 : 0.55
+            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035)
+            border.width: 1
+            border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.171) : Qt.rgba(0, 0, 0, 0.09)
+
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 12
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "magnifyingglass"
+                    size: 15
+                    color: Theme.tertiaryText
+                }
+                TextField {
+                    id: field
+
+                    objectName: "skills-search"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 60
+                    enabled: root.page.searchAvailable
+                    text: root.page.query
+                    placeholderText: root.page.searchAvailable
+                                     ? root.page.searchPrompt
+                                     : root.page.searchPrompt + " \u2014 " + root.page.searchUnavailableReason
+                    font.family: Theme.roundedFamily
+                    font.pixelSize: 14
+                    color: Theme.primaryText
+                    background: null
+                    Accessible.name: root.page.searchPrompt
+                    Accessible.description: root.page.searchAvailable ? "" : root.page.searchUnavailableReason
+                    onTextEdited: root.page.query = text
+                }
+                PlainButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.page.showsClearButton && root.page.searchAvailable
+                    symbol: "xmark.circle.fill"
+                    symbolColor: Theme.tertiaryText
+                    accessibleName: qsTr("Clear search")
+                    onClicked: root.page.clearSearch()
+                }
+            }
+        }
+
+        Item { width: 1; height: 34 }
+        Rectangle {
+            width: column.width
+            height: 1
+            color: Theme.settingsRowSeparator
+            opacity: 0.55
+        }
+        Item { width: 1; height: 28 }
+
+        Column {
+            visible: root.page.activeTab !== "skills"
+            width: column.width
+            height: visible ? Math.max(170, implicitHeight) : 0
+            spacing: 8
+
+            Text {
+                text: qsTr("Plugin catalog")
+                font: Theme.font("sectionTitle")
+                color: Theme.primaryText
+            }
+            Text {
+                width: parent.width
+                text: qsTr("Connect a workspace plugin catalog to browse and manage plugins here.")
+                wrapMode: Text.WordWrap
+                font: Theme.font("body")
+                color: Theme.secondaryText
+            }
+        }
+
+        Column {
+            visible: root.page.activeTab === "skills" && !root.page.hasMatches
+            spacing: 8
+
+            Text {
+                text: qsTr("No matching skills")
+                font: Theme.font("sectionTitle")
+                color: Theme.primaryText
+            }
+            Text {
+                text: qsTr("Try a different name or category.")
+                font: Theme.font("body")
+                color: Theme.secondaryText
+            }
+        }
+
+        Column {
+            visible: root.page.activeTab === "skills" && root.page.hasMatches
+            width: column.width
+            spacing: 22
+
+            Text {
+                text: qsTr("Built in")
+                font: Theme.font("sectionTitle")
+                color: Theme.primaryText
+            }
+            Grid {
+                columns: column.width >= 552 ? 2 : 1
+                columnSpacing: 32
+                rowSpacing: 22
+
+                Repeater {
+                    model: root.page.skills
+
+                    delegate: Row {
+                        required property string skillId
+                        required property string name
+                        required property string blurb
+                        required property string symbol
+
+                        objectName: "skill:" + skillId
+                        width: column.width >= 552 ? (column.width - 32) / 2 : column.width
+                        height: 52
+                        spacing: 14
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: name + ", " + blurb + ", " + qsTr("Built in")
+
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 42
+                            height: 42
+                            radius: 12
+                            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035)
+
+                            Icon {
+                                anchors.centerIn: parent
+                                name: parent.parent.symbol
+                                size: 16
+                                color: Theme.primaryText
+                            }
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 56 - 26
+                            spacing: 4
+
+                            Text {
+                                width: parent.width
+                                text: parent.parent.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: Theme.font("bodyMedium")
+                                color: Theme.primaryText
+                            }
+                            Text {
+                                width: parent.width
+                                text: parent.parent.blurb
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: Theme.font("caption")
+                                color: Theme.secondaryText
+                            }
+                        }
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "checkmark"
+                            size: 12
+                            color: Theme.secondaryText
+                            accessibleName: qsTr("Built in")
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
