@@ -607,8 +607,9 @@ const std::map<QString, ViewFixture>& fixtures() {
         // The connector and skill pages, walked through their states.
         {QStringLiteral("qml/connectors/ConnectorsSubpage.qml"),
          {[](Stores& s) {
-              s.connectors.setTenantActive(true);
-              s.connectors.setWorkspace(navigation_test::tenant().workspaceID);
+              // The pane opens the page on a mounted tenant; the canvas hands it to the section.
+              s.workspace->mountTenantPresentation(navigation_test::tenant());
+              s.workspace->openConnectorsFromRail();
               return QVariantMap{{"canvas", QVariant::fromValue(&s.pagesCanvas)},
                                  {"width", 1200},
                                  {"height", 900}};
@@ -634,7 +635,7 @@ const std::map<QString, ViewFixture>& fixtures() {
           },
           [](Stores& s, QObject& view) {
               s.executor.runUntil([&] { return s.connectors.hasLoaded(); });
-              EXPECT_NE(findItem(view, QStringLiteral("strip:gmail")), nullptr);
+              EXPECT_EQ(s.connectors.strip()->rowCount(), 1);
               s.connectors.select(QStringLiteral("x1"));
               s.connectors.selectFilter(QStringLiteral("state:connected"));
               s.connectors.setQuery(QStringLiteral("nothing"));

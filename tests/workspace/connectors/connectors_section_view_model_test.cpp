@@ -257,6 +257,8 @@ TEST_F(ConnectorsSectionTest, AWorkspaceSwitchMidReadDropsTheOldAnswerAndReadsTh
     proxy.queue(ScriptedProxy::toolkits, toolkitsReply({"gmail"}));
     proxy.queue(ScriptedProxy::toolkits, toolkitsReply({"googlecalendar"}));
     vm->refresh();
+    // The toolkits answer on the main thread, then the connections read waits at the gate.
+    ASSERT_TRUE(executor.runUntil([&] { return proxy.count(ScriptedProxy::connections) == 2; }));
     ASSERT_TRUE(proxy.waitForHeld(ScriptedProxy::connections));
     vm->setWorkspace(workspaceB);
     EXPECT_TRUE(vm->toolkits().empty());

@@ -111,7 +111,8 @@ TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
                 auto* search = named(root, QStringLiteral("connector-search"));
                 ASSERT_NE(search, nullptr);
                 QMetaObject::invokeMethod(search, "focusField");
-                QTest::keyClicks(&window, QStringLiteral("drive"));
+                for (const char key : std::string("drive"))
+                    QTest::keyClick(&window, key);
                 EXPECT_EQ(section->query(), QStringLiteral("drive"));
 
                 ASSERT_TRUE(tabTo(window, QStringLiteral("chip:category:files")));

@@ -59,6 +59,7 @@ Column {
             Spinner {
                 anchors.centerIn: parent
                 visible: root.section.isLoading
+                running: visible
                 Accessible.name: qsTr("Refreshing connectors")
             }
             PlainButton {

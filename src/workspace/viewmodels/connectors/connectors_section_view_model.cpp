@@ -228,11 +228,7 @@ void ConnectorsSectionViewModel::applyRetainedSnapshotOrEmpty() {
 
 void ConnectorsSectionViewModel::clearPendingCallbackIfVerified(
     const std::vector<ComposioService::Connection>& connections) {
-    if (!pendingCallback_ || !tenantActive_ || !isMounted_)
-        return;
-    const auto& fence = pendingCallback_->fence;
-    if (!workspaceMatches(fence.workspaceID) || fence.serviceGeneration != serviceGeneration_ ||
-        fence.connectGeneration != connectGeneration_)
+    if (!pendingCallback_ || !tenantActive_ || !isCurrent(pendingCallback_->fence))
         return;
     const bool active = std::any_of(connections.begin(), connections.end(), [&](const auto& c) {
         return c.toolkit && *c.toolkit == pendingCallback_->toolkit &&
@@ -323,11 +319,7 @@ void ConnectorsSectionViewModel::finishConnect(const ConnectFence& fence, const 
 }
 
 void ConnectorsSectionViewModel::connectorCallbackArrived() {
-    if (!pendingCallback_ || !tenantActive_ || !isMounted_)
-        return;
-    const auto& fence = pendingCallback_->fence;
-    if (!workspaceMatches(fence.workspaceID) || fence.serviceGeneration != serviceGeneration_ ||
-        fence.connectGeneration != connectGeneration_)
+    if (!pendingCallback_ || !tenantActive_ || !isCurrent(pendingCallback_->fence))
         return;
     // The return alone proves nothing: a reload must find the connection ACTIVE.
     scheduleReload();

@@ -96,7 +96,8 @@ TEST(ConnectorGalleryPresentation, SectionsFollowCategoryOrderKeepItemOrderAndEn
                           {entry("box"), notWired}},
                          {{"custom", notWired}});
     // Reversed input order inside a group is kept: sections never sort.
-    std::vector<Item> items{p.items()[3], p.items()[2], p.items()[0], p.items()[1]};
+    // p holds dropbox, box, figma, custom; box goes first here.
+    std::vector<Item> items{p.items()[3], p.items()[1], p.items()[2], p.items()[0]};
     const auto groups = Presentation::sections(items);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].id, "files");
