@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/navigation/tenant_presentation_state.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 
@@ -42,6 +43,9 @@ class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
     // Reloads the workspace from its backend; false when no refresh started.
     virtual bool refreshWorkspace() = 0;
     virtual void showToast(std::string message) = 0;
+    // The rail's connector and plugin buttons open their pages in the secondary panel.
+    virtual void openConnectorsFromRail() = 0;
+    virtual void openExtensionsFromRail(ExtensionsTab tab) = 0;
     virtual WorkspaceChannel addChannel(std::string_view name,
                                         std::optional<Uuid> parentID = std::nullopt) = 0;
 };
