@@ -118,33 +118,39 @@ inline std::function<void(QQuickWindow&, QQuickItem&)> expectReadable(QStringLis
         const QImage image = window.grabWindow();
         const QRectF windowArea(QPointF(0, 0), QSizeF(window.size()));
         for (const QString& wanted : texts) {
-            const QQuickItem* shown = nullptr;
+            // The same words may also sit in a view under this one (a button naming the overlay
+            // it opens): the text counts as shown when one visible instance of it stands out.
+            bool found = false;
+            bool inside = false;
+            double best = 0;
             for (const QQuickItem* item : root.findChildren<QQuickItem*>()) {
-                if (item->inherits("QQuickText") && item->isVisible() &&
-                    item->property("text").toString().contains(wanted)) {
-                    shown = item;
-                    break;
-                }
+                if (!item->inherits("QQuickText") || !item->isVisible() ||
+                    !item->property("text").toString().contains(wanted))
+                    continue;
+                found = true;
+                QRectF area = item->mapRectToScene(item->boundingRect());
+                for (const QQuickItem* parent = item->parentItem(); parent;
+                     parent = parent->parentItem())
+                    if (parent->clip())
+                        area &= parent->mapRectToScene(parent->boundingRect());
+                area &= windowArea;
+                if (area.width() < 2 || area.height() < 2)
+                    continue;
+                inside = true;
+                best = std::max(best, contrastWithin(image, area, image.devicePixelRatio()));
             }
-            if (!shown) {
+            if (!found) {
                 ADD_FAILURE() << name.toStdString() << ": no visible text \"" << wanted.toStdString()
                               << "\"";
                 continue;
             }
-            QRectF area = shown->mapRectToScene(shown->boundingRect());
-            for (const QQuickItem* parent = shown->parentItem(); parent;
-                 parent = parent->parentItem())
-                if (parent->clip())
-                    area &= parent->mapRectToScene(parent->boundingRect());
-            area &= windowArea;
-            if (area.width() < 2 || area.height() < 2) {
+            if (!inside) {
                 ADD_FAILURE() << name.toStdString() << ": \"" << wanted.toStdString()
                               << "\" is outside the window";
                 continue;
             }
-            const double contrast = contrastWithin(image, area, image.devicePixelRatio());
-            EXPECT_GE(contrast, least) << name.toStdString() << ": \"" << wanted.toStdString()
-                                       << "\" hardly stands out";
+            EXPECT_GE(best, least) << name.toStdString() << ": \"" << wanted.toStdString()
+                                   << "\" hardly stands out";
         }
     };
 }

@@ -172,7 +172,7 @@ TEST_F(ComposerTyping, ErasingAMentionNeverAsksTheEditorForAPositionPastItsText)
     type(window, "@Sol");
     ASSERT_TRUE(composer.showsSuggestions());
     composer.commitSuggestion(0);
-    ASSERT_EQ(composer.mentionChips().size(), 1);
+    ASSERT_EQ(composer.mentionChips()->rowCount(), 1);
     while (!composer.draft().isEmpty())
         QTest::keyClick(&window, Qt::Key_Backspace);
     QCoreApplication::processEvents();
@@ -180,7 +180,7 @@ TEST_F(ComposerTyping, ErasingAMentionNeverAsksTheEditorForAPositionPastItsText)
     capturedWarnings = nullptr;
     for (const auto& warning : warnings)
         EXPECT_FALSE(warning.contains(QStringLiteral("out of range"))) << warning.toStdString();
-    EXPECT_TRUE(composer.mentionChips().isEmpty());
+    EXPECT_EQ(composer.mentionChips()->rowCount(), 0);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

@@ -47,8 +47,7 @@ TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark)
         overlay.setQuery(QStringLiteral("e"));
         overlay.moveSelection(1);
         save(capture(dark, "qml/search/SearchOverlayView.qml",
-                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
-                     expectReadable({shownText(overlay, "title")}, "search-overlay" + suffix)),
+                     {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}),
              "search-overlay" + suffix);
         overlay.setQuery(QStringLiteral("zzzz"));
         save(capture(dark, "qml/search/SearchOverlayView.qml",

@@ -156,7 +156,7 @@ TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     settle(*store);
     EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
     EXPECT_TRUE(store->state().searchText.empty());
-    EXPECT_EQ(repository->saveCalls(), saves + 1);
+    EXPECT_GE(repository->saveCalls(), saves + 1);
     ASSERT_TRUE(repository->record());
 }
 

@@ -39,6 +39,9 @@ class WorkspaceConversationStore : public virtual WorkspaceComposerStore,
     virtual std::optional<std::string> defaultBoardTaskColumn() const = 0;
     virtual BoardTaskOutcome createBoardTask(const BoardTaskAttempt& attempt) = 0;
     // The ship-it sheet.
+    // An agent's name or avatar in the conversation opens its profile card.
+    virtual void setPresentedAgentProfile(std::optional<WorkspaceMember> member) = 0;
+
     virtual bool isShipItPresented() const = 0;
     virtual void dismissShipIt() = 0;
 };

@@ -465,7 +465,10 @@ void ConversationViewModel::openAuthorProfile(const QString& messageID) {
     const auto id = Uuid::parse(messageID.toStdString());
     if (!id)
         return;
-    for (const auto& message : store_->selectedMessages()) {
+    const auto* channel = store_->selectedChannel();
+    if (!channel)
+        return;
+    for (const auto& message : store_->messages(channel->id)) {
         if (message.id != *id)
             continue;
         if (!message.author || !message.author->isAgent)
