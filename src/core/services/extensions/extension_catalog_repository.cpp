@@ -15,8 +15,6 @@ struct ErrorRow {
     bool retryable;
 };
 
-constexpr ErrorRow kQueryUnencodable{"extension_query_unencodable",
-                                     "Velnor could not prepare that request.", false};
 constexpr ErrorRow kCatalogMalformed{
     "extension_catalog_malformed", "Velnor could not read the library answer it was given.", false};
 constexpr ErrorRow kCatalogRateLimited{"extension_catalog_rate_limited",

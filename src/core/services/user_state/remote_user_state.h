@@ -23,13 +23,18 @@
 
 namespace velnor {
 
+// An entry's value and when it last changed. Outside RemoteUserState so that it is complete,
+// default member initialisers included, before the state's slots instantiate std::optional of it.
+template <typename Value>
+struct RemoteUserStateEntry {
+    Value value{};
+    Timestamp updatedAt{};
+    bool operator==(const RemoteUserStateEntry&) const = default;
+};
+
 struct RemoteUserState {
     template <typename Value>
-    struct Entry {
-        Value value{};
-        Timestamp updatedAt{};
-        bool operator==(const Entry&) const = default;
-    };
+    using Entry = RemoteUserStateEntry<Value>;
     template <typename Value>
     using Slot = std::optional<Entry<Value>>;  // absent: the writer had nothing to say
 

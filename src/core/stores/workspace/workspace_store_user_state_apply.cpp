@@ -296,8 +296,8 @@ void WorkspaceStore::applyRemoteUserState(const RemoteUserState& r) {
             // pending runs for the usage sync.
             for (auto record : r.agentUsageLedger->value.records) {
                 if (!isTerminal(record.status) ||
-                    std::ranges::any_of(s.agentUsageLedger.records,
-                                        [&](const auto& known) { return known.id == record.id; }))
+                    std::ranges::find(s.agentUsageLedger.records, record.id, &AgentRunRecord::id) !=
+                        s.agentUsageLedger.records.end())
                     continue;
                 record.syncedAt.reset();
                 s.agentUsageLedger.upsert(std::move(record));
