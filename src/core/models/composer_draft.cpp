@@ -18,23 +18,28 @@ DraftNormalization normalizeDraft(std::string_view input,
         input = repaired;
     }
     DraftNormalization out;
+    // Offsets count the text's own characters: a span's characters counted alone may differ.
+    const auto bounds = text::graphemeBoundaries(input);
+    const auto characterAt = [&](std::size_t byte) {
+        return static_cast<std::size_t>(std::ranges::lower_bound(bounds, byte) - bounds.begin());
+    };
+    const std::size_t characters = bounds.size() - 1;
     std::set<std::string> standing;
-    std::size_t offset = 0;
+    std::size_t byte = 0;
     for (const auto& span : mentionSpans(input, mentions)) {
-        const std::size_t length = text::graphemeCount(span.text);
         if (span.isMention) {
             standing.insert(span.text);
-            out.chipRanges.emplace_back(offset, offset + length);
+            out.chipRanges.emplace_back(characterAt(byte), characterAt(byte + span.text.size()));
         }
-        offset += length;
+        byte += span.text.size();
     }
     for (const auto& mention : mentions)
         if (standing.contains(mention.token()))
             out.mentions.push_back(mention);
 
-    if (dismissedTriggerOffset && *dismissedTriggerOffset < offset) {
-        const auto character =
-            text::graphemes(input).at(*dismissedTriggerOffset);  // offset < the character count
+    if (dismissedTriggerOffset && *dismissedTriggerOffset < characters) {
+        const std::size_t at = *dismissedTriggerOffset;
+        const auto character = input.substr(bounds[at], bounds[at + 1] - bounds[at]);
         if (character == "@" || character == "/")
             out.dismissedTriggerOffset = dismissedTriggerOffset;
     }

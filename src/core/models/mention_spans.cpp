@@ -32,11 +32,19 @@ std::vector<MentionSpan> mentionSpans(std::string_view text,
     std::ranges::sort(tokens, [](const auto& a, const auto& b) { return a.size() > b.size(); });
 
     std::vector<MentionSpan> spans;
+    // A token that starts or ends inside a user-perceived character is not the name: "@Ann"
+    // followed by a combining accent reads "@Anń". Chips count whole characters, so a cut
+    // character would also put them past the end of the text.
+    std::vector<std::size_t> bounds;
+    if (!tokens.empty())
+        bounds = text::graphemeBoundaries(text);
+    const auto isBoundary = [&](std::size_t byte) { return std::ranges::binary_search(bounds, byte); };
     std::size_t plainStart = 0;
     std::size_t at = 0;
     while (!tokens.empty() && (at = text.find('@', at)) != std::string_view::npos) {
         const auto match = std::ranges::find_if(tokens, [&](const std::string& token) {
-            return text.substr(at).starts_with(token) && endsAsWord(text, at + token.size());
+            return text.substr(at).starts_with(token) && endsAsWord(text, at + token.size()) &&
+                   isBoundary(at) && isBoundary(at + token.size());
         });
         if (match == tokens.end()) {
             ++at;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <stdexcept>
 
 namespace velnor::text {
@@ -137,19 +138,6 @@ icu::BreakIterator& characterBreaks() {
     return *iterator;
 }
 
-// Grapheme boundaries as byte offsets into `s`, from 0 to s.size().
-std::vector<std::size_t> graphemeBoundaries(std::string_view s) {
-    const Utf16 u = toUtf16(s, true);
-    icu::BreakIterator& breaks = characterBreaks();
-    breaks.setText(u.text);
-    std::vector<std::size_t> bounds;
-    for (std::int32_t b = breaks.first(); b != icu::BreakIterator::DONE; b = breaks.next())
-        bounds.push_back(u.byteOffset(b));
-    if (bounds.empty())
-        bounds.push_back(0);
-    return bounds;
-}
-
 // Root-locale collation at primary strength ignores case and diacritics. Collators are not
 // thread-safe for every use, so each thread keeps its own.
 std::unique_ptr<icu::RuleBasedCollator> makePrimaryCollator(bool numeric) {
@@ -235,6 +223,23 @@ std::string fromCodePoints(std::u32string_view codePoints) {
 }
 
 // ---- graphemes ----------------------------------------------------------------------------------
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view s) {
+    std::vector<std::size_t> bounds;
+    if (isPrintableAscii(s)) {
+        bounds.resize(s.size() + 1);
+        std::iota(bounds.begin(), bounds.end(), std::size_t{0});
+        return bounds;
+    }
+    const Utf16 u = toUtf16(s, true);
+    icu::BreakIterator& breaks = characterBreaks();
+    breaks.setText(u.text);
+    for (std::int32_t b = breaks.first(); b != icu::BreakIterator::DONE; b = breaks.next())
+        bounds.push_back(u.byteOffset(b));
+    if (bounds.empty())
+        bounds.push_back(0);
+    return bounds;
+}
 
 std::size_t graphemeCount(std::string_view s) {
     if (isPrintableAscii(s))

@@ -23,6 +23,9 @@ std::string fromCodePoints(std::u32string_view codePoints);
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
 std::vector<std::string> graphemes(std::string_view text);
+// Where the grapheme clusters start, as byte offsets, then the text's size: one more entry than
+// there are clusters. A malformed UTF-8 sequence counts as one U+FFFD.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 // The first `count` grapheme clusters.
 std::string prefixGraphemes(std::string_view text, std::size_t count);
 
