@@ -22,21 +22,31 @@ namespace detail {
 // nothing waits on a worker but the reaper, process exit and an explicit joinAll().
 class WorkerJoiner {
   public:
+    // The process's joiner is never freed: a task released during static destruction, or on a
+    // worker still ending then, would otherwise write into a freed list. At exit it joins every
+    // worker adopted so far; a thread handed over after that is let go to end on its own.
     static WorkerJoiner& process() {
-        static WorkerJoiner joiner;
-        return joiner;
+        static WorkerJoiner* const joiner = new WorkerJoiner;
+        static const CloseAtExit closer{*joiner};
+        return *joiner;
     }
 
     WorkerJoiner() = default;
     WorkerJoiner(const WorkerJoiner&) = delete;
     WorkerJoiner& operator=(const WorkerJoiner&) = delete;
-    // Process exit: every adopted worker has been asked to stop; wait for them all.
-    ~WorkerJoiner() {
+    ~WorkerJoiner() { close(); }
+
+    // Every adopted worker has been asked to stop: waits for them all, and for any they adopt
+    // while ending. Later adoptions detach their thread.
+    void close() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            if (!reaper_.joinable())
+                closed_ = true;  // else the reaper closes once it has joined the last worker
         }
         changed_.notify_all();
+        std::lock_guard closing(closeMutex_);
         if (reaper_.joinable())
             reaper_.join();
     }
@@ -48,6 +58,10 @@ class WorkerJoiner {
         thread.request_stop();
         {
             std::lock_guard lock(mutex_);
+            if (closed_) {
+                thread.detach();
+                return;
+            }
             pending_.push_back(std::move(thread));
             if (!reaper_.joinable())
                 reaper_ = std::thread([this] { reap(); });
@@ -63,12 +77,20 @@ class WorkerJoiner {
     }
 
   private:
+    struct CloseAtExit {
+        WorkerJoiner& joiner;
+        ~CloseAtExit() { joiner.close(); }
+    };
+
     void reap() {
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-            if (pending_.empty())
+            if (pending_.empty()) {
+                // Decided under the lock, so no adoption can slip in between and be left unjoined.
+                closed_ = true;
                 return;
+            }
             std::jthread thread = std::move(pending_.front());
             pending_.pop_front();
             ++joining_;
@@ -85,6 +107,8 @@ class WorkerJoiner {
     std::deque<std::jthread> pending_;
     std::size_t joining_ = 0;
     bool stopping_ = false;
+    bool closed_ = false;
+    std::mutex closeMutex_;  // close() may run twice (at exit, then from a destructor)
     std::thread reaper_;
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -128,6 +130,41 @@ TEST(Task, ReleasedOnItsOwnWorkerDoesNotDeadlock) {
         std::this_thread::yield();
     joinAbandonedWorkers();
     EXPECT_TRUE(finished);
+}
+
+// A task released after the process's joiner has closed, here by a static destroyed after it:
+// the thread is let go instead of being written into a freed list (ThreadSanitizer and
+// AddressSanitizer report that write as a heap use-after-free).
+void releaseATaskAfterTheJoinerClosed() {
+    static std::optional<Task<int>> late;  // constructed before the joiner, so destroyed after it
+    late.emplace([](std::stop_token stop) {
+        while (!stop.stop_requested())
+            std::this_thread::yield();
+        return 1;
+    });
+    joinAbandonedWorkers();
+    std::exit(0);
+}
+
+TEST(Task, ReleasedDuringExitAfterTheJoinerClosedLetsItsThreadGo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(releaseATaskAfterTheJoinerClosed(), ::testing::ExitedWithCode(0), "");
+}
+
+// Adoption after close() detaches: the thread ends on its own and nothing waits for it.
+TEST(Task, AJoinerClosedLetsLaterWorkersEndOnTheirOwn) {
+    detail::WorkerJoiner joiner;
+    joiner.adopt(std::jthread([](std::stop_token) {}));
+    joiner.close();
+    std::atomic<bool> ended{false};
+    joiner.adopt(std::jthread([&](std::stop_token stop) {
+        while (!stop.stop_requested())
+            std::this_thread::yield();
+        ended = true;
+    }));
+    joiner.joinAll();
+    while (!ended)
+        std::this_thread::yield();
 }
 
 // A worker blocked hopping onto the main thread gives up when its Task is released there.
