@@ -2,14 +2,11 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/platform/text/plural_text.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 const QString kDash = QStringLiteral("\u2014");
 
@@ -30,10 +27,10 @@ QString closedHelp(const QString& title, const FeatureAvailability& gate) {
     if (gate.isAvailable())
         return title;
     if (gate.kind == FeatureAvailability::Kind::denied)
-        return title + QStringLiteral(": ") + q(std::string(gate.denial.headline())) +
-               QStringLiteral(". ") + q(std::string(gate.denial.detail()));
-    return title + QStringLiteral(": ") + q(std::string(headline(gate.reason))) +
-           QStringLiteral(". ") + q(std::string(nextStep(gate.reason)));
+        return title + QStringLiteral(": ") + toQString(gate.denial.headline()) +
+               QStringLiteral(". ") + toQString(gate.denial.detail());
+    return title + QStringLiteral(": ") + toQString(headline(gate.reason)) +
+           QStringLiteral(". ") + toQString(nextStep(gate.reason));
 }
 
 }  // namespace
@@ -89,14 +86,14 @@ QString AgentProfileOverlayViewModel::skillsPillText() const {
     const auto* s = stats();
     if (!s || !s->skillStat())
         return {};
-    return q(countedNoun(static_cast<std::int64_t>(s->skillCount()), "Skill", "Skills"));
+    return toQString(countedNoun(static_cast<std::int64_t>(s->skillCount()), "Skill", "Skills"));
 }
 
 QString AgentProfileOverlayViewModel::effortValue() const {
     const auto* s = stats();
     if (!s || s->effortProvenance == AgentStatProvenance::unavailable)
         return kDash;
-    return q(s->effortHoursLabel());
+    return toQString(s->effortHoursLabel());
 }
 
 QString AgentProfileOverlayViewModel::effortHelp() const {
@@ -108,7 +105,7 @@ QString AgentProfileOverlayViewModel::tokensValue() const {
     const auto* s = stats();
     if (!s || s->tokenProvenance == AgentStatProvenance::unavailable)
         return kDash;
-    return q(s->tokensLabel());
+    return toQString(s->tokensLabel());
 }
 
 QString AgentProfileOverlayViewModel::tokensHelp() const {
@@ -144,7 +141,7 @@ QString AgentProfileOverlayViewModel::messageAccessibleName() const {
 }
 
 QString AgentProfileOverlayViewModel::messageAnnouncement() const {
-    return message_ ? q(message_->announcement()) : QString();
+    return message_ ? toQString(message_->announcement()) : QString();
 }
 
 void AgentProfileOverlayViewModel::activateMessage() {
@@ -160,12 +157,12 @@ bool AgentProfileOverlayViewModel::presented() const {
 
 QString AgentProfileOverlayViewModel::name() const {
     const auto& member = store_->presentedAgentProfile();
-    return member ? q(member->name) : QString();
+    return member ? toQString(member->name) : QString();
 }
 
 QString AgentProfileOverlayViewModel::caption() const {
     const auto* s = stats();
-    return s ? q(s->caption) : QString();
+    return s ? toQString(s->caption) : QString();
 }
 
 bool AgentProfileOverlayViewModel::isAgent() const {
@@ -175,12 +172,12 @@ bool AgentProfileOverlayViewModel::isAgent() const {
 
 QString AgentProfileOverlayViewModel::avatarStyle() const {
     const auto& member = store_->presentedAgentProfile();
-    return member ? q(std::string(enumName(member->avatarStyle))) : QStringLiteral("neutral");
+    return member ? toQString(enumName(member->avatarStyle)) : QStringLiteral("neutral");
 }
 
 QString AgentProfileOverlayViewModel::avatarURL() const {
     const auto& member = store_->presentedAgentProfile();
-    return member ? q(member->avatarURL.value_or("")) : QString();
+    return member ? toQString(member->avatarURL.value_or("")) : QString();
 }
 
 QString AgentProfileOverlayViewModel::cardAccessibleName() const {
