@@ -71,13 +71,16 @@ run: deps
 	$(RUN_DIR)/src/workspace/velnor $(ARGS)
 
 # Design-QA capture: the reference scenes in both appearances, every background theme and the
-# avatar sheet, rendered by the application itself (a development build) into build/screens/.
-SCREENS_DIR := $(BUILD_DIR)/screens
-screens: deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target velnor
+# avatar sheet, rendered by the application itself into build-qa/screens/. It is the internalQA
+# build, the one flavour whose scenes hold the fixture workspace; elsewhere they open empty.
+SCREENS_DIR := $(RUN_DIR_internalQA)/screens
+screens: deps
+	@[ -f $(RUN_DIR_internalQA)/build.ninja ] || cmake -S . -B $(RUN_DIR_internalQA) \
+		$(RUN_CMAKE_FLAGS) -DVELNOR_BUILD_FLAVOR=internalQA
+	cmake --build $(RUN_DIR_internalQA) -j $(JOBS) --target velnor
 	@rm -rf $(SCREENS_DIR) && mkdir -p $(SCREENS_DIR)
 	@set -e; for args in "--appearance both" "--theme-grid" "--avatars-only"; do \
-		xvfb-run -a -s "-screen 0 1600x1100x24" $(BUILD_DIR)/src/workspace/velnor \
+		xvfb-run -a -s "-screen 0 1600x1100x24" $(RUN_DIR_internalQA)/src/workspace/velnor \
 			--golden-scene --qa-capture $(SCREENS_DIR) $$args; \
 	done
 
