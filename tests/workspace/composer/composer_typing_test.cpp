@@ -187,5 +187,45 @@ TEST_F(ComposerTyping, ErasingAMentionNeverAsksTheEditorForAPositionPastItsText)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Tab is not typed: with no suggestion open it takes the focus to the composer's buttons and
+// Shift+Tab brings it back, the draft untouched; the card rings while the keyboard focuses the
+// editor. With suggestions open, Tab still chooses one.
+TEST_F(ComposerTyping, TabMovesTheFocusInsteadOfTypingAndChoosesASuggestionWhenOneIsOpen) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* ring = view->findChild<QQuickItem*>(QStringLiteral("composer-focus-ring"));
+    ASSERT_NE(ring, nullptr);
+
+    type(window, "hello");
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(composer.draft(), QStringLiteral("hello"));
+    EXPECT_FALSE(editor->hasActiveFocus());
+    ASSERT_NE(window.activeFocusItem(), nullptr);
+    EXPECT_NE(window.activeFocusItem(), window.contentItem()) << "a button took the focus";
+    EXPECT_FALSE(ring->isVisible());
+
+    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(editor->hasActiveFocus());
+    EXPECT_TRUE(ring->isVisible()) << "the keyboard brought the focus back";
+    EXPECT_EQ(composer.draft(), QStringLiteral("hello"));
+
+    type(window, " @Sol");
+    ASSERT_TRUE(composer.showsSuggestions());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(editor->hasActiveFocus());
+    EXPECT_EQ(composer.mentionChipRows().rowCount(), 1);
+    EXPECT_FALSE(composer.draft().contains(QLatin1Char('\t')));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace

@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -63,6 +67,59 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     press(Qt::Key_Return);
     EXPECT_EQ(store->selectedChannelID(), sidebar.model().at(rows - 2).id);
     EXPECT_EQ(sidebar.selectedRow(), rows - 2);
+}
+
+// The account menu from the keyboard: Return on the account button opens it with a row of the
+// card focused, Tab walks on inside it, and Escape closes it with the menu marked dismissed.
+TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {
+    auto store = makeStore();
+    UnavailableUpdateService updates;
+    AccountMenuCardViewModel card({.store = store,
+                                   .updates = updates,
+                                   .openURL = [](const std::string&) {},
+                                   .signOut = [] {}});
+    SidebarAccountRowViewModel account(store, updates, nullptr);
+    account.setMenuCard(&card);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(300, 640);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarAccountRow.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&account)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    item->setY(window.height() - item->height());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    auto* button = item->findChild<QQuickItem*>(QStringLiteral("sidebar-account-button"));
+    ASSERT_NE(button, nullptr);
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(account.isMenuPresented());
+    const auto focusedInCard = [&] {
+        for (auto* at = window.activeFocusItem(); at; at = at->parentItem())
+            if (at->objectName() == QStringLiteral("account-menu-card"))
+                return at != window.activeFocusItem();
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(focusedInCard)) << "a row of the card has the focus";
+    auto* first = window.activeFocusItem();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(focusedInCard());
+    EXPECT_NE(window.activeFocusItem(), first);
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !account.isMenuPresented(); }));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -260,6 +260,15 @@ Item {
         border.width: 1
         border.color: root.palette.hairline
 
+        // The whole card rings while the editor has focus that the keyboard brought.
+        FocusRing {
+            objectName: "composer-focus-ring"
+            shown: editor.activeFocus && (editor.focusReason === Qt.TabFocusReason
+                                          || editor.focusReason === Qt.BacktabFocusReason
+                                          || editor.focusReason === Qt.ShortcutFocusReason)
+            radius: card.radius + gap
+        }
+
         Column {
             id: content
             x: 8
@@ -300,6 +309,18 @@ Item {
                             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down
                                     || event.key === Qt.Key_Tab || event.key === Qt.Key_Escape)
                                 event.accepted = root.composer.handleKey(event.key, event.modifiers)
+                            // A tab character is not a message: Tab and Shift+Tab leave the
+                            // editor for the composer's buttons, unless a suggestion took Tab.
+                            if (!event.accepted && (event.key === Qt.Key_Tab
+                                                    || event.key === Qt.Key_Backtab)) {
+                                const forward = event.key === Qt.Key_Tab
+                                        && !(event.modifiers & Qt.ShiftModifier)
+                                const next = editor.nextItemInFocusChain(forward)
+                                if (next && next !== editor)
+                                    next.forceActiveFocus(forward ? Qt.TabFocusReason
+                                                                  : Qt.BacktabFocusReason)
+                                event.accepted = true
+                            }
                         }
                         Keys.onReturnPressed: (event) => {
                             event.accepted = root.composer.handleReturn(event.modifiers)

@@ -55,6 +55,33 @@ Item {
         Component.onCompleted: cacheFill.restart()
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        // Reached by Tab, the conversation scrolls by keyboard.
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Conversation")
+        function scrollBy(dy) {
+            if (contentHeight <= height)
+                return
+            contentY = Math.max(originY, Math.min(contentY + dy, originY + contentHeight - height))
+            root.conversation.atBottom = atYEnd
+        }
+        Keys.onUpPressed: scrollBy(-48)
+        Keys.onDownPressed: scrollBy(48)
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_PageUp)
+                scrollBy(-height * 0.9)
+            else if (event.key === Qt.Key_PageDown)
+                scrollBy(height * 0.9)
+            else if (event.key === Qt.Key_Home)
+                positionViewAtBeginning()
+            else if (event.key === Qt.Key_End) {
+                positionViewAtEnd()
+                root.conversation.atBottom = true
+            } else
+                return
+            event.accepted = true
+        }
+
         // Stays at the newest row while the reader is there, also as rows lay out and grow.
         function pinToEnd() { Qt.callLater(list.positionViewAtEnd) }
         onContentHeightChanged: if (root.conversation.atBottom) pinToEnd()
@@ -338,6 +365,14 @@ Item {
         symbol: "arrow.down"
         accessibleName: qsTr("Jump to latest message")
         onClicked: root.conversation.jumpToLatest()
+    }
+
+    // Drawn just inside the list, which clips what lies outside it.
+    Item {
+        anchors.fill: list
+        anchors.margins: 4
+        visible: list.visible
+        FocusRing { objectName: "conversation-focus-ring"; shown: list.activeFocus; radius: 12 }
     }
 
     Item {
