@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 
 #include "core/agents/agent_org_catalog.h"
+#include "core/platform/text/date_time_format.h"
+#include "core/services/agents/agent_authorization_presentation.h"
 #include "core/services/agents/agent_readiness_chip.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -197,6 +199,25 @@ TEST_F(PassportTest, TheProfileCardExplainsItsFiguresAndItsClosedButtons) {
     card.openPassport();
     EXPECT_FALSE(store->presentedAgentProfile());
     EXPECT_TRUE(store->presentedPassportAgent());
+}
+
+// Each section ends with its "Checked" line when it was checked, whatever its kind, after its
+// connector rows; a section never checked has none.
+TEST(PassportAuthorizationRows, ACheckedSectionEndsWithWhenItWasCheckedInEveryKind) {
+    AgentAuthorizationPresentation panel(
+        FeatureState<AgentRequirementDeclaration>::unavailable(AvailabilityReason::notLaunched),
+        FeatureState<WorkspaceConnectorGrants>::unavailable(AvailabilityReason::notLaunched));
+    ASSERT_EQ(panel.sections.size(), 2u);
+    const Timestamp at = kReference;
+    panel.sections[0].verifiedAt = at;
+    panel.sections[0].rows.push_back({"github", "GitHub", "Reads repositories.", "Connected"});
+    const auto rows = authorizationRows(panel);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].kind, "row");
+    EXPECT_EQ(rows[1].value, "Connected");
+    EXPECT_EQ(rows[2].kind, "checked");
+    EXPECT_EQ(rows[2].title.toStdString(), "Checked " + text::abbreviatedDateTime(at));
+    EXPECT_EQ(rows[3].kind, "unavailable") << "the second section, never checked, has no line";
 }
 
 }  // namespace

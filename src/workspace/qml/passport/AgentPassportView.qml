@@ -342,14 +342,13 @@ Rectangle {
     Flickable {
         id: tabBody
 
+        anchors.top: body.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.leftMargin: 22
         anchors.rightMargin: 22
         anchors.bottomMargin: 22
-        y: body.y + body.height
-        height: Math.max(0, page.height - y - 22)
         clip: true
         contentHeight: tabLoader.height
         boundsBehavior: Flickable.StopAtBounds
@@ -602,27 +601,51 @@ Rectangle {
                     Accessible.role: Accessible.Grouping
                     Accessible.name: accessibleName
 
+                    // A section's heading, or a connector row's title.
                     Text {
-                        visible: kind !== "row"
+                        visible: kind !== "checked"
+                        width: parent.width
                         text: title
                         textFormat: Text.PlainText
-                        font: Theme.font("bodyMedium")
+                        wrapMode: Text.Wrap
+                        font: kind === "row" ? Theme.roundedFont(14, "regular")
+                                             : Theme.font("bodyMedium")
                         color: page.ink
                     }
+                    // A notice's own title.
                     Text {
-                        visible: kind !== "row" && kind !== "listed" && kind !== "loading"
+                        visible: kind !== "row" && kind !== "checked" && kind !== "listed"
+                                 && kind !== "loading"
                         text: value
                         textFormat: Text.PlainText
                         font: Theme.font("bodyMedium")
                         color: page.inkSecondary
                     }
                     Text {
+                        visible: kind !== "checked"
                         width: parent.width
                         text: kind === "loading" ? qsTr("Loading %1…").arg(title) : detail
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.font("caption")
                         color: page.inkSecondary
+                    }
+                    // A connector row's status.
+                    Text {
+                        visible: kind === "row" && value.length > 0
+                        text: value
+                        textFormat: Text.PlainText
+                        font: Theme.font("label")
+                        color: page.inkSecondary
+                    }
+                    // When the section was last checked.
+                    Text {
+                        objectName: "agent-passport-checked"
+                        visible: kind === "checked"
+                        text: title
+                        textFormat: Text.PlainText
+                        font: Theme.font("label")
+                        color: page.inkTertiary
                     }
                     Text {
                         visible: trailing.length > 0

@@ -5,6 +5,7 @@
 #include "core/agents/agent_org_catalog.h"
 #include "core/design/agent_identity_tint.h"
 #include "core/foundation/enum_names.h"
+#include "core/platform/text/date_time_format.h"
 #include "core/platform/text/plural_text.h"
 #include "core/services/agents/agent_authorization_presentation.h"
 #include "core/services/agents/agent_readiness_chip.h"
@@ -78,6 +79,44 @@ QString AgentPassportViewModel::initialTabFor(const QString& requested) {
     return kTabs.contains(requested) ? requested : kTabs.front();
 }
 
+std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentation& panel) {
+    std::vector<PassportListRow> items;
+    for (const auto& section : panel.sections) {
+        const QString sectionID = q(enumName(section.identity));
+        PassportListRow row;
+        row.id = sectionID;
+        row.kind = noticeKind(section.kind);
+        row.title = q(title(section.identity));
+        row.value = q(section.title);
+        row.detail = q(section.message);
+        if (section.nextStep &&
+            section.kind != AgentAuthorizationPresentation::Section::Kind::loading) {
+            if (section.kind == AgentAuthorizationPresentation::Section::Kind::listed)
+                row.trailing = q(*section.nextStep);
+            else
+                row.detail += QStringLiteral(" ") + q(*section.nextStep);
+        }
+        row.hint = section.correlationID ? q(*section.correlationID) : QString();
+        row.accessibleName = q(section.announcement);
+        items.push_back(std::move(row));
+        for (const auto& r : section.rows)
+            items.push_back({sectionID + QStringLiteral("/") + q(r.connectorID),
+                             QStringLiteral("row"), q(r.title), q(r.detail), QString(), QString(),
+                             QString(), QString(), q(r.title) + QStringLiteral(", ") + q(r.detail),
+                             r.statusText ? q(*r.statusText) : QString(), false});
+        // Every kind of section ends with when it was last checked, when that is known.
+        if (section.verifiedAt) {
+            PassportListRow checked;
+            checked.id = sectionID + QStringLiteral("/checked");
+            checked.kind = QStringLiteral("checked");
+            checked.title = QStringLiteral("Checked ") + q(text::abbreviatedDateTime(*section.verifiedAt));
+            checked.accessibleName = checked.title;
+            items.push_back(std::move(checked));
+        }
+    }
+    return items;
+}
+
 AgentPassportViewModel::AgentPassportViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       deps_(std::move(dependencies)),
@@ -116,32 +155,7 @@ AgentPassportViewModel::AgentPassportViewModel(Dependencies dependencies, QObjec
     const AgentAuthorizationPresentation panel(
         FeatureState<AgentRequirementDeclaration>::unavailable(AvailabilityReason::notLaunched),
         FeatureState<WorkspaceConnectorGrants>::unavailable(AvailabilityReason::notLaunched));
-    std::vector<PassportListRow> items;
-    for (const auto& section : panel.sections) {
-        const QString sectionID = q(enumName(section.identity));
-        PassportListRow row;
-        row.id = sectionID;
-        row.kind = noticeKind(section.kind);
-        row.title = q(title(section.identity));
-        row.value = q(section.title);
-        row.detail = q(section.message);
-        if (section.nextStep &&
-            section.kind != AgentAuthorizationPresentation::Section::Kind::loading) {
-            if (section.kind == AgentAuthorizationPresentation::Section::Kind::listed)
-                row.trailing = q(*section.nextStep);
-            else
-                row.detail += QStringLiteral(" ") + q(*section.nextStep);
-        }
-        row.hint = section.correlationID ? q(*section.correlationID) : QString();
-        row.accessibleName = q(section.announcement);
-        items.push_back(std::move(row));
-        for (const auto& r : section.rows)
-            items.push_back({sectionID + QStringLiteral("/") + q(r.connectorID),
-                             QStringLiteral("row"), q(r.title), q(r.detail), QString(), QString(),
-                             QString(), QString(), q(r.title) + QStringLiteral(", ") + q(r.detail),
-                             r.statusText ? q(*r.statusText) : QString(), false});
-    }
-    authorizations_->apply(std::move(items));
+    authorizations_->apply(authorizationRows(panel));
 }
 
 AgentPassportViewModel::~AgentPassportViewModel() = default;

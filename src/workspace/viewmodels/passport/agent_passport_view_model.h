@@ -26,6 +26,12 @@
 
 namespace velnor {
 
+struct AgentAuthorizationPresentation;
+
+// The authorizations tab as one keyed list: per section its notice row, its connector rows and,
+// when the section was checked, the "Checked" line.
+std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentation& panel);
+
 class AgentPassportViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
