@@ -33,7 +33,7 @@ RUN_DIR := $(or $(RUN_DIR_$(FLAVOR)),$(error FLAVOR must be internalQA, producti
 RUN_CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNOR_BUILD_FLAVOR=$(FLAVOR) \
 	-DVELNOR_WITH_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps configure build test run screens bench fuzz format clean
+.PHONY: deps configure build test run screens bench fuzz fuzz-build fuzz-replay format clean
 
 deps:
 	@scripts/install-deps
@@ -61,6 +61,9 @@ test: build
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
+	@# The fuzz targets are built with clang, so code only GCC accepts fails here too; each
+	@# replays its seeds once. Sanitizer runs leave them out: they build nothing else of clang's.
+	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory fuzz-replay JOBS=$(JOBS); fi
 
 # Builds only the application, in the flavour's own folder, registers it as the handler of
 # "velnor://" links (the browser's sign-in callback), and starts it.
@@ -89,10 +92,23 @@ bench: deps
 	cmake --build build-release -j $(JOBS) --target velnor_benchmarks
 	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-fuzz: deps
+# The libFuzzer targets and only what they link (core and local execution), with clang.
+fuzz-build: deps
 	@[ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_FUZZ=ON -DVELNOR_WITH_WORKSPACE=OFF
 	cmake --build build-fuzz -j $(JOBS) --target velnor_fuzzers
+
+# Every fuzz target runs each of its seeds once (-runs=0: the seed corpus, no mutation).
+fuzz-replay: fuzz-build
+	@set -o pipefail; failed=0; for f in build-fuzz/fuzz/fuzz_*; do \
+		name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; \
+		[ -d $$corpus ] || { echo "!! $$name has no seed corpus ($$corpus)"; failed=1; continue; }; \
+		$$f -runs=0 $$corpus > build-fuzz/$$name.replay.log 2>&1 || { \
+			echo "!! $$name failed on its seeds; its output: build-fuzz/$$name.replay.log"; \
+			grep -h -A 30 -m 1 '^==[0-9]*==' build-fuzz/$$name.replay.log || true; failed=1; }; \
+	done; [ $$failed = 0 ] && echo "fuzz seeds replayed: $$(ls -d build-fuzz/fuzz/fuzz_* | wc -l) targets"
+
+fuzz: fuzz-build
 	@# The status is the fuzzer's, not tail's. A crashing input stays in fuzz/findings/ (ignored by
 	@# git), named after its fuzzer; replay it with `<fuzzer> <file>`.
 	@mkdir -p fuzz/findings build-fuzz/logs
