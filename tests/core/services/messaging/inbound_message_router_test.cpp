@@ -96,11 +96,13 @@ TEST(InboundMessageRouter, ThePhraseFromAnAddressWithOnlyAPendingLinkEnrolsAGues
     EXPECT_EQ(links[1].memberUserID, "activated-guest");
     EXPECT_EQ(links[1].displayName, "");
 
-    // Deactivation removes every link of the address, pending or verified.
-    SenderLinkRevoker revoker(f.links);
-    EXPECT_TRUE(revoker.deactivate(kAlice));
-    EXPECT_TRUE(f.links->loadLinks().empty());
-    EXPECT_FALSE(revoker.deactivate(kAlice));
+    // The enrolled guest is known from the next text on, the pending link beside it
+    // notwithstanding, and unlinks by the deactivation phrase like any linked sender.
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::replied);
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZVK")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(f.outcomes(), (Strings{"activated", "replied", "replied", "deactivated"}));
+    EXPECT_TRUE(f.links->loadLinks().empty()) << "every link of the address, pending or verified";
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::refusedUnknownSender);
 }
 
 TEST(InboundMessageRouter, FiveWrongGuessesInADayLockAnAddressOut) {
