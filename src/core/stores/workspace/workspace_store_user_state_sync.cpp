@@ -393,7 +393,9 @@ void WorkspaceStore::enqueueUserStateProjection(const RemoteUserState& projectio
         return;
     }
     const auto last = state_.lastUserStateSyncGeneration.value_or(0);
-    if (last == std::numeric_limits<std::uint64_t>::max()) {
+    // The saved record reads its integers as signed 64-bit: a generation past that would be
+    // written and then make the whole record unreadable.
+    if (last >= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }

@@ -188,6 +188,30 @@ TEST_F(Persist, ADurableQueuedPushIsTheOneWritten) {
     EXPECT_EQ(repository->record()->pendingUserStateSync->generation, 7u);
 }
 
+// The queue's generation stops where the record can still be read back: the record reads
+// integers as signed 64-bit, so one more change there is refused, not written unreadable.
+TEST_F(Persist, TheLastGenerationTheRecordCanHoldRefusesAnotherChangeInsteadOfLosingTheRecord) {
+    constexpr auto last = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    repository->store(encodePersistedWorkspaceState([&] {
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.pendingUserStateSync = PersistedUserStateSyncEnvelope{last, Json{{"version", 1}}};
+        r.lastUserStateSyncGeneration = last;
+        return r;
+    }()));
+    const auto store = makeStore();
+    ASSERT_EQ(store->state().userStateSyncFailure, std::nullopt);
+    store->setMotionEasing(MotionEasing::snappy);
+    settle(*store);
+    EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    EXPECT_EQ(store->state().lastUserStateSyncGeneration, last);
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    const auto saved = repository->record();
+    ASSERT_TRUE(saved) << "the saved record reads back";
+    EXPECT_EQ(saved->lastUserStateSyncGeneration, last);
+}
+
 TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
     // A record whose queue could not be trusted: the user state's local failure stands.
     PersistedWorkspaceState record;
