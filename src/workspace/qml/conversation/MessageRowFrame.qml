@@ -14,6 +14,8 @@ Item {
     required property string messageId
     required property int topPadding
     required property var reactions
+    // The row is one element for a screen reader, heard by this label.
+    required property string accessibleLabel
     // Set by the conversation for every row.
     property ConversationViewModel conversation
     property real columnWidth: 878
@@ -23,6 +25,8 @@ Item {
     default property alias body: bodyHolder.data
 
     height: topPadding + bodyHeight + (reactionRow.visible ? reactionRow.height + 9 : 0)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: accessibleLabel
 
     Item {
         id: bodyHolder

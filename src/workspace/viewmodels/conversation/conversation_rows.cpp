@@ -53,6 +53,54 @@ const char* conversationRunStateName(ConversationRow::RunState state) {
     return "none";
 }
 
+QString conversationRowAccessibleLabel(const ConversationRow& row) {
+    using K = ConversationRow::Kind;
+    QStringList parts;
+    const auto add = [&parts](const QString& part) {
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    };
+    switch (row.kind) {
+        case K::renameEvent:
+        case K::membershipEvent:
+        case K::systemEvent:
+            add(row.text);
+            add(row.timeText);
+            break;
+        case K::authorization:
+            add(QStringLiteral("Authorize %1 for %2")
+                    .arg(row.authorizationProvider.isEmpty() ? QStringLiteral("a connector")
+                                                             : row.authorizationProvider,
+                         row.authorizationAgent));
+            add(row.text);
+            add(row.authorizationStatus);
+            break;
+        default:
+            add(row.authorName);
+            add(row.authorRole);
+            if (row.showsText)
+                add(row.text);
+            if (!row.attachmentNames.isEmpty())
+                add(QStringLiteral("Attachments: ") + row.attachmentNames.join(QStringLiteral(", ")));
+            add(row.timeAccessibleText);
+            switch (row.runState) {
+                case ConversationRow::RunState::waiting:
+                    add(QStringLiteral("Waiting for the agent"));
+                    break;
+                case ConversationRow::RunState::usingTool:
+                    add(QStringLiteral("Using ") + row.toolName);
+                    break;
+                case ConversationRow::RunState::streaming:
+                case ConversationRow::RunState::none:
+                    break;
+            }
+            add(row.deliveryText);
+            add(row.workedDuration);
+            break;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 namespace conversation_rows {
 
 namespace {

@@ -89,6 +89,10 @@ struct ConversationRow {
 };
 
 const char* conversationRowKindName(ConversationRow::Kind kind);
+
+// What a screen reader hears for the row, as one element: its parts joined with ", " (author,
+// role, text, time, and the run or delivery state where the row has one).
+QString conversationRowAccessibleLabel(const ConversationRow& row);
 const char* conversationRunStateName(ConversationRow::RunState state);
 
 // Captions of message times by minute, so a long conversation formats each minute it shows once

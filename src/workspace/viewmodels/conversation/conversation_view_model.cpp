@@ -64,6 +64,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {AuthorizationActionReasonRole, "authorizationActionReason"},
         {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
         {AuthorizationAuthorizedRole, "authorizationAuthorized"},
+        {AccessibleLabelRole, "accessibleLabel"},
     };
 }
 
@@ -290,6 +291,8 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.authorizationCanDisconnect;
         case AuthorizationAuthorizedRole:
             return row.authorizationAuthorized;
+        case AccessibleLabelRole:
+            return conversationRowAccessibleLabel(row);
         default:
             return {};
     }

@@ -84,6 +84,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationActionReasonRole,
         AuthorizationCanDisconnectRole,
         AuthorizationAuthorizedRole,
+        AccessibleLabelRole,  // what a screen reader hears for the row
     };
 
     // The row of `id` as the store has it now; none when `id` is no row of the conversation.

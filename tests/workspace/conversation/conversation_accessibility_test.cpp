@@ -1,0 +1,136 @@
+// The fixture conversation and its composer as a screen reader hears them: every message row is
+// one element whose name carries its author, role, text and time, and every button has a name.
+
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/conversation/conversation_rows.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+struct ConversationAccessibility : WorkspaceStoreFixture {};
+
+void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
+    out.push_back(item);
+    for (auto* child : item->childItems())
+        collect(child, out);
+}
+
+QString accessibleName(QQuickItem* item) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
+    auto store = makeStore();  // the fixture workspace, a channel selected
+    ConversationViewModel conversation(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1000, 1400);
+    QQmlComponent component(
+        &engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"conversation", QVariant::fromValue(&conversation)}}));
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The rows on screen, by their message identifier, against the rows the model composed.
+    std::vector<QQuickItem*> items;
+    collect(root, items);
+    std::map<QString, QString> heard;
+    for (auto* item : items)
+        if (item->isVisible() && item->property("messageId").isValid() &&
+            item->property("accessibleLabel").isValid())
+            heard[item->property("messageId").toString()] = accessibleName(item);
+    ASSERT_GE(heard.size(), 4u);
+    auto* model = conversation.messages();
+    int checked = 0;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const ConversationRow row = model->at(i);
+        const auto it = heard.find(QString::fromStdString(row.id));
+        if (it == heard.end())
+            continue;
+        ++checked;
+        const QString& name = it->second;
+        EXPECT_EQ(name, conversationRowAccessibleLabel(row));
+        using K = ConversationRow::Kind;
+        if (row.kind == K::agentMessage || row.kind == K::userMessage ||
+            row.kind == K::publicUserBubble || row.kind == K::prompt) {
+            EXPECT_TRUE(name.startsWith(row.authorName + QStringLiteral(", "))) << name.toStdString();
+            if (row.showsText && !row.text.isEmpty()) {
+                EXPECT_TRUE(name.contains(row.text.trimmed())) << name.toStdString();
+            }
+            EXPECT_TRUE(name.contains(row.timeText)) << name.toStdString();
+        } else {
+            EXPECT_FALSE(name.isEmpty());
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(heard.size()));
+
+    // Every button of the conversation and its composer is named.
+    for (auto* item : items) {
+        if (item->isVisible() && item->inherits("QQuickAbstractButton")) {
+            EXPECT_FALSE(accessibleName(item).trimmed().isEmpty())
+                << item->metaObject()->className() << " " << item->objectName().toStdString();
+        }
+    }
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The label of each kind of row, composed from its parts in order.
+TEST(ConversationRowLabel, PartsInOrderJoinedWithCommas) {
+    ConversationRow agent;
+    agent.kind = ConversationRow::Kind::agentMessage;
+    agent.authorName = "Soline";
+    agent.authorRole = "Workspace coordinator";
+    agent.text = "The plan is ready.";
+    agent.timeAccessibleText = "Sent 8:21 PM";
+    agent.workedDuration = "Worked for 2 min";
+    EXPECT_EQ(conversationRowAccessibleLabel(agent),
+              "Soline, Workspace coordinator, The plan is ready., Sent 8:21 PM, Worked for 2 min");
+    agent.runState = ConversationRow::RunState::usingTool;
+    agent.toolName = "web search";
+    agent.showsText = false;
+    agent.workedDuration.clear();
+    EXPECT_EQ(conversationRowAccessibleLabel(agent),
+              "Soline, Workspace coordinator, Sent 8:21 PM, Using web search");
+
+    ConversationRow mine;
+    mine.kind = ConversationRow::Kind::userMessage;
+    mine.authorName = "You";
+    mine.authorRole = "Workspace member";
+    mine.text = "  hello  ";
+    mine.timeAccessibleText = "Sent 8:22 PM";
+    mine.deliveryText = "Not sent";
+    EXPECT_EQ(conversationRowAccessibleLabel(mine),
+              "You, Workspace member, hello, Sent 8:22 PM, Not sent");
+
+    ConversationRow event;
+    event.kind = ConversationRow::Kind::membershipEvent;
+    event.text = "Soline added QA Agent to the channel";
+    event.timeText = "8:19 PM";
+    EXPECT_EQ(conversationRowAccessibleLabel(event), "Soline added QA Agent to the channel, 8:19 PM");
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
