@@ -1348,9 +1348,10 @@ const std::map<QString, ViewFixture>& fixtures() {
           [](Stores&, QObject& view) {
               auto* bullet = findItem(view, QStringLiteral("block-bullet"));
               ASSERT_NE(bullet, nullptr);
-              // Markup a message carries shows as its characters; only the bold run is styled.
+              // Markup a message carries shows as its characters; only the strong run is styled.
               EXPECT_EQ(bullet->property("text").toString(),
-                        QStringLiteral("<b>Budget</b> &lt;i&gt;tight&lt;/i&gt;"));
+                        QStringLiteral("<span style=\"font-weight:600\">Budget</span> "
+                                       "&lt;i&gt;tight&lt;/i&gt;"));
               view.setProperty("text", QString());
           }}},
         // The design system's components, each with the inputs that reach its branches.

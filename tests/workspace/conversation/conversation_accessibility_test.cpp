@@ -134,3 +134,46 @@ TEST(ConversationRowLabel, PartsInOrderJoinedWithCommas) {
 
 }  // namespace
 }  // namespace velnor::testing_workspace
+
+namespace velnor::testing_workspace {
+namespace {
+
+// A structured answer's card shows no waiting or tool line, whatever its run is doing, and has
+// its own values: a fill of 0.78, a shadow of 0.02, no minimum height, 12 points above its
+// worked-for line. The plain agent card keeps its own.
+TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 400);
+    for (const bool structured : {true, false}) {
+        const QString file = structured ? QStringLiteral("StructuredAgentMessageRow.qml")
+                                        : QStringLiteral("AgentMessageRow.qml");
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/") + file));
+        for (const int run : {static_cast<int>(ConversationRow::RunState::waiting),
+                              static_cast<int>(ConversationRow::RunState::usingTool)}) {
+            std::unique_ptr<QObject> view(component.createWithInitialProperties({
+                {"messageId", "m1"}, {"topPadding", 13}, {"reactions", QStringList()},
+                {"accessibleLabel", "Scout"}, {"authorName", "Scout"}, {"authorRole", "Agent"},
+                {"avatarStyle", ""}, {"avatarURL", ""}, {"authorIsAgent", true},
+                {"isCoordinator", false}, {"text", "# Plan\n- one"}, {"timeText", "8:21 PM"},
+                {"timeAccessibleText", "Sent 8:21 PM"}, {"runState", run}, {"toolName", "search"},
+                {"showsText", true}, {"showsWorkingRing", false}, {"workedDuration", "Worked for 1 min"},
+                {"attachmentNames", QStringList()}, {"attachments", QVariantList()}}));
+            auto* row = qobject_cast<QQuickItem*>(view.get());
+            ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+            row->setParentItem(window.contentItem());
+            row->setWidth(window.width());
+            const bool waiting = run == static_cast<int>(ConversationRow::RunState::waiting);
+            auto* line = row->findChild<QQuickItem*>(waiting ? "waiting-indicator" : "tool-status");
+            EXPECT_EQ(line != nullptr, !structured) << structured << " " << run;
+            auto* card = row->findChild<QQuickItem*>("message-card");
+            ASSERT_NE(card, nullptr);
+            EXPECT_DOUBLE_EQ(card->property("fillOpacity").toDouble(), structured ? 0.78 : 0.76);
+            EXPECT_DOUBLE_EQ(card->property("shadowOpacity").toDouble(), structured ? 0.02 : 0.018);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace

@@ -45,7 +45,7 @@ TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
     ASSERT_EQ(blocks.size(), 2);
     EXPECT_EQ(blocks[0].toMap().value("kind"), QStringLiteral("section"));
     EXPECT_EQ(blocks[1].toMap().value("styledText"),
-              QStringLiteral("<b>Key</b> &lt;a href=x&gt;y&lt;/a&gt;"));
+              QStringLiteral("<span style=\"font-weight:600\">Key</span> &lt;a href=x&gt;y&lt;/a&gt;"));
     EXPECT_EQ(blocks[1].toMap().value("extraTopPadding"), 0);
 
     // A token inside a longer word is no chip; the longer name wins where both start.

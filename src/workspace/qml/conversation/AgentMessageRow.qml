@@ -92,9 +92,14 @@ MessageRowFrame {
                 }
             }
             Card {
+                objectName: "message-card"
                 width: parent.width
-                height: Math.max(cardContent.implicitHeight
-                                 + (row.structured ? 32 : row.isCoordinator ? 34 : 17), 56)
+                // A structured answer's card has values of its own and no minimum height.
+                height: row.structured ? cardContent.implicitHeight + 32
+                                       : Math.max(cardContent.implicitHeight
+                                                  + (row.isCoordinator ? 34 : 17), 56)
+                fillOpacity: row.structured ? 0.78 : 0.76
+                shadowOpacity: row.structured ? 0.02 : 0.018
                 Column {
                     id: cardContent
                     x: row.structured ? 18 : row.isCoordinator ? 17 : 16
@@ -155,9 +160,10 @@ MessageRowFrame {
                             opacity: 0.92
                         }
                     }
-                    // Made only while the agent is waiting: most rows never are.
+                    // Made only while the agent is waiting: most rows never are. A structured
+                    // answer is shown whole as soon as it exists, with no run lines.
                     Loader {
-                        active: row.runState === ConversationViewModel.Waiting
+                        active: !row.structured && row.runState === ConversationViewModel.Waiting
                         visible: active
                         sourceComponent: Component {
                             Row {
@@ -192,7 +198,7 @@ MessageRowFrame {
                     }
                     // Made while a tool runs.
                     Loader {
-                        active: row.runState === ConversationViewModel.UsingTool
+                        active: !row.structured && row.runState === ConversationViewModel.UsingTool
                         visible: active
                         sourceComponent: Component {
                             Row {
@@ -225,7 +231,7 @@ MessageRowFrame {
                     }
                     Text {
                         visible: row.workedDuration.length > 0
-                        topPadding: 8
+                        topPadding: row.structured ? 12 : 8
                         text: row.workedDuration
                         textFormat: Text.PlainText
                         font: Theme.roundedFont(13, "regular")

@@ -83,7 +83,9 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
             if (!row.attachmentNames.isEmpty())
                 add(QStringLiteral("Attachments: ") + row.attachmentNames.join(QStringLiteral(", ")));
             add(row.timeAccessibleText);
-            switch (row.runState) {
+            // A structured answer shows no run lines, so none is heard either.
+            switch (row.kind == K::structuredAgentMessage ? ConversationRow::RunState::none
+                                                          : row.runState) {
                 case ConversationRow::RunState::waiting:
                     add(QStringLiteral("Waiting for the agent"));
                     break;

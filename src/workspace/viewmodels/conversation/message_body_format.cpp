@@ -60,11 +60,12 @@ QString blockStyledText(std::string_view text) {
     QString styled;
     bool afterSpace = true;
     for (const auto& run : structured_markdown::inlineRuns(text)) {
+        // Strong runs of a structured answer are semibold, not bold.
         if (run.isBold)
-            styled += QStringLiteral("<b>");
+            styled += QStringLiteral("<span style=\"font-weight:600\">");
         appendEscaped(styled, run.text, afterSpace);
         if (run.isBold)
-            styled += QStringLiteral("</b>");
+            styled += QStringLiteral("</span>");
     }
     return styled;
 }
