@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -131,8 +132,15 @@ TEST(SidebarRenders, AMenuIsMadeAtItsFirstOpeningUnderItsButton) {
     EXPECT_TRUE(menu->property("visible").toBool());
     EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), button);
     EXPECT_DOUBLE_EQ(menu->property("y").toDouble(), button->height());
-    // Checked as the filter is, when made.
-    EXPECT_EQ(archived->property("checked").toBool(), sidebar.isArchivedFilter());
+    // Its symbol says whether the archived channels are shown: the archive box until they are,
+    // then a check.
+    const auto symbol = [&] {
+        return QQmlProperty::read(archived, QStringLiteral("icon.source")).toString();
+    };
+    const QString before = symbol();
+    EXPECT_FALSE(before.isEmpty());
+    sidebar.showArchived();
+    EXPECT_NE(symbol(), before);
 }
 
 }  // namespace

@@ -249,6 +249,17 @@ Item {
         }
     }
 
+    SoftShadow {
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        radius: card.radius
+        blur: 20
+        offsetY: 8
+        color: root.palette.shadow
+    }
+
     Rectangle {
         id: card
         y: pendingAttachments.visible ? pendingAttachments.height + 8 : 0
@@ -584,8 +595,11 @@ Item {
                     ToolTip.text: root.composer.sendButtonLabel
                     ToolTip.delay: 600
                     onClicked: root.composer.pressSendButton()
-                    scale: pressed ? 0.92 : (hovered ? 1.05 : 1)
-                    Behavior on scale { NumberAnimation { duration: Theme.pressMs } }
+                    // The shared press feedback; hovering alone changes nothing.
+                    scale: pressed ? 0.96 : 1
+                    opacity: pressed ? 0.82 : 1
+                    Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
+                    Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
 
                     contentItem: Item {}
                     background: Rectangle {

@@ -39,8 +39,17 @@ Item {
             font: Theme.roundedFont(15, "semibold")
             fillColor: Theme.current.frost(0.83)
             rimColor: Theme.current.frostRim(0.44)
-            hoverScale: 1.01
             onClicked: root.sidebar.newChannel()
+
+            // Under the capsule: a soft shadow, deeper in the dark appearance.
+            SoftShadow {
+                anchors.fill: parent
+                z: -1
+                radius: height / 2
+                blur: 12
+                offsetY: 4
+                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.1 : 0.025)
+            }
         }
 
         // The filter row: three chips, then the options menu.
@@ -94,7 +103,10 @@ Item {
                 symbolColor: root.sidebar.isArchivedFilter
                              ? Theme.primaryText : root.fade(Theme.tertiaryText, 0.82)
                 accessibleName: qsTr("Channel options")
-                Accessible.description: root.sidebar.optionsAccessibleValue
+                // The state first ("Archived filter active"), then the hint of what is inside.
+                Accessible.description: (root.sidebar.optionsAccessibleValue.length > 0
+                                         ? root.sidebar.optionsAccessibleValue + ". " : "")
+                                        + qsTr("Search channels or open archived channels")
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Channel options")
                 hoverEnabled: true
@@ -105,13 +117,17 @@ Item {
                     Menu {
                         MenuItem {
                             text: qsTr("Search channels")
+                            icon.source: DesignImages.symbol(Theme.symbolSource("magnifyingglass"),
+                                                             Theme.primaryText)
                             onTriggered: root.sidebar.openSearchField()
                         }
+                        // A check while the archived channels are shown, the archive box otherwise.
                         MenuItem {
                             objectName: "archivedMenuItem"
                             text: qsTr("Archived")
-                            checkable: true
-                            checked: root.sidebar.isArchivedFilter
+                            icon.source: DesignImages.symbol(Theme.symbolSource(
+                                root.sidebar.isArchivedFilter ? "checkmark" : "archivebox"),
+                                Theme.primaryText)
                             onTriggered: root.sidebar.showArchived()
                         }
                     }
