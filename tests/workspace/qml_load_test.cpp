@@ -54,6 +54,8 @@
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
+#include "tests/workspace/workspace_menu/scripted_navigation.h"
 
 namespace velnor {
 namespace {
@@ -151,6 +153,14 @@ struct Stores {
     DefaultsWindowPlacement placement{shellDefaults};
     ShellViewModel shell{workspace, prompts, updates, placement};
     IconRailViewModel rail{workspace};
+    // The workspace menu over a scripted session: Acme mounted, Beta to switch to.
+    testing_menu::ScriptedActions menuActions;
+    testing_menu::ScriptedNavigationSource menuSource;
+    WorkspaceMenuTriggerViewModel menuTrigger{{menuSource, executor}};
+    void mountMenu() {
+        menuSource.set(menuActions.context({{testing_menu::workspaceID('b'), "<b>Beta</b>", 2}}));
+        rail.setMenuTrigger(&menuTrigger);
+    }
     WorkspaceCanvasViewModel canvas{{
         .store = workspace,
         .clock = executor.clock(),
@@ -774,7 +784,106 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_EQ(view.property("width").toDouble(), 236);
               expectText(view, "update-ready-title", QStringLiteral("Update ready"));
           }}},
-        {QStringLiteral("qml/sidebar/AccountMenuCard.qml"),
+        {QStringLiteral("qml/workspace_menu/WorkspaceMenuTrigger.qml"),
+         {[](Stores& s) {
+              s.mountMenu();
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.menuTrigger)}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("objectName").toString(), "workspace-menu-trigger");
+              s.menuTrigger.setHovering(true);
+              s.menuTrigger.setTriggerFocused(true);
+              s.menuTrigger.toggle();
+              s.menuTrigger.switcher()->openCreate();
+              s.menuTrigger.dismiss(true);
+              s.executor.runUntilIdle();
+              s.menuSource.set(std::nullopt);
+          }}},
+        {QStringLiteral("qml/workspace_menu/WorkspaceMonogramMark.qml"),
+         {[](Stores& s) {
+              s.mountMenu();
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.menuTrigger)}};
+          },
+          [](Stores& s, QObject& view) {
+              s.menuTrigger.setPressed(true);
+              s.menuTrigger.setIncreasedContrast(true);
+              s.menuTrigger.setTriggerFocused(true);
+              EXPECT_TRUE(findItem(view, QStringLiteral("workspace-monogram-focus-ring"))
+                              ->property("visible")
+                              .toBool());
+          }}},
+        {QStringLiteral("qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml"),
+         {[](Stores& s) {
+              s.mountMenu();
+              s.menuTrigger.toggle();
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.menuTrigger.switcher())}};
+          },
+          [](Stores& s, QObject& view) {
+              auto& switcher = *s.menuTrigger.switcher();
+              s.menuActions.switchAnswer =
+                  WorkspaceMountCommandResult::rejected(WorkspaceMountCommandRejection::offline);
+              switcher.performSwitch(1);
+              EXPECT_NE(findItem(view, QStringLiteral("secure-workspace-switch-error")), nullptr);
+              EXPECT_NE(findItem(view, QStringLiteral("secure-workspace-create")), nullptr);
+              switcher.openCreate();
+              EXPECT_NE(findItem(view, QStringLiteral("create-workspace-name")), nullptr);
+              switcher.handleExit();
+              auto failed = s.menuActions.context();
+              failed.mutationState.failure = WorkspaceAccessError(
+                  WorkspaceAccessError::Code::backendUnavailable, 503, "req_0123456789abcdef");
+              s.menuSource.set(failed);
+              EXPECT_NE(findItem(view, QStringLiteral("secure-workspace-only")), nullptr);
+              s.menuSource.set(std::nullopt);
+              EXPECT_NE(findItem(view, QStringLiteral("secure-workspace-unavailable")), nullptr);
+          }}},
+        {QStringLiteral("qml/workspace_menu/WorkspaceHeaderView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.header())},
+                                 {"refreshButton", QVariant::fromValue(s.canvas.refreshButton())},
+                                 {"width", 1100}};
+          },
+          [](Stores& s, QObject& view) {
+              expectText(view, "workspace-header-title", s.canvas.header()->title());
+              EXPECT_NE(findItem(view, QStringLiteral("workspace-tab-calendar")), nullptr);
+              s.canvas.header()->selectTab(2);
+              s.canvas.header()->selectTab(0);
+              s.canvas.header()->invite();
+              EXPECT_FALSE(findItem(view, QStringLiteral("workspace-header-controls"))
+                               ->property("visible")
+                               .toBool());
+              s.workspace->setOverlayPresented(WorkspaceOverlay::people, false);
+              s.workspace->setOverlayPresented(WorkspaceOverlay::invite, false);
+          }}},
+        {QStringLiteral("qml/workspace_menu/MembersPopover.qml"),
+         {[](Stores& s) {
+              return QVariantMap{
+                  {"viewModel", QVariant::fromValue(s.canvas.header()->membersPopover())}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("width").toDouble(), 300);
+              EXPECT_GT(s.canvas.header()->membersPopover()->memberList().rowCount(), 0);
+          }}},
+        {QStringLiteral("qml/workspace_menu/ThemeSegmentedControl.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.accountMenu())}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("width").toDouble(), 82);
+              EXPECT_EQ(view.property("height").toDouble(), 24);
+          }}},
+        {QStringLiteral("qml/workspace_menu/AccountPreferenceRow.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"title", "<b>Theme</b>"}, {"width", 252}};
+          },
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/workspace_menu/AccountMenuValueChip.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"value", "<i>English</i>"}, {"unavailable", "Fixed."}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_DOUBLE_EQ(view.property("opacity").toDouble(), 0.52);
+          }}},
+        {QStringLiteral("qml/workspace_menu/AccountMenuCard.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.accountMenu())}};
           },
@@ -807,11 +916,13 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/shell/IconRailView.qml"),
          {[](Stores& s) {
+              s.mountMenu();
               return QVariantMap{
                   {"viewModel", QVariant::fromValue(&s.rail)}, {"width", 60}, {"height", 1036}};
           },
           [](Stores& s, QObject& view) {
               EXPECT_NE(view.findChild<QObject*>("sidebar-toggle"), nullptr);
+              EXPECT_NE(findItem(view, QStringLiteral("workspace-menu-trigger")), nullptr);
               s.rail.toggleSidebar();
               s.workspace->showNewMessage();
               EXPECT_NE(view.findChild<QObject*>("new-message-back"), nullptr);
@@ -1013,10 +1124,9 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/entry/WorkspaceConfigurationBlockedView.qml"), entryRow()},
         {QStringLiteral("qml/entry/CreateWorkspaceView.qml"), entryRow()},
         {QStringLiteral("qml/entry/OfflineWorkspaceBanner.qml"), entryRow()},
-        {QStringLiteral("qml/entry/WorkspaceCreateForm.qml"),
+        {QStringLiteral("qml/workspace_menu/WorkspaceCreateForm.qml"),
          {[](Stores& s) {
               return QVariantMap{{"form", QVariant::fromValue(s.workspaceEntry.createForm())},
-                                 {"palette", QVariant::fromValue(&s.workspaceEntry)},
                                  {"appearance", QVariant::fromValue(s.workspaceEntry.appearance())},
                                  {"width", 460}};
           },

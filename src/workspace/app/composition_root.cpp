@@ -58,6 +58,12 @@
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
+
+// The pricing page, a build setting (CMake's VELNOR_PRICING_URL).
+#ifndef VELNOR_PRICING_URL
+#define VELNOR_PRICING_URL ""
+#endif
 
 namespace velnor {
 
@@ -346,6 +352,15 @@ void CompositionRoot::buildWorkspaceViews() {
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);
     rail_ = std::make_unique<IconRailViewModel>(store);
+    // One trigger for the process: it follows the session, whichever workspace is shown.
+    if (!workspaceMenu_) {
+        navigationSource_ = std::make_unique<SessionNavigationSource>();
+        if (session_)
+            navigationSource_->setSession(session_);
+        workspaceMenu_ = std::make_unique<WorkspaceMenuTriggerViewModel>(
+            WorkspaceMenuTriggerViewModel::Dependencies{*navigationSource_, deps_.executor});
+    }
+    rail_->setMenuTrigger(workspaceMenu_.get());
     conversation_->composer()->setApprovalMode(toolApproval_.get());
     buildCanvas();
 }
@@ -407,6 +422,7 @@ void CompositionRoot::buildCanvas() {
         .openURL = [opener = platformServices_.urlOpener](
                        const std::string& url) { (void)opener->open(url); },
         .signOut = [this] { signOutExplicitly(); },
+        .pricingURL = VELNOR_PRICING_URL,
         // Development launches may open passports on another tab; production never does.
         .passportInitialTab = deps_.flavor != AuthBuildFlavor::production
                                   ? QString::fromStdString(development_launch::valueAfter(

@@ -69,6 +69,8 @@ class WorkspaceDateProvider;
 class WorkspaceEntryViewModel;
 class SidebarAccountRowViewModel;
 class SearchOverlayViewModel;
+class SessionNavigationSource;
+class WorkspaceMenuTriggerViewModel;
 class NewMessageCanvasViewModel;
 class WorkspaceRepository;
 class WorkspaceCanvasViewModel;
@@ -347,6 +349,10 @@ class CompositionRoot {
     ObservationToken invitationPhase_;
     ObservationToken invitationSession_;
     ObservationToken admissionSession_;
+    // The workspace menu follows the session once there is one. After the session store, so
+    // they go before it; the trigger before the source it reads.
+    std::unique_ptr<SessionNavigationSource> navigationSource_;
+    std::unique_ptr<WorkspaceMenuTriggerViewModel> workspaceMenu_;
 };
 
 }  // namespace velnor

@@ -35,6 +35,7 @@
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor {
 
@@ -150,6 +151,8 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
         session_->observe({AppSessionAspect::activeWorkspace, AppSessionAspect::state},
                           [this] { followMountedStore(); });
     buildInvitationAcceptance(config);
+    if (navigationSource_)
+        navigationSource_->setSession(session_);
     return *session_;
 }
 

@@ -75,7 +75,7 @@ TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
                      expectReadable({shownText(*canvas.updateCard(), "title")},
                                     "canvas-update-card" + suffix)),
              "canvas-update-card" + suffix);
-        save(capture(dark, "qml/sidebar/AccountMenuCard.qml",
+        save(capture(dark, "qml/workspace_menu/AccountMenuCard.qml",
                      {{"viewModel", QVariant::fromValue(canvas.accountMenu())}}, {252, 520}, {},
                      expectReadable({shownText(*canvas.accountMenu(), "name"), "Sign Out"},
                                     "canvas-account-menu" + suffix)),

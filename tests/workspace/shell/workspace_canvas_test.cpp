@@ -57,6 +57,7 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
             .reduceMotion = [] { return false; },
             .openURL = [this](const std::string& url) { opened.push_back(url); },
             .signOut = [this] { ++signOuts; },
+            .pricingURL = "https://pricing.test/plans",
         });
     }
 
@@ -308,7 +309,7 @@ TEST_F(CanvasTest, TheAccountMenuRowsActAfterClosingTheMenu) {
               std::optional<std::string>("Usage"));
 
     menu.activate("pricing");
-    EXPECT_EQ(opened, std::vector<std::string>{AccountMenuCardViewModel::kPricingURL});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://pricing.test/plans"});
     menu.activate("signOut");
     EXPECT_EQ(signOuts, 1);
     // Every live action closed the menu first.

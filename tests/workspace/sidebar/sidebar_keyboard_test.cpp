@@ -17,9 +17,9 @@
 
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
-#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor::testing_workspace {
 namespace {

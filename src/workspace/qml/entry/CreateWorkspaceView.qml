@@ -1,5 +1,6 @@
 import QtQuick
 import Velnor
+import "../workspace_menu"
 
 // The create screen: the workspace create form on the entry surface. The form starts empty each
 // time this screen comes up.
@@ -13,7 +14,6 @@ EntrySurface {
     WorkspaceCreateForm {
         width: parent.width
         form: view.viewModel.createForm
-        palette: view.viewModel
         appearance: view.appearance
     }
 }

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../workspace_menu"
 
-// The icon rail of the left column: the logo mark, the eight destinations, and the sidebar toggle
-// that shows itself when the pointer comes near it (or keyboard focus reaches it). While the
-// new-message canvas is in front, the column shows the new-message rail instead.
+// The icon rail of the left column: the workspace menu trigger, the eight destinations, and the
+// sidebar toggle that shows itself when the pointer comes near it (or keyboard focus reaches it).
+// While the new-message canvas is in front, the column shows the new-message rail instead, with
+// the same trigger at its top.
 Item {
     id: rail
 
@@ -27,27 +29,11 @@ Item {
                 y: 24
                 spacing: 12
 
-                // The product mark; the workspace menu trigger takes its place with the
-                // workspace-switching views.
-                Rectangle {
+                // The workspace menu trigger; the product mark alone where there is none.
+                Loader {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.horizontalCenterOffset: 2
-                    width: 35
-                    height: 35
-                    radius: 10
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: "#3a3a44" }
-                        GradientStop { position: 1; color: "#15151a" }
-                    }
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: qsTr("Velnor")
-                    Text {
-                        anchors.centerIn: parent
-                        text: "V"
-                        textFormat: Text.PlainText
-                        font: Theme.font("sectionTitle")
-                        color: Theme.monogramForeground
-                    }
+                    sourceComponent: rail.viewModel.menuTrigger ? menuTrigger : productMark
                 }
 
                 Column {
@@ -100,6 +86,34 @@ Item {
     }
 
     Component {
+        id: menuTrigger
+        WorkspaceMenuTrigger { viewModel: rail.viewModel.menuTrigger }
+    }
+
+    Component {
+        id: productMark
+
+        Rectangle {
+            width: 35
+            height: 35
+            radius: 10
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#3a3a44" }
+                GradientStop { position: 1; color: "#15151a" }
+            }
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTr("Velnor")
+            Text {
+                anchors.centerIn: parent
+                text: "V"
+                textFormat: Text.PlainText
+                font: Theme.font("sectionTitle")
+                color: Theme.monogramForeground
+            }
+        }
+    }
+
+    Component {
         id: newMessageRail
 
         Item {
@@ -107,6 +121,13 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 24
                 spacing: 12
+
+                Loader {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    active: rail.viewModel.menuTrigger !== null
+                    visible: active
+                    sourceComponent: menuTrigger
+                }
 
                 RailButton {
                     objectName: "new-message-back"

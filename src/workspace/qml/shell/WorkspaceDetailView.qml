@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../workspace_menu"
 
 // The detail column of the main canvas, on the floating panel: the new-message surface while it
-// is active, otherwise a 76-point header strip (the channel's name and the refresh button) over
-// the page the canvas chose. A page this build has no view for is named by a placeholder. The
+// is active, otherwise the 76-point workspace header over the page the canvas chose. A page this build has no view for is named by a placeholder. The
 // primary page carries an invisible focus target that takes keyboard focus when the window's
 // focus moves to the primary content.
 //
@@ -40,36 +40,14 @@ Item {
         id: workspacePage
 
         Item {
-            Item {
+            WorkspaceHeaderView {
                 id: header
 
                 objectName: "workspace-detail-header"
                 width: parent.width
                 height: column.canvas.headerHeight
-
-                Text {
-                    objectName: "workspace-detail-title"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 28
-                    anchors.right: refresh.left
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    elide: Text.ElideRight
-                    text: column.canvas.headerTitle
-                    textFormat: Text.PlainText
-                    font: Theme.roundedFont(17, "semibold")
-                    color: Theme.primaryText
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                WorkspaceRefreshButton {
-                    id: refresh
-
-                    anchors.right: parent.right
-                    anchors.rightMargin: 8 + 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    viewModel: column.canvas.refreshButton
-                }
+                viewModel: column.canvas.header
+                refreshButton: column.canvas.refreshButton
             }
 
             Loader {

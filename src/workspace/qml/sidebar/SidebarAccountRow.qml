@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../workspace_menu"
 
 // The foot of the sidebar: the signed-in account's avatar and name as one button that opens the
 // account menu, and the "Update" pill while an update is staged.

@@ -16,6 +16,7 @@
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor {
 
@@ -72,8 +73,13 @@ class IconRailViewModel : public QObject {
     Q_PROPERTY(int inboxUnreadCount READ inboxUnreadCount NOTIFY inboxChanged)
     // While the new-message canvas is in front the column shows the new-message rail.
     Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY newMessageChanged)
+    // The workspace menu trigger at the top of either rail; null: the product mark alone.
+    Q_PROPERTY(WorkspaceMenuTriggerViewModel* menuTrigger READ menuTrigger CONSTANT)
 
   public:
+    // The trigger outlives the rail; the composition root hands it in before QML reads it.
+    void setMenuTrigger(WorkspaceMenuTriggerViewModel* trigger) { menuTrigger_ = trigger; }
+    WorkspaceMenuTriggerViewModel* menuTrigger() const { return menuTrigger_; }
     explicit IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                QObject* parent = nullptr);
     ~IconRailViewModel() override;
@@ -105,6 +111,7 @@ class IconRailViewModel : public QObject {
     void inboxChanged();
 
   private:
+    WorkspaceMenuTriggerViewModel* menuTrigger_ = nullptr;
     // Both rails' buttons as the store has them now.
     void refreshButtons();
     std::vector<RailButtonRow> destinationButtons() const;

@@ -3,7 +3,7 @@
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
-#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 // The workspace tabs name one `signals`, which Qt's keyword macro would rewrite.
 #undef signals
@@ -88,11 +88,13 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       profileOverlay_(new AgentProfileOverlayViewModel(store_, this, statistics_)),
       passport_(
           new AgentPassportViewModel({store_, statistics_, d.passportInitialTab,
-                                      std::move(d.connectorMounted), std::move(d.reduceMotion)},
+                                      std::move(d.connectorMounted), d.reduceMotion},
                                      this)),
       updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
       accountMenu_(new AccountMenuCardViewModel(
-          {store_, d.updates, std::move(d.openURL), std::move(d.signOut)}, this)),
+          {store_, d.updates, std::move(d.openURL), std::move(d.signOut), d.pricingURL}, this)),
+      header_(new WorkspaceHeaderViewModel(
+          std::make_shared<WorkspaceHeaderStoreAdapter>(store_), d.reduceMotion, this)),
       connectors_(d.connectors),
       pluginsSkills_(d.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {

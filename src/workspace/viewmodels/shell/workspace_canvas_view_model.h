@@ -15,6 +15,9 @@
 #define VELNOR_CORE_HEADER "workspace/support/secondary_panel_view_model.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#define VELNOR_CORE_HEADER "workspace/support/workspace_header_store_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -29,7 +32,9 @@
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
-#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_header_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor {
 
@@ -75,6 +80,7 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_PROPERTY(AgentPassportViewModel* passport READ passport CONSTANT)
     Q_PROPERTY(UpdateReadyCardViewModel* updateCard READ updateCard CONSTANT)
     Q_PROPERTY(AccountMenuCardViewModel* accountMenu READ accountMenu CONSTANT)
+    Q_PROPERTY(WorkspaceHeaderViewModel* header READ header CONSTANT)
     // The pages of the secondary panel; null in a canvas built without them.
     Q_PROPERTY(ConnectorsSectionViewModel* connectors READ connectors CONSTANT)
     Q_PROPERTY(PluginsSkillsPageViewModel* pluginsSkills READ pluginsSkills CONSTANT)
@@ -96,6 +102,8 @@ class WorkspaceCanvasViewModel : public QObject {
         std::function<void(const std::string&)> openURL;
         // Asks the application to sign out.
         std::function<void()> signOut;
+        // The pricing page the account menu opens; empty: the row is unavailable.
+        std::string pricingURL;
         // The tab an agent passport opens on, where the launch asked for one.
         QString passportInitialTab;
         // Whether the mounted workspace has a connector for agent tool calls.
@@ -127,6 +135,7 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentPassportViewModel* passport() const { return passport_; }
     UpdateReadyCardViewModel* updateCard() const { return updateCard_; }
     AccountMenuCardViewModel* accountMenu() const { return accountMenu_; }
+    WorkspaceHeaderViewModel* header() const { return header_; }
     ConnectorsSectionViewModel* connectors() const { return connectors_; }
     PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
     SecondaryPanelViewModel& panel() { return panel_; }
@@ -169,6 +178,7 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentPassportViewModel* passport_;
     UpdateReadyCardViewModel* updateCard_;
     AccountMenuCardViewModel* accountMenu_;
+    WorkspaceHeaderViewModel* header_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -5,7 +5,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/stores/workspace/workspace_account_identity.h"
 #include "workspace/viewmodels/common/qt_text.h"
-#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor {
 

@@ -22,7 +22,7 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_people_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
-#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor {
 

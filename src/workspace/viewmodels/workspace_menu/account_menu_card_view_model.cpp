@@ -1,6 +1,9 @@
-#include "workspace/viewmodels/sidebar/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
+
+#include <QUrl>
 
 #include "core/models/credit_account.h"
+#include "core/services/release/feature_state.h"
 #include "core/stores/workspace/workspace_account_identity.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
@@ -31,7 +34,8 @@ AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QO
       store_(std::move(dependencies.store)),
       updates_(dependencies.updates),
       openURL_(std::move(dependencies.openURL)),
-      signOut_(std::move(dependencies.signOut)) {
+      signOut_(std::move(dependencies.signOut)),
+      pricingURL_(usablePricingURL(dependencies.pricingURL)) {
     for (const auto kind : {K::identity, K::settings, K::usage, K::members})
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] {
             refreshRows();  // the credits row's value
@@ -67,11 +71,24 @@ QString AccountMenuCardViewModel::accessibleName(const QString& title, const QSt
     return unavailable.isEmpty() ? title : title + QStringLiteral(", unavailable. ") + unavailable;
 }
 
+std::optional<std::string> AccountMenuCardViewModel::usablePricingURL(const std::string& url) {
+    const QUrl parsed(toQString(url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty() ||
+        !parsed.userInfo().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 void AccountMenuCardViewModel::refreshRows() {
+    // A build without a pricing page shows the row as not launched.
+    const QString pricingUnavailable =
+        pricingURL_ ? QString()
+                    : toQString(std::string(headline(AvailabilityReason::notLaunched)) + ". " +
+                                std::string(nextStep(AvailabilityReason::notLaunched)));
     const RowSpec rows[] = {
         {"profile", "Profile", "person", false, {}},
         {"settings", "Account Settings", "gearshape", false, {}},
-        {"pricing", "Pricing", "dollarsign.circle", true, {}},
+        {"pricing", "Pricing", "dollarsign.circle", true, pricingUnavailable},
         {"documentation", "Documentation", "book", true, kLinkNotLive},
         {"community", "Community Forum", "person.2", true, kLinkNotLive},
         {"feedback", "Feedback", "questionmark.circle", false,
@@ -149,9 +166,11 @@ void AccountMenuCardViewModel::activate(const QString& id) {
         emit dismissRequested();
         openSettings("Usage");
     } else if (id == QLatin1String("pricing")) {
+        if (!pricingURL_)
+            return;
         emit dismissRequested();
         if (openURL_)
-            openURL_(kPricingURL);
+            openURL_(*pricingURL_);
     } else if (id == QLatin1String("signOut")) {
         emit dismissRequested();
         if (signOut_)

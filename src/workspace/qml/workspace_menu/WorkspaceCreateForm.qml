@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../entry"
 
 // Names a new workspace and asks for it to be created: the heading, the name field, the failure
 // of the last request with its recovery, "Create workspace" and "Cancel".
 //
-//   WorkspaceCreateForm { form: entry.createForm; palette: entry; appearance: entry.appearance }
+// The name field is white in both appearances, so what is typed on it is fixed dark ink.
+//
+//   WorkspaceCreateForm { form: entry.createForm; appearance: entry.appearance }
 Column {
     id: view
 
     required property WorkspaceCreateFormViewModel form
-    // The fixed colours of the white field.
-    required property WorkspaceEntryViewModel palette
     required property EntryAppearance appearance
 
     objectName: "create-workspace"
@@ -58,8 +59,8 @@ Column {
         text: view.form.name
         onTextEdited: view.form.name = text
         placeholderText: view.form.namePlaceholder
-        placeholderTextColor: view.palette.onWhiteSecondaryText
-        color: view.palette.onWhiteText
+        placeholderTextColor: Theme.lightCardSecondaryInk
+        color: Theme.lightCardInk
         font.family: Theme.roundedFamily
         font.pixelSize: 14
         Accessible.name: view.form.nameAccessibleName
@@ -67,10 +68,10 @@ Column {
         Keys.onEscapePressed: view.form.cancel()
         background: Rectangle {
             radius: 10
-            color: view.palette.whiteFill
+            color: Theme.lightCardFill
             border.width: nameField.activeFocus ? 2 : 1
             border.color: nameField.activeFocus ? view.appearance.focusRing
-                                                : view.palette.onWhiteStroke
+                                                : Theme.current.hairline(0.08)
         }
     }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/services/release/update_servicing.h"
@@ -86,13 +87,14 @@ class AccountMenuCardViewModel : public QObject {
     Q_PROPERTY(QAbstractItemModel* fixedPreferences READ fixedPreferences CONSTANT)
 
   public:
-    inline static const std::string kPricingURL = "https://velnor.app/pricing";
-
     struct Dependencies {
         std::shared_ptr<WorkspacePeopleStore> store;
         UpdateServicing& updates;
         std::function<void(const std::string&)> openURL;
         std::function<void()> signOut;
+        // The pricing page, a build setting; anything but an https address leaves the row
+        // unavailable.
+        std::string pricingURL;
     };
 
     explicit AccountMenuCardViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -111,6 +113,9 @@ class AccountMenuCardViewModel : public QObject {
     // A row chosen by its id ("profile", "settings", "pricing", "credits", "signOut", "update");
     // rows that are not live, and unknown ids, do nothing.
     Q_INVOKABLE void activate(const QString& id);
+
+    // `url` when it is an absolute https address with a host, nothing otherwise.
+    static std::optional<std::string> usablePricingURL(const std::string& url);
 
     // A chip's or row's accessible name: the title, and why it cannot be used when it cannot.
     static QString accessibleName(const QString& title, const QString& unavailable);
@@ -133,6 +138,7 @@ class AccountMenuCardViewModel : public QObject {
     UpdateServicing& updates_;
     std::function<void(const std::string&)> openURL_;
     std::function<void()> signOut_;
+    std::optional<std::string> pricingURL_;  // a usable https address, or nothing
     KeyedRowsModel<AccountMenuRow> rows_{kAccountMenuRowRoles, this};
     KeyedRowsModel<FixedPreferenceChip> preferences_{kFixedPreferenceRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -1,0 +1,68 @@
+#pragma once
+
+// The workspace monogram: the tile at the top of the icon rail that stands for the workspace
+// menu. Two pure decisions: how the tile draws (tint, border, focus ring) from the interaction
+// state of its control and the desktop's accessibility settings, and the accessible wording of
+// the workspace menu (label, value, hint), which the mark and the menu trigger both announce.
+// The letter on the tile never depends on the workspace; the name reaches only the label.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velnor {
+
+// The interaction state of the control that hosts the mark, as a bit set.
+struct WorkspaceMonogramInteraction {
+    enum Bit : std::uint8_t { hovered = 1, pressed = 2, focused = 4, menuOpen = 8 };
+    std::uint8_t rawValue = 0;
+
+    bool contains(Bit bit) const { return (rawValue & bit) != 0; }
+    WorkspaceMonogramInteraction with(Bit bit, bool on = true) const {
+        return {static_cast<std::uint8_t>(on ? rawValue | bit : rawValue & ~bit)};
+    }
+    bool operator==(const WorkspaceMonogramInteraction&) const = default;
+};
+
+// Whether the workspace menu can be used; a disabled one says why.
+struct WorkspaceMonogramAvailability {
+    std::optional<std::string> disabledReason;  // nothing: enabled
+
+    static WorkspaceMonogramAvailability enabled() { return {}; }
+    static WorkspaceMonogramAvailability disabled(std::string reason) {
+        return {std::move(reason)};
+    }
+    bool isEnabled() const { return !disabledReason.has_value(); }
+    bool operator==(const WorkspaceMonogramAvailability&) const = default;
+};
+
+struct WorkspaceMonogramAccessibilityCopy {
+    std::string label;
+    std::string value;
+    std::string hint;
+
+    // "Workspace menu, <trimmed name>" or "Workspace menu"; "Expanded" only while open and
+    // enabled; the hint says what a press does, or why it does nothing.
+    static WorkspaceMonogramAccessibilityCopy resolve(
+        const std::optional<std::string>& currentWorkspaceName, bool isMenuOpen,
+        const WorkspaceMonogramAvailability& availability);
+    bool operator==(const WorkspaceMonogramAccessibilityCopy&) const = default;
+};
+
+struct WorkspaceMonogramStyle {
+    enum class State { rest, active, disabled };
+    enum class Border { none, accent, strong };
+    State state = State::rest;
+    Border border = Border::none;
+    bool showsFocusRing = false;
+
+    // Hover, press or an open menu engage the mark; keyboard focus alone only draws the ring.
+    // Increased contrast, or differentiating without colour while engaged, turns the accent
+    // border into a strong (primary-colour) one. A disabled mark draws plainly, whatever else.
+    static WorkspaceMonogramStyle resolve(WorkspaceMonogramInteraction interaction,
+                                          const WorkspaceMonogramAvailability& availability,
+                                          bool increasedContrast, bool differentiateWithoutColor);
+    bool operator==(const WorkspaceMonogramStyle&) const = default;
+};
+
+}  // namespace velnor

@@ -1,0 +1,298 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The workspace menu's content, 252 points wide: "Workspaces", the notices that apply (a refused
+// switch, a failed action, offline), the workspaces (the current one first, marked, the others
+// buttons that switch while switching is offered), the only-workspace or read-only notice, and
+// "Create workspace", which turns the menu into the create form. Escape goes back from the form
+// to the list, and from the list out of the menu.
+//
+//   SecureWorkspaceSwitcherPopover { viewModel: trigger.switcher }
+FocusScope {
+    id: popover
+
+    required property WorkspaceSwitcherViewModel viewModel
+
+    objectName: "secure-workspace-switcher"
+    implicitWidth: 252
+    implicitHeight: body.implicitHeight
+    width: 252
+    Accessible.role: Accessible.Pane
+    Accessible.name: viewModel.title
+    Keys.onEscapePressed: viewModel.handleExit()
+
+    Binding {
+        target: popover.viewModel.formAppearance
+        property: "dark"
+        value: Theme.dark
+    }
+    Connections {
+        target: popover.viewModel
+        function onFocusCreateButtonRequested() {
+            Qt.callLater(function() {
+                if (createLoader.item)
+                    createLoader.item.forceActiveFocus(Qt.OtherFocusReason)
+            })
+        }
+    }
+
+    component Notice: Row {
+        id: notice
+
+        required property var model
+        objectName: model.identifier
+        width: 252 - 44
+        spacing: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: model.announcement
+
+        Icon {
+            name: notice.model.symbol
+            size: 14
+            color: Theme.secondaryText
+            Accessible.ignored: true
+        }
+        Column {
+            width: notice.width - 14 - notice.spacing
+            spacing: 4
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: notice.model.title
+                textFormat: Text.PlainText
+                font: Theme.font("bodyMedium")
+                color: Theme.primaryText
+                Accessible.ignored: true
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: notice.model.message
+                textFormat: Text.PlainText
+                font: Theme.font("caption")
+                color: Theme.secondaryText
+                Accessible.ignored: true
+            }
+            Text {
+                width: parent.width
+                visible: text.length > 0
+                wrapMode: Text.WrapAnywhere
+                text: notice.model.reference
+                textFormat: Text.PlainText
+                font.family: "monospace"
+                font.pixelSize: 11
+                color: Theme.secondaryText
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Column {
+        id: body
+
+        x: 22
+        y: 22
+        width: 252 - 44
+        spacing: 16
+        bottomPadding: 22
+
+        Text {
+            objectName: "secure-workspace-title"
+            visible: popover.viewModel.surface === WorkspaceSwitcherViewModel.Directory
+            text: popover.viewModel.title
+            textFormat: Text.PlainText
+            font: Theme.font("sectionTitle")
+            color: Theme.primaryText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        Repeater {
+            model: popover.viewModel.notices
+            delegate: Notice {}
+        }
+
+        // The workspaces: at most 252 points, then it scrolls.
+        ScrollView {
+            id: list
+
+            objectName: "secure-workspace-directory"
+            visible: popover.viewModel.showsDirectory
+            width: parent.width
+            height: Math.min(252, rows.implicitHeight)
+            contentWidth: width
+            ScrollBar.vertical.policy: rows.implicitHeight > 252 ? ScrollBar.AlwaysOn
+                                                                 : ScrollBar.AsNeeded
+            Accessible.role: Accessible.List
+
+            Column {
+                id: rows
+
+                width: list.width
+
+                Repeater {
+                    model: popover.viewModel.rows
+                    delegate: Column {
+                        id: entry
+
+                        required property var model
+                        required property int index
+                        width: rows.width
+
+                        ButtonBase {
+                            id: rowButton
+
+                            objectName: "secure-workspace-row-" + entry.model.workspaceID
+                            width: entry.width
+                            height: Math.max(44, label.implicitHeight + 12)
+                            cornerRadius: 0
+                            // Only a switchable row is a button; the others are read-only.
+                            enabled: entry.model.switchable
+                            disabledOpacity: 1
+                            focusPolicy: entry.model.switchable ? Qt.StrongFocus : Qt.NoFocus
+                            accessibleName: entry.model.accessibleName
+                            Accessible.role: entry.model.switchable ? Accessible.Button
+                                                                    : Accessible.ListItem
+                            Accessible.description: entry.model.switchable
+                                                    ? entry.model.hint : entry.model.accessibleValue
+                            Accessible.selected: entry.model.current
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: entry.model.name
+                            onClicked: popover.viewModel.performSwitch(entry.index)
+
+                            background: Rectangle {
+                                color: entry.model.current ? Theme.tiffanyBlueFill
+                                       : rowButton.hovered ? Theme.current.wash(0.035)
+                                                           : "transparent"
+                                border.width: entry.model.current && Theme.increasedContrast
+                                              ? 1 : 0
+                                border.color: Theme.primaryText
+                            }
+                            contentItem: Row {
+                                leftPadding: 8
+                                rightPadding: 8
+                                spacing: 8
+                                Text {
+                                    id: label
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: rowButton.width - 16 - (check.visible ? 22 : 0)
+                                    maximumLineCount: 2
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    text: entry.model.name
+                                    textFormat: Text.PlainText
+                                    font: Theme.font("body")
+                                    color: entry.model.current ? Theme.tiffanyBlueForeground
+                                                               : Theme.primaryText
+                                }
+                                Icon {
+                                    id: check
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: entry.model.current
+                                    name: "checkmark"
+                                    size: 14
+                                    color: Theme.tiffanyBlueForeground
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
+                        Rectangle {
+                            width: entry.width
+                            height: 1
+                            color: Theme.current.hairline(0.07)
+                            Accessible.ignored: true
+                        }
+                    }
+                }
+            }
+        }
+
+        Repeater {
+            model: popover.viewModel.trailingNotices
+            delegate: Notice {}
+        }
+
+        Loader {
+            id: createLoader
+
+            active: popover.viewModel.showsCreateButton
+            visible: active
+            width: parent.width
+            sourceComponent: ButtonBase {
+                objectName: "secure-workspace-create"
+                width: createLoader.width
+                height: 44
+                text: popover.viewModel.createTitle
+                enabled: popover.viewModel.createEnabled
+                // White in both appearances: the title is fixed dark ink.
+                contentColor: Theme.lightCardInk
+                fillColor: Theme.lightCardFill
+                Accessible.description: popover.viewModel.createAccessibleValue.length > 0
+                                        ? popover.viewModel.createAccessibleValue
+                                        : popover.viewModel.createHint
+                onClicked: popover.viewModel.openCreate()
+                background: Item {
+                    SoftShadow {
+                        anchors.fill: capsule
+                        radius: height / 2
+                        blur: 10
+                        offsetY: 3
+                        color: Theme.current.shadowInk(Theme.dark ? 0.32 : 0.08)
+                    }
+                    Rectangle {
+                        id: capsule
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Theme.lightCardFill
+                    }
+                }
+                contentItem: Row {
+                    spacing: 6
+                    Item { width: Math.max(0, (createLoader.width - plus.width - title.implicitWidth - 6) / 2 - 1); height: 1 }
+                    Icon {
+                        id: plus
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "plus"
+                        size: 14
+                        color: Theme.lightCardInk
+                    }
+                    Text {
+                        id: title
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: popover.viewModel.createTitle
+                        textFormat: Text.PlainText
+                        font: Theme.font("bodyMedium")
+                        color: Theme.lightCardInk
+                    }
+                }
+            }
+        }
+
+        Loader {
+            objectName: "secure-workspace-create-surface"
+            active: popover.viewModel.showsCreateForm
+            visible: active
+            width: parent.width
+            sourceComponent: WorkspaceCreateForm {
+                width: 252 - 44
+                form: popover.viewModel.createForm
+                appearance: popover.viewModel.formAppearance
+            }
+        }
+
+        // Read by assistive technology when a refused switch is announced.
+        Text {
+            objectName: "secure-workspace-announcement"
+            width: 0
+            height: 0
+            visible: false
+            text: popover.viewModel.announcement
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The theme switch of the account menu: three segments (System, Light, Dark) on a quiet capsule,
+// 82 by 24 points; the selected one raised. A segment sets the application's appearance at once;
+// the selection follows the preference wherever it changes.
+//
+//   ThemeSegmentedControl { viewModel: card.viewModel }
+Rectangle {
+    id: control
+
+    // Words the segments say: the tooltip ("Theme, Dark, selected") and name ("Theme, Dark").
+    required property AccountMenuCardViewModel viewModel
+
+    objectName: "theme-control"
+    width: 82
+    height: 24
+    radius: 12
+    color: Theme.current.wash(0.05)
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Theme")
+
+    Row {
+        x: 2
+        y: 2
+        Repeater {
+            model: Theme.appearance ? Theme.appearance.modes : null
+            delegate: AbstractButton {
+                id: segment
+                required property var model
+                readonly property bool selected: Theme.appearance.mode === model.value
+                objectName: "theme-" + model.value
+                width: 26
+                height: 20
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                Accessible.role: Accessible.Button
+                Accessible.name: control.viewModel.themeSegmentName(model.label)
+                Accessible.checked: selected
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: control.viewModel.themeSegmentToolTip(model.label, selected)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: Theme.appearance.mode = model.value
+                background: Rectangle {
+                    radius: 10
+                    visible: segment.selected || segment.visualFocus
+                    color: segment.selected ? Theme.raisedControlFill : "transparent"
+                    border.width: 1
+                    border.color: segment.visualFocus ? Theme.focusRing
+                                                      : Theme.current.hairline(0.07)
+                }
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        name: segment.model.symbol
+                        size: 11
+                        color: segment.selected ? Theme.primaryText : Theme.secondaryText
+                    }
+                }
+            }
+        }
+    }
+}

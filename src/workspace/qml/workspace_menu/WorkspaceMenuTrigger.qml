@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The button at the top of the icon rail: the workspace monogram as its face, and the workspace
+// menu in a popup beside it. It draws its own focus ring (the monogram's), follows hover and
+// press, and takes keyboard focus back one turn after the menu closes, unless something newer
+// happened first. Disabled while no authorized workspace is mounted.
+//
+//   WorkspaceMenuTrigger { viewModel: rail.viewModel.menuTrigger }
+AbstractButton {
+    id: trigger
+
+    required property WorkspaceMenuTriggerViewModel viewModel
+
+    objectName: "workspace-menu-trigger"
+    implicitWidth: 44
+    implicitHeight: 44
+    enabled: viewModel.enabled
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    padding: 0
+    Accessible.role: Accessible.Button
+    Accessible.name: viewModel.accessibleName
+    // Qt 6.4 has no accessible value or hint: both go to the description.
+    Accessible.description: viewModel.accessibleValue + ". " + viewModel.accessibleHint
+    ToolTip.visible: hovered && !viewModel.menuPresented
+    ToolTip.delay: 600
+    ToolTip.text: viewModel.accessibleHint
+
+    onClicked: viewModel.toggle()
+    onHoveredChanged: viewModel.hovering = hovered
+    onPressedChanged: viewModel.pressed = pressed
+    onActiveFocusChanged: viewModel.triggerFocused = activeFocus
+    Keys.onReturnPressed: viewModel.toggle()
+    Keys.onEnterPressed: viewModel.toggle()
+    Keys.onEscapePressed: function(event) { event.accepted = viewModel.escape() }
+
+    Binding {
+        target: trigger.viewModel
+        property: "increasedContrast"
+        value: Theme.increasedContrast
+    }
+    Connections {
+        target: trigger.viewModel
+        function onFocusTriggerRequested() { trigger.forceActiveFocus(Qt.OtherFocusReason) }
+    }
+
+    background: Item {}
+    contentItem: WorkspaceMonogramMark { viewModel: trigger.viewModel }
+
+    Popup {
+        id: menu
+
+        objectName: "workspace-menu"
+        // Beside the trigger, its edge along the rail.
+        x: trigger.width + 6
+        y: 0
+        padding: 0
+        // Only in a window: a popup cannot open anywhere else.
+        visible: trigger.viewModel.menuPresented && trigger.Window.window !== null
+        focus: true
+        closePolicy: Popup.CloseOnPressOutsideParent
+        onClosed: if (trigger.viewModel.menuPresented) trigger.viewModel.dismiss(false)
+        background: Rectangle {
+            radius: 14
+            color: Theme.detailPanelFill
+            border.width: 1
+            border.color: Theme.detailPanelStroke
+        }
+        contentItem: Loader {
+            active: menu.visible
+            focus: true
+            sourceComponent: SecureWorkspaceSwitcherPopover {
+                focus: true
+                viewModel: trigger.viewModel.switcher
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Where the workspace menu reads the navigation context of the mounted workspace, and hears that
+// it may have changed (another workspace mounted, online or offline, an action starting, ending
+// or failing). The application's source follows the session store; tests script their own.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/platform/concurrency/observable.h"
+#include "workspace/support/workspace_tenant_navigation_context.h"
+
+namespace velnor {
+
+class WorkspaceNavigationSource {
+  public:
+    virtual ~WorkspaceNavigationSource() = default;
+    // None while no authorized workspace is mounted.
+    virtual std::optional<WorkspaceTenantNavigationContext> navigationContext() const = 0;
+    [[nodiscard]] virtual ObservationToken observe(
+        std::function<void(AppSessionAspect)> callback) = 0;
+};
+
+// The session store's context, once there is a session; before that, none. The session may be
+// handed in later than the views that read it are made.
+class SessionNavigationSource final : public WorkspaceNavigationSource {
+  public:
+    void setSession(std::shared_ptr<AppSessionStore> session) {
+        session_ = std::move(session);
+        token_ = session_ ? session_->observe({AppSessionAspect::navigation},
+                                              [this] {
+                                                  changes_.notify(AppSessionAspect::navigation);
+                                              })
+                          : ObservationToken();
+        changes_.notify(AppSessionAspect::navigation);
+    }
+    std::optional<WorkspaceTenantNavigationContext> navigationContext() const override {
+        return WorkspaceTenantNavigationContext::make(session_);
+    }
+    ObservationToken observe(std::function<void(AppSessionAspect)> callback) override {
+        return changes_.observe(std::move(callback));
+    }
+
+  private:
+    std::shared_ptr<AppSessionStore> session_;
+    Observable<AppSessionAspect> changes_;
+    ObservationToken token_;
+};
+
+}  // namespace velnor
