@@ -11,6 +11,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/launch_mode.h"
+#include "workspace/viewmodels/shell/icon_rail_view_model.h"
 
 namespace velnor {
 namespace {
@@ -131,6 +132,20 @@ TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
         EXPECT_EQ(state.selectedTab == kAllWorkspaceTabs[3], honoured) << enumName(flavor);
         EXPECT_EQ(state.isSearchPresented, honoured) << enumName(flavor);
         EXPECT_EQ(root.fixtureTenant().has_value(), honoured) << enumName(flavor);
+
+        // The fixture workspace's menu lists it alone and offers neither a switch nor a create;
+        // production, with no mounted workspace, has no menu to open.
+        auto* rail = root.rootViewProperties().value("rail").value<IconRailViewModel*>();
+        ASSERT_NE(rail, nullptr);
+        auto& menu = *rail->menuTrigger();
+        EXPECT_EQ(menu.enabled(), honoured) << enumName(flavor);
+        if (!honoured)
+            continue;
+        EXPECT_EQ(menu.accessibleName(), "Workspace menu, Capability QA");
+        menu.toggle();
+        ASSERT_EQ(menu.switcher()->rowList().rowCount(), 1);
+        EXPECT_FALSE(menu.switcher()->showsCreateButton());
+        EXPECT_EQ(menu.switcher()->trailingNoticeList().at(0).identifier, "secure-workspace-only");
     }
 }
 

@@ -333,6 +333,10 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
 
     // The session mount follows the admission and the signed-in identity from here on.
     tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
+    // Without the session mount the window shows the fixture workspace; its menu lists that one
+    // workspace, read-only. Production never shows a workspace it did not mount.
+    if (!tenancyGateActive_ && deps_.flavor != AuthBuildFlavor::production && navigationSource_)
+        navigationSource_->setFixture(development_launch::fixtureNavigationContext(fixtureTenant_));
     admissionSession_ = observeStore(*admission_, [this](ClientVersionAdmissionAspect aspect) {
         if (aspect == ClientVersionAdmissionAspect::state)
             followAdmissionAndIdentity();

@@ -70,6 +70,17 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
     return tenant;
 }
 
+WorkspaceTenantNavigationContext fixtureNavigationContext(const std::optional<FixtureTenant>& tenant) {
+    FixtureTenant fixture;
+    fixture.fence.workspaceID = *TenantID<WorkspaceScope>::parse(kFixtureWorkspaceID);
+    fixture.fence.mountGeneration = kFixtureMountGeneration;
+    const FixtureTenant& shown = tenant ? *tenant : fixture;
+    WorkspaceTenantNavigationContext context;
+    context.tenant = shown.fence;
+    context.currentWorkspace = {shown.fence.workspaceID, shown.workspaceName, 1};
+    return context;
+}
+
 AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::string>& arguments) {
     AppliedHooks hooks;
     // The capability pages open first, on the fixture tenant, so the hooks below still apply.

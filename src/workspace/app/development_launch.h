@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/services/runtime/agent_conversation.h"
+#include "workspace/support/workspace_tenant_navigation_context.h"
 
 namespace velnor {
 
@@ -38,6 +39,11 @@ struct FixtureTenant {
 // its presentation is mounted on the store. Otherwise the store is untouched.
 std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
                                                 const std::vector<std::string>& arguments);
+
+// The workspace menu's context on a launch without a session (the fixture workspace): that
+// workspace alone, read-only, with neither a switch nor a create action; the capability pages'
+// fixture tenant when there is one.
+WorkspaceTenantNavigationContext fixtureNavigationContext(const std::optional<FixtureTenant>& tenant);
 
 // What the argument hooks did, for the log of a QA launch.
 struct AppliedHooks {

@@ -22,10 +22,15 @@ class WorkspaceNavigationSource {
         std::function<void(AppSessionAspect)> callback) = 0;
 };
 
-// The session store's context, once there is a session; before that, none. The session may be
-// handed in later than the views that read it are made.
+// The session store's context, once there is a session; before that, the fixture's (a launch on
+// the fixture workspace) or none. The session may be handed in later than the views that read it
+// are made.
 class SessionNavigationSource final : public WorkspaceNavigationSource {
   public:
+    void setFixture(std::optional<WorkspaceTenantNavigationContext> fixture) {
+        fixture_ = std::move(fixture);
+        changes_.notify(AppSessionAspect::navigation);
+    }
     void setSession(std::shared_ptr<AppSessionStore> session) {
         session_ = std::move(session);
         token_ = session_ ? session_->observe({AppSessionAspect::navigation},
@@ -36,7 +41,7 @@ class SessionNavigationSource final : public WorkspaceNavigationSource {
         changes_.notify(AppSessionAspect::navigation);
     }
     std::optional<WorkspaceTenantNavigationContext> navigationContext() const override {
-        return WorkspaceTenantNavigationContext::make(session_);
+        return session_ ? WorkspaceTenantNavigationContext::make(session_) : fixture_;
     }
     ObservationToken observe(std::function<void(AppSessionAspect)> callback) override {
         return changes_.observe(std::move(callback));
@@ -44,6 +49,7 @@ class SessionNavigationSource final : public WorkspaceNavigationSource {
 
   private:
     std::shared_ptr<AppSessionStore> session_;
+    std::optional<WorkspaceTenantNavigationContext> fixture_;
     Observable<AppSessionAspect> changes_;
     ObservationToken token_;
 };
