@@ -355,7 +355,7 @@ void CompositionRoot::buildWorkspaceViews() {
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);
-    rail_ = std::make_unique<IconRailViewModel>(store);
+    rail_ = std::make_unique<IconRailViewModel>(store, WorkspaceOnboardingStore::over(store));
     // One trigger for the process: it follows the session, whichever workspace is shown.
     if (!workspaceMenu_) {
         navigationSource_ = std::make_unique<SessionNavigationSource>();

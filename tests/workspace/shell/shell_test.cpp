@@ -142,7 +142,7 @@ TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {
 }
 
 TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
-    IconRailViewModel rail(store);
+    IconRailViewModel rail(store, WorkspaceOnboardingStore::over(store));
     QAbstractItemModelTester destinationsTester(
         rail.destinations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester buttonsTester(rail.newMessageButtons(),
@@ -174,6 +174,11 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     EXPECT_EQ(rail.toggleLabel(), "Collapse sidebar");
     rail.toggleSidebar();
     EXPECT_EQ(rail.toggleValue(), "Sidebar collapsed");
+    // Templates opens the template gallery again.
+    EXPECT_TRUE(rail.destinationRows().at(7).enabled);
+    rail.activate(7);
+    EXPECT_TRUE(store->state().isOnboardingPresented);
+    store->completeOnboarding();
 
     store->showNewMessage();
     EXPECT_TRUE(rail.newMessageActive());

@@ -27,8 +27,9 @@ constexpr std::array kButtons{
 }  // namespace
 
 IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                                     std::shared_ptr<WorkspaceOnboardingStore> gallery,
                                      QObject* parent)
-    : QObject(parent), store_(std::move(store)) {
+    : QObject(parent), store_(std::move(store)), gallery_(std::move(gallery)) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
         refreshButtons();
@@ -80,14 +81,14 @@ bool IconRailViewModel::isEnabled(RailDestination destination) const {
         case RailDestination::files:
         case RailDestination::calendar:
             return true;
+        case RailDestination::templates:
+            return gallery_ != nullptr;
         case RailDestination::connectors:
         case RailDestination::plugins:
             // Their pages belong to a mounted workspace.
             return store_->tenantPresentation().has_value();
         case RailDestination::agents:
-        case RailDestination::templates:
-            // Their pages come with the navigation and directory views; until then, nothing to
-            // open.
+            // Its page comes with the directory views; until then, nothing to open.
             return false;
     }
     return false;
@@ -165,6 +166,9 @@ void IconRailViewModel::activate(int index) {
             break;
         case RailDestination::plugins:
             store_->openExtensionsFromRail(ExtensionsTab::skills);
+            break;
+        case RailDestination::templates:
+            gallery_->presentTemplateGallery();
             break;
         default:
             break;

@@ -13,6 +13,8 @@
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_onboarding_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
@@ -80,7 +82,9 @@ class IconRailViewModel : public QObject {
     // The trigger outlives the rail; the composition root hands it in before QML reads it.
     void setMenuTrigger(WorkspaceMenuTriggerViewModel* trigger) { menuTrigger_ = trigger; }
     WorkspaceMenuTriggerViewModel* menuTrigger() const { return menuTrigger_; }
+    // Without the gallery's concern, the templates button has nothing to open.
     explicit IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
+                               std::shared_ptr<WorkspaceOnboardingStore> gallery = nullptr,
                                QObject* parent = nullptr);
     ~IconRailViewModel() override;
 
@@ -117,6 +121,7 @@ class IconRailViewModel : public QObject {
     std::vector<RailButtonRow> destinationButtons() const;
 
     std::shared_ptr<WorkspacePresentationStore> store_;
+    std::shared_ptr<WorkspaceOnboardingStore> gallery_;
     KeyedRowsModel<RailButtonRow> destinations_{kRailButtonRoles, this};
     KeyedRowsModel<RailButtonRow> newMessageButtons_{kRailButtonRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;

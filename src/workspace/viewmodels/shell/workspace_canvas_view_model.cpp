@@ -95,6 +95,7 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
           {store_, d.updates, std::move(d.openURL), std::move(d.signOut), d.pricingURL}, this)),
       header_(new WorkspaceHeaderViewModel(
           std::make_shared<WorkspaceHeaderStoreAdapter>(store_), d.reduceMotion, this)),
+      onboarding_(new OnboardingViewModel({WorkspaceOnboardingStore::over(store_), {}}, this)),
       connectors_(d.connectors),
       pluginsSkills_(d.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {

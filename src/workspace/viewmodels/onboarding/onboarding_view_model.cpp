@@ -1,0 +1,371 @@
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
+
+#define VELNOR_CORE_HEADER "core/services/templates/onboarding_row_presentation.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/templates/onboarding_template_catalog.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/foundation/enum_names.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "workspace/viewmodels/common/qt_text.h"
+
+namespace velnor {
+
+namespace {
+
+using Row = OnboardingChatRow;
+
+QColor toQColor(const OnboardingColor& c) {
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.opacity));
+}
+
+QColor toQColor(const Color& c) {
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.opacity));
+}
+
+QString optionalText(const std::optional<std::string>& text) {
+    return text ? toQString(*text) : QString();
+}
+
+void appendTree(const OnboardingChannel& node, int depth, const OnboardingChannel* shown,
+                std::vector<OnboardingTreeRow>& out) {
+    out.push_back({
+        .id = toQString(node.id),
+        .name = toQString(node.name),
+        .kind = toQString(enumName(node.kind)),
+        .depth = depth,
+        .hasChildren = !node.children.empty(),
+        .selected = shown && shown->id == node.id,
+        .pickable = isPickableOnboardingNode(node),
+    });
+    for (const auto& child : node.children)
+        appendTree(child, depth + 1, shown, out);
+}
+
+void splitPairs(const std::vector<OnboardingSourceCardMeta>& pairs, QStringList& labels,
+                QStringList& values, bool capitals = false) {
+    for (const auto& pair : pairs) {
+        labels << toQString(capitals ? onboardingMetaLabel(pair.label) : pair.label);
+        values << toQString(pair.value);
+    }
+}
+
+OnboardingChatRowItem chatRowItem(const Row& row) {
+    const auto shown = presentOnboardingRow(row);
+    OnboardingChatRowItem item{
+        .id = toQString(row.id),
+        .kind = toQString(enumName(shown.kind)),
+        .hasAuthor = shown.hasAuthor,
+        .authorIsAgent = shown.authorIsAgent,
+        .authorName = toQString(shown.authorName),
+        .authorDetail = optionalText(shown.authorDetail),
+        .avatarStyle = toQString(enumName(shown.authorAvatar)),
+        .workedFor = optionalText(shown.workedFor),
+        .agentChip = optionalText(shown.agentChip),
+        .text = toQString(shown.eventText),
+        .eventSeed = optionalText(shown.eventSeed),
+        .chipState = optionalText(shown.chipState),
+        .chipTitle = toQString(shown.chipTitle),
+    };
+    std::visit(
+        [&](const auto& content) {
+            using C = std::decay_t<decltype(content)>;
+            if constexpr (std::is_same_v<C, Row::Text>) {
+                item.text = toQString(content.text);
+            } else if constexpr (std::is_same_v<C, OnboardingStructuredBody>) {
+                item.lead = optionalText(content.lead);
+                for (const auto& line : content.lines)
+                    item.lines << toQString(line);
+                splitPairs(content.links, item.linkLabels, item.linkValues);
+                item.footnote = optionalText(content.footnote);
+            } else if constexpr (std::is_same_v<C, OnboardingTableBlock>) {
+                item.tableHeading = toQString(content.heading);
+                for (const auto& cells : content.rows) {
+                    QStringList texts;
+                    for (const auto& cell : cells)
+                        texts << toQString(cell);
+                    item.tableRows << QVariant(texts);
+                }
+            } else if constexpr (std::is_same_v<C, OnboardingSourceCard>) {
+                item.kicker = toQString(content.kicker);
+                item.kickerSymbol = toQString(content.kickerSystemName);
+                item.timestamp = optionalText(content.timestamp);
+                item.title = toQString(content.title);
+                item.provenance = optionalText(content.provenance);
+                splitPairs(content.headerLines, item.headerLabels, item.headerValues);
+                item.body = toQString(content.body);
+                splitPairs(content.meta, item.metaLabels, item.metaValues, true);
+                item.tag = optionalText(content.tag);
+            }
+        },
+        row.content);
+    return item;
+}
+
+}  // namespace
+
+std::vector<OnboardingChatRowItem> onboardingChatRowItems(const OnboardingChannel& node) {
+    std::vector<OnboardingChatRowItem> items;
+    items.reserve(node.rows.size());
+    for (const auto& row : node.rows)
+        items.push_back(chatRowItem(row));
+    return items;
+}
+
+OnboardingViewModel::OnboardingViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      store_(std::move(dependencies.store)),
+      source_(std::move(dependencies.templates)) {
+    using K = WorkspaceStoreAspect::Kind;
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { refreshPresented(); });
+    bridge_.attach(*store_);
+    wasPresented_ = presented();
+    if (wasPresented_)
+        refreshAll();
+}
+
+const std::vector<OnboardingTemplate>& OnboardingViewModel::list() {
+    if (!templates_)
+        templates_ = source_ ? &source_()
+                             : &OnboardingTemplateCatalog::templates(store_->environmentPolicy());
+    return *templates_;
+}
+
+OnboardingViewModel::~OnboardingViewModel() = default;
+
+bool OnboardingViewModel::presented() const {
+    return store_->state().isOnboardingPresented;
+}
+
+void OnboardingViewModel::refreshPresented() {
+    const bool now = presented();
+    if (now == wasPresented_)
+        return;
+    wasPresented_ = now;
+    // Each presentation starts afresh: the first room, nothing picked, nothing widened.
+    if (now) {
+        state_ = {};
+        refreshAll();
+    }
+    emit presentedChanged();
+}
+
+void OnboardingViewModel::refreshAll() {
+    const auto& templates = list();
+    std::vector<OnboardingPillRow> pills;
+    pills.reserve(templates.size());
+    const auto* front = selected();
+    for (const auto& templ : templates)
+        pills.push_back({toQString(templ.id), toQString(templ.tabTitle), &templ == front});
+    pills_.apply(std::move(pills));
+
+    std::vector<OnboardingConnectorRow> connectors;
+    if (front) {
+        for (const auto& glyph : front->connectorGlyphs) {
+            const auto& c = glyph.color;
+            const double luminance = 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
+            const QColor color = toQColor(c);
+            connectors.push_back({toQString(glyph.id()), toQString(glyph.systemName),
+                                  toQString(glyph.label), color,
+                                  luminance < 0.25 ? QColor::fromRgbF(0.85f, 0.85f, 0.87f)
+                                                   : color});
+        }
+    }
+    connectors_.apply(std::move(connectors));
+    refreshLayout();
+    refreshConversation();
+    emit selectionChanged();
+}
+
+void OnboardingViewModel::refreshLayout() {
+    const auto& templates = list();
+    const std::size_t index =
+        selected() ? static_cast<std::size_t>(selected() - templates.data()) : 0;
+    layout_ = onboardingGalleryLayout(width_, height_, templates.size(), index, immersed());
+    std::vector<OnboardingRoomRow> rooms;
+    rooms.reserve(templates.size());
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const auto& templ = templates[i];
+        const auto& frame = layout_.cards[i];
+        rooms.push_back({toQString(templ.id), frame.x, frame.width, frame.opacity, i == index,
+                         toQColor(templ.tint.base), toQColor(templ.tint.secondary)});
+    }
+    rooms_.apply(std::move(rooms));
+    emit layoutChanged();
+}
+
+void OnboardingViewModel::refreshConversation() {
+    const auto* front = selected();
+    const auto* shown = front ? state_.shownChannel(*front) : nullptr;
+    std::vector<OnboardingTreeRow> tree;
+    if (front)
+        for (const auto& top : front->channels)
+            appendTree(top, 0, shown, tree);
+    tree_.apply(std::move(tree));
+    if (shown != listedNode_) {
+        listedNode_ = shown;
+        chat_.apply(shown ? onboardingChatRowItems(*shown) : std::vector<OnboardingChatRowItem>{});
+    }
+    emit conversationChanged();
+}
+
+QString OnboardingViewModel::title() const {
+    return selected() ? toQString(selected()->displayTitle) : QString();
+}
+
+QString OnboardingViewModel::summary() const {
+    return selected() ? toQString(selected()->summary) : QString();
+}
+
+QColor OnboardingViewModel::tintBase() const {
+    return selected() ? toQColor(selected()->tint.base) : QColor(Qt::transparent);
+}
+
+QColor OnboardingViewModel::tintSecondary() const {
+    return selected() ? toQColor(selected()->tint.secondary) : QColor(Qt::transparent);
+}
+
+// The counts are the template's stated numbers, never recounted from its faces and seeds.
+QString OnboardingViewModel::peopleText() const {
+    return selected() ? tr("%1 Human").arg(selected()->humanCount) : QString();
+}
+
+QString OnboardingViewModel::agentsText() const {
+    return selected() ? tr("%1 Agent").arg(selected()->agentCount) : QString();
+}
+
+QString OnboardingViewModel::connectorsText() const {
+    return selected() ? tr("%1 Connector").arg(selected()->connectorCount()) : QString();
+}
+
+QStringList OnboardingViewModel::peopleAvatars() const {
+    QStringList styles;
+    if (const auto* front = selected())
+        for (std::size_t i = 0; i < std::min<std::size_t>(4, front->humanAvatars.size()); ++i)
+            styles << toQString(enumName(front->humanAvatars[i]));
+    return styles;
+}
+
+QString OnboardingViewModel::peopleAvatarName() const {
+    return selected() ? toQString(selected()->id) : QString();
+}
+
+QStringList OnboardingViewModel::agentSeeds() const {
+    QStringList seeds;
+    if (const auto* front = selected())
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, front->agentSeeds.size()); ++i)
+            seeds << toQString(front->agentSeeds[i]);
+    return seeds;
+}
+
+QString OnboardingViewModel::agentOverflowText() const {
+    const auto* front = selected();
+    return front && front->agentOverflow >= 1 ? QStringLiteral("+%1").arg(front->agentOverflow)
+                                               : QString();
+}
+
+bool OnboardingViewModel::hasConversation() const {
+    return listedNode_ != nullptr;
+}
+
+QString OnboardingViewModel::conversationTitle() const {
+    if (!listedNode_)
+        return {};
+    return toQString(listedNode_->chatTitle ? *listedNode_->chatTitle : listedNode_->name);
+}
+
+QString OnboardingViewModel::conversationKey() const {
+    return selected() && listedNode_ ? toQString(selected()->id + "/" + listedNode_->id)
+                                     : QString();
+}
+
+QColor OnboardingViewModel::startFill() {
+    return QColor::fromRgbF(0.13f, 0.12f, 0.13f);
+}
+
+QColor OnboardingViewModel::startText() {
+    return QColor(Qt::white);
+}
+
+QColor OnboardingViewModel::cardKicker() {
+    return toQColor(OnboardingSourceCardColors::kicker);
+}
+
+QColor OnboardingViewModel::cardFill() {
+    return toQColor(OnboardingSourceCardColors::fill);
+}
+
+QColor OnboardingViewModel::cardStroke() {
+    return toQColor(OnboardingSourceCardColors::stroke);
+}
+
+QColor OnboardingViewModel::cardInk() {
+    return toQColor(OnboardingSourceCardColors::ink);
+}
+
+QColor OnboardingViewModel::cardSecondaryInk() {
+    return toQColor(OnboardingSourceCardColors::secondaryInk);
+}
+
+QColor OnboardingViewModel::cardMutedInk() {
+    return toQColor(OnboardingSourceCardColors::mutedInk);
+}
+
+void OnboardingViewModel::setViewport(double width, double height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_))
+        return;
+    width_ = width;
+    height_ = height;
+    refreshLayout();
+}
+
+void OnboardingViewModel::selectTemplate(int index) {
+    if (index < 0 || !state_.select(static_cast<std::size_t>(index), list().size()))
+        return;
+    refreshAll();
+}
+
+void OnboardingViewModel::activateRoom(int index) {
+    if (index == selectedIndex())
+        return;
+    selectTemplate(index);
+}
+
+void OnboardingViewModel::pickChannel(const QString& nodeID) {
+    const auto* front = selected();
+    if (!front)
+        return;
+    const auto* node = front->channel(nodeID.toStdString());
+    if (!node || !state_.pick(*front, *node))
+        return;
+    refreshLayout();
+    refreshConversation();
+}
+
+void OnboardingViewModel::endDrag(double dx, double dy) {
+    if (state_.endDrag(list(), dx, dy))
+        refreshLayout();
+}
+
+void OnboardingViewModel::startSpace() {
+    if (const auto* front = selected())
+        store_->adoptTemplate(*front);
+}
+
+void OnboardingViewModel::skip() {
+    store_->completeOnboarding();
+}
+
+void OnboardingViewModel::getStarted() {
+    const bool firstRun = !store_->state().hasCompletedOnboarding;
+    store_->completeOnboarding();
+    if (firstRun)
+        store_->showToast("Workspace ready");
+}
+
+}  // namespace velnor

@@ -1,0 +1,190 @@
+#pragma once
+
+// The template gallery over the canvas: a row of rooms, one per industry template, the one in
+// front with its intro panel (title, summary, people, agents, connectors and the start button) and
+// a sliver of the next; pills across the top switch rooms; a room's channel tree picks the
+// conversation it shows, and picking one (or dragging the room to the left) widens the room and
+// shows the start pill. Every decision and every position is here; the view lays them out and
+// animates between them.
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_onboarding_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/templates/onboarding_gallery.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/onboarding/onboarding_list_models.h"
+
+namespace velnor {
+
+// The scripted rows of one node as the conversation lists them.
+std::vector<OnboardingChatRowItem> onboardingChatRowItems(const OnboardingChannel& node);
+
+class OnboardingViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root provides the template gallery.")
+    Q_PROPERTY(bool presented READ presented NOTIFY presentedChanged)
+    // No template to show: the plain welcome with "Get started" in place of the gallery.
+    Q_PROPERTY(bool showsFallback READ showsFallback NOTIFY selectionChanged)
+    Q_PROPERTY(QAbstractItemModel* pills READ pills CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* rooms READ rooms CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* channelTree READ channelTree CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* chatRows READ chatRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* connectors READ connectors CONSTANT)
+
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
+    Q_PROPERTY(QString title READ title NOTIFY selectionChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY selectionChanged)
+    Q_PROPERTY(QColor tintBase READ tintBase NOTIFY selectionChanged)
+    Q_PROPERTY(QColor tintSecondary READ tintSecondary NOTIFY selectionChanged)
+    Q_PROPERTY(QString peopleText READ peopleText NOTIFY selectionChanged)
+    Q_PROPERTY(QString agentsText READ agentsText NOTIFY selectionChanged)
+    Q_PROPERTY(QString connectorsText READ connectorsText NOTIFY selectionChanged)
+    // The faces of the people pill (avatar styles, at most four) and the agents' seeds (three).
+    Q_PROPERTY(QStringList peopleAvatars READ peopleAvatars NOTIFY selectionChanged)
+    Q_PROPERTY(QString peopleAvatarName READ peopleAvatarName NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList agentSeeds READ agentSeeds NOTIFY selectionChanged)
+    Q_PROPERTY(QString agentOverflowText READ agentOverflowText NOTIFY selectionChanged)
+
+    Q_PROPERTY(bool immersed READ immersed NOTIFY layoutChanged)
+    Q_PROPERTY(double cardTop READ cardTop NOTIFY layoutChanged)
+    Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged)
+    Q_PROPERTY(double introX READ introX NOTIFY layoutChanged)
+    Q_PROPERTY(double introOpacity READ introOpacity NOTIFY layoutChanged)
+    Q_PROPERTY(double startPillY READ startPillY NOTIFY layoutChanged)
+
+    Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
+    Q_PROPERTY(QString conversationTitle READ conversationTitle NOTIFY conversationChanged)
+    Q_PROPERTY(QString conversationKey READ conversationKey NOTIFY conversationChanged)
+
+    // The start pill's fixed surface and its text, the same in both appearances.
+    Q_PROPERTY(QColor startFill READ startFill CONSTANT)
+    Q_PROPERTY(QColor startText READ startText CONSTANT)
+    // The source card's fixed colours and the inks that read on it.
+    Q_PROPERTY(QColor cardKicker READ cardKicker CONSTANT)
+    Q_PROPERTY(QColor cardFill READ cardFill CONSTANT)
+    Q_PROPERTY(QColor cardStroke READ cardStroke CONSTANT)
+    Q_PROPERTY(QColor cardInk READ cardInk CONSTANT)
+    Q_PROPERTY(QColor cardSecondaryInk READ cardSecondaryInk CONSTANT)
+    Q_PROPERTY(QColor cardMutedInk READ cardMutedInk CONSTANT)
+
+  public:
+    struct Dependencies {
+        std::shared_ptr<WorkspaceOnboardingStore> store;
+        // The templates, in gallery order; the catalogue for the store's policy when not given.
+        // Read the first time the gallery is presented, never before.
+        std::function<const std::vector<OnboardingTemplate>&()> templates;
+    };
+
+    explicit OnboardingViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~OnboardingViewModel() override;
+
+    bool presented() const;
+    bool showsFallback() const { return templates_ && templates_->empty(); }
+    QAbstractItemModel* pills() { return &pills_; }
+    QAbstractItemModel* rooms() { return &rooms_; }
+    QAbstractItemModel* channelTree() { return &tree_; }
+    QAbstractItemModel* chatRows() { return &chat_; }
+    QAbstractItemModel* connectors() { return &connectors_; }
+
+    int selectedIndex() const { return static_cast<int>(state_.selectedIndex()); }
+    QString title() const;
+    QString summary() const;
+    QColor tintBase() const;
+    QColor tintSecondary() const;
+    QString peopleText() const;
+    QString agentsText() const;
+    QString connectorsText() const;
+    QStringList peopleAvatars() const;
+    QString peopleAvatarName() const;
+    QStringList agentSeeds() const;
+    QString agentOverflowText() const;
+
+    bool immersed() const { return templates_ && state_.isImmersed(*templates_); }
+    double cardTop() const { return layout_.cardTop; }
+    double cardHeight() const { return layout_.cardHeight; }
+    double introX() const { return layout_.introX; }
+    double introOpacity() const { return layout_.introOpacity; }
+    double startPillY() const { return layout_.startPillY; }
+
+    bool hasConversation() const;
+    QString conversationTitle() const;
+    QString conversationKey() const;
+
+    static QColor startFill();
+    static QColor startText();
+    static QColor cardKicker();
+    static QColor cardFill();
+    static QColor cardStroke();
+    static QColor cardInk();
+    static QColor cardSecondaryInk();
+    static QColor cardMutedInk();
+
+    // The area the gallery is given; every position follows from it.
+    Q_INVOKABLE void setViewport(double width, double height);
+    // A pill: that room in front.
+    Q_INVOKABLE void selectTemplate(int index);
+    // A press on a card: a neighbouring room comes to the front; the front room stays.
+    Q_INVOKABLE void activateRoom(int index);
+    // A row of the front room's channel tree, by its node ID.
+    Q_INVOKABLE void pickChannel(const QString& nodeID);
+    // The end of a drag over the gallery, with its whole translation.
+    Q_INVOKABLE void endDrag(double dx, double dy);
+    // "Start this space": the room in front becomes a space of the workspace.
+    Q_INVOKABLE void startSpace();
+    // "Skip" and Escape: onboarding ends without a template.
+    Q_INVOKABLE void skip();
+    // "Get started" of the plain welcome: the first time, with the toast "Workspace ready".
+    Q_INVOKABLE void getStarted();
+
+    const std::vector<OnboardingTreeRow>& treeRows() const { return tree_.rows(); }
+    const std::vector<OnboardingRoomRow>& roomRows() const { return rooms_.rows(); }
+    const std::vector<OnboardingChatRowItem>& chatRowItems() const { return chat_.rows(); }
+
+  signals:
+    void presentedChanged();
+    void selectionChanged();
+    void layoutChanged();
+    void conversationChanged();
+
+  private:
+    const OnboardingTemplate* selected() const {
+        return templates_ ? state_.selectedTemplate(*templates_) : nullptr;
+    }
+    // The templates, read on first need.
+    const std::vector<OnboardingTemplate>& list();
+    void refreshPresented();
+    // Applies the state to every list and announces the groups that may have changed.
+    void refreshAll();
+    void refreshLayout();
+    void refreshConversation();
+
+    std::shared_ptr<WorkspaceOnboardingStore> store_;
+    std::function<const std::vector<OnboardingTemplate>&()> source_;
+    const std::vector<OnboardingTemplate>* templates_ = nullptr;
+    OnboardingGalleryState state_;
+    OnboardingGalleryLayout layout_;
+    double width_ = 1400;
+    double height_ = 900;
+    bool wasPresented_ = false;
+    // The node whose rows the conversation lists now, so a redraw with the same node keeps them.
+    const OnboardingChannel* listedNode_ = nullptr;
+    KeyedRowsModel<OnboardingPillRow> pills_{kOnboardingPillRoles};
+    KeyedRowsModel<OnboardingRoomRow> rooms_{kOnboardingRoomRoles};
+    KeyedRowsModel<OnboardingTreeRow> tree_{kOnboardingTreeRoles};
+    KeyedRowsModel<OnboardingChatRowItem> chat_{kOnboardingChatRowRoles};
+    KeyedRowsModel<OnboardingConnectorRow> connectors_{kOnboardingConnectorRoles};
+    StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
+};
+
+}  // namespace velnor

@@ -1,0 +1,211 @@
+// The template gallery as its view model decides it: each presentation starts afresh on the first
+// room, pills and cards switch rooms, channels are picked (groups with rows too), drags widen and
+// narrow the room, and the three ways out reach the store: a template, Skip and Get started.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "core/services/templates/onboarding_template_catalog.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
+
+namespace velnor {
+namespace {
+
+using Row = OnboardingChatRow;
+using Kind = OnboardingChannel::Kind;
+
+Row text(std::string id, std::string body) {
+    return {.id = std::move(id),
+            .author = Row::AgentAuthor{"Digest Agent", std::nullopt},
+            .content = Row::Text{std::move(body)},
+            .dayOffset = 2,
+            .clockTime = "9:00"};
+}
+
+// Two small rooms: "one" has a channel, a heading group with a surface under it, and a group
+// that carries scenes of its own; "two" a single channel.
+std::vector<OnboardingTemplate> fixtureRooms() {
+    OnboardingChannel hq{.id = "hq", .name = "hq", .kind = Kind::channel,
+                         .rows = {text("r1", "Hello *there* <b>x</b> 5% $9")}};
+    OnboardingChannel order{.id = "po", .name = "PO-1048", .kind = Kind::surface,
+                            .chatTitle = "Purchase order 1048", .rows = {text("r2", "PO")}};
+    OnboardingChannel heading{.id = "ops", .name = "Operations", .kind = Kind::group,
+                              .children = {order}};
+    OnboardingChannel scenes{.id = "scenes", .name = "Scenes", .kind = Kind::group,
+                             .rows = {text("r3", "a"), text("r4", "b")}};
+    OnboardingTemplate one{.id = "one", .tabTitle = "One", .displayTitle = "One",
+                           .summary = "First.", .humanCount = 6,
+                           .humanAvatars = {WorkspaceMember::AvatarStyle::coral,
+                                            WorkspaceMember::AvatarStyle::blue,
+                                            WorkspaceMember::AvatarStyle::pink,
+                                            WorkspaceMember::AvatarStyle::orange,
+                                            WorkspaceMember::AvatarStyle::teku},
+                           .agentCount = 8, .agentSeeds = {"A", "B", "C", "D"},
+                           .agentOverflow = 3,
+                           .connectorGlyphs = {{"envelope.fill", "Gmail", {0.86, 0.27, 0.22}}},
+                           .channels = {hq, heading, scenes}, .defaultChannelID = "hq"};
+    OnboardingTemplate two{.id = "two", .tabTitle = "Two", .displayTitle = "Two",
+                           .agentSeeds = {"E"}, .channels = {hq}, .defaultChannelID = "hq"};
+    return {one, two};
+}
+
+struct OnboardingTest : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    std::vector<OnboardingTemplate> templates = fixtureRooms();
+
+    std::unique_ptr<OnboardingViewModel> makeGallery() {
+        auto gallery = std::make_unique<OnboardingViewModel>(
+            OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), [this]() -> const auto& { return templates; }});
+        // The testers go with the gallery whose lists they check.
+        for (auto* model : {gallery->pills(), gallery->rooms(), gallery->channelTree(),
+                            gallery->chatRows(), gallery->connectors()})
+            new QAbstractItemModelTester(
+                model, QAbstractItemModelTester::FailureReportingMode::Fatal, gallery.get());
+        return gallery;
+    }
+
+    static QStringList treeSelection(const OnboardingViewModel& gallery) {
+        QStringList selected;
+        for (const auto& row : gallery.treeRows())
+            if (row.selected)
+                selected << row.id;
+        return selected;
+    }
+};
+
+TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
+    auto gallery = makeGallery();
+    store->setOnboardingPresented(true);
+    ASSERT_TRUE(gallery->presented());
+    EXPECT_FALSE(gallery->showsFallback());
+    EXPECT_EQ(gallery->selectedIndex(), 0);
+    EXPECT_EQ(gallery->title(), "One");
+    EXPECT_TRUE(gallery->pills()->data(gallery->pills()->index(0, 0), Qt::UserRole + 3).toBool());
+    EXPECT_EQ(treeSelection(*gallery), QStringList{"hq"});
+    EXPECT_EQ(gallery->conversationTitle(), "hq");
+    ASSERT_EQ(gallery->chatRowItems().size(), 1u);
+    // Shown as written: markup, "%" and "$" stay.
+    EXPECT_EQ(gallery->chatRowItems()[0].text, "Hello *there* <b>x</b> 5% $9");
+    EXPECT_EQ(gallery->chatRowItems()[0].kind, "text");
+
+    // The intro panel: stated counts, four faces, three seeds, the overflow.
+    EXPECT_EQ(gallery->peopleText(), "6 Human");
+    EXPECT_EQ(gallery->agentsText(), "8 Agent");
+    EXPECT_EQ(gallery->connectorsText(), "1 Connector");
+    EXPECT_EQ(gallery->peopleAvatars(), (QStringList{"coral", "blue", "pink", "orange"}));
+    EXPECT_EQ(gallery->agentSeeds(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(gallery->agentOverflowText(), "+3");
+    EXPECT_EQ(gallery->connectors()->rowCount(), 1);
+
+    // The tree is always expanded, each row at its depth.
+    ASSERT_EQ(gallery->treeRows().size(), 4u);
+    EXPECT_EQ(gallery->treeRows()[2].id, "po");
+    EXPECT_EQ(gallery->treeRows()[2].depth, 1);
+    EXPECT_TRUE(gallery->treeRows()[1].hasChildren);
+    EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a heading without rows
+    EXPECT_TRUE(gallery->treeRows()[3].pickable);   // a group with its own scenes
+}
+
+TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {
+    auto gallery = makeGallery();
+    store->setOnboardingPresented(true);
+    gallery->setViewport(1400, 900);
+    QSignalSpy layout(gallery.get(), &OnboardingViewModel::layoutChanged);
+
+    gallery->pickChannel("ops");  // inert
+    EXPECT_FALSE(gallery->immersed());
+    EXPECT_EQ(layout.count(), 0);
+    gallery->pickChannel("hq");  // the default: the room stays narrow
+    EXPECT_FALSE(gallery->immersed());
+
+    gallery->pickChannel("scenes");
+    EXPECT_TRUE(gallery->immersed());
+    EXPECT_EQ(treeSelection(*gallery), QStringList{"scenes"});
+    EXPECT_EQ(gallery->chatRowItems().size(), 2u);
+    EXPECT_EQ(gallery->roomRows()[0].x, 65);
+    EXPECT_EQ(gallery->introOpacity(), 0);
+
+    gallery->pickChannel("po");
+    EXPECT_EQ(gallery->conversationTitle(), "Purchase order 1048");
+
+    // A press on the neighbouring card brings it in front; on the front card, nothing.
+    gallery->activateRoom(1);
+    EXPECT_EQ(gallery->selectedIndex(), 1);
+    EXPECT_FALSE(gallery->immersed());
+    EXPECT_EQ(gallery->agentOverflowText(), "");
+    EXPECT_EQ(gallery->roomRows()[1].x, 420);
+    EXPECT_EQ(gallery->roomRows()[0].x + gallery->roomRows()[0].width, 26);
+    gallery->activateRoom(1);
+    EXPECT_EQ(gallery->selectedIndex(), 1);
+
+    gallery->endDrag(-40, 0);
+    EXPECT_FALSE(gallery->immersed());
+    gallery->endDrag(-41, 0);
+    EXPECT_TRUE(gallery->immersed());
+    gallery->endDrag(60, 70);  // vertical dominates
+    EXPECT_TRUE(gallery->immersed());
+    gallery->endDrag(41, 0);
+    EXPECT_FALSE(gallery->immersed());
+
+    // Back: the first room's channel and immersion are as they were.
+    gallery->selectTemplate(0);
+    EXPECT_TRUE(gallery->immersed());
+    EXPECT_EQ(treeSelection(*gallery), QStringList{"po"});
+
+    // Presented again: afresh.
+    store->completeOnboarding();
+    store->setOnboardingPresented(true);
+    EXPECT_EQ(gallery->selectedIndex(), 0);
+    EXPECT_FALSE(gallery->immersed());
+    EXPECT_EQ(treeSelection(*gallery), QStringList{"hq"});
+}
+
+TEST_F(OnboardingTest, StartingASpaceAddsItAndClosesTheGallery) {
+    templates = {OnboardingTemplateCatalog::all().front()};
+    auto gallery = makeGallery();
+    store->setOnboardingPresented(true);
+    QSignalSpy presented(gallery.get(), &OnboardingViewModel::presentedChanged);
+    const auto spaces = store->orderedSpaces().size();
+    gallery->startSpace();
+    EXPECT_FALSE(gallery->presented());
+    EXPECT_EQ(presented.count(), 1);
+    EXPECT_EQ(store->orderedSpaces().size(), spaces + 1);
+    EXPECT_EQ(store->activeSpace().name, "AI Startup");
+    EXPECT_EQ(store->toastMessage(), "AI Startup space is ready");
+}
+
+TEST_F(OnboardingTest, SkipAndGetStartedWithAndWithoutEarlierCompletion) {
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "completed before" : "first run");
+        store = makeStore();
+        if (earlier)
+            store->completeOnboarding();
+        templates.clear();  // the plain welcome
+        auto gallery = makeGallery();
+        store->setOnboardingPresented(true);
+        EXPECT_TRUE(gallery->showsFallback());
+        gallery->getStarted();
+        EXPECT_FALSE(gallery->presented());
+        EXPECT_TRUE(store->state().hasCompletedOnboarding);
+        EXPECT_EQ(store->toastMessage(),
+                  earlier ? std::nullopt : std::optional<std::string>("Workspace ready"));
+
+        store = makeStore();
+        if (earlier)
+            store->completeOnboarding();
+        templates = fixtureRooms();
+        auto skipping = makeGallery();
+        store->setOnboardingPresented(true);
+        skipping->skip();
+        EXPECT_FALSE(skipping->presented());
+        EXPECT_TRUE(store->state().hasCompletedOnboarding);
+        EXPECT_EQ(store->toastMessage(), std::nullopt);  // Skip never toasts
+    }
+}
+
+}  // namespace
+}  // namespace velnor
