@@ -27,7 +27,7 @@
 #include <thread>
 
 #include "bench/latency_percentiles.h"
-#include "core/persistence/workspace_state_repository.h"
+#include "bench/offscreen_views.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/workspace_date_provider.h"
@@ -43,28 +43,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-QGuiApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_conversation";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
-
-class MemoryRepository final : public WorkspaceStateRepository {
-  public:
-    std::optional<Bytes> loadState() override { return std::nullopt; }
-    WorkspaceStateLoadOutcome loadStateWithRecovery() override {
-        return WorkspaceStateLoadOutcome::empty();
-    }
-    void saveState(ByteView) override {}
-    void removeState() override {}
-};
+using bench_views::application;
+using bench_views::MemoryRepository;
 
 // An answer the benchmark writes delta by delta.
 class FedRoad final : public AgentReplyRoad {

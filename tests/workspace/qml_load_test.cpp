@@ -46,6 +46,7 @@
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
@@ -152,7 +153,7 @@ struct Stores {
     InMemoryUserDefaults shellDefaults;
     DefaultsWindowPlacement placement{shellDefaults};
     ShellViewModel shell{workspace, prompts, updates, placement};
-    IconRailViewModel rail{workspace};
+    IconRailViewModel rail{workspace, WorkspaceOnboardingStore::over(workspace)};
     // The workspace menu over a scripted session: Acme mounted, Beta to switch to.
     testing_menu::ScriptedActions menuActions;
     testing_menu::ScriptedNavigationSource menuSource;
@@ -503,6 +504,64 @@ ViewFixture entryRow(QString screen = {}) {
             }};
 }
 
+// A scripted row of the template gallery, with markup and long texts, as its delegate file is
+// handed it: exactly the roles the file requires.
+OnboardingChatRowItem onboardingItem(QString kind) {
+    return {
+        .id = QStringLiteral("row"),
+        .kind = kind,
+        .hasAuthor = true,
+        .authorName = QStringLiteral("Maya <b>"),
+        .authorDetail = QStringLiteral("Founder"),
+        .avatarStyle = QStringLiteral("pink"),
+        .workedFor = QStringLiteral("Worked for 4m"),
+        .agentChip = QStringLiteral("Digest Agent"),
+        .text = QStringLiteral("**Plan** [link](https://x.test) 5% $3"),
+        .eventSeed = QStringLiteral("Digest Agent"),
+        .chipState = QStringLiteral("Needs access"),
+        .chipTitle = QStringLiteral("Email Agent \u00B7 Gmail"),
+        .lead = QStringLiteral("Lead"),
+        .lines = {QStringLiteral("- one"), QStringLiteral("two")},
+        .linkLabels = {QStringLiteral("Owner")},
+        .linkValues = {QStringLiteral("Digest Agent")},
+        .footnote = QStringLiteral("Footnote"),
+        .tableHeading = QStringLiteral("Heading"),
+        .tableRows = {QStringList{QStringLiteral("A"), QStringLiteral("B")},
+                      QStringList{QStringLiteral("1")}},
+        .kicker = QStringLiteral("Inbound email"),
+        .kickerSymbol = QStringLiteral("envelope"),
+        .timestamp = QStringLiteral("9:41"),
+        .title = QStringLiteral("Title"),
+        .provenance = QStringLiteral("From ops@x.test"),
+        .headerLabels = {QStringLiteral("To")},
+        .headerValues = {QStringLiteral("team")},
+        .body = QStringLiteral("Body <i>"),
+        .metaLabels = {QStringLiteral("DUE")},
+        .metaValues = {QStringLiteral("Friday")},
+        .tag = QStringLiteral("Tag"),
+    };
+}
+
+ViewFixture onboardingRow(QString file, QString kind) {
+    return {[file, kind](Stores& s) {
+                s.workspace->setOnboardingPresented(true);
+                const auto item = onboardingItem(kind);
+                QVariantMap properties{{"viewModel", QVariant::fromValue(s.canvas.onboarding())},
+                                       {"width", 700}};
+                const QStringList required = requiredProperties(file);
+                const auto roles = kOnboardingChatRowRoles.roleNames();
+                for (auto it = roles.begin(); it != roles.end(); ++it) {
+                    const QString name = QString::fromUtf8(it.value());
+                    if (required.contains(name))
+                        properties.insert(name, kOnboardingChatRowRoles.value(item, it.key()));
+                }
+                if (!required.contains(QStringLiteral("viewModel")))
+                    properties.remove(QStringLiteral("viewModel"));
+                return properties;
+            },
+            [](Stores&, QObject& view) { EXPECT_GT(view.property("height").toReal(), 0); }};
+}
+
 // One row per QML file: the view models it is given and how it is driven.
 const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
@@ -738,6 +797,97 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.workspace->setMotionEffectsEnabled(false);
               s.canvas.refreshButton()->refresh();
               s.canvas.refreshButton()->tick();
+          }}},
+        {QStringLiteral("qml/onboarding/OnboardingView.qml"),
+         {[](Stores& s) {
+              s.workspace->setOnboardingPresented(true);
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.onboarding())},
+                                 {"width", 1400},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* gallery = s.canvas.onboarding();
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("onboarding-skip")), nullptr);
+              // Every room once in front, widened and back.
+              for (int i = 0; i < s.canvas.onboarding()->pills()->rowCount(); ++i) {
+                  gallery->selectTemplate(i);
+                  gallery->endDrag(-60, 0);
+                  gallery->endDrag(60, 0);
+              }
+              gallery->selectTemplate(2);
+              for (const auto& row : gallery->treeRows())
+                  gallery->pickChannel(row.id);
+              gallery->startSpace();
+          }}},
+        {QStringLiteral("qml/onboarding/TemplateWorkspaceCard.qml"),
+         {[](Stores& s) {
+              s.workspace->setOnboardingPresented(true);
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.onboarding())},
+                                 {"interactive", true},
+                                 {"tintBase", QColor(Qt::yellow)},
+                                 {"tintSecondary", QColor(Qt::cyan)},
+                                 {"width", 900},
+                                 {"height", 800}};
+          },
+          [](Stores& s, QObject& view) {
+              s.canvas.onboarding()->pickChannel(QStringLiteral("startup-all-hands"));
+              view.setProperty("interactive", false);
+          }}},
+        {QStringLiteral("qml/onboarding/TemplateIntroPanel.qml"),
+         {[](Stores& s) {
+              s.workspace->setOnboardingPresented(true);
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.onboarding())},
+                                 {"width", 300},
+                                 {"height", 800}};
+          },
+          [](Stores& s, QObject&) { s.canvas.onboarding()->selectTemplate(3); }}},
+        {QStringLiteral("qml/onboarding/OnboardingSidebarRow.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"nodeID", "n"},    {"name", "Operations <b>"},
+                                 {"kind", "group"},  {"depth", 2},
+                                 {"hasChildren", true}, {"selected", false},
+                                 {"width", 244}};
+          },
+          [](Stores&, QObject& view) {
+              for (const char* kind : {"channel", "surface"})
+                  view.setProperty("kind", kind);
+              view.setProperty("selected", true);
+          }}},
+        {QStringLiteral("qml/onboarding/CountPill.qml"), designRow({})},
+        {QStringLiteral("qml/onboarding/TryWorkspacePillButton.qml"),
+         designRow({{"text", "Start this space"},
+                    {"pillFill", QColor(33, 31, 33)},
+                    {"pillText", QColor(Qt::white)}})},
+        {QStringLiteral("qml/onboarding/OnboardingMessageRow.qml"),
+         {onboardingRow(QStringLiteral("qml/onboarding/OnboardingMessageRow.qml"),
+                        QStringLiteral("text"))
+              .properties,
+          [](Stores&, QObject& view) {
+              for (const char* kind : {"structured", "table", "text"})
+                  view.setProperty("kind", kind);
+              view.setProperty("hasAuthor", false);
+              EXPECT_GT(view.property("height").toReal(), 0);
+          }}},
+        {QStringLiteral("qml/onboarding/EventLineView.qml"),
+         onboardingRow(QStringLiteral("qml/onboarding/EventLineView.qml"), QStringLiteral("event"))},
+        {QStringLiteral("qml/onboarding/TaskChipLineView.qml"),
+         onboardingRow(QStringLiteral("qml/onboarding/TaskChipLineView.qml"),
+                       QStringLiteral("taskChip"))},
+        {QStringLiteral("qml/onboarding/SourceCardView.qml"),
+         onboardingRow(QStringLiteral("qml/onboarding/SourceCardView.qml"),
+                       QStringLiteral("sourceCard"))},
+        {QStringLiteral("qml/onboarding/StructuredBodyView.qml"),
+         onboardingRow(QStringLiteral("qml/onboarding/StructuredBodyView.qml"),
+                       QStringLiteral("structured"))},
+        {QStringLiteral("qml/onboarding/TableBlockView.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"heading", "Heading"},
+                                 {"rows", QVariantList{QStringList{"A", "B", "C"}}},
+                                 {"availableWidth", 400}};
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("rows", QVariantList{});
+              EXPECT_GT(view.property("height").toReal(), 0);
           }}},
         {QStringLiteral("qml/passport/AgentProfileOverlay.qml"),
          {[](Stores& s) {

@@ -19,6 +19,7 @@ const std::vector<Scene>& scenes() {
         {"07-new-message.png", SceneSetUp::newMessage},
         {"18-agent-profile-card.png", SceneSetUp::agentProfile},
         {"19-agent-passport.png", SceneSetUp::agentPassport},
+        {"20-template-gallery.png", SceneSetUp::templateGallery},
     };
     return all;
 }

@@ -22,7 +22,8 @@ enum class SceneSetUp {
     searchWithQuery,
     newMessage,
     agentProfile,
-    agentPassport
+    agentPassport,
+    templateGallery
 };
 
 struct Scene {

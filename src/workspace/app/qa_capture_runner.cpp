@@ -212,6 +212,9 @@ class Capture {
                     break;
                 }
                 break;
+            case qa_capture::SceneSetUp::templateGallery:
+                store.setOnboardingPresented(true);
+                break;
             case qa_capture::SceneSetUp::none:
             case qa_capture::SceneSetUp::newMessage:
                 break;

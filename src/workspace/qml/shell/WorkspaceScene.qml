@@ -1,6 +1,7 @@
 import QtQuick
 import Velnor
 import "../conversation"
+import "../onboarding"
 import "../passport"
 import "../sidebar"
 
@@ -131,5 +132,31 @@ Item {
         active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
                                           || status === Loader.Ready)
         sourceComponent: AgentProfileOverlay { viewModel: scene.canvas.profileOverlay }
+    }
+
+    // The template gallery over everything while it is presented: it fades in, and leaves growing
+    // slightly as it fades out. It takes the keyboard while it is up.
+    Loader {
+        id: onboardingLayer
+
+        readonly property bool presented: scene.canvas !== null && scene.canvas.onboarding.presented
+
+        objectName: "onboarding-layer"
+        anchors.fill: parent
+        active: presented || opacity > 0
+        opacity: presented ? 1 : 0
+        scale: presented ? 1 : 1.03
+        visible: opacity > 0
+        Behavior on opacity {
+            enabled: scene.motionAllowed
+            NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
+        }
+        Behavior on scale {
+            enabled: scene.motionAllowed && !onboardingLayer.presented
+            NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
+        }
+        onPresentedChanged: if (presented) forceActiveFocus()
+        onLoaded: if (presented) forceActiveFocus()
+        sourceComponent: OnboardingView { viewModel: scene.canvas.onboarding }
     }
 }

@@ -1,0 +1,199 @@
+// The template gallery with the largest template in front (the one whose longest scene has the
+// most rows): its first frame after the store presents it (goal: under 50 ms); a pill press to
+// the next room's first frame (goal: under 50 ms); picking that longest scene to its first frame
+// (goal: under 50 ms); and the frame times while that scene scrolls (goal: a 95th percentile under
+// 16 ms). The catalogue is read before any measurement. Rendering is Qt Quick's software renderer
+// on the offscreen platform. First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <algorithm>
+#include <chrono>
+
+#include "bench/latency_percentiles.h"
+#include "bench/offscreen_views.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/services/templates/onboarding_template_catalog.h"
+#include "core/stores/workspace/workspace_date_provider.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
+
+namespace velnor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+using bench_views::application;
+using bench_views::MemoryRepository;
+
+// The template whose longest scene has the most rows, and that scene.
+struct Largest {
+    int index = 0;
+    std::string nodeID;
+    std::size_t rows = 0;
+
+    Largest() {
+        const auto& all = OnboardingTemplateCatalog::all();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (const auto& top : all[i].channels)
+                for (const auto* node : top.flattened())
+                    if (node->rows.size() > rows && isPickableOnboardingNode(*node)) {
+                        rows = node->rows.size();
+                        index = static_cast<int>(i);
+                        nodeID = node->id;
+                    }
+    }
+};
+
+struct Scene {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{timestampFromMillis(1'780'000'000'000)};
+    std::shared_ptr<WorkspaceStore> store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<MemoryRepository>(),
+        .executor = executor,
+        .dateProvider = dates,
+        .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
+        .clock = executor.clock(),
+        .suppressesMotion = true,
+    });
+    Largest largest;
+    OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickView view{&engine, nullptr};
+
+    Scene() {
+        AppearanceFonts::load();
+        DesignTheme::attach(engine, appearance);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}});
+        view.resize(1400, 900);
+    }
+    void present() {
+        store->setOnboardingPresented(true);
+        gallery.selectTemplate(largest.index);
+    }
+    void show() {
+        view.setSource(
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
+        view.rootObject()->setProperty("motion", false);
+        view.show();
+        frame();
+    }
+    void frame() {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grabWindow());
+    }
+};
+
+void BM_GalleryFirstFrame(benchmark::State& state) {
+    application();
+    Scene scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.view.setSource({});
+        scene.store->completeOnboarding();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        scene.present();
+        scene.show();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["rows_in_scene"] = static_cast<double>(scene.largest.rows);
+}
+BENCHMARK(BM_GalleryFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PillPressToNextRoomsFirstFrame(benchmark::State& state) {
+    application();
+    Scene scene;
+    scene.present();
+    scene.show();
+    const int other = scene.largest.index == 0 ? 1 : 0;
+    for (auto _ : state) {
+        scene.gallery.selectTemplate(other);
+        scene.frame();
+        const auto start = Clock::now();
+        scene.gallery.selectTemplate(scene.largest.index);
+        scene.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_PillPressToNextRoomsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PickLongestSceneToFirstFrame(benchmark::State& state) {
+    application();
+    Scene scene;
+    scene.present();
+    scene.show();
+    const auto& templ = OnboardingTemplateCatalog::all()[static_cast<std::size_t>(
+        scene.largest.index)];
+    const QString back = QString::fromStdString(templ.defaultChannelID);
+    const QString longest = QString::fromStdString(scene.largest.nodeID);
+    for (auto _ : state) {
+        scene.gallery.pickChannel(back);
+        scene.frame();
+        const auto start = Clock::now();
+        scene.gallery.pickChannel(longest);
+        scene.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["rows"] = scene.gallery.chatRows()->rowCount();
+}
+BENCHMARK(BM_PickLongestSceneToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollLongestSceneFrameTime(benchmark::State& state) {
+    application();
+    Scene scene;
+    scene.present();
+    scene.show();
+    scene.gallery.pickChannel(QString::fromStdString(scene.largest.nodeID));
+    scene.frame();
+    QObject* list = nullptr;
+    for (auto* child : scene.view.rootObject()->findChildren<QQuickItem*>())
+        if (child->objectName() == QStringLiteral("chat-rows") && child->isVisible())
+            list = child;
+    if (!list) {
+        state.SkipWithError("no conversation list");
+        return;
+    }
+    std::vector<double> frames;
+    double y = 0;
+    for (auto _ : state) {
+        const double end = list->property("contentHeight").toDouble() -
+                           list->property("height").toDouble();
+        y = y + 120 > end ? 0 : y + 120;  // a wheel's worth a frame, round and round
+        const auto start = Clock::now();
+        list->setProperty("contentY", y);
+        scene.frame();
+        const double micros =
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        frames.push_back(micros);
+        state.SetIterationTime(micros / 1e6);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["p95_ms"] =
+        sorted.empty() ? 0.0
+                       : sorted[std::min(sorted.size() - 1,
+                                         static_cast<std::size_t>(0.95 * sorted.size()))] /
+                             1000.0;
+    reportLatencyPercentiles(state, frames);
+}
+BENCHMARK(BM_ScrollLongestSceneFrameTime)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,186 @@
+// A scripted message row (text, a structured body or a table): the author's avatar, the name line
+// with the role or caption, and the bubble with the content, the worked-for line and the agent
+// chip. A row without author is the bubble alone, flush left. Texts are shown as written.
+//
+//   DelegateChoice { roleValue: "text"; OnboardingMessageRow { width: list.width } }
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: row
+
+    required property string kind
+    required property bool hasAuthor
+    required property bool authorIsAgent
+    required property string authorName
+    required property string authorDetail
+    required property string avatarStyle
+    required property string workedFor
+    required property string agentChip
+    required property string text
+    required property string lead
+    required property var lines
+    required property var linkLabels
+    required property var linkValues
+    required property string footnote
+    required property string tableHeading
+    required property var tableRows
+
+    readonly property real bubbleLimit: Math.max(80, width - (hasAuthor ? 42 : 0))
+    readonly property real contentLimit: bubbleLimit - 32
+
+    implicitHeight: Math.max(hasAuthor ? 30 : 0, column.height)
+
+    Item {
+        id: avatar
+        visible: row.hasAuthor
+        width: row.hasAuthor ? 30 : 0
+        height: 30
+        ZaviAvatar {
+            visible: row.authorIsAgent
+            seed: row.authorIsAgent ? row.authorName : ""
+            size: 30
+        }
+        MemberAvatar {
+            visible: !row.authorIsAgent
+            name: row.authorName
+            avatarStyle: row.avatarStyle
+            size: 30
+        }
+    }
+
+    Column {
+        id: column
+        x: row.hasAuthor ? 42 : 0
+        spacing: 7
+
+        Row {
+            visible: row.hasAuthor
+            spacing: 8
+            Text {
+                objectName: "author-name"
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.authorName
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(13, "semibold")
+                color: Theme.primaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.authorDetail.length > 0
+                text: row.authorDetail
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(12, "regular")
+                color: Theme.tertiaryText
+            }
+        }
+
+        Item {
+            id: bubble
+            width: bubbleContent.width + 32
+            height: bubbleContent.height + 26
+
+            SoftShadow {
+                anchors.fill: parent
+                radius: 15
+                blur: 10
+                offsetY: 3
+                color: Theme.current.shadowInk(0.025)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 15
+                color: Theme.current.frost(0.96)
+            }
+
+            Column {
+                id: bubbleContent
+                x: 16
+                y: 13
+                spacing: 10
+                // As wide as the content needs, up to the room beside the avatar; a table keeps
+                // its columns and may reach past it.
+                width: Math.max(row.kind === "text" ? Math.min(messageText.implicitWidth,
+                                                               row.contentLimit)
+                                : row.kind === "table" && tableLoader.item
+                                  ? tableLoader.item.width : row.contentLimit,
+                                worked.visible ? worked.implicitWidth : 0,
+                                chip.visible ? chip.width : 0)
+
+                Text {
+                    id: messageText
+                    objectName: "message-text"
+                    visible: row.kind === "text"
+                    width: Math.min(implicitWidth, row.contentLimit)
+                    text: row.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 3.5)
+                    font: Theme.roundedFont(13.5, "regular")
+                    color: Theme.primaryText
+                }
+                Loader {
+                    active: row.kind === "structured"
+                    visible: active
+                    sourceComponent: StructuredBodyView {
+                        width: row.contentLimit
+                        lead: row.lead
+                        lines: row.lines
+                        linkLabels: row.linkLabels
+                        linkValues: row.linkValues
+                        footnote: row.footnote
+                    }
+                }
+                Loader {
+                    id: tableLoader
+                    active: row.kind === "table"
+                    visible: active
+                    sourceComponent: TableBlockView {
+                        heading: row.tableHeading
+                        rows: row.tableRows
+                        availableWidth: row.contentLimit
+                    }
+                }
+                Text {
+                    id: worked
+                    visible: row.workedFor.length > 0
+                    text: row.workedFor
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(12, "regular")
+                    color: Theme.tertiaryText
+                }
+                Rectangle {
+                    id: chip
+                    visible: row.agentChip.length > 0
+                    width: chipRow.width + 16
+                    height: 24
+                    radius: 12
+                    color: Theme.raisedControlFill
+                    border.width: 1
+                    border.color: Theme.current.hairline(0.07)
+                    Row {
+                        id: chipRow
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        ZaviAvatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            seed: row.agentChip
+                            size: 14
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.agentChip
+                            textFormat: Text.PlainText
+                            font: Theme.roundedFont(11.5, "medium")
+                            color: Theme.primaryText
+                            opacity: 0.85
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

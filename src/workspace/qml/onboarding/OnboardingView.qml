@@ -1,0 +1,338 @@
+// The template gallery over the whole canvas: a row of rooms, one per template, the room in front
+// with its intro panel and a sliver of the next; template pills across the top (a sliding
+// highlight behind the selected one) and Skip; the start pill while the room is widened. With no
+// template, a plain welcome with "Get started". Escape skips. Every position comes from the view
+// model; this file lays them out and animates between them.
+//
+//   OnboardingView { anchors.fill: parent; viewModel: canvas.onboarding }
+import QtQuick
+import QtQuick.Shapes
+import Velnor
+import "../design"
+
+FocusScope {
+    id: root
+
+    required property OnboardingViewModel viewModel
+    // Motion the user did not ask to see is not shown.
+    property bool motion: !Theme.reduceMotion
+    readonly property real k: Theme.dark ? 0.2 : 1.0
+
+    objectName: "onboarding-view"
+    focus: true
+    Keys.onEscapePressed: viewModel.skip()
+    onWidthChanged: layOut()
+    onHeightChanged: layOut()
+    Component.onCompleted: layOut()
+
+    // A new size places everything at once; only the user's own changes move.
+    property bool resizing: false
+    function layOut() {
+        if (!viewModel)
+            return
+        resizing = true
+        viewModel.setViewport(width, height)
+        resizing = false
+    }
+
+    function tinted(c, a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
+
+    // Every room move eases like a spring without overshoot, in about 0.45 s.
+    readonly property int roomMs: motion && !resizing ? 450 : 0
+
+    // ---- background ------------------------------------------------------------------------
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.backdropWash
+    }
+    Shape {
+        id: glow
+        anchors.fill: parent
+        visible: !root.viewModel.showsFallback
+        property color base: root.tinted(root.viewModel.tintBase, 0.34 * root.k)
+        Behavior on base { ColorAnimation { duration: root.motion ? 500 : 0; easing.type: Easing.InOutQuad } }
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: glow.width * 0.35
+                centerY: glow.height * 0.6
+                focalX: centerX
+                focalY: centerY
+                centerRadius: 760
+                focalRadius: 60
+                GradientStop { position: 0; color: glow.base }
+                GradientStop { position: 1; color: root.tinted(root.viewModel.tintSecondary, 0) }
+            }
+            startX: 0; startY: 0
+            PathLine { x: glow.width; y: 0 }
+            PathLine { x: glow.width; y: glow.height }
+            PathLine { x: 0; y: glow.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
+    // ---- the tab strip: first in the focus chain, drawn above the rooms ----------------------
+    Item {
+        id: tabStrip
+        z: 3
+        y: 10
+        width: root.width
+        height: 64
+        visible: !root.viewModel.showsFallback
+
+        Flickable {
+            id: pillScroller
+            objectName: "template-pills"
+            // Centred; the row scrolls where it does not fit beside Skip.
+            readonly property real room: root.width - 2 * (skip.width + 28 + 12)
+            width: Math.min(pillRow.width, room)
+            height: 34
+            x: (root.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            contentWidth: pillRow.width
+            contentHeight: height
+            clip: true
+            interactive: pillRow.width > width
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+
+            function reveal(item) {
+                if (item.x < contentX)
+                    contentX = item.x
+                else if (item.x + item.width > contentX + width)
+                    contentX = item.x + item.width - width
+            }
+
+            // One highlight, moved to the selected pill.
+            Rectangle {
+                id: highlight
+                readonly property Item target: pills.count > 0 ? pills.itemAt(root.viewModel.selectedIndex) : null
+                x: target ? target.x : 0
+                width: target ? target.width : 0
+                height: 34
+                radius: 17
+                color: Theme.raisedControlFill
+                visible: target !== null
+                // It slides between pills, never into its first place.
+                property bool placed: false
+                onTargetChanged: if (target && !placed) Qt.callLater(() => placed = true)
+                Behavior on x {
+                    enabled: highlight.placed
+                    NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic }
+                }
+                Behavior on width {
+                    enabled: highlight.placed
+                    NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic }
+                }
+                SoftShadow {
+                    anchors.fill: parent
+                    z: -1
+                    radius: 17
+                    blur: 10
+                    offsetY: 3
+                    color: Theme.current.shadowInk(0.1)
+                }
+            }
+            Row {
+                id: pillRow
+                spacing: 6
+                Repeater {
+                    id: pills
+                    model: root.viewModel.pills
+                    ButtonBase {
+                        id: pill
+                        required property int index
+                        required property string templateID
+                        required property string title
+                        required property bool selected
+                        objectName: "pill:" + templateID
+                        text: title
+                        height: 34
+                        implicitWidth: label.implicitWidth + 28
+                        hoverScale: 1.02
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        background: Item {}
+                        contentItem: Text {
+                            id: label
+                            text: pill.title
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: Theme.roundedFont(13, pill.selected ? "semibold" : "regular")
+                            color: pill.selected ? Theme.primaryText : Theme.secondaryText
+                        }
+                        onClicked: root.viewModel.selectTemplate(index)
+                        onActiveFocusChanged: if (activeFocus) pillScroller.reveal(pill)
+                    }
+                }
+            }
+        }
+
+        // Skip is always there: a new user is never left with adopting as the only way out.
+        ButtonBase {
+            id: skip
+            objectName: "onboarding-skip"
+            anchors.right: parent.right
+            anchors.rightMargin: 28
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Skip")
+            implicitWidth: skipLabel.implicitWidth + 16
+            implicitHeight: skipLabel.implicitHeight + 12
+            cornerRadius: 6
+            hoverScale: 1.02
+            background: Item {}
+            contentItem: Text {
+                id: skipLabel
+                text: skip.text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font: Theme.font("caption")
+                color: Theme.secondaryText
+            }
+            onClicked: root.viewModel.skip()
+        }
+    }
+
+    // ---- the rooms ---------------------------------------------------------------------------
+    Item {
+        id: gallery
+        anchors.fill: parent
+        visible: !root.viewModel.showsFallback
+
+        DragHandler {
+            id: drag
+            target: null
+            dragThreshold: 24
+            property vector2d moved
+            onTranslationChanged: moved = translation
+            onActiveChanged: if (!active) root.viewModel.endDrag(moved.x, moved.y)
+        }
+
+        Repeater {
+            model: root.viewModel.rooms
+            Item {
+                id: room
+                required property int index
+                required property string templateID
+                required property real cardX
+                required property real cardWidth
+                required property real cardOpacity
+                required property bool interactive
+                required property color tintBase
+                required property color tintSecondary
+                objectName: "room:" + templateID
+                x: cardX
+                y: root.viewModel.cardTop
+                width: cardWidth
+                height: root.viewModel.cardHeight
+                opacity: cardOpacity
+                visible: opacity > 0
+                Behavior on x { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+                Behavior on width { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+                Behavior on opacity { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+
+                TemplateWorkspaceCard {
+                    anchors.fill: parent
+                    viewModel: root.viewModel
+                    interactive: room.interactive
+                    tintBase: room.tintBase
+                    tintSecondary: room.tintSecondary
+                    motion: root.motion
+                }
+                // A press on a neighbouring room brings it in front.
+                TapHandler {
+                    enabled: !room.interactive
+                    onTapped: root.viewModel.activateRoom(room.index)
+                }
+            }
+        }
+
+        TemplateIntroPanel {
+            id: intro
+            objectName: "intro-panel"
+            x: root.viewModel.introX
+            y: root.viewModel.cardTop
+            width: 300
+            height: root.viewModel.cardHeight
+            opacity: root.viewModel.introOpacity
+            visible: opacity > 0
+            enabled: opacity === 1
+            viewModel: root.viewModel
+            Behavior on x { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+        }
+
+        TryWorkspacePillButton {
+            id: startPill
+            objectName: "start-pill"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: root.viewModel.startPillY + (root.viewModel.immersed ? 0 : 8)
+            opacity: root.viewModel.immersed ? 1 : 0
+            visible: opacity > 0
+            enabled: root.viewModel.immersed
+            text: qsTr("Start this space")
+            pillFill: root.viewModel.startFill
+            pillText: root.viewModel.startText
+            onClicked: root.viewModel.startSpace()
+            Behavior on y { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+        }
+    }
+
+    // ---- no template: the plain welcome --------------------------------------------------------
+    Loader {
+        anchors.fill: parent
+        active: root.viewModel.showsFallback
+        sourceComponent: Item {
+            ButtonBase {
+                id: fallbackSkip
+                objectName: "fallback-skip"
+                anchors.right: parent.right
+                anchors.rightMargin: 28
+                y: 24
+                text: qsTr("Skip")
+                implicitWidth: fallbackSkipLabel.implicitWidth + 16
+                implicitHeight: fallbackSkipLabel.implicitHeight + 12
+                cornerRadius: 6
+                background: Item {}
+                contentItem: Text {
+                    id: fallbackSkipLabel
+                    text: fallbackSkip.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
+                }
+                onClicked: root.viewModel.skip()
+            }
+            Column {
+                anchors.centerIn: parent
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("See what's possible")
+                    font: Theme.font("serifDisplayLarge")
+                    color: Theme.primaryText
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    topPadding: 12
+                    text: qsTr("Velnor in action. Real examples of work people\nhanded off \u2014 start to finish.")
+                    horizontalAlignment: Text.AlignHCenter
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 3)
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
+                }
+                Item { width: 1; height: 34 }
+                TryWorkspacePillButton {
+                    objectName: "get-started"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Get started")
+                    pillFill: root.viewModel.startFill
+                    pillText: root.viewModel.startText
+                    onClicked: root.viewModel.getStarted()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+// A small table inside a message bubble: the heading, then a bordered grid whose first row is the
+// header (semibold, tinted). Columns keep their widths (120 for the first cell, 330 for the
+// others) whatever the space; a short row simply ends earlier.
+//
+//   TableBlockView { heading: row.tableHeading; rows: row.tableRows }
+import QtQuick
+import Velnor
+
+Column {
+    id: table
+
+    required property string heading
+    required property var rows
+    // The width the bubble offers; the grid is at least that wide.
+    property real availableWidth: 0
+    readonly property real widestRow: {
+        let widest = 0
+        for (let i = 0; i < rows.length; ++i)
+            widest = Math.max(widest, cellsWidth(rows[i].length))
+        return widest
+    }
+
+    function cellsWidth(count) {
+        return count === 0 ? 0 : (120 + 24) + (count - 1) * (330 + 24)
+    }
+
+    spacing: 10
+
+    Text {
+        text: table.heading
+        textFormat: Text.PlainText
+        font: Theme.roundedFont(15, "semibold")
+        color: Theme.primaryText
+    }
+    Item {
+        visible: table.rows.length > 0
+        width: Math.max(table.availableWidth, table.widestRow)
+        height: grid.height
+
+        Column {
+            id: grid
+            width: parent.width
+            Repeater {
+                model: table.rows
+                Column {
+                    id: tableRow
+                    required property int index
+                    required property var modelData
+                    width: grid.width
+                    Rectangle {
+                        width: grid.width
+                        height: cells.height
+                        // The header tint: black 3 % in light, white 4.8 % in dark.
+                        color: tableRow.index === 0 ? Theme.current.hairline(0.03)
+                                                    : "transparent"
+                        Row {
+                            id: cells
+                            Repeater {
+                                model: tableRow.modelData
+                                Text {
+                                    required property int index
+                                    required property string modelData
+                                    objectName: "table-cell"
+                                    width: (index === 0 ? 120 : 330) + 24
+                                    leftPadding: 12
+                                    rightPadding: 12
+                                    topPadding: 8
+                                    bottomPadding: 8
+                                    text: modelData
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font: Theme.roundedFont(12.5, tableRow.index === 0 ? "semibold"
+                                                                                       : "regular")
+                                    color: Theme.primaryText
+                                    opacity: tableRow.index === 0 ? 0.9 : 0.85
+                                }
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: tableRow.index < table.rows.length - 1
+                        width: grid.width
+                        height: 1
+                        color: Theme.current.hairline(0.05)
+                    }
+                }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.current.hairline(0.07)
+        }
+    }
+}

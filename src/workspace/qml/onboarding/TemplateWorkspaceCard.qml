@@ -1,0 +1,195 @@
+// One room of the gallery: a miniature workspace over the template's tinted background. The room
+// in front shows the template's channel tree and the conversation of the picked channel (only
+// the rows in view are built); the other rooms show their background alone.
+//
+//   TemplateWorkspaceCard { viewModel: gallery; interactive: true; tintBase: ...; tintSecondary: ... }
+import QtQuick
+import QtQuick.Controls
+import Qt.labs.qmlmodels
+import Velnor
+import "../design"
+
+Item {
+    id: card
+
+    required property OnboardingViewModel viewModel
+    required property bool interactive
+    required property color tintBase
+    required property color tintSecondary
+    property bool motion: true
+    // The light tints are strong; in the dark appearance they are a fifth as strong.
+    readonly property real k: Theme.dark ? 0.2 : 1.0
+    readonly property real sidebarWidth: 272
+
+    function tinted(c, a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
+
+    SoftShadow {
+        anchors.fill: parent
+        radius: 24
+        blur: 24
+        offsetY: 10
+        color: Theme.current.shadowInk(0.05)
+    }
+
+    Rectangle {
+        id: background
+        anchors.fill: parent
+        radius: 24
+        clip: true
+        color: Theme.current.frost(0.65)
+        Rectangle {
+            anchors.fill: parent
+            radius: 24
+            gradient: Gradient {
+                GradientStop { position: 0; color: card.tinted(card.tintBase, 0.55 * card.k) }
+                GradientStop { position: 0.5; color: card.tinted(card.tintSecondary, 0.28 * card.k) }
+                GradientStop { position: 1; color: Theme.current.frost(0.06) }
+            }
+        }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        visible: opacity > 0
+        enabled: card.interactive
+        opacity: card.interactive ? 1 : 0
+        Behavior on opacity {
+            enabled: card.motion
+            SequentialAnimation {
+                PauseAnimation { duration: card.interactive ? 120 : 0 }
+                NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+            }
+        }
+
+        // The channel tree, over a tint that fades downwards; its outer corners follow the
+        // card's.
+        Item {
+            id: sidebar
+            width: card.sidebarWidth
+            height: parent.height
+            clip: true
+            Rectangle {
+                width: parent.width + 24
+                height: parent.height
+                radius: 24
+                gradient: Gradient {
+                    GradientStop { position: 0; color: card.tinted(card.tintBase, 0.34 * card.k) }
+                    GradientStop { position: 0.5; color: card.tinted(card.tintSecondary, 0.16 * card.k) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+            }
+            ListView {
+                id: tree
+                objectName: "channel-tree"
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                topMargin: 30
+                bottomMargin: 18
+                clip: true
+                spacing: 2
+                boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: false
+                model: card.interactive ? card.viewModel.channelTree : null
+                delegate: OnboardingSidebarRow {
+                    required property var model
+                    width: tree.width
+                    nodeID: model.nodeID
+                    name: model.name
+                    kind: model.kind
+                    depth: model.depth
+                    hasChildren: model.hasChildren
+                    selected: model.selected
+                    onClicked: card.viewModel.pickChannel(nodeID)
+                    onActiveFocusChanged: if (activeFocus) tree.positionViewAtIndex(model.index, ListView.Contain)
+                }
+            }
+        }
+
+        // The conversation.
+        Rectangle {
+            id: chatPanel
+            x: sidebar.width
+            y: 10
+            width: parent.width - sidebar.width - 10
+            height: parent.height - 20
+            radius: 20
+            color: Theme.current.frost(0.72)
+
+            ListView {
+                id: chat
+                objectName: "chat-rows"
+                anchors.fill: parent
+                clip: true
+                visible: card.viewModel.hasConversation
+                spacing: 20
+                topMargin: 30
+                bottomMargin: 40
+                reuseItems: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                readonly property real columnWidth: Math.min(720, width - 88)
+                readonly property real columnX: (width - columnWidth) / 2
+                model: card.interactive ? card.viewModel.chatRows : null
+
+                // A new channel replaces the list, coming in from a few points above.
+                property string listedKey: card.viewModel.conversationKey
+                onListedKeyChanged: {
+                    positionViewAtBeginning()
+                    if (card.motion)
+                        arrival.restart()
+                }
+                NumberAnimation {
+                    id: arrival
+                    target: chat.contentItem
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 280
+                    easing.type: Easing.InOutQuad
+                }
+
+                header: Item {
+                    width: chat.width
+                    height: title.height + 24
+                    Text {
+                        id: title
+                        objectName: "chat-title"
+                        x: chat.columnX
+                        width: chat.columnWidth
+                        text: card.viewModel.conversationTitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.roundedFont(14, "semibold")
+                        color: Theme.primaryText
+                    }
+                }
+
+                delegate: DelegateChooser {
+                    role: "kind"
+                    DelegateChoice {
+                        roleValue: "event"
+                        EventLineView { x: chat.columnX; width: chat.columnWidth }
+                    }
+                    DelegateChoice {
+                        roleValue: "taskChip"
+                        TaskChipLineView { x: chat.columnX; width: chat.columnWidth }
+                    }
+                    DelegateChoice {
+                        roleValue: "sourceCard"
+                        SourceCardView {
+                            x: chat.columnX
+                            width: chat.columnWidth
+                            viewModel: card.viewModel
+                        }
+                    }
+                    // Text, structured bodies and tables.
+                    DelegateChoice {
+                        OnboardingMessageRow { x: chat.columnX; width: chat.columnWidth }
+                    }
+                }
+            }
+        }
+    }
+}

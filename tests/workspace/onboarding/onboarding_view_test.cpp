@@ -1,0 +1,178 @@
+// The template gallery on screen: a room drawn in the light and the dark appearance, narrow and
+// widened on a scene full of source cards, tables and task chips, its texts readable on their
+// surfaces; the row list under the model tester; and the gallery driven by keyboard alone: switch
+// templates with Tab and Return, start a space, and find it in the sidebar.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/services/templates/onboarding_template_catalog.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/render_capture.h"
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+using testing_render::expectReadable;
+using testing_render::save;
+
+struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
+    QAbstractItemModelTester rowsTester{gallery.chatRows(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    // Still pictures: no room is caught moving.
+    QVariantMap properties() {
+        return {{"viewModel", QVariant::fromValue(&gallery)}, {"motion", false}};
+    }
+
+    static QQuickItem* named(QQuickItem& root, const QString& name) {
+        for (auto* child : root.findChildren<QQuickItem*>())
+            if (child->objectName() == name && child->isVisible())
+                return child;
+        return nullptr;
+    }
+
+    // Generated avatars paint once shown: the picture waits for every visible one.
+    static std::function<void(QQuickWindow&, QQuickItem&)> painted(
+        std::function<void(QQuickWindow&, QQuickItem&)> then) {
+        return [then](QQuickWindow& window, QQuickItem& root) {
+            const std::function<bool(QQuickItem*)> allDrawn = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return true;
+                if (item->property("drawn").isValid() && !item->property("drawn").toBool())
+                    return false;
+                for (auto* child : item->childItems())
+                    if (!allDrawn(child))
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return allDrawn(&root); }, 3000))
+                << "avatars still unpainted";
+            then(window, root);
+        };
+    }
+
+    static bool tabTo(QQuickWindow& window, const QString& name, int limit = 60) {
+        for (int i = 0; i < limit; ++i) {
+            if (window.activeFocusItem() && window.activeFocusItem()->objectName() == name)
+                return true;
+            QTest::keyClick(&window, Qt::Key_Tab);
+        }
+        return window.activeFocusItem() && window.activeFocusItem()->objectName() == name;
+    }
+};
+
+TEST_F(OnboardingRenders, RoomsInLightAndDark) {
+    store->setOnboardingPresented(true);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    const auto& first = catalogue.front();
+    for (const bool dark : {false, true}) {
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        gallery.selectTemplate(0);
+        save(capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                     painted(expectReadable({QString::fromStdString(first.displayTitle),
+                                             QStringLiteral("Start this space"),
+                                             QStringLiteral("Skip"), gallery.peopleText()},
+                                            "onboarding" + suffix))),
+             "onboarding" + suffix);
+
+        // The e-commerce room, widened on a purchase order: source cards, tables, chips.
+        gallery.selectTemplate(2);
+        gallery.pickChannel(QStringLiteral("shop-po-1048"));
+        gallery.endDrag(-80, 0);
+        ASSERT_TRUE(gallery.immersed());
+        save(capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                     painted(expectReadable({QStringLiteral("Start this space")},
+                                            "onboarding-immersed" + suffix))),
+             "onboarding-immersed" + suffix);
+
+        // The source card keeps its light surface; its texts read on it in either appearance.
+        const QVariantMap card{
+            {"viewModel", QVariant::fromValue(&gallery)},
+            {"kicker", "INBOUND EMAIL"},
+            {"kickerSymbol", "envelope"},
+            {"timestamp", "9:41 AM"},
+            {"title", "Supplier moved the ship date"},
+            {"provenance", "From orders@supplier.test"},
+            {"headerLabels", QStringList{"To"}},
+            {"headerValues", QStringList{"Purchasing"}},
+            {"body", "The shipment slips by six days."},
+            {"metaLabels", QStringList{"DUE"}},
+            {"metaValues", QStringList{"Friday"}},
+            {"tag", "Evidence"},
+        };
+        save(capture(dark, "qml/onboarding/SourceCardView.qml", card, {640, 260}, {},
+                     expectReadable({"Supplier moved the ship date", "The shipment slips",
+                                     "From orders@supplier.test", "9:41 AM", "Evidence"},
+                                    "source-card" + suffix, 4.5)),
+             "source-card" + suffix);
+    }
+}
+
+TEST_F(OnboardingRenders, KeyboardSwitchesTemplatesAndStartsASpaceTheSidebarLists) {
+    ChannelSidebarViewModel sidebar(store);
+    store->setOnboardingPresented(true);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                root.forceActiveFocus();
+
+                const QString hiring = QString::fromStdString("pill:" + catalogue[5].id);
+                ASSERT_TRUE(tabTo(window, hiring));
+                QTest::keyClick(&window, Qt::Key_Space);
+                EXPECT_EQ(gallery.selectedIndex(), 5);
+                ASSERT_TRUE(tabTo(window, QString::fromStdString("pill:" + catalogue[1].id)));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_EQ(gallery.selectedIndex(), 1);
+
+                // A channel row of the room in front, then the start pill it brings.
+                std::string other;
+                for (const auto& row : gallery.treeRows())
+                    if (row.pickable && row.id.toStdString() != catalogue[1].defaultChannelID)
+                        other = row.id.toStdString();
+                ASSERT_FALSE(other.empty());
+                ASSERT_TRUE(tabTo(window, QString::fromStdString("tree:" + other)));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_TRUE(gallery.immersed());
+                ASSERT_TRUE(tabTo(window, QStringLiteral("start-pill")));
+                QTest::keyClick(&window, Qt::Key_Return);
+            });
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+    EXPECT_EQ(store->activeSpace().name, catalogue[1].displayTitle);
+    // The new space's default channel is selected, and the sidebar lists it as selected.
+    const auto* selected = store->selectedChannel();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->spaceID, store->activeSpace().id);
+    bool listed = false;
+    for (const auto& row : sidebar.model().rows())
+        listed = listed || (row.id == selected->id && row.isSelected);
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(OnboardingRenders, EscapeSkips) {
+    store->setOnboardingPresented(true);
+    capture(true, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                root.forceActiveFocus();
+                QTest::keyClick(&window, Qt::Key_Escape);
+            });
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+    EXPECT_TRUE(store->state().hasCompletedOnboarding);
+}
+
+}  // namespace
+}  // namespace velnor
