@@ -16,6 +16,7 @@
 #include <QSGRendererInterface>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "bench/latency_percentiles.h"
 #include "bench/offscreen_views.h"
@@ -159,10 +160,15 @@ void BM_ScrollLongestSceneFrameTime(benchmark::State& state) {
     scene.show();
     scene.gallery.pickChannel(QString::fromStdString(scene.largest.nodeID));
     scene.frame();
-    QObject* list = nullptr;
-    for (auto* child : scene.view.rootObject()->findChildren<QQuickItem*>())
-        if (child->objectName() == QStringLiteral("chat-rows") && child->isVisible())
-            list = child;
+    // The list lies in a room the gallery made: found through the item tree.
+    QQuickItem* list = nullptr;
+    const std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+        if (item->objectName() == QStringLiteral("chat-rows") && item->isVisible())
+            list = item;
+        for (auto* child : item->childItems())
+            find(child);
+    };
+    find(scene.view.rootObject());
     if (!list) {
         state.SkipWithError("no conversation list");
         return;

@@ -161,6 +161,29 @@ TEST_F(OnboardingRenders, KeyboardSwitchesTemplatesAndStartsASpaceTheSidebarList
     EXPECT_TRUE(listed);
 }
 
+// No template: the plain welcome, whose "Get started" ends onboarding with the first-run toast.
+TEST_F(OnboardingRenders, TheWelcomeWithoutTemplates) {
+    const std::vector<OnboardingTemplate> none;
+    OnboardingViewModel welcome{
+        {WorkspaceOnboardingStore::over(store), [&]() -> const auto& { return none; }}};
+    store->setOnboardingPresented(true);
+    save(capture(false, "qml/onboarding/OnboardingView.qml",
+                 {{"viewModel", QVariant::fromValue(&welcome)}, {"motion", false}}, {1400, 900},
+                 {},
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     expectReadable({"See what's possible", "Get started", "Skip"},
+                                    "onboarding-welcome")(window, root);
+                     window.requestActivate();
+                     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                     root.forceActiveFocus();
+                     ASSERT_TRUE(tabTo(window, QStringLiteral("get-started")));
+                     QTest::keyClick(&window, Qt::Key_Space);
+                 }),
+         "onboarding-welcome");
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+    EXPECT_EQ(store->toastMessage(), "Workspace ready");
+}
+
 TEST_F(OnboardingRenders, EscapeSkips) {
     store->setOnboardingPresented(true);
     capture(true, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},

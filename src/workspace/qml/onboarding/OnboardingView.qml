@@ -232,13 +232,17 @@ FocusScope {
                 Behavior on width { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
                 Behavior on opacity { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
 
-                TemplateWorkspaceCard {
+                // Only the rooms that can be seen are made: the front one and its neighbours.
+                Loader {
                     anchors.fill: parent
-                    viewModel: root.viewModel
-                    interactive: room.interactive
-                    tintBase: room.tintBase
-                    tintSecondary: room.tintSecondary
-                    motion: root.motion
+                    active: room.visible
+                    sourceComponent: TemplateWorkspaceCard {
+                        viewModel: root.viewModel
+                        interactive: room.interactive
+                        tintBase: room.tintBase
+                        tintSecondary: room.tintSecondary
+                        motion: root.motion
+                    }
                 }
                 // A press on a neighbouring room brings it in front.
                 TapHandler {
