@@ -27,7 +27,7 @@ constexpr PageName kPages[] = {
     {P::avatarGallery, "avatarGallery", "Avatar gallery", false},
     {P::agentDirectory, "agentDirectory", "Agent directory", false},
     {P::people, "people", "People", false},
-    {P::marketplace, "marketplace", "Agent marketplace", false},
+    {P::marketplace, "marketplace", "Agent marketplace", true},
     {P::issueBoard, "issueBoard", "Issue board", false},
     {P::conversation, "conversation", "Conversation", true},
     {P::files, "files", "Files", false},
@@ -96,6 +96,7 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       header_(new WorkspaceHeaderViewModel(
           std::make_shared<WorkspaceHeaderStoreAdapter>(store_), d.reduceMotion, this)),
       onboarding_(new OnboardingViewModel({WorkspaceOnboardingStore::over(store_), {}}, this)),
+      marketplace_(new AgentMarketplaceViewModel(WorkspaceMarketplaceStore::over(store_), this)),
       connectors_(d.connectors),
       pluginsSkills_(d.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {

@@ -28,6 +28,7 @@
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
+#include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
@@ -84,6 +85,7 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_PROPERTY(WorkspaceHeaderViewModel* header READ header CONSTANT)
     // The template gallery the canvas lays over everything while it is presented.
     Q_PROPERTY(OnboardingViewModel* onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(AgentMarketplaceViewModel* marketplace READ marketplace CONSTANT)
     // The pages of the secondary panel; null in a canvas built without them.
     Q_PROPERTY(ConnectorsSectionViewModel* connectors READ connectors CONSTANT)
     Q_PROPERTY(PluginsSkillsPageViewModel* pluginsSkills READ pluginsSkills CONSTANT)
@@ -140,6 +142,7 @@ class WorkspaceCanvasViewModel : public QObject {
     AccountMenuCardViewModel* accountMenu() const { return accountMenu_; }
     WorkspaceHeaderViewModel* header() const { return header_; }
     OnboardingViewModel* onboarding() const { return onboarding_; }
+    AgentMarketplaceViewModel* marketplace() const { return marketplace_; }
     ConnectorsSectionViewModel* connectors() const { return connectors_; }
     PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
     SecondaryPanelViewModel& panel() { return panel_; }
@@ -184,6 +187,7 @@ class WorkspaceCanvasViewModel : public QObject {
     AccountMenuCardViewModel* accountMenu_;
     WorkspaceHeaderViewModel* header_;
     OnboardingViewModel* onboarding_;
+    AgentMarketplaceViewModel* marketplace_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;
     StoreBridge<WorkspaceStoreAspect> bridge_;

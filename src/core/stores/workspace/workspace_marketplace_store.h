@@ -1,0 +1,30 @@
+#pragma once
+
+// What the agent marketplace reads of the workspace store: the build's data policy (whether the
+// example catalogue is there), whether the page is presented, and which of its features the
+// capability snapshot closes.
+
+#include <memory>
+#include <optional>
+
+#include "core/services/release/capability_snapshot.h"
+#include "core/services/release/environment_policy.h"
+#include "core/services/release/feature_state.h"
+#include "core/stores/workspace/workspace_store_reading.h"
+
+namespace velnor {
+
+class WorkspaceStore;
+
+class WorkspaceMarketplaceStore : public virtual WorkspaceStoreReading {
+  public:
+    virtual const EnvironmentPolicy& environmentPolicy() const = 0;
+    virtual bool isMarketplacePresented() const = 0;
+    virtual bool isAvailable(FeatureKey key) const = 0;
+    virtual std::optional<AvailabilityReason> closedReason(FeatureKey feature) const = 0;
+
+    // The concern over a workspace store, which it keeps alive.
+    static std::shared_ptr<WorkspaceMarketplaceStore> over(std::shared_ptr<WorkspaceStore> store);
+};
+
+}  // namespace velnor
