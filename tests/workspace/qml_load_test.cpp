@@ -798,6 +798,17 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.refreshButton()->refresh();
               s.canvas.refreshButton()->tick();
           }}},
+        {QStringLiteral("qml/directory/AgentMarketplaceView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.marketplace())},
+                                 {"width", 1100},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("marketplace-search")), nullptr);
+              for (const char* category : {"Research", "Creative", "Engineering", "All"})
+                  s.canvas.marketplace()->selectCategory(QString::fromUtf8(category));
+          }}},
         {QStringLiteral("qml/onboarding/OnboardingView.qml"),
          {[](Stores& s) {
               s.workspace->setOnboardingPresented(true);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../directory"
 import "../workspace_menu"
 
 // The detail column of the main canvas, on the floating panel: the new-message surface while it
@@ -55,8 +56,10 @@ Item {
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
-                sourceComponent: column.canvas.pageBuilt && column.conversationView
-                                 ? column.conversationView : pagePlaceholder
+                sourceComponent: !column.canvas.pageBuilt ? pagePlaceholder
+                                 : column.canvas.detailPage === "marketplace" ? marketplacePage
+                                 : column.conversationView ? column.conversationView
+                                 : pagePlaceholder
             }
 
             // The primary content's focus target: no ring, nothing for a screen reader.
@@ -71,6 +74,11 @@ Item {
                 Accessible.ignored: true
             }
         }
+    }
+
+    Component {
+        id: marketplacePage
+        AgentMarketplaceView { viewModel: column.canvas.marketplace }
     }
 
     Component {
