@@ -13,8 +13,9 @@ namespace {
 constexpr std::int64_t kReferenceDateMillis = 978'307'200'000;
 // Keeps the conversion to milliseconds well inside 64 bits.
 constexpr double kMaximumSeconds = 9.0e12;
-// A queue of a few invitations; far beyond what any real outbox holds.
-constexpr std::size_t kMaximumOutboxBytes = 16 * 1024 * 1024;
+// A queue of a few invitations; far beyond what any real outbox holds. A larger file is not read
+// (it shows as an empty outbox).
+constexpr std::size_t kMaximumOutboxBytes = 1024 * 1024;
 
 }  // namespace
 

@@ -52,6 +52,21 @@ TEST(InviteService, ReadsLeftOverOutboxEntriesOrNothing) {
     EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty());
 }
 
+TEST(InviteService, AnOutboxOverOneMebibyteIsNotRead) {
+    testing::TempDir dir;
+    const auto file = dir / "invite-outbox.json";
+    const std::string entry = R"({"addresses":["a@b.io"],"workspaceName":"A","queuedAt":1})";
+    const auto fileOf = [&](std::size_t bytes) {
+        std::string padded = "[" + entry + "]";
+        padded.append(bytes - padded.size(), ' ');
+        return padded;
+    };
+    write(file, fileOf(1024 * 1024));
+    EXPECT_EQ(InviteService::legacyOutboxAddresses(file), std::vector<std::string>{"a@b.io"});
+    write(file, fileOf(1024 * 1024 + 1));
+    EXPECT_TRUE(InviteService::legacyOutboxAddresses(file).empty());
+}
+
 TEST(InviteService, DiscardRemovesOnlyAnExistingFile) {
     testing::TempDir dir;
     const auto file = dir / "invite-outbox.json";
