@@ -52,6 +52,8 @@
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
+#include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -183,6 +185,22 @@ struct Stores {
         .urlOpener = urlOpener,
     }};
     PluginsSkillsPageViewModel pluginsSkills{nullptr};
+    // The settings page over the fixture workspace; a refused sign-out and a reachable keyring.
+    SettingsViewModel settings{{
+        .store = workspace,
+        .executor = executor,
+        .launchArguments = {},
+        .requestSignOut = [] { return std::optional<std::string>("Not now."); },
+        .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
+        .outboxFile = {},
+        .timeZone = [] { return std::string("Europe/Paris"); },
+    }};
+    // Opens the settings page on `section` and lets its reads arrive.
+    void openSettings(const std::string& section) {
+        workspace->setSettingsRequestedSection(section);
+        workspace->setOverlayPresented(WorkspaceOverlay::settings, true);
+        executor.runUntilIdle();
+    }
     WorkspaceCanvasViewModel pagesCanvas{{
         .store = workspace,
         .clock = executor.clock(),
@@ -461,6 +479,28 @@ ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
             }};
 }
 
+// A settings pane over the page's view model, opened on its section and walked through the
+// feature states: every feature closed, then open, then denied.
+ViewFixture settingsPaneRow(std::string section) {
+    return {[section](Stores& s) {
+                s.openSettings(section);
+                return QVariantMap{{"viewModel", QVariant::fromValue(&s.settings)},
+                                   {"width", 760}};
+            },
+            [](Stores& s, QObject& view) {
+                for (const auto& availability :
+                     {FeatureAvailability::unavailable(AvailabilityReason::notLaunched),
+                      FeatureAvailability::available(),
+                      FeatureAvailability::denied({DenialReason::Code::membershipRevoked, {}})}) {
+                    CapabilitySnapshot snapshot;
+                    snapshot.defaultAvailability = availability;
+                    s.workspace->setCapabilities(snapshot);
+                }
+                s.executor.runUntilIdle();
+                EXPECT_GT(view.property("height").toReal(), 0);
+            }};
+}
+
 // A design component: its inputs, then every property flipped once more so each binding is
 // evaluated again.
 ViewFixture designRow(QVariantMap properties) {
@@ -565,6 +605,81 @@ ViewFixture onboardingRow(QString file, QString kind) {
 // One row per QML file: the view models it is given and how it is driven.
 const std::map<QString, ViewFixture>& fixtures() {
     static const std::map<QString, ViewFixture> table = {
+        // The settings page and its panes, opened on each section and walked through the
+        // feature states its notices show.
+        {QStringLiteral("qml/settings/SettingsView.qml"),
+         {[](Stores& s) {
+              s.openSettings("Account");
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.settings)},
+                                 {"width", 1518},
+                                 {"height", 1036}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("settings-row-Account")), nullptr);
+              for (const auto& group : settings::navigationGroups())
+                  for (const auto& row : group.rows)
+                      s.settings.selectSection(toQString(row.title));
+              for (const char* hidden : {"Invites", "Memory", "Subscriptions", "Local coding",
+                                         "Coding tasks", "no such section"})
+                  s.settings.selectSection(QString::fromUtf8(hidden));
+              s.executor.runUntilIdle();
+              s.settings.back();
+          }}},
+        {QStringLiteral("qml/settings/AccountPane.qml"), settingsPaneRow("Account")},
+        {QStringLiteral("qml/settings/LanguagePane.qml"), designRow({{"width", 760}})},
+        {QStringLiteral("qml/settings/PersonalizationPane.qml"),
+         settingsPaneRow("Personalization")},
+        {QStringLiteral("qml/settings/SecurityPane.qml"), settingsPaneRow("Security")},
+        {QStringLiteral("qml/settings/DevicesPane.qml"), settingsPaneRow("Devices")},
+        {QStringLiteral("qml/settings/InvitesPane.qml"), settingsPaneRow("Invites")},
+        {QStringLiteral("qml/settings/TokensPane.qml"), settingsPaneRow("Tokens")},
+        {QStringLiteral("qml/settings/VaultPane.qml"), settingsPaneRow("Vault")},
+        {QStringLiteral("qml/settings/ConnectorsPane.qml"), settingsPaneRow("Connectors")},
+        {QStringLiteral("qml/settings/GeneralPane.qml"), settingsPaneRow("General")},
+        {QStringLiteral("qml/settings/MemoryPane.qml"), settingsPaneRow("Memory")},
+        {QStringLiteral("qml/settings/PendingPane.qml"), settingsPaneRow("Usage")},
+        {QStringLiteral("qml/settings/MemoryToggle.qml"), settingsPaneRow("Memory")},
+        {QStringLiteral("qml/settings/DriveConnectorRow.qml"), settingsPaneRow("Vault")},
+        {QStringLiteral("qml/settings/AccountTextField.qml"),
+         designRow({{"title", "Username"}, {"caption", "5-64 characters"}, {"isError", true},
+                    {"text", "ada"}, {"width", 400}})},
+        {QStringLiteral("qml/settings/FieldBlock.qml"),
+         designRow({{"title", "Custom instructions"}, {"caption", "Tone"}, {"placeholder", "..."},
+                    {"text", "Be brief"}, {"minimumHeight", 92}, {"width", 400}})},
+        {QStringLiteral("qml/settings/SettingsTextField.qml"),
+         designRow({{"text", "ada"}, {"placeholder", "Username"}, {"width", 300}})},
+        {QStringLiteral("qml/settings/CapsuleButton.qml"), designRow({{"text", "Sign out"}})},
+        {QStringLiteral("qml/settings/CardHeadline.qml"),
+         designRow({{"title", "Invite teammates"}, {"caption", "Velnor emails each invitation."},
+                    {"width", 500}})},
+        {QStringLiteral("qml/settings/CardSwitch.qml"), designRow({{"checked", true}})},
+        {QStringLiteral("qml/settings/DeviceRow.qml"),
+         designRow({{"name", "This computer"}, {"detail", "Linux"}, {"symbol", "laptopcomputer"},
+                    {"current", true}, {"width", 500}})},
+        {QStringLiteral("qml/settings/LabeledRow.qml"),
+         designRow({{"title", "Time zone"}, {"value", "Europe/Paris"}, {"width", 500}})},
+        {QStringLiteral("qml/settings/PillTag.qml"),
+         designRow({{"text", "Connected"}, {"symbol", "checkmark"}})},
+        {QStringLiteral("qml/settings/ProductMark.qml"), designRow({})},
+        {QStringLiteral("qml/settings/SettingsCard.qml"), designRow({{"width", 500}})},
+        {QStringLiteral("qml/settings/SettingsDivider.qml"), designRow({{"width", 500}})},
+        {QStringLiteral("qml/settings/SettingsNotice.qml"),
+         designRow({{"notice", QVariantMap{{"kind", "empty"}, {"word", "Empty"},
+                                           {"symbol", "tray"}, {"tint", "secondary"},
+                                           {"title", "No tokens"}, {"message", "None yet."},
+                                           {"accessibleText", "Empty. No tokens. None yet."}}},
+                    {"width", 500}})},
+        {QStringLiteral("qml/settings/SettingsRow.qml"),
+         designRow({{"title", "Usage"}, {"symbol", "clock"}, {"selected", true}, {"width", 280}})},
+        {QStringLiteral("qml/settings/SettingsSectionHeader.qml"),
+         designRow({{"text", "ACCOUNT"}})},
+        {QStringLiteral("qml/settings/TwoLineLabel.qml"),
+         designRow({{"title", "Google Drive"}, {"detail", "Not connected"}})},
+        {QStringLiteral("qml/design/CapabilityGated.qml"),
+         designRow({{"gate", QVariantMap{{"enabled", false}, {"opacity", 0.45},
+                                         {"toolTip", "Memory: Not available yet."},
+                                         {"accessibleHint", "Not available yet."},
+                                         {"announcedAsButton", false}}}})},
         {QStringLiteral("qml/shell/MainWindow.qml"),
          {[](Stores& s) {
               return QVariantMap{

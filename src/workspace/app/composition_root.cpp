@@ -21,6 +21,9 @@
 #include "core/services/connectors/composio_config.h"
 #include "core/services/release/client_version_policy_repository.h"
 #include "core/services/release/update_servicing.h"
+#include "core/platform/text/host_time_zone.h"
+#include "core/services/auth/supabase_config.h"
+#include "core/services/settings/session_storage.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
@@ -55,6 +58,7 @@
 #include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -367,6 +371,34 @@ void CompositionRoot::buildWorkspaceViews() {
     rail_->setMenuTrigger(workspaceMenu_.get());
     conversation_->composer()->setApprovalMode(toolApproval_.get());
     buildCanvas();
+    buildSettings();
+}
+
+void CompositionRoot::buildSettings() {
+    settings_ = std::make_unique<SettingsViewModel>(SettingsViewModel::Dependencies{
+        .store = shownStore_,
+        .executor = deps_.executor,
+        // The start section is a development argument: a production launch opens on Account.
+        .launchArguments = deps_.flavor != AuthBuildFlavor::production
+                               ? deps_.arguments
+                               : std::vector<std::string>(),
+        .requestSignOut = [this]() -> std::optional<std::string> {
+            if (auto refusal = velnor::settings::signOutRefusal(admission_->state()))
+                return refusal;
+            signOutExplicitly();
+            return std::nullopt;
+        },
+        .sessionStorage = [keychain = deps_.keychain](std::stop_token) {
+            if (!keychain)
+                return std::string(velnor::settings::kSessionNotStored);
+            return velnor::settings::sessionStorageDescription(*keychain,
+                                                              SupabaseConfig::keychainService);
+        },
+        .outboxFile = deps_.applicationSupportFolder
+                          ? *deps_.applicationSupportFolder / "invite-outbox.json"
+                          : std::filesystem::path(),
+        .timeZone = [] { return hostTimeZoneID(); },
+    });
 }
 
 void CompositionRoot::buildSecondaryPages() {
@@ -527,6 +559,7 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("shell"), QVariant::fromValue(shell_.get())},
         {QStringLiteral("rail"), QVariant::fromValue(rail_.get())},
         {QStringLiteral("canvas"), QVariant::fromValue(canvas_.get())},
+        {QStringLiteral("settings"), QVariant::fromValue(settings_.get())},
         {QStringLiteral("invitation"), QVariant::fromValue(invitationView_.get())}};
 }
 

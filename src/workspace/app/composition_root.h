@@ -47,6 +47,7 @@ class DesktopServices;
 class ShellViewModel;
 class SignedUpdateService;
 class IconRailViewModel;
+class SettingsViewModel;
 class LaunchGateViewModel;
 class MainFrameViewModel;
 class MinimumVersionGateViewModel;
@@ -187,6 +188,7 @@ class CompositionRoot {
     ShellViewModel& shell() { return *shell_; }
     IconRailViewModel& rail() { return *rail_; }
     WorkspaceCanvasViewModel& canvas() { return *canvas_; }
+    SettingsViewModel& settings() { return *settings_; }
     DesktopPromptsViewModel& desktopPrompts() { return *prompts_; }
     // The desktop seams handed to the core: URL opening, clipboard, pickers, the tool-approval
     // prompt (which agent runs await on their workers) and updates.
@@ -272,6 +274,7 @@ class CompositionRoot {
     // The person's own sign-out (the account menu, the entry screens): the one that also deletes
     // the cached workspaces of the account.
     void signOutExplicitly();
+    void buildSettings();
     std::optional<WorkspaceTenantNavigationContext> tenantNavigationContext() const;
 
     Dependencies deps_;
@@ -325,6 +328,7 @@ class CompositionRoot {
     std::unique_ptr<ConnectorsSectionViewModel> connectors_;
     std::unique_ptr<PluginsSkillsPageViewModel> pluginsSkills_;
     std::unique_ptr<WorkspaceCanvasViewModel> canvas_;
+    std::unique_ptr<SettingsViewModel> settings_;
     std::unique_ptr<InvitationAcceptanceViewModel> invitationView_;
     std::shared_ptr<ApprovalRegistry> inboundApprovals_;
     std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;

@@ -32,6 +32,7 @@
 #include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -216,6 +217,7 @@ void CompositionRoot::replaceShownStore() {
     auto connectors = std::move(connectors_);
     auto pluginsSkills = std::move(pluginsSkills_);
     auto canvas = std::move(canvas_);
+    auto settings = std::move(settings_);
     log::info("session", "the window shows {} workspace",
               next == store_ ? "the launch's" : "the mounted");
     shownStore_ = std::move(next);

@@ -14,11 +14,15 @@ Item {
     // truthStateNoticeMap: kind, word, symbol, tint, title, message, hasReference,
     // referenceText, actionTitle, showsAction, accessibleText.
     required property var notice
+    // The inks, for a notice laid on a surface that keeps its colour in both appearances.
+    property color titleInk: Theme.primaryText
+    property color messageInk: Theme.secondaryText
+    property color referenceInk: Theme.tertiaryText
     signal actionTriggered()
 
     readonly property color tint: root.notice.tint === "amber" ? Theme.cautionTint
                                   : root.notice.tint === "red" ? Theme.failureTint
-                                  : Theme.secondaryText
+                                  : root.messageInk
     readonly property string accessibleText: root.notice.accessibleText || ""
 
     implicitWidth: 520
@@ -65,7 +69,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: Theme.font("bodyMedium")
-                    color: Theme.primaryText
+                    color: root.titleInk
                 }
                 TruthStateBadge {
                     id: badge
@@ -81,7 +85,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.font("caption")
-                color: Theme.secondaryText
+                color: root.messageInk
             }
             TextEdit {
                 objectName: "notice-reference"
@@ -91,7 +95,7 @@ Item {
                 readOnly: true
                 selectByMouse: true
                 font: Theme.font("label")
-                color: Theme.tertiaryText
+                color: root.referenceInk
             }
             Item {
                 visible: root.notice.showsAction === true

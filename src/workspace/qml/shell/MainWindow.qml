@@ -21,6 +21,8 @@ ApplicationWindow {
     required property IconRailViewModel rail
     // The canvas's content area and the views it places; none: the conversation alone.
     property WorkspaceCanvasViewModel canvas: null
+    // The settings page; none: it is never shown.
+    property SettingsViewModel settings: null
     // The invitation overlay above the gates; none: no invitation is ever shown.
     property InvitationAcceptanceViewModel invitation: null
 
@@ -96,7 +98,8 @@ ApplicationWindow {
                 newMessage: root.newMessage,
                 rail: root.rail,
                 shell: root.shell,
-                workspaceCanvas: root.canvas
+                workspaceCanvas: root.canvas,
+                settings: root.settings
             }
             switch (shown) {
             case LaunchGateViewModel.MinimumVersion:

@@ -3,6 +3,7 @@ import Velnor
 import "../conversation"
 import "../onboarding"
 import "../passport"
+import "../settings"
 import "../sidebar"
 
 // The mounted workspace as the window shows it, and as design-QA capture renders it: the main
@@ -22,6 +23,8 @@ Item {
     // The canvas's content area (the secondary panel around the detail column) and the views it
     // places; a scene without it shows the conversation alone.
     property WorkspaceCanvasViewModel canvas: null
+    // The settings page, shown in place of the whole canvas while it is presented; none: never.
+    property SettingsViewModel settings: null
     property Component railView: rail ? railComponent : null
 
     // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
@@ -66,6 +69,27 @@ Item {
     Component {
         id: railComponent
         IconRailView { viewModel: scene.rail }
+    }
+
+    // The settings page covers the frame (rail, sidebar and canvas) while it is presented, fading
+    // in and out; a new page each time it opens.
+    Loader {
+        id: settingsLayer
+
+        readonly property bool presenting: scene.settings !== null && scene.settings.presented
+
+        objectName: "settings-layer"
+        anchors.fill: parent
+        active: presenting || opacity > 0
+        opacity: presenting ? 1 : 0
+        visible: opacity > 0
+        focus: presenting
+        Behavior on opacity {
+            enabled: scene.motionAllowed
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
+        onLoaded: if (presenting) item.forceActiveFocus(Qt.OtherFocusReason)
+        sourceComponent: SettingsView { viewModel: scene.settings }
     }
 
     // The toast: at the top, centred, 26 design points down, in the frame's scale.

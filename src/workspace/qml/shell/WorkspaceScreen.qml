@@ -19,6 +19,8 @@ WorkspaceEntryView {
     required property ShellViewModel shell
     // The canvas's content area and the views it places; none: the conversation alone.
     property WorkspaceCanvasViewModel workspaceCanvas: null
+    // The settings page; none: it is never shown.
+    property SettingsViewModel settings: null
 
     canvas: Component {
         WorkspaceScene {
@@ -30,6 +32,7 @@ WorkspaceEntryView {
             rail: screen.rail
             shell: screen.shell
             canvas: screen.workspaceCanvas
+            settings: screen.settings
         }
     }
     overlay: Component {

@@ -1,0 +1,41 @@
+// Offers, greys out or refuses the control it holds according to the feature's availability, as
+// the view model's capability gate says (CapabilityGate: enabled, opacity, toolTip,
+// accessibleHint, announcedAsButton). While the feature is open the control is left as it is.
+// The holder keeps the pointer so the explanation shows on hover even while the control is off.
+//
+//   CapabilityGated { gate: vm.memoryGate
+//                     ToggleSwitch { checked: vm.memoryEnabled; onToggled: vm.setMemory(checked) } }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+
+Item {
+    id: gated
+
+    property var gate: ({})
+    default property alias content: holder.data
+    readonly property bool open: gate.enabled !== false
+    readonly property bool announcedAsButton: gate.announcedAsButton !== false
+    readonly property string toolTip: gate.toolTip || ""
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+    Accessible.description: gate.accessibleHint || ""
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        enabled: gated.open
+        opacity: gated.gate.opacity === undefined ? 1 : gated.gate.opacity
+        // The gate dims the control once; its own disabled look would dim it again.
+        Component.onCompleted: {
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].disabledOpacity !== undefined)
+                    children[i].disabledOpacity = 1
+        }
+    }
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && toolTip.length > 0
+    ToolTip.text: toolTip
+    ToolTip.delay: 600
+}

@@ -1,0 +1,35 @@
+// The settings pages' capsule button: its title on a white capsule with a hairline outline,
+// 36 points high, in both appearances; the kit's press feedback, focus ring and keys.
+//
+//   CapsuleButton { text: qsTr("Sign out"); onClicked: page.viewModel.signOut() }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+ButtonBase {
+    id: control
+
+    implicitHeight: 36
+    implicitWidth: label.implicitWidth + 44
+    cornerRadius: 18
+    contentColor: Theme.lightCardInk
+    fillColor: Theme.lightCardFill
+
+    background: Rectangle {
+        radius: height / 2
+        color: control.fillColor
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.08)  // on white in both appearances
+    }
+    contentItem: Item {
+        Text {
+            id: label
+            anchors.centerIn: parent
+            text: control.text
+            textFormat: Text.PlainText
+            font: Theme.font("bodyMedium")
+            color: control.contentColor
+        }
+    }
+}

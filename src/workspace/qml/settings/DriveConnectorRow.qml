@@ -1,0 +1,32 @@
+// Whether the workspace's Google Drive is authorized: the folder or the reason, and a pill.
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: row
+
+    required property SettingsViewModel viewModel
+
+    implicitHeight: Math.max(texts.implicitHeight, pill.implicitHeight) + 12
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Google Drive, " + viewModel.driveDetail + ", " + viewModel.driveStatus
+
+    TwoLineLabel {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: pill.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        title: "Google Drive"
+        detail: row.viewModel.driveDetail
+    }
+    PillTag {
+        id: pill
+        objectName: "drive-status"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.viewModel.driveStatus
+        symbol: row.viewModel.driveConnected ? "checkmark" : ""
+    }
+}

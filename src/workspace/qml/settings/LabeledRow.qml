@@ -1,0 +1,41 @@
+// A fact of a settings card: its title at the leading edge, its value at the trailing edge.
+//
+//   LabeledRow { width: parent.width; title: "Time zone"; value: page.viewModel.timeZone }
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: row
+
+    property string title
+    property string value
+
+    implicitHeight: Math.max(titleText.implicitHeight, valueText.implicitHeight) + 16
+    implicitWidth: titleText.implicitWidth + valueText.implicitWidth + 16
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + ", " + value
+
+    Text {
+        id: titleText
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.title
+        textFormat: Text.PlainText
+        font: Theme.font("body")
+        color: Theme.lightCardSecondaryInk
+    }
+    Text {
+        id: valueText
+        objectName: "labeled-row-value"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, row.width - titleText.implicitWidth - 16)
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideMiddle
+        text: row.value
+        textFormat: Text.PlainText
+        font: Theme.font("bodyMedium")
+        color: Theme.lightCardInk
+    }
+}

@@ -1,0 +1,234 @@
+// The personalization section (and every key without a pane of its own): the background, the
+// motion effects and their easing, the nickname and instructions saved by Save, and memory.
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Column {
+    id: pane
+
+    required property SettingsViewModel viewModel
+
+    spacing: 0
+
+    SettingsCard {
+        width: pane.width
+        Text {
+            bottomPadding: 4
+            text: qsTr("Workspace background")
+            textFormat: Text.PlainText
+            font: Theme.font("sectionTitle")
+            color: Theme.lightCardInk
+        }
+        Text {
+            width: parent.width
+            bottomPadding: 16
+            wrapMode: Text.Wrap
+            text: qsTr("Choose the backdrop gradient for this workspace. Your pick follows you across devices.")
+            textFormat: Text.PlainText
+            font: Theme.font("caption")
+            color: Theme.lightCardSecondaryInk
+        }
+        Flow {
+            objectName: "settings-swatches"
+            width: parent.width
+            spacing: 14
+            bottomPadding: 6
+            Repeater {
+                model: pane.viewModel.swatches
+                HoverScaleButton {
+                    id: swatch
+                    required property int themeIndex
+                    required property color topColor
+                    required property color bottomColor
+                    required property bool selected
+                    width: 52
+                    height: 52
+                    cornerRadius: 26
+                    accessibleName: Theme.backgroundTheme(themeIndex).name
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    onClicked: pane.viewModel.chooseSwatch(themeIndex)
+                    contentItem: Item {
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 44
+                            height: 44
+                            radius: 22
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: swatch.topColor }
+                                GradientStop { position: 1; color: swatch.bottomColor }
+                            }
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: swatch.selected
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Qt.rgba(0.11, 0.11, 0.118, 0.75)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SettingsCard {
+        width: pane.width
+        Text {
+            bottomPadding: 4
+            text: qsTr("Motion effects")
+            textFormat: Text.PlainText
+            font: Theme.font("sectionTitle")
+            color: Theme.lightCardInk
+        }
+        Text {
+            width: parent.width
+            bottomPadding: 14
+            wrapMode: Text.Wrap
+            text: qsTr("Hovering a channel sweeps a gradient across its name once, and a working agent's avatar glows. Purely cosmetic \u2014 turn it off and every label renders in its resting style.")
+            textFormat: Text.PlainText
+            font: Theme.font("caption")
+            color: Theme.lightCardSecondaryInk
+        }
+        CardSwitch {
+            objectName: "settings-motion-switch"
+            text: qsTr("Agent motion effects")
+            checked: pane.viewModel.motionEffectsEnabled
+            onToggled: pane.viewModel.setMotionEffects(checked)
+        }
+        Item { width: 1; height: 14 }
+        Item {
+            width: parent.width
+            height: 32
+            opacity: pane.viewModel.motionEffectsEnabled ? 1 : 0.55
+            Text {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Easing")
+                textFormat: Text.PlainText
+                font: Theme.font("bodyMedium")
+                color: pane.viewModel.motionEffectsEnabled ? Theme.lightCardInk
+                                                           : Theme.lightCardSecondaryInk
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Repeater {
+                    model: pane.viewModel.easings
+                    ButtonBase {
+                        id: chip
+                        required property string choiceID
+                        required property string title
+                        required property bool selected
+                        height: 32
+                        implicitWidth: chipLabel.implicitWidth + 28
+                        cornerRadius: 16
+                        disabledOpacity: 1
+                        enabled: pane.viewModel.motionEffectsEnabled
+                        text: title
+                        contentColor: selected ? Theme.lightCardInk : Theme.lightCardSecondaryInk
+                        fillColor: selected ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        onClicked: pane.viewModel.chooseEasing(choiceID)
+                        background: Rectangle {
+                            radius: height / 2
+                            color: chip.fillColor
+                            border.width: 1
+                            border.color: Qt.rgba(0, 0, 0, chip.selected ? 0.10 : 0.05)
+                        }
+                        contentItem: Item {
+                            Text {
+                                id: chipLabel
+                                anchors.centerIn: parent
+                                text: chip.title
+                                textFormat: Text.PlainText
+                                font: Theme.font("bodyMedium")
+                                color: chip.contentColor
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SettingsCard {
+        width: pane.width
+        FieldBlock {
+            objectName: "settings-nickname"
+            width: parent.width
+            title: "Nickname"
+            caption: "How the assistant addresses you."
+            placeholder: "What should the AI call you?"
+            text: pane.viewModel.nickname
+            minimumHeight: 44
+            onEdited: (text) => pane.viewModel.nickname = text
+        }
+        Item { width: 1; height: 22 }
+        FieldBlock {
+            objectName: "settings-instructions"
+            width: parent.width
+            title: "Custom instructions"
+            caption: "List tone, style, and rules for replies."
+            placeholder: "Tell the AI about your preferences\u2014response style, expertise, communication habits\u2026"
+            text: pane.viewModel.customInstructions
+            minimumHeight: 92
+            onEdited: (text) => pane.viewModel.customInstructions = text
+        }
+        Item { width: 1; height: 16 }
+        Item {
+            width: parent.width
+            height: 36
+            CapsuleButton {
+                objectName: "settings-personalization-save"
+                anchors.right: parent.right
+                text: qsTr("Save")
+                onClicked: pane.viewModel.savePersonalization()
+            }
+        }
+    }
+
+    SettingsCard {
+        width: pane.width
+        Item {
+            width: parent.width
+            height: memoryToggle.implicitHeight
+            Text {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Memory")
+                textFormat: Text.PlainText
+                font: Theme.font("sectionTitle")
+                color: Theme.lightCardInk
+            }
+            MemoryToggle {
+                id: memoryToggle
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                viewModel: pane.viewModel
+            }
+        }
+        Item { width: 1; height: 14 }
+        Rectangle {
+            width: parent.width
+            visible: pane.viewModel.memoryNotice.title !== undefined
+            height: visible ? memoryNotice.implicitHeight + 32 : 0
+            radius: 14
+            color: Qt.rgba(0, 0, 0, 0.025)
+            SettingsNotice {
+                id: memoryNotice
+                x: 16
+                y: 16
+                width: parent.width - 32
+                notice: pane.viewModel.memoryNotice
+            }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+// The product mark: the "V" on a dark rounded square, 35 points.
+import QtQuick
+import Velnor
+import "../design"
+
+Rectangle {
+    implicitWidth: 35
+    implicitHeight: 35
+    radius: 10
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#3a3a44" }
+        GradientStop { position: 1; color: "#15151a" }
+    }
+    Accessible.role: Accessible.Graphic
+    Accessible.name: qsTr("Velnor")
+    Text {
+        anchors.centerIn: parent
+        text: "V"
+        textFormat: Text.PlainText
+        font: Theme.font("sectionTitle")
+        color: Theme.monogramForeground
+    }
+}

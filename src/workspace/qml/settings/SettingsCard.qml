@@ -1,0 +1,46 @@
+// The card that holds a settings pane's content: 20 points of inset, a white rounded surface in
+// both appearances with a hairline outline and a soft shadow, and 14 points below it (the gap to
+// the next card). Text on it takes the fixed dark inks (Theme.lightCardInk), never the adaptive
+// tokens, so it reads in the dark appearance too.
+//
+//   SettingsCard { width: parent.width; LabeledRow { title: "Language"; value: "English" } }
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: card
+
+    default property alias content: column.data
+    property alias spacing: column.spacing
+
+    implicitHeight: column.implicitHeight + 40 + 14
+    implicitWidth: 400
+
+    Rectangle {
+        id: surface
+        width: parent.width
+        height: parent.height - 14
+        radius: 16
+        color: Theme.lightCardFill
+        border.width: 1
+        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.114) : Qt.rgba(0, 0, 0, 0.06)
+    }
+    // The shadow below the surface, 3 points down.
+    Rectangle {
+        z: -1
+        x: 0
+        y: 3
+        width: surface.width
+        height: surface.height
+        radius: 16
+        color: Theme.dark ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(0, 0, 0, 0.025)
+    }
+    Column {
+        id: column
+        x: 20
+        y: 20
+        width: parent.width - 40
+        spacing: 0
+    }
+}

@@ -1,0 +1,13 @@
+// A truth-state notice on a settings card, in the card's dark inks.
+//
+//   SettingsNotice { width: parent.width; notice: vm.tokensNotice }
+import QtQuick
+import Velnor
+import "../design"
+import "../conversation"
+
+TruthStateNotice {
+    titleInk: Theme.lightCardInk
+    messageInk: Theme.lightCardSecondaryInk
+    referenceInk: Theme.lightCardSecondaryInk
+}

@@ -1,0 +1,75 @@
+// The text field of the settings pages: white in both appearances with dark text and a hairline
+// outline that turns into the focus ring while it has the keyboard. One line, or several that
+// wrap and grow downwards when `multiline`; never shorter than `minimumHeight`. The caller owns
+// the text: `edited` carries each change.
+//
+//   SettingsTextField { width: parent.width; text: vm.nickname; placeholder: qsTr("Nickname")
+//                       onEdited: (text) => vm.nickname = text }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Item {
+    id: field
+
+    property string text
+    property string placeholder
+    property string accessibleName: placeholder
+    property bool multiline: false
+    property real minimumHeight: 44
+    readonly property bool focused: editor.activeFocus
+    readonly property color contentColor: Theme.lightCardInk
+    readonly property color fillColor: Theme.lightCardFill
+    signal edited(string text)
+
+    function focusField() { editor.forceActiveFocus(Qt.OtherFocusReason) }
+    function moveFocus(forward, event) {
+        const next = editor.nextItemInFocusChain(forward)
+        if (next) {
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            event.accepted = true
+        }
+    }
+
+    implicitWidth: 320
+    implicitHeight: Math.max(minimumHeight, editor.implicitHeight)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: field.fillColor
+        border.width: editor.activeFocus ? 2 : 1
+        border.color: editor.activeFocus ? Theme.focusRing : Qt.rgba(0, 0, 0, 0.075)
+    }
+    TextArea {
+        id: editor
+        objectName: "settings-text-field"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: field.multiline ? Math.max(implicitHeight, field.minimumHeight) : field.minimumHeight
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: field.multiline ? 12 : (field.minimumHeight - contentHeight) / 2
+        bottomPadding: field.multiline ? 12 : 0
+        background: null
+        text: field.text
+        wrapMode: field.multiline ? TextEdit.Wrap : TextEdit.NoWrap
+        textFormat: TextEdit.PlainText
+        placeholderText: field.placeholder
+        placeholderTextColor: Theme.lightCardSecondaryInk
+        color: field.contentColor
+        selectionColor: Theme.settingsAccent
+        selectedTextColor: Theme.accentForeground
+        font: Theme.font("body")
+        activeFocusOnTab: true
+        Accessible.name: field.accessibleName
+        // Tab moves on; a one-line field takes no line breaks.
+        Keys.onTabPressed: (event) => field.moveFocus(true, event)
+        Keys.onBacktabPressed: (event) => field.moveFocus(false, event)
+        Keys.onReturnPressed: (event) => { event.accepted = !field.multiline }
+        Keys.onEnterPressed: (event) => { event.accepted = !field.multiline }
+        onTextChanged: if (text !== field.text) field.edited(text)
+    }
+}

@@ -1,0 +1,258 @@
+// The settings page, in place of the whole workspace canvas while the store presents it: the
+// navigation column (the product mark, "Back to app", the two groups of sections, the signed-in
+// account) and the content column with the selected section's header and pane. Laid out on the
+// 1518 by 1036 design canvas and scaled uniformly into the window. Escape goes back to the app.
+//
+//   SettingsView { anchors.fill: parent; viewModel: root.settings }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+FocusScope {
+    id: page
+
+    required property SettingsViewModel viewModel
+
+    readonly property real designScale: Math.min(width / 1518, height / 1036)
+
+    objectName: "settings-page"
+    Keys.onEscapePressed: page.viewModel.back()
+
+    AmbientBackground {
+        anchors.fill: parent
+        themeIndex: page.viewModel.themeIndex
+    }
+
+    Item {
+        id: canvas
+        width: page.designScale > 0 ? page.width / page.designScale : 1518
+        height: page.designScale > 0 ? page.height / page.designScale : 1036
+        scale: page.designScale > 0 ? page.designScale : 1
+        transformOrigin: Item.TopLeft
+
+        Column {
+            id: navigation
+            objectName: "settings-navigation"
+            width: 312
+            height: parent.height
+
+            // The mark and "Back to app": 46 points from the top, 26 above the sections.
+            Item {
+                width: parent.width
+                height: 46 + 35 + 26
+
+                HoverScaleButton {
+                    objectName: "settings-home"
+                    x: 20
+                    y: 46
+                    width: 35
+                    height: 35
+                    cornerRadius: 10
+                    accessibleName: qsTr("Home")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Home")
+                    ToolTip.delay: 600
+                    onClicked: page.viewModel.goHome()
+                    contentItem: ProductMark {}
+                }
+                PlainButton {
+                    id: backButton
+                    objectName: "settings-back"
+                    x: 20 + 35 + 12
+                    y: 46 + (35 - height) / 2
+                    accessibleName: qsTr("Back to app")
+                    focus: true
+                    onClicked: page.viewModel.back()
+                    contentItem: Row {
+                        spacing: 6
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "chevron.left"
+                            size: 12
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Back to app")
+                            textFormat: Text.PlainText
+                            font: Theme.font("bodyMedium")
+                            color: Theme.primaryText
+                        }
+                    }
+                }
+            }
+
+            Flickable {
+                id: sections
+                width: parent.width
+                height: parent.height - 107 - footer.height - 12
+                contentHeight: sectionColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                Column {
+                    id: sectionColumn
+                    x: 14
+                    width: sections.width - 28
+                    spacing: 2
+
+                    Repeater {
+                        model: page.viewModel.navigation
+                        Column {
+                            id: entry
+                            required property string title
+                            required property string symbol
+                            required property string groupHeader
+                            required property bool startsGroup
+                            required property bool firstGroup
+                            required property bool selected
+                            width: sectionColumn.width
+                            spacing: 2
+                            Item {
+                                width: 1
+                                height: entry.startsGroup && !entry.firstGroup ? 18 : 0
+                                visible: height > 0
+                            }
+                            SettingsSectionHeader {
+                                visible: entry.startsGroup
+                                text: entry.groupHeader
+                            }
+                            SettingsRow {
+                                objectName: "settings-row-" + entry.title
+                                width: entry.width
+                                title: entry.title
+                                symbol: entry.symbol
+                                selected: entry.selected
+                                onClicked: page.viewModel.selectSection(entry.title)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: footer
+                width: parent.width
+                height: 29 + 24 + 12
+                Row {
+                    x: 22
+                    y: 12
+                    spacing: 8
+                    Item {
+                        width: 29
+                        height: 29
+                        MemberAvatar {
+                            anchors.fill: parent
+                            name: page.viewModel.avatarName
+                            avatarStyle: page.viewModel.avatarStyle
+                            avatarURL: page.viewModel.avatarURL
+                            size: 29
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 1, Theme.dark ? 0.21 : 0.75)
+                        }
+                    }
+                    Text {
+                        objectName: "settings-account-name"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 312 - 22 - 29 - 8 - 16
+                        elide: Text.ElideRight
+                        text: page.viewModel.accountName
+                        textFormat: Text.PlainText
+                        font: Theme.font("bodyMedium")
+                        color: Theme.primaryText
+                    }
+                }
+            }
+        }
+
+        FloatingPanel {
+            id: content
+            x: navigation.width
+            y: 12
+            width: parent.width - navigation.width - 12
+            height: parent.height - 24
+            themeIndex: page.viewModel.themeIndex
+
+            Flickable {
+                id: scroller
+                objectName: "settings-content"
+                anchors.fill: parent
+                contentHeight: contentColumn.implicitHeight + 62 + 40
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                Column {
+                    id: contentColumn
+                    x: 48
+                    y: 62
+                    width: Math.min(760, scroller.width - 96)
+                    spacing: 0
+
+                    Text {
+                        objectName: "settings-pane-title"
+                        width: parent.width
+                        bottomPadding: 6
+                        wrapMode: Text.Wrap
+                        text: page.viewModel.paneTitle
+                        textFormat: Text.PlainText
+                        font: Theme.font("pageTitle")
+                        color: Theme.primaryText
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Text {
+                        objectName: "settings-pane-subtitle"
+                        width: parent.width
+                        bottomPadding: 30
+                        wrapMode: Text.Wrap
+                        text: page.viewModel.paneSubtitle
+                        textFormat: Text.PlainText
+                        font: Theme.font("pageSubtitle")
+                        color: Theme.secondaryText
+                    }
+                    Loader {
+                        id: paneLoader
+                        objectName: "settings-pane"
+                        width: parent.width
+                        sourceComponent: {
+                            switch (page.viewModel.pane) {
+                            case SettingsViewModel.Account: return accountPane
+                            case SettingsViewModel.Language: return languagePane
+                            case SettingsViewModel.Personalization: return personalizationPane
+                            case SettingsViewModel.Security: return securityPane
+                            case SettingsViewModel.Devices: return devicesPane
+                            case SettingsViewModel.Invites: return invitesPane
+                            case SettingsViewModel.Tokens: return tokensPane
+                            case SettingsViewModel.Vault: return vaultPane
+                            case SettingsViewModel.Connectors: return connectorsPane
+                            case SettingsViewModel.General: return generalPane
+                            case SettingsViewModel.Memory: return memoryPane
+                            }
+                            return pendingPane
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component { id: accountPane; AccountPane { viewModel: page.viewModel } }
+    Component { id: languagePane; LanguagePane {} }
+    Component { id: personalizationPane; PersonalizationPane { viewModel: page.viewModel } }
+    Component { id: securityPane; SecurityPane { viewModel: page.viewModel } }
+    Component { id: devicesPane; DevicesPane { viewModel: page.viewModel } }
+    Component { id: invitesPane; InvitesPane { viewModel: page.viewModel } }
+    Component { id: tokensPane; TokensPane { viewModel: page.viewModel } }
+    Component { id: vaultPane; VaultPane { viewModel: page.viewModel } }
+    Component { id: connectorsPane; ConnectorsPane { viewModel: page.viewModel } }
+    Component { id: generalPane; GeneralPane { viewModel: page.viewModel } }
+    Component { id: memoryPane; MemoryPane { viewModel: page.viewModel } }
+    Component { id: pendingPane; PendingPane { viewModel: page.viewModel } }
+}

@@ -1,0 +1,590 @@
+#include "workspace/viewmodels/settings/settings_view_model.h"
+
+#define VELNOR_CORE_HEADER "core/design/background_theme.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/platform/concurrency/task.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/team_access/invite_service.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/people_access_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/capability_gate.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_account_identity.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#include "workspace/support/workspace_secondary_presentation_integration.h"
+#include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+
+namespace velnor {
+
+namespace {
+
+using K = WorkspaceStoreAspect::Kind;
+
+constexpr std::string_view kConnectorsOpener = "settings:connectors:browse";
+
+const std::array<std::pair<MotionEasing, const char*>, 3> kEasings{{
+    {MotionEasing::smooth, "Smooth"},
+    {MotionEasing::gentle, "Gentle"},
+    {MotionEasing::snappy, "Snappy"},
+}};
+
+SettingsViewModel::Pane toPane(settings::Pane pane) {
+    return static_cast<SettingsViewModel::Pane>(static_cast<int>(pane));
+}
+
+// Tabs and the agent directory, as moving to the files destination asks for them.
+class StorePrimaryNavigation final : public SecondaryPrimaryNavigation {
+  public:
+    explicit StorePrimaryNavigation(WorkspaceStore& store) : store_(store) {}
+    void selectTab(WorkspaceTab tab) override { store_.selectTab(tab); }
+    void showAgentDirectory() override { store_.showAgentDirectory(); }
+
+  private:
+    WorkspaceStore& store_;
+};
+
+}  // namespace
+
+static_assert(static_cast<int>(settings::Pane::codingTasks) ==
+              static_cast<int>(SettingsViewModel::Pane::CodingTasks));
+
+SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      store_(std::move(dependencies.store)),
+      launchArguments_(std::move(dependencies.launchArguments)),
+      requestSignOut_(std::move(dependencies.requestSignOut)),
+      probeSessionStorage_(std::move(dependencies.sessionStorage)),
+      outboxFile_(std::move(dependencies.outboxFile)),
+      timeZone_(std::move(dependencies.timeZone)),
+      hop_(dependencies.executor) {
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { followPresentation(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::settings), [this] {
+        refreshSwatches();
+        refreshEasings();
+        emit settingsChanged();
+        emit accountChanged();
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::identity), this, &SettingsViewModel::accountChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::members), this, &SettingsViewModel::accountChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::capabilities), [this] {
+        emit capabilitiesChanged();
+        emit driveChanged();
+    });
+    bridge_.on(WorkspaceStoreAspect::of(K::files), this, &SettingsViewModel::driveChanged);
+    bridge_.attach(*store_);
+    refreshNavigation();
+    refreshSwatches();
+    refreshEasings();
+    if (store_->isOverlayPresented(WorkspaceOverlay::settings))
+        followPresentation();
+}
+
+// A late outbox read finds the hop closed and `alive_` gone; the worker is never waited for.
+SettingsViewModel::~SettingsViewModel() = default;
+
+// ---- opening and closing -------------------------------------------------------------------
+
+void SettingsViewModel::followPresentation() {
+    const bool shown = store_->isOverlayPresented(WorkspaceOverlay::settings);
+    if (shown != presented_) {
+        if (shown)
+            open();
+        else
+            close();
+        return;
+    }
+    if (!shown)
+        return;
+    // A request made while the page shows is applied now, not at the next opening.
+    if (const auto& requested = store_->secondaryPresentation().settingsRequestedSection) {
+        auto key = *requested;
+        store_->setSettingsRequestedSection(std::nullopt);
+        applySection(std::move(key));
+    }
+    // The Connectors pane acts on the navigation state it was last built on.
+    if (section_ == "Connectors") {
+        const auto& presentation = store_->tenantPresentation();
+        connectorsFence_ = presentation ? std::optional(presentation->navigation().currentFence())
+                                        : std::nullopt;
+    }
+}
+
+void SettingsViewModel::open() {
+    presented_ = true;
+    std::string key = settings::startSection(launchArguments_);
+    if (const auto& requested = store_->secondaryPresentation().settingsRequestedSection) {
+        key = *requested;
+        store_->setSettingsRequestedSection(std::nullopt);
+    }
+    username_ = store_->resolvedAccountUsername();
+    displayName_ = account_identity::displayName(*store_);
+    saveError_.reset();
+    nickname_ = toQString(store_->state().personalizationNickname);
+    customInstructions_ = toQString(store_->state().personalizationInstructions);
+    signOutRefusal_.clear();
+    section_ = std::move(key);
+    refreshNavigation();
+    enteredSection();
+    emit sectionChanged();
+    emit accountFormChanged();
+    emit personalizationFormChanged();
+    emit signOutChanged();
+    emit presentedChanged();
+}
+
+void SettingsViewModel::close() {
+    presented_ = false;
+    // Every opening starts afresh: what was typed and not saved is dropped with the page.
+    username_.clear();
+    displayName_.clear();
+    saveError_.reset();
+    nickname_.clear();
+    customInstructions_.clear();
+    connectorsFence_.reset();
+    ++outboxGeneration_;
+    addresses_.apply({});
+    emit accountFormChanged();
+    emit personalizationFormChanged();
+    emit outboxChanged();
+    emit presentedChanged();
+}
+
+void SettingsViewModel::applySection(std::string key) {
+    if (key == section_)
+        return;
+    section_ = std::move(key);
+    refreshNavigation();
+    enteredSection();
+    emit sectionChanged();
+}
+
+void SettingsViewModel::enteredSection() {
+    switch (settings::paneFor(section_)) {
+        case settings::Pane::members:
+            if (section_ == settings::kMembersSection) {
+                if (const auto& people = store_->peopleAccess()) {
+                    ++rosterRefreshes_;
+                    people->refresh();
+                }
+            }
+            break;
+        case settings::Pane::invites:
+            readOutbox();
+            break;
+        case settings::Pane::security:
+            readSessionStorage();
+            break;
+        case settings::Pane::connectors: {
+            const auto& presentation = store_->tenantPresentation();
+            connectorsFence_ = presentation
+                                   ? std::optional(presentation->navigation().currentFence())
+                                   : std::nullopt;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SettingsViewModel::readOutbox() {
+    // Read once per visit, on a worker: the UI thread never waits on the disk.
+    const auto generation = ++outboxGeneration_;
+    Task<void>([hop = hop_.get(), alive = std::weak_ptr<int>(alive_), file = outboxFile_,
+                generation, this](std::stop_token) {
+        auto addresses = InviteService::legacyOutboxAddresses(file);
+        hop->post([alive, generation, addresses = std::move(addresses), this]() mutable {
+            if (!alive.lock() || generation != outboxGeneration_)
+                return;
+            std::vector<SettingsAddressRow> rows;
+            rows.reserve(addresses.size());
+            for (std::size_t i = 0; i < addresses.size(); ++i)
+                rows.push_back({QString::number(i), toQString(addresses[i])});
+            addresses_.apply(std::move(rows));
+            emit outboxChanged();
+        });
+    });
+}
+
+void SettingsViewModel::readSessionStorage() {
+    if (!probeSessionStorage_)
+        return;
+    const auto generation = ++securityGeneration_;
+    Task<void>([hop = hop_.get(), alive = std::weak_ptr<int>(alive_), probe = probeSessionStorage_,
+                generation, this](std::stop_token stop) {
+        auto answer = probe(stop);
+        hop->post([alive, generation, answer = std::move(answer), this]() mutable {
+            if (!alive.lock() || generation != securityGeneration_)
+                return;
+            sessionStorage_ = std::move(answer);
+            emit securityChanged();
+        });
+    });
+}
+
+// ---- the page ------------------------------------------------------------------------------
+
+void SettingsViewModel::refreshNavigation() {
+    std::vector<SettingsNavigationRow> rows;
+    bool firstGroup = true;
+    for (const auto& group : settings::navigationGroups()) {
+        bool first = true;
+        for (const auto& row : group.rows) {
+            rows.push_back({toQString(row.title), toQString(row.symbol), toQString(group.header),
+                            first, firstGroup, row.title == section_});
+            first = false;
+        }
+        firstGroup = false;
+    }
+    navigation_.apply(std::move(rows));
+}
+
+int SettingsViewModel::themeIndex() const {
+    return static_cast<int>(store_->state().backgroundSwatchIndex);
+}
+
+QString SettingsViewModel::selectedSection() const {
+    return toQString(section_);
+}
+
+QString SettingsViewModel::paneTitle() const {
+    return toQString(settings::paneHeader(section_).title);
+}
+
+QString SettingsViewModel::paneSubtitle() const {
+    return toQString(settings::paneHeader(section_).subtitle);
+}
+
+SettingsViewModel::Pane SettingsViewModel::pane() const {
+    return toPane(settings::paneFor(section_));
+}
+
+QString SettingsViewModel::accountName() const {
+    return toQString(account_identity::displayName(*store_));
+}
+
+QString SettingsViewModel::avatarName() const {
+    return toQString(account_identity::avatar(*store_).member.name);
+}
+
+QString SettingsViewModel::avatarStyle() const {
+    return toQString(enumName(account_identity::avatar(*store_).member.avatarStyle));
+}
+
+QString SettingsViewModel::avatarURL() const {
+    return toQString(account_identity::avatar(*store_).member.avatarURL.value_or(""));
+}
+
+void SettingsViewModel::selectSection(const QString& key) {
+    if (presented_)
+        applySection(key.toStdString());
+}
+
+void SettingsViewModel::back() {
+    store_->setOverlayPresented(WorkspaceOverlay::settings, false);
+}
+
+void SettingsViewModel::goHome() {
+    // Every page and overlay closes, the searches and the sidebar filter are cleared, and the
+    // active space's home channel opens (the delivery pod when the space has none).
+    for (auto overlay : {WorkspaceOverlay::settings, WorkspaceOverlay::people,
+                         WorkspaceOverlay::invite, WorkspaceOverlay::marketplace,
+                         WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery})
+        store_->setOverlayPresented(overlay, false);
+    store_->setOnboardingPresented(false);
+    store_->setSearchPresented(false);
+    store_->setPresentedAgentProfile(std::nullopt);
+    store_->setSearchText({});
+    store_->setGlobalSearchText({});
+    store_->setSidebarFilter(SidebarFilter::all);
+    store_->openChannel(store_->homeChannelID(store_->state().activeSpaceID)
+                            .value_or(WorkspaceChannel::productDeliveryPodID()));
+}
+
+// ---- account pane --------------------------------------------------------------------------
+
+settings::AccountProfileForm SettingsViewModel::form() const {
+    return {username_, displayName_, saveError_, store_->resolvedAccountUsername(),
+            account_identity::displayName(*store_)};
+}
+
+QString SettingsViewModel::accountUsername() const {
+    return toQString(username_);
+}
+
+QString SettingsViewModel::accountDisplayName() const {
+    return toQString(displayName_);
+}
+
+void SettingsViewModel::setAccountUsername(const QString& value) {
+    auto next = value.toStdString();
+    if (next == username_ && !saveError_)
+        return;
+    username_ = std::move(next);
+    saveError_.reset();
+    emit accountFormChanged();
+}
+
+void SettingsViewModel::setAccountDisplayName(const QString& value) {
+    auto next = value.toStdString();
+    if (next == displayName_ && !saveError_)
+        return;
+    displayName_ = std::move(next);
+    saveError_.reset();
+    emit accountFormChanged();
+}
+
+QString SettingsViewModel::usernameCaption() const {
+    return toQString(form().usernameCaption());
+}
+
+bool SettingsViewModel::usernameIsError() const {
+    return form().usernameIsError();
+}
+
+QString SettingsViewModel::displayNameCaption() const {
+    return toQString(form().displayNameCaption());
+}
+
+bool SettingsViewModel::displayNameIsError() const {
+    return form().displayNameIsError();
+}
+
+bool SettingsViewModel::accountCanSave() const {
+    return form().canSave();
+}
+
+void SettingsViewModel::saveAccount() {
+    if (const auto error = store_->saveAccountProfile(username_, displayName_)) {
+        saveError_ = std::string(AccountProfileRules::message(*error));
+    } else {
+        username_ = store_->resolvedAccountUsername();
+        displayName_ = account_identity::displayName(*store_);
+        saveError_.reset();
+    }
+    emit accountFormChanged();
+}
+
+// ---- personalization and memory ------------------------------------------------------------
+
+void SettingsViewModel::refreshSwatches() {
+    std::vector<SettingsSwatchRow> rows;
+    const auto chosen = store_->state().backgroundSwatchIndex;
+    for (const int index : WorkspaceBackgroundTheme::selectableIndices()) {
+        const auto& theme = WorkspaceBackgroundTheme::theme(index);
+        rows.push_back({QString::number(index), index, toQColor(theme.previewTop),
+                        toQColor(theme.previewBottom), chosen == index});
+    }
+    swatches_.apply(std::move(rows));
+}
+
+void SettingsViewModel::refreshEasings() {
+    std::vector<SettingsChoiceRow> rows;
+    for (const auto& [easing, title] : kEasings)
+        rows.push_back({toQString(enumName(easing)), QString::fromUtf8(title),
+                        store_->state().motionEasing == easing});
+    easings_.apply(std::move(rows));
+}
+
+bool SettingsViewModel::motionEffectsEnabled() const {
+    return store_->state().motionEffectsEnabled;
+}
+
+bool SettingsViewModel::memoryEnabled() const {
+    return store_->state().memoryEnabled;
+}
+
+void SettingsViewModel::setNickname(const QString& value) {
+    if (value == nickname_)
+        return;
+    nickname_ = value;
+    emit personalizationFormChanged();
+}
+
+void SettingsViewModel::setCustomInstructions(const QString& value) {
+    if (value == customInstructions_)
+        return;
+    customInstructions_ = value;
+    emit personalizationFormChanged();
+}
+
+QVariantMap SettingsViewModel::memoryGate() const {
+    const auto gate = CapabilityGate::of("Memory", store_->availability(FeatureKey::memory));
+    return {{"enabled", gate.enabled},
+            {"opacity", gate.opacity},
+            {"toolTip", toQString(gate.toolTip)},
+            {"accessibleHint", toQString(gate.accessibleHint)},
+            {"announcedAsButton", gate.announcedAsButton}};
+}
+
+void SettingsViewModel::chooseSwatch(int themeIndex) {
+    store_->setBackgroundSwatch(themeIndex);
+}
+
+void SettingsViewModel::setMotionEffects(bool enabled) {
+    store_->setMotionEffectsEnabled(enabled);
+}
+
+void SettingsViewModel::chooseEasing(const QString& id) {
+    // The chips do nothing while motion effects are off.
+    if (!store_->state().motionEffectsEnabled)
+        return;
+    for (const auto& [easing, title] : kEasings)
+        if (id == toQString(enumName(easing)))
+            store_->setMotionEasing(easing);
+}
+
+void SettingsViewModel::savePersonalization() {
+    store_->savePersonalization(nickname_.toStdString(), customInstructions_.toStdString());
+}
+
+void SettingsViewModel::setMemory(bool enabled) {
+    store_->setMemoryEnabled(enabled);
+    emit settingsChanged();  // a refused request leaves the switch showing what is stored
+}
+
+// ---- notices -------------------------------------------------------------------------------
+
+QVariantMap SettingsViewModel::closedNotice(FeatureKey key, std::string_view label) const {
+    if (const auto reason = store_->closedReason(key))
+        return truthStateNoticeMap(settings::closedNotice(label, *reason));
+    return {};
+}
+
+QVariantMap SettingsViewModel::memoryNotice() const {
+    return closedNotice(FeatureKey::memory, "Memory");
+}
+
+QVariantMap SettingsViewModel::devicesNotice() const {
+    return closedNotice(FeatureKey::deviceSessions, "Device list");
+}
+
+QVariantMap SettingsViewModel::tokensNotice() const {
+    if (const auto reason = store_->closedReason(FeatureKey::apiTokens))
+        return truthStateNoticeMap(settings::closedNotice("Workspace tokens", *reason));
+    return truthStateNoticeMap(settings::emptyNotice(
+        "No tokens", "Tokens you create for the workspace API appear here."));
+}
+
+QVariantMap SettingsViewModel::vaultNotice() const {
+    return closedNotice(FeatureKey::credentialVault, "Credential vault");
+}
+
+QVariantMap SettingsViewModel::rememberedNotice() const {
+    return truthStateNoticeMap(settings::emptyNotice(
+        "Nothing remembered yet", "Memories appear here once Velnor records one."));
+}
+
+QVariantMap SettingsViewModel::clearMemoryNotice() const {
+    return truthStateNoticeMap(settings::emptyNotice(
+        "Nothing to clear",
+        "Clearing memory becomes available once Velnor has recorded something."));
+}
+
+QVariantMap SettingsViewModel::pendingNotice() const {
+    return truthStateNoticeMap(
+        settings::closedNotice(settings::paneHeader(section_).title, AvailabilityReason::notLaunched));
+}
+
+// ---- security, devices, general ------------------------------------------------------------
+
+QString SettingsViewModel::sessionStorage() const {
+    return toQString(sessionStorage_);
+}
+
+QString SettingsViewModel::deviceName() const {
+    return toQString(settings::copy::thisDevice);
+}
+
+QString SettingsViewModel::deviceDetail() const {
+    return toQString(settings::copy::thisSession);
+}
+
+QString SettingsViewModel::signOutTitle() const {
+    return toQString(settings::copy::signOutTitle);
+}
+
+QString SettingsViewModel::signOutCaption() const {
+    return toQString(settings::copy::signOutCaption);
+}
+
+QString SettingsViewModel::timeZone() const {
+    return timeZone_ ? toQString(timeZone_()) : QString();
+}
+
+void SettingsViewModel::signOut() {
+    const auto refusal = requestSignOut_ ? requestSignOut_()
+                                         : std::optional<std::string>("Signing out isn't available.");
+    signOutRefusal_ = refusal ? toQString(*refusal) : QString();
+    emit signOutChanged();
+    // The page closes only once the application really signs out; a refused request stays here
+    // and says why.
+    if (!refusal)
+        store_->setOverlayPresented(WorkspaceOverlay::settings, false);
+}
+
+// ---- invites -------------------------------------------------------------------------------
+
+QString SettingsViewModel::noLeftoverText() const {
+    return toQString(settings::copy::noLeftoverDrafts);
+}
+
+void SettingsViewModel::invitePeople() {
+    store_->setOverlayPresented(WorkspaceOverlay::settings, false);
+    store_->setOverlayPresented(WorkspaceOverlay::people, true);
+    store_->setOverlayPresented(WorkspaceOverlay::invite, true);
+}
+
+// ---- vault, Drive and connectors -----------------------------------------------------------
+
+settings::DriveRow SettingsViewModel::driveRow() const {
+    const auto& s = store_->state();
+    return settings::driveRow(s.isDriveAuthorized, s.driveDisplayPath,
+                              store_->disabledReason(FeatureKey::googleDrive));
+}
+
+QString SettingsViewModel::driveDetail() const {
+    return toQString(driveRow().detail);
+}
+
+QString SettingsViewModel::driveStatus() const {
+    return toQString(driveRow().status);
+}
+
+bool SettingsViewModel::driveConnected() const {
+    return store_->state().isDriveAuthorized;
+}
+
+void SettingsViewModel::browseConnectorsSection() {
+    selectSection(QStringLiteral("Connectors"));
+}
+
+void SettingsViewModel::openConnectorsPage() {
+    if (!connectorsFence_)
+        return;
+    const auto fence = *connectorsFence_;
+    const auto& presentation = store_->tenantPresentation();
+    if (!store_->isTenantWorkActive() || !presentation || !presentation->isMounted() ||
+        !presentation->navigation().isMounted || presentation->navigation().currentFence() != fence)
+        return;
+    namespace integration = WorkspaceSecondaryPresentationIntegration;
+    auto origin = integration::primaryOrigin(*store_);
+    SecondaryPrimaryDestination from = origin.destination;
+    if (origin.usedFilesFallback) {
+        StorePrimaryNavigation navigation(*store_);
+        from = integration::applyPrimary(SecondaryPrimaryDestination::files(), *store_, navigation);
+    }
+    const auto reduction = store_->openConnectors(
+        from, SecondaryFocusControlID::literal(kConnectorsOpener), fence);
+    if (!reduction)
+        return;
+    const auto& outcome = reduction->outcome;
+    const auto* noChange = outcome.noChange();
+    if (outcome.isApplied() ||
+        (noChange && *noChange == SecondaryNavigationNoChange::duplicateDestination))
+        store_->setOverlayPresented(WorkspaceOverlay::settings, false);
+}
+
+}  // namespace velnor
