@@ -48,6 +48,7 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
         {"General", {"Velnor", "Time zone", "Europe/Paris"}},
         {"Memory", {"When on, Velnor carries what it learns about you and your work between conversations."}},
         {"Invites", {"Invite teammates", "No leftover local drafts on this computer."}},
+        {"Usage", {"Loaded on this computer", "Usage \u2014 Not available yet"}},
     };
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");

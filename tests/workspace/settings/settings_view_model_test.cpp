@@ -373,3 +373,49 @@ TEST_F(SettingsPage, TheGeneralPaneReadsTheHostTimeZoneAndSecurityTheKeychain) {
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+TEST_F(SettingsPage, UsageFiguresAreCountedOncePerChangeAndTheCreditsFollowTheAccount) {
+    open({"Usage"});
+    QSignalSpy usage(page.get(), &SettingsViewModel::usageChanged);
+    std::size_t messages = 0;
+    for (const auto& channel : store->channels())
+        messages += store->messages(channel.id).size();
+    EXPECT_EQ(page->messageCount(), QString::number(messages));
+    EXPECT_EQ(page->channelCount(), QString::number(store->channels().size()));
+    const int countings = page->usageCountings();
+    for (int i = 0; i < 5; ++i) {
+        (void)page->messageCount();
+        (void)page->fileCount();
+    }
+    EXPECT_EQ(page->usageCountings(), countings);  // reads count nothing again
+
+    store->addChannel("usage-figures");
+    EXPECT_EQ(usage.count(), 1);
+    EXPECT_EQ(page->channelCount(), QString::number(store->channels().size()));
+    EXPECT_EQ(page->usageCountings(), countings + 1);
+
+    AgentUsageLedger ledger;
+    ledger.trimmedRuns = 4;
+    ledger.trimmedTokens = 250000;
+    store->setAgentUsageLedger(ledger);
+    EXPECT_FALSE(page->ledgerEmpty());
+    EXPECT_EQ(page->agentRuns(), "4");
+    EXPECT_EQ(page->tokensMeasured(), "250000");
+    EXPECT_EQ(page->creditsRemaining(), "750");
+    EXPECT_DOUBLE_EQ(page->creditsFractionUsed(), 0.25);
+    EXPECT_EQ(page->creditsGrantSentence(),
+              "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
+              "agent work.");
+
+    CapabilitySnapshot closed;
+    closed.defaultAvailability = FeatureAvailability::denied({DenialReason::Code::notAMember, {}});
+    store->setCapabilities(closed);
+    EXPECT_EQ(page->usageNotice().value("title").toString(),
+              "Usage \u2014 Blocked by workspace policy");
+}
+
+}  // namespace
+}  // namespace velnor

@@ -42,9 +42,17 @@ Column {
             font: Theme.font("cardTitle")
             color: Theme.lightCardInk
         }
-        Repeater {
+        // Only the lines on screen are made: an old outbox may hold thousands of addresses.
+        ListView {
+            objectName: "settings-leftover-addresses"
+            width: parent.width
+            height: Math.min(contentHeight, 360)
+            visible: count > 0
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
             model: pane.viewModel.leftoverAddresses
-            Text {
+            delegate: Text {
                 required property string address
                 topPadding: 4
                 bottomPadding: 4

@@ -234,6 +234,7 @@ FocusScope {
                             case SettingsViewModel.Connectors: return connectorsPane
                             case SettingsViewModel.General: return generalPane
                             case SettingsViewModel.Memory: return memoryPane
+                            case SettingsViewModel.Usage: return usagePane
                             }
                             return pendingPane
                         }
@@ -254,5 +255,6 @@ FocusScope {
     Component { id: connectorsPane; ConnectorsPane { viewModel: page.viewModel } }
     Component { id: generalPane; GeneralPane { viewModel: page.viewModel } }
     Component { id: memoryPane; MemoryPane { viewModel: page.viewModel } }
+    Component { id: usagePane; UsagePane { viewModel: page.viewModel } }
     Component { id: pendingPane; PendingPane { viewModel: page.viewModel } }
 }

@@ -13,6 +13,8 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_account_identity.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #include "workspace/support/workspace_secondary_presentation_integration.h"
+#include <QLocale>
+
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -59,6 +61,7 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
       probeSessionStorage_(std::move(dependencies.sessionStorage)),
       outboxFile_(std::move(dependencies.outboxFile)),
       timeZone_(std::move(dependencies.timeZone)),
+      locale_(std::move(dependencies.locale)),
       hop_(dependencies.executor) {
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { followPresentation(); });
     bridge_.on(WorkspaceStoreAspect::of(K::settings), [this] {
@@ -74,6 +77,14 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
         emit driveChanged();
     });
     bridge_.on(WorkspaceStoreAspect::of(K::files), this, &SettingsViewModel::driveChanged);
+    for (const auto kind : {K::channels, K::members, K::attachments, K::usage})
+        bridge_.on(WorkspaceStoreAspect::of(kind), [this] { usageMayHaveChanged(); });
+    // A message added or removed anywhere; a streamed answer's text changes no count.
+    bridge_.onEach(
+        [](const WorkspaceStoreAspect& aspect) {
+            return aspect.kind == K::messages && !aspect.messageID;
+        },
+        [this](const WorkspaceStoreAspect&) { usageMayHaveChanged(); });
     bridge_.attach(*store_);
     refreshNavigation();
     refreshSwatches();
@@ -535,6 +546,42 @@ void SettingsViewModel::invitePeople() {
     store_->setOverlayPresented(WorkspaceOverlay::settings, false);
     store_->setOverlayPresented(WorkspaceOverlay::people, true);
     store_->setOverlayPresented(WorkspaceOverlay::invite, true);
+}
+
+// ---- usage -------------------------------------------------------------------------------
+
+void SettingsViewModel::usageMayHaveChanged() {
+    figures_.reset();
+    credits_.reset();
+    emit usageChanged();
+}
+
+const SettingsViewModel::UsageFigures& SettingsViewModel::figures() const {
+    if (!figures_) {
+        ++usageCountings_;
+        UsageFigures f;
+        f.channels = store_->channels().size();
+        f.members = store_->members().size();
+        for (const auto& channel : store_->channels())
+            f.messages += store_->messages(channel.id).size();
+        f.files = store_->workspaceAttachments().size();
+        figures_ = f;
+    }
+    return *figures_;
+}
+
+const settings::CreditsCard& SettingsViewModel::credits() const {
+    if (!credits_) {
+        const std::string locale =
+            locale_ ? locale_() : QLocale::system().name().toStdString();
+        credits_ = settings::CreditsCard::make(store_->creditAccount(),
+                                               store_->agentUsageLedger(), locale);
+    }
+    return *credits_;
+}
+
+QVariantMap SettingsViewModel::usageNotice() const {
+    return closedNotice(FeatureKey::usageMetering, "Usage");
 }
 
 // ---- vault, Drive and connectors -----------------------------------------------------------

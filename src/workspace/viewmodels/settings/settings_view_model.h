@@ -14,6 +14,8 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/services/settings/account_profile_form.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/settings/credits_card.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/services/settings/settings_notices.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/store_support.h"
@@ -170,6 +172,22 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(bool hasLeftoverAddresses READ hasLeftoverAddresses NOTIFY outboxChanged)
     Q_PROPERTY(QString noLeftoverText READ noLeftoverText CONSTANT)
 
+    // ---- usage pane: the credits card and the activity figures (plain digits)
+    Q_PROPERTY(QString creditsRemaining READ creditsRemaining NOTIFY usageChanged)
+    Q_PROPERTY(QString creditsOfGranted READ creditsOfGranted NOTIFY usageChanged)
+    Q_PROPERTY(double creditsFractionUsed READ creditsFractionUsed NOTIFY usageChanged)
+    Q_PROPERTY(bool creditsExhausted READ creditsExhausted NOTIFY usageChanged)
+    Q_PROPERTY(QString creditsGrantSentence READ creditsGrantSentence NOTIFY usageChanged)
+    Q_PROPERTY(bool ledgerEmpty READ ledgerEmpty NOTIFY usageChanged)
+    Q_PROPERTY(QString creditsUsed READ creditsUsed NOTIFY usageChanged)
+    Q_PROPERTY(QString agentRuns READ agentRuns NOTIFY usageChanged)
+    Q_PROPERTY(QString tokensMeasured READ tokensMeasured NOTIFY usageChanged)
+    Q_PROPERTY(QVariantMap usageNotice READ usageNotice NOTIFY capabilitiesChanged)
+    Q_PROPERTY(QString channelCount READ channelCount NOTIFY usageChanged)
+    Q_PROPERTY(QString memberCount READ memberCount NOTIFY usageChanged)
+    Q_PROPERTY(QString messageCount READ messageCount NOTIFY usageChanged)
+    Q_PROPERTY(QString fileCount READ fileCount NOTIFY usageChanged)
+
     // ---- Google Drive row
     Q_PROPERTY(QString driveDetail READ driveDetail NOTIFY driveChanged)
     Q_PROPERTY(QString driveStatus READ driveStatus NOTIFY driveChanged)
@@ -215,6 +233,8 @@ class SettingsViewModel : public QObject {
         std::filesystem::path outboxFile;
         // The host's time zone identifier, read each time the General pane is shown.
         std::function<std::string()> timeZone;
+        // The ICU name of the locale credit amounts are written in; the system's when none.
+        std::function<std::string()> locale;
     };
 
     explicit SettingsViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -277,6 +297,23 @@ class SettingsViewModel : public QObject {
     bool hasLeftoverAddresses() const { return !addresses_.rows().empty(); }
     QString noLeftoverText() const;
 
+    QString creditsRemaining() const { return toQStringOf(credits().remaining); }
+    QString creditsOfGranted() const { return toQStringOf(credits().ofGranted); }
+    double creditsFractionUsed() const { return credits().fractionUsed; }
+    bool creditsExhausted() const { return credits().exhausted; }
+    QString creditsGrantSentence() const { return toQStringOf(credits().grantSentence); }
+    bool ledgerEmpty() const { return credits().ledgerEmpty; }
+    QString creditsUsed() const { return toQStringOf(credits().used); }
+    QString agentRuns() const { return toQStringOf(credits().runs); }
+    QString tokensMeasured() const { return toQStringOf(credits().tokens); }
+    QVariantMap usageNotice() const;
+    QString channelCount() const { return QString::number(figures().channels); }
+    QString memberCount() const { return QString::number(figures().members); }
+    QString messageCount() const { return QString::number(figures().messages); }
+    QString fileCount() const { return QString::number(figures().files); }
+    // How many times the figures were counted: once per change of what they count.
+    int usageCountings() const { return usageCountings_; }
+
     QString driveDetail() const;
     QString driveStatus() const;
     bool driveConnected() const;
@@ -317,6 +354,7 @@ class SettingsViewModel : public QObject {
     void signOutChanged();
     void outboxChanged();
     void securityChanged();
+    void usageChanged();
     void driveChanged();
 
   private:
@@ -333,6 +371,17 @@ class SettingsViewModel : public QObject {
     settings::AccountProfileForm form() const;
     QVariantMap closedNotice(FeatureKey key, std::string_view label) const;
     settings::DriveRow driveRow() const;
+    struct UsageFigures {
+        std::size_t channels = 0;
+        std::size_t members = 0;
+        std::size_t messages = 0;
+        std::size_t files = 0;
+    };
+    // Counted again only after a change of what they count, never per read.
+    const UsageFigures& figures() const;
+    const settings::CreditsCard& credits() const;
+    void usageMayHaveChanged();
+    static QString toQStringOf(const std::string& text) { return QString::fromStdString(text); }
 
     std::shared_ptr<WorkspaceStore> store_;
     std::vector<std::string> launchArguments_;
@@ -342,6 +391,10 @@ class SettingsViewModel : public QObject {
     std::uint64_t securityGeneration_ = 0;
     std::filesystem::path outboxFile_;
     std::function<std::string()> timeZone_;
+    std::function<std::string()> locale_;
+    mutable std::optional<UsageFigures> figures_;
+    mutable std::optional<settings::CreditsCard> credits_;
+    mutable int usageCountings_ = 0;
     StoreMainHopHandle hop_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
