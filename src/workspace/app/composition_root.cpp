@@ -370,6 +370,18 @@ void CompositionRoot::buildWorkspaceViews() {
     }
     rail_->setMenuTrigger(workspaceMenu_.get());
     conversation_->composer()->setApprovalMode(toolApproval_.get());
+    conversation_->composer()->setFocusHandOff(
+        [weak = std::weak_ptr<WorkspaceStore>(store)]() -> std::optional<QString> {
+            const auto store = weak.lock();
+            if (!store || !store->agentDirectMessageService())
+                return std::nullopt;
+            const auto request =
+                store->takeAgentComposerFocusRequest(*store->agentDirectMessageService());
+            if (!request)
+                return std::nullopt;
+            return QString::fromUtf8(request->announcement().data(),
+                                     static_cast<qsizetype>(request->announcement().size()));
+        });
     buildCanvas();
     buildSettings();
 }

@@ -191,6 +191,9 @@ void WorkspaceStore::openOrCreateAgentConversation(
                 return;
             }
             service->setPendingComposerFocus(*focus);
+            // The composer takes the hand-off when it hears of it.
+            self->observable_.notify(
+                WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::presentation));
             done(result->outcome);
         });
 }

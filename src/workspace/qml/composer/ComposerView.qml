@@ -309,6 +309,8 @@ Item {
                         topPadding: 2
                         background: null
                         Accessible.name: qsTr("Message")
+                        // Heard as the focus lands here from a conversation just opened.
+                        Accessible.description: root.composer.focusAnnouncement
                         onTextChanged: {
                             if (text === root.composer.draft)
                                 return

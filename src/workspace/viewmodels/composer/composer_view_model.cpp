@@ -36,9 +36,29 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> sto
     });
     bridge_.on(Aspect::of(Kind::attachments), this, &ComposerViewModel::sendStateChanged);
     // Another surface may arm a skill for the next message.
-    bridge_.on(Aspect::of(Kind::presentation), [this] { adoptPendingSkill(); });
+    // ... and an agent conversation just opened hands the focus over.
+    bridge_.on(Aspect::of(Kind::presentation), [this] {
+        adoptPendingSkill();
+        adoptFocusHandOff();
+    });
     followSelectedChannel();
     adoptPendingSkill();
+}
+
+void ComposerViewModel::setFocusHandOff(std::function<std::optional<QString>()> take) {
+    takeFocusHandOff_ = std::move(take);
+    adoptFocusHandOff();
+}
+
+void ComposerViewModel::adoptFocusHandOff() {
+    if (!takeFocusHandOff_)
+        return;
+    auto announcement = takeFocusHandOff_();
+    if (!announcement)
+        return;
+    focusAnnouncement_ = std::move(*announcement);
+    emit focusAnnouncementChanged();
+    emit focusRequested();
 }
 
 void ComposerViewModel::followSelectedChannel() {

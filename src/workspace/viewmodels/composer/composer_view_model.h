@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,9 @@ class ComposerViewModel : public QObject {
         int caretPosition READ caretPosition WRITE setCaretPosition NOTIFY caretPositionChanged)
     Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY draftChanged)
     Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
+    // Said as the editor takes the focus an opened agent conversation handed it ("Opened a new
+    // conversation. The message box is ready."); empty until then.
+    Q_PROPERTY(QString focusAnnouncement READ focusAnnouncement NOTIFY focusAnnouncementChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY sendStateChanged)
     Q_PROPERTY(bool isStopping READ isStopping NOTIFY sendStateChanged)
     Q_PROPERTY(bool sendButtonEnabled READ sendButtonEnabled NOTIFY sendStateChanged)
@@ -146,6 +150,10 @@ class ComposerViewModel : public QObject {
     void setCaretPosition(int position);
     bool showsPlaceholder() const { return draft_.isEmpty(); }
     QString placeholder() const;
+    const QString& focusAnnouncement() const { return focusAnnouncement_; }
+    // Where an opened agent conversation leaves its focus hand-off: taken once, with what to
+    // say, whenever the store's presentation changes.
+    void setFocusHandOff(std::function<std::optional<QString>()> take);
 
     // Text that is not blank, or pending attachments, within the record's limit.
     bool canSend() const;
@@ -243,6 +251,7 @@ class ComposerViewModel : public QObject {
     void sendStateChanged();
     // The editor should take the keyboard focus.
     void focusRequested();
+    void focusAnnouncementChanged();
     void suggestionsChanged();
     void skillChanged();
     void approvalModeChanged();
@@ -259,6 +268,7 @@ class ComposerViewModel : public QObject {
     void perform(const ComposerSlashCommand& command);
     void requestSurface(const char* surface, const QString& section, const std::string& title);
     void adoptPendingSkill();
+    void adoptFocusHandOff();
     void setActiveSkill(std::optional<ComposerSlashCommand> skill);
     long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
@@ -267,6 +277,8 @@ class ComposerViewModel : public QObject {
     std::optional<composer_triggers::Trigger> activeTrigger() const;
 
     std::shared_ptr<WorkspaceComposerStore> store_;
+    QString focusAnnouncement_;
+    std::function<std::optional<QString>()> takeFocusHandOff_;
     KeyedRowsModel<ComposerSuggestionRow> suggestionRows_{kComposerSuggestionRoles, this};
     KeyedRowsModel<ComposerMentionChipRow> mentionChipRows_{kComposerMentionChipRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -290,6 +290,17 @@ TEST_F(AgentConversationRuntimeTest, OpeningAdoptsSelectsAndFocusesOnce) {
     EXPECT_EQ(focus->channelID, channel);
     EXPECT_FALSE(store->takeAgentComposerFocusRequest(*service));
 
+    // As the composer takes it: told by the presentation aspect, said once.
+    int told = 0;
+    const auto token = store->observe([&](WorkspaceStoreAspect aspect) {
+        told += aspect.kind == WorkspaceStoreAspect::Kind::presentation;
+    });
+    ASSERT_TRUE(open());
+    EXPECT_GE(told, 1);
+    const auto again = store->takeAgentComposerFocusRequest(*service);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->announcement(), "Opened a new conversation. The message box is ready.");
+
     // Through the seam, as the profile card opens it.
     const auto& seam = *store->agentConversationSeam();
     std::optional<AgentConversationServerResult> result;
