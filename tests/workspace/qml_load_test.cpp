@@ -704,19 +704,10 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"invitation", QVariant::fromValue(s.openInvitation())}};
           },
           [](Stores& s, QObject& view) {
-              // The invitation overlay is made only while an invitation is presented, over the
-              // gate's screen.
+              // The invitation overlay is held back while the version is checked.
               EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance"), nullptr);
-              s.invitationStore->submit("invite-code-1");
-              EXPECT_NE(view.findChild<QObject*>("invitation-acceptance"), nullptr);
-              s.invitationStore->clear();
-              // Let go once it has faded out.
-              EXPECT_TRUE(QTest::qWaitFor([&] {
-                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                  return view.findChild<QObject*>("invitation-acceptance") == nullptr;
-              }));
-              s.invitationStore->submit("invite-code-2");
-              EXPECT_NE(view.findChild<QObject*>("invitation-acceptance"), nullptr);
+              s.invitationStore->submit("invite-code-0");
+              EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance"), nullptr);
               s.invitationStore->clear();
               // The loaded screen is always the one the launch gate chose. (The window also
               // checks the version again whenever the application becomes active, which the
@@ -737,8 +728,27 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.executor.runUntil(
                   [&] { return s.auth->phase().kind == AuthPhase::Kind::signedOut; });
               expectChosenScreenShown();
+              // The overlay is made only while an invitation is presented, over the gate's
+              // screen, once the build is admitted (the window may be checking the version
+              // again, as above), and it is let go once it has faded out.
+              const auto expectInvitationFollowsTheGate = [&](const char* code) {
+                  s.executor.runUntil([&] { return !s.admission->isFetching(); });
+                  const QString screen = s.launchGate.screenName();
+                  const bool admitted = screen != QStringLiteral("minimumVersion") &&
+                                        screen != QStringLiteral("configurationBlocked");
+                  s.invitationStore->submit(code);
+                  EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance") != nullptr, admitted)
+                      << screen.toStdString();
+                  s.invitationStore->clear();
+                  EXPECT_TRUE(QTest::qWaitFor([&] {
+                      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                      return view.findChild<QObject*>("invitation-acceptance") == nullptr;
+                  }));
+              };
+              expectInvitationFollowsTheGate("invite-code-1");
               s.auth->enterDemoWorkspace("Ada", "");
               expectChosenScreenShown();
+              expectInvitationFollowsTheGate("invite-code-2");
               s.admit(Stores::policy("9.0.0"));
               expectChosenScreenShown();
               // The prompts layer is made at the first question, and shows that question.

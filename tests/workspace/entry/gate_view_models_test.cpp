@@ -496,10 +496,12 @@ TEST(LaunchGate, FollowsBothStoresAndKeepsAnAdmittedWindowWhileRechecking) {
     LaunchGateViewModel launch(admission, h.store);
     QSignalSpy screen(&launch, &LaunchGateViewModel::screenChanged);
     EXPECT_EQ(launch.screenName(), "minimumVersion");
+    EXPECT_FALSE(launch.admitsInvitations()) << "no invitation before the build is admitted";
     launch.activate();
     h.settle(P::signedOut);
     ASSERT_TRUE(h.executor.runUntil([&] { return !admission->isFetching(); }));
     EXPECT_EQ(launch.screenName(), "signIn");
+    EXPECT_TRUE(launch.admitsInvitations());
     EXPECT_EQ(screen.count(), 1);
 
     launch.activate();  // checked anew; the admitted window stays while the check runs

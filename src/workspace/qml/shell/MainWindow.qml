@@ -129,7 +129,10 @@ ApplicationWindow {
     Loader {
         id: invitationLayer
 
+        // Held back until this build is admitted: an invitation is never accepted from a
+        // version the backend may refuse, nor over a configuration that reaches no backend.
         readonly property bool presenting: root.invitation !== null && root.invitation.presenting
+                                           && root.launchGate.admitsInvitations
 
         objectName: "invitation-layer"
         anchors.fill: parent

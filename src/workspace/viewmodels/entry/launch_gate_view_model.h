@@ -35,6 +35,9 @@ class LaunchGateViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the launch gate.")
     Q_PROPERTY(Screen screen READ screenKind NOTIFY screenChanged)
+    // Whether an invitation may be shown over the screen: only once this build is admitted and
+    // a backend is reachable (the sign-in gate or the workspace).
+    Q_PROPERTY(bool admitsInvitations READ admitsInvitations NOTIFY screenChanged)
 
   public:
     // The screen as QML tells them apart.
@@ -58,6 +61,9 @@ class LaunchGateViewModel : public QObject {
 
     LaunchScreen screen() const { return screen_; }
     Screen screenKind() const { return static_cast<Screen>(screen_); }
+    bool admitsInvitations() const {
+        return screen_ == LaunchScreen::signIn || screen_ == LaunchScreen::workspace;
+    }
     // "minimumVersion", "configurationBlocked", "signIn" or "workspace", for the log and tests.
     QString screenName() const;
 
