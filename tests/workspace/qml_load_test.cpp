@@ -903,9 +903,14 @@ const std::map<QString, ViewFixture>& fixtures() {
           },
           [](Stores& s, QObject& view) {
               EXPECT_NE(findItem(view, QStringLiteral("workspace-refresh-button")), nullptr);
-              // Without a conversation view given, even the built page shows its name.
+              // Without a conversation view given, even the built page shows its name; the
+              // calendar has its own view.
               for (const auto tab : kAllWorkspaceTabs) {
                   s.workspace->selectTab(tab);
+                  if (tab == WorkspaceTab::calendar) {
+                      EXPECT_NE(findItem(view, QStringLiteral("calendar-tab")), nullptr);
+                      continue;
+                  }
                   auto* page = findItem(view, QStringLiteral("workspace-page-placeholder"));
                   ASSERT_NE(page, nullptr);
                   EXPECT_EQ(page->property("text").toString(), s.canvas.pageTitle());
@@ -1228,6 +1233,61 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/shell/ToastView.qml"),
          {[](Stores&) {
               return QVariantMap{{"message", "Message sent"}};
+          },
+          [](Stores&, QObject&) {}}},
+        {QStringLiteral("qml/calendar/CalendarTabView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.calendar())},
+                                 {"width", 1100},
+                                 {"height", 800}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* tab = s.canvas.calendar();
+              expectText(view, "calendar-period-title", tab->periodTitle());
+              tab->next();
+              tab->selectCell(10);
+              tab->setWeekMode(true);
+              tab->dragColumn(2, 100, 300, 0, 200, 460);
+              // The sheet opens in a window only; the calendar's view tests open it.
+              tab->endDrag(-1);
+              tab->clearSelection();
+              tab->setWeekMode(false);
+          }}},
+        {QStringLiteral("qml/calendar/CalendarMonthGrid.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.calendar())},
+                                 {"width", 800}};
+          },
+          [](Stores& s, QObject&) {
+              s.canvas.calendar()->createOnCell(3);
+              s.canvas.calendar()->sheetClosed();
+          }}},
+        {QStringLiteral("qml/calendar/CalendarWeekView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.calendar())},
+                                 {"width", 800}};
+          },
+          [](Stores& s, QObject&) {
+              s.canvas.calendar()->dragColumn(1, 80, 400, 0, 320, 460);
+              s.canvas.calendar()->endDrag(1);
+              s.canvas.calendar()->sheetClosed();
+          }}},
+        {QStringLiteral("qml/calendar/CalendarSidePanel.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.calendar())},
+                                 {"width", 248}};
+          },
+          [](Stores& s, QObject&) {
+              s.canvas.calendar()->pickUpcoming(0);
+              s.canvas.calendar()->clearSelection();
+          }}},
+        {QStringLiteral("qml/calendar/EventChip.qml"),
+         designRow({{"width", 140}, {"title", "Standup <b>"}, {"time", "9:00 AM"},
+                    {"color", "#e0edfa"}, {"dot", "#669ee6"}})},
+        // A sheet opens in a window; the calendar's view tests drive it.
+        {QStringLiteral("qml/calendar/NewEventSheet.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.calendar())}};
           },
           [](Stores&, QObject&) {}}},
         {QStringLiteral("qml/sidebar/NewChannelSheet.qml"),

@@ -60,6 +60,10 @@ AdaptiveColor color(ColorToken token) {
             return p::lightCardSecondaryInk;
         case ColorToken::lightCardFill:
             return p::lightCardFill;
+        case ColorToken::todayMarkFill:
+            return p::todayMarkFill;
+        case ColorToken::todayMarkInk:
+            return p::todayMarkInk;
     }
     return p::primaryText;
 }

@@ -42,6 +42,8 @@ enum class ColorToken {
     lightCardInk,
     lightCardSecondaryInk,
     lightCardFill,
+    todayMarkFill,
+    todayMarkInk,
 };
 
 constexpr auto enumNames(ColorToken) {
@@ -73,7 +75,9 @@ constexpr auto enumNames(ColorToken) {
                       std::pair{T::failureTint, "failureTint"},
                       std::pair{T::lightCardInk, "lightCardInk"},
                       std::pair{T::lightCardSecondaryInk, "lightCardSecondaryInk"},
-                      std::pair{T::lightCardFill, "lightCardFill"}};
+                      std::pair{T::lightCardFill, "lightCardFill"},
+                      std::pair{T::todayMarkFill, "todayMarkFill"},
+                      std::pair{T::todayMarkInk, "todayMarkInk"}};
 }
 
 enum class FontWeight { regular, medium, semibold, bold };

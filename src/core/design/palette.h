@@ -54,6 +54,10 @@ inline constexpr AdaptiveColor lightCardInk = AdaptiveColor::fixed(Color::rgb(0.
 inline constexpr AdaptiveColor lightCardSecondaryInk =
     AdaptiveColor::fixed(Color::rgb(0.373, 0.373, 0.400));
 inline constexpr AdaptiveColor lightCardFill = AdaptiveColor::fixed(Color::white());
+// Today's day number in the calendar: a circle in the primary text colour, and a number that
+// contrasts with it in either appearance (dark on the light circle of the dark appearance).
+inline constexpr AdaptiveColor todayMarkFill = primaryText;
+inline constexpr AdaptiveColor todayMarkInk{Color::white(), Color::rgb(0.09, 0.09, 0.10)};
 
 }  // namespace velnor_palette
 

@@ -67,6 +67,15 @@ TEST(Tokens, TextReadsOnItsSurfacesInBothSchemes) {
                     << static_cast<int>(text) << " on " << static_cast<int>(surface);
 }
 
+// Today's number in the calendar stays readable on its circle in both schemes.
+TEST(Tokens, TodayMarkReadsOnItsCircle) {
+    using velnor_tokens::color;
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark})
+        EXPECT_GE(Color::contrastRatio(color(ColorToken::todayMarkInk).value(scheme),
+                                       color(ColorToken::todayMarkFill).value(scheme)),
+                  4.5);
+}
+
 TEST(Tokens, TypeScaleAndSpacing) {
     using velnor_tokens::font;
     EXPECT_EQ(font(TypeStyle::pageTitle), (FontToken{26, FontWeight::bold, FontDesign::rounded}));

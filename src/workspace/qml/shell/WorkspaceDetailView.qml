@@ -4,6 +4,7 @@ import Velnor
 import "../design"
 import "../directory"
 import "../workspace_menu"
+import "../calendar"
 
 // The detail column of the main canvas, on the floating panel: the new-message surface while it
 // is active, otherwise the 76-point workspace header over the page the canvas chose. A page this build has no view for is named by a placeholder. The
@@ -58,6 +59,7 @@ Item {
                 width: parent.width
                 sourceComponent: !column.canvas.pageBuilt ? pagePlaceholder
                                  : column.canvas.detailPage === "marketplace" ? marketplacePage
+                                 : column.canvas.detailPage === "calendar" ? calendarPage
                                  : column.conversationView ? column.conversationView
                                  : pagePlaceholder
             }
@@ -79,6 +81,12 @@ Item {
     Component {
         id: marketplacePage
         AgentMarketplaceView { viewModel: column.canvas.marketplace }
+    }
+
+    Component {
+        id: calendarPage
+
+        CalendarTabView { viewModel: column.canvas.calendar }
     }
 
     Component {

@@ -77,6 +77,8 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor lightCardInk READ lightCardInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardSecondaryInk READ lightCardSecondaryInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardFill READ lightCardFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor todayMarkFill READ todayMarkFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor todayMarkInk READ todayMarkInk NOTIFY appearanceChanged)
     // The keyboard focus ring: the accent, or the primary text colour under increased contrast.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY appearanceChanged)
 
@@ -148,6 +150,8 @@ class DesignTheme : public QObject {
     QColor lightCardInk() const { return token(ColorToken::lightCardInk); }
     QColor lightCardSecondaryInk() const { return token(ColorToken::lightCardSecondaryInk); }
     QColor lightCardFill() const { return token(ColorToken::lightCardFill); }
+    QColor todayMarkFill() const { return token(ColorToken::todayMarkFill); }
+    QColor todayMarkInk() const { return token(ColorToken::todayMarkInk); }
     QColor focusRing() const {
         return increasedContrast() ? primaryText() : token(ColorToken::settingsAccent);
     }

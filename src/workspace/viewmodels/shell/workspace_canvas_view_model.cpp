@@ -1,6 +1,9 @@
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_store_calendar_access.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
@@ -31,7 +34,7 @@ constexpr PageName kPages[] = {
     {P::issueBoard, "issueBoard", "Issue board", false},
     {P::conversation, "conversation", "Conversation", true},
     {P::files, "files", "Files", false},
-    {P::calendar, "calendar", "Calendar", false},
+    {P::calendar, "calendar", "Calendar", true},
     {P::signalsTab, "signals", "Signals", false},
 };
 
@@ -97,6 +100,8 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
           std::make_shared<WorkspaceHeaderStoreAdapter>(store_), d.reduceMotion, this)),
       onboarding_(new OnboardingViewModel({WorkspaceOnboardingStore::over(store_), {}}, this)),
       marketplace_(new AgentMarketplaceViewModel(WorkspaceMarketplaceStore::over(store_), this)),
+      calendar_(new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_),
+                                         this)),
       connectors_(d.connectors),
       pluginsSkills_(d.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {

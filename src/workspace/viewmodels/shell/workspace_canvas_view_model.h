@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
@@ -86,6 +87,8 @@ class WorkspaceCanvasViewModel : public QObject {
     // The template gallery the canvas lays over everything while it is presented.
     Q_PROPERTY(OnboardingViewModel* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(AgentMarketplaceViewModel* marketplace READ marketplace CONSTANT)
+    // The calendar tab's page.
+    Q_PROPERTY(CalendarTabViewModel* calendar READ calendar CONSTANT)
     // The pages of the secondary panel; null in a canvas built without them.
     Q_PROPERTY(ConnectorsSectionViewModel* connectors READ connectors CONSTANT)
     Q_PROPERTY(PluginsSkillsPageViewModel* pluginsSkills READ pluginsSkills CONSTANT)
@@ -143,6 +146,7 @@ class WorkspaceCanvasViewModel : public QObject {
     WorkspaceHeaderViewModel* header() const { return header_; }
     OnboardingViewModel* onboarding() const { return onboarding_; }
     AgentMarketplaceViewModel* marketplace() const { return marketplace_; }
+    CalendarTabViewModel* calendar() const { return calendar_; }
     ConnectorsSectionViewModel* connectors() const { return connectors_; }
     PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
     SecondaryPanelViewModel& panel() { return panel_; }
@@ -188,6 +192,7 @@ class WorkspaceCanvasViewModel : public QObject {
     WorkspaceHeaderViewModel* header_;
     OnboardingViewModel* onboarding_;
     AgentMarketplaceViewModel* marketplace_;
+    CalendarTabViewModel* calendar_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;
     StoreBridge<WorkspaceStoreAspect> bridge_;

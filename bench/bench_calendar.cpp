@@ -1,0 +1,151 @@
+// The calendar tab over 10,000 events: the month grid's update after a store change (goal: under
+// 16 ms; events are ordered once per change and each cell is a binary search), one update of a
+// week drag (goal: under 4 ms), the tab's first frame after it is asked for, view model and real
+// scene (goal: under 50 ms), and the cost of one formatted label with the cached formatters.
+// Rendering is Qt Quick's software renderer on the offscreen platform. First: the store, before
+// Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <chrono>
+
+#include "core/platform/storage/user_defaults.h"
+#include "core/platform/text/calendar_format.h"
+#include "core/stores/workspace/workspace_calendar.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+
+namespace velnor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QGuiApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_calendar";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        GregorianCalendar::setCurrentZone("America/New_York");
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// 10,000 events over a year around 15 March 2026, a few a day with three attendees each.
+class Events final : public WorkspaceCalendarStore {
+  public:
+    Events() {
+        const auto calendar = GregorianCalendar::current();
+        now = *calendar.compose(2026, 3, 15, 9, 0);
+        for (int i = 0; i < 4; ++i) {
+            WorkspaceMember m;
+            m.id = Uuid::random();
+            m.name = "Member " + std::to_string(i);
+            members.push_back(m);
+        }
+        for (int i = 0; i < 10'000; ++i) {
+            const auto start = *calendar.compose(2025, 9, 15 + i / 27, 8 + i % 10, (i % 2) * 30);
+            events.push_back(WorkspaceCalendar::added(
+                "Event " + std::to_string(i), start, start + std::chrono::minutes(30),
+                kAllWorkspaceEventTints[static_cast<std::size_t>(i) % 4], members[i % 4].id));
+        }
+    }
+    ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
+        return observable.observe(std::move(callback));
+    }
+    const WorkspaceStoreState& state() const override { return state_; }
+    std::vector<WorkspaceEvent> calendarEvents() const override { return events; }
+    std::vector<WorkspaceMember> attendees(const WorkspaceEvent& event) const override {
+        return WorkspaceCalendar::attendees(event, members);
+    }
+    Timestamp currentDate() const override { return now; }
+    void addCalendarEvent(std::string_view title, Timestamp start, Timestamp end,
+                          WorkspaceEvent::Tint tint) override {
+        events.push_back(WorkspaceCalendar::added(title, start, end, tint, members[0].id));
+        observable.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::calendar));
+    }
+
+    std::vector<WorkspaceEvent> events;
+    std::vector<WorkspaceMember> members;
+    Timestamp now{};
+    Observable<WorkspaceStoreAspect> observable;
+
+  private:
+    WorkspaceStoreState state_;
+};
+
+void BM_MonthGridUpdateAfterAStoreChange(benchmark::State& state) {
+    application();
+    auto store = std::make_shared<Events>();
+    CalendarTabViewModel tab(store);
+    int i = 0;
+    for (auto _ : state) {
+        store->addCalendarEvent("Added " + std::to_string(i++), store->now, store->now,
+                                WorkspaceEvent::Tint::sky);
+    }
+    state.counters["cells"] = tab.monthCells()->rowCount();
+}
+BENCHMARK(BM_MonthGridUpdateAfterAStoreChange)->Unit(benchmark::kMillisecond);
+
+void BM_WeekDragUpdate(benchmark::State& state) {
+    application();
+    auto store = std::make_shared<Events>();
+    CalendarTabViewModel tab(store);
+    tab.setWeekMode(true);
+    double y = 100;
+    for (auto _ : state) {
+        y = y > 440 ? 100 : y + 17;
+        tab.dragColumn(3, 90, y, 0, y - 90, 460);
+    }
+}
+BENCHMARK(BM_WeekDragUpdate)->Unit(benchmark::kMicrosecond);
+
+// From asking for the tab to its first frame: the view model, the scene and one drawn frame.
+void BM_CalendarTabFirstFrame(benchmark::State& state) {
+    application();
+    AppearanceFonts::load();
+    auto store = std::make_shared<Events>();
+    for (auto _ : state) {
+        InMemoryUserDefaults defaults;
+        AppearanceController appearance{defaults};
+        QQmlEngine engine;
+        DesignTheme::attach(engine, appearance);
+        const auto start = Clock::now();
+        CalendarTabViewModel tab(store);
+        QQuickView view{&engine, nullptr};
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"viewModel", QVariant::fromValue(&tab)}});
+        view.resize(1200, 900);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/calendar/CalendarTabView.qml")));
+        view.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grabWindow());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_CalendarTabFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OneFormattedLabel(benchmark::State& state) {
+    application();
+    const auto calendar = GregorianCalendar::current();
+    auto at = *calendar.compose(2026, 3, 15, 9, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CalendarFormat::format(at, "EEE, MMM d", calendar.zoneID()));
+        at += std::chrono::minutes(1);
+    }
+}
+BENCHMARK(BM_OneFormattedLabel)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velnor
+import "../design"
+
+// The calendar tab of the detail column: a header (the period, its chevrons, Today, the Month and
+// Week switch and New event) over the month grid or the week, with the side panel beside them,
+// and the new-event sheet. Each time the tab is built it starts again on the current month.
+//
+//   CalendarTabView { anchors.fill: parent; viewModel: canvas.calendar }
+Item {
+    id: tab
+
+    required property CalendarTabViewModel viewModel
+
+    objectName: "calendar-tab"
+    Component.onCompleted: viewModel.begin()
+
+    Flickable {
+        id: scroller
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 26 + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: content
+
+            x: 30 + Math.max(0, (scroller.width - 60 - 1220) / 2)
+            y: 26
+            width: Math.min(1220, scroller.width - 60)
+            spacing: 24
+
+            RowLayout {
+                width: parent.width
+                spacing: 12
+
+                IconButton {
+                    objectName: "calendar-previous"
+                    raised: true
+                    symbol: "chevron.left"
+                    symbolSize: 11
+                    accessibleName: tab.viewModel.previousLabel
+                    onClicked: tab.viewModel.previous()
+                }
+                Text {
+                    objectName: "calendar-period-title"
+                    Layout.minimumWidth: 150
+                    text: tab.viewModel.periodTitle
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(20, "semibold")
+                    color: Theme.primaryText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                IconButton {
+                    objectName: "calendar-next"
+                    raised: true
+                    symbol: "chevron.right"
+                    symbolSize: 11
+                    accessibleName: tab.viewModel.nextLabel
+                    onClicked: tab.viewModel.next()
+                }
+                SecondaryButton {
+                    objectName: "calendar-today"
+                    Layout.leftMargin: 10
+                    text: qsTr("Today")
+                    onClicked: tab.viewModel.today()
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 12
+                }
+                SegmentedControl {
+                    objectName: "calendar-mode"
+                    model: [qsTr("Month"), qsTr("Week")]
+                    accessibleName: qsTr("Calendar mode")
+                    currentIndex: tab.viewModel.weekMode ? 1 : 0
+                    onActivated: (index) => tab.viewModel.setWeekMode(index === 1)
+                }
+                PrimaryButton {
+                    objectName: "calendar-new-event"
+                    Layout.leftMargin: 6
+                    text: qsTr("New event")
+                    onClicked: tab.viewModel.newEvent()
+                }
+            }
+
+            Row {
+                width: parent.width
+                spacing: 30
+
+                Loader {
+                    width: parent.width - 30 - 248
+                    sourceComponent: tab.viewModel.weekMode ? weekComponent : monthComponent
+                }
+                CalendarSidePanel {
+                    width: 248
+                    viewModel: tab.viewModel
+                }
+            }
+        }
+    }
+
+    Component {
+        id: monthComponent
+        CalendarMonthGrid { viewModel: tab.viewModel }
+    }
+    Component {
+        id: weekComponent
+        CalendarWeekView { viewModel: tab.viewModel }
+    }
+
+    NewEventSheet {
+        viewModel: tab.viewModel
+    }
+}

@@ -1,0 +1,179 @@
+// The calendar tab on screen over the fixture workspace: both modes and the sheet drawn in the
+// light and the dark appearance, and the whole road of a new event by pointer and keyboard: a
+// drag in a week column opens the sheet, a typed title and one Return add exactly one event,
+// which the week, the month grid and the side panel then show.
+// First: the core headers, before Qt defines its keywords.
+#include "tests/workspace/calendar/calendar_test_support.h"
+#include "core/stores/workspace/workspace_store_calendar_access.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/render_capture.h"
+#include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+using testing_render::save;
+
+struct CalendarRenders : testing_workspace::WorkspaceStoreFixture {
+    testing_calendar::ScopedNewYork zone;
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    CalendarTabViewModel tab{std::make_shared<WorkspaceStoreCalendarAccess>(store)};
+
+    QVariantMap properties() { return {{"viewModel", QVariant::fromValue(&tab)}}; }
+
+    // By the visual tree: delegates and loaded pages are items of their parents.
+    static QQuickItem* named(QQuickItem& root, const QString& name) {
+        if (root.objectName() == name)
+            return &root;
+        for (auto* child : root.childItems())
+            if (auto* found = named(*child, name))
+                return found;
+        return nullptr;
+    }
+    std::size_t eventsTitled(const std::string& title) const {
+        std::size_t count = 0;
+        for (const auto& event : WorkspaceCalendar::decode(store->state().calendarEvents))
+            count += event.title == title ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(CalendarRenders, MonthWeekAndSheetInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        // In the application the tab lies on the detail column's panel.
+        const auto onPanel = [dark](QQuickItem& item) {
+            item.window()->setColor(dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f) : Qt::white);
+        };
+        save(capture(dark, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, onPanel),
+             "calendar-month" + suffix);
+        save(capture(dark, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+                     [&](QQuickItem& item) {
+                         onPanel(item);
+                         tab.setWeekMode(true);
+                         tab.pickUpcoming(0);
+                     }),
+             "calendar-week" + suffix);
+        save(capture(dark, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+                     [&](QQuickItem& item) {
+                         onPanel(item);
+                         tab.newEvent();
+                     },
+                     [&](QQuickWindow&, QQuickItem&) {
+                         QTRY_VERIFY(tab.sheetOpen());
+                         QTest::qWait(400);  // the sheet's opening transition
+                     }),
+             "calendar-sheet" + suffix);
+        tab.sheetClosed();
+    }
+}
+
+TEST_F(CalendarRenders, DragTypeAndOneReturnAddOneEventEverywhere) {
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+        [&](QQuickItem&) { tab.setWeekMode(true); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto* column = named(root, QStringLiteral("calendar-column:4"));
+            ASSERT_NE(column, nullptr);
+            // From the 10:00 slot down to the 11:00 slot, in small steps.
+            const auto point = [&](double y) {
+                return column->mapToScene(QPointF(column->width() / 2, y)).toPoint();
+            };
+            const double slot = (column->height() - 64) / 24;
+            QTest::mousePress(&window, Qt::LeftButton, {}, point(64 + 4 * slot + 2));
+            // Moves reach the scene once per frame: one frame for each step.
+            for (int step = 1; step <= 8; ++step) {
+                QTest::mouseMove(&window, point(64 + 4 * slot + 2 + step * slot / 4));
+                QTest::qWait(20);
+            }
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, point(64 + 6 * slot + 2));
+            ASSERT_TRUE(tab.sheetOpen());
+            EXPECT_EQ(tab.sheet()->startHour(), 10);
+            EXPECT_EQ(tab.sheet()->endHour(), 11);
+            EXPECT_EQ(tab.sheet()->endMinute(), 30);
+
+            QTRY_VERIFY(window.activeFocusItem() &&
+                        window.activeFocusItem()->objectName() == "input-field-text");
+            for (const char key : std::string("Roadmap"))
+                QTest::keyClick(&window, key);
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_EQ(eventsTitled("Roadmap"), 1u);
+            QTRY_VERIFY(!tab.sheetOpen());
+
+            const auto day = *tab.state().selectedDay;
+            bool inWeek = false;
+            for (int place = 0; place < 7; ++place)
+                for (const auto& chip : tab.weekChipModel(place)->rows())
+                    inWeek = inWeek || chip.title == "Roadmap";
+            EXPECT_TRUE(inWeek);
+            bool inPanel = false;
+            for (const auto& row : tab.panelEvents()->rows())
+                inPanel = inPanel || row.title == "Roadmap";
+            EXPECT_TRUE(inPanel);
+            tab.setWeekMode(false);
+            bool inGrid = false;
+            for (const auto& cell : tab.monthCells()->rows())
+                inGrid = inGrid || (cell.dayMillis == static_cast<double>(millisSinceEpoch(day)) &&
+                                    (cell.chip1Title == "Roadmap" || cell.chip2Title == "Roadmap" ||
+                                     !cell.overflowText.isEmpty()));
+            EXPECT_TRUE(inGrid);
+            EXPECT_NE(named(root, QStringLiteral("calendar-month-grid")), nullptr);
+        });
+}
+
+TEST_F(CalendarRenders, HeaderAndPanelWorkByKeyboard) {
+    capture(false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto tabTo = [&](const QString& name) {
+                    for (int i = 0; i < 80; ++i) {
+                        if (window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == name)
+                            return true;
+                        QTest::keyClick(&window, Qt::Key_Tab);
+                    }
+                    return false;
+                };
+                const QString month = tab.periodTitle();
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-next")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_NE(tab.periodTitle(), month);
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-today")));
+                QTest::keyClick(&window, Qt::Key_Space);
+                EXPECT_EQ(tab.periodTitle(), month);
+                ASSERT_TRUE(tab.dayState());
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-clear-selection")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_FALSE(tab.dayState());
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-panel-event:0")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_TRUE(tab.dayState());
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-cell:20")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_TRUE(tab.monthCells()->rows()[20].isSelected);
+
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                ASSERT_TRUE(tab.sheetOpen());
+                QTRY_VERIFY(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "input-field-text");
+                QTest::keyClick(&window, Qt::Key_Escape);
+                QTRY_VERIFY(!tab.sheetOpen());
+                EXPECT_NE(named(root, QStringLiteral("calendar-side-panel")), nullptr);
+            });
+}
+
+}  // namespace
+}  // namespace velnor
