@@ -71,7 +71,11 @@ TEST_F(AccountRowTest, TheProfileNameWinsButTheAvatarIgnoresIt) {
     EXPECT_EQ(account.avatarKind(), "placeholder");
     EXPECT_GT(changed.count(), 0);
     EXPECT_EQ(account.accountButtonAccessibleName(), "Ada Lovelace, account menu");
+}
 
+// A signed-in member's own name, as stored, over a repository no saved profile has reached (a
+// store of the same fixture may still be saving one in the background).
+TEST_F(AccountRowTest, ASignedInMembersNameAndPictureAreShownAsStored) {
     auto member = makeStore({RuntimeDataMode::production("prod"), true});
     SidebarAccountRowViewModel signedIn(member, updates, [] {});
     WorkspaceMember ada;
