@@ -19,6 +19,7 @@
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
+#include "bench/offscreen_views.h"
 #include "core/services/team_access/invite_service.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "workspace/services/appearance_fonts.h"
@@ -30,19 +31,6 @@ namespace velnor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QGuiApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_settings";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
 
 const Timestamp kNow = timestampFromMillis(1'780'000'000'000);
 
@@ -110,7 +98,7 @@ struct Page {
 // The page asked for on a section until its first frame: the opening (start section, drafts)
 // and the page's pane built and drawn.
 void BM_OpenSettingsToFirstFrame(benchmark::State& state) {
-    application();
+    bench_views::application();
     Page page;
     const char* sections[] = {"Account", "Personalization", "Devices", "Vault", "General"};
     std::size_t next = 0;
@@ -127,7 +115,7 @@ void BM_OpenSettingsToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_OpenSettingsToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SwitchSectionToNextFrame(benchmark::State& state) {
-    application();
+    bench_views::application();
     Page page;
     page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.frame();
@@ -144,7 +132,7 @@ BENCHMARK(BM_SwitchSectionToNextFrame)->UseManualTime()->Unit(benchmark::kMillis
 
 // Entering Invites on the UI thread: what it costs there (the read itself is handed to a worker).
 void BM_EnterInvitesOnTheUIThread(benchmark::State& state) {
-    application();
+    bench_views::application();
     Page page;
     page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
     for (auto _ : state) {
