@@ -10,6 +10,7 @@
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "core/services/templates/template_script_loader.h"
 #include "core/stores/workspace/workspace_store.h"
+#include "velnor/source_paths.h"
 
 namespace {
 

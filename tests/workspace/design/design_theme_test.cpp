@@ -27,6 +27,7 @@
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_remote_avatar.h"
+#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {

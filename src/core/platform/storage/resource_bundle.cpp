@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "velnor/build_info.h"
+#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {

@@ -5,6 +5,7 @@
 #include "core/platform/storage/resource_bundle.h"
 #include "tests/support/temp_dir.h"
 #include "velnor/build_info.h"
+#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/services/auth/supabase_config.h"
 #include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
+#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {

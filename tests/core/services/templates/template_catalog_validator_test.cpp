@@ -17,6 +17,7 @@
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "core/services/templates/template_script_loader.h"
 #include "core/stores/workspace/demo_fixtures.h"
+#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {
