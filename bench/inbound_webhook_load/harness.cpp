@@ -37,6 +37,7 @@ struct Arguments {
     bool fileStores = false;
     std::size_t requests = 2'400'000;
     int threads = 4;
+    int maxTurns = 100;
     std::filesystem::path folder;
 };
 
@@ -53,13 +54,15 @@ Arguments parse(int argc, char** argv) {
             a.requests = std::stoull(value);
         else if (key == "--threads")
             a.threads = std::stoi(value);
+        else if (key == "--max-turns")
+            a.maxTurns = std::stoi(value);
         else if (key == "--folder")
             a.folder = value;
     }
     if (a.folder.empty()) {
         std::fprintf(stderr,
                      "usage: harness --folder DIR [--port N] [--stores memory|file] "
-                     "[--requests N] [--threads N]\n");
+                     "[--requests N] [--threads N] [--max-turns N]\n");
         std::exit(2);
     }
     return a;
@@ -164,10 +167,11 @@ int main(int argc, char** argv) {
     router.runner = runner;
     router.channel = std::make_shared<CountingChannel>();
     if (a.fileStores) {
-        router.threads = JSONFileInboundThreadStore::open(a.folder / "inbound-threads.json", 100);
+        router.threads =
+            JSONFileInboundThreadStore::open(a.folder / "inbound-threads.json", a.maxTurns);
         router.log = std::make_shared<JSONFileIMessageSendLog>(a.folder / "imessage-send-log.json");
     } else {
-        router.threads = std::make_shared<InMemoryInboundThreadStore>(100);
+        router.threads = std::make_shared<InMemoryInboundThreadStore>(a.maxTurns);
         router.log = std::make_shared<InMemoryIMessageSendLog>();
     }
     auto verifier = std::make_shared<WebhookSignatureVerifier>(
@@ -176,12 +180,17 @@ int main(int argc, char** argv) {
     verifier->keepAcrossRestarts(a.folder / "inbound-webhook-signatures.log");
     auto handler = std::make_shared<InboundWebhookHandler>(router, verifier);
     // Answers other than 200 from the handler; wrk's non-2xx beyond these came from the listener.
+    // The wrk script asks for "/requests-exhausted" once its thread's pool is used up.
     std::atomic<std::size_t> refused{0};
+    std::atomic<std::size_t> exhausted{0};
     auto receiver = std::make_unique<InboundWebhookReceiver>(
-        [handler, &refused](const InboundWebhookRequest& request, std::stop_token stop) {
+        [handler, &refused, &exhausted](const InboundWebhookRequest& request,
+                                        std::stop_token stop) {
             auto response = handler->handle(request, stop);
             if (response.status != 200)
                 refused.fetch_add(1, std::memory_order_relaxed);
+            if (request.target == "/requests-exhausted")
+                exhausted.fetch_add(1, std::memory_order_relaxed);
             return response;
         },
         InboundWebhookReceiver::Options{.port = a.port});
@@ -192,6 +201,6 @@ int main(int argc, char** argv) {
     sigwait(&signals, &received);
     receiver.reset();  // every open connection ends first
     runner->report();
-    std::printf("HANDLER non_200=%zu\n", refused.load());
+    std::printf("HANDLER non_200=%zu exhausted=%zu\n", refused.load(), exhausted.load());
     return 0;
 }

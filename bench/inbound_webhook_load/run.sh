@@ -7,12 +7,18 @@
 # connection refused before its head deadline (inbound_webhook_slow_heads, about 4 s). Not part
 # of `make test`.
 #
+# With the file stores (STORES=file) the goal is at least 2,000 requests/s with p99 under 50 ms,
+# and a third step kills the listener with SIGKILL while 64 connections send, then checks that
+# every request answered "replied" before the kill is in the thread file and the send log
+# (inbound_webhook_kill_check).
+#
 #   bench/inbound_webhook_load/run.sh                 in-memory stores
 #   STORES=file bench/inbound_webhook_load/run.sh     the JSON file stores
 #
 # BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
-# THREADS, REQUESTS and PORT can be set. Each wrk thread gets REQUESTS/THREADS distinct requests,
-# enough for one thread alone at 20,000 requests/s for 30 s; a thread that runs out shows as non-2xx.
+# THREADS, REQUESTS, CEILING and PORT can be set. The pool of distinct requests is sized from the
+# duration: CEILING requests/s (110,000 in memory, 10,000 with the file stores) for the whole
+# run, split over the wrk threads; a run that exhausts it says so instead of counting replays.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,8 +27,19 @@ STORES=${STORES:-memory}
 CONNECTIONS=${CONNECTIONS:-64}
 DURATION=${DURATION:-30s}
 THREADS=${THREADS:-4}
-REQUESTS=${REQUESTS:-2400000}
 PORT=${PORT:-18788}
+case "$DURATION" in
+  *m) seconds=$(( ${DURATION%m} * 60 )) ;;
+  *s) seconds=${DURATION%s} ;;
+  *) seconds=$DURATION ;;
+esac
+if [ "$STORES" = file ]; then
+  CEILING=${CEILING:-10000} min_rate=2000 max_p99_us=50000
+else
+  CEILING=${CEILING:-110000} min_rate=5000 max_p99_us=10000
+fi
+REQUESTS=${REQUESTS:-$(( seconds * CEILING ))}
+echo "request pool: $REQUESTS distinct requests, enough for $CEILING requests/s over ${seconds} s"
 
 if [ ! -x "$BUILD/bench/inbound_webhook_load_harness" ]; then
   if [ ! -f "$BUILD/build.ninja" ]; then
@@ -30,9 +47,9 @@ if [ ! -x "$BUILD/bench/inbound_webhook_load_harness" ]; then
   fi
   cmake --build "$BUILD" --target inbound_webhook_load_harness
 fi
-if [ ! -x "$BUILD/bench/inbound_webhook_slow_heads" ]; then
-  cmake --build "$BUILD" --target inbound_webhook_slow_heads
-fi
+for tool in inbound_webhook_slow_heads inbound_webhook_kill_check; do
+  [ -x "$BUILD/bench/$tool" ] || cmake --build "$BUILD" --target "$tool"
+done
 
 work=$(mktemp -d)
 harness_pid=""
@@ -42,10 +59,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_harness FOLDER REQUESTS THREADS: starts a harness and waits until it listens.
+# start_harness FOLDER REQUESTS THREADS [HARNESS OPTIONS]: starts a harness and waits until it
+# listens.
 start_harness() {
   "$BUILD/bench/inbound_webhook_load_harness" --folder "$1" --port "$PORT" --stores "$STORES" \
-    --requests "$2" --threads "$3" >"$1/harness.out" &
+    --requests "$2" --threads "$3" "${@:4}" >"$1/harness.out" &
   harness_pid=$!
   for _ in $(seq 1 600); do
     [ -f "$1/ready" ] && return 0
@@ -76,6 +94,7 @@ errors=$(( $(value connect_errors "$result") + $(value read_errors "$result") +
            $(value write_errors "$result") + $(value timeouts "$result") ))
 non2xx=$(value non_2xx "$result")
 p99_us=$(value p99_us "$result")
+exhausted=$(value exhausted "$(grep '^HANDLER' "$work/harness.out")")
 total=$(value total "$routed")
 duplicates=$(value duplicates "$routed")
 rate=$(( requests * 1000000 / duration_us ))
@@ -83,9 +102,11 @@ rate=$(( requests * 1000000 / duration_us ))
 echo "stores=$STORES requests/s=$rate p99=${p99_us}us socket_errors=$errors non_2xx=$non2xx" \
   "completed=$requests routed=$total duplicates=$duplicates"
 ok=1
-[ "$rate" -ge 5000 ] || { echo "FAIL: under 5,000 requests/s"; ok=0; }
-[ "$p99_us" -lt 10000 ] || { echo "FAIL: p99 not under 10 ms"; ok=0; }
+[ "$rate" -ge "$min_rate" ] || { echo "FAIL: under $min_rate requests/s"; ok=0; }
+[ "$p99_us" -lt "$max_p99_us" ] || { echo "FAIL: p99 not under $(( max_p99_us / 1000 )) ms"; ok=0; }
 [ "$errors" -eq 0 ] || { echo "FAIL: socket errors"; ok=0; }
+[ "$exhausted" -eq 0 ] ||
+  { echo "FAIL: the pool of $REQUESTS requests ran out ($exhausted asked past it): raise CEILING"; ok=0; }
 [ "$non2xx" -eq 0 ] || { echo "FAIL: non-2xx answers"; ok=0; }
 [ "$duplicates" -eq 0 ] || { echo "FAIL: a request was routed twice"; ok=0; }
 # Requests wrk had sent when its time ran out are routed without being counted as completed.
@@ -98,5 +119,22 @@ start_harness "$work/slow" 1000 1
 "$BUILD/bench/inbound_webhook_slow_heads" --port "$PORT" --connections 300 ||
   { echo "FAIL: signed requests not answered while slow heads ran"; ok=0; }
 stop_harness
+
+if [ "$STORES" = file ]; then
+  # A kill -9 while requests are answered: nothing answered may be missing from the files. No
+  # turn is trimmed in this harness, so every answered text can be looked for.
+  mkdir -p "$work/kill"
+  start_harness "$work/kill" 100000 1 --max-turns 100000000
+  "$BUILD/bench/inbound_webhook_kill_check" send --port "$PORT" --connections "$CONNECTIONS" \
+    >"$work/kill/answered.txt" &
+  client_pid=$!
+  sleep 3
+  kill -KILL "$harness_pid"
+  wait "$harness_pid" 2>/dev/null || true
+  harness_pid=""
+  wait "$client_pid" || true
+  "$BUILD/bench/inbound_webhook_kill_check" check --folder "$work/kill" \
+    --answered "$work/kill/answered.txt" || { echo "FAIL: an answered request was lost"; ok=0; }
+fi
 
 [ "$ok" -eq 1 ] && echo "PASS"

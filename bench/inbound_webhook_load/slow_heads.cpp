@@ -21,29 +21,18 @@
 
 #include "core/platform/concurrency/clock.h"
 #include "core/services/messaging/webhook_signature.h"
+#include "loopback_client.h"
 
 namespace {
 
 using namespace velnor;
+using load::connectTo;
+using load::kSecret;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// The harness's secret and one of its linked senders.
-constexpr std::string_view kSecret = "load-bench-bridge-secret";
+// One of the harness's linked senders.
 constexpr std::string_view kSender = "+15550001000";
-
-int connectTo(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // One signed request on a connection of its own: the status and how long the answer took.
 std::pair<int, std::chrono::microseconds> signedRequest(std::uint16_t port, int n) {

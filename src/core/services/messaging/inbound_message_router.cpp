@@ -44,12 +44,16 @@ void InboundMessageRouter::record(const InboundTextMessage& message,
                                      std::string(outcome)});
 }
 
-void InboundMessageRouter::appendTurn(const InboundTextMessage& message, AgentRole role,
-                                      std::string content) const {
-    AgentMessage turn;
-    turn.role = role;
-    turn.content = std::move(content);
-    threads->append(message.chatId, turn);
+std::function<void()> InboundMessageRouter::appendTurns(const InboundTextMessage& message,
+                                                        std::optional<std::string> answer) const {
+    std::vector<AgentMessage> turns{AgentMessage::user(message.text)};
+    if (answer) {
+        AgentMessage reply;
+        reply.role = AgentRole::assistant;
+        reply.content = std::move(*answer);
+        turns.push_back(std::move(reply));
+    }
+    return threads->appendTurnsDeferred(message.chatId, turns);
 }
 
 InboundRouteOutcome InboundMessageRouter::handle(const InboundTextMessage& message,
@@ -122,10 +126,10 @@ InboundRouteOutcome InboundMessageRouter::handle(const InboundTextMessage& messa
                     record(message, "reply-failed");
                     return Outcome::replyFailed;
                 }
-                appendTurn(message, AgentRole::user, message.text);
-                appendTurn(message, AgentRole::assistant,
-                           AgentSenderPrefix::strip(agentName(), *answer));
+                const auto stored =
+                    appendTurns(message, AgentSenderPrefix::strip(agentName(), *answer));
                 record(message, "replied");
+                stored();
                 return Outcome::replied;
             }
         }
@@ -166,28 +170,35 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
         reply = runner->reply(message.text, std::move(context),
                               InboundTurn{message.chatId, message.from}, stop);
     } catch (const std::exception&) {
-        appendTurn(message, AgentRole::user, message.text);
+        const auto stored = appendTurns(message);
         record(message, "agent-failed");
+        stored();
         return Outcome::agentFailed;
     }
     if (text::trimmed(reply.text).empty()) {
-        appendTurn(message, AgentRole::user, message.text);
+        const auto stored = appendTurns(message);
         record(message, "agent-failed");
+        stored();
         return Outcome::agentFailed;
     }
     const std::string body =
         AgentSenderPrefix::strip(persona ? persona->name : reply.agentName, reply.text);
-    appendTurn(message, AgentRole::user, message.text);
+    // The sender's turn and the answer are stored together once the answer is sent: one write
+    // of the thread file for the exchange.
     if (!send(message, body, stop)) {
+        const auto stored = appendTurns(message);
         record(message, "reply-failed");
+        stored();
         return Outcome::replyFailed;
     }
-    appendTurn(message, AgentRole::assistant, body);
+    // The thread and the send log are written side by side; the answer waits for both.
+    const auto stored = appendTurns(message, body);
     if (memory && resolved)
         memory->record(Interaction{Uuid::random(), resolved->person.id,
                                    Interaction::Direction::outbound, Interaction::Kind::message,
                                    "imessage", clock->now(), characterCount(body)});
     record(message, "replied");
+    stored();
     return Outcome::replied;
 }
 

@@ -9,6 +9,7 @@
 // The router owns no state: every piece of memory lives in a collaborator. Absent optional
 // collaborators switch their step off.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -71,7 +72,10 @@ struct InboundMessageRouter {
     bool send(const InboundTextMessage& message, const std::string& body,
               std::stop_token stop) const;
     void record(const InboundTextMessage& message, std::string_view outcome) const;
-    void appendTurn(const InboundTextMessage& message, AgentRole role, std::string content) const;
+    // The sender's text and, when there is one, the answer sent, as one change of the thread;
+    // returns the wait until it is stored.
+    std::function<void()> appendTurns(const InboundTextMessage& message,
+                                      std::optional<std::string> answer = std::nullopt) const;
     InboundRouteOutcome replyThroughAgent(const InboundTextMessage& message,
                                           const InboundSenderIdentity& identity,
                                           std::stop_token stop) const;

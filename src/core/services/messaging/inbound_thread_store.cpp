@@ -81,15 +81,58 @@ StoredInboundThreads decodeInboundThreads(std::string_view text) {
     return threads;
 }
 
-std::string encodeInboundThreads(const StoredInboundThreads& threads) {
-    nlohmann::json root = nlohmann::json::object();
-    for (const auto& [chatId, turns] : threads) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const auto& turn : turns)
-            list.push_back({{"role", turn.role}, {"content", turn.content}});
-        root[chatId] = std::move(list);
+namespace {
+
+// A JSON string as nlohmann's compact dump writes it (invalid UTF-8 as U+FFFD). Plain ASCII
+// needs no escape and is copied as it stands; anything else goes through nlohmann itself, so the
+// bytes are the same either way.
+void appendJsonString(std::string& out, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        out += nlohmann::json(std::string(text))
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string encodeInboundThread(std::string_view chatId,
+                                const std::vector<StoredInboundTurn>& turns) {
+    std::string out;
+    std::size_t size = chatId.size() + 4;
+    for (const auto& turn : turns)
+        size += turn.content.size() + turn.role.size() + 26;
+    out.reserve(size);
+    appendJsonString(out, chatId);
+    out += ":[";
+    // A turn's keys in the order nlohmann's sorted objects wrote them.
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        out += i == 0 ? "{\"content\":" : ",{\"content\":";
+        appendJsonString(out, turns[i].content);
+        out += ",\"role\":";
+        appendJsonString(out, turns[i].role);
+        out += '}';
+    }
+    out += ']';
+    return out;
+}
+
+std::string encodeInboundThreads(const StoredInboundThreads& threads) {
+    std::string out = "{";
+    for (const auto& [chatId, turns] : threads) {
+        if (out.size() > 1)
+            out += ',';
+        out += encodeInboundThread(chatId, turns);
+    }
+    out += '}';
+    return out;
 }
 
 std::shared_ptr<JSONFileInboundThreadStore> JSONFileInboundThreadStore::open(
@@ -106,8 +149,10 @@ std::shared_ptr<JSONFileInboundThreadStore> JSONFileInboundThreadStore::open(
 }
 
 JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::path& file,
-                                                       int maxTurnsPerThread)
-    : file_(file), maxTurns_(atLeastOne(maxTurnsPerThread)) {
+                                                       int maxTurnsPerThread,
+                                                       FileSystem& fileSystem)
+    : file_(file, "people", JsonListFile::kDefaultMaxBytes, fileSystem),
+      maxTurns_(atLeastOne(maxTurnsPerThread)) {
     if (const auto text = file_.read()) {
         try {
             threads_ = decodeInboundThreads(*text);
@@ -115,6 +160,8 @@ JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::pa
             file_.setAside(e.detail());
         }
     }
+    for (const auto& [chatId, turns] : threads_)
+        changedChats_.insert(chatId);
 }
 
 std::vector<AgentMessage> JSONFileInboundThreadStore::history(const std::string& chatId,
@@ -137,11 +184,47 @@ std::vector<AgentMessage> JSONFileInboundThreadStore::history(const std::string&
 }
 
 void JSONFileInboundThreadStore::append(const std::string& chatId, const AgentMessage& message) {
-    std::lock_guard lock(mutex_);
-    auto& turns = threads_[chatId];
-    turns.push_back({std::string(rawValue(message.role)), message.content.value_or("")});
-    keepLast(turns, maxTurns_);
-    file_.write(encodeInboundThreads(threads_));
+    appendTurns(chatId, {message});
+}
+
+std::function<void()> JSONFileInboundThreadStore::appendTurnsDeferred(
+    const std::string& chatId, const std::vector<AgentMessage>& messages) {
+    std::uint64_t ticket;
+    {
+        std::lock_guard lock(mutex_);
+        auto& turns = threads_[chatId];
+        for (const auto& message : messages)
+            turns.push_back({std::string(rawValue(message.role)), message.content.value_or("")});
+        keepLast(turns, maxTurns_);
+        changedChats_.insert(chatId);
+        ticket = writes_.changed();
+    }
+    // Another caller's write may take these turns along before this one is waited for.
+    return [this, ticket] {
+        std::unique_lock lock(mutex_);
+        writes_.settle(
+            lock, ticket, [this] { return snapshotLocked(); },
+            [this](const std::string& bytes) { file_.write(bytes); });
+    };
+}
+
+std::string JSONFileInboundThreadStore::snapshotLocked() {
+    for (const auto& chatId : changedChats_)
+        encoded_[chatId] = encodeInboundThread(chatId, threads_.find(chatId)->second);
+    changedChats_.clear();
+    std::size_t size = 2 + encoded_.size();
+    for (const auto& [chatId, member] : encoded_)
+        size += member.size();
+    std::string out;
+    out.reserve(size);
+    out += '{';
+    for (const auto& [chatId, member] : encoded_) {
+        if (out.size() > 1)
+            out += ',';
+        out += member;
+    }
+    out += '}';
+    return out;
 }
 
 }  // namespace velnor

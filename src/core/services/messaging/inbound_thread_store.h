@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/platform/storage/grouped_writes.h"
 #include "core/services/people/json_list_file.h"
 #include "core/services/runtime/persona_thread_context.h"
 
@@ -57,11 +59,15 @@ using StoredInboundThreads = std::map<std::string, std::vector<StoredInboundTurn
 // each {"role": string, "content": string}. Throws DecodingError for anything else.
 StoredInboundThreads decodeInboundThreads(std::string_view text);
 std::string encodeInboundThreads(const StoredInboundThreads& threads);
+// One member of that object, `"<chat id>":[...]`, as encodeInboundThreads writes it.
+std::string encodeInboundThread(std::string_view chatId,
+                                const std::vector<StoredInboundTurn>& turns);
 
-// "inbound-threads.json": read once when opened, then the in-memory map is the truth and every
-// append rewrites the file while the lock is still held, so writes land in the order of the
-// appends and none is lost to a later, older copy. An unreadable file is moved aside before the
-// first write replaces it.
+// "inbound-threads.json": read once when opened, then the in-memory map is the truth. An append
+// returns once the file on disk holds it: appends that arrive while a write is in flight are
+// written together by the next one, each write the whole map as it then is, so a later write
+// never holds less than an earlier one. Only the chats changed since the last write are encoded
+// again. An unreadable file is moved aside before the first write replaces it.
 class JSONFileInboundThreadStore final : public InboundThreadStoring {
   public:
     static constexpr std::string_view fileName = "inbound-threads.json";
@@ -72,17 +78,27 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
         const std::filesystem::path& file,
         int maxTurnsPerThread = InMemoryInboundThreadStore::defaultMaxTurnsPerThread);
 
-    JSONFileInboundThreadStore(const std::filesystem::path& file, int maxTurnsPerThread);
+    JSONFileInboundThreadStore(const std::filesystem::path& file, int maxTurnsPerThread,
+                               FileSystem& fileSystem = FileSystem::real());
 
     std::vector<AgentMessage> history(const std::string& chatId, int limit) const override;
     void append(const std::string& chatId, const AgentMessage& message) override;
+    // Returns at once; the wait ends when a write holding the turns has finished.
+    std::function<void()> appendTurnsDeferred(const std::string& chatId,
+                                              const std::vector<AgentMessage>& messages) override;
 
     const std::filesystem::path& path() const { return file_.path(); }
 
   private:
+    std::string snapshotLocked();
+
     mutable std::mutex mutex_;
-    JsonListFile file_;
+    JsonListFile file_;  // written by one caller at a time, outside `mutex_`
     StoredInboundThreads threads_;
+    // Each chat's member text as last written, and the chats changed since.
+    std::map<std::string, std::string, std::less<>> encoded_;
+    std::set<std::string, std::less<>> changedChats_;
+    GroupedWrites writes_;
     std::size_t maxTurns_;
 };
 

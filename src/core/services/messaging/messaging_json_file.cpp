@@ -1,5 +1,7 @@
 #include "core/services/messaging/messaging_json_file.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <map>
 
@@ -41,6 +43,16 @@ std::shared_ptr<MessagingJsonFile> MessagingJsonFile::at(const std::filesystem::
     auto file = std::make_shared<MessagingJsonFile>(key);
     files[key] = file;
     return file;
+}
+
+std::optional<MessagingJsonFile::Identity> MessagingJsonFile::identityLocked() const {
+    struct stat info {};
+    if (::stat(file_.path().c_str(), &info) != 0)
+        return std::nullopt;
+    return Identity{
+        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
 std::optional<std::filesystem::path> messagingFilePath(std::string_view name) {

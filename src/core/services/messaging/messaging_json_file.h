@@ -20,11 +20,13 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/foundation/timestamp.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/grouped_writes.h"
 #include "core/services/people/json_list_file.h"
 
 namespace velnor {
@@ -79,40 +81,22 @@ class MessagingJsonFile {
             writeLocked(encode(list));
     }
 
-    // Appends one element, given as its JSON text, as one step under the file's lock. The file
-    // is decoded first (each element through `decode`), so a damaged one is moved aside rather
-    // than extended; the elements already there are kept as they are instead of being encoded
-    // again, which keeps a long append-only log cheap to extend.
+    // Appends one element, given as its JSON text, and returns once the file on disk holds it.
+    // Appends that arrive while a write is in flight are added together by the next write, in
+    // the order they arrived. The file is decoded (each element through `decode`) before it is
+    // first extended, so a damaged one is moved aside rather than extended; the elements already
+    // there are kept as they are instead of being encoded again, and while the file on disk is
+    // the one this object last wrote its text is extended in memory without reading it again.
     template <typename Decode>
     void append(Decode decode, const std::string& elementJson) {
-        std::lock_guard guard(mutex_);
-        auto text = readLocked();
-        std::size_t count = 0;
-        if (text) {
-            try {
-                const JsonDocument document = JsonDocument::parse(*text);
-                const JsonValue root = document.root();
-                if (!root.isArray())
-                    throw DecodingError("expected an array");
-                for (const JsonValue element : root) {
-                    (void)decode(requireObject(element));
-                    ++count;
-                }
-            } catch (const DecodingError& e) {
-                setAsideLocked(e.detail());
-                text.reset();
-            }
-        }
-        if (!text || count == 0) {
-            writeLocked("[" + elementJson + "]");
-            return;
-        }
-        // A valid array: its last byte other than white space is the closing bracket.
-        text->resize(text->find_last_not_of(" \t\r\n"));
-        *text += ',';
-        *text += elementJson;
-        *text += ']';
-        writeLocked(*text);
+        std::unique_lock lock(queueMutex_);
+        queued_.push_back(elementJson);
+        appends_.settle(
+            lock, appends_.changed(), [this] { return std::exchange(queued_, {}); },
+            [this, &decode](const std::vector<std::string>& elements) {
+                std::lock_guard guard(mutex_);
+                appendLocked(decode, elements);
+            });
     }
 
     // A turn for longer sequences around this file that must run one at a time per file (the
@@ -120,8 +104,9 @@ class MessagingJsonFile {
     // and saves go on while a turn is held.
     CancellableMutex& turn() { return turn_; }
 
-    explicit MessagingJsonFile(std::filesystem::path path)
-        : file_(std::move(path), "messaging", kMaxFileBytes) {}
+    explicit MessagingJsonFile(std::filesystem::path path,
+                               FileSystem& fileSystem = FileSystem::real())
+        : file_(std::move(path), "messaging", kMaxFileBytes, fileSystem) {}
 
   private:
     template <typename T, typename Decode>
@@ -129,13 +114,86 @@ class MessagingJsonFile {
         return loadList<T>(file_, decode);
     }
 
-    std::optional<std::string> readLocked() { return file_.read(); }
-    void setAsideLocked(std::string_view why) { file_.setAside(why); }
-    void writeLocked(const std::string& bytes) { file_.write(bytes); }
+    template <typename Decode>
+    void appendLocked(Decode& decode, const std::vector<std::string>& elements) {
+        if (!lastAppended_ || !onDiskLocked(lastAppended_->identity)) {
+            lastAppended_.reset();
+            auto text = file_.read();
+            bool holdsElements = false;
+            if (text) {
+                try {
+                    const JsonDocument document = JsonDocument::parse(*text);
+                    const JsonValue root = document.root();
+                    if (!root.isArray())
+                        throw DecodingError("expected an array");
+                    for (const JsonValue element : root) {
+                        (void)decode(requireObject(element));
+                        holdsElements = true;
+                    }
+                } catch (const DecodingError& e) {
+                    file_.setAside(e.detail());
+                    text.reset();
+                }
+            }
+            lastAppended_.emplace();
+            if (text && holdsElements) {
+                // A valid array: its last byte other than white space is the closing bracket.
+                text->resize(text->find_last_not_of(" \t\r\n"));
+                lastAppended_->text = std::move(*text);
+            } else {
+                lastAppended_->text = "[";
+            }
+        } else {
+            lastAppended_->text.pop_back();  // the closing bracket this object wrote
+        }
+        std::string& text = lastAppended_->text;
+        for (const auto& element : elements) {
+            if (text.size() > 1)
+                text += ',';
+            text += element;
+        }
+        text += ']';
+        if (file_.write(text)) {
+            if (const auto identity = identityLocked()) {
+                lastAppended_->identity = *identity;
+                return;
+            }
+        }
+        lastAppended_.reset();
+    }
+
+    // What tells one file on disk from another that replaced it.
+    struct Identity {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::int64_t size;
+        std::int64_t modifiedSeconds;
+        std::int64_t modifiedNanoseconds;
+        bool operator==(const Identity&) const = default;
+    };
+    std::optional<Identity> identityLocked() const;
+    bool onDiskLocked(const Identity& identity) const { return identityLocked() == identity; }
+
+    void writeLocked(const std::string& bytes) {
+        // The next append reads what this wrote instead of extending its own copy.
+        lastAppended_.reset();
+        file_.write(bytes);
+    }
 
     // The reading, setting aside and atomic writing of the one file, under `mutex_`.
     JsonListFile file_;
     std::mutex mutex_;
+    // The text of the file as the last append wrote it (without reading it back), and the file
+    // it wrote; under `mutex_`.
+    struct Appended {
+        std::string text;
+        Identity identity;
+    };
+    std::optional<Appended> lastAppended_;
+    // Elements waiting for the next write, under `queueMutex_`.
+    std::mutex queueMutex_;
+    std::vector<std::string> queued_;
+    GroupedWrites appends_;
     CancellableMutex turn_;
 };
 

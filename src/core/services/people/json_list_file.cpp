@@ -51,7 +51,7 @@ void JsonListFile::setAside(std::string_view why) {
     }
 }
 
-void JsonListFile::write(const std::string& bytes) {
+bool JsonListFile::write(const std::string& bytes) {
     if (writesHeld_) {
         std::error_code ec;
         if (std::filesystem::symlink_status(path_, ec).type() ==
@@ -60,14 +60,16 @@ void JsonListFile::write(const std::string& bytes) {
         } else {
             setAside("still unreadable");
             if (writesHeld_)
-                return;
+                return false;
         }
     }
     try {
         createPrivateDirectories(path_.parent_path());
-        writeFileAtomically(path_, asBytes(bytes), 0600);
+        writeFileAtomically(path_, asBytes(bytes), 0600, *fileSystem_);
+        return true;
     } catch (const FileError& e) {
         log::warning(logChannel_, "{} was not saved: {}", path_.filename().string(), e.detail());
+        return false;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/foundation/timestamp.h"
 #include "core/platform/json/json_document.h"
+#include "core/platform/storage/file_system.h"
 
 namespace velnor {
 
@@ -24,8 +25,12 @@ class JsonListFile {
 
     // `logChannel` names the stores in the log; a file over `maxBytes` counts as unreadable.
     explicit JsonListFile(std::filesystem::path path, std::string logChannel = "people",
-                          std::size_t maxBytes = kDefaultMaxBytes)
-        : path_(std::move(path)), logChannel_(std::move(logChannel)), maxBytes_(maxBytes) {}
+                          std::size_t maxBytes = kDefaultMaxBytes,
+                          FileSystem& fileSystem = FileSystem::real())
+        : path_(std::move(path)),
+          logChannel_(std::move(logChannel)),
+          maxBytes_(maxBytes),
+          fileSystem_(&fileSystem) {}
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -35,13 +40,14 @@ class JsonListFile {
     // Moves the file aside after it failed to decode, saying why in the log.
     void setAside(std::string_view why);
     // Creates the folder (0700) and replaces the file atomically (0600). Failures are logged and
-    // otherwise ignored: the previous file stays as it was.
-    void write(const std::string& bytes);
+    // otherwise ignored: the previous file stays as it was. True when the bytes are on disk.
+    bool write(const std::string& bytes);
 
   private:
     std::filesystem::path path_;
     std::string logChannel_;
     std::size_t maxBytes_;
+    FileSystem* fileSystem_;
     bool writesHeld_ = false;  // a damaged file is still in place
 };
 

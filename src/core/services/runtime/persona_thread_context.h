@@ -3,6 +3,7 @@
 // Conversation contexts of the coordinator's texting persona: the persona's overlay in front of a
 // thread's history, and a texting thread read from the inbound thread store.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@ class InboundThreadStoring {
     // The chat's most recent messages, at most `limit`, oldest first.
     virtual std::vector<AgentMessage> history(const std::string& chatId, int limit) const = 0;
     virtual void append(const std::string& chatId, const AgentMessage& message) = 0;
+    // Several turns of one chat, in order, as one change: a store that writes a file writes
+    // them together instead of once each.
+    virtual void appendTurns(const std::string& chatId, const std::vector<AgentMessage>& messages) {
+        appendTurnsDeferred(chatId, messages)();
+    }
+    // The same, returning the wait until they are stored instead of waiting: a caller can store
+    // something else meanwhile. By default they are stored before this returns.
+    virtual std::function<void()> appendTurnsDeferred(const std::string& chatId,
+                                                      const std::vector<AgentMessage>& messages) {
+        for (const auto& message : messages)
+            append(chatId, message);
+        return [] {};
+    }
 };
 
 // One texting thread as an agent's conversation context.
