@@ -16,13 +16,13 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/json_file_user_defaults.h"
+#include "core/platform/text/host_time_zone.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_token_provider.h"
+#include "core/services/auth/supabase_config.h"
 #include "core/services/connectors/composio_config.h"
 #include "core/services/release/client_version_policy_repository.h"
 #include "core/services/release/update_servicing.h"
-#include "core/platform/text/host_time_zone.h"
-#include "core/services/auth/supabase_config.h"
 #include "core/services/settings/session_storage.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
@@ -39,6 +39,8 @@
 #include "workspace/services/signed_update_service.h"
 #include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
+#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -52,13 +54,11 @@
 #include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
-#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
-#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
-#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -132,8 +132,8 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
     std::map<std::string, std::string, std::less<>> connectorEnvironment;
     if (const char* proxy = std::getenv(ComposioConfig::environmentKey.data()))
         connectorEnvironment.emplace(ComposioConfig::environmentKey, proxy);
-    auto defaults =
-        std::make_shared<JsonFileUserDefaults>(paths.configFolder(), launch_mode::defaultsSuite(flavor));
+    auto defaults = std::make_shared<JsonFileUserDefaults>(paths.configFolder(),
+                                                           launch_mode::defaultsSuite(flavor));
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
@@ -200,8 +200,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
                                             });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
-    if (auto notice =
-            launch_mode::savedWorkspaceNotice(deps_.defaultsLoadIssue, store_->isRecoveryBlocked())) {
+    if (auto notice = launch_mode::savedWorkspaceNotice(deps_.defaultsLoadIssue,
+                                                        store_->isRecoveryBlocked())) {
         log::warning("workspace", "{}", *notice);
         // Shown once the window is up: a toast made now would run out before the first frame.
         deps_.executor.post([store = std::weak_ptr(store_), notice = std::move(*notice)] {
@@ -391,21 +391,21 @@ void CompositionRoot::buildSettings() {
         .store = shownStore_,
         .executor = deps_.executor,
         // The start section is a development argument: a production launch opens on Account.
-        .launchArguments = deps_.flavor != AuthBuildFlavor::production
-                               ? deps_.arguments
-                               : std::vector<std::string>(),
+        .launchArguments = deps_.flavor != AuthBuildFlavor::production ? deps_.arguments
+                                                                       : std::vector<std::string>(),
         .requestSignOut = [this]() -> std::optional<std::string> {
             if (auto refusal = velnor::settings::signOutRefusal(admission_->state()))
                 return refusal;
             signOutExplicitly();
             return std::nullopt;
         },
-        .sessionStorage = [keychain = deps_.keychain](std::stop_token) {
-            if (!keychain)
-                return std::string(velnor::settings::kSessionNotStored);
-            return velnor::settings::sessionStorageDescription(*keychain,
-                                                              SupabaseConfig::keychainService);
-        },
+        .sessionStorage =
+            [keychain = deps_.keychain](std::stop_token) {
+                if (!keychain)
+                    return std::string(velnor::settings::kSessionNotStored);
+                return velnor::settings::sessionStorageDescription(*keychain,
+                                                                   SupabaseConfig::keychainService);
+            },
         .outboxFile = deps_.applicationSupportFolder
                           ? *deps_.applicationSupportFolder / "invite-outbox.json"
                           : std::filesystem::path(),
@@ -415,14 +415,15 @@ void CompositionRoot::buildSettings() {
 
 void CompositionRoot::buildSecondaryPages() {
     const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
-    connectors_ = std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
-        .executor = deps_.executor,
-        .clock = deps_.clock,
-        .transport = deps_.http,
-        // composio.json in the data folder, read anew each time; else the development proxy.
-        .configuration =
-            [folder = deps_.applicationSupportFolder, environment = deps_.connectorEnvironment,
-             policy]() -> std::optional<ComposioService::Config> {
+    connectors_ =
+        std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
+            .executor = deps_.executor,
+            .clock = deps_.clock,
+            .transport = deps_.http,
+            // composio.json in the data folder, read anew each time; else the development proxy.
+            .configuration = [folder = deps_.applicationSupportFolder,
+                              environment = deps_.connectorEnvironment,
+                              policy]() -> std::optional<ComposioService::Config> {
                 if (folder)
                     if (auto config = ComposioService::Config::resolve(*folder))
                         return config;
@@ -434,24 +435,25 @@ void CompositionRoot::buildSecondaryPages() {
                     return std::nullopt;
                 return ComposioService::Config{development->baseURL};
             },
-        .accessTokens = [tokens = std::weak_ptr<AccessTokenProviding>(tokens_)](
-                            std::stop_token stop) -> std::optional<std::string> {
-            const auto provider = tokens.lock();
-            if (!provider)
-                return std::nullopt;
-            try {
-                return provider->validAccessToken(AccessTokenProviding::minimumTTL, stop).reveal();
-            } catch (const std::exception&) {
-                return std::nullopt;  // signed out: the proxy is not called
-            }
-        },
-        .urlOpener = *platformServices_.urlOpener,
-        .awaitCallback =
-            [this](std::optional<std::string> state) {
-                if (links_ && state)
-                    links_->links().beginConnectorRequest(*state);
+            .accessTokens = [tokens = std::weak_ptr<AccessTokenProviding>(tokens_)](
+                                std::stop_token stop) -> std::optional<std::string> {
+                const auto provider = tokens.lock();
+                if (!provider)
+                    return std::nullopt;
+                try {
+                    return provider->validAccessToken(AccessTokenProviding::minimumTTL, stop)
+                        .reveal();
+                } catch (const std::exception&) {
+                    return std::nullopt;  // signed out: the proxy is not called
+                }
             },
-    });
+            .urlOpener = *platformServices_.urlOpener,
+            .awaitCallback =
+                [this](std::optional<std::string> state) {
+                    if (links_ && state)
+                        links_->links().beginConnectorRequest(*state);
+                },
+        });
     pluginsSkills_ = std::make_unique<PluginsSkillsPageViewModel>([this](ExtensionsTab tab) {
         if (canvas_)
             canvas_->panel().selectExtensionsTab(tab);
@@ -484,6 +486,11 @@ void CompositionRoot::buildCanvas() {
         .pluginsSkills = pluginsSkills_.get(),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
+    // The canvas's pages lay out by the window's layout decision, which the main frame keeps.
+    const auto handDown = [this] { canvas_->setLayoutDecision(mainFrame_->decision()); };
+    QObject::connect(mainFrame_.get(), &MainFrameViewModel::geometryChanged, canvas_.get(),
+                     handDown);
+    handDown();
 }
 
 void CompositionRoot::wireInboundMessaging() {

@@ -79,6 +79,8 @@ class SignedUpdateService final : public UpdateServicing {
     void installStagedUpdate() override;
     void checkForUpdates() override;
     UpdateCheckStatus checkStatus() const override { return status_; }
+    bool canCheckForUpdates() const override { return isConfigured() && !checking_; }
+    std::string checkUnavailableReason() const override { return unavailableReason(); }
     [[nodiscard]] ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) override {
         return changes_.observe(std::move(callback));

@@ -164,6 +164,9 @@ TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
     ASSERT_GE(row, 0);
     composer.commitSuggestion(row);
     ASSERT_TRUE(composer.showsSkillChip());
+    // The "/" list hands the skill over the way every surface does: armed in the store.
+    EXPECT_EQ(store->pendingSkillID(), skill.id);
+    EXPECT_TRUE(composer.focusAnnouncement().isEmpty()) << "chosen here: nothing to announce";
     EXPECT_EQ(composer.skillTitle(), QString::fromStdString(skill.name));
     EXPECT_EQ(composer.skillRemoveLabel(), QStringLiteral("Remove ") + composer.skillTitle());
     EXPECT_TRUE(composer.canSend()) << "a skill alone can be sent";
@@ -173,9 +176,15 @@ TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
     EXPECT_EQ(store->messages(channel).back().text, skill.name);
     EXPECT_FALSE(composer.showsSkillChip());
 
-    // A skill armed elsewhere is adopted; removing the chip disarms it.
+    // A skill armed elsewhere is adopted and announced; removing the chip disarms it.
+    store->setPendingSkillID(std::nullopt);
+    QSignalSpy focus(&composer, &ComposerViewModel::focusRequested);
     store->setPendingSkillID(skill.id);
     EXPECT_TRUE(composer.showsSkillChip());
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_EQ(
+        composer.focusAnnouncement(),
+        QString::fromStdString(skill.name) + " is attached to the composer. Back in the channel.");
     composer.removeSkill();
     EXPECT_FALSE(composer.showsSkillChip());
     EXPECT_EQ(store->pendingSkillID(), std::nullopt);

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
 
 namespace velnor {
@@ -96,7 +97,8 @@ TEST_F(TaskEditor, ATaskIsAddedOnceClosesTheEditorAndATitleEditStartsANewAttempt
 TEST_F(TaskEditor, WithoutABoardTheCardAndTheEditorGiveTheSameReason) {
     const auto store = makeStore({RuntimeDataMode::production("prod"), false});
     StartTaskEditorViewModel editor(store);
-    ASSERT_FALSE(store->defaultBoardTaskColumn()) << "a production workspace starts without a board";
+    ASSERT_FALSE(store->defaultBoardTaskColumn())
+        << "a production workspace starts without a board";
     EXPECT_FALSE(editor.available());
     const QString reason = editor.unavailableText();
     EXPECT_FALSE(reason.isEmpty());
@@ -105,6 +107,28 @@ TEST_F(TaskEditor, WithoutABoardTheCardAndTheEditorGiveTheSameReason) {
     editor.submit();
     EXPECT_TRUE(editor.presented());
     EXPECT_EQ(editor.outcomeText(), QStringLiteral("Unavailable. ") + reason);
+}
+
+TEST_F(TaskEditor, TheCreateCardSaysAddingTaskWhileASubmissionIsUnderWay) {
+    const auto store = makeStore(testing_workspace::qaPolicy());
+    ConversationViewModel conversation(store,
+                                       Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9"));
+    const auto createCard = [&] { return conversation.startCards().at(0).toMap(); };
+    ASSERT_TRUE(createCard().value("available").toBool());
+    QSignalSpy cards(&conversation, &ConversationViewModel::startCardsChanged);
+    std::vector<QVariantMap> seen;
+    QObject::connect(&conversation, &ConversationViewModel::startCardsChanged,
+                     [&] { seen.push_back(createCard()); });
+    auto& editor = *conversation.taskEditor();
+    editor.open();
+    editor.setTitle(QStringLiteral("Draft"));
+    editor.setTitle(QStringLiteral("Draft the launch note"));
+    EXPECT_EQ(cards.count(), 0) << "typing in the editor changes no card";
+    editor.submit();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_FALSE(seen.front().value("available").toBool());
+    EXPECT_EQ(seen.front().value("statusText").toString(), QStringLiteral("Adding task\u2026"));
+    EXPECT_TRUE(seen.back().value("available").toBool());
 }
 
 }  // namespace

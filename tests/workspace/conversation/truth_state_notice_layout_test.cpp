@@ -38,11 +38,19 @@ TEST(TruthStateNoticeLayout, TheReferenceAndTheActionSitBelowTheExplanationAtEve
         "Check the provider's status page, then try the run again from here.";
     const auto notice = truthStateNoticeMap(TruthStateNotice::failed(
         "The agent run", {"agent_provider_failure", explanation, "7F3A-22C1", true}, true));
+    // A long title and a reference with no place to break.
+    const auto longNotice = truthStateNoticeMap(TruthStateNotice::failed(
+        "The agent run of the weekly planning review for every channel of the workspace",
+        {"agent_provider_failure_with_a_very_long_code_from_the_relay", explanation,
+         "7F3A22C1B9D04E6F8A1B2C3D4E5F60718293A4B5C6D7E8F9", true},
+        true));
     QQuickWindow window;
     window.resize(900, 400);
-    for (const int width : {260, 420, 640}) {
+    for (const auto& [width, shown] :
+         {std::pair{260, notice}, std::pair{420, notice}, std::pair{640, notice},
+          std::pair{200, longNotice}, std::pair{420, longNotice}}) {
         std::unique_ptr<QObject> view(
-            component.createWithInitialProperties({{"notice", notice}, {"width", width}}));
+            component.createWithInitialProperties({{"notice", shown}, {"width", width}}));
         auto* item = qobject_cast<QQuickItem*>(view.get());
         ASSERT_NE(item, nullptr) << component.errorString().toStdString();
         item->setParentItem(window.contentItem());

@@ -68,5 +68,24 @@ TEST_F(MainFrameTest, FollowsTheWindowAndNamesTheFixtureSelection) {
     EXPECT_GT(frame.channelCount(), 0);
 }
 
+TEST_F(MainFrameTest, TheLayoutDecisionFollowsTheWindowAndTheSidebar) {
+    using G = SeamlessWorkspaceGeometry;
+    frame.setViewportWidth(1916);
+    frame.setViewportHeight(1036);
+    // 1500 points of content leave 1080 to 1120 beside an inspector: not yet approved as one
+    // column or two, so an inspector takes the whole detail area.
+    EXPECT_EQ(frame.decision().columnsBesideInspector, G::ColumnLayout::visualApprovalRequired);
+    EXPECT_FALSE(frame.decision().showsInspectorBesideContent());
+    QSignalSpy geometry(&frame, &MainFrameViewModel::geometryChanged);
+    store->toggleSidebar();
+    EXPECT_GE(geometry.count(), 1);
+    EXPECT_EQ(frame.decision().sidebarState, G::SidebarState::collapsed);
+    EXPECT_EQ(frame.decision().columnsBesideInspector, G::ColumnLayout::twoColumn);
+    EXPECT_TRUE(frame.decision().showsInspectorBesideContent());
+    EXPECT_DOUBLE_EQ(frame.underlayWidth(), 60);
+    EXPECT_DOUBLE_EQ(frame.scale(), frame.decision().referenceScale);
+    EXPECT_DOUBLE_EQ(frame.layoutWidth(), frame.decision().logicalCanvasSize.width);
+}
+
 }  // namespace
 }  // namespace velnor

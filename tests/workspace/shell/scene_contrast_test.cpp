@@ -1,7 +1,8 @@
 // The whole workspace scene (rail, sidebar with the account row, the conversation with its
-// message kinds, the composer) switched between the appearances while it is shown: after each
-// switch every text on screen stands out from what is drawn behind it. A surface that kept the
-// old appearance's colour under the new text colour fails here.
+// message kinds, the composer, and the account menu and channel options menu opened over it)
+// switched between the appearances while it is shown: after each switch every text on screen
+// stands out from what is drawn behind it. A surface that kept the old appearance's colour under
+// the new text colour fails here.
 
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
@@ -16,8 +17,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/platform/concurrency/manual_main_executor.h"
 #include "core/design/palette.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -29,6 +30,7 @@
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor {
 namespace {
@@ -52,8 +54,9 @@ class SteppedAnimationDriver final : public QAnimationDriver {
 
 struct ShownText {
     QString text;
-    QColor colour;  // as the view declares it
-    double contrast = 0;  // of its glyphs against what is drawn behind them
+    QColor colour;          // as the view declares it
+    double contrast = 0;    // of its glyphs against what is drawn behind them
+    bool disabled = false;  // a control that cannot be used is drawn faint on purpose
 };
 
 // Each visible text of the scene that is on screen. Texts clipped away (rows scrolled out of a
@@ -82,6 +85,7 @@ std::vector<ShownText> shownTexts(QQuickWindow& window, QQuickItem& root) {
         if (text.isEmpty() || item->property("contentWidth").toReal() < 1)
             continue;
         bool drawn = true;
+        const bool disabled = !item->isEnabled();
         QRectF area = item->mapRectToScene(
             QRectF(0, 0, std::min(item->width(), item->property("contentWidth").toReal() + 1),
                    item->height()));
@@ -94,7 +98,7 @@ std::vector<ShownText> shownTexts(QQuickWindow& window, QQuickItem& root) {
         if (!drawn || area.width() < 2 || area.height() < 4)
             continue;
         shown.push_back({text.left(40), item->property("color").value<QColor>(),
-                         contrastWithin(image, area, image.devicePixelRatio())});
+                         contrastWithin(image, area, image.devicePixelRatio()), disabled});
     }
     return shown;
 }
@@ -120,18 +124,23 @@ TEST(SceneContrast, EveryTextStandsOutAfterALiveSwitchEitherWay) {
     IconRailViewModel rail(store);
     UnavailableUpdateService updates;
     SidebarAccountRowViewModel account(store, updates, nullptr);
+    AccountMenuCardViewModel menuCard({.store = store,
+                                       .updates = updates,
+                                       .openURL = [](const std::string&) {},
+                                       .signOut = [] {}});
+    account.setMenuCard(&menuCard);
 
     QQmlEngine engine;
     DesignTheme::attach(engine, appearance);
     QQuickWindow window;
     window.resize(1400, 900);
     QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
-    std::unique_ptr<QObject> scene(component.createWithInitialProperties(
-        {{"mainFrame", QVariant::fromValue(&frame)},
-         {"sidebar", QVariant::fromValue(&sidebar)},
-         {"conversation", QVariant::fromValue(&conversation)},
-         {"rail", QVariant::fromValue(&rail)},
-         {"accountRow", QVariant::fromValue(&account)}}));
+    std::unique_ptr<QObject> scene(
+        component.createWithInitialProperties({{"mainFrame", QVariant::fromValue(&frame)},
+                                               {"sidebar", QVariant::fromValue(&sidebar)},
+                                               {"conversation", QVariant::fromValue(&conversation)},
+                                               {"rail", QVariant::fromValue(&rail)},
+                                               {"accountRow", QVariant::fromValue(&account)}}));
     auto* root = qobject_cast<QQuickItem*>(scene.get());
     ASSERT_NE(root, nullptr) << component.errorString().toStdString();
     root->setParentItem(window.contentItem());
@@ -160,10 +169,65 @@ TEST(SceneContrast, EveryTextStandsOutAfterALiveSwitchEitherWay) {
                    std::abs(c.greenF() - primary.green) < 0.02 &&
                    std::abs(c.blueF() - primary.blue) < 0.02 && c.alphaF() > 0.98;
         };
-        for (const auto& shown : texts)
-            EXPECT_GE(shown.contrast, isPrimary(shown.colour) ? 3.0 : 1.5)
-                << mode << ": \"" << shown.text.toStdString() << "\" hardly stands out";
-        testing_render::save(window.grabWindow(), QStringLiteral("scene-switch-%1-%2").arg(step).arg(mode));
+        const auto expectReadable = [&](const std::vector<ShownText>& shown, const char* where) {
+            for (const auto& t : shown)
+                EXPECT_GE(t.contrast, isPrimary(t.colour) && !t.disabled ? 3.0 : 1.5)
+                    << mode << where << ": \"" << t.text.toStdString() << "\" hardly stands out";
+        };
+        expectReadable(texts, "");
+        testing_render::save(window.grabWindow(),
+                             QStringLiteral("scene-switch-%1-%2").arg(step).arg(mode));
+    }
+
+    // Then the menus, each opened over the scene after a live switch to either appearance: only
+    // what the open menu draws counts, since it covers the texts beneath it.
+    for (const char* mode : {"dark", "light"}) {
+        appearance.setMode(QString::fromLatin1(mode));
+        QCoreApplication::processEvents();
+        animations.advanceBy(1000);
+        QCoreApplication::processEvents();
+        const Color primary = velnor_palette::primaryText.value(
+            std::string_view(mode) == "dark" ? ColorScheme::dark : ColorScheme::light);
+        const auto expectReadable = [&](const std::vector<ShownText>& shown, const char* where) {
+            for (const auto& t : shown) {
+                const bool isPrimary = std::abs(t.colour.redF() - primary.red) < 0.02 &&
+                                       std::abs(t.colour.greenF() - primary.green) < 0.02 &&
+                                       std::abs(t.colour.blueF() - primary.blue) < 0.02 &&
+                                       t.colour.alphaF() > 0.98;
+                EXPECT_GE(t.contrast, isPrimary && !t.disabled ? 3.0 : 1.5)
+                    << mode << where << ": \"" << t.text.toStdString() << "\" hardly stands out";
+            }
+        };
+        const auto menuTexts = [&](const QString& name) {
+            animations.advanceBy(1000);
+            QCoreApplication::processEvents();
+            // The popups' layer: a child of the window's content item.
+            std::vector<ShownText> shown;
+            for (QQuickItem* child : window.contentItem()->childItems())
+                if (child->inherits("QQuickOverlay"))
+                    shown = shownTexts(window, *child);
+            testing_render::save(window.grabWindow(),
+                                 QStringLiteral("scene-menu-%1-%2").arg(mode, name));
+            return shown;
+        };
+        account.openMenu();
+        const auto accountMenu = menuTexts(QStringLiteral("account-menu"));
+        EXPECT_GT(accountMenu.size(), 8u) << mode << ": the account menu shows its rows";
+        expectReadable(accountMenu, " account menu");
+        account.dismissMenu();
+        animations.advanceBy(1000);
+        QCoreApplication::processEvents();
+
+        auto* options = root->findChild<QQuickItem*>(QStringLiteral("channelOptions"));
+        ASSERT_NE(options, nullptr);
+        // Pressed without the pointer, so no tooltip stays over the next appearance's scene.
+        QMetaObject::invokeMethod(options, "clicked");
+        const auto optionsMenu = menuTexts(QStringLiteral("channel-options"));
+        EXPECT_GE(optionsMenu.size(), 2u) << mode << ": the options menu shows its entries";
+        expectReadable(optionsMenu, " channel options");
+        QTest::keyClick(&window, Qt::Key_Escape);
+        animations.advanceBy(1000);
+        QCoreApplication::processEvents();
     }
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

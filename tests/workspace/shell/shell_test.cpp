@@ -119,8 +119,11 @@ TEST_F(ShellTest, WorkspaceCommands) {
     EXPECT_TRUE(store->isNewMessageActive());
     EXPECT_FALSE(store->state().isNewChannelPresented);
 
+    // Without an update feed the item is disabled and says why; choosing it anyway asks nothing.
+    EXPECT_FALSE(shell.canCheckForUpdates());
+    EXPECT_EQ(shell.updateCheckUnavailable(), "Automatic updates aren't configured for this build");
     shell.checkForUpdates();
-    EXPECT_EQ(updates.checkCount(), 1);
+    EXPECT_EQ(updates.checkCount(), 0);
 }
 
 TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {

@@ -26,8 +26,14 @@ class StagedUpdates final : public UpdateServicing {
     bool canInstall = false;
     std::vector<std::string> calls;
 
+    bool configured = true;
+
     std::optional<std::string> stagedUpdateVersion() const override { return version; }
     bool canInstallStagedUpdate() const override { return canInstall; }
+    bool canCheckForUpdates() const override { return configured; }
+    std::string checkUnavailableReason() const override {
+        return configured ? std::string() : std::string(UnavailableUpdateService::reason);
+    }
     void installStagedUpdate() override { calls.push_back("install"); }
     void checkForUpdates() override { calls.push_back("check"); }
     [[nodiscard]] ObservationToken observe(
@@ -399,6 +405,45 @@ TEST_F(CanvasTest, TheAccountMenuHeaderAndUpdateRowFollowTheirSources) {
     EXPECT_EQ(menu.updateSymbol(), "arrow.down.circle.fill");
     menu.activate("update");
     EXPECT_EQ(updates.calls, (std::vector<std::string>{"check", "install"}));
+}
+
+TEST_F(CanvasTest, WithoutAnUpdateFeedTheUpdateRowIsUnavailableAndAsksNothing) {
+    updates.configured = false;
+    auto canvas = makeCanvas();
+    auto& menu = *canvas->accountMenu();
+    QSignalSpy dismissed(&menu, &AccountMenuCardViewModel::dismissRequested);
+    EXPECT_EQ(menu.updateTitle(), "Check for Updates");
+    EXPECT_EQ(menu.updateUnavailable(), "Automatic updates aren't configured for this build");
+    EXPECT_EQ(menu.updateAccessibleName(),
+              "Check for Updates, unavailable. Automatic updates aren't configured for this build");
+    menu.activate("update");
+    EXPECT_TRUE(updates.calls.empty());
+    EXPECT_EQ(dismissed.count(), 0);
+}
+
+TEST_F(CanvasTest, PagesReadTheWindowsLayoutDecision) {
+    using G = SeamlessWorkspaceGeometry;
+    auto canvas = makeCanvas();
+    QSignalSpy layout(canvas.get(), &WorkspaceCanvasViewModel::layoutChanged);
+    // Before any window size: one column, and an inspector over the whole detail area.
+    EXPECT_FALSE(canvas->twoColumnContent());
+    EXPECT_FALSE(canvas->inspectorBesideContent());
+    const struct {
+        G::Size size;
+        bool twoColumns, besideContent;
+    } rows[] = {
+        {{1518, 1036}, true, true},
+        {{1916, 1036}, true, false},  // room beside the inspector not approved yet
+        {{1100, 750}, false, false},
+    };
+    for (const auto& row : rows) {
+        canvas->setLayoutDecision(G::decision(row.size, std::nullopt, G::SidebarState::expanded));
+        EXPECT_EQ(canvas->twoColumnContent(), row.twoColumns) << row.size.width;
+        EXPECT_EQ(canvas->inspectorBesideContent(), row.besideContent) << row.size.width;
+    }
+    EXPECT_EQ(layout.count(), 3);
+    canvas->setLayoutDecision(canvas->layoutDecision());
+    EXPECT_EQ(layout.count(), 3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -67,6 +68,27 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     press(Qt::Key_Return);
     EXPECT_EQ(store->selectedChannelID(), sidebar.model().at(rows - 2).id);
     EXPECT_EQ(sidebar.selectedRow(), rows - 2);
+
+    // Another space: the focused row lets go; a focused filter choice keeps the focus.
+    const auto home = store->state().activeSpaceID;
+    const WorkspaceSpace scratch{Uuid::random(), "Scratch", std::nullopt, kReference};
+    store->installSpace(scratch, {}, {});
+    store->switchToSpace(scratch.id, false);
+    EXPECT_FALSE(list->hasActiveFocus());
+    // The chips are a repeater's items: found through the item tree.
+    const std::function<QQuickItem*(QQuickItem*)> chip = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == QStringLiteral("filter-unread"))
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* found = chip(child))
+                return found;
+        return nullptr;
+    };
+    auto* filter = chip(item);
+    ASSERT_NE(filter, nullptr);
+    filter->forceActiveFocus(Qt::TabFocusReason);
+    store->switchToSpace(home, false);
+    EXPECT_TRUE(filter->hasActiveFocus());
 }
 
 // The account menu from the keyboard: Return on the account button opens it with a row of the

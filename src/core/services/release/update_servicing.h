@@ -38,6 +38,11 @@ class UpdateServicing {
     virtual void checkForUpdates() = 0;
     // The last asked-for check; idle before the first.
     virtual UpdateCheckStatus checkStatus() const { return {}; }
+    // Whether a check can be asked for now: never in a build without a feed, and not while one
+    // runs. The commands that start one are disabled otherwise.
+    virtual bool canCheckForUpdates() const { return true; }
+    // Why checks can never be asked for in this build; empty when they can.
+    virtual std::string checkUnavailableReason() const { return {}; }
 
     [[nodiscard]] virtual ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) = 0;
@@ -53,10 +58,12 @@ class UnavailableUpdateService final : public UpdateServicing {
     bool canInstallStagedUpdate() const override { return false; }
     void installStagedUpdate() override {}
     void checkForUpdates() override;
+    bool canCheckForUpdates() const override { return false; }
+    std::string checkUnavailableReason() const override { return std::string(reason); }
     UpdateCheckStatus checkStatus() const override {
-        return checks_ == 0 ? UpdateCheckStatus{}
-                            : UpdateCheckStatus{UpdateCheckStatus::Kind::unavailable,
-                                                std::string(reason)};
+        return checks_ == 0
+                   ? UpdateCheckStatus{}
+                   : UpdateCheckStatus{UpdateCheckStatus::Kind::unavailable, std::string(reason)};
     }
     [[nodiscard]] ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) override {

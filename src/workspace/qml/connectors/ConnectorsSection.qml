@@ -1,9 +1,10 @@
 // The connectors section: search and refresh, the filter chips, at most one notice line, the
 // connected strip, the gallery by category with overflow rows, and the selected connector's
-// inspector beside the gallery when there is room, else below it. Everything it shows and does
-// comes from the section's view model; "appears" and "disappears" are told to it.
+// inspector beside the gallery when the window's layout decision has room for it, else below
+// it. Everything it shows and does comes from the section's view model; "appears" and
+// "disappears" are told to it.
 //
-//   ConnectorsSection { section: canvas.connectors; width: parent.width }
+//   ConnectorsSection { section: canvas.connectors; inspectorBeside: canvas.inspectorBesideContent }
 import QtQuick
 import QtQuick.Controls
 import Qt.labs.qmlmodels
@@ -14,7 +15,8 @@ Column {
     id: root
 
     required property ConnectorsSectionViewModel section
-    readonly property bool inspectorBeside: width >= 900
+    // Whoever places the section passes the layout decision's answer.
+    property bool inspectorBeside: false
 
     function focusSearch() { search.focusField() }
     function rowNamed(id) {

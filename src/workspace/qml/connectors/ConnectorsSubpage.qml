@@ -60,6 +60,7 @@ Flickable {
             id: section
             width: parent.width
             section: page.canvas.connectors
+            inspectorBeside: page.canvas.inspectorBesideContent
         }
     }
 }

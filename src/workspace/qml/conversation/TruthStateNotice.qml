@@ -89,6 +89,9 @@ Item {
             }
             TextEdit {
                 objectName: "notice-reference"
+                // Wrapped within the column: a long reference never runs past the card.
+                width: parent.width
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                 visible: root.notice.hasReference === true
                 text: root.notice.referenceText || ""
                 textFormat: TextEdit.PlainText

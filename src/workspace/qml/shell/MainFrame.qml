@@ -32,6 +32,19 @@ Item {
     AmbientBackground {
         anchors.fill: parent
         themeIndex: frame.viewModel.backgroundIndex
+
+        // Dragging the bare background moves the window, as its title bar does. Anything that
+        // takes a press (a list, a button, a field) keeps it: the drag never takes over.
+        DragHandler {
+            objectName: "window-background-drag"
+            target: null
+            acceptedButtons: Qt.LeftButton
+            grabPermissions: PointerHandler.TakeOverForbidden
+            onActiveChanged: {
+                if (active && frame.Window.window)
+                    frame.Window.window.startSystemMove()
+            }
+        }
     }
 
     Rectangle {

@@ -33,7 +33,9 @@ ApplicationWindow {
     minimumHeight: 640
     visible: true
     title: qsTr("Velnor")
-    color: "#f6f6f7"
+    // Shown where nothing is drawn yet (a resize under the desktop's title bar): the appearance's
+    // own surface, never a fixed light grey in dark mode.
+    color: Theme.navigationSurface
     font.family: "Inter"
 
     // The version is checked when the window appears, and again when the application comes back

@@ -58,7 +58,13 @@ Item {
             }
             MenuSeparator {}
             MenuItem {
+                objectName: "checkForUpdates"
                 text: qsTr("Check for Updates…")
+                enabled: commands.shell.canCheckForUpdates
+                Accessible.description: commands.shell.updateCheckUnavailable
+                ToolTip.visible: updateHover.hovered && !enabled
+                ToolTip.text: commands.shell.updateCheckUnavailable
+                HoverHandler { id: updateHover }
                 onTriggered: commands.shell.checkForUpdates()
             }
             MenuItem {

@@ -240,6 +240,14 @@ Item {
                 else if (event.key === Qt.Key_End)
                     event.accepted = moveFocus(root.sidebar.lastRow())
             }
+            Connections {
+                target: root.sidebar
+                // A row of the space left behind holds no focus.
+                function onActiveSpaceChanged() {
+                    if (list.activeFocus)
+                        list.focus = false
+                }
+            }
             Keys.onReturnPressed: root.sidebar.openChannel(currentIndex)
             Keys.onSpacePressed: root.sidebar.openChannel(currentIndex)
 

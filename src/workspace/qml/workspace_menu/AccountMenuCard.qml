@@ -150,6 +150,8 @@ Rectangle {
                 objectName: "account-menu-update"
                 text: card.viewModel.updateTitle
                 symbol: card.viewModel.updateSymbol
+                unavailable: card.viewModel.updateUnavailable
+                accessibleName: card.viewModel.updateAccessibleName
                 onClicked: card.viewModel.activate("update")
             }
         }

@@ -1,5 +1,8 @@
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
+#define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include <QMetaMethod>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
@@ -374,6 +378,7 @@ bool ComposerViewModel::send() {
         skillID = activeSkill_->skillID;
     if (!store_->sendMessage(text, pendingMentions_, skillID))
         return false;
+    adoptedPendingSkill_ = store_->pendingSkillID();
     setActiveSkill(std::nullopt);
     draft_.clear();
     limitMessage_.clear();
@@ -442,6 +447,8 @@ void ComposerViewModel::perform(const ComposerSlashCommand& command) {
     using A = ComposerSlashCommand::Action;
     switch (command.action) {
         case A::runSkill:
+            handOffSkill(command);
+            return;
         case A::generateBriefing:
             setActiveSkill(command);
             emit focusRequested();
@@ -551,8 +558,32 @@ void ComposerViewModel::removeSkill() {
     emit focusRequested();
 }
 
+void ComposerViewModel::handOffSkill(const ComposerSlashCommand& command) {
+    using H = ComposerPendingSkillHandoff;
+    const auto controls = H::handoffOnlyControls();
+    const auto context = ComposerChannelContext::selected(store_->selectedChannelID());
+    const auto skillID = SkillID::parse(command.skillID);
+    const auto plan = skillID ? H::plan(*skillID, controls, context) : std::nullopt;
+    if (!plan) {
+        if (const auto& block = H::resolve(controls, context).blockWhenDisabled())
+            store_->showToast(ComposerPendingSkillCopy::disabledHint(*block));
+        return;
+    }
+    // The skill is armed where every surface arms one; the composer then adopts it as its own.
+    armingHere_ = true;
+    PendingSkillSlotOf<WorkspaceComposerStore> slot(*store_);
+    H::arm(*plan, slot);
+    adoptPendingSkill();
+    armingHere_ = false;
+}
+
 void ComposerViewModel::adoptPendingSkill() {
     const auto& pending = store_->pendingSkillID();
+    // Only a newly armed skill is adopted: the one a sent message carried stays armed for its
+    // reply, and must not come back as a chip.
+    if (pending == adoptedPendingSkill_)
+        return;
+    adoptedPendingSkill_ = pending;
     if (!pending)
         return;
     using A = ComposerSlashCommand::Action;
@@ -565,6 +596,11 @@ void ComposerViewModel::adoptPendingSkill() {
     if (command == all.end())
         return;
     setActiveSkill(*command);
+    // A skill handed over from another surface says where the person is now.
+    if (!armingHere_) {
+        focusAnnouncement_ = toQString(ComposerPendingSkillCopy::armedAnnouncement(command->title));
+        emit focusAnnouncementChanged();
+    }
     emit focusRequested();
 }
 

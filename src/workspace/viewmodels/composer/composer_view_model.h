@@ -269,6 +269,8 @@ class ComposerViewModel : public QObject {
     void requestSurface(const char* surface, const QString& section, const std::string& title);
     void adoptPendingSkill();
     void adoptFocusHandOff();
+    // A skill chosen from the "/" list goes through the pending-skill hand-off.
+    void handOffSkill(const ComposerSlashCommand& command);
     void setActiveSkill(std::optional<ComposerSlashCommand> skill);
     long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
@@ -279,6 +281,9 @@ class ComposerViewModel : public QObject {
     std::shared_ptr<WorkspaceComposerStore> store_;
     QString focusAnnouncement_;
     std::function<std::optional<QString>()> takeFocusHandOff_;
+    bool armingHere_ = false;
+    // The store's pending skill when the composer last looked.
+    std::optional<std::string> adoptedPendingSkill_;
     KeyedRowsModel<ComposerSuggestionRow> suggestionRows_{kComposerSuggestionRoles, this};
     KeyedRowsModel<ComposerMentionChipRow> mentionChipRows_{kComposerMentionChipRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -325,6 +325,11 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
     bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
     bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
+    // The create card follows a submission's start and end, not every keystroke of the editor.
+    connect(&taskEditor_, &StartTaskEditorViewModel::editorChanged, this, [this] {
+        if (std::exchange(shownTaskPending_, taskEditor_.pending()) != taskEditor_.pending())
+            emit startCardsChanged();
+    });
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
     bridge_.on(Aspect::of(Kind::presentation), [this] { peoplePresentationChanged(); });
     wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
@@ -403,9 +408,15 @@ QVariantList ConversationViewModel::startCards() const {
     invite["help"] = peoplePageAvailable_
                          ? QStringLiteral("Opens People & access and requests the invite composer.")
                          : QStringLiteral("Invite people");
-    return {card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
-                 "checklist", "Create task", boardReason),
-            invite};
+    auto create =
+        card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
+             "checklist", "Create task", boardReason);
+    // A submission under way: the card says so and waits for it.
+    if (taskEditor_.pending()) {
+        create["available"] = false;
+        create["statusText"] = QStringLiteral("Adding task\u2026");
+    }
+    return {create, invite};
 }
 
 void ConversationViewModel::activateStartCard(const QString& cardID) {

@@ -293,6 +293,7 @@ class ConversationViewModel : public QObject {
     ComposerViewModel composer_;
     ShipItViewModel shipIt_;
     StartTaskEditorViewModel taskEditor_;
+    bool shownTaskPending_ = false;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     // The followed channel's messages and runs; routed again when another channel is selected.
     StoreBridge<WorkspaceStoreAspect> channelBridge_;

@@ -1,5 +1,8 @@
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 
+#define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include <cmath>
 
 #include "core/agents/agent_org_catalog.h"
@@ -109,7 +112,8 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
             PassportListRow checked;
             checked.id = sectionID + QStringLiteral("/checked");
             checked.kind = QStringLiteral("checked");
-            checked.title = QStringLiteral("Checked ") + q(text::abbreviatedDateTime(*section.verifiedAt));
+            checked.title =
+                QStringLiteral("Checked ") + q(text::abbreviatedDateTime(*section.verifiedAt));
             checked.accessibleName = checked.title;
             items.push_back(std::move(checked));
         }
@@ -506,12 +510,28 @@ void AgentPassportViewModel::activateMessage() {
 }
 
 void AgentPassportViewModel::attachSkill(const QString& skillID) {
+    using H = ComposerPendingSkillHandoff;
     for (const auto& row : skillRows_) {
-        if (row.skillID && q(*row.skillID) == skillID && row.truth.isRunnable()) {
-            deps_.store->setPendingSkillID(row.skillID);
-            close();
+        if (!row.skillID || q(*row.skillID) != skillID || !row.truth.isRunnable())
+            continue;
+        const auto id = SkillID::parse(*row.skillID);
+        const auto controls = H::handoffOnlyControls();
+        const auto context = ComposerChannelContext::selected(deps_.store->selectedChannelID());
+        const auto plan = id ? H::plan(*id, controls, context) : std::nullopt;
+        if (!plan) {
+            if (const auto& block = H::resolve(controls, context).blockWhenDisabled())
+                deps_.store->showToast(ComposerPendingSkillCopy::disabledHint(*block));
             return;
         }
+        // The composer of the channel adopts the armed skill and takes the focus itself.
+        for (const auto& step : plan->steps()) {
+            if (std::holds_alternative<ComposerHandoffStep::ArmPendingSkill>(step.value)) {
+                PendingSkillSlotOf<WorkspaceStore> slot(*deps_.store);
+                H::arm(*plan, slot);
+            } else if (std::holds_alternative<ComposerHandoffStep::ExitSecondaryRoot>(step.value))
+                close();
+        }
+        return;
     }
 }
 

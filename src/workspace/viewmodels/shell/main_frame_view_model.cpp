@@ -5,21 +5,24 @@
 
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace velnor {
 
+static_assert(FrameScaling::designWidth == SeamlessWorkspaceGeometry::referenceCanvas.width &&
+              FrameScaling::designHeight == SeamlessWorkspaceGeometry::referenceCanvas.height);
+
+FrameScaling FrameScaling::of(const SeamlessWorkspaceGeometry::Decision& decision) {
+    if (!decision.isValidViewport)
+        return {};
+    return {decision.referenceScale, decision.logicalCanvasSize.width,
+            decision.logicalCanvasSize.height};
+}
+
 FrameScaling FrameScaling::forViewport(double width, double height) {
-    const double scale = std::min(width / designWidth, height / designHeight);
-    if (!(scale > 0) || !std::isfinite(scale))
-        return {};
-    const double layoutWidth = width / scale;
-    const double layoutHeight = height / scale;
-    if (!std::isfinite(layoutWidth) || !std::isfinite(layoutHeight))
-        return {};
-    return {scale, layoutWidth, layoutHeight};
+    // The sidebar does not change the scale.
+    return of(SeamlessWorkspaceGeometry::decision(
+        {width, height}, std::nullopt, SeamlessWorkspaceGeometry::SidebarState::expanded));
 }
 
 MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspacePresentationStore> store,
@@ -54,8 +57,14 @@ void MainFrameViewModel::setViewportHeight(double height) {
 }
 
 void MainFrameViewModel::relayout() {
-    scaling_ = FrameScaling::forViewport(viewportWidth_, viewportHeight_);
+    scaling_ = FrameScaling::of(decision());
     Q_EMIT geometryChanged();
+}
+
+SeamlessWorkspaceGeometry::Decision MainFrameViewModel::decision() const {
+    using G = SeamlessWorkspaceGeometry;
+    return G::decision({viewportWidth_, viewportHeight_}, std::nullopt,
+                       sidebarCollapsed() ? G::SidebarState::collapsed : G::SidebarState::expanded);
 }
 
 bool MainFrameViewModel::sidebarCollapsed() const {
@@ -63,7 +72,8 @@ bool MainFrameViewModel::sidebarCollapsed() const {
 }
 
 double MainFrameViewModel::underlayWidth() const {
-    return (sidebarCollapsed() ? railDesignWidth : railDesignWidth + sidebarDesignWidth) *
+    using G = SeamlessWorkspaceGeometry;
+    return (sidebarCollapsed() ? G::collapsedSidebarWidth : G::expandedSidebarWidth) *
            scaling_.scale;
 }
 

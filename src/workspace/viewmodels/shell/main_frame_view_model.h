@@ -3,7 +3,8 @@
 // The main content frame of a mounted workspace: everything is laid out at one design size and
 // scaled uniformly into the window. The smaller of the two ratios wins, so the design fits the
 // tighter dimension exactly and the other one gains layout room; the scale is never clamped.
-// The frame also names what its left-column underlay and its placeholders show.
+// The scale and the layout size are those of the window's layout decision, which the canvas's
+// pages read too. The frame also names what its left-column underlay and its placeholders show.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -12,6 +13,8 @@
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+
+#include "core/design/seamless_workspace_geometry.h"
 
 #include "workspace/viewmodels/common/store_bridge.h"
 
@@ -30,6 +33,7 @@ struct FrameScaling {
     // The rule for a window offering `width` × `height`: a size that gives no positive, finite
     // scale lays out at the design size with a scale of 0.
     static FrameScaling forViewport(double width, double height);
+    static FrameScaling of(const SeamlessWorkspaceGeometry::Decision& decision);
 };
 
 class MainFrameViewModel : public QObject {
@@ -57,8 +61,10 @@ class MainFrameViewModel : public QObject {
     Q_PROPERTY(int backgroundIndex READ backgroundIndex NOTIFY settingsChanged)
 
   public:
-    static constexpr double railDesignWidth = 60;
-    static constexpr double sidebarDesignWidth = 252;
+    // The rail alone is the collapsed left column; rail and sidebar the expanded one.
+    static constexpr double railDesignWidth = SeamlessWorkspaceGeometry::collapsedSidebarWidth;
+    static constexpr double sidebarDesignWidth =
+        SeamlessWorkspaceGeometry::expandedSidebarWidth - railDesignWidth;
 
     explicit MainFrameViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                 QObject* parent = nullptr);
@@ -79,6 +85,9 @@ class MainFrameViewModel : public QObject {
     QString selectedChannelName() const;
     int channelCount() const;
     int backgroundIndex() const;
+
+    // The window's layout decision for the real size and the sidebar's state.
+    SeamlessWorkspaceGeometry::Decision decision() const;
 
     // The canvas is on screen. Recorded once per frame in the log, so a launch can be followed
     // to the workspace from outside the process.

@@ -20,6 +20,8 @@ ShellViewModel::ShellViewModel(std::shared_ptr<WorkspacePresentationStore> store
     bridge_.on(WorkspaceStoreAspect::of(K::toasts), this, &ShellViewModel::toastChanged);
     bridge_.on(WorkspaceStoreAspect::of(K::settings), this, &ShellViewModel::settingsChanged);
     bridge_.attach(*store_);
+    updateBridge_.on(UpdateServiceAspect::checkStatus, this, &ShellViewModel::updatesChanged);
+    updateBridge_.attach(updates_);
 }
 
 ShellViewModel::~ShellViewModel() = default;
@@ -86,8 +88,17 @@ void ShellViewModel::selectTab(int index) {
     store_->selectTab(kAllWorkspaceTabs[static_cast<std::size_t>(index)]);
 }
 
+bool ShellViewModel::canCheckForUpdates() const {
+    return updates_.canCheckForUpdates();
+}
+
+QString ShellViewModel::updateCheckUnavailable() const {
+    return QString::fromStdString(updates_.checkUnavailableReason());
+}
+
 void ShellViewModel::checkForUpdates() {
-    updates_.checkForUpdates();
+    if (updates_.canCheckForUpdates())
+        updates_.checkForUpdates();
 }
 
 bool ShellViewModel::handleShortcut(int key, Qt::KeyboardModifiers modifiers) {

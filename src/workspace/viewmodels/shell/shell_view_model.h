@@ -15,13 +15,13 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include "core/services/release/update_servicing.h"
 #include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/shell/window_placing.h"
 
 namespace velnor {
 
 class DesktopPromptsViewModel;
-class UpdateServicing;
 
 class ShellViewModel : public QObject {
     Q_OBJECT
@@ -38,6 +38,10 @@ class ShellViewModel : public QObject {
     // Whether the store's own motion setting allows animation; the view also honours the
     // desktop's reduce-motion setting (Theme.reduceMotion).
     Q_PROPERTY(bool motionEffectsActive READ motionEffectsActive NOTIFY settingsChanged)
+    // "Check for Updates…" is offered only while the update service can check; otherwise the
+    // item is disabled and says why.
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY updatesChanged)
+    Q_PROPERTY(QString updateCheckUnavailable READ updateCheckUnavailable NOTIFY updatesChanged)
     Q_PROPERTY(bool newChannelPresented READ newChannelPresented WRITE setNewChannelPresented NOTIFY
                    presentationChanged)
 
@@ -60,6 +64,8 @@ class ShellViewModel : public QObject {
     QString toastMessage() const;
     bool motionEffectsActive() const;
     bool newChannelPresented() const;
+    bool canCheckForUpdates() const;
+    QString updateCheckUnavailable() const;
     void setNewChannelPresented(bool presented);
 
     // The workspace menu.
@@ -96,6 +102,7 @@ class ShellViewModel : public QObject {
     void toastChanged();
     void settingsChanged();
     void outsideLinkChanged();
+    void updatesChanged();
     // F10: the view opens the workspace menu.
     void menuRequested();
 
@@ -105,6 +112,7 @@ class ShellViewModel : public QObject {
     UpdateServicing& updates_;
     WindowPlacing& placement_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
+    StoreBridge<UpdateServiceAspect> updateBridge_;
     std::function<void(bool)> outsideLinkAnswer_;
 };
 

@@ -89,19 +89,18 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       panel_({store_, navigation_, std::move(d.tenantContext), d.reduceMotion}),
       refreshButton_(new WorkspaceRefreshButtonViewModel(store_, d.clock, this)),
       profileOverlay_(new AgentProfileOverlayViewModel(store_, this, statistics_)),
-      passport_(
-          new AgentPassportViewModel({store_, statistics_, d.passportInitialTab,
-                                      std::move(d.connectorMounted), d.reduceMotion},
-                                     this)),
+      passport_(new AgentPassportViewModel({store_, statistics_, d.passportInitialTab,
+                                            std::move(d.connectorMounted), d.reduceMotion},
+                                           this)),
       updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
       accountMenu_(new AccountMenuCardViewModel(
           {store_, d.updates, std::move(d.openURL), std::move(d.signOut), d.pricingURL}, this)),
-      header_(new WorkspaceHeaderViewModel(
-          std::make_shared<WorkspaceHeaderStoreAdapter>(store_), d.reduceMotion, this)),
+      header_(new WorkspaceHeaderViewModel(std::make_shared<WorkspaceHeaderStoreAdapter>(store_),
+                                           d.reduceMotion, this)),
       onboarding_(new OnboardingViewModel({WorkspaceOnboardingStore::over(store_), {}}, this)),
       marketplace_(new AgentMarketplaceViewModel(WorkspaceMarketplaceStore::over(store_), this)),
-      calendar_(new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_),
-                                         this)),
+      calendar_(
+          new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_), this)),
       connectors_(d.connectors),
       pluginsSkills_(d.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {
@@ -152,10 +151,9 @@ void WorkspaceCanvasViewModel::attachSecondaryPages() {
 
 void WorkspaceCanvasViewModel::syncSecondaryPages() {
     const auto& presentation = store_->tenantPresentation();
-    const auto* destination =
-        presentation && presentation->navigation().activeDestination
-            ? &*presentation->navigation().activeDestination
-            : nullptr;
+    const auto* destination = presentation && presentation->navigation().activeDestination
+                                  ? &*presentation->navigation().activeDestination
+                                  : nullptr;
     if (connectors_ && destination && destination->asConnectors()) {
         // Drawing the host records the route the section's events are checked against.
         (void)panel_.drawConnectors();
@@ -250,6 +248,18 @@ bool WorkspaceCanvasViewModel::primaryFocusRequested() const {
     if (!hasPrimaryFocusTarget())
         return false;
     return panel_.focusedAnchor() == panel_.primaryFocusAnchor();
+}
+
+bool WorkspaceCanvasViewModel::twoColumnContent() const {
+    return layout_.baseColumnLayout == SeamlessWorkspaceGeometry::ColumnLayout::twoColumn;
+}
+
+void WorkspaceCanvasViewModel::setLayoutDecision(
+    const SeamlessWorkspaceGeometry::Decision& decision) {
+    if (decision == layout_)
+        return;
+    layout_ = decision;
+    emit layoutChanged();
 }
 
 void WorkspaceCanvasViewModel::exitPanelPage() {

@@ -24,11 +24,12 @@
 #include <functional>
 #include <memory>
 
+#include "core/design/seamless_workspace_geometry.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
@@ -37,7 +38,6 @@
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_header_view_model.h"
-#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor {
 
@@ -77,6 +77,10 @@ class WorkspaceCanvasViewModel : public QObject {
     // exactly when the window's focus anchor is that target.
     Q_PROPERTY(bool hasPrimaryFocusTarget READ hasPrimaryFocusTarget NOTIFY pageChanged)
     Q_PROPERTY(bool primaryFocusRequested READ primaryFocusRequested NOTIFY pageChanged)
+    // From the window's layout decision: the secondary content has room for two columns, and an
+    // inspector a page shows stands beside its content rather than over the whole detail area.
+    Q_PROPERTY(bool twoColumnContent READ twoColumnContent NOTIFY layoutChanged)
+    Q_PROPERTY(bool inspectorBesideContent READ inspectorBesideContent NOTIFY layoutChanged)
 
     Q_PROPERTY(WorkspaceRefreshButtonViewModel* refreshButton READ refreshButton CONSTANT)
     Q_PROPERTY(AgentProfileOverlayViewModel* profileOverlay READ profileOverlay CONSTANT)
@@ -137,6 +141,11 @@ class WorkspaceCanvasViewModel : public QObject {
     QString headerTitle() const;
     bool hasPrimaryFocusTarget() const;
     bool primaryFocusRequested() const;
+    bool twoColumnContent() const;
+    bool inspectorBesideContent() const { return layout_.showsInspectorBesideContent(); }
+    // The main frame hands its decision down whenever the window or the sidebar changes.
+    void setLayoutDecision(const SeamlessWorkspaceGeometry::Decision& decision);
+    const SeamlessWorkspaceGeometry::Decision& layoutDecision() const { return layout_; }
 
     WorkspaceRefreshButtonViewModel* refreshButton() const { return refreshButton_; }
     AgentProfileOverlayViewModel* profileOverlay() const { return profileOverlay_; }
@@ -162,6 +171,7 @@ class WorkspaceCanvasViewModel : public QObject {
   signals:
     void pageChanged();
     void settingsChanged();
+    void layoutChanged();
 
   private:
     // Tells the panel's pages what the pane shows now.
@@ -195,6 +205,7 @@ class WorkspaceCanvasViewModel : public QObject {
     CalendarTabViewModel* calendar_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;
+    SeamlessWorkspaceGeometry::Decision layout_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
 };
 

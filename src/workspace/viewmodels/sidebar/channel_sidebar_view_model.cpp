@@ -104,12 +104,22 @@ QVariant ChannelSidebarListModel::roleData(const ChannelSidebarRow& row, int rol
 
 ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceSidebarStore> store,
                                                  QObject* parent)
-    : QObject(parent), store_(std::move(store)), model_(this) {
+    : QObject(parent),
+      store_(std::move(store)),
+      model_(this),
+      shownSpace_(store_->state().activeSpaceID) {
     using K = Aspect::Kind;
     // Names, unread counts, last activity, pins, archive, the selected row and the filter.
     bridge_.on(Aspect::of(K::channels), [this] { rebuild(); });
     bridge_.on(Aspect::of(K::selection), [this] { rebuild(); });
-    bridge_.on(Aspect::of(K::spaces), [this] { rebuild(); });
+    bridge_.on(Aspect::of(K::spaces), [this] {
+        rebuild();
+        // Rows of another space are not where the focus was: a focused row lets go.
+        if (const auto& space = store_->state().activeSpaceID; space != shownSpace_) {
+            shownSpace_ = space;
+            emit activeSpaceChanged();
+        }
+    });
     bridge_.on(Aspect::of(K::identity), [this] { rebuild(); });
     // A member's presence changes with every answer; a row shows only who the member is.
     bridge_.on(Aspect::of(K::members), [this] {

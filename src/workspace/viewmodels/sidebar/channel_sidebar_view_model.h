@@ -186,6 +186,9 @@ class ChannelSidebarViewModel : public QObject {
     void interactiveChanged();
     void newMessageActiveChanged();
     void subchannelSheetChanged();
+    // The store's active space changed: a channel row that holds the focus gives it up; any
+    // other control of the sidebar keeps it.
+    void activeSpaceChanged();
 
   private:
     // What a row shows of a member: presence and role stay out, so they cost no recomputation.
@@ -221,6 +224,7 @@ class ChannelSidebarViewModel : public QObject {
     SidebarFilter shownFilter_ = SidebarFilter::all;
     std::string shownSearchText_;
     bool shownNewMessage_ = false;
+    Uuid shownSpace_;
     std::vector<MemberFace> shownFaces_;
     std::unordered_map<Uuid, Timestamp> shownActivity_;  // under the recent filter only
     std::size_t rebuildCount_ = 0;

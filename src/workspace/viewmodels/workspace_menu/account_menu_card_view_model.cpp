@@ -44,6 +44,8 @@ AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QO
     bridge_.attach(*store_);
     updateBridge_.on(UpdateServiceAspect::stagedUpdate, this,
                      &AccountMenuCardViewModel::updateChanged);
+    updateBridge_.on(UpdateServiceAspect::checkStatus, this,
+                     &AccountMenuCardViewModel::updateChanged);
     updateBridge_.attach(updates_);
     refreshRows();
     fillPreferences();
@@ -127,6 +129,13 @@ QString AccountMenuCardViewModel::updateSymbol() const {
                                           : QStringLiteral("arrow.triangle.2.circlepath");
 }
 
+QString AccountMenuCardViewModel::updateUnavailable() const {
+    // A check under way leaves the row as it is: asking again joins it.
+    if (updates_.stagedUpdateVersion())
+        return {};
+    return toQString(updates_.checkUnavailableReason());
+}
+
 void AccountMenuCardViewModel::fillPreferences() {
     const auto chip = [](const char* title, const char* value, const QString& unavailable) {
         const QString v = QString::fromUtf8(value);
@@ -176,6 +185,8 @@ void AccountMenuCardViewModel::activate(const QString& id) {
         if (signOut_)
             signOut_();
     } else if (id == QLatin1String("update")) {
+        if (!updateUnavailable().isEmpty())
+            return;
         emit dismissRequested();
         if (!updates_.stagedUpdateVersion())
             updates_.checkForUpdates();

@@ -83,6 +83,9 @@ class AccountMenuCardViewModel : public QObject {
     // Updates".
     Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY updateChanged)
     Q_PROPERTY(QString updateSymbol READ updateSymbol NOTIFY updateChanged)
+    // Why the update row cannot be used (a build without an update feed); empty while it can.
+    Q_PROPERTY(QString updateUnavailable READ updateUnavailable NOTIFY updateChanged)
+    Q_PROPERTY(QString updateAccessibleName READ updateAccessibleName NOTIFY updateChanged)
     // The fixed preferences, each a value chip with the reason it cannot be changed.
     Q_PROPERTY(QAbstractItemModel* fixedPreferences READ fixedPreferences CONSTANT)
 
@@ -107,6 +110,10 @@ class AccountMenuCardViewModel : public QObject {
     QString creditsValue() const;
     QString updateTitle() const;
     QString updateSymbol() const;
+    QString updateUnavailable() const;
+    QString updateAccessibleName() const {
+        return accessibleName(updateTitle(), updateUnavailable());
+    }
     QAbstractItemModel* fixedPreferences() { return &preferences_; }
     const KeyedRowsModel<FixedPreferenceChip>& preferences() const { return preferences_; }
 
