@@ -47,6 +47,8 @@
 #include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
+#include "workspace/viewmodels/people/invite_window_view_model.h"
+#include "workspace/viewmodels/people/people_access_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
@@ -82,6 +84,8 @@ QStringList projectQmlFiles() {
     files.sort();
     return files;
 }
+
+QStringList requiredProperties(const QString& file);
 
 // A policy source answering with whatever the test set last.
 class SetPolicies final : public ClientVersionPolicyFetching {
@@ -167,6 +171,7 @@ struct Stores {
     WorkspaceCanvasViewModel canvas{{
         .store = workspace,
         .clock = executor.clock(),
+        .executor = executor,
         .updates = updates,
         .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
         .reduceMotion = [] { return false; },
@@ -204,6 +209,7 @@ struct Stores {
     WorkspaceCanvasViewModel pagesCanvas{{
         .store = workspace,
         .clock = executor.clock(),
+        .executor = executor,
         .updates = updates,
         .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
         .reduceMotion = [] { return false; },
@@ -343,6 +349,88 @@ struct Stores {
         check();
         signInGate.submitName();
         check();  // signed in: the form starts afresh
+    }
+
+    // The people page's roster store over a scripted repository: two members (one the last
+    // owner), an invitation on cooldown and one that bounced, more of both to load.
+    std::shared_ptr<testing::FakeTeamAccessRepository> peopleRepository =
+        std::make_shared<testing::FakeTeamAccessRepository>();
+    std::shared_ptr<PeopleAccessStore> peopleStore;
+    void attachPeople() {
+        TeamAccessCapabilities rights;
+        rights.canViewRoster = rights.canViewInvitations = rights.canInvite = true;
+        rights.canResendInvitation = rights.canRevokeInvitation = rights.canChangeRoles = true;
+        rights.canRemoveMembers = rights.canSuspendMembers = true;
+        rights.invitableRoles = {WorkspaceRole::member, WorkspaceRole::admin};
+        rights.assignableRoles = {WorkspaceRole::admin, WorkspaceRole::member};
+        peopleRepository->onListMembers = [rights](const auto&, const auto&) {
+            WorkspaceRosterMember ann;
+            ann.membershipID = TenantID<MembershipScope>(Uuid::random());
+            ann.userID = TenantID<UserScope>(Uuid::random());
+            ann.displayName = "Ann <b>";
+            ann.email = "ann@example.com";
+            ann.role = WorkspaceRole::member;
+            ann.status = WorkspaceMembershipStatus::active;
+            ann.capabilities = {true, true, true, false, {}};
+            auto owner = ann;
+            owner.membershipID = TenantID<MembershipScope>(Uuid::random());
+            owner.userID = TenantID<UserScope>(Uuid::random());
+            owner.displayName = "Olu";
+            owner.email.reset();
+            owner.role = WorkspaceRole::owner;
+            owner.capabilities = {false, false, false, true, {}};
+            return MemberPage{{ann, owner}, "more", rights, std::nullopt};
+        };
+        peopleRepository->onListInvitations = [this, rights](const auto&, const auto&) {
+            WorkspaceInvitation cooling;
+            cooling.id = TenantID<InvitationScope>(Uuid::random());
+            cooling.recipientEmail = "bob@example.com";
+            cooling.recipientEmailMasked = "b***@example.com";
+            cooling.role = WorkspaceRole::guest;
+            cooling.status = InvitationStatus::pending;
+            cooling.deliveryStatus = DeliveryStatus::delivered;
+            cooling.inviter.displayName = "Grace";
+            cooling.lastSentAt = executor.clock().now();
+            cooling.expiresAt = executor.clock().now() + std::chrono::hours(24 * 7);
+            cooling.resendAvailableAt = executor.clock().now() + std::chrono::seconds(90);
+            auto bounced = cooling;
+            bounced.id = TenantID<InvitationScope>(Uuid::random());
+            bounced.recipientEmail.reset();
+            bounced.deliveryStatus = DeliveryStatus::bounced;
+            bounced.resendAvailableAt.reset();
+            return InvitationPage{{cooling, bounced}, "more", rights, std::nullopt};
+        };
+        peopleStore =
+            PeopleAccessStore::create({.workspaceID = TenantID<WorkspaceScope>(Uuid::random()),
+                                       .repository = peopleRepository,
+                                       .executor = executor,
+                                       .clock = executor.clock()});
+        workspace->setTeamAccessRepository(peopleRepository);
+        workspace->setTeamAccessWorkspaceID(TenantID<WorkspaceScope>(Uuid::random()));
+        workspace->setPeopleAccess(peopleStore);
+        peopleStore->refresh();
+        executor.runUntil([&] {
+            return !peopleStore->isLoadingMembers() && !peopleStore->isLoadingInvitations();
+        });
+    }
+    // The required properties of `file` from the first page row of `kind` (or the first chip).
+    QVariantMap listRowProperties(const QString& file, const QAbstractItemModel& model, int row,
+                                  QVariantMap properties) {
+        const QStringList required = requiredProperties(file);
+        const auto roles = model.roleNames();
+        for (auto it = roles.begin(); it != roles.end(); ++it) {
+            const QString name = QString::fromUtf8(it.value());
+            if (required.contains(name))
+                properties.insert(name, model.data(model.index(row, 0), it.key()));
+        }
+        return properties;
+    }
+    int pageRowOf(PeopleAccessViewModel::RowKind kind) {
+        const auto& rows = canvas.people()->pageRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].kind == int(kind))
+                return int(i);
+        return -1;
     }
 
     // Walks sign-in through its phases, calling `check` in each, so every binding of a view is
@@ -930,6 +1018,175 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.workspace->setMotionEffectsEnabled(false);
               s.canvas.refreshButton()->refresh();
               s.canvas.refreshButton()->tick();
+          }}},
+        {QStringLiteral("qml/people/PeopleAccessView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.people())},
+                                 {"width", 1100},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(s.canvas.people()->available());
+              s.attachPeople();
+              auto* page = s.canvas.people();
+              EXPECT_TRUE(page->available());
+              page->setSearchText(QStringLiteral("an"));
+              page->chooseRoleFilter(2);
+              s.executor.runUntilIdle();
+              page->chooseRoleFilter(0);
+              s.executor.runUntilIdle();
+              const auto members = page->memberRows();
+              ASSERT_FALSE(members.empty());
+              page->askRemove(
+                  page->pageRows()[std::size_t(s.pageRowOf(PeopleAccessViewModel::RowKind::Member))]
+                      .id);
+              EXPECT_TRUE(page->confirming());
+              page->cancelConfirmation();
+              s.peopleRepository->onMemberAction = [](const auto&) -> MemberMutationResult {
+                  throw InviteError(InviteError::Code::offline);
+              };
+              page->askSuspend(
+                  page->pageRows()[std::size_t(s.pageRowOf(PeopleAccessViewModel::RowKind::Member))]
+                      .id);
+              page->confirm();
+              s.executor.runUntil([&] { return !page->notice().isEmpty(); });
+              page->dismissNotice();
+              s.workspace->setPeopleAccess(nullptr);
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("people-list")), nullptr);
+          }}},
+        {QStringLiteral("qml/people/RosterSearchField.qml"),
+         {[](Stores& s) {
+              s.attachPeople();
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.people())}};
+          },
+          [](Stores& s, QObject& view) {
+              s.canvas.people()->setSearchText(QStringLiteral("ann"));
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("people-search-field")), nullptr);
+              s.canvas.people()->escapeSearch();
+          }}},
+        {QStringLiteral("qml/people/RoleFilterMenu.qml"),
+         {[](Stores& s) {
+              s.attachPeople();
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.people())}};
+          },
+          [](Stores& s, QObject&) { s.canvas.people()->chooseRoleFilter(3); }}},
+        {QStringLiteral("qml/people/MemberRow.qml"),
+         {[](Stores& s) {
+              s.attachPeople();
+              auto* page = s.canvas.people();
+              return s.listRowProperties(
+                  QStringLiteral("qml/people/MemberRow.qml"), *page->rows(),
+                  s.pageRowOf(PeopleAccessViewModel::RowKind::Member),
+                  {{"viewModel", QVariant::fromValue(page)}, {"width", 900}});
+          },
+          [](Stores&, QObject& view) {
+              for (const auto& [name, value] : std::vector<std::pair<const char*, QVariant>>{
+                       {"roleMenu", false},
+                       {"hasMenu", false},
+                       {"lockReason", "Locked."},
+                       {"memberFirst", false},
+                       {"emailLine", "Email hidden for your role"}})
+                  view.setProperty(name, value);
+              EXPECT_GT(view.property("height").toReal(), 0);
+          }}},
+        {QStringLiteral("qml/people/InvitationRow.qml"),
+         {[](Stores& s) {
+              s.attachPeople();
+              auto* page = s.canvas.people();
+              return s.listRowProperties(
+                  QStringLiteral("qml/people/InvitationRow.qml"), *page->rows(),
+                  s.pageRowOf(PeopleAccessViewModel::RowKind::Invitation),
+                  {{"viewModel", QVariant::fromValue(page)}, {"width", 900}});
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("cooldown", QString());
+              view.setProperty("badgeTone", int(PeopleAccessViewModel::BadgeTone::Failure));
+              view.setProperty("canResend", true);
+              EXPECT_GT(view.property("height").toReal(), 0);
+          }}},
+        {QStringLiteral("qml/people/PeopleEmptyRow.qml"),
+         designRow({{"sectionText", "Loading people…"}, {"sectionLoading", true}, {"width", 800}})},
+        {QStringLiteral("qml/people/PeopleLoadMoreRow.qml"),
+         designRow({{"sectionText", "Load more people"}, {"width", 800}})},
+        {QStringLiteral("qml/people/PeopleCardEnd.qml"), designRow({{"width", 800}, {"gap", 26}})},
+        {QStringLiteral("qml/people/PeopleCardSlice.qml"),
+         designRow({{"width", 800}, {"height", 40}, {"roundsTop", true}})},
+        {QStringLiteral("qml/people/PeopleSectionHeader.qml"),
+         designRow({{"width", 800},
+                    {"title", "Pending invitations"},
+                    {"subtitle", "Invitations expire after seven days."},
+                    {"count", 0}})},
+        {QStringLiteral("qml/people/RolePill.qml"),
+         designRow({{"title", "Owner"}, {"symbol", "crown"}, {"showsChevron", true}})},
+        {QStringLiteral("qml/people/DeliveryStatusBadge.qml"),
+         designRow({{"label", "Delivered"},
+                    {"symbol", "checkmark.circle"},
+                    {"tone", int(PeopleAccessViewModel::BadgeTone::Success)}})},
+        {QStringLiteral("qml/people/InvitationActionButton.qml"),
+         designRow({{"text", "Resend"}, {"enabled", false}})},
+        {QStringLiteral("qml/people/ConfirmationDialog.qml"),
+         designRow({{"title", "Revoke this invitation?"},
+                    {"message", "The link stops working immediately."},
+                    {"actionTitle", "Revoke"},
+                    {"destructive", true}})},
+        {QStringLiteral("qml/people/InviteDimLayer.qml"),
+         {[](Stores& s) {
+              s.attachPeople();
+              s.workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.invite())},
+                                 {"width", 1200},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* invite = s.canvas.invite();
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("invite-composer-input")), nullptr);
+              invite->setDraft(QStringLiteral("a@x.io, bob b@x.io\n"));
+              invite->chooseRole(1);
+              invite->send();
+              EXPECT_TRUE(invite->confirmingAdmin());
+              invite->cancelAdmin();
+              s.peopleRepository->onCreate = [](const auto&) -> std::vector<InvitationReceipt> {
+                  throw InviteError(InviteError::Code::offline);
+              };
+              invite->removeChip(invite->chipRows()[1].id);
+              invite->chooseRole(0);
+              invite->send();
+              s.executor.runUntil([&] { return !invite->errorText().isEmpty(); });
+              invite->close();
+          }}},
+        {QStringLiteral("qml/people/InviteModalCard.qml"),
+         {[](Stores& s) {
+              s.workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.invite())}};
+          },
+          [](Stores& s, QObject&) {
+              // Without a roster store: the permission notice, and nothing can be sent.
+              EXPECT_TRUE(s.canvas.invite()->forbidden());
+              s.canvas.invite()->setDraft(QStringLiteral("x y@z.io "));
+              s.canvas.invite()->dismiss();
+          }}},
+        {QStringLiteral("qml/people/EmailChipField.qml"),
+         {[](Stores& s) {
+              s.workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+              s.canvas.invite()->setDraft(QStringLiteral("ann@example.com, nope "));
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.invite())},
+                                 {"width", 370}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("invite-composer-input")), nullptr);
+              s.canvas.invite()->removeChip(s.canvas.invite()->chipRows()[0].id);
+          }}},
+        {QStringLiteral("qml/people/EmailChip.qml"),
+         {[](Stores& s) {
+              s.workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+              s.canvas.invite()->setDraft(QStringLiteral("nope "));
+              return s.listRowProperties(QStringLiteral("qml/people/EmailChip.qml"),
+                                         *s.canvas.invite()->chips(), 0, {});
+          },
+          [](Stores&, QObject& view) {
+              view.setProperty("problem", false);
+              view.setProperty("toolTip", QString());
+              EXPECT_GT(view.property("width").toReal(), 0);
           }}},
         {QStringLiteral("qml/directory/AgentMarketplaceView.qml"),
          {[](Stores& s) {

@@ -54,6 +54,8 @@ AdaptiveColor color(ColorToken token) {
             return p::cautionTint;
         case ColorToken::failureTint:
             return p::failureTint;
+        case ColorToken::failureFill:
+            return p::failureFill;
         case ColorToken::lightCardInk:
             return p::lightCardInk;
         case ColorToken::lightCardSecondaryInk:

@@ -48,6 +48,9 @@ inline constexpr AdaptiveColor specialistMark =
 // The tints of a notice that is degraded (amber) or failed (red).
 inline constexpr AdaptiveColor cautionTint = AdaptiveColor::fixed(Color::rgb(0.72, 0.52, 0.15));
 inline constexpr AdaptiveColor failureTint = AdaptiveColor::fixed(Color::rgb(0.72, 0.26, 0.22));
+// The pale fill under failure-red text (a bounced delivery, a refused address): one in both
+// appearances, so the red keeps its contrast in dark mode too.
+inline constexpr AdaptiveColor failureFill = AdaptiveColor::fixed(Color::rgb(1.0, 0.93, 0.92));
 // Text on the cards that keep a light surface in either appearance (the search panel, the
 // invitation and ship-it cards): dark ink, its secondary grey, and the fill under them.
 inline constexpr AdaptiveColor lightCardInk = AdaptiveColor::fixed(Color::rgb(0.110, 0.110, 0.118));

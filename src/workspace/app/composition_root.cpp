@@ -465,6 +465,7 @@ void CompositionRoot::buildCanvas() {
     canvas_ = std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
         .store = shownStore_,
         .clock = deps_.clock,
+        .executor = deps_.executor,
         .updates = *updates_,
         // The workspace menu's context: the session's, while it has a mounted workspace.
         .tenantContext = [this] { return tenantNavigationContext(); },

@@ -125,6 +125,7 @@ class Capture {
         WorkspaceCanvasViewModel canvas({
             .store = store,
             .clock = SystemClock::shared(),
+            .executor = executor_,
             .updates = updates,
             .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
             .reduceMotion = [] { return true; },

@@ -42,6 +42,7 @@ struct CanvasRenders : testing_workspace::WorkspaceStoreFixture {
     WorkspaceCanvasViewModel canvas{{
         .store = store,
         .clock = executor.clock(),
+        .executor = executor,
         .updates = updates,
         .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
         .reduceMotion = [] { return false; },

@@ -58,6 +58,7 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
         return std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
             .store = store,
             .clock = executor.clock(),
+            .executor = executor,
             .updates = updates,
             .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
             .reduceMotion = [] { return false; },

@@ -37,6 +37,7 @@ struct WorkspaceMenuViews : testing_workspace::WorkspaceStoreFixture {
     WorkspaceCanvasViewModel canvas{{
         .store = store,
         .clock = executor.clock(),
+        .executor = executor,
         .updates = updates,
         .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
         .reduceMotion = [] { return false; },

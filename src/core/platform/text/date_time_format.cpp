@@ -1,10 +1,13 @@
 #include "core/platform/text/date_time_format.h"
 
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -12,10 +15,13 @@ namespace velnor::text {
 
 namespace {
 
-std::string format(Timestamp at, const icu::Locale& locale, icu::TimeZone* zone) {
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium,
-                                                icu::DateFormat::kShort, locale));
+icu::TimeZone* zoneNamed(std::string_view zoneID) {
+    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(zoneID.data(), static_cast<int32_t>(zoneID.size()))));
+}
+
+std::string format(Timestamp at, icu::DateFormat* made, icu::TimeZone* zone) {
+    std::unique_ptr<icu::DateFormat> formatter(made);
     if (!formatter) {
         delete zone;
         return {};
@@ -29,16 +35,92 @@ std::string format(Timestamp at, const icu::Locale& locale, icu::TimeZone* zone)
     return result;
 }
 
+icu::DateFormat* dateTimeFormat(const icu::Locale& locale) {
+    return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium,
+                                                   icu::DateFormat::kShort, locale);
+}
+
+icu::DateFormat* dateFormat(const icu::Locale& locale) {
+    return icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale);
+}
+
 }  // namespace
 
 std::string abbreviatedDateTime(Timestamp at) {
-    return format(at, icu::Locale::getDefault(), nullptr);
+    return format(at, dateTimeFormat(icu::Locale::getDefault()), nullptr);
 }
 
 std::string abbreviatedDateTime(Timestamp at, std::string_view locale, std::string_view zoneID) {
-    return format(at, icu::Locale(std::string(locale).c_str()),
-                  icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-                      icu::StringPiece(zoneID.data(), static_cast<int32_t>(zoneID.size())))));
+    return format(at, dateTimeFormat(icu::Locale(std::string(locale).c_str())), zoneNamed(zoneID));
+}
+
+std::string abbreviatedDate(Timestamp at) {
+    return format(at, dateFormat(icu::Locale::getDefault()), nullptr);
+}
+
+std::string abbreviatedDate(Timestamp at, std::string_view locale, std::string_view zoneID) {
+    return format(at, dateFormat(icu::Locale(std::string(locale).c_str())), zoneNamed(zoneID));
+}
+
+struct RelativeTimeFormat::Impl {
+    std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+};
+
+namespace {
+
+std::unique_ptr<icu::RelativeDateTimeFormatter> relativeFormatter(const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(
+        locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return formatter;
+}
+
+}  // namespace
+
+RelativeTimeFormat::RelativeTimeFormat()
+    : impl_(std::make_unique<Impl>(Impl{relativeFormatter(icu::Locale::getDefault())})) {}
+
+RelativeTimeFormat::RelativeTimeFormat(std::string_view locale)
+    : impl_(std::make_unique<Impl>(
+          Impl{relativeFormatter(icu::Locale(std::string(locale).c_str()))})) {}
+
+RelativeTimeFormat::~RelativeTimeFormat() = default;
+
+std::string RelativeTimeFormat::format(Timestamp at, Timestamp now) const {
+    if (!impl_->formatter)
+        return {};
+    const double seconds =
+        std::chrono::duration<double>(at.time_since_epoch() - now.time_since_epoch()).count();
+    const double distance = std::fabs(seconds);
+    // The largest unit that fits at least once, counted in whole units toward zero.
+    struct Step {
+        double seconds;
+        URelativeDateTimeUnit unit;
+    };
+    constexpr Step steps[] = {
+        {365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH},
+        {7.0 * 86400, UDAT_REL_UNIT_WEEK},   {86400, UDAT_REL_UNIT_DAY},
+        {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
+    };
+    double amount = std::trunc(seconds);
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    for (const auto& step : steps) {
+        if (distance >= step.seconds) {
+            amount = std::trunc(seconds / step.seconds);
+            unit = step.unit;
+            break;
+        }
+    }
+    icu::UnicodeString out;
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->formatter->format(amount == 0 ? 0.0 : amount, unit, out, status);
+    if (U_FAILURE(status))
+        return {};
+    std::string result;
+    out.toUTF8String(result);
+    return result;
 }
 
 }  // namespace velnor::text

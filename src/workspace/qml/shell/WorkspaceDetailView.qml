@@ -5,6 +5,7 @@ import "../design"
 import "../directory"
 import "../workspace_menu"
 import "../calendar"
+import "../people"
 
 // The detail column of the main canvas, on the floating panel: the new-message surface while it
 // is active, otherwise the 76-point workspace header over the page the canvas chose. A page this build has no view for is named by a placeholder. The
@@ -59,6 +60,7 @@ Item {
                 width: parent.width
                 sourceComponent: !column.canvas.pageBuilt ? pagePlaceholder
                                  : column.canvas.detailPage === "marketplace" ? marketplacePage
+                                 : column.canvas.detailPage === "people" ? peoplePage
                                  : column.canvas.detailPage === "calendar" ? calendarPage
                                  : column.conversationView ? column.conversationView
                                  : pagePlaceholder
@@ -81,6 +83,12 @@ Item {
     Component {
         id: marketplacePage
         AgentMarketplaceView { viewModel: column.canvas.marketplace }
+    }
+
+    Component {
+        id: peoplePage
+
+        PeopleAccessView { viewModel: column.canvas.people }
     }
 
     Component {

@@ -3,6 +3,7 @@ import Velnor
 import "../conversation"
 import "../onboarding"
 import "../passport"
+import "../people"
 import "../settings"
 import "../sidebar"
 
@@ -156,6 +157,33 @@ Item {
         active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
                                           || status === Loader.Ready)
         sourceComponent: AgentProfileOverlay { viewModel: scene.canvas.profileOverlay }
+    }
+
+    // The invite window over the whole window while it is presented, fading in and out; a new
+    // window (and composer) each time it opens.
+    Loader {
+        id: inviteLayer
+
+        readonly property bool presented: scene.canvas !== null && scene.canvas.invite.presented
+
+        objectName: "invite-layer"
+        anchors.fill: parent
+        active: presented || opacity > 0
+        opacity: presented ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            enabled: scene.motionAllowed && inviteLayer.presented
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
+        sourceComponent: InviteDimLayer {
+            transformOrigin: Item.Center
+            scale: scene.mainFrame.scale
+            width: scene.width / scale
+            height: scene.height / scale
+            x: (scene.width - width) / 2
+            y: (scene.height - height) / 2
+            viewModel: scene.canvas.invite
+        }
     }
 
     // The template gallery over everything while it is presented: it fades in, and leaves growing

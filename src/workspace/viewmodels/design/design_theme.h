@@ -74,6 +74,7 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor specialistMark READ specialistMark NOTIFY appearanceChanged)
     Q_PROPERTY(QColor cautionTint READ cautionTint NOTIFY appearanceChanged)
     Q_PROPERTY(QColor failureTint READ failureTint NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor failureFill READ failureFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardInk READ lightCardInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardSecondaryInk READ lightCardSecondaryInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardFill READ lightCardFill NOTIFY appearanceChanged)
@@ -147,6 +148,7 @@ class DesignTheme : public QObject {
     QColor specialistMark() const { return token(ColorToken::specialistMark); }
     QColor cautionTint() const { return token(ColorToken::cautionTint); }
     QColor failureTint() const { return token(ColorToken::failureTint); }
+    QColor failureFill() const { return token(ColorToken::failureFill); }
     QColor lightCardInk() const { return token(ColorToken::lightCardInk); }
     QColor lightCardSecondaryInk() const { return token(ColorToken::lightCardSecondaryInk); }
     QColor lightCardFill() const { return token(ColorToken::lightCardFill); }

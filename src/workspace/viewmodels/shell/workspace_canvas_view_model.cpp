@@ -29,7 +29,7 @@ constexpr PageName kPages[] = {
     {P::newMessage, "newMessage", "New message", true},
     {P::avatarGallery, "avatarGallery", "Avatar gallery", false},
     {P::agentDirectory, "agentDirectory", "Agent directory", false},
-    {P::people, "people", "People", false},
+    {P::people, "people", "People", true},
     {P::marketplace, "marketplace", "Agent marketplace", true},
     {P::issueBoard, "issueBoard", "Issue board", false},
     {P::conversation, "conversation", "Conversation", true},
@@ -99,6 +99,9 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
                                            d.reduceMotion, this)),
       onboarding_(new OnboardingViewModel({WorkspaceOnboardingStore::over(store_), {}}, this)),
       marketplace_(new AgentMarketplaceViewModel(WorkspaceMarketplaceStore::over(store_), this)),
+      people_(new PeopleAccessViewModel(
+          {WorkspaceTeamAccessStore::over(store_), d.executor, d.clock}, this)),
+      invite_(new InviteWindowViewModel(WorkspaceTeamAccessStore::over(store_), this)),
       calendar_(
           new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_), this)),
       connectors_(d.connectors),

@@ -34,6 +34,8 @@
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
+#include "workspace/viewmodels/people/invite_window_view_model.h"
+#include "workspace/viewmodels/people/people_access_view_model.h"
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
@@ -91,6 +93,9 @@ class WorkspaceCanvasViewModel : public QObject {
     // The template gallery the canvas lays over everything while it is presented.
     Q_PROPERTY(OnboardingViewModel* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(AgentMarketplaceViewModel* marketplace READ marketplace CONSTANT)
+    // The people page and the invite window laid over the window while it is presented.
+    Q_PROPERTY(PeopleAccessViewModel* people READ people CONSTANT)
+    Q_PROPERTY(InviteWindowViewModel* invite READ invite CONSTANT)
     // The calendar tab's page.
     Q_PROPERTY(CalendarTabViewModel* calendar READ calendar CONSTANT)
     // The pages of the secondary panel; null in a canvas built without them.
@@ -105,6 +110,8 @@ class WorkspaceCanvasViewModel : public QObject {
     struct Dependencies {
         std::shared_ptr<WorkspaceStore> store;
         const Clock& clock;
+        // Where the people page looks at its invitations again when a resend cooldown ends.
+        MainExecutor& executor;
         UpdateServicing& updates;
         // The workspace menu's context of the mounted workspace; none while nothing is mounted.
         std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
@@ -155,6 +162,8 @@ class WorkspaceCanvasViewModel : public QObject {
     WorkspaceHeaderViewModel* header() const { return header_; }
     OnboardingViewModel* onboarding() const { return onboarding_; }
     AgentMarketplaceViewModel* marketplace() const { return marketplace_; }
+    PeopleAccessViewModel* people() const { return people_; }
+    InviteWindowViewModel* invite() const { return invite_; }
     CalendarTabViewModel* calendar() const { return calendar_; }
     ConnectorsSectionViewModel* connectors() const { return connectors_; }
     PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
@@ -202,6 +211,8 @@ class WorkspaceCanvasViewModel : public QObject {
     WorkspaceHeaderViewModel* header_;
     OnboardingViewModel* onboarding_;
     AgentMarketplaceViewModel* marketplace_;
+    PeopleAccessViewModel* people_;
+    InviteWindowViewModel* invite_;
     CalendarTabViewModel* calendar_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;

@@ -1,0 +1,31 @@
+// Resend or Revoke on an invitation row: a quiet capsule 28 points high whose title mutes, and
+// which ignores presses, while its action is not allowed.
+import QtQuick
+import Velnor
+import "../design"
+
+ButtonBase {
+    id: control
+
+    implicitWidth: label.implicitWidth + 24
+    implicitHeight: 28
+    padding: 0
+    disabledOpacity: 1
+    contentColor: enabled ? Theme.primaryText : Theme.tertiaryText
+    fillColor: Theme.current.wash(0.045)
+    background: Rectangle {
+        radius: height / 2
+        color: control.fillColor
+    }
+    contentItem: Item {
+        Text {
+            id: label
+
+            anchors.centerIn: parent
+            text: control.text
+            textFormat: Text.PlainText
+            font: Theme.roundedFont(12.5, "medium")
+            color: control.contentColor
+        }
+    }
+}
