@@ -9,10 +9,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include "core/foundation/timestamp.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/text/date_time_format.h"
 #include "core/tenancy/active_workspace_context.h"
 #include "tests/support/fake_team_access_repository.h"
 #include "tests/support/team_access_fixtures.h"
@@ -21,6 +23,7 @@ namespace velnor {
 namespace {
 
 using Store = InvitationAcceptanceStore;
+using L = InvitationScreen::Layout;
 using testing::FakeTeamAccessRepository;
 
 InvitationPreview preview(WorkspaceRole role, std::optional<std::string> inviter,
@@ -41,33 +44,34 @@ TEST(InvitationScreen, EachPhaseIsWordedAsDesigned) {
         const char* what;
         Store::Phase phase;
         std::optional<std::string> signedIn;
-        QString layout, title, message, note, primary, secondary;
+        InvitationScreen::Layout layout;
+        QString title, message, note, primary, secondary;
     } rows[] = {
-        {"idle shows the logo alone", Store::Idle{}, noEmail, "none", "", "", "", "", ""},
-        {"waiting", Store::WaitingForAuthentication{}, noEmail, "message", "Sign in to continue",
+        {"idle shows the logo alone", Store::Idle{}, noEmail, L::None, "", "", "", "", ""},
+        {"waiting", Store::WaitingForAuthentication{}, noEmail, L::Message, "Sign in to continue",
          "Sign in with the Google account this invitation was sent to, and we'll pick up where "
          "you left off.",
          "", "", ""},
-        {"loading", Store::LoadingPreview{}, noEmail, "progress", "", "Checking your invitation…",
+        {"loading", Store::LoadingPreview{}, noEmail, L::Progress, "", "Checking your invitation…",
          "", "", ""},
-        {"accepted without a name", Store::Accepted{""}, noEmail, "message", "You're in",
+        {"accepted without a name", Store::Accepted{""}, noEmail, L::Message, "You're in",
          "Your membership is active. Opening the workspace…", "", "", ""},
         // A name is shown as it is, even one that looks like a placeholder.
-        {"accepted", Store::Accepted{"50%1 Club"}, noEmail, "message", "Welcome to 50%1 Club",
+        {"accepted", Store::Accepted{"50%1 Club"}, noEmail, L::Message, "Welcome to 50%1 Club",
          "Your membership is active. Opening the workspace…", "", "", ""},
-        {"mismatch, nothing known", Store::AccountMismatch{std::nullopt}, noEmail, "message",
+        {"mismatch, nothing known", Store::AccountMismatch{std::nullopt}, noEmail, L::Message,
          "Different account", "This invitation was sent to a different email address.", "",
          "Switch Google account", "Decline"},
-        {"mismatch", Store::AccountMismatch{"b***@example.com"}, ada, "message",
+        {"mismatch", Store::AccountMismatch{"b***@example.com"}, ada, L::Message,
          "Different account", "This invitation was sent to b***@example.com.",
          "You're signed in as ada@example.com.", "Switch Google account", "Decline"},
-        {"declined", Store::Declined{}, ada, "message", "Invitation declined",
+        {"declined", Store::Declined{}, ada, L::Message, "Invitation declined",
          "We let the workspace know. You can be invited again later.", "", "Close", ""},
-        {"unavailable", Store::Unavailable{}, ada, "message", "This invitation isn't available",
+        {"unavailable", Store::Unavailable{}, ada, L::Message, "This invitation isn't available",
          "It may have expired or already been used. Ask the person who invited you to send a new "
          "one.",
          "", "Close", ""},
-        {"failed", Store::Failed{InviteError(InviteError::Code::offline)}, ada, "message",
+        {"failed", Store::Failed{InviteError(InviteError::Code::offline)}, ada, L::Message,
          "Couldn't open your invitation",
          QString::fromStdString(InviteError(InviteError::Code::offline).neutralMessage()), "",
          "Try again", "Close"},
@@ -88,7 +92,7 @@ TEST(InvitationScreen, TheReviewCardShowsOnlyTheLinesThePreviewHas) {
     // out.
     const auto bare = InvitationScreen::forPhase(
         Store::Review{preview(WorkspaceRole::unknown, std::nullopt, std::nullopt)}, std::nullopt);
-    EXPECT_EQ(bare.layout, QStringLiteral("review"));
+    EXPECT_EQ(bare.layout, InvitationScreen::Layout::Review);
     EXPECT_EQ(bare.title, QStringLiteral("You're invited"));
     EXPECT_EQ(bare.workspaceName, QStringLiteral("Acme"));
     EXPECT_EQ(bare.inviterLine, QString());
@@ -104,9 +108,12 @@ TEST(InvitationScreen, TheReviewCardShowsOnlyTheLinesThePreviewHas) {
                                                          timestampFromMillis(1'767'225'600'000))},
                                    std::nullopt, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(full.inviterLine, QStringLiteral("Invited by Grace"));
-    EXPECT_TRUE(full.expiryLine.startsWith(QStringLiteral("Expires ")))
-        << full.expiryLine.toStdString();
-    EXPECT_TRUE(full.expiryLine.contains(QStringLiteral("/2"))) << full.expiryLine.toStdString();
+    // The abbreviated date with the short time, in the locale given and the host's zone.
+    EXPECT_EQ(
+        full.expiryLine.toStdString(),
+        "Expires " + text::abbreviatedDateTime(timestampFromMillis(1'767'225'600'000), "en_US",
+                                               QTimeZone::systemTimeZoneId().toStdString()));
+    EXPECT_TRUE(full.expiryLine.contains(QStringLiteral("202"))) << full.expiryLine.toStdString();
 }
 
 // A store over a scripted repository, and the overlay over it.

@@ -64,19 +64,19 @@ Item {
                 width: parent.width
                 spacing: 16
                 Accessible.role: Accessible.Grouping
-                Accessible.name: view.viewModel.layout === "review" ? view.viewModel.accessibleName
+                Accessible.name: view.viewModel.layout === InvitationScreenLayout.Review ? view.viewModel.accessibleName
                                                                      : view.viewModel.title
 
                 Spinner {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: view.viewModel.layout === "progress"
+                    visible: view.viewModel.layout === InvitationScreenLayout.Progress
                     running: visible
                     size: 28
                     color: view.appearance.secondaryText
                 }
                 Icon {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: view.viewModel.layout === "message"
+                    visible: view.viewModel.layout === InvitationScreenLayout.Message
                     name: view.viewModel.symbol
                     size: 30
                     color: view.appearance.secondaryText
@@ -99,7 +99,7 @@ Item {
                 // The invitation card.
                 Rectangle {
                     objectName: "invitation-card"
-                    visible: view.viewModel.layout === "review"
+                    visible: view.viewModel.layout === InvitationScreenLayout.Review
                     width: parent.width
                     height: card.height + 32
                     radius: 14

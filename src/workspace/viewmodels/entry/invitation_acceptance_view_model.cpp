@@ -1,6 +1,9 @@
 #include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
 
-#include <QDateTime>
+#include <QTimeZone>
+
+#define VELNOR_CORE_HEADER "core/platform/text/date_time_format.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/qt_text.h"
 
@@ -12,7 +15,7 @@ using Store = InvitationAcceptanceStore;
 
 InvitationScreen progress(const char* identifier, QString text) {
     InvitationScreen screen;
-    screen.layout = QStringLiteral("progress");
+    screen.layout = InvitationScreen::Layout::Progress;
     screen.identifier = QString::fromLatin1(identifier);
     screen.message = std::move(text);
     return screen;
@@ -20,7 +23,7 @@ InvitationScreen progress(const char* identifier, QString text) {
 
 InvitationScreen panel(const char* identifier, const char* symbol, QString title, QString message) {
     InvitationScreen screen;
-    screen.layout = QStringLiteral("message");
+    screen.layout = InvitationScreen::Layout::Message;
     screen.identifier = QString::fromLatin1(identifier);
     screen.symbol = QString::fromLatin1(symbol);
     screen.title = std::move(title);
@@ -30,7 +33,7 @@ InvitationScreen panel(const char* identifier, const char* symbol, QString title
 
 InvitationScreen review(const InvitationPreview& preview, const QLocale& locale) {
     InvitationScreen screen;
-    screen.layout = QStringLiteral("review");
+    screen.layout = InvitationScreen::Layout::Review;
     screen.identifier = QStringLiteral("invitation-review");
     screen.title = QObject::tr("You're invited");
     screen.workspaceName = toQString(preview.workspaceName);
@@ -42,12 +45,11 @@ InvitationScreen review(const InvitationPreview& preview, const QLocale& locale)
     screen.roleLine = QObject::tr("You'll join as %1 \u00b7 %2").arg(role.toLower(), recipient);
     // The invitation's own expiry; the hand-off's is never shown.
     if (preview.inviteExpiresAt) {
-        const QDateTime when =
-            QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(*preview.inviteExpiresAt))
-                .toLocalTime();
-        screen.expiryLine = QObject::tr("Expires %1 %2")
-                                .arg(locale.toString(when.date(), QLocale::ShortFormat),
-                                     locale.toString(when.time(), QLocale::ShortFormat));
+        // The abbreviated date and the short time of the user's locale ("Jan 8, 2026, 9:00 AM").
+        screen.expiryLine = QObject::tr("Expires %1")
+                                .arg(toQString(text::abbreviatedDateTime(
+                                    *preview.inviteExpiresAt, locale.name().toStdString(),
+                                    QTimeZone::systemTimeZoneId().toStdString())));
     }
     screen.accessibleName = QObject::tr("Invitation to %1 as %2, sent to %3")
                                 .arg(screen.workspaceName, role, recipient);

@@ -23,11 +23,20 @@
 
 namespace velnor {
 
-// What one phase shows. `layout` is "none" (idle: the logo alone), "progress" (a spinner over
-// `message`), "message" (symbol, title, message, an optional `note` and up to two buttons) or
-// "review" (the invitation card and its two buttons).
+namespace InvitationScreenLayout {
+Q_NAMESPACE
+QML_ELEMENT
+// None: idle, the logo alone. Progress: a spinner over `message`. Message: symbol, title,
+// message, an optional `note` and up to two buttons. Review: the invitation card and its two
+// buttons.
+enum class Kind { None, Progress, Message, Review };
+Q_ENUM_NS(Kind)
+}  // namespace InvitationScreenLayout
+
+// What one phase shows.
 struct InvitationScreen {
-    QString layout = QStringLiteral("none");
+    using Layout = InvitationScreenLayout::Kind;
+    Layout layout = Layout::None;
     QString identifier;
     QString symbol;
     QString title;
@@ -57,7 +66,7 @@ class InvitationAcceptanceViewModel : public QObject {
     QML_UNCREATABLE("The composition root provides the invitation overlay.")
     Q_PROPERTY(bool presenting READ isPresenting NOTIFY presentingChanged)
     Q_PROPERTY(EntryAppearance* appearance READ appearance CONSTANT)
-    Q_PROPERTY(QString layout READ layout NOTIFY screenChanged)
+    Q_PROPERTY(InvitationScreenLayout::Kind layout READ layout NOTIFY screenChanged)
     Q_PROPERTY(QString identifier READ identifier NOTIFY screenChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY screenChanged)
     Q_PROPERTY(QString title READ title NOTIFY screenChanged)
@@ -87,7 +96,7 @@ class InvitationAcceptanceViewModel : public QObject {
     bool isPresenting() const;
     const InvitationScreen& screen() const { return screen_; }
     EntryAppearance* appearance() { return &appearance_; }
-    QString layout() const { return screen_.layout; }
+    InvitationScreenLayout::Kind layout() const { return screen_.layout; }
     QString identifier() const { return screen_.identifier; }
     QString symbol() const { return screen_.symbol; }
     QString title() const { return screen_.title; }
