@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QRadialGradient>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -265,6 +266,114 @@ QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops) {
     return image;
 }
 
+namespace {
+
+QColor qcolor(const Color& c, double alpha = 1) {
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.opacity * alpha));
+}
+
+using Stops = std::initializer_list<std::pair<qreal, QColor>>;
+
+// A concentric radial fill of the whole square: stops run from radius r0 to r1 (fractions of
+// the side), the colour of the first stop inside r0.
+void radialFill(QPainter& p, qreal side, qreal cx, qreal cy, qreal r0, qreal r1, Stops stops) {
+    const QPointF centre(cx * side, cy * side);
+    QRadialGradient g(centre, r1 * side, centre, r0 * side);
+    for (const auto& [at, colour] : stops)
+        g.setColorAt(at, colour);
+    p.fillRect(QRectF(0, 0, side, side), g);
+}
+
+void verticalFill(QPainter& p, qreal side, Stops stops) {
+    QLinearGradient g(0, 0, 0, side);
+    for (const auto& [at, colour] : stops)
+        g.setColorAt(at, colour);
+    p.fillRect(QRectF(0, 0, side, side), g);
+}
+
+// A filled ellipse whose edge fades out over `blur`, centred at (cx, cy) and turned by
+// `degrees`; all lengths in pixels.
+void softEllipse(QPainter& p, qreal cx, qreal cy, qreal w, qreal h, qreal degrees,
+                 const QColor& colour, qreal blur) {
+    p.save();
+    p.translate(cx, cy);
+    p.rotate(degrees);
+    const qreal rx = w / 2 + blur;
+    p.scale(1, (h / 2 + blur) / rx);
+    QRadialGradient g(QPointF(0, 0), rx);
+    QColor clear = colour;
+    clear.setAlphaF(0);
+    g.setColorAt(0, colour);
+    g.setColorAt(std::max<qreal>(0, (w / 2 - blur) / rx), colour);
+    g.setColorAt(1, clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QPointF(0, 0), rx, rx);
+    p.restore();
+}
+
+}  // namespace
+
+QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette) {
+    if (!sensible(size))
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = std::min(size.width(), size.height());
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, s, s));
+    p.setClipPath(circle);
+    const QColor clear(255, 255, 255, 0);
+    const auto& [deep, mid, pale, accent] = palette;
+    switch (family) {
+        case AvatarFamily::silk:
+            radialFill(p, s, 0.5, 0.38, 0, 0.66,
+                       {{0, QColor::fromRgbF(1.0f, 0.99f, 0.97f)},
+                        {0.55, qcolor(pale)},
+                        {1, qcolor(mid, 0.75)}});
+            break;
+        case AvatarFamily::flare:
+            p.fillRect(QRectF(0, 0, s, s), qcolor(pale));
+            radialFill(p, s, 0.5, 0.4, 0, 0.62,
+                       {{0, qcolor(mid)}, {0.45, qcolor(mid, 0.55)}, {1, qcolor(pale, 0)}});
+            radialFill(p, s, 0.5, 0.34, 0, 0.3, {{0, QColor(255, 255, 255, 166)}, {1, clear}});
+            break;
+        case AvatarFamily::jade:
+            verticalFill(p, s, {{0.02, qcolor(deep)}, {0.42, qcolor(mid)}, {0.92, qcolor(pale)}});
+            break;
+        case AvatarFamily::bloom:
+            p.fillRect(QRectF(0, 0, s, s), qcolor(pale));
+            softEllipse(p, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34, qcolor(deep, 0.9),
+                        s * 0.075);
+            softEllipse(p, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30, qcolor(accent, 0.8),
+                        s * 0.085);
+            softEllipse(p, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5), s * 0.1);
+            break;
+        case AvatarFamily::void_:
+            verticalFill(p, s,
+                         {{0, qcolor(deep)}, {0.55, qcolor(deep, 0.92)}, {1, qcolor(mid, 0.9)}});
+            softEllipse(p, s / 2, s / 2, s * 0.62, s * 0.3, 0, QColor(255, 255, 255, 128),
+                        s * 0.11);
+            softEllipse(p, s / 2, s / 2, s * 0.5, s * 0.17, 0, QColor(255, 255, 255, 235),
+                        s * 0.055);
+            break;
+        case AvatarFamily::nova:
+            verticalFill(p, s, {{0, qcolor(deep)}, {0.55, qcolor(mid)}, {1, qcolor(pale)}});
+            radialFill(p, s, 0.5, 0.66, 0, 0.44, {{0, QColor(255, 255, 255, 217)}, {1, clear}});
+            break;
+    }
+    if (ZaviAvatarView::hasGlossHighlight(family))
+        radialFill(p, s, 0.42, 0.16, 0, 0.4, {{0, QColor(255, 255, 255, 71)}, {1, clear}});
+    radialFill(p, s, 0.5, 0.4, 0.32, 0.56,
+               {{0, QColor(0, 0, 0, 0)},
+                {1, QColor::fromRgbF(
+                        0, 0, 0, static_cast<float>(ZaviAvatarView::rimShadeOpacity(family)))}});
+    return image;
+}
+
 }  // namespace design_drawing
 
 DesignImageProvider::DesignImageProvider()
@@ -340,6 +449,17 @@ QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) 
             return {};
         const int side = static_cast<int>(std::ceil(*avatar * 1.78));
         return glow(requestedSize.isEmpty() ? QSize(side, side) : requestedSize, *avatar, *colors);
+    }
+    if (kind == QLatin1String("zavi") && parts.size() == 3) {
+        const auto family = parseInt(parts[1]);
+        const auto palette = parseInt(parts[2]);
+        if (!family || !palette || *family < 0 || *family >= avatarFamilyCount || *palette < 0 ||
+            *palette >= static_cast<int>(ZaviAvatarView::namedPaletteCount))
+            return {};
+        const QSize target = requestedSize.isEmpty() ? QSize(64, 64) : requestedSize;
+        return zaviAvatar(
+            target, static_cast<AvatarFamily>(*family),
+            ZaviAvatarView::namedPalettes[static_cast<std::size_t>(*palette)].palette);
     }
     if (kind == QLatin1String("strip") && parts.size() == 2) {
         QList<std::pair<qreal, QColor>> stops;

@@ -14,6 +14,8 @@
 //                                                          the colours clockwise from 3 o'clock
 //   glow/<size>/<AARRGGBB>,<AARRGGBB>,...                  the blurred colour disc of the glow
 //   strip/<position>:<AARRGGBB>,...                        a 256 x 1 horizontal gradient
+//   zavi/<family>/<palette>                                the generated avatar of that family
+//                                                          and named palette (table indexes)
 // An argument that does not parse gives no image, which Qt Quick reports as a warning.
 
 #include <QCache>
@@ -26,6 +28,8 @@
 #include <QString>
 #include <optional>
 #include <utility>
+
+#include "core/design/generated_avatar.h"
 
 class QQmlEngine;
 
@@ -55,6 +59,9 @@ QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors);
 
 // A 256 x 1 gradient through `stops` (position 0...1, colour), padded with the end colours.
 QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops);
+
+// The generated avatar of `family` in `palette`, a `size` square with the circle filling it.
+QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette);
 
 // Parses "AARRGGBB"; nothing for anything else.
 std::optional<QColor> parseColor(const QString& hex);

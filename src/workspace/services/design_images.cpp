@@ -99,4 +99,10 @@ QUrl DesignImages::strip(const QVariantList& stops) const {
     return imageUrl(QStringLiteral("strip/") + parts.join(QLatin1Char(',')));
 }
 
+QUrl DesignImages::zavi(int family, int palette) const {
+    if (family < 0 || palette < 0)
+        return {};
+    return imageUrl(QStringLiteral("zavi/%1/%2").arg(family).arg(palette));
+}
+
 }  // namespace velnor

@@ -48,6 +48,9 @@ class DesignImages : public QObject {
     // A horizontal gradient strip through stops given as {position, color} maps.
     Q_INVOKABLE QUrl strip(const QVariantList& stops) const;
 
+    // The generated avatar of a family and a named palette (indexes into their tables).
+    Q_INVOKABLE QUrl zavi(int family, int palette) const;
+
   private:
     DesignImages() = default;
 };

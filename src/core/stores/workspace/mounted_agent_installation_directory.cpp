@@ -25,7 +25,7 @@ AgentConversationSubject MountedAgentInstallationDirectory::subject(
     using K = AgentInstallationResolution::Kind;
     switch (resolution.kind) {
         case K::resolved:
-            return AgentConversationSubject::resolved(*resolution.installationID);
+            return AgentConversationSubject::resolved(*resolution.installationID());
         case K::unavailable:
             return AgentConversationSubject::unresolved(
                 resolution.reason.value_or(AvailabilityReason::notLaunched));

@@ -72,7 +72,7 @@ AgentInstallationResolution WorkspaceStore::openAgentPassport(
     const SecondaryFocusControlID& opener) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     auto resolution = resolveAgentPassportSubject(member);
-    openAgentPassport(member, resolution.installationID, from, opener);
+    openAgentPassport(member, resolution.installationID(), from, opener);
     return resolution;
 }
 

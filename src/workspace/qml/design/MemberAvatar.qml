@@ -1,6 +1,7 @@
-// A workspace member's avatar, chosen by the member's identity: their own picture, a pixel
-// sprite (for a few named agents), a generated orb (every other agent), or an initials monogram
-// (people, the persona and the signed-in user, whose pictures this build does not ship).
+// A workspace member's avatar, the one way every view draws a member: the member's own picture
+// (the generated avatar seeded with the name until it arrives, or when it cannot be had), a pixel
+// sprite (a few named agents), the generated avatar (every other agent), the orb of a person's
+// style, the persona's avatar, or the signed-in user's badge.
 //
 //   MemberAvatar { name: member.name; isAgent: member.isAgent; avatarStyle: member.avatarStyle
 //                  avatarURL: member.avatarURL; size: 28 }
@@ -24,28 +25,60 @@ Item {
     Accessible.name: name
 
     Component {
-        id: monogram
-        InitialsAvatar { name: root.name; size: root.size }
-    }
-    Component {
-        id: orb
-        ZaviAvatar { seed: root.identity.seed; size: root.size }
+        id: generated
+        ZaviAvatar { seed: root.identity.kind === "orb" ? root.identity.seed : root.name; size: root.size }
     }
     Component {
         id: sprite
         PixelSprite { seed: root.identity.seed; size: root.size }
     }
     Component {
+        id: styleOrb
+        AgentOrb { colors: root.identity.orbColors; size: root.size }
+    }
+    Component {
+        id: persona
+        TekuAvatar { size: root.size }
+    }
+    Component {
+        id: currentUser
+        Item {
+            id: badgeItem
+            readonly property var badge: Theme.currentUserBadge()
+            width: root.size
+            height: root.size
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                gradient: Gradient {
+                    orientation: Gradient.Vertical
+                    GradientStop { position: 0; color: badgeItem.badge.top }
+                    GradientStop { position: 1; color: badgeItem.badge.bottom }
+                }
+                rotation: -45
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "person.fill"
+                size: root.size * badgeItem.badge.symbolScale
+                color: Qt.rgba(1, 1, 1, badgeItem.badge.symbolOpacity)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, badgeItem.badge.rimOpacity)
+            }
+        }
+    }
+    Component {
         id: remote
         RemoteAvatar {
             address: root.identity.url
             size: root.size
-            placeholder: root.isAgent ? orbFromName : monogram
+            placeholder: generated
         }
-    }
-    Component {
-        id: orbFromName
-        ZaviAvatar { seed: root.name; size: root.size }
     }
 
     Loader {
@@ -53,9 +86,11 @@ Item {
         sourceComponent: {
             switch (root.identity.kind) {
             case "remote": return remote;
-            case "orb": return orb;
             case "pixelSprite": return sprite;
-            default: return monogram;
+            case "humanStyle": return styleOrb;
+            case "teku": return persona;
+            case "currentUser": return currentUser;
+            default: return generated;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <cmath>
 
+#include "core/design/agent_orb.h"
 #include "core/design/background_theme.h"
 #include "core/design/generated_avatar.h"
 #include "core/design/identity_avatar.h"
@@ -282,6 +283,9 @@ QVariantMap DesignTheme::zaviAvatar(const QString& seed) const {
         {QStringLiteral("family"), toQString(ZaviAvatarView::familyName(avatar.family)).toLower()},
         {QStringLiteral("familyName"), toQString(ZaviAvatarView::familyName(avatar.family))},
         {QStringLiteral("paletteName"), toQString(ZaviAvatarView::paletteNameForSeed(text))},
+        {QStringLiteral("familyIndex"), static_cast<int>(avatar.family)},
+        {QStringLiteral("paletteIndex"),
+         static_cast<int>(ZaviAvatarView::paletteIndexForSeed(text))},
         {QStringLiteral("deep"), toQColor(avatar.palette.deep)},
         {QStringLiteral("mid"), toQColor(avatar.palette.mid)},
         {QStringLiteral("pale"), toQColor(avatar.palette.pale)},
@@ -309,10 +313,38 @@ QVariantMap DesignTheme::memberAvatar(const QString& name, bool isAgent, const Q
         avatarURL.isEmpty() ? std::nullopt : std::optional(avatarURL.toStdString());
     const auto identity =
         MemberAvatarIdentity::resolve(name.toStdString(), isAgent, parsedStyle, url);
-    return {{QStringLiteral("kind"), toQString(enumName(identity.kind()))},
-            {QStringLiteral("seed"), toQString(identity.seed().value_or(""))},
-            {QStringLiteral("url"), toQString(identity.urlString().value_or(""))},
-            {QStringLiteral("initials"), initials(name)}};
+    QVariantMap out{{QStringLiteral("kind"), toQString(enumName(identity.kind()))},
+                    {QStringLiteral("seed"), toQString(identity.seed().value_or(""))},
+                    {QStringLiteral("url"), toQString(identity.urlString().value_or(""))},
+                    {QStringLiteral("initials"), initials(name)}};
+    if (const auto personStyle = identity.style())
+        out.insert(QStringLiteral("orbColors"),
+                   agentOrbColors(toQString(enumName(AgentOrbView::style(*personStyle)))));
+    return out;
+}
+
+QVariantList DesignTheme::agentOrbColors(const QString& style) const {
+    const auto parsed =
+        enumFromName<AgentOrbStyle>(style.toStdString()).value_or(AgentOrbStyle::research);
+    QVariantList out;
+    for (const auto& colour : AgentOrbView::colors(parsed))
+        out << toQColor(colour);
+    return out;
+}
+
+QVariantMap DesignTheme::currentUserBadge() const {
+    return {{QStringLiteral("top"), toQColor(CurrentUserBadge::top)},
+            {QStringLiteral("bottom"), toQColor(CurrentUserBadge::bottom)},
+            {QStringLiteral("symbolScale"), CurrentUserBadge::symbolScale},
+            {QStringLiteral("symbolOpacity"), CurrentUserBadge::symbolOpacity},
+            {QStringLiteral("rimOpacity"), CurrentUserBadge::rimOpacity}};
+}
+
+QVariantMap DesignTheme::profileTarget(const QString& name, bool isAgent) const {
+    const auto text = name.toStdString();
+    return {{QStringLiteral("isTarget"), AgentProfileTarget::isTarget(isAgent)},
+            {QStringLiteral("help"), toQString(AgentProfileTarget::helpText(text))},
+            {QStringLiteral("label"), toQString(AgentProfileTarget::accessibleLabel(text))}};
 }
 
 QString DesignTheme::initials(const QString& name) const {

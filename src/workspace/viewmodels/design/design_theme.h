@@ -199,15 +199,22 @@ class DesignTheme : public QObject {
     Q_INVOKABLE QVariantMap backgroundTheme(int index) const;
     Q_INVOKABLE QVariantList selectableThemeIndices() const;
 
-    // Generated avatar for a seed: {family, familyName, paletteName, deep, mid, pale, accent,
-    // gloss, rimOpacity}.
+    // Generated avatar for a seed: {family, familyName, paletteName, familyIndex, paletteIndex,
+    // deep, mid, pale, accent, gloss, rimOpacity}.
     Q_INVOKABLE QVariantMap zaviAvatar(const QString& seed) const;
     // Pixel sprite for a seed: {tint, cells: [{row, column, opacity}]}.
     Q_INVOKABLE QVariantMap pixelSprite(const QString& seed) const;
-    // How a member is drawn: {kind, seed, url, initials}.
+    // How a member is drawn: {kind, seed, url, initials, orbColors (rim, middle, highlight; for a
+    // person's style)}.
     Q_INVOKABLE QVariantMap memberAvatar(const QString& name, bool isAgent, const QString& style,
                                          const QString& avatarURL) const;
     Q_INVOKABLE QString initials(const QString& name) const;
+    // The orb of a style name ("velnor", "research", ...): rim, middle and highlight colours.
+    Q_INVOKABLE QVariantList agentOrbColors(const QString& style) const;
+    // The signed-in user's badge: {top, bottom, symbolScale, symbolOpacity, rimOpacity}.
+    Q_INVOKABLE QVariantMap currentUserBadge() const;
+    // What an agent's avatar or name says when it opens the profile: {isTarget, help, label}.
+    Q_INVOKABLE QVariantMap profileTarget(const QString& name, bool isAgent) const;
     Q_INVOKABLE qreal initialsFontScale(const QString& initials) const;
     Q_INVOKABLE QColor identityFill(const QVariant& themeIndex) const;
     Q_INVOKABLE QColor neutralFill() const;

@@ -84,13 +84,12 @@ TEST_F(PassportResolution, PresentedMembersResolveAgainWheneverTheSnapshotChange
     const auto wakes = presentationWakes;
     loadSnapshot();
     const AgentInstallationID id(installation);
-    EXPECT_EQ(store->presentedPassportResolution(),
-              (AgentInstallationResolution{K::resolved, id, std::nullopt}));
+    EXPECT_EQ(store->presentedPassportResolution()->installationID(), id);
     EXPECT_GT(presentationWakes, wakes);
     EXPECT_EQ(store->presentedAgentProfileResolution(), std::nullopt);
 
     // By installation: the snapshot is complete, so an unknown one is not installed.
-    EXPECT_EQ(store->resolveAgentPassportSubject(id).installationID, id);
+    EXPECT_EQ(store->resolveAgentPassportSubject(id).installationID(), id);
     EXPECT_EQ(store->resolveAgentPassportSubject(AgentInstallationID(Uuid::random())).kind,
               K::notInstalled);
     WorkspaceMember person;
@@ -109,19 +108,19 @@ TEST_F(PassportResolution, AResolvedMemberOpensItsPassportAndClosingClearsTheRes
     const AgentInstallationID id(installation);
     const auto opener = control("avatar-gallery:passport-open");
     EXPECT_EQ(store->openAgentPassport(member, SecondaryPrimaryDestination::agents(), opener)
-                  .installationID,
+                  .installationID(),
               id);
     EXPECT_EQ(store->secondaryRouter().agentPassportInstallationID(), id);
     EXPECT_EQ(store->passportDisplaySnapshots().at(id), member);
-    EXPECT_EQ(store->presentedPassportResolution()->installationID, id);
+    EXPECT_EQ(store->presentedPassportResolution()->installationID(), id);
 
     store->setPresentedAgentProfile(member);
-    EXPECT_EQ(store->presentedAgentProfileResolution()->installationID, id);
+    EXPECT_EQ(store->presentedAgentProfileResolution()->installationID(), id);
 
     store->closeAgentPassport();
     EXPECT_EQ(store->presentedPassportAgent(), std::nullopt);
     EXPECT_EQ(store->presentedPassportResolution(), std::nullopt);
-    EXPECT_EQ(store->presentedAgentProfileResolution()->installationID, id);
+    EXPECT_EQ(store->presentedAgentProfileResolution()->installationID(), id);
 }
 
 // A road that answers at once and remembers whom it was asked to answer as.
