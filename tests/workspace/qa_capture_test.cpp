@@ -55,7 +55,8 @@ TEST(QaCapturePlan, FileNames) {
                   "01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
                   "05-signals-tab.png", "06-search-overlay.png", "06b-search-overlay-query.png",
                   "07-new-message.png", "18-agent-profile-card.png", "19-agent-passport.png",
-                  "20-template-gallery.png"}));
+                  "20-template-gallery.png", "21-agent-directory.png", "22-avatar-gallery.png",
+                  "23-avatar-passport-panel.png"}));
 }
 
 // Every cell of the sheet draws the family and palette of its row and column.

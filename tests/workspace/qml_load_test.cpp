@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -28,13 +28,15 @@
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_http_transport.h"
 #include "tests/support/fake_team_access_repository.h"
 #include "tests/support/team_access_fixtures.h"
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
+#include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/defaults_window_placement.h"
+#include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
-#include "tests/support/fake_http_transport.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -50,17 +52,15 @@
 #include "workspace/viewmodels/people/invite_window_view_model.h"
 #include "workspace/viewmodels/people/people_access_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
-#include "workspace/viewmodels/common/qt_text.h"
-#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
-#include "tests/workspace/workspace_menu/scripted_navigation.h"
 
 namespace velnor {
 namespace {
@@ -185,7 +185,8 @@ struct Stores {
         .executor = executor,
         .clock = executor.clock(),
         .transport = connectorProxy,
-        .configuration = [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
+        .configuration =
+            [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
         .accessTokens = [](std::stop_token) { return std::optional<std::string>("token"); },
         .urlOpener = urlOpener,
     }};
@@ -572,8 +573,7 @@ ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
 ViewFixture settingsPaneRow(std::string section) {
     return {[section](Stores& s) {
                 s.openSettings(section);
-                return QVariantMap{{"viewModel", QVariant::fromValue(&s.settings)},
-                                   {"width", 760}};
+                return QVariantMap{{"viewModel", QVariant::fromValue(&s.settings)}, {"width", 760}};
             },
             [](Stores& s, QObject& view) {
                 for (const auto& availability :
@@ -732,21 +732,30 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/settings/MemoryToggle.qml"), settingsPaneRow("Memory")},
         {QStringLiteral("qml/settings/DriveConnectorRow.qml"), settingsPaneRow("Vault")},
         {QStringLiteral("qml/settings/AccountTextField.qml"),
-         designRow({{"title", "Username"}, {"caption", "5-64 characters"}, {"isError", true},
-                    {"text", "ada"}, {"width", 400}})},
-        {QStringLiteral("qml/settings/FieldBlock.qml"),
-         designRow({{"title", "Custom instructions"}, {"caption", "Tone"}, {"placeholder", "..."},
-                    {"text", "Be brief"}, {"minimumHeight", 92}, {"width", 400}})},
+         designRow({{"title", "Username"},
+                    {"caption", "5-64 characters"},
+                    {"isError", true},
+                    {"text", "ada"},
+                    {"width", 400}})},
+        {QStringLiteral("qml/settings/FieldBlock.qml"), designRow({{"title", "Custom instructions"},
+                                                                   {"caption", "Tone"},
+                                                                   {"placeholder", "..."},
+                                                                   {"text", "Be brief"},
+                                                                   {"minimumHeight", 92},
+                                                                   {"width", 400}})},
         {QStringLiteral("qml/settings/SettingsTextField.qml"),
          designRow({{"text", "ada"}, {"placeholder", "Username"}, {"width", 300}})},
         {QStringLiteral("qml/settings/CapsuleButton.qml"), designRow({{"text", "Sign out"}})},
         {QStringLiteral("qml/settings/CardHeadline.qml"),
-         designRow({{"title", "Invite teammates"}, {"caption", "Velnor emails each invitation."},
+         designRow({{"title", "Invite teammates"},
+                    {"caption", "Velnor emails each invitation."},
                     {"width", 500}})},
         {QStringLiteral("qml/settings/CardSwitch.qml"), designRow({{"checked", true}})},
-        {QStringLiteral("qml/settings/DeviceRow.qml"),
-         designRow({{"name", "This computer"}, {"detail", "Linux"}, {"symbol", "laptopcomputer"},
-                    {"current", true}, {"width", 500}})},
+        {QStringLiteral("qml/settings/DeviceRow.qml"), designRow({{"name", "This computer"},
+                                                                  {"detail", "Linux"},
+                                                                  {"symbol", "laptopcomputer"},
+                                                                  {"current", true},
+                                                                  {"width", 500}})},
         {QStringLiteral("qml/settings/LabeledRow.qml"),
          designRow({{"title", "Time zone"}, {"value", "Europe/Paris"}, {"width", 500}})},
         {QStringLiteral("qml/settings/PillTag.qml"),
@@ -755,9 +764,12 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/settings/SettingsCard.qml"), designRow({{"width", 500}})},
         {QStringLiteral("qml/settings/SettingsDivider.qml"), designRow({{"width", 500}})},
         {QStringLiteral("qml/settings/SettingsNotice.qml"),
-         designRow({{"notice", QVariantMap{{"kind", "empty"}, {"word", "Empty"},
-                                           {"symbol", "tray"}, {"tint", "secondary"},
-                                           {"title", "No tokens"}, {"message", "None yet."},
+         designRow({{"notice", QVariantMap{{"kind", "empty"},
+                                           {"word", "Empty"},
+                                           {"symbol", "tray"},
+                                           {"tint", "secondary"},
+                                           {"title", "No tokens"},
+                                           {"message", "None yet."},
                                            {"accessibleText", "Empty. No tokens. None yet."}}},
                     {"width", 500}})},
         {QStringLiteral("qml/settings/SettingsRow.qml"),
@@ -767,7 +779,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/settings/TwoLineLabel.qml"),
          designRow({{"title", "Google Drive"}, {"detail", "Not connected"}})},
         {QStringLiteral("qml/design/CapabilityGated.qml"),
-         designRow({{"gate", QVariantMap{{"enabled", false}, {"opacity", 0.45},
+         designRow({{"gate", QVariantMap{{"enabled", false},
+                                         {"opacity", 0.45},
                                          {"toolTip", "Memory: Not available yet."},
                                          {"accessibleHint", "Not available yet."},
                                          {"announcedAsButton", false}}}})},
@@ -1199,6 +1212,45 @@ const std::map<QString, ViewFixture>& fixtures() {
               for (const char* category : {"Research", "Creative", "Engineering", "All"})
                   s.canvas.marketplace()->selectCategory(QString::fromUtf8(category));
           }}},
+        {QStringLiteral("qml/directory/AgentDirectoryView.qml"),
+         {[](Stores& s) {
+              s.workspace->showAgentDirectory();
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.directory())},
+                                 {"width", 1100},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("directory-install")), nullptr);
+              s.canvas.directory()->shuffle();
+              s.canvas.directory()->installAllAgents();
+          }}},
+        {QStringLiteral("qml/directory/AvatarGalleryView.qml"),
+         {[](Stores& s) {
+              s.workspace->showAvatarGallery();
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.gallery())},
+                                 {"width", 1100},
+                                 {"height", 900}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("gallery-grid")), nullptr);
+              auto* gallery = s.canvas.gallery();
+              gallery->selectFamily(2);
+              gallery->shuffle();
+              gallery->selectFamily(-1);
+              gallery->select(gallery->cellRows().front().id);
+              gallery->closePanel();
+          }}},
+        {QStringLiteral("qml/directory/AvatarPassportPanel.qml"),
+         {[](Stores& s) {
+              auto* gallery = s.canvas.gallery();
+              gallery->select(gallery->cellRows().front().id);
+              return QVariantMap{
+                  {"viewModel", QVariant::fromValue(gallery)}, {"width", 404}, {"height", 800}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(view.findChild<QObject*>(QStringLiteral("avatar-passport-close")), nullptr);
+              s.canvas.gallery()->closePanel();
+          }}},
         {QStringLiteral("qml/onboarding/OnboardingView.qml"),
          {[](Stores& s) {
               s.workspace->setOnboardingPresented(true);
@@ -1244,9 +1296,8 @@ const std::map<QString, ViewFixture>& fixtures() {
           [](Stores& s, QObject&) { s.canvas.onboarding()->selectTemplate(3); }}},
         {QStringLiteral("qml/onboarding/OnboardingSidebarRow.qml"),
          {[](Stores&) {
-              return QVariantMap{{"nodeID", "n"},    {"name", "Operations <b>"},
-                                 {"kind", "group"},  {"depth", 2},
-                                 {"hasChildren", true}, {"selected", false},
+              return QVariantMap{{"nodeID", "n"}, {"name", "Operations <b>"}, {"kind", "group"},
+                                 {"depth", 2},    {"hasChildren", true},      {"selected", false},
                                  {"width", 244}};
           },
           [](Stores&, QObject& view) {
@@ -1270,7 +1321,8 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_GT(view.property("height").toReal(), 0);
           }}},
         {QStringLiteral("qml/onboarding/EventLineView.qml"),
-         onboardingRow(QStringLiteral("qml/onboarding/EventLineView.qml"), QStringLiteral("event"))},
+         onboardingRow(QStringLiteral("qml/onboarding/EventLineView.qml"),
+                       QStringLiteral("event"))},
         {QStringLiteral("qml/onboarding/TaskChipLineView.qml"),
          onboardingRow(QStringLiteral("qml/onboarding/TaskChipLineView.qml"),
                        QStringLiteral("taskChip"))},
@@ -1538,9 +1590,11 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.calendar()->pickUpcoming(0);
               s.canvas.calendar()->clearSelection();
           }}},
-        {QStringLiteral("qml/calendar/EventChip.qml"),
-         designRow({{"width", 140}, {"title", "Standup <b>"}, {"time", "9:00 AM"},
-                    {"color", "#e0edfa"}, {"dot", "#669ee6"}})},
+        {QStringLiteral("qml/calendar/EventChip.qml"), designRow({{"width", 140},
+                                                                  {"title", "Standup <b>"},
+                                                                  {"time", "9:00 AM"},
+                                                                  {"color", "#e0edfa"},
+                                                                  {"dot", "#669ee6"}})},
         // A sheet opens in a window; the calendar's view tests drive it.
         {QStringLiteral("qml/calendar/NewEventSheet.qml"),
          {[](Stores& s) {
@@ -1904,23 +1958,32 @@ const std::map<QString, ViewFixture>& fixtures() {
          conversationRow(QStringLiteral("qml/conversation/MessageRowFrame.qml"),
                          ConversationRow::Kind::systemEvent)},
         {QStringLiteral("qml/conversation/UserMessageRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/UserMessageRow.qml"), ConversationRow::Kind::userMessage)},
+         conversationRow(QStringLiteral("qml/conversation/UserMessageRow.qml"),
+                         ConversationRow::Kind::userMessage)},
         {QStringLiteral("qml/conversation/PublicUserBubbleRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/PublicUserBubbleRow.qml"), ConversationRow::Kind::publicUserBubble)},
+         conversationRow(QStringLiteral("qml/conversation/PublicUserBubbleRow.qml"),
+                         ConversationRow::Kind::publicUserBubble)},
         {QStringLiteral("qml/conversation/PromptRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/PromptRow.qml"), ConversationRow::Kind::prompt)},
+         conversationRow(QStringLiteral("qml/conversation/PromptRow.qml"),
+                         ConversationRow::Kind::prompt)},
         {QStringLiteral("qml/conversation/AgentMessageRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/AgentMessageRow.qml"), ConversationRow::Kind::agentMessage)},
+         conversationRow(QStringLiteral("qml/conversation/AgentMessageRow.qml"),
+                         ConversationRow::Kind::agentMessage)},
         {QStringLiteral("qml/conversation/StructuredAgentMessageRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/StructuredAgentMessageRow.qml"), ConversationRow::Kind::structuredAgentMessage)},
+         conversationRow(QStringLiteral("qml/conversation/StructuredAgentMessageRow.qml"),
+                         ConversationRow::Kind::structuredAgentMessage)},
         {QStringLiteral("qml/conversation/RenameEventRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/RenameEventRow.qml"), ConversationRow::Kind::renameEvent)},
+         conversationRow(QStringLiteral("qml/conversation/RenameEventRow.qml"),
+                         ConversationRow::Kind::renameEvent)},
         {QStringLiteral("qml/conversation/MembershipEventRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/MembershipEventRow.qml"), ConversationRow::Kind::membershipEvent)},
+         conversationRow(QStringLiteral("qml/conversation/MembershipEventRow.qml"),
+                         ConversationRow::Kind::membershipEvent)},
         {QStringLiteral("qml/conversation/SystemEventRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/SystemEventRow.qml"), ConversationRow::Kind::systemEvent)},
+         conversationRow(QStringLiteral("qml/conversation/SystemEventRow.qml"),
+                         ConversationRow::Kind::systemEvent)},
         {QStringLiteral("qml/conversation/AuthorizationCardRow.qml"),
-         conversationRow(QStringLiteral("qml/conversation/AuthorizationCardRow.qml"), ConversationRow::Kind::authorization)},
+         conversationRow(QStringLiteral("qml/conversation/AuthorizationCardRow.qml"),
+                         ConversationRow::Kind::authorization)},
         {QStringLiteral("qml/shell/OutsideLinkDialog.qml"),
          {[](Stores& s) {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
@@ -2088,21 +2151,27 @@ const std::map<QString, ViewFixture>& fixtures() {
                     {"status", "Authorized"},
                     {"statusPositive", true},
                     {"trailingSymbol", "arrow.up.right"}})},
-        {QStringLiteral("qml/design/HoverScaleButton.qml"), designRow({{"accessibleName", "Open"}})},
+        {QStringLiteral("qml/design/HoverScaleButton.qml"),
+         designRow({{"accessibleName", "Open"}})},
         {QStringLiteral("qml/design/ToggleSwitch.qml"),
          designRow({{"text", "Dark"}, {"checked", true}})},
-        {QStringLiteral("qml/design/Checkbox.qml"), designRow({{"text", "Notify"}, {"checked", true}})},
+        {QStringLiteral("qml/design/Checkbox.qml"),
+         designRow({{"text", "Notify"}, {"checked", true}})},
         {QStringLiteral("qml/design/SegmentedControl.qml"),
          designRow({{"model", QStringList{"Light", "Dark", "System"}}, {"currentIndex", 1}})},
         {QStringLiteral("qml/design/InputField.qml"),
          designRow({{"text", "Team"}, {"prompt", "Name"}, {"symbol", "person"}})},
-        {QStringLiteral("qml/design/SearchField.qml"), designRow({{"text", "plan"}, {"prompt", "Search"}})},
+        {QStringLiteral("qml/design/SearchField.qml"),
+         designRow({{"text", "plan"}, {"prompt", "Search"}})},
         {QStringLiteral("qml/design/MenuCard.qml"), designRow({{"accessibleName", "Account"}})},
         {QStringLiteral("qml/design/MenuRow.qml"),
          designRow({{"text", "Language"}, {"symbol", "globe"}, {"trailingValue", "English"}})},
-        {QStringLiteral("qml/design/Badge.qml"), designRow({{"text", "Beta"}, {"accessibleName", "Beta"}})},
-        {QStringLiteral("qml/design/Chip.qml"),
-         designRow({{"text", "Recap"}, {"symbol", "sparkles"}, {"removable", true}, {"interactive", true}})},
+        {QStringLiteral("qml/design/Badge.qml"),
+         designRow({{"text", "Beta"}, {"accessibleName", "Beta"}})},
+        {QStringLiteral("qml/design/Chip.qml"), designRow({{"text", "Recap"},
+                                                           {"symbol", "sparkles"},
+                                                           {"removable", true},
+                                                           {"interactive", true}})},
         {QStringLiteral("qml/design/Card.qml"), designRow({{"width", 300}, {"height", 200}})},
         {QStringLiteral("qml/design/Panel.qml"), designRow({{"width", 300}, {"height", 200}})},
         {QStringLiteral("qml/design/DimmingLayer.qml"), designRow({{"shown", false}})},
@@ -2115,6 +2184,11 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/InitialsAvatar.qml"), designRow({{"name", "Design Team"}})},
         {QStringLiteral("qml/design/MemberAvatar.qml"),
          designRow({{"name", "Captain Tangent"}, {"isAgent", true}})},
+        {QStringLiteral("qml/design/AgentOrb.qml"), designRow({{"style", "risk"}, {"size", 28}})},
+        {QStringLiteral("qml/design/TekuAvatar.qml"), designRow({{"size", 28}})},
+        {QStringLiteral("qml/design/GoogleDriveMark.qml"), designRow({{"size", 20}})},
+        {QStringLiteral("qml/design/AgentProfileTarget.qml"),
+         designRow({{"name", "Scout"}, {"isAgent", true}})},
         {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
         {QStringLiteral("qml/design/PlainButton.qml"),
          designRow({{"symbol", "xmark"}, {"accessibleName", "Close"}})},

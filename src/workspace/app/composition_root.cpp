@@ -485,6 +485,8 @@ void CompositionRoot::buildCanvas() {
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
+        .passportSlow = deps_.flavor != AuthBuildFlavor::production &&
+                        development_launch::contains(deps_.arguments, "--passport-slow"),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
     // The canvas's pages lay out by the window's layout decision, which the main frame keeps.

@@ -70,7 +70,8 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
     return tenant;
 }
 
-WorkspaceTenantNavigationContext fixtureNavigationContext(const std::optional<FixtureTenant>& tenant) {
+WorkspaceTenantNavigationContext fixtureNavigationContext(
+    const std::optional<FixtureTenant>& tenant) {
     FixtureTenant fixture;
     fixture.fence.workspaceID = *TenantID<WorkspaceScope>::parse(kFixtureWorkspaceID);
     fixture.fence.mountGeneration = kFixtureMountGeneration;
@@ -125,6 +126,17 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
         } else if (*surface == "onboarding") {
             store.setOnboardingPresented(true);
             hooks.applied.push_back("surface onboarding");
+        } else if (*surface == "agents") {
+            store.showAgentDirectory();
+            hooks.applied.push_back("surface agents");
+        } else if (*surface == "agent-passport") {
+            // The directory takes the name when it comes into view and opens that passport.
+            store.setDirectoryPassportAgentName(valueAfter(arguments, "--passport-agent"));
+            store.showAgentDirectory();
+            hooks.applied.push_back("surface agent-passport");
+        } else if (*surface == "avatar-gallery") {
+            store.showAvatarGallery();
+            hooks.applied.push_back("surface avatar-gallery");
         } else if (*surface != "connectors" && *surface != "plugins" && *surface != "skills") {
             hooks.ignored.push_back("surface " + *surface);
         }

@@ -43,7 +43,8 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
 // The workspace menu's context on a launch without a session (the fixture workspace): that
 // workspace alone, read-only, with neither a switch nor a create action; the capability pages'
 // fixture tenant when there is one.
-WorkspaceTenantNavigationContext fixtureNavigationContext(const std::optional<FixtureTenant>& tenant);
+WorkspaceTenantNavigationContext fixtureNavigationContext(
+    const std::optional<FixtureTenant>& tenant);
 
 // What the argument hooks did, for the log of a QA launch.
 struct AppliedHooks {
@@ -51,8 +52,10 @@ struct AppliedHooks {
     std::vector<std::string> ignored;  // surfaces this build has no page for yet
 };
 
-// "--tab", "--search", "--qa-background-swatch" and "--surface", in that order; each on its own,
-// so an absent or unreadable one never stops the later ones. Unknown values do nothing.
+// "--tab", "--search", "--qa-background-swatch" and "--surface", in that order ("--surface
+// agent-passport" with "--passport-agent <name>" opens that agent's passport from the directory);
+// each on its own, so an absent or unreadable one never stops the later ones. Unknown values do
+// nothing.
 AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::string>& arguments);
 
 }  // namespace development_launch

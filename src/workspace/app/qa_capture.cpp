@@ -20,6 +20,9 @@ const std::vector<Scene>& scenes() {
         {"18-agent-profile-card.png", SceneSetUp::agentProfile},
         {"19-agent-passport.png", SceneSetUp::agentPassport},
         {"20-template-gallery.png", SceneSetUp::templateGallery},
+        {"21-agent-directory.png", SceneSetUp::agentDirectory},
+        {"22-avatar-gallery.png", SceneSetUp::avatarGallery},
+        {"23-avatar-passport-panel.png", SceneSetUp::avatarPassportPanel},
     };
     return all;
 }

@@ -23,7 +23,10 @@ enum class SceneSetUp {
     newMessage,
     agentProfile,
     agentPassport,
-    templateGallery
+    templateGallery,
+    agentDirectory,
+    avatarGallery,
+    avatarPassportPanel
 };
 
 struct Scene {

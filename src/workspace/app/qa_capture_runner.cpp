@@ -132,6 +132,15 @@ class Capture {
             .openURL = [](const std::string&) {},
             .signOut = [] {},
         });
+        if (scene.setUp == qa_capture::SceneSetUp::avatarPassportPanel) {
+            // The first avatar in the grid that some agent wears.
+            auto* gallery = canvas.gallery();
+            for (const auto& cell : gallery->cellRows()) {
+                gallery->select(cell.id);
+                if (gallery->hasWearers())
+                    break;
+            }
+        }
         NewMessageCanvasViewModel newMessage(store);
         SearchOverlayViewModel searchOverlay(store);
         setAppearance(appearance);
@@ -215,6 +224,13 @@ class Capture {
                 break;
             case qa_capture::SceneSetUp::templateGallery:
                 store.setOnboardingPresented(true);
+                break;
+            case qa_capture::SceneSetUp::agentDirectory:
+                store.showAgentDirectory();
+                break;
+            case qa_capture::SceneSetUp::avatarGallery:
+            case qa_capture::SceneSetUp::avatarPassportPanel:
+                store.showAvatarGallery();
                 break;
             case qa_capture::SceneSetUp::none:
             case qa_capture::SceneSetUp::newMessage:

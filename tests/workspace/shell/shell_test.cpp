@@ -177,6 +177,11 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     EXPECT_EQ(rail.toggleLabel(), "Collapse sidebar");
     rail.toggleSidebar();
     EXPECT_EQ(rail.toggleValue(), "Sidebar collapsed");
+    // Agents opens the agent directory.
+    EXPECT_TRUE(rail.destinationRows().at(2).enabled);
+    rail.activate(2);
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::agentDirectory));
+    store->selectTab(WorkspaceTab::channel);
     // Templates opens the template gallery again.
     EXPECT_TRUE(rail.destinationRows().at(7).enabled);
     rail.activate(7);

@@ -114,7 +114,7 @@ TEST_F(CanvasTest, TheDetailColumnTakesTheFirstPageWhoseRuleHolds) {
         {WorkspaceOverlay::people, "marketplace"},
         {WorkspaceOverlay::marketplace, "files"}};
     EXPECT_EQ(canvas->detailPage(), "avatarGallery");
-    EXPECT_FALSE(canvas->pageBuilt());
+    EXPECT_TRUE(canvas->pageBuilt());
     EXPECT_EQ(canvas->pageTitle(), "Avatar gallery");
     for (const auto& [overlay, next] : order) {
         store->setOverlayPresented(overlay, false);

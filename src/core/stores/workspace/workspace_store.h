@@ -590,6 +590,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         AgentDirectMessageService& service);
     void stopAgentConversations(AgentDirectMessageService& service);
     const std::optional<AgentInstallationSnapshot>& agentInstallationSnapshot() const;
+    // Whether a read of the installations runs, or the last one failed; the snapshot stays
+    // what it was meanwhile. Changes announce `agentConversations`.
+    enum class AgentInstallationRead { idle, reading, failed };
+    AgentInstallationRead agentInstallationRead() const;
+    // The name of an agent whose passport the agent directory opens when it next comes into
+    // view; only launch handling sets it, the directory takes it.
+    const std::optional<std::string>& directoryPassportAgentName() const;
+    void setDirectoryPassportAgentName(std::optional<std::string> name);
     // Reads the mounted workspace's installations again (every page, through the channel-message
     // session's repository) and rebuilds the seam's directory; a failed read keeps what was.
     void refreshAgentInstallationRuntimeSnapshot(std::function<void()> done = {});
@@ -1039,6 +1047,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void refreshPresentedAgentResolutions();
     // Direct conversations with agents.
     std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
+    AgentInstallationRead agentInstallationRead_ = AgentInstallationRead::idle;
+    void setAgentInstallationRead(AgentInstallationRead read);
     std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
     std::optional<AgentConversationSeam> agentConversationSeam_;
     StoreTask agentInstallationListing_;

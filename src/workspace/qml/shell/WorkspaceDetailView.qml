@@ -61,6 +61,8 @@ Item {
                 sourceComponent: !column.canvas.pageBuilt ? pagePlaceholder
                                  : column.canvas.detailPage === "marketplace" ? marketplacePage
                                  : column.canvas.detailPage === "people" ? peoplePage
+                                 : column.canvas.detailPage === "agentDirectory" ? directoryPage
+                                 : column.canvas.detailPage === "avatarGallery" ? galleryPage
                                  : column.canvas.detailPage === "calendar" ? calendarPage
                                  : column.conversationView ? column.conversationView
                                  : pagePlaceholder
@@ -89,6 +91,16 @@ Item {
         id: peoplePage
 
         PeopleAccessView { viewModel: column.canvas.people }
+    }
+
+    Component {
+        id: directoryPage
+        AgentDirectoryView { viewModel: column.canvas.directory }
+    }
+
+    Component {
+        id: galleryPage
+        AvatarGalleryView { viewModel: column.canvas.gallery }
     }
 
     Component {

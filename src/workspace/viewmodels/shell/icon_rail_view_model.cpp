@@ -88,8 +88,7 @@ bool IconRailViewModel::isEnabled(RailDestination destination) const {
             // Their pages belong to a mounted workspace.
             return store_->tenantPresentation().has_value();
         case RailDestination::agents:
-            // Its page comes with the directory views; until then, nothing to open.
-            return false;
+            return true;
     }
     return false;
 }
@@ -169,6 +168,9 @@ void IconRailViewModel::activate(int index) {
             break;
         case RailDestination::templates:
             gallery_->presentTemplateGallery();
+            break;
+        case RailDestination::agents:
+            store_->showAgentDirectory();
             break;
         default:
             break;

@@ -27,8 +27,8 @@ struct PageName {
 
 constexpr PageName kPages[] = {
     {P::newMessage, "newMessage", "New message", true},
-    {P::avatarGallery, "avatarGallery", "Avatar gallery", false},
-    {P::agentDirectory, "agentDirectory", "Agent directory", false},
+    {P::avatarGallery, "avatarGallery", "Avatar gallery", true},
+    {P::agentDirectory, "agentDirectory", "Agent directory", true},
     {P::people, "people", "People", true},
     {P::marketplace, "marketplace", "Agent marketplace", true},
     {P::issueBoard, "issueBoard", "Issue board", false},
@@ -102,6 +102,9 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       people_(new PeopleAccessViewModel(
           {WorkspaceTeamAccessStore::over(store_), d.executor, d.clock}, this)),
       invite_(new InviteWindowViewModel(WorkspaceTeamAccessStore::over(store_), this)),
+      directory_(new AgentDirectoryViewModel(
+          {WorkspaceAgentPagesStore::over(store_, d.agentInstaller), d.passportSlow}, this)),
+      gallery_(new AvatarGalleryViewModel(WorkspaceAgentPagesStore::over(store_), this)),
       calendar_(
           new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_), this)),
       connectors_(d.connectors),

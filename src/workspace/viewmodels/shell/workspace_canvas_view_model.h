@@ -30,7 +30,9 @@
 #include "workspace/viewmodels/common/workspace_store_access.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
+#include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
+#include "workspace/viewmodels/directory/avatar_gallery_view_model.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
@@ -96,6 +98,8 @@ class WorkspaceCanvasViewModel : public QObject {
     // The people page and the invite window laid over the window while it is presented.
     Q_PROPERTY(PeopleAccessViewModel* people READ people CONSTANT)
     Q_PROPERTY(InviteWindowViewModel* invite READ invite CONSTANT)
+    Q_PROPERTY(AgentDirectoryViewModel* directory READ directory CONSTANT)
+    Q_PROPERTY(AvatarGalleryViewModel* gallery READ gallery CONSTANT)
     // The calendar tab's page.
     Q_PROPERTY(CalendarTabViewModel* calendar READ calendar CONSTANT)
     // The pages of the secondary panel; null in a canvas built without them.
@@ -131,6 +135,11 @@ class WorkspaceCanvasViewModel : public QObject {
         // pane shows and hears their selections.
         ConnectorsSectionViewModel* connectors = nullptr;
         PluginsSkillsPageViewModel* pluginsSkills = nullptr;
+        // "--passport-slow": the directory opens a passport asked for at launch after a delay.
+        bool passportSlow = false;
+        // How the directory installs the published agents; none: every install is refused as
+        // not configured.
+        WorkspaceAgentPagesStore::Installer agentInstaller;
     };
 
     explicit WorkspaceCanvasViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -164,6 +173,8 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentMarketplaceViewModel* marketplace() const { return marketplace_; }
     PeopleAccessViewModel* people() const { return people_; }
     InviteWindowViewModel* invite() const { return invite_; }
+    AgentDirectoryViewModel* directory() const { return directory_; }
+    AvatarGalleryViewModel* gallery() const { return gallery_; }
     CalendarTabViewModel* calendar() const { return calendar_; }
     ConnectorsSectionViewModel* connectors() const { return connectors_; }
     PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
@@ -213,6 +224,8 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentMarketplaceViewModel* marketplace_;
     PeopleAccessViewModel* people_;
     InviteWindowViewModel* invite_;
+    AgentDirectoryViewModel* directory_;
+    AvatarGalleryViewModel* gallery_;
     CalendarTabViewModel* calendar_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;

@@ -1,0 +1,233 @@
+// The avatar gallery: the header with the Agents and Shuffle pills and the count, the family
+// pills, the chosen family's description, and the avatars in a seven-column grid; a click opens
+// the avatar's passport panel at the trailing edge over an invisible scrim. White pills and the
+// panel are fixed surfaces, so their text is the fixed dark ink in either appearance. The view
+// model decides; this file lays out.
+//
+//   AvatarGalleryView { anchors.fill: parent; viewModel: canvas.gallery }
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Item {
+    id: page
+
+    required property AvatarGalleryViewModel viewModel
+    readonly property real columnWidth: width - 96
+
+    objectName: "avatar-gallery"
+
+    component Capsule: ButtonBase {
+        id: capsule
+        property bool chosen: false
+        property real sidePadding: 16
+        property real iconSize: 12
+        hoverScale: 1.02
+        implicitHeight: 36
+        implicitWidth: capsuleRow.implicitWidth + 2 * sidePadding
+        contentColor: selected ? "white" : Theme.lightCardInk
+        fillColor: selected ? Qt.rgba(0.13, 0.12, 0.13, 1) : Theme.lightCardFill
+        background: Rectangle {
+            radius: height / 2
+            color: capsule.fillColor
+            border.width: capsule.chosen ? 0 : 1
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+        }
+        contentItem: Item {
+            Row {
+                id: capsuleRow
+                anchors.centerIn: parent
+                spacing: 6
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: capsule.symbol.length > 0
+                    name: capsule.symbol
+                    size: capsule.iconSize
+                    color: capsule.contentColor
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: capsule.text
+                    textFormat: Text.PlainText
+                    font: Theme.font("bodyMedium")
+                    color: capsule.contentColor
+                }
+            }
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "gallery-grid"
+        anchors.fill: parent
+        leftMargin: 48
+        // The last column's gap hangs into the margin, so seven columns fit the page's width.
+        rightMargin: 30
+        bottomMargin: 44
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        cellWidth: Math.floor((page.columnWidth + 18) / 7)
+        cellHeight: 64 + 10 + 34 + 26
+        model: page.viewModel.cells
+        header: Column {
+            width: page.columnWidth
+            topPadding: 34
+
+            Item {
+                width: parent.width
+                height: Math.max(titles.height, actions.height + 10) + 26
+                Column {
+                    id: titles
+                    width: parent.width - actions.width - 24
+                    spacing: 8
+                    Text {
+                        objectName: "gallery-title"
+                        text: qsTr("Avatar gallery")
+                        font: Theme.font("serifDisplay")
+                        color: Theme.primaryText
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: qsTr("Soft gradient avatars: 6 shape families, 40 palettes, deterministic variants.")
+                        font: Theme.font("pageSubtitle")
+                        color: Theme.secondaryText
+                    }
+                }
+                Row {
+                    id: actions
+                    y: 10
+                    anchors.right: parent.right
+                    spacing: 10
+                    Capsule {
+                        objectName: "gallery-agents"
+                        text: qsTr("Agents")
+                        symbol: "chevron.left"
+                        iconSize: 11
+                        sidePadding: 14
+                        onClicked: page.viewModel.showAgents()
+                    }
+                    Capsule {
+                        objectName: "gallery-shuffle"
+                        text: qsTr("Shuffle")
+                        symbol: "shuffle"
+                        onClicked: page.viewModel.shuffle()
+                    }
+                    Text {
+                        objectName: "gallery-count"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.viewModel.countText
+                        font: Theme.font("caption")
+                        color: Theme.secondaryText
+                    }
+                }
+            }
+            Row {
+                spacing: 10
+                bottomPadding: page.viewModel.descriptionShown ? 12 : 26
+                Repeater {
+                    model: page.viewModel.pills
+                    Capsule {
+                        required property string label
+                        required property int familyIndex
+                        required property bool selected
+                        objectName: "family:" + label
+                        implicitHeight: 34
+                        text: label
+                        chosen: selected
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        onClicked: page.viewModel.selectFamily(familyIndex)
+                    }
+                }
+            }
+            Row {
+                objectName: "gallery-description"
+                visible: page.viewModel.descriptionShown
+                height: visible ? implicitHeight + 24 : 0
+                spacing: 8
+                Text {
+                    text: page.viewModel.descriptionName
+                    font: Theme.roundedFont(14, "semibold")
+                    color: Theme.primaryText
+                }
+                Text {
+                    text: page.viewModel.descriptionText
+                    font: Theme.roundedFont(13, "regular")
+                    color: Theme.secondaryText
+                }
+            }
+        }
+        delegate: HoverScaleButton {
+            id: cell
+            required property string itemID
+            required property int familyIndex
+            required property int paletteIndex
+            required property string familyName
+            required property string paletteName
+            required property string cellLabel
+            objectName: "avatar:" + itemID
+            width: grid.cellWidth - 18
+            height: grid.cellHeight - 26
+            accessibleName: cell.cellLabel
+            contentItem: Column {
+                spacing: 10
+                ZaviAvatar {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    familyIndex: cell.familyIndex
+                    paletteIndex: cell.paletteIndex
+                    size: 64
+                }
+                Column {
+                    width: parent.width
+                    spacing: 2
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: cell.familyName
+                        font: Theme.roundedFont(12, "semibold")
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: cell.paletteName
+                        font: Theme.roundedFont(12, "regular")
+                        color: Theme.secondaryText
+                    }
+                }
+            }
+            onClicked: page.viewModel.select(itemID)
+        }
+    }
+
+    // The passport layer: an invisible scrim that closes the panel, and the panel.
+    MouseArea {
+        objectName: "gallery-scrim"
+        anchors.fill: parent
+        visible: page.viewModel.panelOpen
+        onClicked: page.viewModel.closePanel()
+    }
+    AvatarPassportPanel {
+        id: panel
+        objectName: "avatar-passport-panel"
+        width: 404
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        x: page.viewModel.panelOpen ? page.width - width - 8 : page.width + 24
+        visible: page.viewModel.panelOpen || slide.running
+        viewModel: page.viewModel
+        focus: page.viewModel.panelOpen
+        Behavior on x {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { id: slide; duration: 280; easing.type: Easing.OutCubic }
+        }
+    }
+}
