@@ -40,7 +40,7 @@ struct DirectoryTest : ::testing::Test {
     static std::vector<QString> titles(const VM& vm) {
         std::vector<QString> out;
         for (const auto& row : vm.rowValues())
-            out.push_back(row.kind == static_cast<int>(VM::RowKind::sectionHeader)
+            out.push_back(row.kind == static_cast<int>(VM::RowKind::SectionHeader)
                               ? QStringLiteral("# ") + row.title
                               : row.title);
         return out;
@@ -57,10 +57,10 @@ TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
         VM::Content content;
         bool installEnabled;
     } cases[] = {
-        {true, Read::reading, VM::Content::loading, true},
-        {false, Read::idle, VM::Content::unavailable, false},
-        {true, Read::failed, VM::Content::failed, true},
-        {true, Read::idle, VM::Content::unavailable, true},
+        {true, Read::reading, VM::Content::Loading, true},
+        {false, Read::idle, VM::Content::Unavailable, false},
+        {true, Read::failed, VM::Content::Failed, true},
+        {true, Read::idle, VM::Content::Unavailable, true},
     };
     for (const auto& c : cases) {
         store->tenant = c.tenant;
@@ -83,7 +83,7 @@ TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
     store->tenant = true;
     store->read = Read::failed;
     store->announce(FakeAgentPagesStore::K::agentConversations);
-    EXPECT_EQ(vm->content(), VM::Content::failed);
+    EXPECT_EQ(vm->content(), VM::Content::Failed);
     EXPECT_EQ(vm->notice().value("actionTitle").toString(), "Retry");
     vm->retry();
     EXPECT_EQ(store->retries, 1);
@@ -91,7 +91,7 @@ TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
     store->snapshot = true;
     store->resolvedNames.clear();
     store->announce(FakeAgentPagesStore::K::agentConversations);
-    EXPECT_EQ(vm->content(), VM::Content::empty);
+    EXPECT_EQ(vm->content(), VM::Content::Empty);
     EXPECT_TRUE(vm->installEnabled());
 }
 
@@ -165,7 +165,7 @@ TEST_F(DirectoryTest, BulkInstallRunsOnceAndAClosedPageDropsTheAnswer) {
     partial.failed = 2;
     store->installs.back()(WorkspaceAgentBulkInstallOutcome::answered(partial));
     EXPECT_EQ(vm->statusMessage(), "Installed 3; 2 need retry.");
-    EXPECT_EQ(vm->statusTone(), VM::StatusTone::partial);
+    EXPECT_EQ(vm->statusTone(), VM::StatusTone::Partial);
     EXPECT_EQ(vm->installText(), "Retry failed");
     EXPECT_EQ(vm->installSymbol(), "arrow.clockwise");
 

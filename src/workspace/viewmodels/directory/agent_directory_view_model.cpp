@@ -24,7 +24,7 @@ DirectoryRow cardRow(const WorkspaceMember& member, const QString& section) {
     DirectoryRow row;
     row.memberID = toQString(member.id.lowercaseString());
     row.id = QStringLiteral("card:") + section + QLatin1Char(':') + row.memberID;
-    row.kind = static_cast<int>(AgentDirectoryViewModel::RowKind::agentCard);
+    row.kind = static_cast<int>(AgentDirectoryViewModel::RowKind::AgentCard);
     row.title = toQString(member.name);
     row.subtitle = toQString(member.role);
     row.isAgent = member.isAgent;
@@ -120,17 +120,17 @@ void AgentDirectoryViewModel::refresh() {
     installedCount_ = static_cast<int>(installed.size());
 
     if (store_->hasInstallationSnapshot())
-        content_ = installed.empty() ? Content::empty : Content::listing;
+        content_ = installed.empty() ? Content::Empty : Content::Listing;
     else if (store_->installationRead() == Read::reading)
-        content_ = Content::loading;
+        content_ = Content::Loading;
     else if (store_->hasTenant() && store_->installationRead() == Read::failed)
-        content_ = Content::failed;
+        content_ = Content::Failed;
     else
-        content_ = Content::unavailable;  // nothing mounted, or nothing reads the installations
+        content_ = Content::Unavailable;  // nothing mounted, or nothing reads the installations
 
     std::vector<DepartmentPillRow> pills;
     std::vector<DirectoryRow> rows;
-    if (content_ == Content::listing) {
+    if (content_ == Content::Listing) {
         const auto order = AgentDirectoryListing::departmentOrder(installed);
         if (!order.empty()) {
             pills.push_back({tr("All"), {}, !filter_});
@@ -142,7 +142,7 @@ void AgentDirectoryViewModel::refresh() {
                 const auto title = toQString(section.title);
                 DirectoryRow header;
                 header.id = QStringLiteral("section:") + title;
-                header.kind = static_cast<int>(RowKind::sectionHeader);
+                header.kind = static_cast<int>(RowKind::SectionHeader);
                 header.title = title;
                 header.subtitle = toQString(section.subtitle);
                 rows.push_back(std::move(header));
@@ -165,14 +165,14 @@ QString AgentDirectoryViewModel::countText() const {
 }
 
 QVariantMap AgentDirectoryViewModel::notice() const {
-    if (content_ == Content::unavailable)
+    if (content_ == Content::Unavailable)
         return truthStateNoticeMap(
             {.kind = TruthStateKind::unavailable,
              .title = tr("Agents \u2014 %1")
                           .arg(toQString(headline(AvailabilityReason::notLaunched)))
                           .toStdString(),
              .message = std::string(nextStep(AvailabilityReason::notLaunched))});
-    if (content_ == Content::failed)
+    if (content_ == Content::Failed)
         return truthStateNoticeMap({.kind = TruthStateKind::failed,
                                     .title = tr("Agents couldn't load").toStdString(),
                                     .message = tr("The agents installed in this workspace could "
@@ -203,7 +203,7 @@ QString AgentDirectoryViewModel::statusSymbol() const {
 
 AgentDirectoryViewModel::StatusTone AgentDirectoryViewModel::statusTone() const {
     const auto line = bulkInstallStatus(*install_);
-    return line ? static_cast<StatusTone>(line->tone) : StatusTone::secondary;
+    return line ? static_cast<StatusTone>(line->tone) : StatusTone::Secondary;
 }
 
 QString AgentDirectoryViewModel::installText() const {
@@ -276,7 +276,7 @@ void AgentDirectoryViewModel::openGallery() {
 }
 
 void AgentDirectoryViewModel::retry() {
-    if (content_ == Content::failed)
+    if (content_ == Content::Failed)
         store_->retryInstallationRead();
 }
 

@@ -86,11 +86,11 @@ class AgentDirectoryViewModel : public QObject {
     Q_PROPERTY(QString installHelp READ installHelp CONSTANT)
 
   public:
-    enum class RowKind { sectionHeader, agentCard };
+    enum class RowKind { SectionHeader, AgentCard };
     Q_ENUM(RowKind)
-    enum class Content { loading, unavailable, failed, empty, listing };
+    enum class Content { Loading, Unavailable, Failed, Empty, Listing };
     Q_ENUM(Content)
-    enum class StatusTone { secondary, success, partial, refused };
+    enum class StatusTone { Secondary, Success, Partial, Refused };
     Q_ENUM(StatusTone)
 
     struct Dependencies {
@@ -148,7 +148,7 @@ class AgentDirectoryViewModel : public QObject {
     std::unique_ptr<AgentBulkInstallPresentation> install_;
     std::uint64_t installGeneration_ = 0;  // a page closed meanwhile drops the answer
     bool wasPresented_ = false;
-    Content content_ = Content::loading;
+    Content content_ = Content::Loading;
     int installedCount_ = 0;
     std::vector<WorkspaceMember> listed_;  // the members behind the card rows
     QTimer slowPassport_;

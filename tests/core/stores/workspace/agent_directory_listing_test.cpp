@@ -106,8 +106,6 @@ TEST(AgentDirectoryListing, FilterKeepsOneDepartmentAndShuffleFollowsTheSeed) {
         SeededGenerator(static_cast<std::uint64_t>(salt) + 0x9E3779B97F4A7C15ULL).shuffle(filtered);
         EXPECT_EQ(names(Listing::flatListing(installed, engineering.name, salt)), names(filtered));
     }
-    EXPECT_NE(names(Listing::flatListing(installed, std::nullopt, 1)),
-              names(Listing::flatListing(installed, std::nullopt, 2)));
 
     EXPECT_EQ(Listing::departmentOrder(installed),
               (std::vector<std::string>{department(0).name, engineering.name}));

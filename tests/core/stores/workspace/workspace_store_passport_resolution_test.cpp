@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
 
 #include "core/agents/first_party_agent_catalog.h"
 #include "tests/core/navigation/navigation_test_support.h"
@@ -192,6 +193,39 @@ TEST_F(PassportResolution, ADirectConversationWithAnInstalledAgentIsAnsweredByTh
         ASSERT_TRUE(answer.author);
         EXPECT_EQ(answer.author->id, specialist.legacyRuntimeAgentID);
     }
+}
+
+struct FailingReader final : AgentInstallationDirectoryReading {
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
+                                                           std::stop_token) override {
+        throw std::runtime_error("offline");
+    }
+};
+
+// The directory shows its loading row only while a read runs: the store says so, and says when
+// the read failed; a read that succeeds, or the runtime stopping, leaves nothing running.
+TEST_F(PassportResolution, TheStoreSaysWhetherAnInstallationReadRunsOrFailed) {
+    using Read = WorkspaceStore::AgentInstallationRead;
+    store->mountTenantPresentation(tenant());
+    EXPECT_EQ(store->agentInstallationRead(), Read::idle);
+    bool finished = false;
+    store->startAgentConversationRuntime(std::make_shared<FailingReader>(),
+                                         std::make_shared<UnavailableAgentConversationRepository>(),
+                                         tenant(), [&] { finished = true; });
+    EXPECT_EQ(store->agentInstallationRead(), Read::reading);
+    ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+    EXPECT_EQ(store->agentInstallationRead(), Read::failed);
+    EXPECT_EQ(store->agentInstallationSnapshot(), std::nullopt);
+
+    loadSnapshot();
+    EXPECT_EQ(store->agentInstallationRead(), Read::idle);
+    EXPECT_TRUE(store->agentInstallationSnapshot().has_value());
+    store->stopAgentConversationRuntime();
+    EXPECT_EQ(store->agentInstallationRead(), Read::idle);
+
+    // The name the directory takes on arrival.
+    store->setDirectoryPassportAgentName("Scout");
+    EXPECT_EQ(store->directoryPassportAgentName(), "Scout");
 }
 
 }  // namespace
