@@ -87,8 +87,9 @@ TEST_F(GalleryTest, ThePanelListsWearersAndOpensTheirPassport) {
     // An avatar nobody wears says so.
     store->memberList.clear();
     vm->select(vm->cellRows().front().id);
-    if (!vm->hasWearers())
+    if (!vm->hasWearers()) {
         EXPECT_TRUE(vm->notAssignedText().startsWith("Not assigned to any agent yet"));
+    }
     vm->closePanel();
     EXPECT_FALSE(vm->panelOpen());
     vm->showAgents();

@@ -101,8 +101,9 @@ TEST(AgentInstallationResolver, AMemberResolvesByTheFirstRuleThatApplies) {
         EXPECT_EQ(got.kind, c.kind);
         EXPECT_EQ(got.installationID(), c.installation);
         EXPECT_EQ(got.isResolved(), c.kind == K::resolved);
-        if (c.kind == K::unavailable)
+        if (c.kind == K::unavailable) {
             EXPECT_EQ(got.reason, AvailabilityReason::disabledByOperator);
+        }
     }
 }
 
