@@ -4,7 +4,9 @@
 // the gallery's first frame with its 240 avatars under 50 ms (each avatar drawn once per family,
 // palette and size, then shared); the panel's wearers over those members and the roster under
 // 2 ms.
+// The core headers first, before Qt defines its keywords.
 #include "core/persistence/workspace_state_repository.h"
+#include "tests/workspace/directory/agent_pages_fake_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,6 @@
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/first_party_agent_catalog.h"
 #include "core/platform/storage/user_defaults.h"
-#include "tests/workspace/directory/agent_pages_fake_store.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"

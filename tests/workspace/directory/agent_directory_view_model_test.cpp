@@ -1,6 +1,9 @@
 // The agent directory as its view model decides it: why nothing is listed (a read running, no
 // tenant, a failed read), sections, the filter and Shuffle, the bulk installation's states and
 // a page closed while it runs, and the passport asked for at launch.
+// The core headers first, before Qt defines its keywords.
+#include "tests/workspace/directory/agent_pages_fake_store.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -8,7 +11,6 @@
 #include <QSignalSpy>
 
 #define VELNOR_CORE_HEADER "core/agents/agent_org_catalog.h"
-#include "tests/workspace/directory/agent_pages_fake_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 

@@ -1,12 +1,14 @@
 // The avatar gallery as its view model decides it: 240 avatars, a family's 40 in palette order
 // until Shuffle, the panel's tones and wearers, and a wearer's passport opened with the gallery
 // as the place focus returns to.
+// The core headers first, before Qt defines its keywords.
+#include "tests/workspace/directory/agent_pages_fake_store.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "tests/workspace/directory/agent_pages_fake_store.h"
 #include "workspace/viewmodels/directory/avatar_gallery_view_model.h"
 
 namespace velnor {

@@ -17,7 +17,7 @@ Item {
     property int familyIndex: -1
     property int paletteIndex: -1
     readonly property bool given: familyIndex >= 0 && paletteIndex >= 0
-    readonly property var avatar: given ? null : Theme.zaviAvatar(seed)
+    readonly property var avatar: Theme.zaviAvatar(seed)
     // True once the picture is on screen.
     readonly property bool drawn: picture.status === Image.Ready
 

@@ -28,8 +28,8 @@ Item {
         hoverScale: 1.02
         implicitHeight: 36
         implicitWidth: capsuleRow.implicitWidth + 32
-        contentColor: selected ? Theme.tiffanyBlueForeground : Theme.lightCardInk
-        fillColor: selected ? Theme.tiffanyBlueFill : Theme.lightCardFill
+        contentColor: chosen ? Theme.tiffanyBlueForeground : Theme.lightCardInk
+        fillColor: chosen ? Theme.tiffanyBlueFill : Theme.lightCardFill
         background: Rectangle {
             radius: height / 2
             color: capsule.fillColor
