@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -25,8 +28,10 @@ using Standing = ConnectorCatalog::ConnectorStanding;
 using State = ConnectorCatalog::ConnectorState;
 using Provenance = ConnectorCatalog::ConnectorProvenance;
 
-const auto workspaceA = TenantID<WorkspaceScope>(Uuid::fromLiteral("aaaaaaaa-1111-4111-8111-111111111111"));
-const auto workspaceB = TenantID<WorkspaceScope>(Uuid::fromLiteral("bbbbbbbb-1111-4111-8111-111111111111"));
+const auto workspaceA =
+    TenantID<WorkspaceScope>(Uuid::fromLiteral("aaaaaaaa-1111-4111-8111-111111111111"));
+const auto workspaceB =
+    TenantID<WorkspaceScope>(Uuid::fromLiteral("bbbbbbbb-1111-4111-8111-111111111111"));
 
 // The proxy's three endpoints, answering from per-endpoint queues (then a default), with a gate
 // that holds requests of one endpoint until the test lets them go.
@@ -117,7 +122,8 @@ FakeHttpReply connectionsReply(std::vector<std::pair<std::string, std::string>> 
     Json list = Json::array();
     int n = 0;
     for (const auto& [toolkit, status] : items)
-        list.push_back({{"id", "c" + std::to_string(++n)}, {"toolkit", toolkit}, {"status", status}});
+        list.push_back(
+            {{"id", "c" + std::to_string(++n)}, {"toolkit", toolkit}, {"status", status}});
     return FakeHttpReply::json(200, {{"items", list}});
 }
 
@@ -157,12 +163,11 @@ struct ConnectorsSectionTest : ::testing::Test {
             .executor = executor,
             .clock = executor.clock(),
             .transport = transport,
-            .configuration =
-                [this]() -> std::optional<ComposioService::Config> {
-                    if (!configuredURL)
-                        return std::nullopt;
-                    return ComposioService::Config{*configuredURL};
-                },
+            .configuration = [this]() -> std::optional<ComposioService::Config> {
+                if (!configuredURL)
+                    return std::nullopt;
+                return ComposioService::Config{*configuredURL};
+            },
             .accessTokens = [](std::stop_token) { return std::optional<std::string>("token"); },
             .urlOpener = opener,
             .awaitCallback =
@@ -311,8 +316,8 @@ TEST_F(ConnectorsSectionTest, FailuresAfterASuccessRetainTheVerifiedAnswer) {
     EXPECT_EQ(standingOf("googledrive"), Standing(State::notSetUp, Provenance::unreachable));
     const auto row = vm->gallery()->rowOf("row:googledrive");
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(vm->gallery()->at(*row).subtitle, QString::fromStdString(std::string(
-                                                    ConnectorRowCopy::uncheckedSentence)));
+    EXPECT_EQ(vm->gallery()->at(*row).subtitle,
+              QString::fromStdString(std::string(ConnectorRowCopy::uncheckedSentence)));
     EXPECT_EQ(vm->strip()->rowCount(), 0) << "no strip without an authoritative answer";
 }
 
@@ -336,8 +341,9 @@ TEST_F(ConnectorsSectionTest, AReloadThatChangesOneStandingChangesOneRow) {
 }
 
 TEST_F(ConnectorsSectionTest, TheCallbackClearsOnlyWhenALaterReloadFindsTheToolkitActive) {
-    proxy.byDefault(ScriptedProxy::initiate,
-                    FakeHttpReply::json(200, {{"redirectUrl", "https://accounts.test/auth?state=s1"}}));
+    proxy.byDefault(
+        ScriptedProxy::initiate,
+        FakeHttpReply::json(200, {{"redirectUrl", "https://accounts.test/auth?state=s1"}}));
     show();
     settle();
     vm->connect("googledrive");
@@ -466,6 +472,62 @@ TEST_F(ConnectorsSectionTest, SearchChipsSelectionAndCloseDriveTheLists) {
 }
 
 // Over real HTTP: connect, the browser's return, and the reload that verifies it.
+TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsNeutral) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velnor-marks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "gmail-mark.png") << "png";
+    const VelnorResourceResolver resources(dir);
+    const auto variant = CapabilityBrandAssetVariant::make(
+        *CapabilityBrandAssetKey::make("gmail-mark", CapabilityBrandAssetFormat::png),
+        std::string(64, 'a'));
+    const CapabilityBrandMarkResolver marks({*CapabilityBrandAssetRecord::make(
+        *CapabilityBrandSubjectID::make(CapabilityBrandKind::connector, "gmail"), "Gmail",
+        *CapabilityBrandAssetVariants::make(variant, std::nullopt, std::nullopt),
+        *CapabilityBrandAssetProvenance::make("m", "kit", "terms", std::nullopt, "r"))});
+    vm = std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .transport = transport,
+        .configuration =
+            [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
+        .accessTokens = [](std::stop_token) { return std::optional<std::string>("token"); },
+        .urlOpener = opener,
+        .brandMarks = marks,
+        .resources = resources,
+    });
+    show();
+    settle();
+
+    ASSERT_EQ(vm->strip()->rowCount(), 1);
+    const auto gmail = vm->strip()->at(0).brand;
+    const auto file =
+        QUrl::fromLocalFile(QString::fromStdString((dir / "gmail-mark.png").string()));
+    EXPECT_EQ(gmail.light, file.toString());
+    EXPECT_EQ(gmail.dark, file.toString()) << "the universal image serves both appearances";
+    EXPECT_EQ(gmail.label, "Gmail, connector brand mark");
+    EXPECT_EQ(gmail.fallbackLabel, "Gmail, connector mark unavailable");
+    EXPECT_EQ(vm->strip()->at(0).symbol, "puzzlepiece.extension");
+
+    int position = 0;
+    QString section;
+    for (int i = 0; i < vm->gallery()->rowCount(); ++i) {
+        const auto& row = vm->gallery()->at(i);
+        if (row.kind != "row")
+            continue;
+        EXPECT_TRUE(row.brand.light.isEmpty()) << row.connectorID.toStdString();
+        EXPECT_EQ(row.brand.label, row.brand.fallbackLabel);
+        EXPECT_TRUE(row.brand.label.endsWith(", connector mark unavailable"));
+        position = row.sectionID == section ? position + 1 : 0;
+        section = row.sectionID;
+        EXPECT_EQ(row.positionInSection, position) << "the grid's columns follow it";
+    }
+    vm->select("gmail");
+    EXPECT_EQ(vm->detailBrandLight(), file.toString());
+    EXPECT_EQ(vm->detailSymbol(), "puzzlepiece.extension");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ConnectorsSectionOverHTTP, ConnectCallbackVerified) {
     ComposioProxyFixture fixture;
     fixture.answer(ComposioProxyFixture::toolkits,
@@ -474,9 +536,11 @@ TEST(ConnectorsSectionOverHTTP, ConnectCallbackVerified) {
         ComposioProxyFixture::connections,
         {FixtureResponse::json(200, {{"items", Json::array()}}),
          FixtureResponse::json(
-             200, {{"items", {{{"id", "c1"}, {"toolkit", "googledrive"}, {"status", "ACTIVE"}}}}})});
-    fixture.answer(ComposioProxyFixture::initiate,
-                   FixtureResponse::json(200, {{"redirectUrl", "https://accounts.test/o?state=z"}}));
+             200,
+             {{"items", {{{"id", "c1"}, {"toolkit", "googledrive"}, {"status", "ACTIVE"}}}}})});
+    fixture.answer(
+        ComposioProxyFixture::initiate,
+        FixtureResponse::json(200, {{"redirectUrl", "https://accounts.test/o?state=z"}}));
 
     ManualMainExecutor executor;
     RecordingOpener opener;
@@ -506,10 +570,10 @@ TEST(ConnectorsSectionOverHTTP, ConnectCallbackVerified) {
     ASSERT_TRUE(executor.runUntil([&] { return !vm.isLoading() && !vm.isWaitingForBrowser(); }));
     EXPECT_EQ(fixture.count(ComposioProxyFixture::connections), 2u);
     EXPECT_EQ(vm.strip()->rowCount(), 1);
-    EXPECT_EQ(fixture.log(), (std::vector<std::string>{
-                                 "GET /proxy/toolkits", "GET /proxy/connections",
-                                 "POST /proxy/connections/initiate", "GET /proxy/toolkits",
-                                 "GET /proxy/connections"}));
+    EXPECT_EQ(fixture.log(),
+              (std::vector<std::string>{"GET /proxy/toolkits", "GET /proxy/connections",
+                                        "POST /proxy/connections/initiate", "GET /proxy/toolkits",
+                                        "GET /proxy/connections"}));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The square mark of a connector, plugin or skill: the neutral circle with the capability's
-// symbol (this build admits no brand artwork), an outline when the user asks for more contrast,
-// and a focus ring while its row has keyboard focus. Decorative by default: the row speaks.
+// The square mark of a connector, plugin or skill: its approved image for the appearance when
+// there is one and it decodes, else the neutral circle with the capability's symbol; an outline
+// when the user asks for more contrast, and a focus ring while its row has keyboard focus.
+// Decorative by default: the row speaks. Images are decoded once per file and kept in Qt's
+// image cache, so redrawing a row reads nothing again.
 //
-//   CapabilityBrandMark { symbol: "envelope.fill"; size: 38; focused: row.activeFocus }
+//   CapabilityBrandMark { symbol: "envelope.fill"; size: 38; focused: row.activeFocus
+//                         lightSource: model.brandLight; darkSource: model.brandDark }
 import QtQuick
 import Velnor
 import "../design"
@@ -13,18 +16,43 @@ Item {
     property string symbol: "puzzlepiece.extension"
     property real size: 38
     property bool focused: false
+    property string lightSource: ""
+    property string darkSource: ""
+    // What the mark is called with its image, and when the neutral circle stands in for it.
+    property string label: ""
+    property string fallbackLabel: ""
+    property bool decorative: true
+    readonly property bool rendersOriginalAsset: artwork.status === Image.Ready
 
     implicitWidth: size
     implicitHeight: size
-    Accessible.ignored: true
+    Accessible.ignored: decorative
+    Accessible.role: Accessible.Graphic
+    Accessible.name: rendersOriginalAsset ? label : fallbackLabel
 
+    Image {
+        id: artwork
+
+        anchors.fill: parent
+        source: Theme.dark ? root.darkSource : root.lightSource
+        visible: status === Image.Ready
+        asynchronous: false
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        mipmap: true
+        sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
+        Accessible.ignored: true
+    }
     Rectangle {
         anchors.fill: parent
+        visible: !artwork.visible
         radius: width / 2
         color: Theme.navigationSurface
     }
     Icon {
         anchors.centerIn: parent
+        visible: !artwork.visible
         name: root.symbol
         size: Math.round(root.size * 0.36)
         color: Theme.primaryText

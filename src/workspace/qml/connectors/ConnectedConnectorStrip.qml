@@ -31,6 +31,8 @@ ListView {
         required property string symbol
         required property bool selectable
         required property string accessibilityLabel
+        required property string brandLight
+        required property string brandDark
 
         objectName: "strip:" + connectorId
         enabled: selectable
@@ -61,6 +63,8 @@ ListView {
                 CapabilityBrandMark {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: capsule.symbol
+                    lightSource: capsule.brandLight
+                    darkSource: capsule.brandDark
                     size: 35
                 }
                 Text {

@@ -24,114 +24,131 @@ Item {
     required property string help
     required property string connectHelp
     required property string symbol
+    required property string brandLight
+    required property string brandDark
+    required property string brandLabel
+    required property string brandFallbackLabel
+    // Room the gallery's grid keeps after the row and below it, inside the row's own box.
+    property real trailingGap: 0
+    property real bottomGap: 0
 
     function focusMain() { main.forceActiveFocus(Qt.OtherFocusReason) }
 
     objectName: connectorId
-    implicitHeight: 56
+    implicitHeight: 56 + bottomGap
     implicitWidth: 480
 
-    AbstractButton {
-        id: main
-
-        objectName: "open:" + row.connectorId
-        anchors.left: parent.left
-        anchors.right: trailing.left
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-        height: 52
-        enabled: row.selectable
-        focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
-        Accessible.role: row.selectable ? Accessible.Button : Accessible.StaticText
-        Accessible.name: row.accessibilityLabel
-        Accessible.description: row.accessibilityHint
-        ToolTip.visible: hovered && row.help.length > 0
-        ToolTip.text: row.help
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        onClicked: row.section.select(row.connectorId)
-
-        background: Rectangle {
-            radius: 10
-            color: row.selected ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04))
-                                : "transparent"
-            border.width: main.visualFocus ? 2 : 0
-            border.color: Theme.settingsAccent
-        }
-        contentItem: Row {
-            spacing: 12
-
-            CapabilityBrandMark {
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: row.symbol
-                size: 38
-                focused: main.visualFocus
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: main.width - 50
-                spacing: 4
-
-                Text {
-                    width: parent.width
-                    text: row.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font: Theme.font("cardTitle")
-                    color: Theme.primaryText
-                }
-                Text {
-                    width: parent.width
-                    text: row.subtitle
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font: Theme.font("caption")
-                    color: Theme.secondaryText
-                }
-            }
-        }
-    }
-
     Item {
-        id: trailing
+        id: body
 
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        width: row.standing === "connectable" ? connect.width : pill.width
-        height: 44
+        width: row.width - row.trailingGap
+        height: 56
 
-        Rectangle {
-            id: pill
+        AbstractButton {
+            id: main
 
-            visible: row.standing !== "connectable"
+            objectName: "open:" + row.connectorId
+            anchors.left: parent.left
+            anchors.right: trailing.left
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            width: pillText.implicitWidth + 24
-            height: pillText.implicitHeight + 16
-            radius: height / 2
-            color: row.standing === "connected"
-                   ? Theme.authorizedFill
-                   : (Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035))
-            Accessible.ignored: true
+            height: 52
+            enabled: row.selectable
+            focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
+            Accessible.role: row.selectable ? Accessible.Button : Accessible.StaticText
+            Accessible.name: row.accessibilityLabel
+            Accessible.description: row.accessibilityHint
+            ToolTip.visible: hovered && row.help.length > 0
+            ToolTip.text: row.help
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: row.section.select(row.connectorId)
 
-            Text {
-                id: pillText
-                anchors.centerIn: parent
-                text: row.stateWord
-                font: Theme.font("label")
-                color: row.standing === "connected" ? Theme.authorizedGreen : Theme.tertiaryText
+            background: Rectangle {
+                radius: 10
+                color: row.selected ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04))
+                                    : "transparent"
+                border.width: main.visualFocus ? 2 : 0
+                border.color: Theme.settingsAccent
+            }
+            contentItem: Row {
+                spacing: 12
+
+                CapabilityBrandMark {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: row.symbol
+                    lightSource: row.brandLight
+                    darkSource: row.brandDark
+                    label: row.brandLabel
+                    fallbackLabel: row.brandFallbackLabel
+                    size: 38
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: main.width - 50
+                    spacing: 4
+
+                    Text {
+                        width: parent.width
+                        text: row.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.font("cardTitle")
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        width: parent.width
+                        text: row.subtitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.font("caption")
+                        color: Theme.secondaryText
+                    }
+                }
             }
         }
-        ConnectPill {
-            id: connect
 
-            objectName: "connect:" + row.connectorId
-            visible: row.standing === "connectable"
+        Item {
+            id: trailing
+
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Connect")
-            height: 28
-            ToolTip.visible: hovered
-            ToolTip.text: row.connectHelp
-            onClicked: row.section.connect(row.connectorId)
+            width: row.standing === "connectable" ? connect.width : pill.width
+            height: 44
+
+            Rectangle {
+                id: pill
+
+                visible: row.standing !== "connectable"
+                anchors.verticalCenter: parent.verticalCenter
+                width: pillText.implicitWidth + 24
+                height: pillText.implicitHeight + 16
+                radius: height / 2
+                color: row.standing === "connected"
+                       ? Theme.authorizedFill
+                       : (Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035))
+                Accessible.ignored: true
+
+                Text {
+                    id: pillText
+                    anchors.centerIn: parent
+                    text: row.stateWord
+                    font: Theme.font("label")
+                    color: row.standing === "connected" ? Theme.authorizedGreen : Theme.tertiaryText
+                }
+            }
+            ConnectPill {
+                id: connect
+
+                objectName: "connect:" + row.connectorId
+                visible: row.standing === "connectable"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Connect")
+                height: 28
+                ToolTip.visible: hovered
+                ToolTip.text: row.connectHelp
+                onClicked: row.section.connect(row.connectorId)
+            }
         }
     }
 }

@@ -22,6 +22,10 @@ Column {
 
         CapabilityBrandMark {
             symbol: inspector.section.detailSymbol
+            lightSource: inspector.section.detailBrandLight
+            darkSource: inspector.section.detailBrandDark
+            label: inspector.section.detailBrandLabel
+            fallbackLabel: inspector.section.detailBrandFallbackLabel
             size: 56
         }
         Column {

@@ -139,126 +139,154 @@ Column {
                 height: implicitHeight
                 section: root.section
             }
-            Repeater {
-                id: gallery
+            // The category sections: a grid of columns at least 300 wide, 22 apart, rows 12
+            // apart; headings, overflow rows and the no-match notice take a line of their own.
+            Flow {
+                id: galleryGrid
 
-                model: root.section.gallery
+                readonly property int columns: Math.max(1, Math.floor((width + 22) / (300 + 22)))
+                readonly property real cellWidth: Math.floor((width - (columns - 1) * 22) / columns)
 
-                delegate: DelegateChooser {
-                    role: "kind"
+                width: parent.width
+                spacing: 0
 
-                    DelegateChoice {
-                        roleValue: "header"
+                Repeater {
+                    id: gallery
 
-                        Column {
-                            required property string title
-                            width: galleryColumn.width
-                            topPadding: 10
-                            spacing: 12
+                    model: root.section.gallery
 
-                            Text {
-                                text: parent.title
-                                textFormat: Text.PlainText
-                                font: Theme.font("sectionTitle")
-                                color: Theme.primaryText
-                                Accessible.role: Accessible.Heading
-                                Accessible.name: text
-                            }
-                            Rectangle {
-                                width: parent.width
-                                height: 1
-                                color: Theme.settingsRowSeparator
-                                opacity: 0.55
-                            }
-                        }
-                    }
-                    DelegateChoice {
-                        roleValue: "row"
+                    delegate: DelegateChooser {
+                        role: "kind"
 
-                        ConnectorCompactRow {
-                            width: galleryColumn.width
-                            section: root.section
-                        }
-                    }
-                    DelegateChoice {
-                        roleValue: "overflow"
+                        DelegateChoice {
+                            roleValue: "header"
 
-                        AbstractButton {
-                            id: overflow
-
-                            required property string sectionId
-                            required property string title
-                            required property string accessibilityLabel
-                            required property var overflowSymbols
-
-                            objectName: "overflow:" + sectionId
-                            width: galleryColumn.width
-                            implicitHeight: 48
-                            focusPolicy: Qt.StrongFocus
-                            Accessible.role: Accessible.Button
-                            Accessible.name: accessibilityLabel
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
-                            onClicked: root.section.expandSection(sectionId)
-
-                            background: Rectangle {
-                                radius: 10
-                                color: "transparent"
-                                border.width: overflow.visualFocus ? 2 : 0
-                                border.color: Theme.settingsAccent
-                            }
-                            contentItem: Row {
+                            Column {
+                                required property string title
+                                width: galleryGrid.width
+                                topPadding: 10
+                                bottomPadding: 12
                                 spacing: 12
 
-                                Row {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: -8
+                                Text {
+                                    text: parent.title
+                                    textFormat: Text.PlainText
+                                    font: Theme.font("sectionTitle")
+                                    color: Theme.primaryText
+                                    Accessible.role: Accessible.Heading
+                                    Accessible.name: text
+                                }
+                                Rectangle {
+                                    width: parent.width
+                                    height: 1
+                                    color: Theme.settingsRowSeparator
+                                    opacity: 0.55
+                                }
+                            }
+                        }
+                        DelegateChoice {
+                            roleValue: "row"
 
-                                    Repeater {
-                                        model: overflow.overflowSymbols
-                                        delegate: CapabilityBrandMark {
-                                            required property string modelData
-                                            symbol: modelData
-                                            size: 35
+                            ConnectorCompactRow {
+                                required property int positionInSection
+                                readonly property bool lastInLine:
+                                    positionInSection % galleryGrid.columns === galleryGrid.columns - 1
+
+                                width: galleryGrid.cellWidth + trailingGap
+                                trailingGap: lastInLine ? 0 : 22
+                                bottomGap: 12
+                                section: root.section
+                            }
+                        }
+                        DelegateChoice {
+                            roleValue: "overflow"
+
+                            AbstractButton {
+                                id: overflow
+
+                                required property string sectionId
+                                required property string title
+                                required property string accessibilityLabel
+                                required property var overflowSymbols
+                                required property var overflowLight
+                                required property var overflowDark
+
+                                objectName: "overflow:" + sectionId
+                                width: galleryGrid.width
+                                // 48 high, then the grid's 12 between rows below the ring.
+                                implicitHeight: 60
+                                bottomInset: 12
+                                bottomPadding: 12
+                                focusPolicy: Qt.StrongFocus
+                                Accessible.role: Accessible.Button
+                                Accessible.name: accessibilityLabel
+                                Keys.onReturnPressed: clicked()
+                                Keys.onEnterPressed: clicked()
+                                onClicked: root.section.expandSection(sectionId)
+
+                                background: Rectangle {
+                                    radius: 10
+                                    color: "transparent"
+                                    border.width: overflow.visualFocus ? 2 : 0
+                                    border.color: Theme.settingsAccent
+                                }
+                                contentItem: Row {
+                                    spacing: 12
+
+                                    Row {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: -8
+
+                                        Repeater {
+                                            model: overflow.overflowSymbols
+                                            delegate: CapabilityBrandMark {
+                                                required property string modelData
+                                                required property int index
+                                                symbol: modelData
+                                                lightSource: overflow.overflowLight[index] ?? ""
+                                                darkSource: overflow.overflowDark[index] ?? ""
+                                                size: 35
+                                            }
                                         }
                                     }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: overflow.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        font: Theme.font("body")
+                                        color: Theme.secondaryText
+                                    }
+                                }
+                            }
+                        }
+                        DelegateChoice {
+                            roleValue: "noMatch"
+
+                            Column {
+                                required property string title
+                                required property string subtitle
+                                objectName: "no-match"
+                                width: galleryGrid.width
+                                bottomPadding: 12
+                                spacing: 6
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: title + ". " + subtitle
+
+                                Text {
+                                    text: parent.title
+                                    textFormat: Text.PlainText
+                                    font: Theme.font("cardTitle")
+                                    color: Theme.primaryText
                                 }
                                 Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: overflow.title
+                                    width: parent.width
+                                    text: parent.subtitle
                                     textFormat: Text.PlainText
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.WordWrap
                                     font: Theme.font("body")
                                     color: Theme.secondaryText
                                 }
-                            }
-                        }
-                    }
-                    DelegateChoice {
-                        roleValue: "noMatch"
-
-                        Column {
-                            required property string title
-                            required property string subtitle
-                            objectName: "no-match"
-                            width: galleryColumn.width
-                            spacing: 6
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: title + ". " + subtitle
-
-                            Text {
-                                text: parent.title
-                                textFormat: Text.PlainText
-                                font: Theme.font("cardTitle")
-                                color: Theme.primaryText
-                            }
-                            Text {
-                                width: parent.width
-                                text: parent.subtitle
-                                textFormat: Text.PlainText
-                                wrapMode: Text.WordWrap
-                                font: Theme.font("body")
-                                color: Theme.secondaryText
                             }
                         }
                     }

@@ -54,6 +54,16 @@ struct ConnectorChipRow {
     static const std::array<RoleColumn<ConnectorChipRow>, 5> roles;
 };
 
+// A connector's brand mark as QML draws it: the approved image for each appearance (empty when
+// there is none, so the neutral circle shows) and what it is called with and without its image.
+struct BrandMarkSource {
+    QString light;
+    QString dark;
+    QString label;
+    QString fallbackLabel;
+    bool operator==(const BrandMarkSource&) const = default;
+};
+
 // One capsule of the connected strip.
 struct ConnectorStripRow {
     QString id;
@@ -61,10 +71,11 @@ struct ConnectorStripRow {
     QString symbol;
     bool selectable = false;
     QString accessibilityLabel;
+    BrandMarkSource brand;
 
     const QString& key() const { return id; }
     bool operator==(const ConnectorStripRow&) const = default;
-    static const std::array<RoleColumn<ConnectorStripRow>, 5> roles;
+    static const std::array<RoleColumn<ConnectorStripRow>, 9> roles;
 };
 
 // One line of the gallery: a section heading, a connector row, a section's overflow row or the
@@ -85,11 +96,17 @@ struct ConnectorGalleryRow {
     QString help;
     QString connectHelp;
     QString symbol;
+    BrandMarkSource brand;
+    // A connector row's place among its section's rows, which the grid's columns follow.
+    int positionInSection = 0;
+    // The first three hidden connectors of an overflow row: their symbols and images.
     QStringList overflowSymbols;
+    QStringList overflowLight;
+    QStringList overflowDark;
 
     const QString& key() const { return key_; }
     bool operator==(const ConnectorGalleryRow&) const = default;
-    static const std::array<RoleColumn<ConnectorGalleryRow>, 16> roles;
+    static const std::array<RoleColumn<ConnectorGalleryRow>, 23> roles;
 };
 
 // One label and value of the detail inspector.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QUrl>
+
+#include "core/services/connectors/capability_brand_mark_asset.h"
 #include "core/services/connectors/connector_authorization_url.h"
 
 namespace velnor {
@@ -14,6 +17,9 @@ using Row = ConnectorRowCopy;
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The symbol of a neutral mark where the host shows no symbol of the connector's own.
+constexpr std::string_view kNeutralMarkSymbol = "puzzlepiece.extension";
 
 QString standingKey(Row::DisplayStanding standing) {
     switch (standing) {
@@ -189,9 +195,9 @@ void ConnectorsSectionViewModel::reload(std::function<void()> done) {
         });
 }
 
-void ConnectorsSectionViewModel::applyReload(const ReloadFence&,
-                                             Read<std::vector<std::string>> toolkits,
-                                             Read<std::vector<ComposioService::Connection>> connections) {
+void ConnectorsSectionViewModel::applyReload(
+    const ReloadFence&, Read<std::vector<std::string>> toolkits,
+    Read<std::vector<ComposioService::Connection>> connections) {
     if (toolkits && connections) {
         toolkits_ = *toolkits;
         connections_ = *connections;
@@ -296,7 +302,8 @@ void ConnectorsSectionViewModel::startConnection(const std::string& toolkit) {
     update();
 }
 
-void ConnectorsSectionViewModel::finishConnect(const ConnectFence& fence, const std::string& toolkit,
+void ConnectorsSectionViewModel::finishConnect(const ConnectFence& fence,
+                                               const std::string& toolkit,
                                                Read<std::string> authorizationURL) {
     if (!authorizationURL) {
         hasConnectMessage_ = true;
@@ -427,7 +434,27 @@ QString ConnectorsSectionViewModel::detailStandingWord() const {
 }
 
 QString ConnectorsSectionViewModel::detailSymbol() const {
-    return detail_ ? q(Row::fallbackSystemImage(detail_->connectorID.rawValue())) : QString();
+    return detail_ ? q(kNeutralMarkSymbol) : QString();
+}
+
+BrandMarkSource ConnectorsSectionViewModel::brandMark(
+    const CapabilityBrandReference& reference) const {
+    const auto mark = deps_.brandMarks.resolve(reference);
+    const auto source = [&](CapabilityBrandAppearance appearance) {
+        const auto asset =
+            CapabilityBrandMarkAssetLoader::locate(mark, appearance, deps_.resources);
+        return asset ? QUrl::fromLocalFile(QString::fromStdString(asset->file.string())).toString()
+                     : QString();
+    };
+    BrandMarkSource brand{
+        source(CapabilityBrandAppearance::light), source(CapabilityBrandAppearance::dark), {}, {}};
+    brand.fallbackLabel =
+        QString::fromStdString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, false).label);
+    brand.label = brand.light.isEmpty() && brand.dark.isEmpty()
+                      ? brand.fallbackLabel
+                      : QString::fromStdString(
+                            CapabilityBrandMarkAccessibilityCopy::resolve(mark, true).label);
+    return brand;
 }
 
 QString ConnectorsSectionViewModel::detailCloseLabel() const {
@@ -451,15 +478,14 @@ void ConnectorsSectionViewModel::update() {
     const auto filtered = ConnectorFilterBar::filteredItems(presentation_, query_, filter_);
     const ConnectedConnectorStripPartition partition(filtered, currentAnswer);
 
-    notice_ = ConnectorSectionCopy::notice(
-        {.hasService = service_.has_value(),
-         .hasPartialRead = hasPartialRead_,
-         .answer = liveAnswer,
-         .hasMessage = hasMessage_,
-         .hasLoaded = hasLoaded_,
-         .listsEmpty = toolkits_.empty() && connections_.empty(),
-         .hasConnectMessage = hasConnectMessage_},
-        deps_.formatDate);
+    notice_ = ConnectorSectionCopy::notice({.hasService = service_.has_value(),
+                                            .hasPartialRead = hasPartialRead_,
+                                            .answer = liveAnswer,
+                                            .hasMessage = hasMessage_,
+                                            .hasLoaded = hasLoaded_,
+                                            .listsEmpty = toolkits_.empty() && connections_.empty(),
+                                            .hasConnectMessage = hasConnectMessage_},
+                                           deps_.formatDate);
 
     // Chips.
     const auto counts = ConnectorFilterBar::counts(presentation_, query_);
@@ -468,20 +494,21 @@ void ConnectorsSectionViewModel::update() {
     for (std::size_t i = 0; i < filters.size(); ++i) {
         const bool selected = filters[i] == filter_;
         const auto count = counts ? std::optional((*counts)[i]) : std::nullopt;
-        chipRows.push_back({QString::fromStdString(filters[i].id()), q(filters[i].title()),
-                            count ? QString::number(*count) : QString(), selected,
-                            QString::fromStdString(
-                                ConnectorFilterBar::accessibilityValue(selected, count))});
+        chipRows.push_back(
+            {QString::fromStdString(filters[i].id()), q(filters[i].title()),
+             count ? QString::number(*count) : QString(), selected,
+             QString::fromStdString(ConnectorFilterBar::accessibilityValue(selected, count))});
     }
     chips_->apply(std::move(chipRows));
 
     // Strip.
     std::vector<ConnectorStripRow> stripRows;
     for (const auto& item : partition.connected)
-        stripRows.push_back({QString::fromStdString(item.id), QString::fromStdString(item.displayName),
-                             q(Row::fallbackSystemImage(item.id)),
+        stripRows.push_back({QString::fromStdString(item.id),
+                             QString::fromStdString(item.displayName), q(kNeutralMarkSymbol),
                              ConnectorID::parse(item.id).has_value(),
-                             QString::fromStdString(item.displayName + ", Connected")});
+                             QString::fromStdString(item.displayName + ", Connected"),
+                             brandMark(item.brandReference)});
     strip_->apply(std::move(stripRows));
 
     // Gallery: one heading per section, its visible rows, then its overflow row.
@@ -513,31 +540,35 @@ void ConnectorsSectionViewModel::update() {
             row.selectable = selectable;
             row.selected = selectedConnectorID_ && selectedConnectorID_->rawValue() == item.id;
             row.accessibilityLabel = QString::fromStdString(Row::accessibilityLabel(item));
-            row.accessibilityHint = selectable
-                                        ? QString::fromStdString(
-                                              Row::accessibilityHint(item, currentAnswer))
-                                        : q(Row::notCanonicalHint);
+            row.accessibilityHint =
+                selectable ? QString::fromStdString(Row::accessibilityHint(item, currentAnswer))
+                           : q(Row::notCanonicalHint);
             row.help = selectable ? row.subtitle : QString();
             row.connectHelp = QString::fromStdString(Row::connectHelp(item.displayName));
             row.symbol = q(Row::fallbackSystemImage(item.id));
+            row.brand = brandMark(item.brandReference);
+            row.positionInSection = static_cast<int>(i);
             rows.push_back(std::move(row));
         }
         if (visible < group.items.size()) {
             std::vector<std::string> hiddenNames;
-            QStringList symbols;
+            ConnectorGalleryRow overflow;
             for (std::size_t i = visible; i < group.items.size(); ++i) {
                 hiddenNames.push_back(group.items[i].displayName);
-                if (symbols.size() < 3)
-                    symbols.push_back(q(Row::fallbackSystemImage(group.items[i].id)));
+                if (overflow.overflowSymbols.size() < 3) {
+                    const auto brand = brandMark(group.items[i].brandReference);
+                    overflow.overflowSymbols.push_back(q(kNeutralMarkSymbol));
+                    overflow.overflowLight.push_back(brand.light);
+                    overflow.overflowDark.push_back(brand.dark);
+                }
             }
-            ConnectorGalleryRow overflow;
             overflow.key_ = "overflow:" + sectionID;
             overflow.kind = QStringLiteral("overflow");
             overflow.sectionID = sectionID;
-            overflow.title = QString::fromStdString(ConnectorSectionCopy::overflowTitle(hiddenNames));
+            overflow.title =
+                QString::fromStdString(ConnectorSectionCopy::overflowTitle(hiddenNames));
             overflow.accessibilityLabel = QString::fromStdString(
                 ConnectorSectionCopy::overflowAccessibilityLabel(group.title, hiddenNames.size()));
-            overflow.overflowSymbols = symbols;
             rows.push_back(std::move(overflow));
         }
     }
@@ -577,6 +608,7 @@ void ConnectorsSectionViewModel::updateDetail(const std::vector<Item>&) {
     if (next == detail_)
         return;
     detail_ = std::move(next);
+    detailBrand_ = detail_ ? brandMark(detail_->brandReference) : BrandMarkSource{};
     emit detailChanged();
 }
 
@@ -587,8 +619,8 @@ void ConnectorsSectionViewModel::reportSelectionVisibility(const std::vector<Ite
                    return item.id == trackedConnectorID_->rawValue();
                });
     };
-    SelectionObservation observation{trackedConnectorID_, has(presentation_.items()),
-                                     has(filtered), presentation_.answer()};
+    SelectionObservation observation{trackedConnectorID_, has(presentation_.items()), has(filtered),
+                                     presentation_.answer()};
     if (lastObservation_ == observation)
         return;
     lastObservation_ = observation;

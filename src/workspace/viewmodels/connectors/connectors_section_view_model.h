@@ -30,6 +30,8 @@
 #include "core/navigation/secondary_focus_types.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/storage/velnor_resource_resolver.h"
+#include "core/services/connectors/capability_brand_mark_resolver.h"
 #include "core/services/connectors/composio_service.h"
 #include "core/services/connectors/connector_gallery.h"
 #include "core/services/connectors/connector_gallery_copy.h"
@@ -70,6 +72,10 @@ class ConnectorsSectionViewModel : public QObject {
     Q_PROPERTY(QString detailName READ detailName NOTIFY detailChanged)
     Q_PROPERTY(QString detailStandingWord READ detailStandingWord NOTIFY detailChanged)
     Q_PROPERTY(QString detailSymbol READ detailSymbol NOTIFY detailChanged)
+    Q_PROPERTY(QString detailBrandLight READ detailBrandLight NOTIFY detailChanged)
+    Q_PROPERTY(QString detailBrandDark READ detailBrandDark NOTIFY detailChanged)
+    Q_PROPERTY(QString detailBrandLabel READ detailBrandLabel NOTIFY detailChanged)
+    Q_PROPERTY(QString detailBrandFallbackLabel READ detailBrandFallbackLabel NOTIFY detailChanged)
     Q_PROPERTY(QString detailCloseLabel READ detailCloseLabel NOTIFY detailChanged)
     Q_PROPERTY(ConnectorFieldListModel* detailFields READ detailFields CONSTANT)
     Q_PROPERTY(QString managementNote READ managementNote CONSTANT)
@@ -86,6 +92,9 @@ class ConnectorsSectionViewModel : public QObject {
         // The sign-in page was opened: the browser's return carrying `state` is the one to take.
         std::function<void(std::optional<std::string> state)> awaitCallback = {};
         ConnectorDateFormatter formatDate = defaultConnectorDateFormatter();
+        // Which brands have approved artwork, and where the application keeps it.
+        const CapabilityBrandMarkResolver& brandMarks = CapabilityBrandMarkResolver::production();
+        const VelnorResourceResolver& resources = VelnorResourceResolver::application();
     };
 
     // What the host is told and asked. Without a selection handler the section keeps its own
@@ -146,6 +155,10 @@ class ConnectorsSectionViewModel : public QObject {
     QString detailName() const;
     QString detailStandingWord() const;
     QString detailSymbol() const;
+    QString detailBrandLight() const { return detailBrand_.light; }
+    QString detailBrandDark() const { return detailBrand_.dark; }
+    QString detailBrandLabel() const { return detailBrand_.label; }
+    QString detailBrandFallbackLabel() const { return detailBrand_.fallbackLabel; }
     QString detailCloseLabel() const;
     ConnectorFieldListModel* detailFields() const { return detailFields_; }
     QString managementNote() const;
@@ -211,7 +224,8 @@ class ConnectorsSectionViewModel : public QObject {
                        Read<std::string> authorizationURL);
     void retireAsyncWork(bool dropService, bool clearProjection, bool loadedAfterReset);
     void applyRetainedSnapshotOrEmpty();
-    void clearPendingCallbackIfVerified(const std::vector<ComposioService::Connection>& connections);
+    void clearPendingCallbackIfVerified(
+        const std::vector<ComposioService::Connection>& connections);
 
     // Runs `read` on a worker and hands its outcome to `done` on the main thread, unless this
     // view model is gone by then.
@@ -222,6 +236,7 @@ class ConnectorsSectionViewModel : public QObject {
     void update();
     void updateDetail(const std::vector<ConnectorGalleryPresentation::Item>& filtered);
     void reportSelectionVisibility(const std::vector<ConnectorGalleryPresentation::Item>& filtered);
+    BrandMarkSource brandMark(const CapabilityBrandReference& reference) const;
 
     Dependencies deps_;
     Host host_;
@@ -265,6 +280,7 @@ class ConnectorsSectionViewModel : public QObject {
     std::optional<ConnectorGalleryAnswer> shownAnswer_;
     std::optional<ConnectorSectionNotice> notice_;
     std::optional<ConnectorDetailDisplayInput> detail_;
+    BrandMarkSource detailBrand_;
     struct SelectionObservation {
         std::optional<ConnectorID> tracked;
         bool isPresent = false;

@@ -1,8 +1,14 @@
 #include "core/services/connectors/capability_brand.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/services/connectors/capability_brand_manifest.h"
+#include "core/services/connectors/capability_brand_mark_asset.h"
 #include "core/services/connectors/capability_brand_mark_resolver.h"
 
 namespace velnor {
@@ -175,6 +181,92 @@ TEST(CapabilityBrandMarkResolver, ResolvesOnlyUnambiguousApprovedSubjects) {
 
     const CapabilityBrandIdentity renamed(subject, std::string_view("Google Drive"));
     EXPECT_NE(one.resolve({Ref::Canonical{identity}}), one.resolve({Ref::Canonical{renamed}}));
+}
+
+// A record with the given variants, each named "<name>" in its format.
+CapabilityBrandAssetRecord recordWith(
+    std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> universal,
+    std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> light,
+    std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> dark) {
+    const auto variant = [](const auto& named) -> std::optional<CapabilityBrandAssetVariant> {
+        if (!named)
+            return std::nullopt;
+        return CapabilityBrandAssetVariant::make(
+            *CapabilityBrandAssetKey::make(named->first, named->second), kDigest);
+    };
+    return *CapabilityBrandAssetRecord::make(
+        *CapabilityBrandSubjectID::make(K::connector, "drive"), "Google Drive",
+        *CapabilityBrandAssetVariants::make(variant(universal), variant(light), variant(dark)),
+        *CapabilityBrandAssetProvenance::make("m-1", "press kit", "terms", std::nullopt, "r-1"));
+}
+
+TEST(CapabilityBrandMarkAssetLoader, FindsTheAppearancesImageAmongTheResources) {
+    using F = CapabilityBrandAssetFormat;
+    using A = CapabilityBrandAppearance;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velnor-brand-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const auto* name : {"drive.png", "drive-dark.png", "sheet.pdf.png"})
+        std::ofstream(dir / name) << "png";
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    const VelnorResourceResolver resources(dir);
+    const auto markOf = [](CapabilityBrandAssetRecord r) {
+        return CapabilityBrandMark{std::nullopt, K::connector, std::move(r)};
+    };
+    const auto file = [&](const CapabilityBrandMark& mark, A appearance) {
+        const auto found = CapabilityBrandMarkAssetLoader::locate(mark, appearance, resources);
+        return found ? found->file.filename().string() : std::string("-");
+    };
+
+    const auto both =
+        markOf(recordWith({{"drive", F::png}}, std::nullopt, {{"drive-dark", F::png}}));
+    EXPECT_EQ(file(both, A::light), "drive.png") << "no light variant: the universal one";
+    EXPECT_EQ(file(both, A::dark), "drive-dark.png");
+    const auto lightOnly = markOf(recordWith(std::nullopt, {{"drive", F::png}}, std::nullopt));
+    EXPECT_EQ(file(lightOnly, A::dark), "-") << "never the other appearance's image";
+    EXPECT_EQ(file(markOf(recordWith({{"sheet", F::pdf}}, std::nullopt, std::nullopt)), A::light),
+              "sheet.pdf.png");
+    EXPECT_EQ(file(markOf(recordWith({{"missing", F::png}}, std::nullopt, std::nullopt)), A::light),
+              "-");
+    EXPECT_EQ(file(markOf(recordWith({{"pipe", F::png}}, std::nullopt, std::nullopt)), A::light),
+              "-")
+        << "a FIFO would hang the decoder";
+    EXPECT_EQ(file({std::nullopt, K::connector, Reason::missingManifestEntry}, A::light), "-");
+    EXPECT_FALSE(CapabilityBrandMarkAssetLoader::locate(both, A::light,
+                                                        VelnorResourceResolver(std::nullopt)));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CapabilityBrandMarkAccessibilityCopy, SaysWhoseMarkAndWhetherItIsShown) {
+    const auto identity = [](std::optional<std::string_view> name) {
+        return CapabilityBrandIdentity(*CapabilityBrandSubjectID::make(K::plugin, "p"), name);
+    };
+    const auto approved = CapabilityBrandMark{std::nullopt, K::skill, record("a", "skill")};
+    struct Case {
+        CapabilityBrandMark mark;
+        bool renders;
+        std::string label;
+    };
+    const std::vector<Case> cases{
+        {{identity("Drive"), K::connector, Reason::missingManifestEntry},
+         false,
+         "Drive, connector mark unavailable"},
+        {{identity(std::nullopt), K::connector, Reason::proxyIdentity},
+         false,
+         "Connector mark unavailable"},
+        {{identity("Notes"), K::plugin, Reason::unknownIdentity},
+         false,
+         "Notes, plugin mark unavailable"},
+        {{std::nullopt, std::nullopt, Reason::unknownIdentity},
+         false,
+         "Capability mark unavailable"},
+        {{std::nullopt, K::skill, Reason::unresolvedAlias}, false, "Skill mark unavailable"},
+        {approved, true, "Google Drive, skill brand mark"},
+        {approved, false, "Google Drive, skill mark unavailable"},
+        {{std::nullopt, std::nullopt, record("a")}, true, "Google Drive, capability brand mark"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CapabilityBrandMarkAccessibilityCopy::resolve(c.mark, c.renders).label, c.label);
 }
 
 }  // namespace
