@@ -117,8 +117,10 @@ Item {
                     Menu {
                         MenuItem {
                             text: qsTr("Search channels")
+                            // The menu is drawn light in both appearances: its symbols take
+                            // the fixed dark ink of light surfaces, as its text does.
                             icon.source: DesignImages.symbol(Theme.symbolSource("magnifyingglass"),
-                                                             Theme.primaryText)
+                                                             Theme.lightCardInk)
                             onTriggered: root.sidebar.openSearchField()
                         }
                         // A check while the archived channels are shown, the archive box otherwise.
@@ -127,7 +129,7 @@ Item {
                             text: qsTr("Archived")
                             icon.source: DesignImages.symbol(Theme.symbolSource(
                                 root.sidebar.isArchivedFilter ? "checkmark" : "archivebox"),
-                                Theme.primaryText)
+                                Theme.lightCardInk)
                             onTriggered: root.sidebar.showArchived()
                         }
                     }
