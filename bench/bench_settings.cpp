@@ -1,27 +1,40 @@
 // The settings page: opening it on a section to its first frame (view model and real scene; aim
 // under 50 ms), switching sections to the next frame (aim under 16 ms), and the Invites pane's
 // read of a 1 MiB outbox, which runs on a worker (its time is reported, and the UI thread's share
-// of the visit is measured apart).
+// of the visit is measured apart). Over 1,000 channels, 10,000 messages and a roster of 1,000:
+// the usage figures per store change (aim under 2 ms), the Members pane and 500 coding tasks to
+// their first frame (aim under 50 ms); and the folder-grant check of a 100,000-entry tree, which
+// runs on a worker (its time is reported, and the UI thread's longest stall meanwhile).
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <functional>
+#include <thread>
 
+#include "bench/large_workspace_fixture.h"
+#include "bench/offscreen_views.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/concurrency/task.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/user_defaults.h"
-#include "bench/offscreen_views.h"
+#include "core/services/settings/settings_panes.h"
 #include "core/services/team_access/invite_service.h"
+#include "core/services/team_access/team_access_repository.h"
+#include "core/stores/people_access_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "local_execution/security/local_coding_grant_selection.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -37,8 +50,8 @@ const Timestamp kNow = timestampFromMillis(1'780'000'000'000);
 // A 1 MiB outbox of well-formed entries, in a folder of its own.
 std::filesystem::path outboxOfOneMebibyte() {
     static const std::filesystem::path file = [] {
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("velnor-bench-settings-" + std::to_string(::getpid()));
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("velnor-bench-settings-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         const auto path = folder / "invite-outbox.json";
         std::string text = "[";
@@ -56,7 +69,8 @@ std::filesystem::path outboxOfOneMebibyte() {
     return file;
 }
 
-struct Page {
+// The small fixture workspace of a QA build.
+struct SmallWorkspace {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{kNow};
     std::shared_ptr<WorkspaceStore> store = WorkspaceStore::create(
@@ -65,21 +79,32 @@ struct Page {
          .dateProvider = dates,
          .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
          .clock = executor.clock()});
-    SettingsViewModel settings{{
-        .store = store,
-        .executor = executor,
-        .launchArguments = {},
-        .requestSignOut = [] { return std::optional<std::string>(); },
-        .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
-        .outboxFile = outboxOfOneMebibyte(),
-        .timeZone = [] { return std::string("Europe/Paris"); },
-    }};
+};
+
+struct Page {
+    ManualMainExecutor& executor;
+    std::shared_ptr<WorkspaceStore> store;
+    SettingsViewModel settings;
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
     QQmlEngine engine;
     QQuickView view{&engine, nullptr};
 
-    Page() {
+    Page(ManualMainExecutor& executor, std::shared_ptr<WorkspaceStore> workspace)
+        : executor(executor),
+          store(std::move(workspace)),
+          settings({
+              .store = store,
+              .executor = executor,
+              .launchArguments = {},
+              .requestSignOut = [] { return std::optional<std::string>(); },
+              .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
+              .outboxFile = outboxOfOneMebibyte(),
+              .timeZone = [] { return std::string("Europe/Paris"); },
+              .locale = [] { return std::string("en_US"); },
+              .formatTime = {},
+              .clock = executor.clock(),
+          }) {
         AppearanceFonts::load();
         DesignTheme::attach(engine, appearance);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -89,6 +114,7 @@ struct Page {
         view.show();
         frame();
     }
+    explicit Page(SmallWorkspace& small) : Page(small.executor, small.store) {}
     void frame() {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.grabWindow());
@@ -99,7 +125,8 @@ struct Page {
 // and the page's pane built and drawn.
 void BM_OpenSettingsToFirstFrame(benchmark::State& state) {
     bench_views::application();
-    Page page;
+    SmallWorkspace workspace;
+    Page page(workspace);
     const char* sections[] = {"Account", "Personalization", "Devices", "Vault", "General"};
     std::size_t next = 0;
     for (auto _ : state) {
@@ -116,7 +143,8 @@ BENCHMARK(BM_OpenSettingsToFirstFrame)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_SwitchSectionToNextFrame(benchmark::State& state) {
     bench_views::application();
-    Page page;
+    SmallWorkspace workspace;
+    Page page(workspace);
     page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.frame();
     const char* sections[] = {"Personalization", "Security", "Tokens", "Memory", "Account"};
@@ -133,7 +161,8 @@ BENCHMARK(BM_SwitchSectionToNextFrame)->UseManualTime()->Unit(benchmark::kMillis
 // Entering Invites on the UI thread: what it costs there (the read itself is handed to a worker).
 void BM_EnterInvitesOnTheUIThread(benchmark::State& state) {
     bench_views::application();
-    Page page;
+    SmallWorkspace workspace;
+    Page page(workspace);
     page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
     for (auto _ : state) {
         page.settings.selectSection(QStringLiteral("Account"));
@@ -157,6 +186,274 @@ void BM_ReadOneMebibyteOutbox(benchmark::State& state) {
     state.counters["addresses"] = static_cast<double>(count);
 }
 BENCHMARK(BM_ReadOneMebibyteOutbox)->Unit(benchmark::kMillisecond);
+
+// ---- the panes over a large workspace --------------------------------------------------------
+
+// A roster of `count` members on one page; nothing else is asked of it.
+class RosterOnly final : public TeamAccessRepository {
+  public:
+    explicit RosterOnly(int count) {
+        for (int i = 0; i < count; ++i) {
+            WorkspaceRosterMember member;
+            member.membershipID = TenantID<MembershipScope>(Uuid::random());
+            member.displayName = "Member " + std::to_string(i);
+            member.role = i % 9 == 0 ? WorkspaceRole::guest : WorkspaceRole::member;
+            member.status = WorkspaceMembershipStatus::active;
+            if (i % 3 == 0)
+                member.avatarURL = "portrait:" + std::to_string(i);
+            page_.members.push_back(std::move(member));
+        }
+    }
+    MemberPage listMembers(const TenantID<WorkspaceScope>&, const std::optional<std::string>&,
+                           const RosterFilter&, std::stop_token) override {
+        return page_;
+    }
+    InvitationPage listInvitations(const TenantID<WorkspaceScope>&,
+                                   const std::optional<std::string>&, const RosterFilter&,
+                                   std::stop_token) override {
+        return {};
+    }
+    std::vector<InvitationReceipt> createInvitations(const TenantID<WorkspaceScope>&,
+                                                     const std::vector<InvitationInput>&,
+                                                     const std::string&, std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    InvitationMutationResult resendInvitation(const TenantID<WorkspaceScope>&,
+                                              const TenantID<InvitationScope>&, std::int64_t,
+                                              const std::string&, std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    InvitationMutationResult revokeInvitation(const TenantID<WorkspaceScope>&,
+                                              const TenantID<InvitationScope>&, std::int64_t,
+                                              const std::string&, std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    InvitationPreview previewHandoff(const std::string&, std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    ActiveWorkspaceContext acceptHandoff(const std::string&, const std::string&,
+                                         std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    void declineHandoff(const std::string&, const std::string&, std::stop_token) override {}
+    MemberMutationResult updateMemberRole(const TenantID<WorkspaceScope>&,
+                                          const TenantID<MembershipScope>&, WorkspaceRole,
+                                          std::int64_t, const std::string&,
+                                          std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    MemberMutationResult suspendMember(const TenantID<WorkspaceScope>&,
+                                       const TenantID<MembershipScope>&, std::int64_t,
+                                       const std::string&, std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+    MemberMutationResult removeMember(const TenantID<WorkspaceScope>&,
+                                      const TenantID<MembershipScope>&, std::int64_t,
+                                      const std::string&, std::stop_token) override {
+        throw InviteError(InviteError::Code::inviteUnavailable);
+    }
+
+  private:
+    MemberPage page_;
+};
+
+// 1,000 channels (10,000 messages), 1,000 people and a loaded roster of 1,000 members.
+struct LargeSettingsWorkspace : bench::LargeWorkspace {
+    LargeSettingsWorkspace() : LargeWorkspace(1000) {
+        std::vector<WorkspaceMember> people;
+        for (int i = 0; i < 1000; ++i)
+            people.push_back({Uuid::random(), "Person " + std::to_string(i), "Engineer",
+                              WorkspaceMember::AvatarStyle::neutral,
+                              WorkspaceMember::Presence::online, false, std::nullopt});
+        store->addMembers(people);
+        store->setPeopleAccess(PeopleAccessStore::create(
+            {TenantID<WorkspaceScope>(Uuid::random()), std::make_shared<RosterOnly>(1000), executor,
+             executor.clock(), std::chrono::milliseconds(0)}));
+        store->peopleAccess()->refresh();
+        executor.runUntil([&] { return store->peopleAccess()->members().size() == 1000; });
+    }
+};
+
+// A store change the usage pane counts again (the ledger), then every figure it shows read as a
+// redraw would: counted once per change, never per read.
+void BM_UsageFiguresPerStoreChange(benchmark::State& state) {
+    bench_views::application();
+    LargeSettingsWorkspace workspace;
+    SettingsViewModel settings({.store = workspace.store,
+                                .executor = workspace.executor,
+                                .locale = [] { return std::string("en_US"); },
+                                .clock = workspace.executor.clock()});
+    workspace.store->setSettingsRequestedSection("Usage");
+    workspace.store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    AgentUsageLedger ledger;
+    const int before = settings.usageCountings();
+    for (auto _ : state) {
+        ++ledger.trimmedRuns;
+        ledger.trimmedTokens += 1000;
+        workspace.store->setAgentUsageLedger(ledger);
+        for (int redraw = 0; redraw < 3; ++redraw) {
+            benchmark::DoNotOptimize(settings.channelCount());
+            benchmark::DoNotOptimize(settings.memberCount());
+            benchmark::DoNotOptimize(settings.messageCount());
+            benchmark::DoNotOptimize(settings.fileCount());
+            benchmark::DoNotOptimize(settings.creditsRemaining());
+            benchmark::DoNotOptimize(settings.agentRuns());
+        }
+    }
+    state.counters["countingsPerChange"] = static_cast<double>(settings.usageCountings() - before) /
+                                           static_cast<double>(state.iterations());
+    state.counters["messages"] = settings.messageCount().toDouble();
+}
+BENCHMARK(BM_UsageFiguresPerStoreChange)->Unit(benchmark::kMillisecond);
+
+// The section asked for until its first frame, over the large workspace (view model and scene).
+void enterSectionToFirstFrame(benchmark::State& state, const char* section,
+                              const std::function<void(Page&)>& prepare = {}) {
+    bench_views::application();
+    LargeSettingsWorkspace workspace;
+    Page page(workspace.executor, workspace.store);
+    if (prepare)
+        prepare(page);
+    page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.frame();
+    for (auto _ : state) {
+        page.settings.selectSection(QStringLiteral("Account"));
+        page.frame();
+        const auto start = Clock::now();
+        page.settings.selectSection(QString::fromUtf8(section));
+        page.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+void BM_MembersPaneToFirstFrame(benchmark::State& state) {
+    enterSectionToFirstFrame(state, "Members");
+    state.counters["members"] = 1000;
+}
+BENCHMARK(BM_MembersPaneToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChannelsPaneToFirstFrame(benchmark::State& state) {
+    enterSectionToFirstFrame(state, "Channels");
+}
+BENCHMARK(BM_ChannelsPaneToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::vector<settings::LocalCodingActivityItem> codingTasks(int count, int generation) {
+    std::vector<settings::LocalCodingActivityItem> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back({"task-" + std::to_string(i), generation % 2 ? "running" : "waiting",
+                         "Codex", "velnor", "phase " + std::to_string(generation), kNow, i % 7 == 0,
+                         i % 5 == 0});
+    return items;
+}
+
+void BM_CodingTasksOf500ToFirstFrame(benchmark::State& state) {
+    enterSectionToFirstFrame(state, "Coding tasks", [](Page& page) {
+        page.settings.codingTasks()->setItems(codingTasks(500, 0));
+    });
+}
+BENCHMARK(BM_CodingTasksOf500ToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 500 tasks shown, every one of them changing state: applied by key to the next frame.
+void BM_CodingTasksOf500ChangeToNextFrame(benchmark::State& state) {
+    bench_views::application();
+    SmallWorkspace workspace;
+    Page page(workspace);
+    page.settings.codingTasks()->setItems(codingTasks(500, 0));
+    page.store->setSettingsRequestedSection("Coding tasks");
+    page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.frame();
+    int generation = 0;
+    for (auto _ : state) {
+        auto items = codingTasks(500, ++generation);
+        const auto start = Clock::now();
+        page.settings.codingTasks()->setItems(items);
+        page.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_CodingTasksOf500ChangeToNextFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Switching between the panes with view models of their own, over the large workspace.
+void BM_SwitchLargeSectionsToNextFrame(benchmark::State& state) {
+    bench_views::application();
+    LargeSettingsWorkspace workspace;
+    Page page(workspace.executor, workspace.store);
+    page.store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.frame();
+    const char* sections[] = {
+        "Members", "Channels", "Archived Channels", "Advanced", "Local coding", "Billing", "Usage"};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        page.settings.selectSection(QString::fromUtf8(sections[next++ % std::size(sections)]));
+        page.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_SwitchLargeSectionsToNextFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- the folder-grant check ------------------------------------------------------------------
+
+// A tree of 100,000 entries: 1,000 folders of 99 files each.
+std::filesystem::path treeOf100000Entries() {
+    static const std::filesystem::path root = [] {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("velnor-bench-grant-" + std::to_string(::getpid())) / "project";
+        for (int d = 0; d < 1000; ++d) {
+            const auto sub = folder / ("dir" + std::to_string(d));
+            std::filesystem::create_directories(sub);
+            for (int f = 0; f < 99; ++f)
+                std::ofstream(sub / ("file" + std::to_string(f) + ".txt"));
+        }
+        return folder;
+    }();
+    return root;
+}
+
+// The whole check and draft, as the worker runs it.
+void BM_GrantCheckOf100000EntriesOnAWorker(benchmark::State& state) {
+    const auto root = treeOf100000Entries();
+    InMemoryKeychainStore keychain;
+    for (auto _ : state) {
+        Task<LocalCodingGrantDraft> check([&](std::stop_token stop) {
+            return LocalCodingGrantSelection::draft(root, "Project", keychain, stop,
+                                                    std::filesystem::path("/nonexistent-home"));
+        });
+        benchmark::DoNotOptimize(check.get());
+    }
+    state.counters["entries"] = 100000;
+}
+BENCHMARK(BM_GrantCheckOf100000EntriesOnAWorker)->Unit(benchmark::kMillisecond);
+
+// What the UI thread spends while that check runs: handing it to the worker, then the longest
+// gap between its frames until the answer is posted back.
+void BM_GrantCheckUIThreadLongestStall(benchmark::State& state) {
+    const auto root = treeOf100000Entries();
+    InMemoryKeychainStore keychain;
+    double worst = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        const auto start = Clock::now();
+        Task<void> check([&](std::stop_token stop) {
+            LocalCodingGrantSelection::draft(root, "Project", keychain, stop,
+                                             std::filesystem::path("/nonexistent-home"));
+            done = true;
+        });
+        auto last = Clock::now();
+        double longest = std::chrono::duration<double>(last - start).count();
+        while (!done) {
+            std::this_thread::yield();  // a frame's worth of other work would go here
+            const auto now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        check.wait();
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest);
+    }
+    state.counters["worstStallMs"] = worst * 1000;
+}
+BENCHMARK(BM_GrantCheckUIThreadLongestStall)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velnor

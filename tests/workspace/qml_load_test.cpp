@@ -570,12 +570,18 @@ ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
 
 // A settings pane over the page's view model, opened on its section and walked through the
 // feature states: every feature closed, then open, then denied.
-ViewFixture settingsPaneRow(std::string section) {
-    return {[section](Stores& s) {
+ViewFixture settingsPaneRow(std::string section,
+                            std::function<QVariant(Stores&)> paneViewModel = {},
+                            std::function<void(Stores&)> drive = {}) {
+    return {[section, paneViewModel](Stores& s) {
                 s.openSettings(section);
-                return QVariantMap{{"viewModel", QVariant::fromValue(&s.settings)}, {"width", 760}};
+                return QVariantMap{{"viewModel", paneViewModel ? paneViewModel(s)
+                                                               : QVariant::fromValue(&s.settings)},
+                                   {"width", 760}};
             },
-            [](Stores& s, QObject& view) {
+            [drive](Stores& s, QObject& view) {
+                if (drive)
+                    drive(s);
                 for (const auto& availability :
                      {FeatureAvailability::unavailable(AvailabilityReason::notLaunched),
                       FeatureAvailability::available(),
@@ -725,7 +731,40 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/settings/ConnectorsPane.qml"), settingsPaneRow("Connectors")},
         {QStringLiteral("qml/settings/GeneralPane.qml"), settingsPaneRow("General")},
         {QStringLiteral("qml/settings/MemoryPane.qml"), settingsPaneRow("Memory")},
-        {QStringLiteral("qml/settings/PendingPane.qml"), settingsPaneRow("Members")},
+        {QStringLiteral("qml/settings/SubscriptionsPane.qml"), settingsPaneRow("Billing")},
+        {QStringLiteral("qml/settings/AdvancedPane.qml"), settingsPaneRow("Advanced")},
+        {QStringLiteral("qml/settings/MembersPane.qml"),
+         settingsPaneRow("Members",
+                         [](Stores& s) { return QVariant::fromValue(s.settings.membersPane()); })},
+        {QStringLiteral("qml/settings/ChannelsPane.qml"),
+         settingsPaneRow("Channels",
+                         [](Stores& s) { return QVariant::fromValue(s.settings.channelsPane()); })},
+        {QStringLiteral("qml/settings/ArchivedChannelsPane.qml"),
+         settingsPaneRow(
+             "Archived Channels",
+             [](Stores& s) { return QVariant::fromValue(s.settings.channelsPane()); },
+             [](Stores& s) {
+                 const auto id = s.workspace->channels().front().id;
+                 s.workspace->archiveChannel(id);
+                 s.settings.channelsPane()->restore(QString::fromStdString(id.lowercaseString()));
+             })},
+        {QStringLiteral("qml/settings/LocalCodingPane.qml"),
+         settingsPaneRow(
+             "Local coding", [](Stores& s) { return QVariant::fromValue(s.settings.localCoding()); },
+             [](Stores& s) {
+                 s.settings.localCoding()->setEnabled(true);
+                 s.settings.localCoding()->revokeDevice();
+             })},
+        {QStringLiteral("qml/settings/CodingTasksPane.qml"),
+         settingsPaneRow(
+             "Coding tasks", [](Stores& s) { return QVariant::fromValue(s.settings.codingTasks()); },
+             [](Stores& s) {
+                 s.settings.codingTasks()->setItems(
+                     {{"task-1", "running", "Codex", "velnor", "editing", {}, true, false},
+                      {"task-2", "finished", "Codex", "velnor", "done", {}, false, true}});
+                 s.settings.codingTasks()->setItems({});
+             })},
+        {QStringLiteral("qml/settings/SettingsList.qml"), designRow({{"width", 500}})},
         {QStringLiteral("qml/settings/UsagePane.qml"), settingsPaneRow("Usage")},
         {QStringLiteral("qml/settings/UsageStat.qml"),
          designRow({{"value", "1234"}, {"label", "Messages"}})},

@@ -70,18 +70,23 @@ void BackendTenantServices::refreshCapabilities(WorkspaceStore& store) {
 }
 
 void BackendTenantServices::startChannelSync(WorkspaceStore& store, const TenantContext& tenant) {
-    store.startChannelSync(backendFor(store, tenant).channelSnapshots, deps_.pollInterval);
+    std::shared_ptr<ChannelSyncing> snapshots = backendFor(store, tenant).channelSnapshots;
+    if (deps_.syncHealth)
+        snapshots = reportingChannelSync(std::move(snapshots), deps_.syncHealth);
+    store.startChannelSync(std::move(snapshots), deps_.pollInterval);
 }
 
 void BackendTenantServices::startUserStateSync(WorkspaceStore& store, const TenantContext& tenant) {
     const auto& backend = backendFor(store, tenant);
     // The channel snapshot reader reads the settings file older clients wrote, for a user the
     // backend has no row for yet.
-    store.startUserStateSync(
+    std::shared_ptr<UserStateSyncing> repository =
         std::make_shared<SupabaseUserStateSyncRepository>(backend.transport, tenant.workspaceID,
                                                           PostgRESTCredentials::from(deps_.tokens),
-                                                          backend.channelSnapshots),
-        tenant.authUserID.description());
+                                                          backend.channelSnapshots);
+    if (deps_.syncHealth)
+        repository = reportingUserStateSync(std::move(repository), deps_.syncHealth);
+    store.startUserStateSync(std::move(repository), tenant.authUserID.description());
 }
 
 void BackendTenantServices::startBoardSync(WorkspaceStore& store, const TenantContext& tenant) {

@@ -20,6 +20,7 @@
 #include "core/services/auth/supabase_config.h"
 #include "core/services/channel_sync/channel_sync_backend.h"
 #include "core/services/release/capability_snapshot.h"
+#include "core/services/sync_health/sync_health.h"
 #include "workspace/app/tenant_session_wiring.h"
 
 namespace velnor {
@@ -63,6 +64,8 @@ class BackendTenantServices final : public StoppingTenantServices {
         std::function<OperatorKillSwitch()> killSwitch = [] { return OperatorKillSwitch{}; };
         std::chrono::milliseconds pollInterval{5000};
         std::chrono::milliseconds peopleSearchDebounce{280};
+        // Told how each channel pull and user-state call went; none: nobody listens.
+        std::shared_ptr<SyncHealth> syncHealth;
     };
 
     explicit BackendTenantServices(Dependencies dependencies);

@@ -170,6 +170,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& e
 }
 
 CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(dependencies)) {
+    syncHealth_ = SyncHealth::create(deps_.executor, deps_.clock);
     defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
     windowPlacement_ = std::make_unique<DefaultsWindowPlacement>(*defaults_);
 
@@ -410,6 +411,8 @@ void CompositionRoot::buildSettings() {
                           ? *deps_.applicationSupportFolder / "invite-outbox.json"
                           : std::filesystem::path(),
         .timeZone = [] { return hostTimeZoneID(); },
+        .clock = deps_.clock,
+        .syncHealth = syncHealth_,
     });
 }
 
@@ -633,6 +636,7 @@ void CompositionRoot::followSignIn() {
                         environment.emplace("VELNOR_DISABLED_FEATURES", disabled);
                     return OperatorKillSwitch::fromEnvironment(environment);
                 },
+            .syncHealth = syncHealth_,
         });
     backend_ = std::move(session);
 }

@@ -48,6 +48,7 @@ class ShellViewModel;
 class SignedUpdateService;
 class IconRailViewModel;
 class SettingsViewModel;
+class SyncHealth;
 class LaunchGateViewModel;
 class MainFrameViewModel;
 class MinimumVersionGateViewModel;
@@ -329,6 +330,8 @@ class CompositionRoot {
     std::unique_ptr<PluginsSkillsPageViewModel> pluginsSkills_;
     std::unique_ptr<WorkspaceCanvasViewModel> canvas_;
     std::unique_ptr<SettingsViewModel> settings_;
+    // What the sync loops of the signed-in session last reported, for the Advanced pane.
+    std::shared_ptr<SyncHealth> syncHealth_;
     std::unique_ptr<InvitationAcceptanceViewModel> invitationView_;
     std::shared_ptr<ApprovalRegistry> inboundApprovals_;
     std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;

@@ -13,6 +13,7 @@
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/release/update_servicing.h"
+#include "core/services/settings/settings_sections.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"
@@ -29,6 +31,7 @@
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
@@ -161,6 +164,33 @@ class Capture {
         overlay->setSize({static_cast<qreal>(kDesignWidth), static_cast<qreal>(kDesignHeight)});
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
         discard(std::move(overlay));
+        discard(std::move(root));
+        return image;
+    }
+
+    // The settings page opened on `section`, over the golden scene's workspace.
+    QImage renderSettings(const std::string& section, qa_capture::Appearance appearance) {
+        auto store = makeStore(qa_capture::scenes().front());
+        // One archived channel, so the archived pane shows its list.
+        if (section == "Archived Channels")
+            for (const auto& channel : store->channels())
+                if (channel.kind == WorkspaceChannel::Kind::channel) {
+                    store->archiveChannel(channel.id);
+                    break;
+                }
+        SettingsViewModel settings(
+            {.store = store,
+             .executor = executor_,
+             .sessionStorage =
+                 [](std::stop_token) { return std::string("System keyring (Secret Service)"); },
+             .timeZone = [] { return std::string("Europe/Paris"); }});
+        store->setSettingsRequestedSection(section);
+        store->setOverlayPresented(WorkspaceOverlay::settings, true);
+        setAppearance(appearance);
+        std::unique_ptr<QQuickItem> root(
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/settings/SettingsView.qml"),
+                   {{QStringLiteral("viewModel"), QVariant::fromValue(&settings)}}));
+        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
         discard(std::move(root));
         return image;
     }
@@ -302,6 +332,24 @@ int run(const QStringList& arguments, MainExecutor& executor) {
                           qa_capture::named(
                               qa_capture::themeFile(static_cast<int>(i), themes[i].name),
                               appearance));
+            }
+            return 0;
+        }
+        // Every section of the settings page, as "settings-<section>.png".
+        if (has("--settings-pages")) {
+            std::vector<std::string> sections;
+            for (const auto& group : settings::navigationGroups())
+                for (const auto& row : group.rows)
+                    sections.emplace_back(row.title);
+            sections.emplace_back("Billing");
+            sections.emplace_back("Coding tasks");
+            for (const auto& section : sections) {
+                std::string file = "settings-" + section + ".png";
+                std::replace(file.begin(), file.end(), ' ', '-');
+                std::replace(file.begin(), file.end(), '&', 'n');
+                for (const auto appearance : appearances)
+                    write(capture.renderSettings(section, appearance), folder,
+                          qa_capture::named(file, appearance));
             }
             return 0;
         }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/stores/workspace/capability_gate.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -454,6 +455,16 @@ TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBack
 
     // Until the window shows People & access, the card says so and opens nothing.
     EXPECT_FALSE(invite().value("available").toBool());
+    // Its gate says it the way every gated control does.
+    const auto closed = invite().value("gate").toMap();
+    EXPECT_FALSE(closed.value("enabled").toBool());
+    EXPECT_DOUBLE_EQ(closed.value("opacity").toDouble(), CapabilityGate::kDimmedOpacity);
+    EXPECT_EQ(closed.value("toolTip").toString(),
+              QString::fromStdString(
+                  CapabilityGate::of("Invite people", FeatureAvailability::unavailable(
+                                                          AvailabilityReason::notLaunched))
+                      .toolTip));
+    EXPECT_FALSE(closed.value("announcedAsButton").toBool());
     conversation.activateStartCard(id);
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
 
@@ -462,6 +473,7 @@ TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBack
     EXPECT_EQ(cards.count(), 1);
     EXPECT_TRUE(invite().value("available").toBool());
     EXPECT_TRUE(invite().value("statusText").toString().isEmpty());
+    EXPECT_TRUE(invite().value("gate").toMap().value("enabled").toBool());
 
     QSignalSpy focus(&conversation, &ConversationViewModel::startCardFocusRequested);
     store->setOverlayPresented(WorkspaceOverlay::marketplace, true);

@@ -49,6 +49,15 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
         {"Memory", {"When on, Velnor carries what it learns about you and your work between conversations."}},
         {"Invites", {"Invite teammates", "No leftover local drafts on this computer."}},
         {"Usage", {"Loaded on this computer", "Usage \u2014 Not available yet"}},
+        {"Billing", {"Plan \u2014 Not available yet", "Included today",
+                     "Unlimited channels and members"}},
+        {"Members", {"Everyone with access to this workspace."}},
+        {"Channels", {"All active channels and their reach."}},
+        {"Archived Channels", {"Nothing archived"}},
+        {"Advanced", {"Sync status \u2014 Not available yet"}},
+        // "Rotate keys" is dimmed by its gate on purpose.
+        {"Local coding", {"Enable local coding", "Adapters", "Revoke device", "Stop now"}},
+        {"Coding tasks", {"No coding tasks."}},
     };
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");

@@ -3,6 +3,8 @@
 // account and personalization saves, sign-out, the outbox read and the Connectors hand-off.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 // The core's headers before Qt's, which define away the names they use.
+#include "core/platform/text/date_time_format.h"
+#include "core/services/settings/settings_panes.h"
 #include "core/stores/people_access_store.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -13,7 +15,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include "workspace/viewmodels/settings/settings_view_model.h"
 
@@ -36,6 +40,7 @@ struct SettingsPage : testing_workspace::WorkspaceStoreFixture {
     std::vector<std::string> arguments;
     std::optional<std::string> refusal;
     int signOuts = 0;
+    std::shared_ptr<SyncHealth> health = SyncHealth::create(executor, executor.clock());
     std::unique_ptr<SettingsViewModel> page = make();
 
     std::unique_ptr<SettingsViewModel> make() {
@@ -52,6 +57,9 @@ struct SettingsPage : testing_workspace::WorkspaceStoreFixture {
             .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
             .outboxFile = folder.path() / "invite-outbox.json",
             .timeZone = [] { return std::string("Asia/Tokyo"); },
+            .formatTime = [](Timestamp at) { return text::shortDateTime(at, "en_US", "UTC"); },
+            .clock = executor.clock(),
+            .syncHealth = health,
         });
     }
     void open(std::optional<std::string> request = std::nullopt) {
@@ -80,8 +88,10 @@ TEST_F(SettingsPage, OpensOnTheLaunchSectionUnlessARequestCameWithTheOpening) {
         {{"velnor", "--settings-section", "Memory"}, std::nullopt, "Memory", ""},
         {{"velnor", "--settings-section"}, std::nullopt, "Account", "Account"},
         {{"velnor", "--settings-section", "Devices"}, "Usage", "Usage", "Usage"},
-        {{"velnor", "--settings-section", "archived channels"}, std::nullopt,
-         "archived channels", ""},
+        {{"velnor", "--settings-section", "archived channels"},
+         std::nullopt,
+         "archived channels",
+         ""},
     };
     for (const auto& c : cases) {
         arguments = c.arguments;
@@ -202,8 +212,9 @@ TEST_F(SettingsPage, TheMemorySwitchIsGatedAndClosedFeaturesSayWhy) {
     auto gate = page->memoryGate();
     EXPECT_FALSE(gate.value("enabled").toBool());
     EXPECT_EQ(gate.value("opacity").toDouble(), 0.45);
-    EXPECT_EQ(gate.value("toolTip").toString(),
-              "Memory: Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
+    EXPECT_EQ(
+        gate.value("toolTip").toString(),
+        "Memory: Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
     EXPECT_FALSE(gate.value("announcedAsButton").toBool());
     EXPECT_EQ(page->memoryNotice().value("title").toString(), "Memory \u2014 Not available yet");
     EXPECT_EQ(page->devicesNotice().value("title").toString(),
@@ -301,9 +312,9 @@ TEST_F(SettingsPage, TheInvitesPaneReadsTheOutboxOffTheUIThreadOncePerVisit) {
 
 TEST_F(SettingsPage, EnteringMembersRefreshesTheRosterOnce) {
     auto teamAccess = std::make_shared<testing::FakeTeamAccessRepository>();
-    store->setPeopleAccess(PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()),
-                                                      teamAccess, executor, executor.clock(),
-                                                      std::chrono::milliseconds(0)}));
+    store->setPeopleAccess(
+        PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()), teamAccess, executor,
+                                   executor.clock(), std::chrono::milliseconds(0)}));
     arguments = {"velnor", "--settings-section", "Members"};
     page = make();
     open();
@@ -415,6 +426,358 @@ TEST_F(SettingsPage, UsageFiguresAreCountedOncePerChangeAndTheCreditsFollowTheAc
     store->setCapabilities(closed);
     EXPECT_EQ(page->usageNotice().value("title").toString(),
               "Usage \u2014 Blocked by workspace policy");
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+WorkspaceRosterMember rosterMember(std::string name, WorkspaceRole role,
+                                   WorkspaceMembershipStatus status,
+                                   std::optional<std::string> avatar = std::nullopt) {
+    WorkspaceRosterMember member;
+    member.membershipID = TenantID<MembershipScope>(Uuid::random());
+    member.displayName = std::move(name);
+    member.email = "hidden@example.com";
+    member.avatarURL = std::move(avatar);
+    member.role = role;
+    member.status = status;
+    return member;
+}
+
+TEST_F(SettingsPage, TheMembersPaneFollowsTheRosterThroughItsStates) {
+    auto teamAccess = std::make_shared<testing::FakeTeamAccessRepository>();
+    std::mutex gate;
+    std::vector<WorkspaceRosterMember> answer;
+    bool fail = false;
+    teamAccess->onListMembers = [&](const auto&, const auto&) {
+        std::lock_guard lock(gate);
+        if (fail)
+            throw InviteError(InviteError::Code::offline);
+        MemberPage page;
+        page.members = answer;
+        return page;
+    };
+    teamAccess->onListInvitations = [](const auto&, const auto&) { return InvitationPage{}; };
+    auto* members = page->membersPane();
+    QAbstractItemModelTester rows(members->rows(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+    using C = SettingsMembersViewModel::Content;
+
+    // No roster attached in a fixture build: the store's people, agents left out.
+    open({"Members"});
+    EXPECT_EQ(members->content(), C::Local);
+    for (const auto& row : members->memberRows())
+        EXPECT_FALSE(row.isAgent);
+    std::size_t people = 0;
+    for (const auto& member : store->members())
+        people += !member.isAgent;
+    EXPECT_EQ(members->memberRows().size(), people);
+
+    // Attached while the pane shows: loading with nothing on screen, then the rows in order.
+    {
+        std::lock_guard lock(gate);
+        answer = {rosterMember("Ada", WorkspaceRole::guest, WorkspaceMembershipStatus::active,
+                               "https://example.com/ada.png"),
+                  rosterMember("Grace", WorkspaceRole::admin, WorkspaceMembershipStatus::invited),
+                  rosterMember("Lin", WorkspaceRole::unknown, WorkspaceMembershipStatus::left)};
+    }
+    store->setPeopleAccess(
+        PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()), teamAccess, executor,
+                                   executor.clock(), std::chrono::milliseconds(0)}));
+    page->selectSection("Channels");
+    page->selectSection("Members");
+    EXPECT_EQ(members->content(), C::Loading);
+    ASSERT_TRUE(executor.runUntil([&] { return members->content() == C::Roster; }));
+    const auto& shown = members->memberRows();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].name, "Ada");
+    EXPECT_EQ(shown[0].detail, "Guest");
+    EXPECT_EQ(shown[0].pill, "Limited access");
+    EXPECT_EQ(shown[0].avatarURL, "https://example.com/ada.png");
+    EXPECT_EQ(shown[0].accessibleName, "Ada, Guest, Limited access");
+    EXPECT_EQ(shown[1].pill, "Invited");
+    EXPECT_EQ(shown[2].detail, "Unknown");
+    for (const auto& row : shown)
+        EXPECT_FALSE(row.accessibleName.contains("hidden@example.com"));
+
+    // A reload over a filled roster keeps the rows; a failure shows only the notice.
+    {
+        std::lock_guard lock(gate);
+        fail = true;
+    }
+    store->peopleAccess()->refresh();
+    EXPECT_EQ(members->content(), C::Roster);
+    ASSERT_TRUE(executor.runUntil([&] { return members->content() == C::Failed; }));
+    EXPECT_EQ(members->notice().value("title").toString(), "Member roster unavailable");
+    EXPECT_EQ(members->notice().value("kind").toString(), "failed");
+    EXPECT_TRUE(members->memberRows().empty());
+
+    // An empty roster after a good load says so.
+    {
+        std::lock_guard lock(gate);
+        fail = false;
+        answer.clear();
+    }
+    store->peopleAccess()->refresh();
+    ASSERT_TRUE(executor.runUntil([&] { return members->content() == C::Empty; }));
+    EXPECT_EQ(members->notice().value("title").toString(), "No members to show");
+
+    // Hidden, the pane follows nothing.
+    page->selectSection("Usage");
+    EXPECT_FALSE(members->isActive());
+}
+
+TEST_F(SettingsPage, WithoutARosterOutsideFixtureBuildsTheMembersPaneSaysThereIsNone) {
+    store = makeStore({RuntimeDataMode::localDevelopment("dev"), true});
+    page = make();
+    open({"Members"});
+    EXPECT_EQ(page->membersPane()->content(), SettingsMembersViewModel::Content::NoRoster);
+    EXPECT_EQ(page->membersPane()->notice().value("title").toString(), "Roster unavailable");
+    EXPECT_TRUE(
+        page->membersPane()->notice().value("message").toString().contains("on this computer"));
+    EXPECT_TRUE(page->membersPane()->memberRows().empty());
+}
+
+TEST_F(SettingsPage, ChannelPanesListActiveAndArchivedChannelsAndRestoreBringsOneBack) {
+    auto* panes = page->channelsPane();
+    QAbstractItemModelTester active(panes->channels(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester archived(panes->archived(),
+                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
+    open({"Channels"});
+    std::vector<WorkspaceChannel> channels;
+    const WorkspaceChannel* direct = nullptr;
+    for (const auto& channel : store->channels()) {
+        if (channel.kind == WorkspaceChannel::Kind::channel)
+            channels.push_back(channel);
+        else if (!direct)
+            direct = &channel;
+    }
+    ASSERT_GE(channels.size(), 2u);
+    ASSERT_EQ(panes->channelRows().size(), channels.size());  // no direct conversation
+    EXPECT_EQ(panes->channelRows()[0].members,
+              QString::number(channels[0].memberCount) + " members");
+    EXPECT_FALSE(panes->hasArchived());
+
+    const auto first = channels[0];
+    store->archiveChannel(first.id);
+    if (direct)
+        store->archiveChannel(direct->id);
+    EXPECT_EQ(panes->channelRows().size(), channels.size() - 1);
+    page->selectSection("Archived Channels");
+    ASSERT_TRUE(panes->hasArchived());
+    ASSERT_EQ(panes->archivedRows().size(), direct ? 2u : 1u);
+    if (direct) {
+        const auto& rows = panes->archivedRows();
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+            return row.name == QString::fromStdString(direct->name);
+        });
+        ASSERT_NE(it, panes->archivedRows().end());
+        EXPECT_EQ(it->symbol, "person");
+        store->unarchiveChannel(direct->id);
+    }
+
+    QSignalSpy archivedChanged(panes, &SettingsChannelsViewModel::archivedChanged);
+    panes->restore(QString::fromStdString(first.id.lowercaseString()));
+    EXPECT_EQ(store->toastMessage(), "Restored #" + first.name);
+    EXPECT_FALSE(panes->hasArchived());
+    EXPECT_EQ(archivedChanged.count(), 1);
+    // Restoring again, or something that is no channel, changes nothing.
+    panes->restore(QString::fromStdString(first.id.lowercaseString()));
+    panes->restore("not an id");
+    page->selectSection("Channels");
+    EXPECT_EQ(panes->channelRows()[0].id, QString::fromStdString(first.id.lowercaseString()));
+}
+
+TEST_F(SettingsPage, SubscriptionsAndAdvancedSayWhyTheyAreClosedAndSyncShowsOnlyWhatReported) {
+    open({"Billing"});
+    EXPECT_EQ(page->pane(), Pane::Subscriptions);
+    store->setCapabilities(
+        snapshotWith(FeatureAvailability::unavailable(AvailabilityReason::notLaunched)));
+    EXPECT_EQ(page->planNotice().value("title").toString(), "Plan \u2014 Not available yet");
+    EXPECT_EQ(page->syncNotice().value("title").toString(), "Sync status \u2014 Not available yet");
+    store->setCapabilities(
+        snapshotWith(FeatureAvailability::denied({DenialReason::Code::insufficientRole, {}}),
+                     {{FeatureKey::billingPlan, FeatureAvailability::available()}}));
+    EXPECT_TRUE(page->planNotice().isEmpty());
+    EXPECT_EQ(page->syncNotice().value("title").toString(),
+              "Sync status \u2014 Blocked by workspace policy");
+
+    // Sync open and nothing has reported: no row at all, rather than a claim.
+    store->setCapabilities(snapshotWith(FeatureAvailability::available()));
+    page->selectSection("Advanced");
+    EXPECT_FALSE(page->hasSyncRows());
+    QAbstractItemModelTester rows(page->syncRows(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // What the loops report shows as it arrives: the channel sync's success, then the settings
+    // sync failing, never "Connected".
+    health->recordSuccess(SyncLoop::channels);
+    executor.runUntilIdle();
+    ASSERT_EQ(page->syncRowList().size(), 1u);
+    EXPECT_EQ(page->syncRowList()[0].title, "Channel sync");
+    EXPECT_EQ(page->syncRowList()[0].value,
+              "Synced " + QString::fromStdString(
+                              text::shortDateTime(executor.clock().now(), "en_US", "UTC")));
+    health->recordFailure(SyncLoop::userState, "Can't reach Velnor");
+    executor.runUntilIdle();
+    ASSERT_EQ(page->syncRowList().size(), 2u);
+    EXPECT_EQ(page->syncRowList()[0].title, "Settings sync");
+    EXPECT_EQ(page->syncRowList()[0].value, "Failing: Can't reach Velnor");
+    EXPECT_TRUE(page->syncRowList()[0].failing);
+    for (const auto& row : page->syncRowList())
+        EXPECT_FALSE(row.value.contains("Connected"));
+}
+
+TEST(SettingsSyncRows, EachLoopThatReportedHasOneRowSayingWhenOrWhy) {
+    const auto at = timestampFromMillis(1'780'000'000'000);
+    const auto format = [](Timestamp) { return std::string("12/19/26, 4:45 AM"); };
+    const struct {
+        SyncReport userState;
+        SyncReport channels;
+        std::vector<std::string> values;
+    } cases[] = {
+        {{}, {}, {}},
+        {{at, std::nullopt}, {}, {"Synced 12/19/26, 4:45 AM"}},
+        {{std::nullopt, "Can't reach Velnor"},
+         {at, std::nullopt},
+         {"Failing: Can't reach Velnor", "Synced 12/19/26, 4:45 AM"}},
+        {{},
+         {at, "Channel messages couldn't be fetched"},
+         {"Failing: Channel messages couldn't be fetched (last synced 12/19/26, 4:45 AM)"}},
+    };
+    for (const auto& c : cases) {
+        const auto rows = settings::syncRows(c.userState, c.channels, format);
+        ASSERT_EQ(rows.size(), c.values.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].value, c.values[i]);
+            EXPECT_EQ(rows[i].failing, c.values[i].starts_with("Failing"));
+        }
+    }
+}
+
+TEST(SettingsTimes, HeartbeatsAndSyncTimesReadAsTheLocalesNumericDateAndShortTime) {
+    // 2026-12-18 09:51 UTC
+    const Timestamp at(std::chrono::milliseconds(1797587460000));
+    const struct {
+        const char* locale;
+        const char* date;
+        const char* time;
+    } cases[] = {{"en_US", "12/18/26", "9:51"}, {"de_DE", "18.12.26", "09:51"}};
+    for (const auto& c : cases) {
+        const auto text = text::shortDateTime(at, c.locale, "UTC");
+        EXPECT_NE(text.find(c.date), std::string::npos) << text;
+        EXPECT_NE(text.find(c.time), std::string::npos) << text;
+    }
+    const auto format = [&](Timestamp t) { return text::shortDateTime(t, "en_US", "UTC"); };
+    EXPECT_EQ(settings::heartbeatText(std::nullopt, format), "never");
+    EXPECT_EQ(settings::heartbeatText(at, format), format(at));
+}
+
+TEST_F(SettingsPage, TheLocalCodingPaneDrivesThePagesControllerAndRotateStaysUnavailable) {
+    auto* coding = page->localCoding();
+    QAbstractItemModelTester adapters(coding->adapters(),
+                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
+    open({"Local coding"});
+    auto* controller = page->codingController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(coding->status(), "stopped");
+    EXPECT_EQ(coding->heartbeat(), "never");
+    EXPECT_EQ(coding->killSwitch(), "open");
+    EXPECT_FALSE(coding->notice().contains("Messages"));
+    EXPECT_FALSE(coding->notice().contains("Full Disk Access"));
+    ASSERT_EQ(coding->adapterRows().size(), 3u);
+    EXPECT_EQ(coding->adapterRows()[2].line, "Hermes \u00B7 not checked");
+    EXPECT_EQ(coding->adapterRows()[2].accessibleName, "Hermes not checked");
+
+    // The page's controller may not start: the switch falls back and the status says blocked.
+    QSignalSpy broker(coding, &LocalCodingViewModel::brokerChanged);
+    coding->setEnabled(true);
+    EXPECT_FALSE(coding->enabled());
+    EXPECT_EQ(coding->status(), "blocked");
+    EXPECT_GT(broker.count(), 0);
+
+    // A controller that may start: on with a heartbeat; Stop now keeps the last heartbeat.
+    controller->setSignedIn(true);
+    controller->setHasActiveWorkspace(true);
+    controller->setHasEnrolledDevice(true);
+    coding->setEnabled(true);
+    EXPECT_TRUE(coding->enabled());
+    EXPECT_EQ(coding->status(), "idle");
+    EXPECT_EQ(coding->heartbeat(),
+              QString::fromStdString(text::shortDateTime(executor.clock().now(), "en_US", "UTC")));
+    const auto heartbeat = coding->heartbeat();
+    executor.advance(std::chrono::minutes(5));
+    coding->stopNow();
+    EXPECT_FALSE(coding->enabled());
+    EXPECT_EQ(coding->status(), "stopped");
+    EXPECT_EQ(coding->heartbeat(), heartbeat);
+
+    // Rotate keys is unavailable and does nothing; revoke stops for good.
+    const auto gate = coding->rotateGate();
+    EXPECT_FALSE(gate.value("enabled").toBool());
+    EXPECT_EQ(gate.value("toolTip").toString(),
+              "Rotate keys: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
+    coding->rotateKeys();
+    EXPECT_EQ(coding->status(), "stopped");
+    coding->revokeDevice();
+    EXPECT_TRUE(controller->deviceRevoked());
+    EXPECT_EQ(controller->lastHalt(), BrokerHalt::grantRevoked);
+    coding->setEnabled(true);
+    EXPECT_EQ(coding->status(), "blocked");
+    EXPECT_EQ(controller->lastHalt(), BrokerHalt::grantRevoked);
+
+    // The controller lives as long as the page: a switch keeps it, a new opening starts afresh.
+    page->selectSection("Account");
+    page->selectSection("Local coding");
+    EXPECT_EQ(page->codingController(), controller);
+    close();
+    EXPECT_EQ(page->codingController(), nullptr);
+    open({"Local coding"});
+    EXPECT_EQ(coding->status(), "stopped");
+    EXPECT_FALSE(page->codingController()->deviceRevoked());
+}
+
+TEST_F(SettingsPage, TheCodingTasksPaneShowsWhatItIsGivenAndReportsPressesByTaskID) {
+    std::vector<std::string> cancelled;
+    std::vector<std::string> stopped;
+    LocalCodingActivityViewModel tasks([&](const std::string& id) { cancelled.push_back(id); },
+                                       [&](const std::string& id) { stopped.push_back(id); });
+    QAbstractItemModelTester model(tasks.tasks(),
+                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_TRUE(tasks.empty());
+    const auto at = testing_workspace::kReference;
+    const settings::LocalCodingActivityItem running{"t-1",     "running", "Codex", "velnor",
+                                                    "editing", at,        true,    false};
+    settings::LocalCodingActivityItem done{"t-2",  "finished", "Codex", "velnor",
+                                           "done", at,         false,   true};
+    QSignalSpy changed(&tasks, &LocalCodingActivityViewModel::tasksChanged);
+    tasks.setItems({running, done});
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(tasks.taskRows().size(), 2u);
+    EXPECT_EQ(tasks.taskRows()[0].detail, "Codex \u00B7 velnor \u00B7 editing");
+    EXPECT_EQ(tasks.taskRows()[0].accessibleName, "Task t-1 running");
+    EXPECT_TRUE(tasks.taskRows()[0].needsInput);
+    EXPECT_TRUE(tasks.taskRows()[1].isTerminal);
+
+    tasks.stop("t-1");
+    tasks.cancel("t-1");
+    EXPECT_EQ(stopped, std::vector<std::string>{"t-1"});
+    EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
+    EXPECT_EQ(tasks.taskRows()[0].state, "running");  // unchanged until new items arrive
+
+    // Items that differ only in their update time show the same.
+    done.updatedAt = at + std::chrono::hours(1);
+    tasks.setItems({running, done});
+    EXPECT_EQ(changed.count(), 1);
+
+    // The page hands its pane an empty list.
+    open({"Coding tasks"});
+    EXPECT_TRUE(page->codingTasks()->empty());
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ icu::DateFormat* dateFormat(const icu::Locale& locale) {
     return icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale);
 }
 
+icu::DateFormat* shortDateTimeFormat(const icu::Locale& locale) {
+    return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort,
+                                                   icu::DateFormat::kShort, locale);
+}
+
 }  // namespace
 
 std::string abbreviatedDateTime(Timestamp at) {
@@ -52,6 +57,15 @@ std::string abbreviatedDateTime(Timestamp at) {
 
 std::string abbreviatedDateTime(Timestamp at, std::string_view locale, std::string_view zoneID) {
     return format(at, dateTimeFormat(icu::Locale(std::string(locale).c_str())), zoneNamed(zoneID));
+}
+
+std::string shortDateTime(Timestamp at) {
+    return format(at, shortDateTimeFormat(icu::Locale::getDefault()), nullptr);
+}
+
+std::string shortDateTime(Timestamp at, std::string_view locale, std::string_view zoneID) {
+    return format(at, shortDateTimeFormat(icu::Locale(std::string(locale).c_str())),
+                  zoneNamed(zoneID));
 }
 
 std::string abbreviatedDate(Timestamp at) {

@@ -17,6 +17,10 @@ std::string abbreviatedDateTime(Timestamp at);
 // In the given ICU locale ("en_US") and time-zone identifier ("UTC"); for tests and previews.
 std::string abbreviatedDateTime(Timestamp at, std::string_view locale, std::string_view zoneID);
 
+// A numeric date and a short time ("12/18/26, 9:51 AM" in American English).
+std::string shortDateTime(Timestamp at);
+std::string shortDateTime(Timestamp at, std::string_view locale, std::string_view zoneID);
+
 std::string abbreviatedDate(Timestamp at);
 std::string abbreviatedDate(Timestamp at, std::string_view locale, std::string_view zoneID);
 

@@ -78,6 +78,8 @@ inline constexpr std::string_view signOutCaption =
 inline constexpr std::string_view noLeftoverDrafts = "No leftover local drafts on this computer.";
 inline constexpr std::string_view localCodingSubtitle =
     "App-open coding on this computer. No background helper.";
+inline constexpr std::string_view localCodingNotice =
+    "Local coding runs only while this app is open. There is no background helper.";
 }  // namespace copy
 
 }  // namespace velnor::settings

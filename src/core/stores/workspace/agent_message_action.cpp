@@ -1,5 +1,6 @@
 #include "core/stores/workspace/agent_message_action.h"
 
+#include "core/stores/workspace/capability_gate.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -83,18 +84,8 @@ std::string AgentMessageAction::announcement() const {
 }
 
 std::string AgentMessageAction::helpText(const std::string& title) const {
-    const auto g = gate();
-    switch (g.kind) {
-        case FeatureAvailability::Kind::available:
-            return title;
-        case FeatureAvailability::Kind::unavailable:
-            return title + ": " + std::string(headline(g.reason)) + ". " +
-                   std::string(nextStep(g.reason));
-        case FeatureAvailability::Kind::denied:
-            return title + ": " + std::string(g.denial.headline()) + ". " +
-                   std::string(g.denial.detail());
-    }
-    return title;
+    auto closed = CapabilityGate::of(title, gate()).toolTip;
+    return closed.empty() ? title : closed;
 }
 
 void AgentMessageAction::activate() {

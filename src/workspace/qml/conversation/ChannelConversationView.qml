@@ -233,82 +233,89 @@ Item {
                         spacing: 16
 
                     Flow {
+                        id: startCardFlow
                         width: parent.width
                         spacing: 16
 
                         Repeater {
                             model: root.conversation.startCards
-                            delegate: SoftGlassCard {
-                                id: card
+                            delegate: CapabilityGated {
+                                id: slot
                                 required property var modelData
-                                objectName: modelData.id
-                                width: root.compact ? parent.width : (parent.width - 16) / 2
-                                height: 132
-                                radius: 16
-                                fillOpacity: 0.94
-                                shadowOpacity: 0.03
-                                opacity: modelData.available ? 1 : 0.6
-                                Accessible.role: Accessible.Button
-                                Accessible.name: modelData.accessibleName
-                                activeFocusOnTab: true
-                                Keys.onSpacePressed: if (modelData.available)
-                                                         root.conversation.activateStartCard(modelData.id)
-                                // The invite card has the focus again once the page it opened closes.
-                                Connections {
-                                    target: root.conversation
-                                    function onStartCardFocusRequested(cardID) {
-                                        if (cardID === card.modelData.id)
-                                            card.forceActiveFocus()
+                                // Offered, or dimmed with its reason, as the one capability gate says.
+                                gate: modelData.gate
+                                SoftGlassCard {
+                                    id: card
+                                    readonly property var modelData: slot.modelData
+                                    objectName: modelData.id
+                                    width: root.compact ? startCardFlow.width
+                                                        : (startCardFlow.width - 16) / 2
+                                    height: 132
+                                    radius: 16
+                                    fillOpacity: 0.94
+                                    shadowOpacity: 0.03
+                                    Accessible.role: slot.announcedAsButton ? Accessible.Button : Accessible.StaticText
+                                    Accessible.name: modelData.accessibleName
+                                    activeFocusOnTab: true
+                                    Keys.onSpacePressed: if (modelData.available)
+                                                             root.conversation.activateStartCard(modelData.id)
+                                    // The invite card has the focus again once the page it opened closes.
+                                    Connections {
+                                        target: root.conversation
+                                        function onStartCardFocusRequested(cardID) {
+                                            if (cardID === card.modelData.id)
+                                                card.forceActiveFocus()
+                                        }
                                     }
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    enabled: card.modelData.available
-                                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                    onClicked: root.conversation.activateStartCard(card.modelData.id)
-                                }
-                                Accessible.description: modelData.available ? modelData.detail
-                                                                            : modelData.statusText
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        enabled: card.modelData.available
+                                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                        onClicked: root.conversation.activateStartCard(card.modelData.id)
+                                    }
+                                    Accessible.description: modelData.available ? modelData.detail
+                                                                                : modelData.gate.accessibleHint
 
-                                Row {
-                                    x: 18
-                                    y: 16
-                                    spacing: 12
-                                    Icon {
-                                        name: card.modelData.symbol
-                                        size: 16
-                                        color: Theme.primaryText
-                                        opacity: 0.78
-                                        width: 24
-                                        height: 24
-                                    }
-                                    Column {
-                                        width: card.width - 36 - 36
-                                        spacing: 4
-                                        Text {
-                                            width: parent.width
-                                            text: card.modelData.title
-                                            textFormat: Text.PlainText
-                                            font: Theme.roundedFont(15, "semibold")
+                                    Row {
+                                        x: 18
+                                        y: 16
+                                        spacing: 12
+                                        Icon {
+                                            name: card.modelData.symbol
+                                            size: 16
                                             color: Theme.primaryText
+                                            opacity: 0.78
+                                            width: 24
+                                            height: 24
                                         }
-                                        Text {
-                                            width: parent.width
-                                            text: card.modelData.detail
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            font: Theme.roundedFont(13, "regular")
-                                            color: Theme.secondaryText
-                                        }
-                                        Text {
-                                            width: parent.width
-                                            topPadding: 4
-                                            visible: !card.modelData.available
-                                            text: card.modelData.statusText
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            font: Theme.roundedFont(12, "medium")
-                                            color: Theme.secondaryText
+                                        Column {
+                                            width: card.width - 36 - 36
+                                            spacing: 4
+                                            Text {
+                                                width: parent.width
+                                                text: card.modelData.title
+                                                textFormat: Text.PlainText
+                                                font: Theme.roundedFont(15, "semibold")
+                                                color: Theme.primaryText
+                                            }
+                                            Text {
+                                                width: parent.width
+                                                text: card.modelData.detail
+                                                textFormat: Text.PlainText
+                                                wrapMode: Text.Wrap
+                                                font: Theme.roundedFont(13, "regular")
+                                                color: Theme.secondaryText
+                                            }
+                                            Text {
+                                                width: parent.width
+                                                topPadding: 4
+                                                visible: !card.modelData.available
+                                                text: card.modelData.statusText
+                                                textFormat: Text.PlainText
+                                                wrapMode: Text.Wrap
+                                                font: Theme.roundedFont(12, "medium")
+                                                color: Theme.secondaryText
+                                            }
                                         }
                                     }
                                 }

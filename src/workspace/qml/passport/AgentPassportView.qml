@@ -76,24 +76,31 @@ Rectangle {
                 anchors.right: parent.right
                 spacing: 8
 
-                PlainButton {
-                    id: messageButton
+                // Offered, dimmed with its reason, or refused, as the one capability gate says.
+                CapabilityGated {
+                    id: messageGate
+                    gate: page.viewModel.messageGate
+                    PlainButton {
+                        id: messageButton
 
-                    objectName: "agent-passport-message"
-                    width: 28
-                    height: 28
-                    symbol: "bubble"
-                    symbolSize: 12
-                    symbolColor: page.inkSecondary
-                    enabled: page.viewModel.messageEnabled
-                    opacity: page.viewModel.messageGated ? 0.45 : 1
-                    accessibleName: page.viewModel.messageAccessibleName
-                    Accessible.description: page.viewModel.messageAnnouncement
-                    hoverEnabled: true
-                    ToolTip.visible: hovered
-                    ToolTip.text: page.viewModel.messageHelp
-                    onClicked: page.viewModel.activateMessage()
-                    background: Rectangle { radius: 14; color: Qt.rgba(0, 0, 0, 0.05) }
+                        objectName: "agent-passport-message"
+                        width: 28
+                        height: 28
+                        symbol: "bubble"
+                        symbolSize: 12
+                        symbolColor: page.inkSecondary
+                        enabled: page.viewModel.messageEnabled
+                        accessibleName: page.viewModel.messageAccessibleName
+                        Accessible.role: messageGate.announcedAsButton ? Accessible.Button
+                                                               : Accessible.StaticText
+                        Accessible.description: page.viewModel.messageAnnouncement
+                                            || messageGate.gate.accessibleHint || ""
+                        hoverEnabled: true
+                        ToolTip.visible: hovered
+                        ToolTip.text: page.viewModel.messageHelp
+                        onClicked: page.viewModel.activateMessage()
+                        background: Rectangle { radius: 14; color: Qt.rgba(0, 0, 0, 0.05) }
+                    }
                 }
                 PlainButton {
                     objectName: "agent-passport-close"

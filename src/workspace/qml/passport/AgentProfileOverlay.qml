@@ -239,28 +239,34 @@ Item {
                 }
             }
             // Closed buttons stay visible, dimmed, and say why.
-            PlainButton {
-                id: message
+            CapabilityGated {
+                id: messageGate
+                gate: overlay.viewModel.messageGate
+                PlainButton {
+                    id: message
 
-                objectName: "agent-profile-message"
-                width: 48
-                height: 48
-                symbol: "bubble"
-                symbolSize: 17
-                symbolColor: overlay.viewModel.passportButtonText
-                enabled: overlay.viewModel.messageEnabled
-                opacity: overlay.viewModel.messageGated ? 0.45 : 1
-                accessibleName: overlay.viewModel.messageAccessibleName
-                Accessible.description: overlay.viewModel.messageAnnouncement
-                hoverEnabled: true
-                ToolTip.visible: hovered
-                ToolTip.text: overlay.viewModel.messageHelp
-                onClicked: overlay.viewModel.activateMessage()
-                background: Rectangle {
-                    radius: 24
-                    color: overlay.viewModel.passportButtonFill
-                    border.width: message.visualFocus ? 2 : 0
-                    border.color: Theme.settingsAccent
+                    objectName: "agent-profile-message"
+                    width: 48
+                    height: 48
+                    symbol: "bubble"
+                    symbolSize: 17
+                    symbolColor: overlay.viewModel.passportButtonText
+                    enabled: overlay.viewModel.messageEnabled
+                    accessibleName: overlay.viewModel.messageAccessibleName
+                    Accessible.role: messageGate.announcedAsButton ? Accessible.Button
+                                                               : Accessible.StaticText
+                    Accessible.description: overlay.viewModel.messageAnnouncement
+                                            || messageGate.gate.accessibleHint || ""
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: overlay.viewModel.messageHelp
+                    onClicked: overlay.viewModel.activateMessage()
+                    background: Rectangle {
+                        radius: 24
+                        color: overlay.viewModel.passportButtonFill
+                        border.width: message.visualFocus ? 2 : 0
+                        border.color: Theme.settingsAccent
+                    }
                 }
             }
             }

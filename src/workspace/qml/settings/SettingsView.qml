@@ -235,8 +235,15 @@ FocusScope {
                             case SettingsViewModel.General: return generalPane
                             case SettingsViewModel.Memory: return memoryPane
                             case SettingsViewModel.Usage: return usagePane
+                            case SettingsViewModel.Subscriptions: return subscriptionsPane
+                            case SettingsViewModel.Members: return membersPane
+                            case SettingsViewModel.Channels: return channelsPane
+                            case SettingsViewModel.ArchivedChannels: return archivedChannelsPane
+                            case SettingsViewModel.Advanced: return advancedPane
+                            case SettingsViewModel.LocalCoding: return localCodingPane
+                            case SettingsViewModel.CodingTasks: return codingTasksPane
                             }
-                            return pendingPane
+                            return personalizationPane
                         }
                     }
                 }
@@ -256,5 +263,14 @@ FocusScope {
     Component { id: generalPane; GeneralPane { viewModel: page.viewModel } }
     Component { id: memoryPane; MemoryPane { viewModel: page.viewModel } }
     Component { id: usagePane; UsagePane { viewModel: page.viewModel } }
-    Component { id: pendingPane; PendingPane { viewModel: page.viewModel } }
+    Component { id: subscriptionsPane; SubscriptionsPane { viewModel: page.viewModel } }
+    Component { id: membersPane; MembersPane { viewModel: page.viewModel.membersPane } }
+    Component { id: channelsPane; ChannelsPane { viewModel: page.viewModel.channelsPane } }
+    Component {
+        id: archivedChannelsPane
+        ArchivedChannelsPane { viewModel: page.viewModel.channelsPane }
+    }
+    Component { id: advancedPane; AdvancedPane { viewModel: page.viewModel } }
+    Component { id: localCodingPane; LocalCodingPane { viewModel: page.viewModel.localCoding } }
+    Component { id: codingTasksPane; CodingTasksPane { viewModel: page.viewModel.codingTasks } }
 }

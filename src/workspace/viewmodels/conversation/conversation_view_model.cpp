@@ -10,6 +10,7 @@
 #include "core/stores/workspace/agent_run_retry_policy.h"
 #include "core/stores/workspace/conversation_start_state.h"
 #include "core/stores/workspace/truth_state.h"
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/conversation/message_body_format.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
@@ -388,14 +389,17 @@ QVariantList ConversationViewModel::startCards() const {
     const auto card = [&](const char* id, const char* title, const char* detail, const char* symbol,
                           const char* accessibleName, std::optional<AvailabilityReason> reason) {
         const QString status = QString::fromStdString(truth_state::unavailableHint(reason));
-        return QVariantMap{{"id", QString::fromUtf8(id)},
-                           {"title", QString::fromUtf8(title)},
-                           {"detail", QString::fromUtf8(detail)},
-                           {"symbol", QString::fromUtf8(symbol)},
-                           {"accessibleName", QString::fromUtf8(accessibleName)},
-                           {"help", QString::fromUtf8(title)},
-                           {"available", !reason.has_value()},
-                           {"statusText", status}};
+        return QVariantMap{
+            {"id", QString::fromUtf8(id)},
+            {"title", QString::fromUtf8(title)},
+            {"detail", QString::fromUtf8(detail)},
+            {"symbol", QString::fromUtf8(symbol)},
+            {"accessibleName", QString::fromUtf8(accessibleName)},
+            {"help", QString::fromUtf8(title)},
+            {"available", !reason.has_value()},
+            {"statusText", status},
+            {"gate", capabilityGateMap(title, reason ? FeatureAvailability::unavailable(*reason)
+                                                     : FeatureAvailability::available())}};
     };
     // A task goes to the board when there is one; the invitation opens only where the window
     // shows People & access, and elsewhere the card says so rather than do nothing.

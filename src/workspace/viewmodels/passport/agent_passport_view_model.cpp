@@ -12,6 +12,7 @@
 #include "core/platform/text/plural_text.h"
 #include "core/services/agents/agent_authorization_presentation.h"
 #include "core/services/agents/agent_readiness_chip.h"
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 
 namespace velnor {
@@ -25,10 +26,6 @@ const QStringList kTabs{QStringLiteral("Overview"), QStringLiteral("Skills"),
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString reasonSentence(AvailabilityReason reason) {
-    return q(headline(reason)) + QStringLiteral(". ") + q(nextStep(reason));
 }
 
 QString noticeKind(AgentAuthorizationPresentation::Section::Kind kind) {
@@ -457,15 +454,24 @@ bool AgentPassportViewModel::messageEnabled() const {
     return message_ && message_->isEnabled();
 }
 
+FeatureAvailability AgentPassportViewModel::messageAvailability() const {
+    return message_ ? message_->gate()
+                    : FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+}
+
 bool AgentPassportViewModel::messageGated() const {
-    return !message_ || !message_->gate().isAvailable();
+    return !messageAvailability().isAvailable();
+}
+
+QVariantMap AgentPassportViewModel::messageGate() const {
+    return capabilityGateMap(messageAccessibleName().toStdString(), messageAvailability());
 }
 
 QString AgentPassportViewModel::messageHelp() const {
-    const auto title = QStringLiteral("Message ") + name();
-    if (!message_)
-        return title + QStringLiteral(": ") + reasonSentence(AvailabilityReason::notLaunched);
-    return q(message_->helpText(title.toStdString()));
+    // Closed: the gate's words, as every gated control says them.
+    const auto gate =
+        CapabilityGate::of(messageAccessibleName().toStdString(), messageAvailability());
+    return gate.toolTip.empty() ? messageAccessibleName() : q(gate.toolTip);
 }
 
 QString AgentPassportViewModel::messageAccessibleName() const {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ class AgentPassportViewModel : public QObject {
     Q_PROPERTY(QString memoryNoticeMessage READ memoryNoticeMessage NOTIFY memoryChanged)
     Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
     Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
+    // The message button's capability gate (CapabilityGated): enabled, opacity, toolTip,
+    // accessibleHint, announcedAsButton.
+    Q_PROPERTY(QVariantMap messageGate READ messageGate NOTIFY messageChanged)
     Q_PROPERTY(QString messageHelp READ messageHelp NOTIFY messageChanged)
     Q_PROPERTY(QString messageAccessibleName READ messageAccessibleName NOTIFY agentChanged)
     Q_PROPERTY(QString messageAnnouncement READ messageAnnouncement NOTIFY messageChanged)
@@ -128,6 +132,7 @@ class AgentPassportViewModel : public QObject {
     QString memoryNoticeMessage() const;
     bool messageEnabled() const;
     bool messageGated() const;
+    QVariantMap messageGate() const;
     QString messageHelp() const;
     QString messageAccessibleName() const;
     QString messageAnnouncement() const;
@@ -164,6 +169,8 @@ class AgentPassportViewModel : public QObject {
     void messageChanged();
 
   private:
+    // Closed while nothing can open the conversation yet.
+    FeatureAvailability messageAvailability() const;
     void adoptAgent();
     void refreshStats();
     void refreshSkillsAndChips();

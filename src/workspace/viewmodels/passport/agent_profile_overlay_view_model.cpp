@@ -2,6 +2,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/platform/text/plural_text.h"
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
@@ -21,16 +22,6 @@ QString provenanceHelp(AgentStatProvenance provenance, const QString& name) {
             return QStringLiteral("Nothing has measured this yet, so there is no figure to show.");
     }
     return {};
-}
-
-QString closedHelp(const QString& title, const FeatureAvailability& gate) {
-    if (gate.isAvailable())
-        return title;
-    if (gate.kind == FeatureAvailability::Kind::denied)
-        return title + QStringLiteral(": ") + toQString(gate.denial.headline()) +
-               QStringLiteral(". ") + toQString(gate.denial.detail());
-    return title + QStringLiteral(": ") + toQString(headline(gate.reason)) +
-           QStringLiteral(". ") + toQString(nextStep(gate.reason));
 }
 
 }  // namespace
@@ -116,24 +107,32 @@ QString AgentProfileOverlayViewModel::tokensHelp() const {
 QString AgentProfileOverlayViewModel::optionsHelp() const {
     const auto reason =
         store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
-    return closedHelp(QStringLiteral("Agent options"), FeatureAvailability::unavailable(reason));
+    return toQString(
+        CapabilityGate::of("Agent options", FeatureAvailability::unavailable(reason)).toolTip);
 }
 
 bool AgentProfileOverlayViewModel::messageEnabled() const {
     return message_ && message_->isEnabled();
 }
 
+FeatureAvailability AgentProfileOverlayViewModel::messageAvailability() const {
+    return message_ ? message_->gate()
+                    : FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+}
+
 bool AgentProfileOverlayViewModel::messageGated() const {
-    return !message_ || !message_->gate().isAvailable();
+    return !messageAvailability().isAvailable();
+}
+
+QVariantMap AgentProfileOverlayViewModel::messageGate() const {
+    return capabilityGateMap(messageAccessibleName().toStdString(), messageAvailability());
 }
 
 QString AgentProfileOverlayViewModel::messageHelp() const {
-    const auto title = QStringLiteral("Message ") + name();
-    if (!message_)
-        return closedHelp(title, FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
-    if (message_->gate().isAvailable())
-        return QStringLiteral("Chat with ") + name();
-    return closedHelp(title, message_->gate());
+    // Closed: the gate's words, as every gated control says them.
+    const auto gate =
+        CapabilityGate::of(messageAccessibleName().toStdString(), messageAvailability());
+    return gate.toolTip.empty() ? QStringLiteral("Chat with ") + name() : toQString(gate.toolTip);
 }
 
 QString AgentProfileOverlayViewModel::messageAccessibleName() const {

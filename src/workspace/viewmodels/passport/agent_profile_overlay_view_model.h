@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,9 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_PROPERTY(QString optionsHelp READ optionsHelp NOTIFY profileChanged)
     Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
     Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
+    // The message button's capability gate (CapabilityGated): enabled, opacity, toolTip,
+    // accessibleHint, announcedAsButton.
+    Q_PROPERTY(QVariantMap messageGate READ messageGate NOTIFY messageChanged)
     Q_PROPERTY(QString messageHelp READ messageHelp NOTIFY messageChanged)
     Q_PROPERTY(QString messageAccessibleName READ messageAccessibleName NOTIFY profileChanged)
     Q_PROPERTY(QString messageAnnouncement READ messageAnnouncement NOTIFY messageChanged)
@@ -76,6 +80,7 @@ class AgentProfileOverlayViewModel : public QObject {
     QString optionsHelp() const;
     bool messageEnabled() const;
     bool messageGated() const;
+    QVariantMap messageGate() const;
     QString messageHelp() const;
     QString messageAccessibleName() const;
     QString messageAnnouncement() const;
@@ -102,6 +107,8 @@ class AgentProfileOverlayViewModel : public QObject {
     void messageChanged();
 
   private:
+    // Closed while nothing can open the conversation yet.
+    FeatureAvailability messageAvailability() const;
     void adoptMember();
     const AgentStats* stats() const;
 

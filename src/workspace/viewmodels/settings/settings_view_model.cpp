@@ -4,17 +4,21 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/platform/concurrency/task.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/platform/text/date_time_format.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/settings/settings_panes.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/services/team_access/invite_service.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/people_access_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
-#define VELNOR_CORE_HEADER "core/stores/workspace/capability_gate.h"
-#include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_account_identity.h"
 #include "workspace/viewmodels/common/core_header_access.h"
-#include "workspace/support/workspace_secondary_presentation_integration.h"
+
 #include <QLocale>
 
+#include "workspace/support/workspace_secondary_presentation_integration.h"
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -62,7 +66,23 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
       outboxFile_(std::move(dependencies.outboxFile)),
       timeZone_(std::move(dependencies.timeZone)),
       locale_(std::move(dependencies.locale)),
-      hop_(dependencies.executor) {
+      hop_(dependencies.executor),
+      formatTime_(dependencies.formatTime ? std::move(dependencies.formatTime)
+                                          : std::function<std::string(Timestamp)>([](Timestamp at) {
+                                                return text::shortDateTime(at);
+                                            })),
+      clock_(dependencies.clock),
+      members_(store_),
+      channels_(store_),
+      localCoding_(formatTime_),
+      // The page lists no coding tasks yet; their actions have nothing to act on.
+      codingTasks_([](const std::string&) {}, [](const std::string&) {}),
+      syncHealth_(std::move(dependencies.syncHealth)) {
+    if (syncHealth_)
+        syncToken_ = syncHealth_->observe([this](SyncLoop) {
+            if (presented_ && settings::paneFor(section_) == settings::Pane::advanced)
+                refreshSyncRows();
+        });
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { followPresentation(); });
     bridge_.on(WorkspaceStoreAspect::of(K::settings), [this] {
         refreshSwatches();
@@ -77,6 +97,10 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
         emit driveChanged();
     });
     bridge_.on(WorkspaceStoreAspect::of(K::files), this, &SettingsViewModel::driveChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::indicators), [this] {
+        if (presented_ && settings::paneFor(section_) == settings::Pane::advanced)
+            refreshSyncRows();
+    });
     for (const auto kind : {K::channels, K::members, K::attachments, K::usage})
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] { usageMayHaveChanged(); });
     // A message added or removed anywhere; a streamed answer's text changes no count.
@@ -118,8 +142,8 @@ void SettingsViewModel::followPresentation() {
     // The Connectors pane acts on the navigation state it was last built on.
     if (section_ == "Connectors") {
         const auto& presentation = store_->tenantPresentation();
-        connectorsFence_ = presentation ? std::optional(presentation->navigation().currentFence())
-                                        : std::nullopt;
+        connectorsFence_ =
+            presentation ? std::optional(presentation->navigation().currentFence()) : std::nullopt;
     }
 }
 
@@ -137,6 +161,9 @@ void SettingsViewModel::open() {
     customInstructions_ = toQString(store_->state().personalizationInstructions);
     signOutRefusal_.clear();
     section_ = std::move(key);
+    // A new broker controller for every opening: nothing of the last one's state survives.
+    codingController_ = std::make_unique<LocalBrokerController>(clock_);
+    localCoding_.attach(codingController_.get());
     refreshNavigation();
     enteredSection();
     emit sectionChanged();
@@ -157,6 +184,9 @@ void SettingsViewModel::close() {
     connectorsFence_.reset();
     ++outboxGeneration_;
     addresses_.apply({});
+    activatePanes();
+    localCoding_.attach(nullptr);
+    codingController_.reset();
     emit accountFormChanged();
     emit personalizationFormChanged();
     emit outboxChanged();
@@ -172,7 +202,32 @@ void SettingsViewModel::applySection(std::string key) {
     emit sectionChanged();
 }
 
+void SettingsViewModel::activatePanes() {
+    const auto pane = presented_ ? std::optional(settings::paneFor(section_)) : std::nullopt;
+    members_.setActive(pane == settings::Pane::members);
+    channels_.setActive(pane == settings::Pane::channels ||
+                        pane == settings::Pane::archivedChannels);
+}
+
+void SettingsViewModel::refreshSyncRows() {
+    std::vector<SettingsSyncRow> rows;
+    SyncReport userState = syncHealth_ ? syncHealth_->report(SyncLoop::userState) : SyncReport{};
+    // The store knows better why its user-state sync fails (a conflict, a failed save).
+    if (const auto failure = store_->state().userStateSyncFailure)
+        userState.failure = std::string(settings::userStateFailureText(*failure));
+    const SyncReport channels =
+        syncHealth_ ? syncHealth_->report(SyncLoop::channels) : SyncReport{};
+    for (auto& row : settings::syncRows(userState, channels, formatTime_))
+        rows.push_back(
+            {toQString(row.id), toQString(row.title), toQString(row.value), row.failing});
+    const bool had = hasSyncRows();
+    syncRows_.apply(std::move(rows));
+    if (had != hasSyncRows())
+        emit syncChanged();
+}
+
 void SettingsViewModel::enteredSection() {
+    activatePanes();
     switch (settings::paneFor(section_)) {
         case settings::Pane::members:
             if (section_ == settings::kMembersSection) {
@@ -187,6 +242,9 @@ void SettingsViewModel::enteredSection() {
             break;
         case settings::Pane::security:
             readSessionStorage();
+            break;
+        case settings::Pane::advanced:
+            refreshSyncRows();
             break;
         case settings::Pane::connectors: {
             const auto& presentation = store_->tenantPresentation();
@@ -422,12 +480,7 @@ void SettingsViewModel::setCustomInstructions(const QString& value) {
 }
 
 QVariantMap SettingsViewModel::memoryGate() const {
-    const auto gate = CapabilityGate::of("Memory", store_->availability(FeatureKey::memory));
-    return {{"enabled", gate.enabled},
-            {"opacity", gate.opacity},
-            {"toolTip", toQString(gate.toolTip)},
-            {"accessibleHint", toQString(gate.accessibleHint)},
-            {"announcedAsButton", gate.announcedAsButton}};
+    return capabilityGateMap("Memory", store_->availability(FeatureKey::memory));
 }
 
 void SettingsViewModel::chooseSwatch(int themeIndex) {
@@ -475,8 +528,8 @@ QVariantMap SettingsViewModel::devicesNotice() const {
 QVariantMap SettingsViewModel::tokensNotice() const {
     if (const auto reason = store_->closedReason(FeatureKey::apiTokens))
         return truthStateNoticeMap(settings::closedNotice("Workspace tokens", *reason));
-    return truthStateNoticeMap(settings::emptyNotice(
-        "No tokens", "Tokens you create for the workspace API appear here."));
+    return truthStateNoticeMap(
+        settings::emptyNotice("No tokens", "Tokens you create for the workspace API appear here."));
 }
 
 QVariantMap SettingsViewModel::vaultNotice() const {
@@ -494,9 +547,12 @@ QVariantMap SettingsViewModel::clearMemoryNotice() const {
         "Clearing memory becomes available once Velnor has recorded something."));
 }
 
-QVariantMap SettingsViewModel::pendingNotice() const {
-    return truthStateNoticeMap(
-        settings::closedNotice(settings::paneHeader(section_).title, AvailabilityReason::notLaunched));
+QVariantMap SettingsViewModel::planNotice() const {
+    return closedNotice(FeatureKey::billingPlan, "Plan");
+}
+
+QVariantMap SettingsViewModel::syncNotice() const {
+    return closedNotice(FeatureKey::syncHealth, "Sync status");
 }
 
 // ---- security, devices, general ------------------------------------------------------------
@@ -526,8 +582,9 @@ QString SettingsViewModel::timeZone() const {
 }
 
 void SettingsViewModel::signOut() {
-    const auto refusal = requestSignOut_ ? requestSignOut_()
-                                         : std::optional<std::string>("Signing out isn't available.");
+    const auto refusal = requestSignOut_
+                             ? requestSignOut_()
+                             : std::optional<std::string>("Signing out isn't available.");
     signOutRefusal_ = refusal ? toQString(*refusal) : QString();
     emit signOutChanged();
     // The page closes only once the application really signs out; a refused request stays here
@@ -572,10 +629,9 @@ const SettingsViewModel::UsageFigures& SettingsViewModel::figures() const {
 
 const settings::CreditsCard& SettingsViewModel::credits() const {
     if (!credits_) {
-        const std::string locale =
-            locale_ ? locale_() : QLocale::system().name().toStdString();
-        credits_ = settings::CreditsCard::make(store_->creditAccount(),
-                                               store_->agentUsageLedger(), locale);
+        const std::string locale = locale_ ? locale_() : QLocale::system().name().toStdString();
+        credits_ = settings::CreditsCard::make(store_->creditAccount(), store_->agentUsageLedger(),
+                                               locale);
     }
     return *credits_;
 }
@@ -623,8 +679,8 @@ void SettingsViewModel::openConnectorsPage() {
         StorePrimaryNavigation navigation(*store_);
         from = integration::applyPrimary(SecondaryPrimaryDestination::files(), *store_, navigation);
     }
-    const auto reduction = store_->openConnectors(
-        from, SecondaryFocusControlID::literal(kConnectorsOpener), fence);
+    const auto reduction =
+        store_->openConnectors(from, SecondaryFocusControlID::literal(kConnectorsOpener), fence);
     if (!reduction)
         return;
     const auto& outcome = reduction->outcome;

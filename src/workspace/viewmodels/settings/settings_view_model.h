@@ -20,6 +20,8 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/store_support.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/platform/concurrency/clock.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>
@@ -36,6 +38,9 @@
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/settings/local_coding_view_model.h"
+#include "workspace/viewmodels/settings/settings_channels_view_model.h"
+#include "workspace/viewmodels/settings/settings_members_view_model.h"
 
 namespace velnor {
 
@@ -106,6 +111,23 @@ inline const RoleTable<SettingsAddressRow> kSettingsAddressRoles{
     {"address", &SettingsAddressRow::address},
 };
 
+// One sync loop's last report on the Advanced pane.
+struct SettingsSyncRow {
+    QString id;
+    QString title;
+    QString value;
+    bool failing = false;
+
+    const QString& key() const { return id; }
+    bool operator==(const SettingsSyncRow&) const = default;
+};
+
+inline const RoleTable<SettingsSyncRow> kSettingsSyncRoles{
+    {"title", &SettingsSyncRow::title},
+    {"value", &SettingsSyncRow::value},
+    {"failing", &SettingsSyncRow::failing},
+};
+
 class SettingsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -127,8 +149,8 @@ class SettingsViewModel : public QObject {
     // ---- account pane
     Q_PROPERTY(QString accountUsername READ accountUsername WRITE setAccountUsername NOTIFY
                    accountFormChanged)
-    Q_PROPERTY(QString accountDisplayName READ accountDisplayName WRITE setAccountDisplayName
-                   NOTIFY accountFormChanged)
+    Q_PROPERTY(QString accountDisplayName READ accountDisplayName WRITE setAccountDisplayName NOTIFY
+                   accountFormChanged)
     Q_PROPERTY(QString usernameCaption READ usernameCaption NOTIFY accountFormChanged)
     Q_PROPERTY(bool usernameIsError READ usernameIsError NOTIFY accountFormChanged)
     Q_PROPERTY(QString displayNameCaption READ displayNameCaption NOTIFY accountFormChanged)
@@ -141,8 +163,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(bool motionEffectsEnabled READ motionEffectsEnabled NOTIFY settingsChanged)
     Q_PROPERTY(bool memoryEnabled READ memoryEnabled NOTIFY settingsChanged)
     Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY personalizationFormChanged)
-    Q_PROPERTY(QString customInstructions READ customInstructions WRITE setCustomInstructions
-                   NOTIFY personalizationFormChanged)
+    Q_PROPERTY(QString customInstructions READ customInstructions WRITE setCustomInstructions NOTIFY
+                   personalizationFormChanged)
     // enabled, opacity, toolTip, accessibleHint, announcedAsButton
     Q_PROPERTY(QVariantMap memoryGate READ memoryGate NOTIFY capabilitiesChanged)
 
@@ -153,8 +175,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QVariantMap vaultNotice READ vaultNotice NOTIFY capabilitiesChanged)
     Q_PROPERTY(QVariantMap rememberedNotice READ rememberedNotice CONSTANT)
     Q_PROPERTY(QVariantMap clearMemoryNotice READ clearMemoryNotice CONSTANT)
-    // The notice of a section whose pane this build does not have yet.
-    Q_PROPERTY(QVariantMap pendingNotice READ pendingNotice NOTIFY sectionChanged)
+    Q_PROPERTY(QVariantMap planNotice READ planNotice NOTIFY capabilitiesChanged)
+    Q_PROPERTY(QVariantMap syncNotice READ syncNotice NOTIFY capabilitiesChanged)
 
     // ---- security, devices, general
     // Where the session is kept, as the keychain answers; empty until it has.
@@ -187,6 +209,16 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString memberCount READ memberCount NOTIFY usageChanged)
     Q_PROPERTY(QString messageCount READ messageCount NOTIFY usageChanged)
     Q_PROPERTY(QString fileCount READ fileCount NOTIFY usageChanged)
+
+    // ---- advanced pane: one row per sync loop that has reported
+    Q_PROPERTY(QAbstractItemModel* syncRows READ syncRows CONSTANT)
+    Q_PROPERTY(bool hasSyncRows READ hasSyncRows NOTIFY syncChanged)
+
+    // ---- the panes with view models of their own
+    Q_PROPERTY(SettingsMembersViewModel* membersPane READ membersPane CONSTANT)
+    Q_PROPERTY(SettingsChannelsViewModel* channelsPane READ channelsPane CONSTANT)
+    Q_PROPERTY(LocalCodingViewModel* localCoding READ localCoding CONSTANT)
+    Q_PROPERTY(LocalCodingActivityViewModel* codingTasks READ codingTasks CONSTANT)
 
     // ---- Google Drive row
     Q_PROPERTY(QString driveDetail READ driveDetail NOTIFY driveChanged)
@@ -235,6 +267,13 @@ class SettingsViewModel : public QObject {
         std::function<std::string()> timeZone;
         // The ICU name of the locale credit amounts are written in; the system's when none.
         std::function<std::string()> locale;
+        // Times of the Advanced and Local coding panes (the heartbeat, the last sync), in the
+        // locale's numeric date and short time; ICU's default locale and zone when none.
+        std::function<std::string(Timestamp)> formatTime;
+        // The clock of the page's local coding controller.
+        const Clock& clock = SystemClock::shared();
+        // What the sync loops last reported; none where nothing syncs.
+        std::shared_ptr<SyncHealth> syncHealth;
     };
 
     explicit SettingsViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -282,7 +321,8 @@ class SettingsViewModel : public QObject {
     QVariantMap vaultNotice() const;
     QVariantMap rememberedNotice() const;
     QVariantMap clearMemoryNotice() const;
-    QVariantMap pendingNotice() const;
+    QVariantMap planNotice() const;
+    QVariantMap syncNotice() const;
 
     QString sessionStorage() const;
     QString deviceName() const;
@@ -313,6 +353,17 @@ class SettingsViewModel : public QObject {
     QString fileCount() const { return QString::number(figures().files); }
     // How many times the figures were counted: once per change of what they count.
     int usageCountings() const { return usageCountings_; }
+
+    QAbstractItemModel* syncRows() { return &syncRows_; }
+    const std::vector<SettingsSyncRow>& syncRowList() const { return syncRows_.rows(); }
+    bool hasSyncRows() const { return !syncRows_.rows().empty(); }
+
+    SettingsMembersViewModel* membersPane() { return &members_; }
+    SettingsChannelsViewModel* channelsPane() { return &channels_; }
+    LocalCodingViewModel* localCoding() { return &localCoding_; }
+    LocalCodingActivityViewModel* codingTasks() { return &codingTasks_; }
+    // The page's one broker controller while it is open; none while it is closed.
+    LocalBrokerController* codingController() { return codingController_.get(); }
 
     QString driveDetail() const;
     QString driveStatus() const;
@@ -355,6 +406,7 @@ class SettingsViewModel : public QObject {
     void outboxChanged();
     void securityChanged();
     void usageChanged();
+    void syncChanged();
     void driveChanged();
 
   private:
@@ -363,6 +415,9 @@ class SettingsViewModel : public QObject {
     void close();
     void applySection(std::string key);
     void enteredSection();
+    // Only the pane that shows follows its store.
+    void activatePanes();
+    void refreshSyncRows();
     void readOutbox();
     void readSessionStorage();
     void refreshNavigation();
@@ -415,6 +470,16 @@ class SettingsViewModel : public QObject {
     KeyedRowsModel<SettingsSwatchRow> swatches_{kSettingsSwatchRoles};
     KeyedRowsModel<SettingsChoiceRow> easings_{kSettingsChoiceRoles};
     KeyedRowsModel<SettingsAddressRow> addresses_{kSettingsAddressRoles};
+    KeyedRowsModel<SettingsSyncRow> syncRows_{kSettingsSyncRoles};
+    std::function<std::string(Timestamp)> formatTime_;
+    const Clock& clock_;
+    SettingsMembersViewModel members_;
+    SettingsChannelsViewModel channels_;
+    std::unique_ptr<LocalBrokerController> codingController_;
+    LocalCodingViewModel localCoding_;
+    LocalCodingActivityViewModel codingTasks_;
+    std::shared_ptr<SyncHealth> syncHealth_;
+    ObservationToken syncToken_;
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
 

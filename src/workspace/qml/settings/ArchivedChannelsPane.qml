@@ -1,0 +1,113 @@
+// The Archived Channels section: "Nothing archived", or every archived channel and conversation
+// with "Restore" (back to the sidebar with its history) and a note that nothing here is deleted.
+import QtQuick
+import Velnor
+import "../design"
+
+Column {
+    id: pane
+
+    required property SettingsChannelsViewModel viewModel
+
+    spacing: 0
+
+    SettingsCard {
+        objectName: "settings-nothing-archived"
+        width: pane.width
+        visible: !pane.viewModel.hasArchived
+        spacing: 8
+        Text {
+            text: qsTr("Nothing archived")
+            textFormat: Text.PlainText
+            font: Theme.font("sectionTitle")
+            color: Theme.lightCardInk
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Archive a channel from its \u00B7\u00B7\u00B7 menu to tuck it away here without losing its history.")
+            textFormat: Text.PlainText
+            font: Theme.font("caption")
+            color: Theme.lightCardSecondaryInk
+        }
+    }
+    SettingsCard {
+        width: pane.width
+        visible: pane.viewModel.hasArchived
+        SettingsList {
+            objectName: "settings-archived-channels"
+            width: parent.width
+            model: pane.viewModel.archived
+            delegate: Column {
+                id: channel
+                required property int index
+                required property string channelID
+                required property string name
+                required property string members
+                required property string symbol
+                width: ListView.view.width
+
+                SettingsDivider { width: parent.width; visible: channel.index > 0 }
+                Item {
+                    width: parent.width
+                    height: Math.max(texts.implicitHeight, restore.implicitHeight) + 8
+                    Row {
+                        anchors.left: parent.left
+                        anchors.right: restore.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        Item {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 12
+                            Icon {
+                                anchors.centerIn: parent
+                                name: channel.symbol
+                                size: 12
+                                color: Theme.lightCardSecondaryInk
+                            }
+                        }
+                        Column {
+                            id: texts
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                text: channel.name
+                                textFormat: Text.PlainText
+                                font: Theme.font("bodyMedium")
+                                color: Theme.lightCardInk
+                            }
+                            Text {
+                                text: channel.members
+                                textFormat: Text.PlainText
+                                font: Theme.font("label")
+                                color: Theme.lightCardSecondaryInk
+                            }
+                        }
+                    }
+                    CapsuleButton {
+                        id: restore
+                        objectName: "settings-restore-" + channel.name
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Restore")
+                        accessibleName: qsTr("Restore %1").arg(channel.name)
+                        onClicked: pane.viewModel.restore(channel.channelID)
+                    }
+                }
+            }
+        }
+    }
+    SettingsCard {
+        width: pane.width
+        visible: pane.viewModel.hasArchived
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Restoring a channel returns it to the sidebar with all of its history intact. Nothing here is ever deleted.")
+            textFormat: Text.PlainText
+            font: Theme.font("caption")
+            color: Theme.lightCardSecondaryInk
+        }
+    }
+}

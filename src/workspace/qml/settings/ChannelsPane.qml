@@ -1,0 +1,64 @@
+// The Channels section, read-only: every active channel with its stored member count. Direct
+// conversations and archived channels are not listed; with none the card stays empty.
+import QtQuick
+import Velnor
+import "../design"
+
+Column {
+    id: pane
+
+    required property SettingsChannelsViewModel viewModel
+
+    spacing: 0
+
+    SettingsCard {
+        width: pane.width
+        SettingsList {
+            objectName: "settings-channels"
+            width: parent.width
+            model: pane.viewModel.channels
+            delegate: Column {
+                id: channel
+                required property int index
+                required property string name
+                required property string members
+                width: ListView.view.width
+
+                SettingsDivider { width: parent.width; visible: channel.index > 0 }
+                Item {
+                    width: parent.width
+                    height: nameText.implicitHeight + 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: channel.name + ", " + channel.members
+                    Row {
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "number"
+                            size: 12
+                            color: Theme.lightCardSecondaryInk
+                        }
+                        Text {
+                            id: nameText
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: channel.name
+                            textFormat: Text.PlainText
+                            font: Theme.font("bodyMedium")
+                            color: Theme.lightCardInk
+                        }
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: channel.members
+                        textFormat: Text.PlainText
+                        font: Theme.font("label")
+                        color: Theme.lightCardSecondaryInk
+                    }
+                }
+            }
+        }
+    }
+}

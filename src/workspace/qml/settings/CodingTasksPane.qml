@@ -1,0 +1,92 @@
+// The Coding tasks section: the tasks as their events last reported them, in the order given,
+// with Cancel and Stop on every task that has not finished. No progress or time is made up.
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Column {
+    id: pane
+
+    required property LocalCodingActivityViewModel viewModel
+
+    spacing: 12
+
+    Text {
+        width: parent.width
+        wrapMode: Text.Wrap
+        text: pane.viewModel.notice
+        textFormat: Text.PlainText
+        font: Theme.font("body")
+        color: Theme.secondaryText
+    }
+    Text {
+        objectName: "coding-tasks-empty"
+        visible: pane.viewModel.empty
+        text: qsTr("No coding tasks.")
+        textFormat: Text.PlainText
+        font: Theme.font("body")
+        color: Theme.tertiaryText
+    }
+    ListView {
+        objectName: "coding-tasks"
+        width: parent.width
+        height: Math.min(contentHeight, 720)
+        visible: !pane.viewModel.empty
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        model: pane.viewModel.tasks
+        delegate: Column {
+            id: task
+            required property string taskID
+            required property string taskState
+            required property string detail
+            required property bool needsInput
+            required property bool isTerminal
+            required property string accessibleName
+            width: ListView.view.width
+            spacing: 6
+            topPadding: 8
+            bottomPadding: 8
+            Text {
+                text: task.taskState
+                textFormat: Text.PlainText
+                font: Theme.font("bodyMedium")
+                color: Theme.primaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: task.accessibleName
+            }
+            Text {
+                width: parent.width
+                elide: Text.ElideRight
+                text: task.detail
+                textFormat: Text.PlainText
+                font: Theme.font("body")
+                color: Theme.secondaryText
+            }
+            Text {
+                visible: task.needsInput
+                text: qsTr("Needs input")
+                textFormat: Text.PlainText
+                font: Theme.font("body")
+                color: Theme.primaryText
+            }
+            Row {
+                visible: !task.isTerminal
+                spacing: 8
+                CapsuleButton {
+                    text: qsTr("Cancel")
+                    accessibleName: qsTr("Cancel task %1").arg(task.taskID)
+                    onClicked: pane.viewModel.cancel(task.taskID)
+                }
+                CapsuleButton {
+                    text: qsTr("Stop")
+                    accessibleName: qsTr("Stop task %1").arg(task.taskID)
+                    onClicked: pane.viewModel.stop(task.taskID)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,111 @@
+// The Members section, read-only: the workspace roster (its loading row, failure, empty state or
+// rows with remote avatars), the local people where fixture content is allowed, or why there is
+// no roster.
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+Column {
+    id: pane
+
+    required property SettingsMembersViewModel viewModel
+    readonly property int content: pane.viewModel.content
+
+    spacing: 0
+
+    SettingsCard {
+        objectName: "settings-members-card"
+        width: pane.width
+
+        Row {
+            visible: pane.content === SettingsMembersViewModel.Loading
+            spacing: 12
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 14
+                running: parent.visible
+                color: Theme.lightCardSecondaryInk
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: pane.viewModel.loadingText
+                textFormat: Text.PlainText
+                font: Theme.font("body")
+                color: Theme.lightCardSecondaryInk
+            }
+        }
+        SettingsNotice {
+            width: parent.width
+            visible: pane.viewModel.notice.title !== undefined
+            notice: pane.viewModel.notice
+        }
+        SettingsList {
+            objectName: "settings-members"
+            width: parent.width
+            visible: pane.content === SettingsMembersViewModel.Roster
+                     || pane.content === SettingsMembersViewModel.Local
+            model: visible ? pane.viewModel.rows : null
+            delegate: Column {
+                id: member
+                required property int index
+                required property string name
+                required property string detail
+                required property string pill
+                required property string avatarURL
+                required property string avatarStyle
+                required property bool isAgent
+                required property string accessibleName
+                width: ListView.view.width
+
+                SettingsDivider { width: parent.width; visible: member.index > 0 }
+                Item {
+                    width: parent.width
+                    height: 30 + 8
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: member.accessibleName.length > 0 ? member.accessibleName
+                                                                      : member.name
+                    Row {
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        RemoteAvatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            address: member.avatarURL
+                            size: 30
+                            placeholder: Component {
+                                MemberAvatar {
+                                    name: member.name
+                                    isAgent: member.isAgent
+                                    avatarStyle: member.avatarStyle
+                                    size: 30
+                                }
+                            }
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                text: member.name
+                                textFormat: Text.PlainText
+                                font: Theme.font("bodyMedium")
+                                color: Theme.lightCardInk
+                            }
+                            Text {
+                                text: member.detail
+                                textFormat: Text.PlainText
+                                font: Theme.font("label")
+                                color: Theme.lightCardSecondaryInk
+                            }
+                        }
+                    }
+                    PillTag {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: member.pill
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The capability gate as QML's CapabilityGated wrapper reads it: enabled, opacity, toolTip,
+// accessibleHint and announcedAsButton. Every view model that gates a control hands it out
+// through here, so every gated control says the same.
+
+#define VELNOR_CORE_HEADER "core/stores/workspace/capability_gate.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include <QVariantMap>
+#include <string_view>
+
+namespace velnor {
+
+QVariantMap capabilityGateMap(const CapabilityGate& gate);
+inline QVariantMap capabilityGateMap(std::string_view label,
+                                     const FeatureAvailability& availability) {
+    return capabilityGateMap(CapabilityGate::of(label, availability));
+}
+
+}  // namespace velnor
