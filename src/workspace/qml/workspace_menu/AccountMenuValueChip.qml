@@ -35,6 +35,9 @@ Rectangle {
         spacing: 5
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            // An unavailable value is an inactive control, dimmed with the chip on purpose; the
+            // chip itself stays enabled so its tooltip can say why.
+            enabled: chip.unavailable.length === 0
             text: chip.value
             textFormat: Text.PlainText
             font: Theme.roundedFont(12, "regular")
