@@ -35,7 +35,8 @@ inline constexpr AdaptiveColor raisedControlFill{Color::white(), Color::rgb(0.23
 inline constexpr AdaptiveColor monogramForeground = AdaptiveColor::fixed(Color::white());
 // The filled accent of primary buttons, toggles and check boxes: the settings accent, a shade
 // deeper in dark so white text on it keeps 4.5:1.
-inline constexpr AdaptiveColor accentFill{Color::rgb(0.24, 0.44, 0.90), Color::rgb(0.22, 0.40, 0.86)};
+inline constexpr AdaptiveColor accentFill{Color::rgb(0.24, 0.44, 0.90),
+                                          Color::rgb(0.22, 0.40, 0.86)};
 // Text and glyphs on the accent fill, in either appearance.
 inline constexpr AdaptiveColor accentForeground = AdaptiveColor::fixed(Color::white());
 // Failure text ("Failed to send"), the same red in either appearance.
@@ -61,6 +62,20 @@ inline constexpr AdaptiveColor lightCardFill = AdaptiveColor::fixed(Color::white
 // contrasts with it in either appearance (dark on the light circle of the dark appearance).
 inline constexpr AdaptiveColor todayMarkFill = primaryText;
 inline constexpr AdaptiveColor todayMarkInk{Color::white(), Color::rgb(0.09, 0.09, 0.10)};
+// The desktop's standard status hues, a shade lighter in dark: green, blue, orange and red, for
+// the levels of a signal.
+inline constexpr AdaptiveColor systemGreen{Color::rgb(0.204, 0.780, 0.349),
+                                           Color::rgb(0.188, 0.820, 0.345)};
+inline constexpr AdaptiveColor systemBlue{Color::rgb(0.0, 0.478, 1.0),
+                                          Color::rgb(0.039, 0.518, 1.0)};
+inline constexpr AdaptiveColor systemOrange{Color::rgb(1.0, 0.584, 0.0),
+                                            Color::rgb(1.0, 0.624, 0.039)};
+inline constexpr AdaptiveColor systemRed{Color::rgb(1.0, 0.231, 0.188),
+                                         Color::rgb(1.0, 0.271, 0.227)};
+// A board task's priority dot, the same in either appearance.
+inline constexpr AdaptiveColor priorityHigh = AdaptiveColor::fixed(Color::rgb(0.91, 0.32, 0.24));
+inline constexpr AdaptiveColor priorityMedium = AdaptiveColor::fixed(Color::rgb(0.95, 0.66, 0.24));
+inline constexpr AdaptiveColor priorityLow = AdaptiveColor::fixed(Color::rgb(0.42, 0.76, 0.44));
 
 }  // namespace velnor_palette
 

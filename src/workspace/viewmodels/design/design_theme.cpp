@@ -226,6 +226,20 @@ QFont DesignTheme::roundedFont(qreal size, const QString& weight) const {
     return qtFont(velnor_tokens::roundedFont(size, parsed));
 }
 
+QColor DesignTheme::systemTint(const QString& name) const {
+    namespace p = velnor_palette;
+    static const std::pair<const char*, AdaptiveColor> kTints[] = {
+        {"green", p::systemGreen},         {"blue", p::systemBlue},
+        {"orange", p::systemOrange},       {"red", p::systemRed},
+        {"priorityHigh", p::priorityHigh}, {"priorityMedium", p::priorityMedium},
+        {"priorityLow", p::priorityLow},
+    };
+    for (const auto& [tintName, color] : kTints)
+        if (name == QLatin1String(tintName))
+            return resolve(color);
+    return secondaryText();
+}
+
 QColor DesignTheme::hairline(qreal o) const {
     return resolve(velnor_derived::hairline(o));
 }

@@ -191,6 +191,9 @@ class DesignTheme : public QObject {
     Q_INVOKABLE QColor frost(qreal opacity) const;
     Q_INVOKABLE QColor frostRim(qreal opacity) const;
     Q_INVOKABLE QColor glassStroke() const;
+    // A named status hue: "green", "blue", "orange", "red" (the signal levels), "priorityHigh",
+    // "priorityMedium", "priorityLow" (board tasks); an unknown name is the secondary text colour.
+    Q_INVOKABLE QColor systemTint(const QString& name) const;
 
     // The ambient background for a theme index at a size: {base, ambientOpacity, ambient: [three
     // {x, y, radius, stops: [{color, position}]}], showroomOpacity, showroom: {...}}.
