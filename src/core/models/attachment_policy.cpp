@@ -1,5 +1,7 @@
 #include "core/models/attachment_policy.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <system_error>
 
@@ -186,6 +188,21 @@ std::optional<fs::path> previewPath(const WorkspaceAttachment& attachment,
     if (error || size > static_cast<std::uintmax_t>(kMaxPreviewBytes))
         return std::nullopt;
     return canonical;
+}
+
+}  // namespace velnor::attachment_policy
+
+namespace velnor::attachment_policy {
+
+bool isOpenableLocalFile(std::string_view url) {
+    const auto path = localPath(url);
+    if (!path || text::lowercased(path->extension().string()) == ".desktop")
+        return false;
+    // stat follows a symbolic link: what would be opened is what is checked.
+    struct stat info {};
+    if (::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0;
 }
 
 }  // namespace velnor::attachment_policy

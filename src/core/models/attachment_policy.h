@@ -62,6 +62,11 @@ struct PreviewRoots {
 std::optional<std::filesystem::path> previewPath(const WorkspaceAttachment& attachment,
                                                  const PreviewRoots& roots);
 
+// Whether a file URL may be handed to the desktop's default application: a local file that exists
+// and is a regular file, not executable and not a launcher (".desktop"). A FIFO or device is never
+// opened to find out. The caller decides whose file it is: only what this person attached here.
+bool isOpenableLocalFile(std::string_view url);
+
 }  // namespace attachment_policy
 
 }  // namespace velnor

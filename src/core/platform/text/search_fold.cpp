@@ -3,6 +3,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "core/platform/text/text.h"
+
 namespace velnor::text {
 
 namespace {
@@ -39,6 +41,10 @@ std::string searchFolded(std::string_view text) {
     std::string out;
     kept.toUTF8String(out);
     return out;
+}
+
+std::string caseOnlyFolded(std::string_view text) {
+    return nfc(caseFolded(text));
 }
 
 }  // namespace velnor::text

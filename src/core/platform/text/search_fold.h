@@ -13,6 +13,11 @@ namespace velnor::text {
 // "CAFE" both give "cafe"). Valid UTF-8; malformed bytes become U+FFFD.
 std::string searchFolded(std::string_view text);
 
+// The text with letter case folded and nothing else: accents and character widths still count
+// ("cafe" is not found in "Café", "ＡＢ" not in "ab"), composed (NFC) so that canonically equal
+// spellings compare equal. For a search that ignores case only.
+std::string caseOnlyFolded(std::string_view text);
+
 // Whether the folded `needle` occurs in the folded `haystack` (both from searchFolded). An empty
 // needle is contained in nothing, like localizedContains.
 inline bool foldedContains(std::string_view foldedHaystack, std::string_view foldedNeedle) {

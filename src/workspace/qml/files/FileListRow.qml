@@ -1,0 +1,144 @@
+import QtQuick
+import Velnor
+import "../design"
+
+// One row of the files table: the file's tile and name, its type, owner and last update, and the
+// decorative ellipsis; the selected row is outlined, and a divider runs below the others.
+//
+//   FileListRow { width: table.width; name: model.name; ...; onSelected: tab.select(itemID) }
+Item {
+    id: row
+
+    property string name
+    property string kindLabel
+    property string ownerName
+    property string ownerAvatar
+    property string dateLabel
+    property string symbol
+    property bool isSelected
+    property bool showsDivider
+    signal selected()
+
+    implicitHeight: 64 + (showsDivider ? 1 : 0)
+
+    HoverScaleButton {
+        id: button
+        objectName: "file-row"
+        width: parent.width
+        height: 64
+        hoverScale: 1
+        cornerRadius: 14
+        accessibleName: row.name
+        Accessible.description: row.kindLabel + ", " + row.ownerName + ", " + row.dateLabel
+        onClicked: row.selected()
+
+        contentItem: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: row.isSelected ? Theme.current.hairline(0.035) : "transparent"
+                border.width: row.isSelected ? 1 : 0
+                border.color: Theme.current.hairline(0.08)
+            }
+            Row {
+                x: 14
+                width: parent.width - 28
+                height: parent.height
+                Item {
+                    width: parent.width - 120 - 140 - 100 - 28
+                    height: parent.height
+                    Rectangle {
+                        id: tile
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 38
+                        height: 38
+                        radius: 11
+                        color: Theme.current.frost(0.9)
+                        border.width: 1
+                        border.color: Theme.current.hairline(0.06)
+                        Icon {
+                            anchors.centerIn: parent
+                            name: row.symbol
+                            size: 16
+                            color: Theme.secondaryText
+                        }
+                    }
+                    Text {
+                        anchors.left: tile.right
+                        anchors.leftMargin: 13
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.font("bodyMedium")
+                        color: Theme.primaryText
+                    }
+                }
+                Text {
+                    width: 120
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.kindLabel
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
+                }
+                Item {
+                    width: 140
+                    height: parent.height
+                    MemberAvatar {
+                        id: avatar
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24
+                        height: 24
+                        size: 24
+                        name: row.ownerName
+                        avatarStyle: row.ownerAvatar
+                    }
+                    Text {
+                        anchors.left: avatar.right
+                        anchors.leftMargin: 8
+                        anchors.right: parent.right
+                        anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.ownerName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.font("caption")
+                        color: Theme.secondaryText
+                    }
+                }
+                Text {
+                    width: 100
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.dateLabel
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.font("caption")
+                    color: Theme.secondaryText
+                }
+                Item {
+                    width: 28
+                    height: parent.height
+                    Icon {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "ellipsis"
+                        size: 13
+                        color: Theme.tertiaryText
+                    }
+                }
+            }
+        }
+    }
+    Rectangle {
+        visible: row.showsDivider
+        x: 14
+        y: 64
+        width: parent.width - 14
+        height: 1
+        color: Theme.current.hairline(0.06)
+    }
+}

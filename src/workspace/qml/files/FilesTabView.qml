@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+import "../conversation"
+
+// The files tab of the detail column: the title, the search field and Attach over the table of
+// files (built lazily), with the selected file's detail panel beside it. Each time the tab is
+// built it starts afresh with no query and the first row selected.
+//
+//   FilesTabView { anchors.fill: parent; viewModel: canvas.files }
+Item {
+    id: tab
+
+    required property FilesTabViewModel viewModel
+    readonly property real panelSpace: viewModel.hasDetail ? 300 + 22 + 28 : 0
+    readonly property real tableWidth: Math.max(320, Math.min(760, width - panelSpace - 40))
+
+    objectName: "files-tab"
+    Component.onCompleted: viewModel.appear()
+    Component.onDestruction: viewModel.disappear()
+
+    Loader {
+        id: picker
+        active: false
+        function open() {
+            if (!active)
+                setSource("FilesAttachPicker.qml", { viewModel: tab.viewModel })
+            active = true
+            item.open()
+        }
+    }
+
+    ListView {
+        id: table
+
+        objectName: "files-table"
+        x: 40
+        width: tab.tableWidth
+        height: parent.height
+        topMargin: 36
+        bottomMargin: 36
+        clip: false
+        boundsBehavior: Flickable.StopAtBounds
+        model: tab.viewModel.rows
+
+        header: Column {
+            width: table.width
+            spacing: 24
+            bottomPadding: 0
+
+            Text {
+                objectName: "files-title"
+                text: qsTr("Files")
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(30, "semibold")
+                color: Theme.primaryText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Item {
+                width: parent.width
+                height: 40
+                SearchField {
+                    objectName: "files-search"
+                    width: 320
+                    height: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    prompt: qsTr("Search files")
+                    text: tab.viewModel.query
+                    onEdited: (text) => tab.viewModel.query = text
+                }
+                HoverScaleButton {
+                    objectName: "files-attach"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 40
+                    width: attachLabel.implicitWidth + 36
+                    cornerRadius: 20
+                    accessibleName: qsTr("Attach files")
+                    Accessible.description: tab.viewModel.attachHelp
+                    ToolTip.visible: hovered
+                    ToolTip.text: tab.viewModel.attachHelp
+                    ToolTip.delay: 600
+                    onClicked: picker.open()
+                    contentItem: Item {
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: height / 2
+                            color: Theme.current.frost(0.94)
+                            border.width: 1
+                            border.color: Theme.current.hairline(0.07)
+                        }
+                        Row {
+                            id: attachLabel
+                            anchors.centerIn: parent
+                            spacing: 7
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "paperclip"
+                                size: 14
+                                color: Theme.primaryText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Attach")
+                                font: Theme.roundedFont(13, "medium")
+                                color: Theme.primaryText
+                            }
+                        }
+                    }
+                }
+            }
+            Column {
+                width: parent.width
+                Row {
+                    x: 14
+                    width: parent.width - 28
+                    height: 26
+                    Row {
+                        width: parent.width - 120 - 140 - 100 - 28
+                        spacing: 5
+                        Text {
+                            text: qsTr("Name")
+                            font: Theme.font("caption")
+                            color: Theme.secondaryText
+                        }
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "chevron.up"
+                            size: 8
+                            color: Theme.secondaryText
+                        }
+                    }
+                    Text { width: 120; text: qsTr("Type"); font: Theme.font("caption"); color: Theme.secondaryText }
+                    Text { width: 140; text: qsTr("Owner"); font: Theme.font("caption"); color: Theme.secondaryText }
+                    Text { width: 100; text: qsTr("Updated"); font: Theme.font("caption"); color: Theme.secondaryText }
+                }
+                Item {
+                    visible: tab.viewModel.showsNotice
+                    width: parent.width
+                    height: visible ? notice.implicitHeight + 36 : 0
+                    TruthStateNotice {
+                        id: notice
+                        objectName: "files-notice"
+                        x: 14
+                        y: 18
+                        width: parent.width - 28
+                        notice: tab.viewModel.notice
+                    }
+                }
+            }
+        }
+
+        delegate: FileListRow {
+            required property var model
+
+            width: table.width
+            name: model.name
+            kindLabel: model.kindLabel
+            ownerName: model.ownerName
+            ownerAvatar: model.ownerAvatar
+            dateLabel: model.dateLabel
+            symbol: model.symbol
+            isSelected: model.isSelected
+            showsDivider: model.showsDivider
+            onSelected: tab.viewModel.select(model.itemID)
+        }
+    }
+
+    FileDetailPanel {
+        id: panel
+        objectName: "files-detail"
+        x: table.x + table.width + 22
+        y: 36
+        width: 300
+        viewModel: tab.viewModel
+        visible: opacity > 0
+        opacity: tab.viewModel.hasDetail ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 160 } }
+    }
+}

@@ -1,0 +1,304 @@
+#include "workspace/viewmodels/files/files_tab_view_model.h"
+
+#define VELNOR_CORE_HEADER "core/models/attachment_policy.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/platform/text/relative_date_format.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/platform/text/search_fold.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/platform/text/text.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/demo_fixtures.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
+
+namespace velnor {
+
+namespace {
+
+const QString kEmDash = QStringLiteral("\u2014");
+
+}  // namespace
+
+FilesTabViewModel::FilesTabViewModel(Dependencies d, QObject* parent)
+    : QObject(parent), store_(std::move(d.store)), openFile_(std::move(d.openFile)) {
+    using K = WorkspaceStoreAspect::Kind;
+    const auto changed = [this](const WorkspaceStoreAspect&) {
+        if (!active_) {
+            stale_ = true;
+            return;
+        }
+        rebuildItems();
+        applyVisible();
+    };
+    // Attachments live in the composer and in every channel's messages.
+    bridge_.onEach(
+        [](const WorkspaceStoreAspect& a) {
+            // A message streamed in place (messageID set) keeps its attachments.
+            return a.kind == K::attachments || a.kind == K::channels ||
+                   (a.kind == K::messages && !a.messageID);
+        },
+        changed);
+    bridge_.attach(*store_);
+}
+
+FilesTabViewModel::~FilesTabViewModel() = default;
+
+void FilesTabViewModel::rebuildItems() {
+    stale_ = false;
+    const auto now = store_->currentDate();
+    const auto& relative = RelativeDateFormat::current();
+    const auto attachments = store_->workspaceAttachments();
+    const auto& demo = WorkspaceFilesDemo::rows(store_->environmentPolicy());
+    items_.clear();
+    items_.reserve(attachments.size() + demo.size());
+    const QString attachmentKind = tr("Attachment");
+    const QString you = tr("You");
+    for (const auto& attachment : attachments) {
+        items_.push_back(
+            {.id = QStringLiteral("attachment-") + toQString(attachment.id.uuidString()),
+             .name = toQString(attachment.name),
+             .kindLabel = attachmentKind,
+             .sizeLabel = kEmDash,
+             .ownerName = you,
+             .ownerAvatar = QStringLiteral("currentUser"),
+             .dateLabel = toQString(relative.format(attachment.addedAt, now)),
+             .systemImageName = toQString(attachment.systemImageName()),
+             .attachment = attachment});
+    }
+    for (const auto& row : demo) {
+        items_.push_back({.id = QStringLiteral("demo-") + toQString(row.id),
+                          .name = toQString(row.name),
+                          .kindLabel = toQString(row.kindLabel),
+                          .sizeLabel = toQString(row.sizeLabel),
+                          .ownerName = toQString(row.sharedByName),
+                          .ownerAvatar = toQString(enumName(row.sharedByAvatar)),
+                          .dateLabel = toQString(row.dateLabel),
+                          .systemImageName = toQString(row.systemImageName),
+                          .attachment = std::nullopt});
+    }
+    searchable_.clear();
+    searchable_.reserve(items_.size());
+    // Every attachment shares its kind and owner: fold those once.
+    const auto foldedAttachment = text::caseOnlyFolded(attachmentKind.toStdString());
+    const auto foldedYou = text::caseOnlyFolded(you.toStdString());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const auto& item = items_[i];
+        const bool isAttachment = item.attachment.has_value();
+        searchable_.push_back(
+            {text::caseOnlyFolded(item.name.toStdString()),
+             isAttachment ? foldedAttachment : text::caseOnlyFolded(item.kindLabel.toStdString()),
+             isAttachment ? foldedYou : text::caseOnlyFolded(item.ownerName.toStdString())});
+    }
+}
+
+bool FilesTabViewModel::isVisible(std::size_t index, const std::string& foldedQuery) const {
+    if (foldedQuery.empty())
+        return true;
+    const auto& s = searchable_[index];
+    return s.name.find(foldedQuery) != std::string::npos ||
+           s.kind.find(foldedQuery) != std::string::npos ||
+           s.owner.find(foldedQuery) != std::string::npos;
+}
+
+void FilesTabViewModel::applyVisible() {
+    const auto folded = text::caseOnlyFolded(text::trimmed(query_.toStdString()));
+    std::vector<std::size_t> visible;
+    visible.reserve(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (isVisible(i, folded))
+            visible.push_back(i);
+
+    std::vector<FileListRow> rows;
+    rows.reserve(visible.size());
+    for (std::size_t n = 0; n < visible.size(); ++n) {
+        const auto& item = items_[visible[n]];
+        const bool selected = selectedID_ == item.id;
+        rows.push_back({.id = item.id,
+                        .name = item.name,
+                        .kindLabel = item.kindLabel,
+                        .ownerName = item.ownerName,
+                        .ownerAvatar = item.ownerAvatar,
+                        .dateLabel = item.dateLabel,
+                        .symbol = item.systemImageName,
+                        .isSelected = selected,
+                        // None under the last row and none under the selected one.
+                        .showsDivider = n + 1 < visible.size() && !selected});
+    }
+    rows_.apply(std::move(rows));
+    emit listingChanged();
+    emit detailChanged();
+}
+
+void FilesTabViewModel::appear() {
+    active_ = true;
+    query_.clear();
+    selectedID_.reset();
+    rebuildItems();
+    if (!items_.empty())
+        selectedID_ = items_.front().id;
+    applyVisible();
+    emit queryChanged();
+}
+
+void FilesTabViewModel::disappear() {
+    active_ = false;
+}
+
+void FilesTabViewModel::setQuery(const QString& query) {
+    if (query == query_)
+        return;
+    query_ = query;
+    if (stale_)
+        rebuildItems();
+    // The selection stays while its row is still visible; otherwise the first visible row.
+    const auto folded = text::caseOnlyFolded(text::trimmed(query_.toStdString()));
+    std::optional<QString> first;
+    bool keeps = false;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!isVisible(i, folded))
+            continue;
+        if (!first)
+            first = items_[i].id;
+        if (selectedID_ == items_[i].id) {
+            keeps = true;
+            break;
+        }
+    }
+    if (!keeps)
+        selectedID_ = first;
+    applyVisible();
+    emit queryChanged();
+}
+
+void FilesTabViewModel::select(const QString& itemID) {
+    if (selectedID_ == itemID)
+        return;
+    selectedID_ = itemID;
+    applyVisible();
+}
+
+void FilesTabViewModel::closeDetail() {
+    if (!selectedID_)
+        return;
+    selectedID_.reset();
+    applyVisible();
+}
+
+void FilesTabViewModel::attach(const QList<QUrl>& files) {
+    std::vector<std::string> urls;
+    urls.reserve(static_cast<std::size_t>(files.size()));
+    for (const auto& file : files)
+        urls.push_back(file.toString(QUrl::FullyEncoded).toStdString());
+    // The store records the files not attached yet, tells the user and saves; the selection stays.
+    for (const auto& added : store_->addAttachments(urls))
+        attachedHere_.emplace(added.id.uuidString(), added.url);
+}
+
+const WorkspaceFileItem* FilesTabViewModel::selectedItem() const {
+    if (!selectedID_)
+        return nullptr;
+    for (const auto& item : items_)
+        if (item.id == *selectedID_)
+            return &item;
+    return nullptr;
+}
+
+QString FilesTabViewModel::noticeTitle() const {
+    if (!showsNotice())
+        return {};
+    return text::trimmed(query_.toStdString()).empty() ? tr("No files yet")
+                                                       : tr("No matching files");
+}
+
+QString FilesTabViewModel::noticeMessage() const {
+    if (!showsNotice())
+        return {};
+    return text::trimmed(query_.toStdString()).empty()
+               ? tr("Attach a file to keep a workspace reference here.")
+               : tr("Try a different file name.");
+}
+
+QVariantMap FilesTabViewModel::notice() const {
+    if (!showsNotice())
+        return {};
+    return truthStateNoticeMap({.kind = TruthStateKind::empty,
+                                .title = noticeTitle().toStdString(),
+                                .message = noticeMessage().toStdString()});
+}
+
+QString FilesTabViewModel::attachHelp() const {
+    return tr(
+        "Files stay on this computer. Velnor records a reference; it does not copy or upload "
+        "the bytes.");
+}
+
+QString FilesTabViewModel::detailName() const {
+    const auto* item = selectedItem();
+    return item ? item->name : QString();
+}
+
+QString FilesTabViewModel::detailSubtitle() const {
+    const auto* item = selectedItem();
+    if (!item)
+        return {};
+    if (item->sizeLabel == kEmDash)
+        return item->kindLabel;
+    return item->kindLabel + QStringLiteral(" \u00B7 ") + item->sizeLabel;
+}
+
+QString FilesTabViewModel::detailOwner() const {
+    const auto* item = selectedItem();
+    return item ? item->ownerName : QString();
+}
+
+QString FilesTabViewModel::detailOwnerAvatar() const {
+    const auto* item = selectedItem();
+    return item ? item->ownerAvatar : QString();
+}
+
+QString FilesTabViewModel::detailDate() const {
+    const auto* item = selectedItem();
+    return item ? item->dateLabel : QString();
+}
+
+QString FilesTabViewModel::detailSymbol() const {
+    const auto* item = selectedItem();
+    return item ? item->systemImageName : QString();
+}
+
+bool FilesTabViewModel::isPreviewable(const WorkspaceFileItem& item) const {
+    if (!item.attachment)
+        return false;
+    const auto& a = *item.attachment;
+    return attachedHere_.contains({a.id.uuidString(), a.url}) &&
+           attachment_policy::isOpenableLocalFile(a.url);
+}
+
+bool FilesTabViewModel::previewEnabled() const {
+    const auto* item = selectedItem();
+    return item && isPreviewable(*item);
+}
+
+QString FilesTabViewModel::previewUnavailableMessage() const {
+    if (!selectedItem() || previewEnabled())
+        return {};
+    return tr("Preview is available for files attached from this computer.");
+}
+
+QString FilesTabViewModel::downloadUnavailableMessage() const {
+    return tr("Download is available after a file provider is connected.");
+}
+
+void FilesTabViewModel::preview() {
+    // Checked again at the press: the file may have changed since the panel was drawn.
+    const auto* item = selectedItem();
+    if (!item || !isPreviewable(*item))
+        return;
+    if (openFile_)
+        openFile_(item->attachment->url);
+}
+
+}  // namespace velnor
