@@ -1051,6 +1051,18 @@ const std::map<QString, ViewFixture>& fixtures() {
                       EXPECT_NE(findItem(view, QStringLiteral("calendar-tab")), nullptr);
                       continue;
                   }
+                  if (s.canvas.detailPage() == QStringLiteral("signals")) {
+                      EXPECT_NE(findItem(view, QStringLiteral("signals-tab")), nullptr);
+                      continue;
+                  }
+                  if (tab == WorkspaceTab::files) {
+                      EXPECT_NE(findItem(view, QStringLiteral("files-tab")), nullptr);
+                      continue;
+                  }
+                  if (s.canvas.detailPage() == QStringLiteral("issueBoard")) {
+                      EXPECT_NE(findItem(view, QStringLiteral("issue-board")), nullptr);
+                      continue;
+                  }
                   auto* page = findItem(view, QStringLiteral("workspace-page-placeholder"));
                   ASSERT_NE(page, nullptr);
                   EXPECT_EQ(page->property("text").toString(), s.canvas.pageTitle());
@@ -1600,6 +1612,85 @@ const std::map<QString, ViewFixture>& fixtures() {
               tab->endDrag(-1);
               tab->clearSelection();
               tab->setWeekMode(false);
+          }}},
+        {QStringLiteral("qml/board/IssueBoardView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.board())},
+                                 {"width", 1200},
+                                 {"height", 800}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_NE(findItem(view, QStringLiteral("issue-board-title")), nullptr);
+              auto* board = s.canvas.board();
+              board->setBoardMode(false);
+              board->setBoardMode(true);
+              if (!board->columnRows().empty())
+                  board->drop(QStringLiteral("no such task"), board->columnRows().front().id, -1);
+          }}},
+        {QStringLiteral("qml/board/IssueTaskCard.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"title", "Ship <b>it</b>"},
+                                 {"priority", "High"},
+                                 {"priorityTint", "priorityHigh"},
+                                 {"dueLabel", "Jul 18"},
+                                 {"ownerAvatar", "teku"},
+                                 {"width", 248}};
+          },
+          [](Stores&, QObject& view) { view.setProperty("priorityTint", "priorityLow"); }}},
+        {QStringLiteral("qml/files/FilesTabView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.files())},
+                                 {"width", 1200},
+                                 {"height", 800}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* tab = s.canvas.files();
+              EXPECT_NE(findItem(view, QStringLiteral("files-title")), nullptr);
+              tab->setQuery(QStringLiteral("zzzz-nothing"));
+              tab->setQuery(QString());
+              tab->closeDetail();
+          }}},
+        {QStringLiteral("qml/files/FileDetailPanel.qml"),
+         {[](Stores& s) {
+              s.canvas.files()->appear();
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.files())},
+                                 {"width", 300}};
+          },
+          [](Stores& s, QObject& view) {
+              expectText(view, "file-detail-name", s.canvas.files()->detailName());
+              s.canvas.files()->closeDetail();
+              s.canvas.files()->disappear();
+          }}},
+        {QStringLiteral("qml/files/FileListRow.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"name", "notes <b>.txt"},
+                                 {"kindLabel", "Attachment"},
+                                 {"ownerName", "You"},
+                                 {"ownerAvatar", "currentUser"},
+                                 {"dateLabel", "2 days ago"},
+                                 {"symbol", "doc.text"},
+                                 {"isSelected", true},
+                                 {"showsDivider", true},
+                                 {"width", 700}};
+          },
+          [](Stores&, QObject& view) { view.setProperty("isSelected", false); }}},
+        {QStringLiteral("qml/files/FilesAttachPicker.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.files())}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("fileMode").toInt(), 1);  // FileDialog.OpenFiles
+          }}},
+        {QStringLiteral("qml/signals/SignalsTabView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.signalsTab())},
+                                 {"width", 1000},
+                                 {"height", 800}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* tab = s.canvas.signalsTab();
+              expectText(view, "signals-subtitle", tab->subtitle());
+              tab->tick();
           }}},
         {QStringLiteral("qml/calendar/CalendarMonthGrid.qml"),
          {[](Stores& s) {

@@ -1,5 +1,7 @@
 #include "core/models/issue_board.h"
 
+#include "core/models/issue_board_operations.h"
+
 namespace velnor {
 
 void to_json(Json& j, const IssueTask& task) {
@@ -27,18 +29,9 @@ void to_json(Json& j, const IssueColumn& column) {
     j["tasks"] = column.tasks;
 }
 
+// Through the board's decoder, so a bad task is named by its position and ID.
 void from_json(const Json& j, IssueColumn& column) {
-    requireObject(j, "issue column");
-    column.id = required<std::string>(j, "id");
-    column.title = required<std::string>(j, "title");
-    const auto& tasks = requiredValue(j, "tasks");
-    if (!tasks.is_array())
-        throw DecodingError("tasks: expected an array");
-    std::vector<IssueTask> decoded;
-    decoded.reserve(tasks.size());
-    for (const auto& task : tasks)
-        decoded.push_back(task.get<IssueTask>());
-    column.tasks = std::move(decoded);
+    column = decodeIssueColumn(j, 0);
 }
 
 }  // namespace velnor

@@ -475,6 +475,11 @@ void CompositionRoot::buildCanvas() {
         .reduceMotion = [this] { return appearance_->reduceMotion(); },
         .openURL = [opener = platformServices_.urlOpener](
                        const std::string& url) { (void)opener->open(url); },
+        // The files tab hands over only files this person attached here, checked again first.
+        .openFile =
+            [](const std::string& url) {
+                (void)QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+            },
         .signOut = [this] { signOutExplicitly(); },
         .pricingURL = VELNOR_PRICING_URL,
         // Development launches may open passports on another tab; production never does.

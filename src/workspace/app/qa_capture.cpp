@@ -11,6 +11,7 @@ namespace velnor::qa_capture {
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all{
         {"01-golden-scene-channel.png", SceneSetUp::none},
+        {"02-issue-board.png", SceneSetUp::issueBoard},
         {"03-files-tab.png", SceneSetUp::tab, 1},
         {"04-calendar-tab.png", SceneSetUp::tab, 2},
         {"05-signals-tab.png", SceneSetUp::tab, 3},

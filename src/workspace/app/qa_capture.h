@@ -26,7 +26,8 @@ enum class SceneSetUp {
     templateGallery,
     agentDirectory,
     avatarGallery,
-    avatarPassportPanel
+    avatarPassportPanel,
+    issueBoard,  // the channel tab on the workspace's board channel
 };
 
 struct Scene {

@@ -262,6 +262,13 @@ class Capture {
             case qa_capture::SceneSetUp::avatarPassportPanel:
                 store.showAvatarGallery();
                 break;
+            case qa_capture::SceneSetUp::issueBoard:
+                for (const auto& channel : store.state().channels)
+                    if (channel.isBoard.value_or(false)) {
+                        store.openChannel(channel.id);
+                        break;
+                    }
+                break;
             case qa_capture::SceneSetUp::none:
             case qa_capture::SceneSetUp::newMessage:
                 break;

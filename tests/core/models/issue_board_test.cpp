@@ -1,5 +1,7 @@
 #include "core/models/issue_board.h"
 
+#include "core/models/issue_board_operations.h"
+
 #include <gtest/gtest.h>
 
 #include "core/stores/workspace/demo_fixtures.h"
@@ -41,6 +43,79 @@ TEST(IssueBoardTest, ColumnsRoundTripAndOneBadTaskFailsTheColumn) {
 
     const auto& board = IssueBoardDemo::columns(EnvironmentPolicy::unitTesting());
     EXPECT_EQ(Json(board).get<std::vector<IssueColumn>>(), board);
+}
+
+TEST(IssueBoardTest, ABadTaskIsNamedByItsColumnAndPosition) {
+    Json good{{"id", "todo"}, {"title", "To do"}, {"tasks", {task("Low", "blue")}}};
+    auto badTask = task("Low", "blue");
+    badTask["id"] = "T-7";
+    badTask.erase("title");
+    Json bad{{"id", "doing"}, {"title", "Doing"}, {"tasks", {task("High", "teku"), badTask}}};
+    try {
+        (void)decodeIssueBoard(Json::array({good, bad}));
+        FAIL() << "a bad task decoded";
+    } catch (const IssueBoardDecodingError& error) {
+        EXPECT_EQ(error.columnIndex(), 1u);
+        EXPECT_EQ(error.columnID(), "doing");
+        EXPECT_EQ(error.taskIndex(), std::optional<std::size_t>(1));
+        EXPECT_EQ(error.taskID(), "T-7");
+        EXPECT_NE(error.detail().find("column 1 (\"doing\"), task 1 (\"T-7\")"), std::string::npos)
+            << error.detail();
+        EXPECT_NE(error.detail().find("title"), std::string::npos) << error.detail();
+    }
+    // A column without its tasks names the column alone; a board that is no array fails plainly.
+    try {
+        (void)decodeIssueBoard(std::vector<Json>{Json{{"id", "x"}, {"title", "X"}}});
+        FAIL();
+    } catch (const IssueBoardDecodingError& error) {
+        EXPECT_EQ(error.columnID(), "x");
+        EXPECT_FALSE(error.taskIndex().has_value());
+    }
+    EXPECT_THROW((void)decodeIssueBoard(Json::object()), DecodingError);
+}
+
+TEST(IssueBoardTest, MovesFollowTheDisplayedPositionRule) {
+    const auto columnOf = [](std::string id, std::vector<std::string> tasks) {
+        IssueColumn column{id, id, {}};
+        for (auto& t : tasks)
+            column.tasks.push_back({t, t, IssueTask::Priority::low, "", {}});
+        return column;
+    };
+    const auto ids = [](const IssueColumn& column) {
+        std::string out;
+        for (const auto& t : column.tasks)
+            out += t.id;
+        return out;
+    };
+    struct Case {
+        const char* task;
+        const char* column;
+        std::size_t index;
+        const char* first;  // the first column's order after the move
+        const char* second;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"A", "one", 2, "BAC", "XY", true},      // onto C
+        {"A", "one", 1, "ABC", "XY", false},     // onto the card below
+        {"A", "one", 0, "ABC", "XY", false},     // onto itself
+        {"C", "one", 0, "CAB", "XY", true},      // onto A
+        {"A", "one", 3, "BCA", "XY", true},      // the free area
+        {"C", "one", 3, "ABC", "XY", false},     // the last card onto its own free area
+        {"X", "one", 1, "AXBC", "Y", true},      // from another column onto B
+        {"X", "one", 3, "ABCX", "Y", true},      // from another column onto the free area
+        {"A", "two", 99, "BC", "XYA", true},     // an index past the end is clamped
+        {"nope", "one", 0, "ABC", "XY", false},  // a text that is no task ID
+        {"A", "nope", 0, "ABC", "XY", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<IssueColumn> board{columnOf("one", {"A", "B", "C"}),
+                                       columnOf("two", {"X", "Y"})};
+        const auto move = moveIssueTask(board, c.task, c.column, c.index);
+        EXPECT_EQ(move.has_value(), c.moves) << c.task << " " << c.column << " " << c.index;
+        EXPECT_EQ(ids(board[0]), c.first) << c.task << " " << c.column << " " << c.index;
+        EXPECT_EQ(ids(board[1]), c.second) << c.task << " " << c.column << " " << c.index;
+    }
 }
 
 TEST(DemoFixturesTest, AccessorsFollowTheFixtureRule) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/log.h"
+#include "core/models/issue_board_operations.h"
 #include "core/platform/http/url.h"
 #include "core/services/user_state/user_state_sync_repository.h"
 
@@ -181,8 +183,7 @@ BoardDocument BoardDocument::decode(std::string_view body) {
         throw DecodingError("a board document has columns and updatedAt");
     BoardDocument document;
     try {
-        for (const auto& column : *columns)
-            document.columns.push_back(column.get<IssueColumn>());
+        document.columns = decodeIssueBoard(*columns);
     } catch (const DecodingError&) {
         throw;
     } catch (const std::exception& error) {
@@ -260,7 +261,9 @@ std::optional<BoardDocument> SupabaseStorageBoardSync::pull(std::stop_token stop
         return std::nullopt;
     try {
         return BoardDocument::decode(response->body);
-    } catch (const DecodingError&) {
+    } catch (const DecodingError& error) {
+        // The board held stays; an unreadable snapshot is never taken as an empty board.
+        log::warning("board-sync", "board snapshot not read: {}", error.detail());
         return std::nullopt;
     }
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/foundation/log.h"
+#include "core/models/issue_board_operations.h"
 #include "core/stores/workspace/workspace_ordering.h"
 #include "core/stores/workspace/workspace_user_state_rules.h"
 
@@ -271,16 +273,16 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
     state.purchasedCredits = std::isfinite(credits) && credits >= 0 ? credits : 0;
 
     if (record.issueBoardColumns && !record.issueBoardColumns->empty()) {
-        try {
-            std::vector<IssueColumn> columns;
-            columns.reserve(record.issueBoardColumns->size());
-            for (const auto& column : *record.issueBoardColumns)
-                columns.push_back(column.get<IssueColumn>());
+        // One unreadable task or column costs only itself: the rest of the person's board is
+        // kept, and a board with nothing readable keeps the constructed one rather than none.
+        std::vector<IssueBoardDecodingError> problems;
+        auto columns = readableIssueBoard(*record.issueBoardColumns, problems);
+        for (const auto& problem : problems)
+            log::warning("workspace", "saved board: left out {}", problem.detail());
+        if (!columns.empty()) {
             state.issueColumns = std::move(columns);
             if (record.issueBoardStamp)
                 state.boardStamp = timestampFromMillis(*record.issueBoardStamp);
-        } catch (const std::exception&) {
-            // An unreadable board keeps the constructed one.
         }
     }
 

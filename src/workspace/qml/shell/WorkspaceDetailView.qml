@@ -6,6 +6,9 @@ import "../directory"
 import "../workspace_menu"
 import "../calendar"
 import "../people"
+import "../signals"
+import "../files"
+import "../board"
 
 // The detail column of the main canvas, on the floating panel: the new-message surface while it
 // is active, otherwise the 76-point workspace header over the page the canvas chose. A page this build has no view for is named by a placeholder. The
@@ -64,6 +67,9 @@ Item {
                                  : column.canvas.detailPage === "agentDirectory" ? directoryPage
                                  : column.canvas.detailPage === "avatarGallery" ? galleryPage
                                  : column.canvas.detailPage === "calendar" ? calendarPage
+                                 : column.canvas.detailPage === "signals" ? signalsPage
+                                 : column.canvas.detailPage === "files" ? filesPage
+                                 : column.canvas.detailPage === "issueBoard" ? boardPage
                                  : column.conversationView ? column.conversationView
                                  : pagePlaceholder
             }
@@ -107,6 +113,24 @@ Item {
         id: calendarPage
 
         CalendarTabView { viewModel: column.canvas.calendar }
+    }
+
+    Component {
+        id: signalsPage
+
+        SignalsTabView { viewModel: column.canvas.signalsTab }
+    }
+
+    Component {
+        id: filesPage
+
+        FilesTabView { viewModel: column.canvas.files }
+    }
+
+    Component {
+        id: boardPage
+
+        IssueBoardView { viewModel: column.canvas.board }
     }
 
     Component {

@@ -31,11 +31,11 @@ constexpr PageName kPages[] = {
     {P::agentDirectory, "agentDirectory", "Agent directory", true},
     {P::people, "people", "People", true},
     {P::marketplace, "marketplace", "Agent marketplace", true},
-    {P::issueBoard, "issueBoard", "Issue board", false},
+    {P::issueBoard, "issueBoard", "Issue board", true},
     {P::conversation, "conversation", "Conversation", true},
-    {P::files, "files", "Files", false},
+    {P::files, "files", "Files", true},
     {P::calendar, "calendar", "Calendar", true},
-    {P::signalsTab, "signals", "Signals", false},
+    {P::signalsTab, "signals", "Signals", true},
 };
 
 const PageName& pageName(P page) {
@@ -107,6 +107,10 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       gallery_(new AvatarGalleryViewModel(WorkspaceAgentPagesStore::over(store_), this)),
       calendar_(
           new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_), this)),
+      signalsTab_(new SignalsTabViewModel(WorkspaceSignalsStore::over(store_), this)),
+      files_(
+          new FilesTabViewModel({WorkspaceFilesStore::over(store_), std::move(d.openFile)}, this)),
+      board_(new IssueBoardViewModel(WorkspaceBoardStore::over(store_), this)),
       connectors_(d.connectors),
       pluginsSkills_(d.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "core/design/seamless_workspace_geometry.h"
+#include "workspace/viewmodels/board/issue_board_view_model.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -33,6 +34,7 @@
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 #include "workspace/viewmodels/directory/avatar_gallery_view_model.h"
+#include "workspace/viewmodels/files/files_tab_view_model.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
@@ -40,6 +42,7 @@
 #include "workspace/viewmodels/people/people_access_view_model.h"
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 #include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
+#include "workspace/viewmodels/signals/signals_tab_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_header_view_model.h"
 
@@ -102,6 +105,9 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_PROPERTY(AvatarGalleryViewModel* gallery READ gallery CONSTANT)
     // The calendar tab's page.
     Q_PROPERTY(CalendarTabViewModel* calendar READ calendar CONSTANT)
+    Q_PROPERTY(SignalsTabViewModel* signalsTab READ signalsTab CONSTANT)
+    Q_PROPERTY(FilesTabViewModel* files READ files CONSTANT)
+    Q_PROPERTY(IssueBoardViewModel* board READ board CONSTANT)
     // The pages of the secondary panel; null in a canvas built without them.
     Q_PROPERTY(ConnectorsSectionViewModel* connectors READ connectors CONSTANT)
     Q_PROPERTY(PluginsSkillsPageViewModel* pluginsSkills READ pluginsSkills CONSTANT)
@@ -123,6 +129,8 @@ class WorkspaceCanvasViewModel : public QObject {
         std::function<bool()> reduceMotion;
         // Opens a web page (the pricing page of the account menu).
         std::function<void(const std::string&)> openURL;
+        // Opens a file of this computer with its default application (the files tab's Preview).
+        std::function<void(const std::string&)> openFile = {};
         // Asks the application to sign out.
         std::function<void()> signOut;
         // The pricing page the account menu opens; empty: the row is unavailable.
@@ -176,6 +184,9 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentDirectoryViewModel* directory() const { return directory_; }
     AvatarGalleryViewModel* gallery() const { return gallery_; }
     CalendarTabViewModel* calendar() const { return calendar_; }
+    SignalsTabViewModel* signalsTab() const { return signalsTab_; }
+    FilesTabViewModel* files() const { return files_; }
+    IssueBoardViewModel* board() const { return board_; }
     ConnectorsSectionViewModel* connectors() const { return connectors_; }
     PluginsSkillsPageViewModel* pluginsSkills() const { return pluginsSkills_; }
     SecondaryPanelViewModel& panel() { return panel_; }
@@ -227,6 +238,9 @@ class WorkspaceCanvasViewModel : public QObject {
     AgentDirectoryViewModel* directory_;
     AvatarGalleryViewModel* gallery_;
     CalendarTabViewModel* calendar_;
+    SignalsTabViewModel* signalsTab_;
+    FilesTabViewModel* files_;
+    IssueBoardViewModel* board_;
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;
     SeamlessWorkspaceGeometry::Decision layout_;

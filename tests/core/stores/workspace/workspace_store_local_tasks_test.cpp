@@ -4,7 +4,9 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/models/issue_board_operations.h"
 #include "core/platform/text/text.h"
+#include "core/stores/workspace/workspace_board_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -134,8 +136,7 @@ TEST_F(LocalTasksTest, TheSameKeyUnderAnotherMountIsNotReplayed) {
     const auto before = taskCount(*store);
     auto other = tenant;
     other.mountGeneration = 8;
-    EXPECT_EQ(store->commitLocalWorkspaceTask(attempt("One"), other, valid).kind,
-              CK::staleTenant);
+    EXPECT_EQ(store->commitLocalWorkspaceTask(attempt("One"), other, valid).kind, CK::staleTenant);
     EXPECT_EQ(taskCount(*store), before);
 }
 
@@ -252,6 +253,64 @@ TEST_F(LocalTasksTest, TheBoardHoldsTenThousandTasks) {
         const auto result = commit(attempt("One more", "key-" + std::to_string(held)));
         EXPECT_EQ(result.kind, held < 10'000 ? CK::committed : CK::boardCapacityReached);
     }
+}
+
+TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNothing) {
+    auto push = std::make_shared<FakeBoardPush>();
+    store->attachBoardPush(push);  // the local-task push; a move goes to the board sync instead
+    const auto columns = store->state().issueColumns;
+    ASSERT_GE(columns.size(), 2u);
+    ASSERT_FALSE(columns[0].tasks.empty());
+    const auto moved = columns[0].tasks.front().id;
+    const auto columnsStamp = store->state().boardStamp;
+
+    int boardChanges = 0;
+    const auto token = store->observe([&](const WorkspaceStoreAspect& aspect) {
+        boardChanges += aspect.kind == WorkspaceStoreAspect::Kind::board ? 1 : 0;
+    });
+    const auto board = WorkspaceBoardStore::over(store);
+    board->moveIssueTask("not a task", columns[1].id, 0);
+    board->moveIssueTask(moved, "not a column", 0);
+    board->moveIssueTask(moved, columns[0].id, 1);  // onto the card below: no move
+    EXPECT_EQ(boardChanges, 0);
+    EXPECT_EQ(store->state().issueColumns, columns);
+
+    board->moveIssueTask(moved, columns[1].id, columns[1].tasks.size());
+    EXPECT_EQ(boardChanges, 1);
+    EXPECT_EQ(store->state().issueColumns[1].tasks.back().id, moved);
+    EXPECT_EQ(store->state().issueColumns[0].tasks.size(), columns[0].tasks.size() - 1);
+    EXPECT_GT(store->state().boardStamp, columnsStamp);
+    EXPECT_EQ(push->sentCount(), 0u);  // no board sync attached: the board stays on the device
+    settle(*store);
+    const auto record = repository->record();
+    ASSERT_TRUE(record && record->issueBoardColumns);
+    EXPECT_EQ(decodeIssueBoard(*record->issueBoardColumns), store->state().issueColumns);
+}
+
+// One unreadable task must not cost the person their board: the rest of it is restored, and saved
+// again as the person's board.
+TEST_F(LocalTasksTest, ASavedBoardWithABadTaskKeepsEverythingElse) {
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    auto record = *repository->record();
+    const Json mine = Json::parse(
+        R"({"id":"mine","title":"Mine","tasks":[{"id":"T-1","title":"Kept","priority":"High",)"
+        R"("dueLabel":"","ownerAvatar":"teku"},{"id":"T-2","priority":"Urgent"}]})");
+    const Json other = Json::parse(R"({"id":"done","title":"Done","tasks":[]})");
+    record.issueBoardColumns = std::vector<Json>{mine, Json::object(), other};
+    repository->store(encodePersistedWorkspaceState(record));
+
+    store = makeStore();
+    store->mountTenantPresentation(tenant);
+    const auto& board = store->state().issueColumns;
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].id, "mine");
+    ASSERT_EQ(board[0].tasks.size(), 1u);
+    EXPECT_EQ(board[0].tasks[0].title, "Kept");
+    EXPECT_EQ(board[1].id, "done");
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    EXPECT_EQ(decodeIssueBoard(*repository->record()->issueBoardColumns), board);
 }
 
 TEST_F(LocalTasksTest, TheBeforeInsertHookRunsOnce) {

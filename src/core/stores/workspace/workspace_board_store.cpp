@@ -1,0 +1,51 @@
+#include "core/stores/workspace/workspace_board_store.h"
+
+#include <algorithm>
+
+#include "core/models/issue_board_operations.h"
+#include "core/stores/workspace/workspace_store.h"
+
+namespace velnor {
+
+namespace {
+
+class StoreBoard final : public WorkspaceBoardStore {
+  public:
+    explicit StoreBoard(std::shared_ptr<WorkspaceStore> store) : store_(std::move(store)) {}
+
+    ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
+        return store_->observe(std::move(callback));
+    }
+    const WorkspaceStoreState& state() const override { return store_->state(); }
+    std::vector<WorkspaceMember> selectedChannelMembers() const override {
+        return store_->selectedChannelMembers();
+    }
+    bool isAvailable(FeatureKey key) const override { return store_->isAvailable(key); }
+    std::optional<AvailabilityReason> closedReason(FeatureKey feature) const override {
+        return store_->closedReason(feature);
+    }
+    // The move is the board's rule on a copy; the store then adopts the board as a newer
+    // version (stamped, saved) and sends it to the board sync.
+    void moveIssueTask(std::string_view taskID, std::string_view columnID,
+                       std::size_t index) override {
+        auto columns = store_->state().issueColumns;
+        if (!velnor::moveIssueTask(columns, taskID, columnID, index))
+            return;
+        const auto stamp =
+            std::max(store_->currentDate(), store_->boardStamp() + std::chrono::milliseconds(1));
+        store_->applyRemoteBoard(BoardDocument{std::move(columns), stamp});
+        store_->pushBoardToSync();
+    }
+
+  private:
+    std::shared_ptr<WorkspaceStore> store_;
+};
+
+}  // namespace
+
+std::shared_ptr<WorkspaceBoardStore> WorkspaceBoardStore::over(
+    std::shared_ptr<WorkspaceStore> store) {
+    return std::make_shared<StoreBoard>(std::move(store));
+}
+
+}  // namespace velnor

@@ -1,0 +1,417 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+import "../design"
+
+// The issue board of a board channel: the header (title, the Board/List toggle, the filter, the
+// channel's members, New task) over the columns of task cards, side by side. A card is dragged
+// with its task ID as plain text; dropped on a card it goes before that card, dropped anywhere
+// else on a column it goes to the end. The view model decides; this file lays out.
+//
+//   IssueBoardView { anchors.fill: parent; viewModel: canvas.board }
+Item {
+    id: board
+
+    required property IssueBoardViewModel viewModel
+
+    objectName: "issue-board"
+    Component.onCompleted: viewModel.appear()
+
+    // A control that does not act yet: dimmed, with its reason on hover and for assistive
+    // technology.
+    component Unavailable: ButtonBase {
+        enabled: false
+        disabledOpacity: 0.45
+        HoverHandler { id: hover }
+        ToolTip.visible: hover.hovered
+        ToolTip.text: unavailableReason
+        ToolTip.delay: 600
+    }
+
+    // What a drop hands over: the first plain text, or the dragged card's task ID.
+    function droppedText(drop) {
+        if (drop.hasText)
+            return drop.text
+        if (drop.formats.indexOf("text/plain") >= 0)
+            return drop.getDataAsString("text/plain")
+        return drop.source && drop.source.taskID !== undefined ? drop.source.taskID : ""
+    }
+
+    // The card under the pointer while a drag is on: the card drawn 248 points wide.
+    IssueTaskCard {
+        id: ghost
+        objectName: "issue-drag-preview"
+        property string taskID
+        z: 10
+        width: 248
+        visible: Drag.active
+        opacity: 0.92
+        Drag.keys: ["text/plain"]
+        Drag.mimeData: ({ "text/plain": ghost.taskID })
+        Drag.supportedActions: Qt.MoveAction
+        Drag.hotSpot.x: width / 2
+        Drag.hotSpot.y: 20
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: page.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        interactive: !ghost.Drag.active
+
+        Column {
+            id: page
+            width: scroller.width
+
+            Item {
+                width: parent.width
+                height: 26 + 40
+                Text {
+                    objectName: "issue-board-title"
+                    x: 34
+                    y: 26
+                    height: 40
+                    verticalAlignment: Text.AlignVCenter
+                    text: qsTr("Issue tracking")
+                    font: Theme.roundedFont(26, "semibold")
+                    color: Theme.primaryText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 34
+                    y: 26
+                    height: 40
+                    spacing: 12
+
+                    // Board, and List where list mode is open.
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: segments.width + 8
+                        height: 40
+                        radius: 20
+                        color: Theme.current.hairline(0.045)
+                        Row {
+                            id: segments
+                            x: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Repeater {
+                                model: board.viewModel.showsListSegment ? 2 : 1
+                                ButtonBase {
+                                    id: segment
+                                    required property int index
+                                    readonly property bool active: (index === 0) === board.viewModel.boardMode
+                                    objectName: index === 0 ? "board-mode-board" : "board-mode-list"
+                                    text: index === 0 ? qsTr("Board") : qsTr("List")
+                                    checked: active
+                                    height: 32
+                                    width: segmentLabel.implicitWidth + 28
+                                    onClicked: board.viewModel.setBoardMode(index === 0)
+                                    background: Rectangle {
+                                        radius: height / 2
+                                        color: segment.active ? Theme.raisedControlFill : "transparent"
+                                    }
+                                    contentItem: Item {
+                                        Row {
+                                            id: segmentLabel
+                                            anchors.centerIn: parent
+                                            spacing: 6
+                                            Icon {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                name: segment.index === 0 ? "square.grid.2x2" : "list.bullet"
+                                                size: 12
+                                                color: segment.active ? Theme.primaryText : Theme.secondaryText
+                                            }
+                                            Text {
+                                                text: segment.text
+                                                font: Theme.roundedFont(13, "medium")
+                                                color: segment.active ? Theme.primaryText : Theme.secondaryText
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Unavailable {
+                        objectName: "board-filter"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 40
+                        height: 40
+                        text: qsTr("Board filters")
+                        unavailableReason: board.viewModel.filterHelp
+                        background: Rectangle {
+                            radius: 20
+                            color: Theme.current.frost(0.85)
+                            border.width: 1
+                            border.color: Theme.current.hairline(0.05)
+                        }
+                        contentItem: Item {
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "line.3.horizontal.decrease"
+                                size: 13
+                                color: Theme.primaryText
+                            }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "board-members"
+                        visible: board.viewModel.showsMembers
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: visible ? avatars.width + 6 + (overflow.visible ? overflow.width + 7 + 13 : 6) : 0
+                        height: 40
+                        radius: 20
+                        color: Theme.current.frost(0.85)
+                        border.width: 1
+                        border.color: Theme.current.hairline(0.05)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: board.viewModel.membersAccessibleText
+                        Row {
+                            id: avatars
+                            x: 6
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: -9
+                            Repeater {
+                                model: board.viewModel.members
+                                Rectangle {
+                                    required property var model
+                                    required property int index
+                                    z: 10 - index
+                                    width: 31
+                                    height: 31
+                                    radius: 15.5
+                                    color: Theme.detailPanelFill
+                                    MemberAvatar {
+                                        anchors.centerIn: parent
+                                        width: 27
+                                        height: 27
+                                        size: 27
+                                        name: model.name
+                                        isAgent: model.isAgent
+                                        avatarStyle: model.avatarStyle
+                                        avatarURL: model.avatarURL
+                                    }
+                                }
+                            }
+                        }
+                        Text {
+                            id: overflow
+                            visible: text.length > 0
+                            anchors.left: avatars.right
+                            anchors.leftMargin: 7
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: board.viewModel.memberOverflow
+                            font: Theme.roundedFont(12.5, "medium")
+                            color: Theme.primaryText
+                        }
+                    }
+                    Unavailable {
+                        objectName: "board-new-task"
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 40
+                        width: newTaskLabel.implicitWidth + 40
+                        text: qsTr("New task")
+                        unavailableReason: board.viewModel.newTaskHelp
+                        background: Rectangle { radius: 20; color: Theme.lightCardInk }
+                        contentItem: Text {
+                            id: newTaskLabel
+                            text: qsTr("New task")
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: Theme.roundedFont(13.5, "medium")
+                            color: Theme.accentForeground
+                        }
+                    }
+                }
+            }
+
+            Flickable {
+                id: sideways
+                width: parent.width
+                height: lanes.height + 34 + 40
+                contentWidth: lanes.width + 68
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: !ghost.Drag.active
+                clip: true
+
+                Row {
+                    id: lanes
+                    x: 34
+                    y: 34
+                    spacing: 18
+
+                    Repeater {
+                        model: board.viewModel.columns
+
+                        DropArea {
+                            id: column
+                            required property var model
+                            readonly property string columnID: model.columnID
+                            objectName: "board-column:" + model.columnID
+                            width: 268
+                            height: columnContent.height
+                            keys: ["text/plain"]
+                            onDropped: (drop) => {
+                                // After the drag has ended: the move rebuilds the cards.
+                                Qt.callLater(board.viewModel.drop, board.droppedText(drop), column.columnID, -1)
+                                drop.accept(Qt.MoveAction)
+                            }
+
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 18
+                                color: Theme.current.hairline(0.026)
+                            }
+                            Rectangle {
+                                objectName: "board-column-outline"
+                                anchors.fill: parent
+                                radius: 18
+                                color: "transparent"
+                                border.width: column.containsDrag ? 2 : 0
+                                border.color: Qt.rgba(Theme.tiffanyBlueForeground.r, Theme.tiffanyBlueForeground.g,
+                                                      Theme.tiffanyBlueForeground.b, 0.55)
+                                z: 2
+                            }
+
+                            Column {
+                                id: columnContent
+                                width: parent.width
+                                spacing: 12
+
+                                Item {
+                                    width: parent.width
+                                    height: 14 + 20
+                                    Row {
+                                        x: 14
+                                        y: 14
+                                        spacing: 8
+                                        Text {
+                                            text: column.model.title
+                                            textFormat: Text.PlainText
+                                            font: Theme.roundedFont(14, "semibold")
+                                            color: Theme.primaryText
+                                        }
+                                        Text {
+                                            objectName: "board-column-count"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: column.model.count
+                                            font: Theme.font("caption")
+                                            color: Theme.tertiaryText
+                                        }
+                                    }
+                                    Icon {
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 14
+                                        y: 18
+                                        name: "ellipsis"
+                                        size: 12
+                                        color: Theme.secondaryText
+                                    }
+                                }
+
+                                Column {
+                                    x: 10
+                                    width: parent.width - 20
+                                    spacing: 12
+                                    Repeater {
+                                        model: column.model.cards
+                                        DropArea {
+                                            id: slot
+                                            required property var model
+                                            required property int index
+                                            objectName: "issue-card:" + model.taskID
+                                            width: parent.width
+                                            height: card.implicitHeight
+                                            keys: ["text/plain"]
+                                            onDropped: (drop) => {
+                                                Qt.callLater(board.viewModel.drop, board.droppedText(drop), column.columnID, slot.index)
+                                                drop.accept(Qt.MoveAction)
+                                            }
+                                            IssueTaskCard {
+                                                id: card
+                                                width: parent.width
+                                                opacity: ghost.Drag.active && ghost.taskID === slot.model.taskID ? 0.4 : 1
+                                                title: slot.model.title
+                                                priority: slot.model.priority
+                                                priorityTint: slot.model.priorityTint
+                                                dueLabel: slot.model.dueLabel
+                                                ownerAvatar: slot.model.ownerAvatar
+                                                Accessible.role: Accessible.ListItem
+                                                Accessible.name: slot.model.accessibleText
+                                            }
+                                            DragHandler {
+                                                id: dragger
+                                                target: null
+                                                grabPermissions: PointerHandler.CanTakeOverFromAnything
+                                                onActiveChanged: {
+                                                    if (active) {
+                                                        ghost.taskID = slot.model.taskID
+                                                        ghost.title = slot.model.title
+                                                        ghost.priority = slot.model.priority
+                                                        ghost.priorityTint = slot.model.priorityTint
+                                                        ghost.dueLabel = slot.model.dueLabel
+                                                        ghost.ownerAvatar = slot.model.ownerAvatar
+                                                        board.follow(centroid.scenePosition)
+                                                        ghost.Drag.active = true
+                                                    } else {
+                                                        board.follow(centroid.scenePosition)
+                                                        ghost.Drag.drop()
+                                                        ghost.Drag.active = false
+                                                    }
+                                                }
+                                                onCentroidChanged: if (active) board.follow(centroid.scenePosition)
+                                            }
+                                        }
+                                    }
+                                }
+
+                                Unavailable {
+                                    objectName: "board-add-task"
+                                    x: 6
+                                    width: parent.width - 12
+                                    height: 34
+                                    text: qsTr("Add task")
+                                    unavailableReason: board.viewModel.addTaskHelp
+                                    background: Item {}
+                                    contentItem: Item {
+                                        Row {
+                                            anchors.centerIn: parent
+                                            spacing: 7
+                                            Icon {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                name: "plus"
+                                                size: 11
+                                                color: Theme.secondaryText
+                                            }
+                                            Text {
+                                                text: qsTr("Add task")
+                                                font: Theme.font("caption")
+                                                color: Theme.secondaryText
+                                            }
+                                        }
+                                    }
+                                }
+                                Item { width: 1; height: 8 }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Puts the drag preview under the pointer.
+    function follow(scenePoint) {
+        const p = board.mapFromItem(null, scenePoint.x, scenePoint.y)
+        ghost.x = p.x - ghost.Drag.hotSpot.x
+        ghost.y = p.y - ghost.Drag.hotSpot.y
+    }
+}
