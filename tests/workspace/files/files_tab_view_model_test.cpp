@@ -243,9 +243,10 @@ TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
         EXPECT_EQ(tab->previewUnavailableMessage().isEmpty(), c.opens) << c.url;
         tab->preview();
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(tab->previewUnavailableMessage(),
                       "Preview is available for files attached from this computer.");
+        }
         EXPECT_EQ(tab->downloadUnavailableMessage(),
                   "Download is available after a file provider is connected.");
         EXPECT_EQ(tab->detailSubtitle(), "Attachment");

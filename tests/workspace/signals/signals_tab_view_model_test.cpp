@@ -49,7 +49,8 @@ struct SignalsTabTest : ::testing::Test {
     std::shared_ptr<FakeSignalsStore> store = std::make_shared<FakeSignalsStore>();
 
     WorkspaceSignal signal(std::string title, Level level, std::chrono::milliseconds age) {
-        return {Uuid::random(), std::move(title), "detail of " + title, level, store->now - age};
+        auto detail = "detail of " + title;
+        return {Uuid::random(), std::move(title), std::move(detail), level, store->now - age};
     }
 };
 

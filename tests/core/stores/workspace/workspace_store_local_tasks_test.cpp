@@ -297,7 +297,8 @@ TEST_F(LocalTasksTest, ASavedBoardWithABadTaskKeepsEverythingElse) {
         R"({"id":"mine","title":"Mine","tasks":[{"id":"T-1","title":"Kept","priority":"High",)"
         R"("dueLabel":"","ownerAvatar":"teku"},{"id":"T-2","priority":"Urgent"}]})");
     const Json other = Json::parse(R"({"id":"done","title":"Done","tasks":[]})");
-    record.issueBoardColumns = std::vector<Json>{mine, Json::object(), other};
+    const Json noID = Json::parse(R"({"title":"No ID","tasks":[]})");
+    record.issueBoardColumns = std::vector<Json>{mine, noID, other};
     repository->store(encodePersistedWorkspaceState(record));
 
     store = makeStore();
