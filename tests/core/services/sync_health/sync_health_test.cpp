@@ -32,7 +32,7 @@ class ScriptedUserState final : public UserStateSyncing {
     }
     UserStateCASResult compareAndSwapUserState(const std::string&, const RemoteUserState&,
                                                std::int64_t, std::stop_token) override {
-        return {};
+        return {UserStateCASResult::Applied{}};
     }
     bool fails = false;
 };
