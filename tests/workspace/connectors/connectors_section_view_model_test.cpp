@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QUrl>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
