@@ -6,6 +6,8 @@
 // their first frame (aim under 50 ms); and the folder-grant check of a 100,000-entry tree, which
 // runs on a worker (its time is reported, and the UI thread's longest stall meanwhile).
 #include "workspace/viewmodels/common/workspace_store_access.h"
+// Core headers that use the word "emit" come before any Qt header, which defines it.
+#include "core/stores/people_access_store.h"
 
 #include <benchmark/benchmark.h>
 
