@@ -52,7 +52,8 @@ TEST(QaCapturePlan, FileNames) {
         files.emplace_back(scene.file);
     EXPECT_EQ(files,
               (std::vector<std::string>{
-                  "01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
+                  "01-golden-scene-channel.png", "02-issue-board.png", "03-files-tab.png",
+                  "04-calendar-tab.png",
                   "05-signals-tab.png", "06-search-overlay.png", "06b-search-overlay-query.png",
                   "07-new-message.png", "18-agent-profile-card.png", "19-agent-passport.png",
                   "20-template-gallery.png", "21-agent-directory.png", "22-avatar-gallery.png",
