@@ -994,6 +994,10 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"help", "Not currently supported by Velnor."},
                                  {"connectHelp", "Open the Slack authorization in your browser"},
                                  {"symbol", "number"},
+                                 {"brandLight", ""},
+                                 {"brandDark", ""},
+                                 {"brandLabel", "Slack, connector mark unavailable"},
+                                 {"brandFallbackLabel", "Slack, connector mark unavailable"},
                                  {"width", 480}};
           },
           [](Stores&, QObject& view) {
