@@ -225,9 +225,13 @@ bool InviteComposerStore::commitDraft() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (text::trimmed(draft_).empty())
         return false;
+    // Text that adds no chip (every address already there, or the batch already full) stays in
+    // the input, so nothing the person typed is lost.
     const std::string text = draft_;
+    if (!add(text))
+        return false;
     changes_.set(draft_, std::string(), Aspect::draft);
-    return add(text);
+    return true;
 }
 
 bool InviteComposerStore::add(std::string_view text) {
