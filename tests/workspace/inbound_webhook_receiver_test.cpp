@@ -356,19 +356,25 @@ TEST(InboundWebhookReceiver, SlowHeadsNeitherLastNorStarveWholeRequests) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     }
 
+    // Nine waiting places: a whole request whose bytes have not arrived when it is accepted
+    // waits like any other, so it needs a place of its own beside the eight slow heads.
     options.headTimeout = 10s;
-    options.maxWaitingConnections = 8;
+    options.maxWaitingConnections = 9;
     InboundWebhookReceiver receiver(handler.handle(), options);
     receiver.start();
     std::vector<int> waiting;
-    for (int i = 0; i < 8; ++i) {
+    const auto holdSlowHead = [&] {
         waiting.push_back(connectTo(receiver.port()));
         sendAll(waiting.back(), "POST /inbound/imessage HTTP/1.1\r\nX-Slow: a");
-    }
+    };
+    for (int i = 0; i < 8; ++i)
+        holdSlowHead();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "whole"), 2s)), 200);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    // All eight waiting places are taken: the next partial head is turned away unread.
+    // Connections are accepted in the order they connect, so once a ninth slow head is in, all
+    // nine waiting places are taken: the next partial head is turned away unread.
+    holdSlowHead();
     const auto beyond = exchange(receiver.port(), "POST /inbound/imessage HTTP/1.1\r\n", 2s);
     EXPECT_EQ(statusOf(beyond), 503);
     EXPECT_EQ(bodyOf(beyond), R"({"error":"busy"})");
