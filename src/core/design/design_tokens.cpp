@@ -66,6 +66,60 @@ AdaptiveColor color(ColorToken token) {
             return p::todayMarkFill;
         case ColorToken::todayMarkInk:
             return p::todayMarkInk;
+        case ColorToken::suggestionPopupFill:
+            return p::suggestionPopupFill;
+        case ColorToken::composerPlaceholder:
+            return p::composerPlaceholder;
+        case ColorToken::composerGlyph:
+            return p::composerGlyph;
+        case ColorToken::composerSendFill:
+            return p::composerSendFill;
+        case ColorToken::fullAccessInk:
+            return p::fullAccessInk;
+        case ColorToken::fullAccessFill:
+            return p::fullAccessFill;
+        case ColorToken::searchBackdrop:
+            return p::searchBackdrop;
+        case ColorToken::searchFieldFill:
+            return p::searchFieldFill;
+        case ColorToken::productMarkTop:
+            return p::productMarkTop;
+        case ColorToken::productMarkBottom:
+            return p::productMarkBottom;
+        case ColorToken::entryBodyInk:
+            return p::entryBodyInk;
+        case ColorToken::lightCardStroke:
+            return p::lightCardStroke;
+        case ColorToken::shipItGlow:
+            return p::shipItGlow;
+        case ColorToken::shipItSkyLeft:
+            return p::shipItSkyLeft;
+        case ColorToken::shipItSkyMiddle:
+            return p::shipItSkyMiddle;
+        case ColorToken::shipItSkyRight:
+            return p::shipItSkyRight;
+        case ColorToken::shipItDiscTop:
+            return p::shipItDiscTop;
+        case ColorToken::shipItDiscUpper:
+            return p::shipItDiscUpper;
+        case ColorToken::shipItDiscLower:
+            return p::shipItDiscLower;
+        case ColorToken::shipItDiscBottom:
+            return p::shipItDiscBottom;
+        case ColorToken::shipItCancelFill:
+            return p::shipItCancelFill;
+        case ColorToken::shipItConfirmFill:
+            return p::shipItConfirmFill;
+        case ColorToken::creditsExhaustedInk:
+            return p::creditsExhaustedInk;
+        case ColorToken::selectedRowWash:
+            return p::selectedRowWash;
+        case ColorToken::agentBadgeFill:
+            return p::agentBadgeFill;
+        case ColorToken::agentBadgeInk:
+            return p::agentBadgeInk;
+        case ColorToken::skillGlyph:
+            return p::skillGlyph;
     }
     return p::primaryText;
 }

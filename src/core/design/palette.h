@@ -76,6 +76,62 @@ inline constexpr AdaptiveColor systemRed{Color::rgb(1.0, 0.231, 0.188),
 inline constexpr AdaptiveColor priorityHigh = AdaptiveColor::fixed(Color::rgb(0.91, 0.32, 0.24));
 inline constexpr AdaptiveColor priorityMedium = AdaptiveColor::fixed(Color::rgb(0.95, 0.66, 0.24));
 inline constexpr AdaptiveColor priorityLow = AdaptiveColor::fixed(Color::rgb(0.42, 0.76, 0.44));
+// The popup of mention and command suggestions over the composer.
+inline constexpr AdaptiveColor suggestionPopupFill{Color::white().withOpacity(0.97),
+                                                   Color::rgb(0.16, 0.16, 0.18, 0.97)};
+// The composer's placeholder, its toolbar glyphs, and its send button when it sends and when it
+// cannot yet.
+inline constexpr AdaptiveColor composerPlaceholder =
+    AdaptiveColor::fixed(Color::rgb(0.639, 0.639, 0.639));
+inline constexpr AdaptiveColor composerGlyph =
+    AdaptiveColor::fixed(Color::rgb(0.451, 0.451, 0.451));
+inline constexpr AdaptiveColor composerSendFill =
+    AdaptiveColor::fixed(Color::rgb(0.09, 0.09, 0.09));
+// The approval chip while agents act with full access: an orange warning.
+inline constexpr AdaptiveColor fullAccessInk = AdaptiveColor::fixed(Color::rgb(0.73, 0.29, 0.07));
+inline constexpr AdaptiveColor fullAccessFill = AdaptiveColor::fixed(Color::rgb(1, 0.58, 0, 0.12));
+// The veil behind the search panel, and the panel's near-white query field.
+inline constexpr AdaptiveColor searchBackdrop{Color::rgb(0.96, 0.96, 0.97, 0.52),
+                                              Color::rgb(0.08, 0.08, 0.09, 0.52)};
+inline constexpr AdaptiveColor searchFieldFill =
+    AdaptiveColor::fixed(Color::rgb(0.992, 0.992, 0.992));
+// The product mark's dark tile, top to bottom.
+inline constexpr AdaptiveColor productMarkTop =
+    AdaptiveColor::fixed(Color::rgb(0x3a / 255.0, 0x3a / 255.0, 0x44 / 255.0));
+inline constexpr AdaptiveColor productMarkBottom =
+    AdaptiveColor::fixed(Color::rgb(0x15 / 255.0, 0x15 / 255.0, 0x1a / 255.0));
+// Body text of the plain entry screens, on the window's fill.
+inline constexpr AdaptiveColor entryBodyInk =
+    AdaptiveColor::fixed(Color::rgb(0x3f / 255.0, 0x3f / 255.0, 0x46 / 255.0));
+// The edge of a light card, stronger where the window around it is dark.
+inline constexpr AdaptiveColor lightCardStroke{Color::black().withOpacity(0.05),
+                                               Color::black().withOpacity(0.2)};
+// The ship-it modal: the warm glow behind it, its pastel sky (left to right), the disc on the sky
+// (top to bottom), and its two buttons.
+inline constexpr AdaptiveColor shipItGlow =
+    AdaptiveColor::fixed(Color::rgb(0.96, 0.72, 0.46, 0.14));
+inline constexpr AdaptiveColor shipItSkyLeft = AdaptiveColor::fixed(Color::rgb(0.78, 0.75, 0.92));
+inline constexpr AdaptiveColor shipItSkyMiddle = AdaptiveColor::fixed(Color::rgb(0.93, 0.78, 0.88));
+inline constexpr AdaptiveColor shipItSkyRight = AdaptiveColor::fixed(Color::rgb(0.98, 0.86, 0.87));
+inline constexpr AdaptiveColor shipItDiscTop = AdaptiveColor::fixed(Color::rgb(0.72, 0.88, 0.97));
+inline constexpr AdaptiveColor shipItDiscUpper = AdaptiveColor::fixed(Color::rgb(0.80, 0.75, 0.96));
+inline constexpr AdaptiveColor shipItDiscLower = AdaptiveColor::fixed(Color::rgb(0.97, 0.74, 0.86));
+inline constexpr AdaptiveColor shipItDiscBottom =
+    AdaptiveColor::fixed(Color::rgb(0.99, 0.87, 0.72));
+inline constexpr AdaptiveColor shipItCancelFill =
+    AdaptiveColor::fixed(Color::rgb(0.98, 0.965, 0.953));
+inline constexpr AdaptiveColor shipItConfirmFill =
+    AdaptiveColor::fixed(Color::rgb(0.192, 0.176, 0.188));
+// The usage bar once the credits are spent.
+inline constexpr AdaptiveColor creditsExhaustedInk =
+    AdaptiveColor::fixed(Color::rgb(0.8, 0.28, 0.28));
+// The wash under the selected row of a compact list.
+inline constexpr AdaptiveColor selectedRowWash{Color::black().withOpacity(0.04),
+                                               Color::white().withOpacity(0.06)};
+// The blue "Agent" badge of a passport, and the blue glyph of a skill row.
+inline constexpr AdaptiveColor agentBadgeFill = AdaptiveColor::fixed(Color::rgb(0.90, 0.94, 1.0));
+inline constexpr AdaptiveColor agentBadgeInk = AdaptiveColor::fixed(Color::rgb(0.18, 0.36, 0.80));
+inline constexpr AdaptiveColor skillGlyph = AdaptiveColor::fixed(Color::rgb(0.30, 0.50, 0.95));
 
 }  // namespace velnor_palette
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -103,6 +105,51 @@ TEST(DesignTheme, TokensFollowTheAppearanceAndContrast) {
     EXPECT_EQ(theme.tertiaryText(), toQColor(velnor_palette::secondaryText.dark));
     EXPECT_NE(theme.tertiaryText(), muted);
     EXPECT_EQ(theme.secondaryText(), theme.primaryText());
+}
+
+// The views took these colours from literals before they came from the theme: each token and
+// derived colour draws what the literal did, in both appearances.
+TEST(DesignTheme, TokensDrawWhatTheLiteralsDrew) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    DesignTheme theme(&appearance);
+    const auto rgba = [](double r, double g, double b, double a) {
+        return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    };
+    struct Row {
+        const char* what;
+        std::function<QColor()> token;
+        QColor light;
+        QColor dark;
+    };
+    const Row rows[] = {
+        {"mark top", [&] { return theme.productMarkTop(); }, QColor("#3a3a44"), QColor("#3a3a44")},
+        {"suggestions", [&] { return theme.suggestionPopupFill(); }, rgba(1, 1, 1, 0.97),
+         rgba(0.16, 0.16, 0.18, 0.97)},
+        {"search veil", [&] { return theme.searchBackdrop(); }, rgba(0.96, 0.96, 0.97, 0.52),
+         rgba(0.08, 0.08, 0.09, 0.52)},
+        {"card edge", [&] { return theme.lightCardStroke(); }, rgba(0, 0, 0, 0.05),
+         rgba(0, 0, 0, 0.2)},
+        {"selected row", [&] { return theme.selectedRowWash(); }, rgba(0, 0, 0, 0.04),
+         rgba(1, 1, 1, 0.06)},
+        {"black ink", [&] { return theme.blackInk(0.07); }, rgba(0, 0, 0, 0.07),
+         rgba(0, 0, 0, 0.07)},
+        {"faded token", [&] { return theme.withOpacity(theme.accentFill(), 0.16); },
+         rgba(0.24, 0.44, 0.90, 0.16), rgba(0.22, 0.40, 0.86, 0.16)},
+        // The pairs the views wrote out by appearance are the derived colours' own rules.
+        {"wash", [&] { return theme.wash(0.055); }, rgba(0, 0, 0, 0.055), rgba(1, 1, 1, 0.088)},
+        {"hairline", [&] { return theme.hairline(0.06); }, rgba(0, 0, 0, 0.06),
+         rgba(1, 1, 1, 0.114)},
+        {"shadow", [&] { return theme.shadowInk(0.025); }, rgba(0, 0, 0, 0.025),
+         rgba(0, 0, 0, 0.1)},
+        {"rim", [&] { return theme.frostRim(0.75); }, rgba(1, 1, 1, 0.75), rgba(1, 1, 1, 0.21)},
+    };
+    for (const bool dark : {false, true}) {
+        appearance.setMode(dark ? "dark" : "light");
+        for (const auto& row : rows)
+            EXPECT_EQ(row.token().rgba(), (dark ? row.dark : row.light).rgba())
+                << row.what << (dark ? " in dark" : " in light");
+    }
 }
 
 TEST(DesignTheme, TypeScaleAndDerivedValues) {

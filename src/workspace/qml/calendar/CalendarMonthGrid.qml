@@ -94,7 +94,7 @@ Column {
                         color: cell.isSelected ? Theme.current.wash(0.055)
                                                : cell.hovered ? Theme.current.wash(0.035) : "transparent"
                         border.width: cell.isSelected ? 1.5 : 0
-                        border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.22)
+                        border.color: Theme.current.withOpacity(Theme.primaryText, 0.22)
                         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
                     }
                     FocusRing {

@@ -95,7 +95,7 @@ Column {
                 radius: 14
                 // The tint's pale fill keeps its colour; in the dark appearance it is laid thinner,
                 // so the panel's own text colours read on it.
-                color: row.card ? Qt.rgba(row.fill.r, row.fill.g, row.fill.b, Theme.dark ? 0.14 : 0.5)
+                color: row.card ? Theme.current.withOpacity(row.fill, Theme.dark ? 0.14 : 0.5)
                                 : "transparent"
                 FocusRing {
                     shown: row.visualFocus
@@ -170,7 +170,7 @@ Column {
                                     radius: width / 2
                                     color: "transparent"
                                     border.width: 2
-                                    border.color: "white"
+                                    border.color: Theme.current.whiteInk(1)
                                 }
                             }
                         }

@@ -171,9 +171,9 @@ Row {
                 width: column.width - 12
                 height: column.bandHeight
                 radius: 8
-                color: Qt.rgba(Theme.accentFill.r, Theme.accentFill.g, Theme.accentFill.b, 0.16)
+                color: Theme.current.withOpacity(Theme.accentFill, 0.16)
                 border.width: 1
-                border.color: Qt.rgba(Theme.accentFill.r, Theme.accentFill.g, Theme.accentFill.b, 0.7)
+                border.color: Theme.current.withOpacity(Theme.accentFill, 0.7)
                 Text {
                     x: 8
                     y: 5

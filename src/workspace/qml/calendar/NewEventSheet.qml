@@ -294,8 +294,7 @@ Popup {
                                     radius: 15
                                     color: "transparent"
                                     border.width: 2
-                                    border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g,
-                                                          Theme.primaryText.b, 0.5)
+                                    border.color: Theme.current.withOpacity(Theme.primaryText, 0.5)
                                 }
                                 FocusRing {
                                     shown: swatch.visualFocus

@@ -9,12 +9,12 @@ QtObject {
     readonly property color hairline: Theme.current.hairline(0.05)
     readonly property color shadow: Theme.current.shadowInk(0.08)
     readonly property color text: Theme.primaryText
-    readonly property color placeholder: Qt.rgba(0.639, 0.639, 0.639, 1)
-    readonly property color glyph: Qt.rgba(0.451, 0.451, 0.451, 1)
+    readonly property color placeholder: Theme.composerPlaceholder
+    readonly property color glyph: Theme.composerGlyph
     readonly property color glyphActive: Theme.primaryText
     readonly property color hoverWash: Theme.current.wash(0.05)
-    readonly property color sendEnabled: Qt.rgba(0.09, 0.09, 0.09, 1)
-    readonly property color sendDisabled: Qt.rgba(0.639, 0.639, 0.639, 1)
+    readonly property color sendEnabled: Theme.composerSendFill
+    readonly property color sendDisabled: Theme.composerPlaceholder
     readonly property color sendArrow: Theme.accentForeground
     readonly property color mentionChipFill: Theme.tiffanyBlueFill
     readonly property color mentionChipText: Theme.tiffanyBlueForeground

@@ -66,7 +66,7 @@ Item {
 
             background: Rectangle {
                 radius: 10
-                color: row.selected ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04))
+                color: row.selected ? Theme.selectedRowWash
                                     : "transparent"
                 border.width: main.visualFocus ? 2 : 0
                 border.color: Theme.settingsAccent
@@ -126,7 +126,7 @@ Item {
                 radius: height / 2
                 color: row.standing === "connected"
                        ? Theme.authorizedFill
-                       : (Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035))
+                       : Theme.current.wash(0.035)
                 Accessible.ignored: true
 
                 Text {

@@ -45,7 +45,7 @@ Flow {
                 width: parent.width
                 height: 32
                 radius: 11
-                color: chip.selected ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.088) : Qt.rgba(0, 0, 0, 0.055))
+                color: chip.selected ? Theme.current.wash(0.055)
                                      : "transparent"
                 border.width: chip.visualFocus ? 2 : 0
                 border.color: Theme.settingsAccent

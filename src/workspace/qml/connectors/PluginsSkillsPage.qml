@@ -54,7 +54,7 @@ Flickable {
                     background: Rectangle {
                         radius: 11
                         color: tabButton.active
-                               ? (Theme.dark ? Qt.rgba(1, 1, 1, 0.088) : Qt.rgba(0, 0, 0, 0.055))
+                               ? Theme.current.wash(0.055)
                                : "transparent"
                         border.width: tabButton.visualFocus ? 2 : 0
                         border.color: Theme.settingsAccent
@@ -100,9 +100,9 @@ Flickable {
             height: 48
             radius: 14
             opacity: root.page.searchAvailable ? 1 : 0.55
-            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035)
+            color: Theme.current.wash(0.035)
             border.width: 1
-            border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.171) : Qt.rgba(0, 0, 0, 0.09)
+            border.color: Theme.current.hairline(0.09)
 
             Row {
                 anchors.fill: parent
@@ -227,7 +227,7 @@ Flickable {
                             width: 42
                             height: 42
                             radius: 12
-                            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.056) : Qt.rgba(0, 0, 0, 0.035)
+                            color: Theme.current.wash(0.035)
 
                             Icon {
                                 anchors.centerIn: parent

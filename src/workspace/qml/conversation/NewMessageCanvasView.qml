@@ -95,8 +95,7 @@ Item {
                         font.pixelSize: 14
                         font.weight: tab.index === 0 ? Font.DemiBold : Font.Normal
                         color: tab.index === 0 ? Theme.primaryText
-                                               : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
-                                                         Theme.secondaryText.b, 0.82)
+                                               : Theme.current.withOpacity(Theme.secondaryText, 0.82)
                     }
                     background: Item {}
                 }
@@ -158,7 +157,7 @@ Item {
             radius: pill.radius
             blur: 14
             offsetY: 5
-            color: Qt.rgba(0, 0, 0, (Theme.dark ? 0.14 : 0.035) * pill.color.a)
+            color: Theme.current.shadowInk(0.035 * pill.color.a)
         }
         Rectangle {
             id: pill
@@ -183,7 +182,7 @@ Item {
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.addFilesHelp
                 accessibleName: view.viewModel.addFilesLabel
-                tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.72)
+                tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
             }
             ToolButton {
                 objectName: "new-message-add-from-device"
@@ -192,7 +191,7 @@ Item {
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.addFromDeviceHelp
                 accessibleName: view.viewModel.addFromDeviceLabel
-                tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.72)
+                tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
             }
             TextField {
                 id: field
@@ -219,7 +218,7 @@ Item {
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.voiceHelp
                 accessibleName: view.viewModel.voiceLabel
-                tint: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.66)
+                tint: Theme.current.withOpacity(Theme.secondaryText, 0.66)
             }
             IconButton {
                 id: sendButton
@@ -236,8 +235,7 @@ Item {
                 accessibleName: view.viewModel.sendLabel
                 fillColor: view.viewModel.canSend ? Theme.tiffanyBlueFill : Theme.current.wash(0.015)
                 contentColor: view.viewModel.canSend ? Theme.tiffanyBlueForeground
-                                                     : Qt.rgba(Theme.tertiaryText.r, Theme.tertiaryText.g,
-                                                               Theme.tertiaryText.b, 0.48)
+                                                     : Theme.current.withOpacity(Theme.tertiaryText, 0.48)
                 onClicked: view.viewModel.send()
             }
         }

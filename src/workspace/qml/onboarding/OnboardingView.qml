@@ -35,7 +35,7 @@ FocusScope {
         resizing = false
     }
 
-    function tinted(c, a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
+    function tinted(c, a) { return Theme.current.withOpacity(c, c.a * a) }
 
     // Every room move eases like a spring without overshoot, in about 0.45 s.
     readonly property int roomMs: motion && !resizing ? 450 : 0

@@ -21,7 +21,7 @@ Item {
     readonly property real k: Theme.dark ? 0.2 : 1.0
     readonly property real sidebarWidth: 272
 
-    function tinted(c, a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
+    function tinted(c, a) { return Theme.current.withOpacity(c, c.a * a) }
 
     SoftShadow {
         anchors.fill: parent

@@ -59,8 +59,7 @@ Rectangle {
                     radius: width / 2
                     color: "transparent"
                     border.width: Math.max(78 * 0.07, 1.6)
-                    border.color: Qt.rgba(page.viewModel.tint.r, page.viewModel.tint.g,
-                                          page.viewModel.tint.b, 0.85)
+                    border.color: Theme.current.withOpacity(page.viewModel.tint, 0.85)
                     Accessible.ignored: true
                 }
                 MemberAvatar {
@@ -99,7 +98,7 @@ Rectangle {
                         ToolTip.visible: hovered
                         ToolTip.text: page.viewModel.messageHelp
                         onClicked: page.viewModel.activateMessage()
-                        background: Rectangle { radius: 14; color: Qt.rgba(0, 0, 0, 0.05) }
+                        background: Rectangle { radius: 14; color: Theme.current.blackInk(0.05) }
                     }
                 }
                 PlainButton {
@@ -111,7 +110,7 @@ Rectangle {
                     symbolColor: page.inkSecondary
                     accessibleName: qsTr("Close passport")
                     onClicked: page.viewModel.close()
-                    background: Rectangle { radius: 14; color: Qt.rgba(0, 0, 0, 0.05) }
+                    background: Rectangle { radius: 14; color: Theme.current.blackInk(0.05) }
                 }
             }
         }
@@ -131,7 +130,7 @@ Rectangle {
                 width: badge.implicitWidth + 16
                 height: 20
                 radius: 10
-                color: Qt.rgba(0.90, 0.94, 1.0, 1)
+                color: Theme.agentBadgeFill
 
                 Text {
                     id: badge
@@ -140,7 +139,7 @@ Rectangle {
                     text: qsTr("Agent")
                     textFormat: Text.PlainText
                     font: Theme.font("label")
-                    color: Qt.rgba(0.18, 0.36, 0.80, 1)
+                    color: Theme.agentBadgeInk
                 }
             }
         }
@@ -165,7 +164,7 @@ Rectangle {
                     radius: height / 2
                     color: page.viewModel.surfaceFill
                     border.width: 1
-                    border.color: Qt.rgba(0, 0, 0, 0.10)
+                    border.color: Theme.current.blackInk(0.10)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: title
                     Accessible.description: value
@@ -224,7 +223,7 @@ Rectangle {
             radius: height / 2
             color: page.viewModel.surfaceFill
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.10)
+            border.color: Theme.current.blackInk(0.10)
 
             Text {
                 id: skillsText
@@ -288,9 +287,9 @@ Rectangle {
                     height: page.cellSize
                     radius: 2.5
                     color: page.viewModel.cellEmpty(index)
-                           ? Qt.rgba(0, 0, 0, 0.035)
-                           : Qt.rgba(page.viewModel.tint.r, page.viewModel.tint.g,
-                                     page.viewModel.tint.b, page.viewModel.cellOpacity(index))
+                           ? Theme.current.blackInk(0.035)
+                           : Theme.current.withOpacity(page.viewModel.tint,
+                                                       page.viewModel.cellOpacity(index))
                     Accessible.role: Accessible.StaticText
                     Accessible.name: page.viewModel.cellLabel(index)
                 }
@@ -302,7 +301,7 @@ Rectangle {
             width: body.width
             height: 38
             radius: 12
-            color: Qt.rgba(0, 0, 0, 0.04)
+            color: Theme.current.blackInk(0.04)
 
             Row {
                 x: 3
@@ -527,12 +526,12 @@ Rectangle {
                                     width: 24
                                     height: 24
                                     radius: 7
-                                    color: Qt.rgba(0.30, 0.50, 0.95, 0.12)
+                                    color: Theme.current.withOpacity(Theme.skillGlyph, 0.12)
                                     Icon {
                                         anchors.centerIn: parent
                                         name: skillRow.icon
                                         size: 11
-                                        color: Qt.rgba(0.30, 0.50, 0.95, 1)
+                                        color: Theme.skillGlyph
                                     }
                                 }
                                 Text {

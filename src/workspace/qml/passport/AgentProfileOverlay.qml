@@ -20,7 +20,7 @@ Item {
     Rectangle {
         objectName: "agent-profile-dimming"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, overlay.viewModel.dimmingOpacity(Theme.dark))
+        color: Theme.current.blackInk(overlay.viewModel.dimmingOpacity(Theme.dark))
 
         MouseArea {
             objectName: "agent-profile-dimming-area"

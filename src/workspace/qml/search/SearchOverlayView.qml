@@ -29,9 +29,9 @@ Item {
         implicitWidth: capText.implicitWidth + 16
         implicitHeight: 24
         radius: 7
-        color: Qt.rgba(0, 0, 0, 0.035)
+        color: Theme.current.blackInk(0.035)
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.07)
+        border.color: Theme.current.blackInk(0.07)
         Text {
             id: capText
             anchors.centerIn: parent
@@ -92,7 +92,7 @@ Item {
                     // The backdrop: a click outside the panel closes the overlay.
                     Rectangle {
                         anchors.fill: parent
-                        color: Theme.dark ? Qt.rgba(0.08, 0.08, 0.09, 0.52) : Qt.rgba(0.96, 0.96, 0.97, 0.52)
+                        color: Theme.searchBackdrop
                         MouseArea {
                             anchors.fill: parent
                             onClicked: overlay.viewModel.dismiss()
@@ -152,9 +152,9 @@ Item {
                                 width: parent.width - 44
                                 height: 50
                                 radius: 15
-                                color: Qt.rgba(0.992, 0.992, 0.992, 1)
+                                color: Theme.searchFieldFill
                                 border.width: 1
-                                border.color: Qt.rgba(0, 0, 0, 0.07)
+                                border.color: Theme.current.blackInk(0.07)
 
                                 Row {
                                     anchors.fill: parent
@@ -240,9 +240,8 @@ Item {
                                         background: Rectangle {
                                             radius: height / 2
                                             color: chip.model.selected
-                                                   ? Qt.rgba(overlay.viewModel.accentFill.r, overlay.viewModel.accentFill.g,
-                                                             overlay.viewModel.accentFill.b, 0.55)
-                                                   : Qt.rgba(0, 0, 0, 0.045)
+                                                   ? Theme.current.withOpacity(overlay.viewModel.accentFill, 0.55)
+                                                   : Theme.current.blackInk(0.045)
                                         }
                                         contentItem: Text {
                                             id: chipText
@@ -357,7 +356,7 @@ Item {
                             Item {
                                 width: parent.width
                                 height: 52
-                                Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.05) }
+                                Rectangle { width: parent.width; height: 1; color: Theme.current.blackInk(0.05) }
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 22

@@ -20,7 +20,7 @@ ButtonBase {
         radius: height / 2
         color: control.fillColor
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.08)  // on white in both appearances
+        border.color: Theme.current.blackInk(0.08)  // on white in both appearances
     }
     contentItem: Item {
         Text {

@@ -8,5 +8,5 @@ import "../design"
 
 ToggleSwitch {
     contentColor: Theme.lightCardInk
-    fillColor: checked ? Theme.accentFill : Qt.rgba(0, 0, 0, 0.16)
+    fillColor: checked ? Theme.accentFill : Theme.current.blackInk(0.16)
 }

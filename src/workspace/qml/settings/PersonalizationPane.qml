@@ -68,7 +68,7 @@ Column {
                             radius: width / 2
                             color: "transparent"
                             border.width: 2
-                            border.color: Qt.rgba(0.11, 0.11, 0.118, 0.75)
+                            border.color: Theme.current.withOpacity(Theme.lightCardInk, 0.75)
                         }
                     }
                 }
@@ -132,7 +132,7 @@ Column {
                         enabled: pane.viewModel.motionEffectsEnabled
                         text: title
                         contentColor: selected ? Theme.lightCardInk : Theme.lightCardSecondaryInk
-                        fillColor: selected ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+                        fillColor: selected ? Theme.current.blackInk(0.06) : "transparent"
                         Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: selected
@@ -141,7 +141,7 @@ Column {
                             radius: height / 2
                             color: chip.fillColor
                             border.width: 1
-                            border.color: Qt.rgba(0, 0, 0, chip.selected ? 0.10 : 0.05)
+                            border.color: Theme.current.blackInk(chip.selected ? 0.10 : 0.05)
                         }
                         contentItem: Item {
                             Text {
@@ -221,7 +221,7 @@ Column {
             visible: pane.viewModel.memoryNotice.title !== undefined
             height: visible ? memoryNotice.implicitHeight + 32 : 0
             radius: 14
-            color: Qt.rgba(0, 0, 0, 0.025)
+            color: Theme.current.blackInk(0.025)
             SettingsNotice {
                 id: memoryNotice
                 x: 16

@@ -15,7 +15,7 @@ Rectangle {
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 10
     radius: height / 2
-    color: Qt.rgba(0, 0, 0, 0.04)
+    color: Theme.current.blackInk(0.04)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 

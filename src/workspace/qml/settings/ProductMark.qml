@@ -8,8 +8,8 @@ Rectangle {
     implicitHeight: 35
     radius: 10
     gradient: Gradient {
-        GradientStop { position: 0; color: "#3a3a44" }
-        GradientStop { position: 1; color: "#15151a" }
+        GradientStop { position: 0; color: Theme.productMarkTop }
+        GradientStop { position: 1; color: Theme.productMarkBottom }
     }
     Accessible.role: Accessible.Graphic
     Accessible.name: qsTr("Velnor")

@@ -24,7 +24,7 @@ Item {
         radius: 16
         color: Theme.lightCardFill
         border.width: 1
-        border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.114) : Qt.rgba(0, 0, 0, 0.06)
+        border.color: Theme.current.hairline(0.06)
     }
     // The shadow below the surface, 3 points down.
     Rectangle {
@@ -34,7 +34,7 @@ Item {
         width: surface.width
         height: surface.height
         radius: 16
-        color: Theme.dark ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(0, 0, 0, 0.025)
+        color: Theme.current.shadowInk(0.025)
     }
     Column {
         id: column

@@ -12,6 +12,6 @@ Item {
         y: 4
         width: parent.width
         height: 1
-        color: Qt.rgba(0, 0, 0, 0.06)
+        color: Theme.current.blackInk(0.06)
     }
 }

@@ -40,7 +40,7 @@ Item {
         radius: 12
         color: field.fillColor
         border.width: editor.activeFocus ? 2 : 1
-        border.color: editor.activeFocus ? Theme.focusRing : Qt.rgba(0, 0, 0, 0.075)
+        border.color: editor.activeFocus ? Theme.focusRing : Theme.current.blackInk(0.075)
     }
     TextArea {
         id: editor

@@ -154,7 +154,7 @@ FocusScope {
                             radius: width / 2
                             color: "transparent"
                             border.width: 1
-                            border.color: Qt.rgba(1, 1, 1, Theme.dark ? 0.21 : 0.75)
+                            border.color: Theme.current.frostRim(0.75)
                         }
                     }
                     Text {

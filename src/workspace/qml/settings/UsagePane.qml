@@ -41,7 +41,7 @@ Column {
                 width: parent.width
                 height: 8
                 radius: 4
-                color: Qt.rgba(0, 0, 0, 0.06)
+                color: Theme.current.blackInk(0.06)
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: qsTr("Credits used")
             }
@@ -50,7 +50,7 @@ Column {
                 width: Math.max(0, parent.width * pane.viewModel.creditsFractionUsed)
                 height: 8
                 radius: 4
-                color: pane.viewModel.creditsExhausted ? Qt.rgba(0.8, 0.28, 0.28, 1)
+                color: pane.viewModel.creditsExhausted ? Theme.creditsExhaustedInk
                                                         : Theme.settingsAccent
             }
         }

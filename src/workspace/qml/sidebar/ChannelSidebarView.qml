@@ -18,7 +18,7 @@ Item {
     clip: true
 
     function fade(color, opacity) {
-        return Qt.rgba(color.r, color.g, color.b, color.a * opacity)
+        return Theme.current.withOpacity(color, color.a * opacity)
     }
 
     ColumnLayout {
@@ -48,7 +48,7 @@ Item {
                 radius: height / 2
                 blur: 12
                 offsetY: 4
-                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.1 : 0.025)
+                color: Theme.current.shadowInk(0.025)
             }
         }
 

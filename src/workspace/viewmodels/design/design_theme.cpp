@@ -261,6 +261,17 @@ QColor DesignTheme::frostRim(qreal o) const {
 QColor DesignTheme::glassStroke() const {
     return resolve(soft_glass_card::stroke());
 }
+QColor DesignTheme::blackInk(qreal o) const {
+    return toQColor(Color::black().withOpacity(o));
+}
+QColor DesignTheme::whiteInk(qreal o) const {
+    return toQColor(Color::white().withOpacity(o));
+}
+QColor DesignTheme::withOpacity(const QColor& color, qreal o) const {
+    QColor faded = color;
+    faded.setAlphaF(static_cast<float>(o));
+    return faded;
+}
 
 QVariantMap DesignTheme::ambientLayers(int themeIndex, qreal width, qreal height) const {
     const auto layers = ambient_background::layers(

@@ -80,6 +80,33 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor lightCardFill READ lightCardFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor todayMarkFill READ todayMarkFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor todayMarkInk READ todayMarkInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor suggestionPopupFill READ suggestionPopupFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor composerPlaceholder READ composerPlaceholder NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor composerGlyph READ composerGlyph NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor composerSendFill READ composerSendFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor fullAccessInk READ fullAccessInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor fullAccessFill READ fullAccessFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor searchBackdrop READ searchBackdrop NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor searchFieldFill READ searchFieldFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor productMarkTop READ productMarkTop NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor productMarkBottom READ productMarkBottom NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor entryBodyInk READ entryBodyInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor lightCardStroke READ lightCardStroke NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItGlow READ shipItGlow NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItSkyLeft READ shipItSkyLeft NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItSkyMiddle READ shipItSkyMiddle NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItSkyRight READ shipItSkyRight NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItDiscTop READ shipItDiscTop NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItDiscUpper READ shipItDiscUpper NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItDiscLower READ shipItDiscLower NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItDiscBottom READ shipItDiscBottom NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItCancelFill READ shipItCancelFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItConfirmFill READ shipItConfirmFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor creditsExhaustedInk READ creditsExhaustedInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor selectedRowWash READ selectedRowWash NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor agentBadgeFill READ agentBadgeFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor agentBadgeInk READ agentBadgeInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor skillGlyph READ skillGlyph NOTIFY appearanceChanged)
     // The keyboard focus ring: the accent, or the primary text colour under increased contrast.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY appearanceChanged)
 
@@ -154,6 +181,33 @@ class DesignTheme : public QObject {
     QColor lightCardFill() const { return token(ColorToken::lightCardFill); }
     QColor todayMarkFill() const { return token(ColorToken::todayMarkFill); }
     QColor todayMarkInk() const { return token(ColorToken::todayMarkInk); }
+    QColor suggestionPopupFill() const { return token(ColorToken::suggestionPopupFill); }
+    QColor composerPlaceholder() const { return token(ColorToken::composerPlaceholder); }
+    QColor composerGlyph() const { return token(ColorToken::composerGlyph); }
+    QColor composerSendFill() const { return token(ColorToken::composerSendFill); }
+    QColor fullAccessInk() const { return token(ColorToken::fullAccessInk); }
+    QColor fullAccessFill() const { return token(ColorToken::fullAccessFill); }
+    QColor searchBackdrop() const { return token(ColorToken::searchBackdrop); }
+    QColor searchFieldFill() const { return token(ColorToken::searchFieldFill); }
+    QColor productMarkTop() const { return token(ColorToken::productMarkTop); }
+    QColor productMarkBottom() const { return token(ColorToken::productMarkBottom); }
+    QColor entryBodyInk() const { return token(ColorToken::entryBodyInk); }
+    QColor lightCardStroke() const { return token(ColorToken::lightCardStroke); }
+    QColor shipItGlow() const { return token(ColorToken::shipItGlow); }
+    QColor shipItSkyLeft() const { return token(ColorToken::shipItSkyLeft); }
+    QColor shipItSkyMiddle() const { return token(ColorToken::shipItSkyMiddle); }
+    QColor shipItSkyRight() const { return token(ColorToken::shipItSkyRight); }
+    QColor shipItDiscTop() const { return token(ColorToken::shipItDiscTop); }
+    QColor shipItDiscUpper() const { return token(ColorToken::shipItDiscUpper); }
+    QColor shipItDiscLower() const { return token(ColorToken::shipItDiscLower); }
+    QColor shipItDiscBottom() const { return token(ColorToken::shipItDiscBottom); }
+    QColor shipItCancelFill() const { return token(ColorToken::shipItCancelFill); }
+    QColor shipItConfirmFill() const { return token(ColorToken::shipItConfirmFill); }
+    QColor creditsExhaustedInk() const { return token(ColorToken::creditsExhaustedInk); }
+    QColor selectedRowWash() const { return token(ColorToken::selectedRowWash); }
+    QColor agentBadgeFill() const { return token(ColorToken::agentBadgeFill); }
+    QColor agentBadgeInk() const { return token(ColorToken::agentBadgeInk); }
+    QColor skillGlyph() const { return token(ColorToken::skillGlyph); }
     QColor focusRing() const {
         return increasedContrast() ? primaryText() : token(ColorToken::settingsAccent);
     }
@@ -194,6 +248,14 @@ class DesignTheme : public QObject {
     // A named status hue: "green", "blue", "orange", "red" (the signal levels), "priorityHigh",
     // "priorityMedium", "priorityLow" (board tasks); an unknown name is the secondary text colour.
     Q_INVOKABLE QColor systemTint(const QString& name) const;
+    // Black or white at an opacity in either appearance: lines and washes on a surface that keeps
+    // its light fill in both (the search panel, the settings cards), and scrims whose strength
+    // the view model picks per appearance.
+    Q_INVOKABLE QColor blackInk(qreal opacity) const;
+    Q_INVOKABLE QColor whiteInk(qreal opacity) const;
+    // A colour (a token, mostly) at another opacity: `Theme.current.withOpacity(Theme.accentFill,
+    // 0.16)`.
+    Q_INVOKABLE QColor withOpacity(const QColor& color, qreal opacity) const;
 
     // The ambient background for a theme index at a size: {base, ambientOpacity, ambient: [three
     // {x, y, radius, stops: [{color, position}]}], showroomOpacity, showroom: {...}}.
