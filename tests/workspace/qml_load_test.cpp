@@ -806,7 +806,7 @@ const std::map<QString, ViewFixture>& fixtures() {
          designRow({{"notice", QVariantMap{{"kind", "empty"},
                                            {"word", "Empty"},
                                            {"symbol", "tray"},
-                                           {"tint", "secondary"},
+                                           {"tint", int(TruthStateTint::Value::Secondary)},
                                            {"title", "No tokens"},
                                            {"message", "None yet."},
                                            {"accessibleText", "Empty. No tokens. None yet."}}},
@@ -1588,11 +1588,11 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/shell/RailButton.qml"),
          {[](Stores&) {
-              return QVariantMap{{"symbol", "tray"}, {"label", "Channels"}, {"presence", "open"}};
+              return QVariantMap{{"symbol", "tray"}, {"label", "Channels"}, {"presence", int(IconRailViewModel::Presence::Open)}};
           },
           [](Stores&, QObject& view) {
-              view.setProperty("presence", "selected");
-              view.setProperty("presence", "resting");
+              view.setProperty("presence", int(IconRailViewModel::Presence::Selected));
+              view.setProperty("presence", int(IconRailViewModel::Presence::Resting));
           }}},
         {QStringLiteral("qml/shell/ToastView.qml"),
          {[](Stores&) {
@@ -1855,14 +1855,14 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/sidebar/ChannelIdentityMark.qml"),
          {[](Stores&) {
-              return QVariantMap{{"kind", "member"}, {"memberName", "Teku"}};
+              return QVariantMap{{"kind", int(ChannelMark::Kind::Member)}, {"memberName", "Teku"}};
           },
           [](Stores&, QObject& view) {
               for (const char* symbol : {"lock.fill", "number", "sparkles", "person.fill"}) {
-                  view.setProperty("kind", "symbol");
+                  view.setProperty("kind", int(ChannelMark::Kind::Symbol));
                   view.setProperty("symbol", symbol);
               }
-              view.setProperty("kind", "emoji");
+              view.setProperty("kind", int(ChannelMark::Kind::Emoji));
               view.setProperty("glyph", QStringLiteral("\U0001F680"));
           }}},
         // A channel row as the list hands it: its roles from the sidebar's own model.
@@ -1975,7 +1975,7 @@ const std::map<QString, ViewFixture>& fixtures() {
          {[](Stores& s) {
               return QVariantMap{{"overlayModel", QVariant::fromValue(&s.searchOverlay)},
                                  {"rowId", "member-1"},
-                                 {"kind", "member"},
+                                 {"kind", int(SearchOverlayViewModel::ResultKind::Member)},
                                  {"flatIndex", 0},
                                  {"rowHeight", 52},
                                  {"title", "Ada"},
@@ -1987,6 +1987,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"accessibleName", "Ada"},
                                  {"symbol", "doc.fill"},
                                  {"glyph", ""},
+                                 {"markKind", int(ChannelMark::Kind::Symbol)},
                                  {"tint", QColor(Qt::gray)},
                                  {"memberName", "Ada"},
                                  {"memberIsAgent", false},

@@ -8,6 +8,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/message_body_format.h"
+#include "workspace/viewmodels/conversation/structured_block_list_model.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 namespace velnor {
@@ -43,9 +44,10 @@ TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
               QStringLiteral("a &lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt; &nbsp;two"));
     const auto blocks = message_body::structuredBlocks("## Risks\n- **Key** <a href=x>y</a>");
     ASSERT_EQ(blocks.size(), 2);
-    EXPECT_EQ(blocks[0].toMap().value("kind"), QStringLiteral("section"));
-    EXPECT_EQ(blocks[1].toMap().value("styledText"),
-              QStringLiteral("<span style=\"font-weight:600\">Key</span> &lt;a href=x&gt;y&lt;/a&gt;"));
+    EXPECT_EQ(blocks[0].toMap().value("kind"), int(StructuredBlockListModel::BlockKind::Section));
+    EXPECT_EQ(
+        blocks[1].toMap().value("styledText"),
+        QStringLiteral("<span style=\"font-weight:600\">Key</span> &lt;a href=x&gt;y&lt;/a&gt;"));
     EXPECT_EQ(blocks[1].toMap().value("extraTopPadding"), 0);
 
     // A token inside a longer word is no chip; the longer name wins where both start.

@@ -76,7 +76,7 @@ TEST_F(SignInGateTest, StartsOnTheEmailFormWithItsFixedTexts) {
     EXPECT_TRUE(gate->emailContinueEnabled());
     EXPECT_EQ(gate->emailContinueOpacity(), 1.0);
     EXPECT_FALSE(gate->hasFeedback());
-    EXPECT_EQ(gate->focusTarget(), "email");
+    EXPECT_EQ(gate->focusTarget(), SignInGateViewModel::FocusTarget::Email);
 }
 
 TEST_F(SignInGateTest, OnlyTheProductWordOpensTheNamePrompt) {
@@ -122,7 +122,7 @@ TEST_F(SignInGateTest, TheNamePromptNeedsAFirstNameAndMovesTheFocus) {
     EXPECT_EQ(gate->subtitle(), "Velnor uses your name for your profile circle and your agents.");
     EXPECT_EQ(gate->firstNamePrompt(), "First name");
     EXPECT_EQ(gate->lastNamePrompt(), "Last name");
-    EXPECT_EQ(gate->focusTarget(), "firstName");
+    EXPECT_EQ(gate->focusTarget(), SignInGateViewModel::FocusTarget::FirstName);
 
     EXPECT_FALSE(gate->canEnterDemo());
     EXPECT_EQ(gate->nameContinueBackgroundOpacity(), 0.4);
@@ -298,7 +298,7 @@ TEST_F(MinimumVersionGateTest, CheckingShowsTheProgressLineAndNoButton) {
     EXPECT_TRUE(gate->supportCodeLine().isEmpty());
     EXPECT_FALSE(gate->showsUpdateButton());
     EXPECT_FALSE(gate->showsRetryButton());
-    EXPECT_EQ(gate->focusTarget(), "");
+    EXPECT_EQ(gate->focusTarget(), MinimumVersionGateViewModel::FocusTarget::NoTarget);
 }
 
 TEST_F(MinimumVersionGateTest, AFailedCheckShowsItsSupportCodeAndRetries) {
@@ -317,7 +317,7 @@ TEST_F(MinimumVersionGateTest, AFailedCheckShowsItsSupportCodeAndRetries) {
     EXPECT_TRUE(gate->showsRetryButton());
     EXPECT_FALSE(gate->showsUpdateButton());
     EXPECT_EQ(gate->retryButtonTitle(), "Try again");
-    EXPECT_EQ(gate->focusTarget(), "retry");
+    EXPECT_EQ(gate->focusTarget(), MinimumVersionGateViewModel::FocusTarget::Retry);
 }
 
 TEST_F(MinimumVersionGateTest, TryAgainRunsTheCheckOncePerPress) {
@@ -341,7 +341,7 @@ TEST_F(MinimumVersionGateTest, UpdateRequiredOffersTheUpdateThenTryAgain) {
     EXPECT_EQ(gate->message(), "Your workspace will remain safely stored while you update.");
     EXPECT_TRUE(gate->showsUpdateButton());
     EXPECT_TRUE(gate->showsRetryButton());
-    EXPECT_EQ(gate->focusTarget(), "update");
+    EXPECT_EQ(gate->focusTarget(), MinimumVersionGateViewModel::FocusTarget::Update);
 
     EXPECT_EQ(gate->updateButtonTitle(), "Check for update");
     gate->update();
@@ -376,7 +376,7 @@ TEST(ConfigurationBlockedGate, ShowsTheSupportCodeAndEachButtonRunsOnlyItsAction
     EXPECT_EQ(screen.supportCodeLine(), "Support code: AUTH-CONFIG-001");
     EXPECT_EQ(screen.retryButtonTitle(), "Retry");
     EXPECT_EQ(screen.checkForUpdatesButtonTitle(), "Check for Updates");
-    EXPECT_EQ(screen.focusTarget(), "retry");
+    EXPECT_EQ(screen.focusTarget(), ConfigurationBlockedGateViewModel::FocusTarget::Retry);
 
     screen.checkForUpdates();
     EXPECT_EQ(updates.checks, 1);

@@ -52,7 +52,8 @@ TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark)
         overlay.setQuery(QStringLiteral("zzzz"));
         save(capture(dark, "qml/search/SearchOverlayView.qml",
                      {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 700}, {},
-                     expectReadable({shownText(overlay, "emptyTitle")}, "search-overlay-empty" + suffix)),
+                     expectReadable({shownText(overlay, "emptyTitle")},
+                                    "search-overlay-empty" + suffix)),
              "search-overlay-empty" + suffix);
         overlay.dismiss();
         store->showNewMessage();
@@ -87,7 +88,7 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                 EXPECT_EQ(overlay.activeIndex(), 1);
                 const auto target =
                     overlay.results()
-                        ->data(overlay.results()->index(2), SearchOverlayListModel::IdRole)
+                        ->data(overlay.results()->index(2), kSearchResultRoles.role("rowId"))
                         .toString();
                 QTest::keyClick(&window, Qt::Key_Return);
                 EXPECT_FALSE(overlay.isPresented());

@@ -18,10 +18,7 @@ struct SearchOverlayTest : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     SearchOverlayViewModel overlay{store};
 
-    QString kindAt(int row) {
-        auto* m = overlay.results();
-        return m->data(m->index(row), SearchOverlayListModel::KindRole).toString();
-    }
+    SearchResultKind kindAt(int row) { return overlay.resultRows().at(row).kind; }
 };
 
 TEST_F(SearchOverlayTest, PresentingStartsFreshAndDismissingClearsTheQuery) {
@@ -51,7 +48,7 @@ TEST_F(SearchOverlayTest, ArrowsClampReturnOpensAndScopesResetTheHighlight) {
     EXPECT_EQ(overlay.activeIndex(), count - 1);
     overlay.selectScope(QStringLiteral("People"));
     EXPECT_EQ(overlay.activeIndex(), 0);
-    EXPECT_EQ(kindAt(1), "member");
+    EXPECT_EQ(kindAt(1), SearchResultKind::member);
     // Return on a person closes the overlay and opens nothing.
     const auto selected = store->selectedChannelID();
     overlay.openActiveResult();
@@ -64,7 +61,7 @@ TEST_F(SearchOverlayTest, ReturnOnAChannelOpensItAndAFileShowsTheFilesTab) {
     overlay.selectScope(QStringLiteral("Channels"));
     overlay.moveSelection(1);
     const auto target = overlay.results()
-                            ->data(overlay.results()->index(2), SearchOverlayListModel::IdRole)
+                            ->data(overlay.results()->index(2), kSearchResultRoles.role("rowId"))
                             .toString();
     overlay.openActiveResult();
     EXPECT_FALSE(overlay.isPresented());
@@ -101,10 +98,10 @@ TEST_F(SearchOverlayTest, UserTextIsEscapedAndOnlyTheMatchIsMarked) {
     auto* model = overlay.results();
     int found = 0;
     for (int i = 0; i < model->rowCount(); ++i) {
-        if (model->data(model->index(i), SearchOverlayListModel::TitleRole) != "<b>Zed</b> & co")
+        if (model->data(model->index(i), kSearchResultRoles.role("title")) != "<b>Zed</b> & co")
             continue;
         ++found;
-        EXPECT_EQ(model->data(model->index(i), SearchOverlayListModel::TitleMarkupRole).toString(),
+        EXPECT_EQ(model->data(model->index(i), kSearchResultRoles.role("titleMarkup")).toString(),
                   "&lt;b&gt;<span style=\"background-color:#ffe8d7\">Zed</span>&lt;/b&gt; "
                   "&amp; co");
     }

@@ -151,22 +151,23 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     QAbstractItemModelTester buttonsTester(rail.newMessageButtons(),
                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     const auto presences = [&] {
-        QStringList list;
+        std::vector<RailPresence> list;
         for (const auto& row : rail.destinationRows().rows())
-            list << row.presence;
+            list.push_back(row.presence);
         return list;
     };
-    EXPECT_EQ(presences(), (QStringList{"resting", "selected", "resting", "resting", "resting",
-                                        "resting", "resting", "resting"}));
+    constexpr auto resting = RailPresence::resting;
+    EXPECT_EQ(presences(), (std::vector{resting, RailPresence::selected, resting, resting, resting,
+                                        resting, resting, resting}));
     rail.activate(0);  // Search collapses the sidebar first, then shows the overlay
     EXPECT_TRUE(store->state().isSidebarCollapsed);
     EXPECT_TRUE(store->state().isSearchPresented);
-    EXPECT_EQ(presences()[0], "selected");
+    EXPECT_EQ(presences()[0], RailPresence::selected);
     rail.activate(0);
     EXPECT_FALSE(store->state().isSearchPresented);
     rail.activate(3);  // Files
     EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
-    EXPECT_EQ(presences()[3], "selected");
+    EXPECT_EQ(presences()[3], RailPresence::selected);
     rail.activate(1);  // Channels is the one destination that opens the sidebar
     EXPECT_FALSE(store->state().isSidebarCollapsed);
     EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);

@@ -15,7 +15,6 @@ namespace velnor::testing_workspace {
 namespace {
 
 using Kind = WorkspaceChannel::Kind;
-using Role = ChannelSidebarListModel::Role;
 
 struct SidebarFixture : WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store;
@@ -75,7 +74,7 @@ TEST_F(SidebarFixture, OneChangedChannelRepaintsOneRowAndNeverResets) {
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
-    EXPECT_EQ(role(1, Role::accessibleNameRole).toString(),
+    EXPECT_EQ(role(1, kChannelSidebarRoles.role("accessibleName")).toString(),
               QStringLiteral("Channel beta, Channel emoji, Rocket"));
 
     // Under the recent filter a new message moves its channel to the top: one move, no reset.
@@ -98,8 +97,8 @@ TEST_F(SidebarFixture, SelectingARowOpensItsChannelAndFollowsTheSelection) {
     sidebar->openChannel(1);
     EXPECT_EQ(store->selectedChannelID(), b.id);
     EXPECT_EQ(sidebar->selectedRow(), 1);
-    EXPECT_TRUE(role(1, Role::isSelectedRole).toBool());
-    EXPECT_FALSE(role(0, Role::isSelectedRole).toBool());
+    EXPECT_TRUE(role(1, kChannelSidebarRoles.role("isSelected")).toBool());
+    EXPECT_FALSE(role(0, kChannelSidebarRoles.role("isSelected")).toBool());
     EXPECT_EQ(selected.size(), 1);
     sidebar->openChannel(7);  // no such row
     EXPECT_EQ(store->selectedChannelID(), b.id);
@@ -120,12 +119,14 @@ TEST_F(SidebarFixture, AccessibleValuesSayNestingAndPin) {
     for (const auto& c : cases) {
         const auto row = static_cast<int>(names().indexOf(QString::fromUtf8(c.name)));
         ASSERT_GE(row, 0) << c.name;
-        EXPECT_EQ(role(row, Role::accessibleValueRole).toString(), QString::fromUtf8(c.value))
+        EXPECT_EQ(role(row, kChannelSidebarRoles.role("accessibleValue")).toString(),
+                  QString::fromUtf8(c.value))
             << c.name;
     }
-    EXPECT_TRUE(role(0, Role::canAddSubchannelRole).toBool());
-    EXPECT_FALSE(role(1, Role::canAddSubchannelRole).toBool());
-    EXPECT_EQ(role(1, Role::pinActionTitleRole).toString(), QStringLiteral("Unpin"));
+    EXPECT_TRUE(role(0, kChannelSidebarRoles.role("canAddSubchannel")).toBool());
+    EXPECT_FALSE(role(1, kChannelSidebarRoles.role("canAddSubchannel")).toBool());
+    EXPECT_EQ(role(1, kChannelSidebarRoles.role("pinActionTitle")).toString(),
+              QStringLiteral("Unpin"));
 }
 
 TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
@@ -205,7 +206,8 @@ TEST_F(SidebarFixture, ArchiveFromTheRowAndRestoreFromTheArchivedFilter) {
     sidebar->toggleArchive(1);
     EXPECT_EQ(names(), QStringList{QStringLiteral("alpha")});
     sidebar->showArchived();
-    EXPECT_EQ(role(0, Role::archiveActionTitleRole).toString(), QStringLiteral("Unarchive"));
+    EXPECT_EQ(role(0, kChannelSidebarRoles.role("archiveActionTitle")).toString(),
+              QStringLiteral("Unarchive"));
     sidebar->toggleArchive(0);
     EXPECT_TRUE(names().isEmpty());
     EXPECT_FALSE(store->isArchived(b.id));

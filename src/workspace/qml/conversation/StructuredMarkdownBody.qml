@@ -23,26 +23,28 @@ Column {
         }
         delegate: Item {
             id: block
-            required property string kind
+            required property int kind  // a StructuredBlockListModel.BlockKind
+            required property string kindName
             required property string marker
             required property string text
             required property string styledText
             required property int extraTopPadding
-            readonly property bool isHeading: kind === "title" || kind === "section"
+            readonly property bool isHeading: kind === StructuredBlockListModel.Title
+                                              || kind === StructuredBlockListModel.Section
 
             width: root.width
             height: extraTopPadding + (isHeading ? heading.height : line.height)
 
             Text {
                 id: heading
-                objectName: block.isHeading ? "block-" + block.kind : ""
+                objectName: block.isHeading ? "block-" + block.kindName : ""
                 visible: block.isHeading
                 y: block.extraTopPadding
                 width: parent.width
                 text: block.isHeading ? block.text : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font: Theme.roundedFont(block.kind === "title" ? 17 : 15, "bold")
+                font: Theme.roundedFont(block.kind === StructuredBlockListModel.Title ? 17 : 15, "bold")
                 color: Theme.primaryText
             }
 
@@ -51,10 +53,10 @@ Column {
                 visible: !block.isHeading
                 y: block.extraTopPadding
                 width: parent.width
-                spacing: block.kind === "bullet" ? 9 : block.kind === "numbered" ? 7 : 0
+                spacing: block.kind === StructuredBlockListModel.Bullet ? 9 : block.kind === StructuredBlockListModel.Numbered ? 7 : 0
 
                 Item {
-                    visible: block.kind === "bullet"
+                    visible: block.kind === StructuredBlockListModel.Bullet
                     width: 4
                     height: 11
                     Rectangle {
@@ -66,17 +68,17 @@ Column {
                     }
                 }
                 Text {
-                    visible: block.kind === "numbered"
+                    visible: block.kind === StructuredBlockListModel.Numbered
                     width: 16
-                    text: block.kind === "numbered" ? block.marker + "." : ""
+                    text: block.kind === StructuredBlockListModel.Numbered ? block.marker + "." : ""
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(14, "regular")
                     color: Theme.secondaryText
                 }
                 Text {
-                    objectName: block.isHeading ? "" : "block-" + block.kind
-                    width: line.width - (block.kind === "bullet" ? 13
-                                         : block.kind === "numbered" ? 23 : 0)
+                    objectName: block.isHeading ? "" : "block-" + block.kindName
+                    width: line.width - (block.kind === StructuredBlockListModel.Bullet ? 13
+                                         : block.kind === StructuredBlockListModel.Numbered ? 23 : 0)
                     text: block.isHeading ? "" : block.styledText
                     // Styled runs built by the view model over escaped text: only bold.
                     textFormat: Text.StyledText

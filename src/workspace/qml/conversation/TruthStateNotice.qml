@@ -20,8 +20,8 @@ Item {
     property color referenceInk: Theme.tertiaryText
     signal actionTriggered()
 
-    readonly property color tint: root.notice.tint === "amber" ? Theme.cautionTint
-                                  : root.notice.tint === "red" ? Theme.failureTint
+    readonly property color tint: root.notice.tint === TruthStateTint.Amber ? Theme.cautionTint
+                                  : root.notice.tint === TruthStateTint.Red ? Theme.failureTint
                                   : root.messageInk
     readonly property string accessibleText: root.notice.accessibleText || ""
 

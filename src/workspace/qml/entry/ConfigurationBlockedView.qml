@@ -19,7 +19,7 @@ Item {
     }
 
     Component.onCompleted: {
-        if (viewModel.focusTarget === "retry")
+        if (viewModel.focusTarget === ConfigurationBlockedGateViewModel.Retry)
             retryButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 

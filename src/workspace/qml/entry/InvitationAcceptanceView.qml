@@ -105,7 +105,7 @@ Item {
                     radius: 14
                     color: Theme.lightCardFill
                     border.width: 1
-                    border.color: Qt.rgba(0, 0, 0, Theme.dark ? 0.2 : 0.05)
+                    border.color: Theme.lightCardStroke
 
                     Column {
                         id: card

@@ -20,9 +20,9 @@ Item {
     }
 
     function applyFocus() {
-        if (viewModel.focusTarget === "update")
+        if (viewModel.focusTarget === MinimumVersionGateViewModel.Update)
             updateButton.forceActiveFocus(Qt.OtherFocusReason)
-        else if (viewModel.focusTarget === "retry")
+        else if (viewModel.focusTarget === MinimumVersionGateViewModel.Retry)
             retryButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 

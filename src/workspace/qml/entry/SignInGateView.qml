@@ -13,7 +13,7 @@ Rectangle {
     color: viewModel.pageColor
 
     function applyFocus() {
-        if (viewModel.focusTarget === "firstName") {
+        if (viewModel.focusTarget === SignInGateViewModel.FirstName) {
             if (namePrompt.item)
                 namePrompt.item.focusFirstName()
         } else

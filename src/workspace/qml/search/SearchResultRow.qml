@@ -13,7 +13,7 @@ AbstractButton {
 
     required property SearchOverlayViewModel overlayModel
     required property string rowId
-    required property string kind
+    required property int kind  // a SearchOverlayViewModel.ResultKind
     required property int flatIndex
     required property int rowHeight
     required property string title
@@ -25,6 +25,7 @@ AbstractButton {
     required property string accessibleName
     required property string symbol
     required property string glyph
+    required property int markKind  // a ChannelMark.Kind
     required property color tint
     required property string memberName
     required property bool memberIsAgent
@@ -32,12 +33,12 @@ AbstractButton {
     required property string memberAvatarURL
     required property bool showsAgentPill
 
-    readonly property bool isHeader: kind === "header"
+    readonly property bool isHeader: kind === SearchOverlayViewModel.Header
     readonly property bool isActive: !isHeader && flatIndex === overlayModel.activeIndex
     readonly property color ink: Theme.lightCardInk
     readonly property color inkSecondary: Theme.lightCardSecondaryInk
 
-    objectName: "search-row-" + kind
+    objectName: "search-row-" + rowId
     height: rowHeight
     enabled: !isHeader
     focusPolicy: Qt.NoFocus
@@ -51,11 +52,11 @@ AbstractButton {
     background: Item {
         Rectangle {
             anchors.fill: parent
-            anchors.topMargin: row.isHeader ? 8 : (row.kind === "viewAll" ? 8 : 0)
+            anchors.topMargin: row.isHeader ? 8 : (row.kind === SearchOverlayViewModel.ViewAll ? 8 : 0)
             anchors.bottomMargin: row.isHeader ? 4 : 0
             radius: row.isHeader ? 10 : 12
-            color: row.isHeader ? Qt.rgba(0, 0, 0, 0.03)
-                                : (row.isActive ? Qt.rgba(0, 0, 0, 0.045) : "transparent")
+            color: row.isHeader ? Theme.current.blackInk(0.03)
+                                : (row.isActive ? Theme.current.blackInk(0.045) : "transparent")
         }
     }
 
@@ -64,15 +65,15 @@ AbstractButton {
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            anchors.topMargin: row.isHeader ? 8 : (row.kind === "viewAll" ? 8 : 0)
+            anchors.topMargin: row.isHeader ? 8 : (row.kind === SearchOverlayViewModel.ViewAll ? 8 : 0)
             anchors.bottomMargin: row.isHeader ? 4 : 0
             sourceComponent: {
                 switch (row.kind) {
-                case "header": return headerContent
-                case "channel": return channelContent
-                case "file": return fileContent
-                case "message": return messageContent
-                case "member": return memberContent
+                case SearchOverlayViewModel.Header: return headerContent
+                case SearchOverlayViewModel.Channel: return channelContent
+                case SearchOverlayViewModel.File: return fileContent
+                case SearchOverlayViewModel.Message: return messageContent
+                case SearchOverlayViewModel.Member: return memberContent
                 default: return viewAllContent
                 }
             }
@@ -124,8 +125,7 @@ AbstractButton {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 size: 22
-                kind: row.memberName.length > 0 ? "member"
-                                                : (row.glyph.length > 0 ? "emoji" : "symbol")
+                kind: row.markKind
                 glyph: row.glyph
                 symbol: row.symbol.length > 0 ? row.symbol : "number"
                 memberName: row.memberName
@@ -279,7 +279,7 @@ AbstractButton {
                     height: 21
                     width: pill.implicitWidth + 16
                     radius: height / 2
-                    color: Qt.rgba(0, 0, 0, 0.055)
+                    color: Theme.current.blackInk(0.055)
                     Plain { id: pill; anchors.centerIn: parent; text: qsTr("Agent"); font.pixelSize: 11; font.weight: Font.Medium }
                 }
             }
@@ -314,9 +314,9 @@ AbstractButton {
                 spacing: 7
                 Rectangle {
                     width: 24; height: 24; radius: 7
-                    color: Qt.rgba(0, 0, 0, 0.035)
+                    color: Theme.current.blackInk(0.035)
                     border.width: 1
-                    border.color: Qt.rgba(0, 0, 0, 0.07)
+                    border.color: Theme.current.blackInk(0.07)
                     Plain { anchors.centerIn: parent; text: "\u21B5"; font.pixelSize: 12 }
                 }
                 Plain { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Enter") }

@@ -6,30 +6,25 @@ import "../design"
 // One icon button of the rail: a 17-point glyph in a 35-point square inside a 44-point hit area;
 // a fill marks the selected destination, an outline an open one, and a resting glyph is dimmed
 // until the pointer is over it.
-AbstractButton {
+ButtonBase {
     id: button
 
-    property string symbol
     property string label
-    // "selected", "open" or "resting".
-    property string presence: "resting"
+    // IconRailViewModel.Selected, Open or Resting.
+    property int presence: IconRailViewModel.Resting
     property string accessibilityValue: ""
     property string hint: ""
 
     implicitWidth: 44
     implicitHeight: 44
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    opacity: enabled ? 1 : 0.4
+    disabledOpacity: 0.4
+    // Its own ring, around the 35-point square.
+    showsFocusRing: false
+    accessibleName: label
     ToolTip.visible: hovered && label.length > 0
     ToolTip.text: label
-    ToolTip.delay: 600
-    Accessible.role: Accessible.Button
-    Accessible.name: label
     Accessible.description: hint
-    Accessible.selected: presence === "selected"
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Accessible.selected: presence === IconRailViewModel.Selected
 
     readonly property bool highContrast: Theme.increasedContrast
 
@@ -39,10 +34,10 @@ AbstractButton {
             width: 35
             height: 35
             radius: 10
-            color: button.presence === "selected"
+            color: button.presence === IconRailViewModel.Selected
                    ? Theme.current.wash(0.055)
                    : "transparent"
-            border.width: button.presence === "resting" ? 0 : 1
+            border.width: button.presence === IconRailViewModel.Resting ? 0 : 1
             border.color: button.highContrast ? Theme.primaryText
                                               : Theme.current.hairline(0.085)
         }
@@ -51,7 +46,7 @@ AbstractButton {
             name: button.symbol
             size: 17
             color: Theme.primaryText
-            opacity: button.presence !== "resting" || button.hovered ? 1 : 0.84
+            opacity: button.presence !== IconRailViewModel.Resting || button.hovered ? 1 : 0.84
         }
         Rectangle {
             anchors.centerIn: parent
@@ -64,5 +59,4 @@ AbstractButton {
         }
     }
     background: null
-    scale: pressed ? 0.96 : 1
 }

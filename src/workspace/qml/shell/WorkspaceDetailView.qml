@@ -62,14 +62,14 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 sourceComponent: !column.canvas.pageBuilt ? pagePlaceholder
-                                 : column.canvas.detailPage === "marketplace" ? marketplacePage
-                                 : column.canvas.detailPage === "people" ? peoplePage
-                                 : column.canvas.detailPage === "agentDirectory" ? directoryPage
-                                 : column.canvas.detailPage === "avatarGallery" ? galleryPage
-                                 : column.canvas.detailPage === "calendar" ? calendarPage
-                                 : column.canvas.detailPage === "signals" ? signalsPage
-                                 : column.canvas.detailPage === "files" ? filesPage
-                                 : column.canvas.detailPage === "issueBoard" ? boardPage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.Marketplace ? marketplacePage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.People ? peoplePage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.AgentDirectory ? directoryPage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.AvatarGallery ? galleryPage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.Calendar ? calendarPage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.SignalsTab ? signalsPage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.Files ? filesPage
+                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.IssueBoard ? boardPage
                                  : column.conversationView ? column.conversationView
                                  : pagePlaceholder
             }

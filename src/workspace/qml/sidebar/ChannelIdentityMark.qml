@@ -5,12 +5,12 @@ import "../design"
 // The mark in front of a channel's name: the member's avatar when the channel's identity names
 // that member, else an emoji or a symbol on a round plate. Decorative: the row speaks for it.
 //
-//   ChannelIdentityMark { kind: "symbol"; symbol: "lock.fill" }
+//   ChannelIdentityMark { kind: ChannelMark.Symbol; symbol: "lock.fill" }
 Item {
     id: mark
 
-    // "member", "emoji" or "symbol".
-    property string kind: "symbol"
+    // A ChannelMark.Kind: Symbol, Emoji or Member.
+    property int kind: ChannelMark.Symbol
     property string glyph
     property string symbol: "number"
     property string memberName
@@ -27,13 +27,13 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: Theme.navigationSurface
-        visible: mark.kind !== "member"
+        visible: mark.kind !== ChannelMark.Member
         border.width: Theme.increasedContrast ? 1 : 0
         border.color: Theme.primaryText
     }
     Text {
         anchors.fill: parent
-        visible: mark.kind === "emoji"
+        visible: mark.kind === ChannelMark.Emoji
         text: mark.glyph
         textFormat: Text.PlainText
         font: Theme.font("cardTitle")
@@ -44,7 +44,7 @@ Item {
     // The "number" symbol is the hash sign itself.
     Text {
         anchors.centerIn: parent
-        visible: mark.kind === "symbol" && mark.symbol === "number"
+        visible: mark.kind === ChannelMark.Symbol && mark.symbol === "number"
         text: "#"
         textFormat: Text.PlainText
         font: Theme.font("label")
@@ -52,14 +52,14 @@ Item {
     }
     Icon {
         anchors.centerIn: parent
-        visible: mark.kind === "symbol" && mark.symbol !== "number"
+        visible: mark.kind === ChannelMark.Symbol && mark.symbol !== "number"
         name: visible ? mark.symbol : ""
         size: mark.size * 0.56
         color: Theme.primaryText
     }
     Loader {
         anchors.fill: parent
-        active: mark.kind === "member"
+        active: mark.kind === ChannelMark.Member
         sourceComponent: MemberAvatar {
             name: mark.memberName
             isAgent: mark.memberIsAgent

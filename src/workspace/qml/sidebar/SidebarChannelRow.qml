@@ -18,7 +18,7 @@ AbstractButton {
     required property bool isSelected
     required property bool isPinned
     required property bool isUnread
-    required property string markKind
+    required property int markKind  // a ChannelMark.Kind
     required property string markGlyph
     required property string markSymbol
     required property string memberName
@@ -44,7 +44,7 @@ AbstractButton {
                                        && (isSelected || hovered || roomActions.opened)
 
     function fade(color, opacity) {
-        return Qt.rgba(color.r, color.g, color.b, color.a * opacity)
+        return Theme.current.withOpacity(color, color.a * opacity)
     }
 
     objectName: "channelRow-" + index

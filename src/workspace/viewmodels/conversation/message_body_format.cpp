@@ -47,7 +47,8 @@ QVariantList structuredBlocks(std::string_view text) {
     list.reserve(static_cast<qsizetype>(blocks.size()));
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const auto& block = blocks[i];
-        list.append(QVariantMap{{"kind", QString::fromUtf8(md::kindName(block.kind))},
+        list.append(QVariantMap{{"kind", int(block.kind)},
+                                {"kindName", QString::fromUtf8(md::kindName(block.kind))},
                                 {"marker", toQString(block.marker)},
                                 {"text", toQString(block.text)},
                                 {"styledText", blockStyledText(block.text)},

@@ -17,7 +17,8 @@ namespace velnor::message_body {
 // carriage returns dropped.
 QString escaped(std::string_view text);
 
-// The blocks of a structured answer, one map each: kind, marker, text (plain), styledText (bold
+// The blocks of a structured answer, one map each: kind (a StructuredBlockListModel::BlockKind),
+// kindName (its name, which names the block's item), marker, text (plain), styledText (bold
 // runs over escaped text), extraTopPadding.
 QVariantList structuredBlocks(std::string_view text);
 

@@ -73,6 +73,8 @@ QVariant StructuredBlockListModel::data(const QModelIndex& index, int role) cons
     const auto& block = shown.block;
     switch (role) {
         case KindRole:
+            return int(block.kind);
+        case KindNameRole:
             return QString::fromUtf8(md::kindName(block.kind));
         case MarkerRole:
             return QString::fromStdString(block.marker);
@@ -92,6 +94,7 @@ QVariant StructuredBlockListModel::data(const QModelIndex& index, int role) cons
 
 QHash<int, QByteArray> StructuredBlockListModel::roleNames() const {
     return {{KindRole, "kind"},
+            {KindNameRole, "kindName"},
             {MarkerRole, "marker"},
             {TextRole, "text"},
             {StyledTextRole, "styledText"},

@@ -25,9 +25,20 @@ class StructuredBlockListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
+    // What a block is: the `kind` role.
+    enum class BlockKind {
+        Title = int(structured_markdown::Block::Kind::title),
+        Section = int(structured_markdown::Block::Kind::section),
+        Bullet = int(structured_markdown::Block::Kind::bullet),
+        Numbered = int(structured_markdown::Block::Kind::numbered),
+        Paragraph = int(structured_markdown::Block::Kind::paragraph),
+    };
+    Q_ENUM(BlockKind)
+
     // The names and values of message_body::structuredBlocks.
     enum Role {
         KindRole = Qt::UserRole + 1,
+        KindNameRole,
         MarkerRole,
         TextRole,
         StyledTextRole,

@@ -6,11 +6,22 @@
 
 namespace velnor {
 
+namespace {
+
+TruthStateTint::Value tintOf(TruthStateKind kind) {
+    const auto tint = truth_state::tint(kind);
+    return tint == "amber" ? TruthStateTint::Value::Amber
+           : tint == "red" ? TruthStateTint::Value::Red
+                           : TruthStateTint::Value::Secondary;
+}
+
+}  // namespace
+
 QVariantMap truthStateNoticeMap(const TruthStateNotice& notice) {
     return {{"kind", toQString(truth_state::rawValue(notice.kind))},
             {"word", toQString(truth_state::word(notice.kind))},
             {"symbol", toQString(truth_state::symbol(notice.kind))},
-            {"tint", toQString(truth_state::tint(notice.kind))},
+            {"tint", int(tintOf(notice.kind))},
             {"title", toQString(notice.title)},
             {"message", toQString(notice.message)},
             {"hasReference", notice.correlationID.has_value()},

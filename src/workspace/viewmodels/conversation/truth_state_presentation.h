@@ -12,8 +12,20 @@
 
 namespace velnor {
 
-// kind, word, symbol, tint, title, message, hasReference, referenceText ("Reference <id>"),
-// actionTitle, showsAction, accessibleText. Empty for no notice.
+// The ink a notice's word and symbol take: the `tint` of a notice map, compared in QML as
+// `notice.tint === TruthStateTint.Amber`.
+class TruthStateTint : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A notice's tint is a value.")
+
+  public:
+    enum class Value { Secondary, Amber, Red };
+    Q_ENUM(Value)
+};
+
+// kind, word, symbol, tint (a TruthStateTint::Value), title, message, hasReference, referenceText
+// ("Reference <id>"), actionTitle, showsAction, accessibleText. Empty for no notice.
 QVariantMap truthStateNoticeMap(const TruthStateNotice& notice);
 // isLoading, text, accessibleText of the loading row of `feature`.
 QVariantMap truthStateLoadingMap(std::string_view feature);

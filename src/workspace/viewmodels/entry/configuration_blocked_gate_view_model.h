@@ -34,11 +34,15 @@ class ConfigurationBlockedGateViewModel : public QObject {
     // What came of the last "Retry" or "Check for Updates", or that it is still under way.
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY statusChanged)
-    Q_PROPERTY(QString focusTarget READ focusTarget CONSTANT)
+    Q_PROPERTY(FocusTarget focusTarget READ focusTarget CONSTANT)
     Q_PROPERTY(int columnMaxWidth READ columnMaxWidth CONSTANT)
     Q_PROPERTY(int columnSpacing READ columnSpacing CONSTANT)
 
   public:
+    // The control that takes the keyboard focus when the screen appears.
+    enum class FocusTarget { Retry };
+    Q_ENUM(FocusTarget)
+
     static constexpr const char* screenIdentifier = "configuration-blocked";
     static constexpr const char* supportCodeIdentifier = "configuration-blocked-support-code";
     static constexpr const char* retryIdentifier = "configuration-blocked-retry";
@@ -58,7 +62,7 @@ class ConfigurationBlockedGateViewModel : public QObject {
     QString checkForUpdatesButtonTitle() const;
     QString statusText() const { return statusText_; }
     bool busy() const { return busy_; }
-    QString focusTarget() const { return QStringLiteral("retry"); }
+    FocusTarget focusTarget() const { return FocusTarget::Retry; }
     int columnMaxWidth() const { return 460; }
     int columnSpacing() const { return 22; }
 

@@ -92,12 +92,12 @@ QString MinimumVersionGateViewModel::retryButtonTitle() const {
     return tr("Try again");
 }
 
-QString MinimumVersionGateViewModel::focusTarget() const {
+MinimumVersionGateViewModel::FocusTarget MinimumVersionGateViewModel::focusTarget() const {
     if (showsUpdateButton())
-        return QStringLiteral("update");
+        return FocusTarget::Update;
     if (showsRetryButton())
-        return QStringLiteral("retry");
-    return {};
+        return FocusTarget::Retry;
+    return FocusTarget::NoTarget;
 }
 
 std::vector<TextSurfacePair> MinimumVersionGateViewModel::textSurfacePairs() const {

@@ -38,13 +38,16 @@ class MinimumVersionGateViewModel : public QObject {
     Q_PROPERTY(QString updateButtonTitle READ updateButtonTitle NOTIFY updateChanged)
     Q_PROPERTY(bool showsRetryButton READ showsRetryButton NOTIFY stateChanged)
     Q_PROPERTY(QString retryButtonTitle READ retryButtonTitle CONSTANT)
-    // Which control takes the keyboard focus in this state: "update", "retry" or "" (none).
-    Q_PROPERTY(QString focusTarget READ focusTarget NOTIFY stateChanged)
+    // Which control takes the keyboard focus in this state.
+    Q_PROPERTY(FocusTarget focusTarget READ focusTarget NOTIFY stateChanged)
     // Layout, in points.
     Q_PROPERTY(int columnMaxWidth READ columnMaxWidth CONSTANT)
     Q_PROPERTY(int columnSpacing READ columnSpacing CONSTANT)
 
   public:
+    enum class FocusTarget { NoTarget, Update, Retry };
+    Q_ENUM(FocusTarget)
+
     // Accessibility identifiers, also the object names of the controls.
     static constexpr const char* gateIdentifier = "minimum-version-gate";
     static constexpr const char* checkingIdentifier = "minimum-version-checking";
@@ -66,7 +69,7 @@ class MinimumVersionGateViewModel : public QObject {
     QString updateButtonTitle() const;
     bool showsRetryButton() const;
     QString retryButtonTitle() const;
-    QString focusTarget() const;
+    FocusTarget focusTarget() const;
     int columnMaxWidth() const { return 480; }
     int columnSpacing() const { return 22; }
 

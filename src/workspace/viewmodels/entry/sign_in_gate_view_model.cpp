@@ -126,11 +126,11 @@ void SignInGateViewModel::setLastName(const QString& name) {
 }
 
 QString SignInGateViewModel::firstNamePrompt() const {
-    return QStringLiteral("First name");
+    return tr("First name");
 }
 
 QString SignInGateViewModel::lastNamePrompt() const {
-    return QStringLiteral("Last name");
+    return tr("Last name");
 }
 
 QString SignInGateViewModel::nameContinueTitle() const {
@@ -151,9 +151,8 @@ std::optional<SignInGateViewModel::Feedback> SignInGateViewModel::resolvedFeedba
     if (phase.kind == Kind::failed)
         return Feedback{true, toQString(phase.message)};
     if (phase.kind == Kind::signingIn)
-        return Feedback{false, auth_->isBrowserFlowActive()
-                                   ? QStringLiteral("Redirecting to Google...")
-                                   : QStringLiteral("Checking session...")};
+        return Feedback{false, auth_->isBrowserFlowActive() ? tr("Redirecting to Google...")
+                                                            : tr("Checking session...")};
     if (feedback_)
         return feedback_;
     if (!auth_->configuration() && phase.kind == Kind::signedOut)
@@ -183,8 +182,8 @@ QColor SignInGateViewModel::feedbackColor() const {
     return feedbackIsError() ? errorColor() : subtitleColor();
 }
 
-QString SignInGateViewModel::focusTarget() const {
-    return isNamePrompt_ ? QStringLiteral("firstName") : QStringLiteral("email");
+SignInGateViewModel::FocusTarget SignInGateViewModel::focusTarget() const {
+    return isNamePrompt_ ? FocusTarget::FirstName : FocusTarget::Email;
 }
 
 QColor SignInGateViewModel::pageColor() const {

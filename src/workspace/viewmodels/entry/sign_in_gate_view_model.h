@@ -63,8 +63,8 @@ class SignInGateViewModel : public QObject {
     Q_PROPERTY(bool feedbackIsError READ feedbackIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QColor feedbackColor READ feedbackColor NOTIFY feedbackChanged)
 
-    // "email" or "firstName".
-    Q_PROPERTY(QString focusTarget READ focusTarget NOTIFY formChanged)
+    // The field that takes the keyboard focus: the email, or the first name of the name prompt.
+    Q_PROPERTY(FocusTarget focusTarget READ focusTarget NOTIFY formChanged)
 
     // The fixed dark palette, the same in either appearance.
     Q_PROPERTY(QColor pageColor READ pageColor CONSTANT)
@@ -82,6 +82,9 @@ class SignInGateViewModel : public QObject {
     Q_PROPERTY(QColor focusRingColor READ focusRingColor CONSTANT)
 
   public:
+    enum class FocusTarget { Email, FirstName };
+    Q_ENUM(FocusTarget)
+
     explicit SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObject* parent = nullptr);
     ~SignInGateViewModel() override;
 
@@ -122,7 +125,7 @@ class SignInGateViewModel : public QObject {
     bool feedbackIsError() const;
     QColor feedbackColor() const;
 
-    QString focusTarget() const;
+    FocusTarget focusTarget() const;
 
     QColor pageColor() const;
     QColor titleColor() const;

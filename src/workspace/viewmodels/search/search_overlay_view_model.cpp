@@ -43,73 +43,6 @@ QString resultID(const char* prefix, const Uuid& id) {
 
 }  // namespace
 
-QHash<int, QByteArray> SearchOverlayListModel::roleNames() const {
-    return {{IdRole, "rowId"},
-            {KindRole, "kind"},
-            {FlatIndexRole, "flatIndex"},
-            {HeightRole, "rowHeight"},
-            {TitleRole, "title"},
-            {TitleMarkupRole, "titleMarkup"},
-            {DetailRole, "detail"},
-            {DetailMarkupRole, "detailMarkup"},
-            {TrailingRole, "trailing"},
-            {ContextMarkupRole, "contextMarkup"},
-            {AccessibleNameRole, "accessibleName"},
-            {SymbolRole, "symbol"},
-            {GlyphRole, "glyph"},
-            {TintRole, "tint"},
-            {MemberNameRole, "memberName"},
-            {MemberIsAgentRole, "memberIsAgent"},
-            {MemberAvatarStyleRole, "memberAvatarStyle"},
-            {MemberAvatarURLRole, "memberAvatarURL"},
-            {ShowsAgentPillRole, "showsAgentPill"}};
-}
-
-QVariant SearchOverlayListModel::roleData(const SearchOverlayRow& row, int role) const {
-    switch (role) {
-        case IdRole:
-            return row.id;
-        case KindRole:
-            return row.kind;
-        case FlatIndexRole:
-            return row.flatIndex;
-        case HeightRole:
-            return row.height;
-        case TitleRole:
-            return row.title;
-        case TitleMarkupRole:
-            return row.titleMarkup;
-        case DetailRole:
-            return row.detail;
-        case DetailMarkupRole:
-            return row.detailMarkup;
-        case TrailingRole:
-            return row.trailing;
-        case ContextMarkupRole:
-            return row.contextMarkup;
-        case AccessibleNameRole:
-            return row.accessibleName;
-        case SymbolRole:
-            return row.symbol;
-        case GlyphRole:
-            return row.glyph;
-        case TintRole:
-            return row.tint;
-        case MemberNameRole:
-            return row.memberName;
-        case MemberIsAgentRole:
-            return row.memberIsAgent;
-        case MemberAvatarStyleRole:
-            return row.memberAvatarStyle;
-        case MemberAvatarURLRole:
-            return row.memberAvatarURL;
-        case ShowsAgentPillRole:
-            return row.showsAgentPill;
-        default:
-            return {};
-    }
-}
-
 SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchStore> store,
                                                QObject* parent)
     : QObject(parent), store_(std::move(store)) {
@@ -220,7 +153,7 @@ void SearchOverlayViewModel::recompute() {
     int flat = 0;
     const auto header = [&](Row::Kind kind) {
         SearchOverlayRow row;
-        row.kind = QStringLiteral("header");
+        row.kind = SearchResultKind::header;
         row.height = 46;
         std::size_t count = 0;
         switch (kind) {
@@ -265,7 +198,7 @@ void SearchOverlayViewModel::recompute() {
             case Row::Kind::channel: {
                 const auto& channel = *results_.channels[entry.item];
                 row.id = resultID("channel-", channel.id);
-                row.kind = QStringLiteral("channel");
+                row.kind = SearchResultKind::channel;
                 row.height = 46;
                 row.title = toQString(channel.name);
                 row.titleMarkup = markup(channel.name, query);
@@ -285,12 +218,15 @@ void SearchOverlayViewModel::recompute() {
                 // The slot shows the member only when the identity names that very member.
                 if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
                     setMember(row, *member);
+                row.markKind = !row.memberName.isEmpty() ? ChannelMark::Kind::Member
+                               : !row.glyph.isEmpty()    ? ChannelMark::Kind::Emoji
+                                                         : ChannelMark::Kind::Symbol;
                 break;
             }
             case Row::Kind::file: {
                 const auto& hit = results_.files[entry.item];
                 row.id = resultID("file-", hit.attachment.id);
-                row.kind = QStringLiteral("file");
+                row.kind = SearchResultKind::file;
                 row.height = 50;
                 row.title = toQString(hit.attachment.name);
                 row.titleMarkup = markup(hit.attachment.name, query);
@@ -313,7 +249,7 @@ void SearchOverlayViewModel::recompute() {
                 const auto& hit = results_.messages[entry.item];
                 const WorkspaceMember author = hit.message->author.value_or(identity);
                 row.id = resultID("message-", hit.message->id);
-                row.kind = QStringLiteral("message");
+                row.kind = SearchResultKind::message;
                 row.height = 62;
                 row.title = toQString(author.name);
                 row.contextMarkup = markup(hit.channel->name, query);
@@ -331,7 +267,7 @@ void SearchOverlayViewModel::recompute() {
             case Row::Kind::member: {
                 const auto& member = *results_.members[entry.item];
                 row.id = resultID("member-", member.id);
-                row.kind = QStringLiteral("member");
+                row.kind = SearchResultKind::member;
                 row.height = 52;
                 row.title = toQString(member.name);
                 row.titleMarkup = markup(member.name, query);
@@ -345,10 +281,9 @@ void SearchOverlayViewModel::recompute() {
             }
             case Row::Kind::viewAll:
                 row.id = QStringLiteral("view-all");
-                row.kind = QStringLiteral("viewAll");
+                row.kind = SearchResultKind::viewAll;
                 row.height = 56;
-                row.title = QStringLiteral("View all results for \u201C") + toQString(query) +
-                            QStringLiteral("\u201D");
+                row.title = tr("View all results for \u201C%1\u201D").arg(toQString(query));
                 row.accessibleName = row.title;
                 break;
         }

@@ -23,13 +23,17 @@
 #include "core/stores/workspace/workspace_search.h"
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/sidebar/channel_mark.h"
 
 namespace velnor {
 
+// What a line of the results list is.
+enum class SearchResultKind { header, channel, file, message, member, viewAll };
+
 // One line of the results list: a section header or a selectable row.
 struct SearchOverlayRow {
-    QString id;          // the result's id ("channel-…", "view-all") or "header-<section>"
-    QString kind;        // "header", "channel", "file", "message", "member", "viewAll"
+    QString id;  // the result's id ("channel-…", "view-all") or "header-<section>"
+    SearchResultKind kind = SearchResultKind::header;
     int flatIndex = -1;  // -1 for headers
     int height = 0;
     QString title;        // plain
@@ -41,7 +45,8 @@ struct SearchOverlayRow {
     QString accessibleName;
     QString symbol;  // a file's symbol, a channel's mark symbol
     QString glyph;   // a channel's emoji
-    QColor tint;     // a file's tile
+    ChannelMark::Kind markKind = ChannelMark::Kind::Symbol;  // a channel's mark
+    QColor tint;                                             // a file's tile
     QString memberName;
     bool memberIsAgent = false;
     QString memberAvatarStyle;
@@ -80,38 +85,27 @@ inline const RoleTable<SearchPlaceRow> kSearchPlaceRoles{
     {"whole", &SearchPlaceRow::whole},
 };
 
-class SearchOverlayListModel : public KeyedListModel<SearchOverlayRow> {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The search overlay provides its rows.")
-
-  public:
-    enum Role {
-        IdRole = Qt::UserRole + 1,
-        KindRole,
-        FlatIndexRole,
-        HeightRole,
-        TitleRole,
-        TitleMarkupRole,
-        DetailRole,
-        DetailMarkupRole,
-        TrailingRole,
-        ContextMarkupRole,
-        AccessibleNameRole,
-        SymbolRole,
-        GlyphRole,
-        TintRole,
-        MemberNameRole,
-        MemberIsAgentRole,
-        MemberAvatarStyleRole,
-        MemberAvatarURLRole,
-        ShowsAgentPillRole,
-    };
-    using KeyedListModel::KeyedListModel;
-    QHash<int, QByteArray> roleNames() const override;
-
-  protected:
-    QVariant roleData(const SearchOverlayRow& row, int role) const override;
+inline const RoleTable<SearchOverlayRow> kSearchResultRoles{
+    {"rowId", &SearchOverlayRow::id},
+    {"kind", [](const SearchOverlayRow& row) { return QVariant(int(row.kind)); }},
+    {"flatIndex", &SearchOverlayRow::flatIndex},
+    {"rowHeight", &SearchOverlayRow::height},
+    {"title", &SearchOverlayRow::title},
+    {"titleMarkup", &SearchOverlayRow::titleMarkup},
+    {"detail", &SearchOverlayRow::detail},
+    {"detailMarkup", &SearchOverlayRow::detailMarkup},
+    {"trailing", &SearchOverlayRow::trailing},
+    {"contextMarkup", &SearchOverlayRow::contextMarkup},
+    {"accessibleName", &SearchOverlayRow::accessibleName},
+    {"symbol", &SearchOverlayRow::symbol},
+    {"glyph", &SearchOverlayRow::glyph},
+    {"markKind", [](const SearchOverlayRow& row) { return QVariant(int(row.markKind)); }},
+    {"tint", &SearchOverlayRow::tint},
+    {"memberName", &SearchOverlayRow::memberName},
+    {"memberIsAgent", &SearchOverlayRow::memberIsAgent},
+    {"memberAvatarStyle", &SearchOverlayRow::memberAvatarStyle},
+    {"memberAvatarURL", &SearchOverlayRow::memberAvatarURL},
+    {"showsAgentPill", &SearchOverlayRow::showsAgentPill},
 };
 
 class SearchOverlayViewModel : public QObject {
@@ -127,7 +121,7 @@ class SearchOverlayViewModel : public QObject {
     Q_PROPERTY(QString scopeMenuTitle READ scopeMenuTitle NOTIFY scopeChanged)
     // Each entry: {title, wholeWorkspace}.
     Q_PROPERTY(QAbstractItemModel* scopeMenuEntries READ scopeMenuEntries CONSTANT)
-    Q_PROPERTY(SearchOverlayListModel* results READ results CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* results READ results CONSTANT)
     Q_PROPERTY(bool hasAnyResult READ hasAnyResult NOTIFY resultsChanged)
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
     // The list row (in `results`) of the highlighted result, for scrolling to it; -1 for none.
@@ -138,6 +132,17 @@ class SearchOverlayViewModel : public QObject {
     Q_PROPERTY(QColor accentText READ accentText CONSTANT)
 
   public:
+    // What a results line is: the `kind` role, one look per value.
+    enum class ResultKind {
+        Header = int(SearchResultKind::header),
+        Channel = int(SearchResultKind::channel),
+        File = int(SearchResultKind::file),
+        Message = int(SearchResultKind::message),
+        Member = int(SearchResultKind::member),
+        ViewAll = int(SearchResultKind::viewAll),
+    };
+    Q_ENUM(ResultKind)
+
     explicit SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchStore> store,
                                     QObject* parent = nullptr);
     ~SearchOverlayViewModel() override;
@@ -152,7 +157,8 @@ class SearchOverlayViewModel : public QObject {
     QString scopeMenuTitle() const;
     QAbstractItemModel* scopeMenuEntries() { return &places_; }
     const KeyedRowsModel<SearchPlaceRow>& places() const { return places_; }
-    SearchOverlayListModel* results() { return &model_; }
+    QAbstractItemModel* results() { return &model_; }
+    const KeyedRowsModel<SearchOverlayRow>& resultRows() const { return model_; }
     bool hasAnyResult() const { return layout_.hasAnyResult; }
     int activeIndex() const { return activeIndex_; }
     int activeListRow() const;
@@ -200,7 +206,7 @@ class SearchOverlayViewModel : public QObject {
     std::string lastQuery_;
     workspace_search::Results results_;
     workspace_search::Layout layout_;
-    SearchOverlayListModel model_;
+    KeyedRowsModel<SearchOverlayRow> model_{kSearchResultRoles};
     KeyedRowsModel<SearchScopeRow> scopes_{kSearchScopeRoles, this};
     KeyedRowsModel<SearchPlaceRow> places_{kSearchPlaceRoles, this};
 };

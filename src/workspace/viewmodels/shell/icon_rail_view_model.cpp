@@ -109,9 +109,7 @@ std::vector<RailButtonRow> IconRailViewModel::destinationButtons() const {
             .id = QString::fromUtf8(button.symbol),
             .symbol = QString::fromUtf8(button.symbol),
             .label = tr(button.label),
-            .presence = presence == RailPresence::selected ? QStringLiteral("selected")
-                        : presence == RailPresence::open   ? QStringLiteral("open")
-                                                           : QStringLiteral("resting"),
+            .presence = presence,
             .accessibilityValue = presence == RailPresence::open ? tr("Open") : QString(),
             .enabled = isEnabled(button.destination),
             .hint = hint,
@@ -183,25 +181,24 @@ void IconRailViewModel::refreshButtons() {
     const int unread = inboxUnreadCount();
     inbox.id = QStringLiteral("inbox");
     inbox.label = unread < 0 ? tr("Inbox") : tr("Inbox, %1 unread").arg(unread);
-    inbox.presence = QStringLiteral("resting");
+    inbox.presence = RailPresence::resting;
     inbox.accessibilityValue = QString();
     inbox.inbox = true;
     // The people page comes with the invitation views.
     const RailButtonRow people{.id = QStringLiteral("people"),
                                .symbol = QStringLiteral("person.2"),
-                               .label = tr("People"),
-                               .presence = QStringLiteral("resting")};
+                               .label = tr("People")};
     // On the new-message canvas no destination is selected; Search shows as open while its
     // overlay is up.
     RailButtonRow search = standard[0];
     if (store_->state().isSearchPresented) {
-        search.presence = QStringLiteral("open");
+        search.presence = RailPresence::open;
         search.accessibilityValue = tr("Open");
     }
     std::vector<RailButtonRow> buttons{search,      inbox,       people,     standard[3],
                                        standard[4], standard[5], standard[6]};
     for (std::size_t i = 3; i < buttons.size(); ++i) {
-        buttons[i].presence = QStringLiteral("resting");
+        buttons[i].presence = RailPresence::resting;
         buttons[i].accessibilityValue = QString();
     }
     newMessageButtons_.apply(std::move(buttons));

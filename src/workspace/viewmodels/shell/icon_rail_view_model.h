@@ -39,7 +39,7 @@ struct RailButtonRow {
     QString id;  // the button's place, steady while its label changes ("inbox" and its count)
     QString symbol;
     QString label;
-    QString presence;  // "selected", "open" or "resting"
+    RailPresence presence = RailPresence::resting;
     QString accessibilityValue;
     bool enabled = false;
     QString hint;
@@ -52,7 +52,7 @@ struct RailButtonRow {
 inline const RoleTable<RailButtonRow> kRailButtonRoles{
     {"symbol", &RailButtonRow::symbol},
     {"label", &RailButtonRow::label},
-    {"presence", &RailButtonRow::presence},
+    {"presence", [](const RailButtonRow& row) { return QVariant(int(row.presence)); }},
     {"accessibilityValue", &RailButtonRow::accessibilityValue},
     {"enabled", &RailButtonRow::enabled},
     {"hint", &RailButtonRow::hint},
@@ -79,6 +79,14 @@ class IconRailViewModel : public QObject {
     Q_PROPERTY(WorkspaceMenuTriggerViewModel* menuTrigger READ menuTrigger CONSTANT)
 
   public:
+    // How a button shows its destination: the `presence` role.
+    enum class Presence {
+        Selected = int(RailPresence::selected),
+        Open = int(RailPresence::open),
+        Resting = int(RailPresence::resting),
+    };
+    Q_ENUM(Presence)
+
     // The trigger outlives the rail; the composition root hands it in before QML reads it.
     void setMenuTrigger(WorkspaceMenuTriggerViewModel* trigger) { menuTrigger_ = trigger; }
     WorkspaceMenuTriggerViewModel* menuTrigger() const { return menuTrigger_; }

@@ -17,97 +17,20 @@ constexpr std::array kChipFilters{SidebarFilter::all, SidebarFilter::unread, Sid
 
 }  // namespace
 
-// ---- list model --------------------------------------------------------------------------------
-
-QHash<int, QByteArray> ChannelSidebarListModel::roleNames() const {
-    return {{channelIDRole, "channelID"},
-            {nameRole, "name"},
-            {isDirectRole, "isDirect"},
-            {isSubchannelRole, "isSubchannel"},
-            {isSelectedRole, "isSelected"},
-            {isPinnedRole, "isPinned"},
-            {isArchivedRole, "isArchived"},
-            {isUnreadRole, "isUnread"},
-            {markKindRole, "markKind"},
-            {markGlyphRole, "markGlyph"},
-            {markSymbolRole, "markSymbol"},
-            {memberNameRole, "memberName"},
-            {memberIsAgentRole, "memberIsAgent"},
-            {memberAvatarStyleRole, "memberAvatarStyle"},
-            {memberAvatarURLRole, "memberAvatarURL"},
-            {accessibleNameRole, "accessibleName"},
-            {accessibleValueRole, "accessibleValue"},
-            {canAddSubchannelRole, "canAddSubchannel"},
-            {pinActionTitleRole, "pinActionTitle"},
-            {pinActionSymbolRole, "pinActionSymbol"},
-            {archiveActionTitleRole, "archiveActionTitle"},
-            {archiveActionSymbolRole, "archiveActionSymbol"}};
+QString pinActionTitle(const ChannelSidebarRow& row) {
+    return row.isPinned ? ChannelSidebarViewModel::tr("Unpin") : ChannelSidebarViewModel::tr("Pin");
 }
 
-QVariant ChannelSidebarListModel::roleData(const ChannelSidebarRow& row, int role) const {
-    switch (role) {
-        case channelIDRole:
-            return toQString(row.id.uuidString());
-        case Qt::DisplayRole:
-        case nameRole:
-            return row.name;
-        case isDirectRole:
-            return row.isDirect;
-        case isSubchannelRole:
-            return row.isSubchannel;
-        case isSelectedRole:
-            return row.isSelected;
-        case isPinnedRole:
-            return row.isPinned;
-        case isArchivedRole:
-            return row.isArchived;
-        case isUnreadRole:
-            return row.isUnread;
-        case markKindRole:
-            return row.markKind;
-        case markGlyphRole:
-            return row.markGlyph;
-        case markSymbolRole:
-            return row.markSymbol;
-        case memberNameRole:
-            return row.memberName;
-        case memberIsAgentRole:
-            return row.memberIsAgent;
-        case memberAvatarStyleRole:
-            return row.memberAvatarStyle;
-        case memberAvatarURLRole:
-            return row.memberAvatarURL;
-        case Qt::AccessibleTextRole:
-        case accessibleNameRole:
-            return row.accessibleName;
-        case accessibleValueRole:
-            return row.accessibleValue;
-        case canAddSubchannelRole:
-            return row.canAddSubchannel;
-        case pinActionTitleRole:
-            return row.isPinned ? ChannelSidebarViewModel::tr("Unpin")
-                                : ChannelSidebarViewModel::tr("Pin");
-        case pinActionSymbolRole:
-            return row.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin");
-        case archiveActionTitleRole:
-            return row.isArchived ? ChannelSidebarViewModel::tr("Unarchive")
-                                  : ChannelSidebarViewModel::tr("Archive");
-        case archiveActionSymbolRole:
-            return row.isArchived ? QStringLiteral("tray.and.arrow.up")
-                                  : QStringLiteral("archivebox");
-        default:
-            return {};
-    }
+QString archiveActionTitle(const ChannelSidebarRow& row) {
+    return row.isArchived ? ChannelSidebarViewModel::tr("Unarchive")
+                          : ChannelSidebarViewModel::tr("Archive");
 }
 
 // ---- view model --------------------------------------------------------------------------------
 
 ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceSidebarStore> store,
                                                  QObject* parent)
-    : QObject(parent),
-      store_(std::move(store)),
-      model_(this),
-      shownSpace_(store_->state().activeSpaceID) {
+    : QObject(parent), store_(std::move(store)), shownSpace_(store_->state().activeSpaceID) {
     using K = Aspect::Kind;
     // Names, unread counts, last activity, pins, archive, the selected row and the filter.
     bridge_.on(Aspect::of(K::channels), [this] { rebuild(); });
@@ -155,14 +78,14 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
 
     const auto identity = store_->channelIdentity(channel);
     const auto member = store_->identityMember(identity);
-    row.markKind = identity.kind == ChannelIdentity::Kind::emoji ? QStringLiteral("emoji")
-                                                                 : QStringLiteral("symbol");
+    row.markKind = identity.kind == ChannelIdentity::Kind::emoji ? ChannelMark::Kind::Emoji
+                                                                 : ChannelMark::Kind::Symbol;
     if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
         row.markGlyph = toQString(identity.emoji->glyph);
     row.markSymbol = toQString(channel_identity_copy::markSymbol(identity));
     // The slot shows the member's avatar only when the identity names that very member.
     if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
-        row.markKind = QStringLiteral("member");
+        row.markKind = ChannelMark::Kind::Member;
         row.memberName = toQString(member->name);
         row.memberIsAgent = member->isAgent;
         row.memberAvatarStyle = toQString(enumName(member->avatarStyle));

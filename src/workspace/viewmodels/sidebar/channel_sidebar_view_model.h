@@ -19,7 +19,9 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
+#include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/sidebar/channel_mark.h"
 namespace velnor {
 
 // One listed channel as the row shows it. Compared by value: a row whose shown values did not
@@ -33,8 +35,8 @@ struct ChannelSidebarRow {
     bool isPinned = false;
     bool isArchived = false;
     bool isUnread = false;
-    // The mark: "emoji" (markGlyph), "symbol" (markSymbol) or "member" (the member avatar).
-    QString markKind;
+    // The mark: an emoji (markGlyph), a symbol (markSymbol) or the member's avatar.
+    ChannelMark::Kind markKind = ChannelMark::Kind::Symbol;
     QString markGlyph;
     QString markSymbol;
     QString memberName;
@@ -49,38 +51,42 @@ struct ChannelSidebarRow {
     bool operator==(const ChannelSidebarRow&) const = default;
 };
 
-class ChannelSidebarListModel final : public KeyedListModel<ChannelSidebarRow> {
-  public:
-    enum Role {
-        channelIDRole = Qt::UserRole + 1,
-        nameRole,
-        isDirectRole,
-        isSubchannelRole,
-        isSelectedRole,
-        isPinnedRole,
-        isArchivedRole,
-        isUnreadRole,
-        markKindRole,
-        markGlyphRole,
-        markSymbolRole,
-        memberNameRole,
-        memberIsAgentRole,
-        memberAvatarStyleRole,
-        memberAvatarURLRole,
-        accessibleNameRole,
-        accessibleValueRole,
-        canAddSubchannelRole,
-        pinActionTitleRole,
-        pinActionSymbolRole,
-        archiveActionTitleRole,
-        archiveActionSymbolRole,
-    };
+// The pin and archive entries of a row's menu: their titles and symbols follow the row's state.
+QString pinActionTitle(const ChannelSidebarRow& row);
+QString archiveActionTitle(const ChannelSidebarRow& row);
 
-    using KeyedListModel::KeyedListModel;
-    QHash<int, QByteArray> roleNames() const override;
-
-  protected:
-    QVariant roleData(const ChannelSidebarRow& row, int role) const override;
+inline const RoleTable<ChannelSidebarRow> kChannelSidebarRoles{
+    {"channelID",
+     [](const ChannelSidebarRow& row) { return QVariant(toQString(row.id.uuidString())); }},
+    {"name", &ChannelSidebarRow::name},
+    {"isDirect", &ChannelSidebarRow::isDirect},
+    {"isSubchannel", &ChannelSidebarRow::isSubchannel},
+    {"isSelected", &ChannelSidebarRow::isSelected},
+    {"isPinned", &ChannelSidebarRow::isPinned},
+    {"isArchived", &ChannelSidebarRow::isArchived},
+    {"isUnread", &ChannelSidebarRow::isUnread},
+    {"markKind", [](const ChannelSidebarRow& row) { return QVariant(int(row.markKind)); }},
+    {"markGlyph", &ChannelSidebarRow::markGlyph},
+    {"markSymbol", &ChannelSidebarRow::markSymbol},
+    {"memberName", &ChannelSidebarRow::memberName},
+    {"memberIsAgent", &ChannelSidebarRow::memberIsAgent},
+    {"memberAvatarStyle", &ChannelSidebarRow::memberAvatarStyle},
+    {"memberAvatarURL", &ChannelSidebarRow::memberAvatarURL},
+    {"accessibleName", &ChannelSidebarRow::accessibleName},
+    {"accessibleValue", &ChannelSidebarRow::accessibleValue},
+    {"canAddSubchannel", &ChannelSidebarRow::canAddSubchannel},
+    {"pinActionTitle", [](const ChannelSidebarRow& row) { return QVariant(pinActionTitle(row)); }},
+    {"pinActionSymbol",
+     [](const ChannelSidebarRow& row) {
+         return QVariant(row.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"));
+     }},
+    {"archiveActionTitle",
+     [](const ChannelSidebarRow& row) { return QVariant(archiveActionTitle(row)); }},
+    {"archiveActionSymbol",
+     [](const ChannelSidebarRow& row) {
+         return QVariant(row.isArchived ? QStringLiteral("tray.and.arrow.up")
+                                        : QStringLiteral("archivebox"));
+     }},
 };
 
 // One filter chip (All, Unread, Recent).
@@ -131,7 +137,7 @@ class ChannelSidebarViewModel : public QObject {
     ~ChannelSidebarViewModel() override;
 
     QAbstractItemModel* channels() { return &model_; }
-    const ChannelSidebarListModel& model() const { return model_; }
+    const KeyedRowsModel<ChannelSidebarRow>& model() const { return model_; }
     QAbstractItemModel* filterChips() { return &chips_; }
     const KeyedRowsModel<SidebarFilterChipRow>& chips() const { return chips_; }
     bool isArchivedFilter() const;
@@ -213,7 +219,7 @@ class ChannelSidebarViewModel : public QObject {
     const ChannelSidebarRow* rowAt(int row) const;
 
     std::shared_ptr<WorkspaceSidebarStore> store_;
-    ChannelSidebarListModel model_;
+    KeyedRowsModel<ChannelSidebarRow> model_{kChannelSidebarRoles};
     KeyedRowsModel<SidebarFilterChipRow> chips_{kSidebarFilterChipRoles, this};
     bool isSearchFieldVisible_ = false;
     bool isInteractive_ = true;

@@ -91,7 +91,7 @@ WorkspaceHeaderViewModel::WorkspaceHeaderViewModel(std::shared_ptr<WorkspaceHead
                    [this](const WorkspaceStoreAspect&) { popover_.refresh(); });
     bridge_.attach(*store_);
     newMessageActive_ = store_->isNewMessageActive();
-    mark_.kind.clear();  // differs from any mark: the first refresh takes it
+    mark_.symbol.clear();  // differs from any mark: the first refresh takes it
     refreshChannel();
     refreshTabs();
     refreshMembers();
@@ -105,12 +105,12 @@ void WorkspaceHeaderViewModel::refreshChannel() {
         const auto identity = store_->channelIdentity(*channel);
         const auto member = store_->identityMember(identity);
         if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji) {
-            mark.kind = QStringLiteral("emoji");
+            mark.kind = ChannelMark::Kind::Emoji;
             mark.glyph = toQString(identity.emoji->glyph);
         }
         mark.symbol = toQString(channel_identity_copy::markSymbol(identity));
         if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
-            mark.kind = QStringLiteral("member");
+            mark.kind = ChannelMark::Kind::Member;
             mark.memberName = toQString(member->name);
             mark.memberIsAgent = member->isAgent;
             mark.memberAvatarStyle = toQString(enumName(member->avatarStyle));

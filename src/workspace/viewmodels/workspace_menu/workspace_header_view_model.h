@@ -22,6 +22,7 @@
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/sidebar/channel_mark.h"
 
 namespace velnor {
 
@@ -57,11 +58,14 @@ struct ChannelMemberRow {
 };
 
 inline const RoleTable<ChannelMemberRow> kChannelMemberRoles{
-    {"memberID", &ChannelMemberRow::id},   {"name", &ChannelMemberRow::name},
-    {"role", &ChannelMemberRow::role},     {"isAgent", &ChannelMemberRow::isAgent},
+    {"memberID", &ChannelMemberRow::id},
+    {"name", &ChannelMemberRow::name},
+    {"role", &ChannelMemberRow::role},
+    {"isAgent", &ChannelMemberRow::isAgent},
     {"avatarStyle", &ChannelMemberRow::avatarStyle},
     {"avatarURL", &ChannelMemberRow::avatarURL},
-    {"offline", &ChannelMemberRow::offline}, {"running", &ChannelMemberRow::running},
+    {"offline", &ChannelMemberRow::offline},
+    {"running", &ChannelMemberRow::running},
 };
 
 class MembersPopoverViewModel : public QObject {
@@ -104,7 +108,7 @@ class WorkspaceHeaderViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY channelChanged)
     Q_PROPERTY(QString titleAccessibleName READ titleAccessibleName NOTIFY channelChanged)
     // The identity mark, as the sidebar's rows draw it.
-    Q_PROPERTY(QString markKind READ markKind NOTIFY channelChanged)
+    Q_PROPERTY(int markKind READ markKind NOTIFY channelChanged)  // a ChannelMark::Kind
     Q_PROPERTY(QString markGlyph READ markGlyph NOTIFY channelChanged)
     Q_PROPERTY(QString markSymbol READ markSymbol NOTIFY channelChanged)
     Q_PROPERTY(QString markMemberName READ markMemberName NOTIFY channelChanged)
@@ -124,15 +128,15 @@ class WorkspaceHeaderViewModel : public QObject {
     Q_PROPERTY(MembersPopoverViewModel* membersPopover READ membersPopover CONSTANT)
 
   public:
-    WorkspaceHeaderViewModel(std::shared_ptr<WorkspaceHeaderStore> store,
-                             std::function<bool()> reduceMotion = [] { return false; },
-                             QObject* parent = nullptr);
+    WorkspaceHeaderViewModel(
+        std::shared_ptr<WorkspaceHeaderStore> store,
+        std::function<bool()> reduceMotion = [] { return false; }, QObject* parent = nullptr);
     ~WorkspaceHeaderViewModel() override;
 
     bool hasChannel() const { return store_->selectedChannel() != nullptr; }
     QString title() const;
     QString titleAccessibleName() const;
-    QString markKind() const { return mark_.kind; }
+    int markKind() const { return int(mark_.kind); }
     QString markGlyph() const { return mark_.glyph; }
     QString markSymbol() const { return mark_.symbol; }
     QString markMemberName() const { return mark_.memberName; }
@@ -167,7 +171,7 @@ class WorkspaceHeaderViewModel : public QObject {
 
   private:
     struct Mark {
-        QString kind = QStringLiteral("symbol");
+        ChannelMark::Kind kind = ChannelMark::Kind::Symbol;
         QString glyph;
         QString symbol = QStringLiteral("number");
         QString memberName;

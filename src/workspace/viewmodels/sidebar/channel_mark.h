@@ -1,0 +1,22 @@
+#pragma once
+
+// The kind of mark in front of a channel's name, as ChannelIdentityMark draws it: a symbol on a
+// round plate, an emoji, or the avatar of the member the channel's identity names. The sidebar,
+// the header above a channel and the search results hand it to QML as one of these values.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace velnor {
+
+class ChannelMark : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A channel mark's kind is a value.")
+
+  public:
+    enum class Kind { Symbol, Emoji, Member };
+    Q_ENUM(Kind)
+};
+
+}  // namespace velnor
