@@ -107,7 +107,7 @@ TEST_F(Commands, ASlashOffersAtMostSixCommandsAndACommitRemovesItsTextBeforeActi
     type(QStringLiteral("plan /"));
     ASSERT_EQ(composer.suggestionCount(), 6);
     EXPECT_EQ(composer.triggerPrefix(), QStringLiteral("plan "));
-    EXPECT_EQ(composer.suggestionRows().at(0).kind, QStringLiteral("command"));
+    EXPECT_EQ(composer.suggestionRows().at(0).kind, ComposerSuggestionKind::command);
 
     type(QStringLiteral("plan /sched"));
     const int row = rowOf("create-schedule");
@@ -260,10 +260,13 @@ TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) 
 
     composer.addAttachmentFiles({QUrl::fromLocalFile(shot), QUrl::fromLocalFile(notes)});
     ASSERT_EQ(composer.pendingAttachmentCount(), 2);
-    const auto pending = composer.attachments();
-    EXPECT_TRUE(pending[0].toMap().value("isImage").toBool());
-    EXPECT_EQ(pending[0].toMap().value("previewSource").toUrl(), QUrl::fromLocalFile(shot));
-    EXPECT_FALSE(pending[1].toMap().value("isImage").toBool());
+    QAbstractItemModelTester attachmentsTester(
+        composer.attachments(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto pending = composer.attachmentRows().rows();
+    EXPECT_TRUE(pending[0].isImage);
+    EXPECT_EQ(pending[0].previewSource, QUrl::fromLocalFile(shot));
+    EXPECT_FALSE(pending[1].isImage);
+    EXPECT_EQ(pending[1].removeLabel, QStringLiteral("Remove notes.txt"));
 
     composer.addAttachmentFiles({QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf"))),
                                  QUrl(QStringLiteral("https://example.test/x.png"))});
@@ -271,7 +274,7 @@ TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) 
     EXPECT_EQ(store->toastMessage(),
               "\u201Cgone.pdf\u201D no longer exists. 1 more can't be attached.");
 
-    composer.removeAttachment(pending[1].toMap().value("id").toString());
+    composer.removeAttachment(pending[1].id);
     EXPECT_EQ(composer.pendingAttachmentCount(), 1);
     ASSERT_TRUE(composer.canSend()) << "an attachment alone can be sent";
     ASSERT_TRUE(composer.send());

@@ -449,14 +449,17 @@ TEST_F(Conversation, AProductionDriveCardSaysWhyItCannotAuthorize) {
 TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBackOnce) {
     const auto store = makeStore();
     ConversationViewModel conversation(store, kSoline);
-    const auto invite = [&] { return conversation.startCards().at(1).toMap(); };
+    QAbstractItemModelTester cardsTester(conversation.startCards(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto invite = [&] { return conversation.startCardRows().at(1); };
     const QString id = QStringLiteral("start-card-invite-people");
-    ASSERT_EQ(invite().value("id"), id);
+    ASSERT_EQ(invite().id, id);
 
     // Until the window shows People & access, the card says so and opens nothing.
-    EXPECT_FALSE(invite().value("available").toBool());
+    EXPECT_FALSE(invite().available);
+    EXPECT_FALSE(invite().statusText.isEmpty());
     // Its gate says it the way every gated control does.
-    const auto closed = invite().value("gate").toMap();
+    const auto closed = invite().gate;
     EXPECT_FALSE(closed.value("enabled").toBool());
     EXPECT_DOUBLE_EQ(closed.value("opacity").toDouble(), CapabilityGate::kDimmedOpacity);
     EXPECT_EQ(closed.value("toolTip").toString(),
@@ -468,12 +471,14 @@ TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBack
     conversation.activateStartCard(id);
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
 
-    QSignalSpy cards(&conversation, &ConversationViewModel::startCardsChanged);
+    QSignalSpy cards(conversation.startCards(), &QAbstractItemModel::dataChanged);
     conversation.setPeoplePageAvailable(true);
-    EXPECT_EQ(cards.count(), 1);
-    EXPECT_TRUE(invite().value("available").toBool());
-    EXPECT_TRUE(invite().value("statusText").toString().isEmpty());
-    EXPECT_TRUE(invite().value("gate").toMap().value("enabled").toBool());
+    EXPECT_EQ(cards.count(), 1) << "the invite card alone changes";
+    EXPECT_TRUE(invite().available);
+    EXPECT_TRUE(invite().statusText.isEmpty());
+    EXPECT_TRUE(invite().gate.value("enabled").toBool());
+    EXPECT_EQ(invite().help,
+              QStringLiteral("Opens People & access and requests the invite composer."));
 
     QSignalSpy focus(&conversation, &ConversationViewModel::startCardFocusRequested);
     store->setOverlayPresented(WorkspaceOverlay::marketplace, true);

@@ -113,11 +113,11 @@ TEST_F(TaskEditor, TheCreateCardSaysAddingTaskWhileASubmissionIsUnderWay) {
     const auto store = makeStore(testing_workspace::qaPolicy());
     ConversationViewModel conversation(store,
                                        Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9"));
-    const auto createCard = [&] { return conversation.startCards().at(0).toMap(); };
-    ASSERT_TRUE(createCard().value("available").toBool());
-    QSignalSpy cards(&conversation, &ConversationViewModel::startCardsChanged);
-    std::vector<QVariantMap> seen;
-    QObject::connect(&conversation, &ConversationViewModel::startCardsChanged,
+    const auto createCard = [&] { return conversation.startCardRows().at(0); };
+    ASSERT_TRUE(createCard().available);
+    QSignalSpy cards(conversation.startCards(), &QAbstractItemModel::dataChanged);
+    std::vector<StartCardRow> seen;
+    QObject::connect(conversation.startCards(), &QAbstractItemModel::dataChanged,
                      [&] { seen.push_back(createCard()); });
     auto& editor = *conversation.taskEditor();
     editor.open();
@@ -126,9 +126,9 @@ TEST_F(TaskEditor, TheCreateCardSaysAddingTaskWhileASubmissionIsUnderWay) {
     EXPECT_EQ(cards.count(), 0) << "typing in the editor changes no card";
     editor.submit();
     ASSERT_GE(seen.size(), 2u);
-    EXPECT_FALSE(seen.front().value("available").toBool());
-    EXPECT_EQ(seen.front().value("statusText").toString(), QStringLiteral("Adding task\u2026"));
-    EXPECT_TRUE(seen.back().value("available").toBool());
+    EXPECT_FALSE(seen.front().available);
+    EXPECT_EQ(seen.front().statusText, QStringLiteral("Adding task\u2026"));
+    EXPECT_TRUE(seen.back().available);
 }
 
 }  // namespace

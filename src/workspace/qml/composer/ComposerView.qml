@@ -63,7 +63,7 @@ Item {
         width: 286
         height: suggestionColumn.implicitHeight + 12
         radius: 16
-        color: Theme.dark ? Qt.rgba(0.16, 0.16, 0.18, 0.97) : Qt.rgba(1, 1, 1, 0.97)
+        color: Theme.suggestionPopupFill
         border.width: 1
         border.color: Theme.current.hairline(0.1)
 
@@ -80,15 +80,13 @@ Item {
                     required property var model
                     required property int index
                     readonly property bool highlighted: index === root.composer.highlightedIndex
-                    readonly property bool isCommand: model.kind === "command"
+                    readonly property bool isCommand: model.kind === ComposerViewModel.Command
                     width: suggestionColumn.width
                     height: 44
                     radius: 12
                     color: highlighted ? Theme.tiffanyBlueFill : "transparent"
                     border.width: highlighted ? 1 : 0
-                    border.color: Qt.rgba(Theme.tiffanyBlueForeground.r,
-                                          Theme.tiffanyBlueForeground.g,
-                                          Theme.tiffanyBlueForeground.b, 0.1)
+                    border.color: Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.1)
                     Accessible.role: Accessible.ListItem
                     Accessible.name: model.title
                     Accessible.description: model.subtitle
@@ -471,7 +469,7 @@ Item {
                         readonly property string mode: root.composer.approvalMode
                                                        ? root.composer.approvalMode.mode : ""
                         readonly property color foreground: root.composer.approvalFullAccess
-                                                            ? Qt.rgba(0.73, 0.29, 0.07, 1)
+                                                            ? Theme.fullAccessInk
                                                             : root.palette.glyph
                         height: 24
                         width: approvalRow.implicitWidth + 16
@@ -489,12 +487,10 @@ Item {
                         contentItem: Item {}
                         background: Rectangle {
                             radius: 12
-                            color: root.composer.approvalFullAccess ? Qt.rgba(1, 0.58, 0, 0.12)
+                            color: root.composer.approvalFullAccess ? Theme.fullAccessFill
                                                                     : root.palette.hoverWash
                             border.width: 1
-                            border.color: Qt.rgba(approvalChip.foreground.r,
-                                                  approvalChip.foreground.g,
-                                                  approvalChip.foreground.b, 0.2)
+                            border.color: Theme.current.withOpacity(approvalChip.foreground, 0.2)
                             Row {
                                 id: approvalRow
                                 x: 8

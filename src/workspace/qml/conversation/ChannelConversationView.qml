@@ -241,13 +241,13 @@ Item {
                             model: root.conversation.startCards
                             delegate: CapabilityGated {
                                 id: slot
-                                required property var modelData
+                                required property var model
                                 // Offered, or dimmed with its reason, as the one capability gate says.
-                                gate: modelData.gate
+                                gate: model.gate
                                 SoftGlassCard {
                                     id: card
-                                    readonly property var modelData: slot.modelData
-                                    objectName: modelData.id
+                                    readonly property var entry: slot.model
+                                    objectName: entry.id
                                     width: root.compact ? startCardFlow.width
                                                         : (startCardFlow.width - 16) / 2
                                     height: 132
@@ -255,33 +255,33 @@ Item {
                                     fillOpacity: 0.94
                                     shadowOpacity: 0.03
                                     Accessible.role: slot.announcedAsButton ? Accessible.Button : Accessible.StaticText
-                                    Accessible.name: modelData.accessibleName
+                                    Accessible.name: entry.accessibleName
                                     activeFocusOnTab: true
-                                    Keys.onSpacePressed: if (modelData.available)
-                                                             root.conversation.activateStartCard(modelData.id)
+                                    Keys.onSpacePressed: if (entry.available)
+                                                             root.conversation.activateStartCard(entry.id)
                                     // The invite card has the focus again once the page it opened closes.
                                     Connections {
                                         target: root.conversation
                                         function onStartCardFocusRequested(cardID) {
-                                            if (cardID === card.modelData.id)
+                                            if (cardID === card.entry.id)
                                                 card.forceActiveFocus()
                                         }
                                     }
                                     MouseArea {
                                         anchors.fill: parent
-                                        enabled: card.modelData.available
+                                        enabled: card.entry.available
                                         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                        onClicked: root.conversation.activateStartCard(card.modelData.id)
+                                        onClicked: root.conversation.activateStartCard(card.entry.id)
                                     }
-                                    Accessible.description: modelData.available ? modelData.detail
-                                                                                : modelData.gate.accessibleHint
+                                    Accessible.description: entry.available ? entry.detail
+                                                                                : entry.gate.accessibleHint
 
                                     Row {
                                         x: 18
                                         y: 16
                                         spacing: 12
                                         Icon {
-                                            name: card.modelData.symbol
+                                            name: card.entry.symbol
                                             size: 16
                                             color: Theme.primaryText
                                             opacity: 0.78
@@ -293,14 +293,14 @@ Item {
                                             spacing: 4
                                             Text {
                                                 width: parent.width
-                                                text: card.modelData.title
+                                                text: card.entry.title
                                                 textFormat: Text.PlainText
                                                 font: Theme.roundedFont(15, "semibold")
                                                 color: Theme.primaryText
                                             }
                                             Text {
                                                 width: parent.width
-                                                text: card.modelData.detail
+                                                text: card.entry.detail
                                                 textFormat: Text.PlainText
                                                 wrapMode: Text.Wrap
                                                 font: Theme.roundedFont(13, "regular")
@@ -309,8 +309,8 @@ Item {
                                             Text {
                                                 width: parent.width
                                                 topPadding: 4
-                                                visible: !card.modelData.available
-                                                text: card.modelData.statusText
+                                                visible: !card.entry.available
+                                                text: card.entry.statusText
                                                 textFormat: Text.PlainText
                                                 wrapMode: Text.Wrap
                                                 font: Theme.roundedFont(12, "medium")

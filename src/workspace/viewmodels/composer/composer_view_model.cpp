@@ -38,7 +38,10 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> sto
         followSelectedChannel();
         emit sendStateChanged();
     });
-    bridge_.on(Aspect::of(Kind::attachments), this, &ComposerViewModel::sendStateChanged);
+    bridge_.on(Aspect::of(Kind::attachments), [this] {
+        refreshAttachments();
+        emit sendStateChanged();
+    });
     // Another surface may arm a skill for the next message.
     // ... and an agent conversation just opened hands the focus over.
     bridge_.on(Aspect::of(Kind::presentation), [this] {
@@ -47,6 +50,7 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> sto
     });
     followSelectedChannel();
     adoptPendingSkill();
+    refreshAttachments();
 }
 
 void ComposerViewModel::setFocusHandOff(std::function<std::optional<QString>()> take) {
@@ -169,7 +173,7 @@ std::vector<ComposerSuggestionRow> ComposerViewModel::suggestionRowsNow() const 
     std::vector<ComposerSuggestionRow> list;
     for (const auto& member : suggestions_)
         list.push_back({
-            .kind = QStringLiteral("member"),
+            .kind = ComposerSuggestionKind::member,
             .id = QString::fromStdString(member.id.uuidString()),
             .name = QString::fromStdString(member.name),
             .role = QString::fromStdString(member.role),
@@ -181,7 +185,7 @@ std::vector<ComposerSuggestionRow> ComposerViewModel::suggestionRowsNow() const 
         });
     for (const auto& command : commands_)
         list.push_back({
-            .kind = QStringLiteral("command"),
+            .kind = ComposerSuggestionKind::command,
             .id = QString::fromStdString(command.id),
             .name = QString::fromStdString(command.title),
             .role = QString::fromStdString(command.subtitle),
@@ -259,7 +263,7 @@ bool ComposerViewModel::handleKey(int key, int modifiers) {
 }
 
 QString ComposerViewModel::placeholder() const {
-    return QStringLiteral("Kick something off with Velnor…");
+    return tr("Kick something off with Velnor…");
 }
 
 void ComposerViewModel::updateLimit() {
@@ -291,7 +295,7 @@ bool ComposerViewModel::isStopping() const {
 }
 
 QString ComposerViewModel::sendButtonLabel() const {
-    return isStopping() ? QStringLiteral("Stop the agent") : QStringLiteral("Send message");
+    return isStopping() ? tr("Stop the agent") : tr("Send message");
 }
 
 QString ComposerViewModel::sendButtonSymbol() const {
@@ -306,25 +310,41 @@ int ComposerViewModel::pendingAttachmentCount() const {
     return static_cast<int>(store_->state().attachments.size());
 }
 
+std::vector<AttachmentRow> attachmentRows(const std::vector<WorkspaceAttachment>& attachments,
+                                          const attachment_policy::PreviewRoots& roots) {
+    std::vector<AttachmentRow> rows;
+    rows.reserve(attachments.size());
+    for (const auto& attachment : attachments) {
+        const auto preview = attachment_policy::previewPath(attachment, roots);
+        const QString name = QString::fromStdString(attachment.name);
+        rows.push_back({
+            .id = QString::fromStdString(attachment.id.uuidString()),
+            .name = name,
+            .isImage = attachment_policy::isImage(attachment),
+            .previewSource =
+                preview ? QUrl::fromLocalFile(QString::fromStdString(preview->string())) : QUrl(),
+            .symbol = QString::fromStdString(attachment.systemImageName()),
+            .removeLabel = ComposerViewModel::tr("Remove %1").arg(name),
+        });
+    }
+    return rows;
+}
+
 QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
                             const attachment_policy::PreviewRoots& roots) {
     QVariantList list;
-    for (const auto& attachment : attachments) {
-        const auto preview = attachment_policy::previewPath(attachment, roots);
-        list.append(QVariantMap{
-            {"id", QString::fromStdString(attachment.id.uuidString())},
-            {"name", QString::fromStdString(attachment.name)},
-            {"isImage", attachment_policy::isImage(attachment)},
-            {"previewSource",
-             preview ? QUrl::fromLocalFile(QString::fromStdString(preview->string())) : QUrl()},
-            {"symbol", QString::fromStdString(attachment.systemImageName())},
-            {"removeLabel", QStringLiteral("Remove ") + QString::fromStdString(attachment.name)}});
+    const auto names = kAttachmentRoles.roleNames();
+    for (const auto& row : attachmentRows(attachments, roots)) {
+        QVariantMap map;
+        for (auto it = names.begin(); it != names.end(); ++it)
+            map.insert(QString::fromUtf8(it.value()), kAttachmentRoles.value(row, it.key()));
+        list.append(map);
     }
     return list;
 }
 
-QVariantList ComposerViewModel::attachments() const {
-    return attachmentMaps(store_->state().attachments, previewRoots_);
+void ComposerViewModel::refreshAttachments() {
+    attachmentRows_.apply(velnor::attachmentRows(store_->state().attachments, previewRoots_));
 }
 
 void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
@@ -364,6 +384,7 @@ void ComposerViewModel::removeAttachment(const QString& attachmentID) {
 
 void ComposerViewModel::setAttachmentFolder(std::optional<std::filesystem::path> folder) {
     previewRoots_.attachmentFolder = std::move(folder);
+    refreshAttachments();
 }
 
 bool ComposerViewModel::send() {
@@ -539,7 +560,7 @@ QString ComposerViewModel::skillTint() const {
     return activeSkill_ ? QString::fromStdString(activeSkill_->tint()) : QString();
 }
 QString ComposerViewModel::skillRemoveLabel() const {
-    return activeSkill_ ? QStringLiteral("Remove ") + skillTitle() : QString();
+    return activeSkill_ ? tr("Remove %1").arg(skillTitle()) : QString();
 }
 
 QString ComposerViewModel::skillFill() const {
@@ -628,19 +649,19 @@ void ComposerViewModel::chooseApprovalMode(const QString& mode) {
 }
 
 QString ComposerViewModel::approvalMenuTitle() const {
-    return QStringLiteral("How should Velnor actions be approved?");
+    return tr("How should Velnor actions be approved?");
 }
 QString ComposerViewModel::approvalAccessibleName() const {
-    return QStringLiteral("Agent action approvals");
+    return tr("Agent action approvals");
 }
 QString ComposerViewModel::mentionButtonLabel() const {
-    return QStringLiteral("Mention someone");
+    return tr("Mention someone");
 }
 QString ComposerViewModel::skillsButtonLabel() const {
     return QStringLiteral("Skills");
 }
 QString ComposerViewModel::voiceLabel() const {
-    return QStringLiteral("Voice input");
+    return tr("Voice input");
 }
 QString ComposerViewModel::voiceHelp() const {
     return QString::fromStdString(

@@ -33,14 +33,36 @@
 
 namespace velnor {
 
-// Attachments as their views read them: id, name, isImage, previewSource (a local file the
-// preview may read, else empty: then a file chip), symbol, removeLabel.
+// An attachment as its chip or preview shows it.
+struct AttachmentRow {
+    QString id;
+    QString name;
+    bool isImage = false;
+    QUrl previewSource;  // a local file the preview may read, else empty: then a file chip
+    QString symbol;
+    QString removeLabel;
+
+    const QString& key() const { return id; }
+    bool operator==(const AttachmentRow&) const = default;
+};
+
+inline const RoleTable<AttachmentRow> kAttachmentRoles{
+    {"id", &AttachmentRow::id},           {"name", &AttachmentRow::name},
+    {"isImage", &AttachmentRow::isImage}, {"previewSource", &AttachmentRow::previewSource},
+    {"symbol", &AttachmentRow::symbol},   {"removeLabel", &AttachmentRow::removeLabel},
+};
+
+std::vector<AttachmentRow> attachmentRows(const std::vector<WorkspaceAttachment>& attachments,
+                                          const attachment_policy::PreviewRoots& roots);
+// The same rows as maps with the roles' names, for a message row that carries its attachments.
 QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
                             const attachment_policy::PreviewRoots& roots);
 
+enum class ComposerSuggestionKind { member, command };
+
 // One suggestion above the editor: a member for an "@", a command for a "/".
 struct ComposerSuggestionRow {
-    QString kind;  // "member" or "command"
+    ComposerSuggestionKind kind = ComposerSuggestionKind::member;
     QString id;
     QString name;
     QString role;
@@ -53,12 +75,16 @@ struct ComposerSuggestionRow {
     QString tint;
     QString tintFill;
 
-    QString key() const { return kind + QLatin1Char(':') + id; }
+    QString key() const {
+        return (kind == ComposerSuggestionKind::member ? QStringLiteral("member:")
+                                                       : QStringLiteral("command:")) +
+               id;
+    }
     bool operator==(const ComposerSuggestionRow&) const = default;
 };
 
 inline const RoleTable<ComposerSuggestionRow> kComposerSuggestionRoles{
-    {"kind", &ComposerSuggestionRow::kind},
+    {"kind", [](const ComposerSuggestionRow& row) { return QVariant(int(row.kind)); }},
     {"id", &ComposerSuggestionRow::id},
     {"name", &ComposerSuggestionRow::name},
     {"role", &ComposerSuggestionRow::role},
@@ -107,7 +133,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(int pendingAttachmentCount READ pendingAttachmentCount NOTIFY sendStateChanged)
     // The files waiting to go with the next message: id, name, isImage, previewSource, symbol,
     // removeLabel.
-    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY sendStateChanged)
+    Q_PROPERTY(QAbstractItemModel* attachments READ attachments CONSTANT)
     // The mention tokens of the draft drawn as chips behind the editor's plain text: start and
     // end, in the editor's positions.
     Q_PROPERTY(QAbstractItemModel* mentionChips READ mentionChips CONSTANT)
@@ -139,6 +165,13 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
 
   public:
+    // What a suggestion above the editor offers: the `kind` role of `suggestions`.
+    enum class SuggestionKind {
+        Member = int(ComposerSuggestionKind::member),
+        Command = int(ComposerSuggestionKind::command),
+    };
+    Q_ENUM(SuggestionKind)
+
     explicit ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> store,
                                Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
                                QObject* parent = nullptr);
@@ -165,7 +198,8 @@ class ComposerViewModel : public QObject {
     // Why a draft cannot be sent although it has text (too long for the record); empty otherwise.
     QString limitMessage() const;
     int pendingAttachmentCount() const;
-    QVariantList attachments() const;
+    QAbstractItemModel* attachments() { return &attachmentRows_; }
+    const KeyedRowsModel<AttachmentRow>& attachmentRows() const { return attachmentRows_; }
     // Files the user picked: the good ones wait for the next message; each bad one is named in
     // a toast, and nothing already pending is lost.
     Q_INVOKABLE void addAttachmentFiles(const QList<QUrl>& urls);
@@ -262,6 +296,7 @@ class ComposerViewModel : public QObject {
     void attachFilesRequested();
 
   private:
+    void refreshAttachments();
     void followSelectedChannel();
     void updateLimit();
     void commitSlashCommand(const ComposerSlashCommand& command);
@@ -285,6 +320,7 @@ class ComposerViewModel : public QObject {
     // The store's pending skill when the composer last looked.
     std::optional<std::string> adoptedPendingSkill_;
     KeyedRowsModel<ComposerSuggestionRow> suggestionRows_{kComposerSuggestionRoles, this};
+    KeyedRowsModel<AttachmentRow> attachmentRows_{kAttachmentRoles, this};
     KeyedRowsModel<ComposerMentionChipRow> mentionChipRows_{kComposerMentionChipRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;
     // The selected channel's runs; routed again when another channel is selected.

@@ -11,6 +11,7 @@
 #include "core/stores/workspace/conversation_start_state.h"
 #include "core/stores/workspace/truth_state.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
+#include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/message_body_format.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
@@ -325,11 +326,11 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     });
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
     bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
-    bridge_.on(Aspect::of(Kind::board), this, &ConversationViewModel::startCardsChanged);
+    bridge_.on(Aspect::of(Kind::board), [this] { refreshStartCards(); });
     // The create card follows a submission's start and end, not every keystroke of the editor.
     connect(&taskEditor_, &StartTaskEditorViewModel::editorChanged, this, [this] {
         if (std::exchange(shownTaskPending_, taskEditor_.pending()) != taskEditor_.pending())
-            emit startCardsChanged();
+            refreshStartCards();
     });
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
     bridge_.on(Aspect::of(Kind::presentation), [this] { peoplePresentationChanged(); });
@@ -341,6 +342,7 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     if (!channelID_)
         rebuild();  // no channel to follow: the notice of no conversation
     updateRuntimeNotice();
+    refreshStartCards();
 }
 
 void ConversationViewModel::followSelectedChannel() {
@@ -385,42 +387,42 @@ bool ConversationViewModel::showsStartView() const {
     return showsStartView_;
 }
 
-QVariantList ConversationViewModel::startCards() const {
-    const auto card = [&](const char* id, const char* title, const char* detail, const char* symbol,
-                          const char* accessibleName, std::optional<AvailabilityReason> reason) {
-        const QString status = QString::fromStdString(truth_state::unavailableHint(reason));
-        return QVariantMap{
-            {"id", QString::fromUtf8(id)},
-            {"title", QString::fromUtf8(title)},
-            {"detail", QString::fromUtf8(detail)},
-            {"symbol", QString::fromUtf8(symbol)},
-            {"accessibleName", QString::fromUtf8(accessibleName)},
-            {"help", QString::fromUtf8(title)},
-            {"available", !reason.has_value()},
-            {"statusText", status},
-            {"gate", capabilityGateMap(title, reason ? FeatureAvailability::unavailable(*reason)
-                                                     : FeatureAvailability::available())}};
+void ConversationViewModel::refreshStartCards() {
+    const auto card = [](const char* id, QString title, QString detail, const char* symbol,
+                         QString accessibleName, std::optional<AvailabilityReason> reason) {
+        StartCardRow row{.id = QString::fromUtf8(id),
+                         .title = title,
+                         .detail = std::move(detail),
+                         .symbol = QString::fromUtf8(symbol),
+                         .accessibleName = std::move(accessibleName),
+                         .help = title,
+                         .available = !reason.has_value(),
+                         .statusText = toQString(truth_state::unavailableHint(reason)),
+                         .gate = capabilityGateMap(title.toStdString(),
+                                                   reason ? FeatureAvailability::unavailable(*reason)
+                                                          : FeatureAvailability::available())};
+        return row;
     };
     // A task goes to the board when there is one; the invitation opens only where the window
     // shows People & access, and elsewhere the card says so rather than do nothing.
     const auto boardReason =
         store_->defaultBoardTaskColumn() ? std::nullopt : std::optional(kNoBoardTargetReason);
     auto invite =
-        card("start-card-invite-people", "Invite people",
-             "Open People & access and email an invitation.", "person.badge.plus", "Invite people",
+        card("start-card-invite-people", tr("Invite people"),
+             tr("Open People & access and email an invitation."), "person.badge.plus",
+             tr("Invite people"),
              peoplePageAvailable_ ? std::nullopt : std::optional(AvailabilityReason::notLaunched));
-    invite["help"] = peoplePageAvailable_
-                         ? QStringLiteral("Opens People & access and requests the invite composer.")
-                         : QStringLiteral("Invite people");
-    auto create =
-        card("start-card-create-task", "Create Task", "Add a task to this workspace's board.",
-             "checklist", "Create task", boardReason);
+    if (peoplePageAvailable_)
+        invite.help = tr("Opens People & access and requests the invite composer.");
+    auto create = card("start-card-create-task", tr("Create Task"),
+                       tr("Add a task to this workspace's board."), "checklist", tr("Create task"),
+                       boardReason);
     // A submission under way: the card says so and waits for it.
     if (taskEditor_.pending()) {
-        create["available"] = false;
-        create["statusText"] = QStringLiteral("Adding task\u2026");
+        create.available = false;
+        create.statusText = tr("Adding task\u2026");
     }
-    return {create, invite};
+    startCards_.apply({std::move(create), std::move(invite)});
 }
 
 void ConversationViewModel::activateStartCard(const QString& cardID) {
@@ -434,7 +436,7 @@ void ConversationViewModel::setPeoplePageAvailable(bool available) {
     if (available == peoplePageAvailable_)
         return;
     peoplePageAvailable_ = available;
-    emit startCardsChanged();
+    refreshStartCards();
 }
 
 void ConversationViewModel::presentInviteFlow() {

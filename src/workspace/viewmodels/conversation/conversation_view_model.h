@@ -134,6 +134,34 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
     const attachment_policy::PreviewRoots* previewRoots_ = nullptr;
 };
 
+// One card of an empty channel's start view (create a task, invite people).
+struct StartCardRow {
+    QString id;
+    QString title;
+    QString detail;
+    QString symbol;
+    QString accessibleName;
+    QString help;
+    bool available = false;
+    QString statusText;  // why the card is unavailable
+    QVariantMap gate;    // offered, or dimmed with its reason, as the one capability gate says
+
+    const QString& key() const { return id; }
+    bool operator==(const StartCardRow&) const = default;
+};
+
+inline const RoleTable<StartCardRow> kStartCardRoles{
+    {"id", &StartCardRow::id},
+    {"title", &StartCardRow::title},
+    {"detail", &StartCardRow::detail},
+    {"symbol", &StartCardRow::symbol},
+    {"accessibleName", &StartCardRow::accessibleName},
+    {"help", &StartCardRow::help},
+    {"available", &StartCardRow::available},
+    {"statusText", &StartCardRow::statusText},
+    {"gate", &StartCardRow::gate},
+};
+
 class ConversationViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -171,13 +199,14 @@ class ConversationViewModel : public QObject {
     Q_ENUM(Delivery)
 
   private:
+    void refreshStartCards();
     Q_PROPERTY(QAbstractItemModel* messages READ messageModel CONSTANT)
     Q_PROPERTY(ComposerViewModel* composer READ composer CONSTANT)
     Q_PROPERTY(ShipItViewModel* shipIt READ shipIt CONSTANT)
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
     Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
     Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList startCards READ startCards NOTIFY startCardsChanged)
+    Q_PROPERTY(QAbstractItemModel* startCards READ startCards CONSTANT)
     Q_PROPERTY(StartTaskEditorViewModel* taskEditor READ taskEditor CONSTANT)
     Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
     Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY atBottomChanged)
@@ -216,7 +245,8 @@ class ConversationViewModel : public QObject {
     bool showsStartView() const;
     // The two start cards: id, title, detail, symbol, accessibleName, help, available,
     // statusText.
-    QVariantList startCards() const;
+    QAbstractItemModel* startCards() { return &startCards_; }
+    const KeyedRowsModel<StartCardRow>& startCardRows() const { return startCards_; }
 
     // Whether the newest row is on screen; the view reports the user's scrolling here.
     bool atBottom() const { return atBottom_; }
@@ -256,7 +286,6 @@ class ConversationViewModel : public QObject {
   signals:
     void channelChanged();
     void contentChanged();
-    void startCardsChanged();
     void atBottomChanged();
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
@@ -321,6 +350,7 @@ class ConversationViewModel : public QObject {
     QTimer retryClockTimer_;
     // The invite card opened People & access and gets the focus back when it closes.
     bool peoplePageAvailable_ = false;
+    KeyedRowsModel<StartCardRow> startCards_{kStartCardRoles, this};
     bool inviteFocusPending_ = false;
     bool wasPeoplePresented_ = false;
 };
