@@ -7,10 +7,9 @@ import QtQuick.Controls
 import Velnor
 import "../design"
 
-AbstractButton {
+ButtonBase {
     id: root
 
-    property string symbol
     property bool slashSquare: false
     property string label
     property color tint: palette.glyph
@@ -21,15 +20,14 @@ AbstractButton {
 
     width: 28
     height: 28
-    hoverEnabled: true
-    opacity: enabled ? 1 : 0.45
-    Accessible.name: label
-    Accessible.description: unavailableHelp
+    cornerRadius: 14
+    hoverScale: 1.05
+    disabledOpacity: 0.45
+    accessibleName: label
+    unavailableReason: unavailableHelp
+    contentColor: hovered && enabled ? palette.glyphActive : tint
     ToolTip.visible: hovered && (label.length > 0 || unavailableHelp.length > 0)
     ToolTip.text: unavailableHelp.length > 0 ? unavailableHelp : label
-    ToolTip.delay: 600
-    scale: pressed ? 0.92 : (hovered && enabled ? 1.05 : 1)
-    Behavior on scale { NumberAnimation { duration: Theme.pressMs } }
 
     contentItem: Item {}
     background: Rectangle {
@@ -40,14 +38,14 @@ AbstractButton {
             visible: !root.slashSquare && root.symbol.length > 0
             name: root.slashSquare ? "" : root.symbol
             size: 16
-            color: root.hovered && root.enabled ? root.palette.glyphActive : root.tint
+            color: root.contentColor
         }
         SlashSquareIcon {
             anchors.centerIn: parent
             visible: root.slashSquare
             width: 16
             height: 16
-            color: root.hovered && root.enabled ? root.palette.glyphActive : root.tint
+            color: root.contentColor
         }
     }
 }

@@ -20,7 +20,7 @@ Item {
     // The backdrop: a click outside the card closes the modal.
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0.96, 0.72, 0.46, 0.14)
+        color: Theme.shipItGlow
         Rectangle {
             anchors.fill: parent
             color: Theme.current.scrim(0.12)
@@ -58,9 +58,9 @@ Item {
                 clip: true
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Qt.rgba(0.78, 0.75, 0.92, 1) }
-                    GradientStop { position: 0.5; color: Qt.rgba(0.93, 0.78, 0.88, 1) }
-                    GradientStop { position: 1; color: Qt.rgba(0.98, 0.86, 0.87, 1) }
+                    GradientStop { position: 0; color: Theme.shipItSkyLeft }
+                    GradientStop { position: 0.5; color: Theme.shipItSkyMiddle }
+                    GradientStop { position: 1; color: Theme.shipItSkyRight }
                 }
                 Rectangle {
                     anchors.centerIn: parent
@@ -69,13 +69,13 @@ Item {
                     height: 168
                     radius: 84
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(0.72, 0.88, 0.97, 1) }
-                        GradientStop { position: 0.35; color: Qt.rgba(0.80, 0.75, 0.96, 1) }
-                        GradientStop { position: 0.65; color: Qt.rgba(0.97, 0.74, 0.86, 1) }
-                        GradientStop { position: 1; color: Qt.rgba(0.99, 0.87, 0.72, 1) }
+                        GradientStop { position: 0; color: Theme.shipItDiscTop }
+                        GradientStop { position: 0.35; color: Theme.shipItDiscUpper }
+                        GradientStop { position: 0.65; color: Theme.shipItDiscLower }
+                        GradientStop { position: 1; color: Theme.shipItDiscBottom }
                     }
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                    border.color: Theme.current.whiteInk(0.35)
                 }
                 Accessible.ignored: true
             }
@@ -105,17 +105,20 @@ Item {
             Row {
                 topPadding: 20
                 spacing: 10
-                AbstractButton {
+                ButtonBase {
                     objectName: "ship-it-cancel"
                     width: (content.width - 10) / 2
                     height: 40
-                    Accessible.name: qsTr("Cancel")
+                    text: qsTr("Cancel")
+                    cornerRadius: 11
+                    hoverScale: 1.02
+                    contentColor: Theme.lightCardInk
+                    fillColor: Theme.shipItCancelFill
                     onClicked: root.shipIt.dismiss()
-                    scale: pressed ? 0.97 : (hovered ? 1.02 : 1)
                     contentItem: Item {}
                     background: Rectangle {
                         radius: 11
-                        color: Qt.rgba(0.98, 0.965, 0.953, 1)
+                        color: Theme.shipItCancelFill
                         border.width: 1
                         border.color: Theme.current.hairline(0.07)
                         Text {
@@ -127,23 +130,24 @@ Item {
                         }
                     }
                 }
-                AbstractButton {
+                ButtonBase {
                     id: confirm
                     objectName: "ship-it-confirm"
                     width: (content.width - 10) / 2
                     height: 40
+                    text: qsTr("Confirm")
+                    cornerRadius: 11
                     enabled: root.shipIt.confirmEnabled
-                    opacity: enabled ? 1 : 0.45
-                    hoverEnabled: true
-                    Accessible.name: qsTr("Confirm")
+                    disabledOpacity: 0.45
+                    contentColor: Theme.accentForeground
+                    fillColor: Theme.shipItConfirmFill
+                    unavailableReason: enabled ? "" : root.shipIt.confirmHelp
                     Accessible.description: root.shipIt.confirmHint
-                    ToolTip.visible: hovered && !enabled
-                    ToolTip.text: root.shipIt.confirmHelp
                     ToolTip.delay: 400
                     contentItem: Item {}
                     background: Rectangle {
                         radius: 11
-                        color: Qt.rgba(0.192, 0.176, 0.188, 1)
+                        color: Theme.shipItConfirmFill
                         Text {
                             anchors.centerIn: parent
                             text: qsTr("Confirm")

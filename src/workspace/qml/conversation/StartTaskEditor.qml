@@ -23,7 +23,7 @@ SoftGlassCard {
 
     Connections {
         target: root.editor
-        function onTitleFocusRequested() { Qt.callLater(field.forceActiveFocus) }
+        function onTitleFocusRequested() { Qt.callLater(field.focusField) }
     }
 
     Column {
@@ -55,25 +55,17 @@ SoftGlassCard {
             }
         }
 
-        TextField {
+        InputField {
             id: field
             objectName: "task-title"
             width: parent.width
-            placeholderText: root.editor.placeholder
+            text: root.editor.title
+            prompt: root.editor.placeholder
             enabled: !root.editor.pending
-            Accessible.name: root.editor.placeholder
-            Accessible.description: root.editor.fieldHint
-            Component.onCompleted: text = root.editor.title
-            onTextEdited: root.editor.title = text
+            accessibleDescription: root.editor.fieldHint
+            onEdited: (text) => root.editor.title = text
             onAccepted: root.editor.submit()
             Keys.onEscapePressed: root.editor.cancel()
-            Connections {
-                target: root.editor
-                function onEditorChanged() {
-                    if (field.text !== root.editor.title)
-                        field.text = root.editor.title
-                }
-            }
         }
 
         Row {
@@ -102,7 +94,7 @@ SoftGlassCard {
         Item {
             width: parent.width
             height: 30
-            Button {
+            SecondaryButton {
                 objectName: "task-cancel"
                 anchors.left: parent.left
                 text: qsTr("Cancel")
@@ -112,18 +104,17 @@ SoftGlassCard {
             Row {
                 anchors.right: parent.right
                 spacing: 8
-                Button {
+                SecondaryButton {
                     objectName: "task-retry"
                     visible: root.editor.showsRetry
                     text: qsTr("Try again")
                     enabled: !root.editor.pending
                     onClicked: root.editor.submit()
                 }
-                Button {
+                PrimaryButton {
                     objectName: "task-add"
                     text: root.editor.primaryLabel
                     enabled: root.editor.canSubmit
-                    highlighted: true
                     Accessible.description: root.editor.pending ? qsTr("Pending") : ""
                     onClicked: root.editor.submit()
                 }

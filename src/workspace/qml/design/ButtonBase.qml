@@ -23,6 +23,8 @@ AbstractButton {
     property real disabledOpacity: 0.5
     // Why the button cannot be pressed; shown as its tooltip and told to assistive technology.
     property string unavailableReason
+    // Off for a button that draws its own focus ring (the entry screens' fixed palette).
+    property bool showsFocusRing: true
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -52,7 +54,7 @@ AbstractButton {
     Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
 
     FocusRing {
-        shown: control.visualFocus
+        shown: control.visualFocus && control.showsFocusRing
         radius: control.cornerRadius + gap
     }
 }

@@ -14,6 +14,7 @@ FocusScope {
     property string text
     property string prompt
     property string accessibleName: prompt
+    property string accessibleDescription
     property string symbol
     property int maximumLength: 32767
     property alias echoMode: input.echoMode
@@ -73,6 +74,7 @@ FocusScope {
         selectedTextColor: Theme.accentForeground
         font: Theme.font("caption")
         Accessible.name: control.accessibleName
+        Accessible.description: control.accessibleDescription
         onTextEdited: control.edited(text)
         onAccepted: control.accepted()
     }

@@ -7,7 +7,7 @@ import "../design"
 // small spinner before the title while busy. Busy adds the spinner only: the button stays enabled.
 //
 //   EntryPrimaryButton { appearance: gate.appearance; title: qsTr("Continue"); onClicked: ... }
-Button {
+ButtonBase {
     id: button
 
     required property EntryAppearance appearance
@@ -16,7 +16,14 @@ Button {
     property int sidePadding: 26
 
     text: title
-    Accessible.name: title
+    // Sized as a stock button: the content and its padding, or the background if larger.
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    // Its own ring, in the entry palette; never dimmed (busy keeps it enabled).
+    showsFocusRing: false
+    disabledOpacity: 1
     leftPadding: sidePadding
     rightPadding: sidePadding
     topPadding: 12
@@ -24,10 +31,6 @@ Button {
     font.family: Theme.roundedFamily
     font.pixelSize: 14
     font.weight: Font.Medium
-    focusPolicy: Qt.StrongFocus
-
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
 
     contentItem: Row {
         spacing: 8

@@ -6,21 +6,22 @@ import Velnor
 // secondary text colour, without padding, background or shape.
 //
 //   EntrySecondaryButton { appearance: gate.appearance; title: qsTr("Try again"); onClicked: ... }
-Button {
+ButtonBase {
     id: button
 
     required property EntryAppearance appearance
     property string title
 
     text: title
-    Accessible.name: title
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    showsFocusRing: false
+    disabledOpacity: 1
     padding: 0
     font.family: Theme.roundedFamily
     font.pixelSize: 13
-    focusPolicy: Qt.StrongFocus
-
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
 
     contentItem: Text {
         text: button.title

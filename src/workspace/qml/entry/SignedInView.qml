@@ -22,10 +22,10 @@ Item {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 14
-            color: "#3f3f46"
+            color: Theme.entryBodyInk
         }
 
-        Button {
+        SecondaryButton {
             id: signOut
 
             objectName: "signOut"
@@ -33,8 +33,6 @@ Item {
             visible: view.auth.signOutAvailable
             text: qsTr("Sign out")
             focus: true
-            Keys.onReturnPressed: signOut.clicked()
-            Keys.onEnterPressed: signOut.clicked()
             onClicked: view.auth.signOut()
         }
     }

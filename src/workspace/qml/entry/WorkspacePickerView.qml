@@ -48,26 +48,25 @@ EntrySurface {
 
                 model: view.viewModel.workspaces
 
-                Button {
+                ButtonBase {
                     id: row
 
                     required property int index
-                    required property string name
-                    required property string accessibleName
+                    required property var model
 
                     objectName: "workspace-picker-row"
                     width: parent.width
+                    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                             implicitContentHeight + topPadding + bottomPadding)
                     padding: 12
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.name: accessibleName
-                    scale: hovered && !pressed ? 1.02 : 1.0
-                    Behavior on scale {
-                        NumberAnimation { duration: Theme.reduceMotion ? 0 : Theme.pressMs }
-                    }
+                    cornerRadius: 12
+                    hoverScale: 1.02
+                    // Its own ring, in the entry palette.
+                    showsFocusRing: false
+                    text: model.name
+                    accessibleName: model.accessibleName
                     KeyNavigation.down: index + 1 < rows.count ? rows.itemAt(index + 1) : createButton
                     KeyNavigation.up: index > 0 ? rows.itemAt(index - 1) : null
-                    Keys.onReturnPressed: row.clicked()
-                    Keys.onEnterPressed: row.clicked()
                     onClicked: view.viewModel.selectWorkspace(index)
 
                     contentItem: Item {
@@ -82,7 +81,7 @@ EntrySurface {
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             elide: Text.ElideRight
-                            text: row.name
+                            text: row.model.name
                             textFormat: Text.PlainText
                             font.family: Theme.roundedFamily
                             font.pixelSize: 14

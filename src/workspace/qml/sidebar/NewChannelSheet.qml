@@ -18,14 +18,16 @@ Popup {
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     visible: shell.newChannelPresented
+    // The name as typed.
+    property string name
     onOpened: {
-        nameField.text = ""
-        nameField.forceActiveFocus()
+        name = ""
+        nameField.focusField()
     }
     onClosed: shell.newChannelPresented = false
 
     function create() {
-        if (shell.createChannel(nameField.text))
+        if (shell.createChannel(name))
             close()
     }
 
@@ -53,28 +55,28 @@ Popup {
                 color: Theme.secondaryText
             }
         }
-        TextField {
+        InputField {
             id: nameField
 
             objectName: "channel-name"
             width: parent.width
-            placeholderText: qsTr("Channel name")
-            font: Theme.roundedFont(15, "regular")
+            text: sheet.name
+            prompt: qsTr("Channel name")
+            onEdited: (text) => sheet.name = text
             onAccepted: sheet.create()
         }
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button {
+            SecondaryButton {
                 objectName: "cancel"
                 text: qsTr("Cancel")
                 onClicked: sheet.close()
             }
-            Button {
+            PrimaryButton {
                 objectName: "create"
                 text: qsTr("Create")
-                highlighted: true
-                enabled: sheet.shell.canCreateChannel(nameField.text)
+                enabled: sheet.shell.canCreateChannel(sheet.name)
                 onClicked: sheet.create()
             }
         }
