@@ -28,7 +28,8 @@ struct PassportTest : testing_workspace::WorkspaceStoreFixture {
 
     std::unique_ptr<AgentPassportViewModel> makePassport(QString tab = {}) {
         return std::make_unique<AgentPassportViewModel>(AgentPassportViewModel::Dependencies{
-            store, statistics, tab, [this] { return connector; }, [] { return false; }});
+            WorkspacePassportStore::over(store), statistics, tab, [this] { return connector; },
+            [] { return false; }});
     }
 
     static WorkspaceMember rosterAgent() {
@@ -95,9 +96,10 @@ TEST_F(PassportTest, FiguresAndTextsOfAnAgentWithoutRuns) {
 
     EXPECT_TRUE(passport->messageGated());
     EXPECT_FALSE(passport->messageEnabled());
-    EXPECT_EQ(passport->messageHelp(),
-              "Message " + passport->name() +
-                  ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
+    EXPECT_EQ(
+        passport->messageHelp(),
+        "Message " + passport->name() +
+            ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
     EXPECT_EQ(passport->activityNoticeTitle(), "Recent activity \u2014 Not available yet");
 }
 
@@ -174,7 +176,7 @@ TEST_F(PassportTest, ARunnableSkillGoesToTheComposerAndClosesThePassport) {
 }
 
 TEST_F(PassportTest, TheProfileCardExplainsItsFiguresAndItsClosedButtons) {
-    AgentProfileOverlayViewModel card(store, nullptr, statistics);
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
     auto agent = stranger();
     agent.role = "Keeps the books";
     store->setPresentedAgentProfile(agent);
@@ -193,8 +195,7 @@ TEST_F(PassportTest, TheProfileCardExplainsItsFiguresAndItsClosedButtons) {
     store->setPresentedAgentProfile(rosterAgent());
     EXPECT_TRUE(card.showsSkillsPill());
     const auto count = statistics->stats(rosterAgent()).skillCount();
-    EXPECT_EQ(card.skillsPillText(),
-              QString::number(count) + (count == 1 ? " Skill" : " Skills"));
+    EXPECT_EQ(card.skillsPillText(), QString::number(count) + (count == 1 ? " Skill" : " Skills"));
 
     card.openPassport();
     EXPECT_FALSE(store->presentedAgentProfile());

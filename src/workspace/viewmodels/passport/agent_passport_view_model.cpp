@@ -127,7 +127,7 @@ AgentPassportViewModel::AgentPassportViewModel(Dependencies dependencies, QObjec
       activity_(new PassportListModel(this)),
       authorizations_(new PassportListModel(this)) {
     if (!deps_.statistics)
-        deps_.statistics = std::make_shared<AgentStatistics>(deps_.store);
+        deps_.statistics = deps_.store->makeStatistics();
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { adoptAgent(); });
     bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] { adoptAgent(); });
     bridge_.on(WorkspaceStoreAspect::of(K::members), [this] { refreshStats(); });
@@ -174,8 +174,8 @@ void AgentPassportViewModel::adoptAgent() {
         emit tabChanged();
     }
     if (agent_ && !message_)
-        message_ = AgentMessageAction::overStore(
-            deps_.store, agent_->id, [this] { close(); }, [this] { emit messageChanged(); });
+        message_ = deps_.store->messageAction(
+            agent_->id, [this] { close(); }, [this] { emit messageChanged(); });
     emit agentChanged();
     refreshStats();
     refreshActivity();
@@ -357,8 +357,7 @@ QString AgentPassportViewModel::tokensValue() const {
 }
 
 QString AgentPassportViewModel::tokensTitle() const {
-    return agent_ && !stats().isMeasured ? QStringLiteral("Token (unmeasured)")
-                                         : QStringLiteral("Token");
+    return agent_ && !stats().isMeasured ? tr("Token (unmeasured)") : tr("Token");
 }
 
 QString AgentPassportViewModel::sessionsValue() const {
@@ -370,7 +369,7 @@ QString AgentPassportViewModel::sessionsValue() const {
 
 QString AgentPassportViewModel::heatmapLabel() const {
     return summary_ ? q(summary_->headline())
-                    : QStringLiteral("Activity heatmap. Per-day figures are not available.");
+                    : tr("Activity heatmap. Per-day figures are not available.");
 }
 
 QStringList AgentPassportViewModel::tabs() const {
@@ -394,7 +393,7 @@ double AgentPassportViewModel::cellOpacity(int index) const {
 }
 
 QString AgentPassportViewModel::cellLabel(int index) const {
-    const QString none = QStringLiteral("Day figure not available");
+    const QString none = tr("Day figure not available");
     if (!summary_ || index < 0 || index >= static_cast<int>(summary_->rows.size()))
         return none;
     return q(summary_->rows[static_cast<std::size_t>(index)].text());
@@ -403,7 +402,7 @@ QString AgentPassportViewModel::cellLabel(int index) const {
 QString AgentPassportViewModel::activityNoticeTitle() const {
     if (feed_.kind != AgentActivityFeed::Kind::unavailable)
         return {};
-    return QStringLiteral("Recent activity \u2014 ") + q(headline(feed_.reason));
+    return tr("Recent activity \u2014 %1").arg(q(headline(feed_.reason)));
 }
 
 QString AgentPassportViewModel::activityNoticeMessage() const {
@@ -439,7 +438,7 @@ QString AgentPassportViewModel::memoryNoticeTitle() const {
         return {};
     const auto reason =
         deps_.store->closedReason(FeatureKey::memory).value_or(AvailabilityReason::notLaunched);
-    return QStringLiteral("Agent memory \u2014 ") + q(headline(reason));
+    return tr("Agent memory \u2014 %1").arg(q(headline(reason)));
 }
 
 QString AgentPassportViewModel::memoryNoticeMessage() const {
@@ -475,7 +474,7 @@ QString AgentPassportViewModel::messageHelp() const {
 }
 
 QString AgentPassportViewModel::messageAccessibleName() const {
-    return QStringLiteral("Message ") + name();
+    return tr("Message %1").arg(name());
 }
 
 QString AgentPassportViewModel::messageAnnouncement() const {

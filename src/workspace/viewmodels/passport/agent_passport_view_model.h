@@ -22,7 +22,9 @@
 #include "core/stores/workspace/agent_message_action.h"
 #include "core/stores/workspace/agent_statistics.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_passport_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include "workspace/viewmodels/passport/passport_list_model.h"
 
 namespace velnor {
@@ -84,7 +86,7 @@ class AgentPassportViewModel : public QObject {
 
   public:
     struct Dependencies {
-        std::shared_ptr<WorkspaceStore> store;
+        std::shared_ptr<WorkspacePassportStore> store;
         std::shared_ptr<AgentStatistics> statistics;
         // The tab a passport opens on, as the launch asked ("Overview", "Skills", "Auths" or
         // "Memory"); anything else opens the overview.

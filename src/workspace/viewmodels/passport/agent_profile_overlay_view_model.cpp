@@ -27,11 +27,11 @@ QString provenanceHelp(AgentStatProvenance provenance, const QString& name) {
 }  // namespace
 
 AgentProfileOverlayViewModel::AgentProfileOverlayViewModel(
-    std::shared_ptr<WorkspaceStore> store, QObject* parent,
+    std::shared_ptr<WorkspacePassportStore> store, QObject* parent,
     std::shared_ptr<AgentStatistics> statistics)
     : QObject(parent),
       store_(std::move(store)),
-      statistics_(statistics ? std::move(statistics) : std::make_shared<AgentStatistics>(store_)) {
+      statistics_(statistics ? std::move(statistics) : store_->makeStatistics()) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { adoptMember(); });
     bridge_.on(WorkspaceStoreAspect::of(K::usage), this,
@@ -55,8 +55,8 @@ void AgentProfileOverlayViewModel::adoptMember() {
             // is dropped with its action.
             message_.reset();
             if (member_)
-                message_ = AgentMessageAction::overStore(
-                    store_, member_->id, [this] { dismiss(); }, [this] { emit messageChanged(); });
+                message_ = store_->messageAction(
+                    member_->id, [this] { dismiss(); }, [this] { emit messageChanged(); });
         }
         emit messageChanged();
     }
@@ -107,8 +107,9 @@ QString AgentProfileOverlayViewModel::tokensHelp() const {
 QString AgentProfileOverlayViewModel::optionsHelp() const {
     const auto reason =
         store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
-    return toQString(
-        CapabilityGate::of("Agent options", FeatureAvailability::unavailable(reason)).toolTip);
+    return toQString(CapabilityGate::of(tr("Agent options").toStdString(),
+                                        FeatureAvailability::unavailable(reason))
+                         .toolTip);
 }
 
 bool AgentProfileOverlayViewModel::messageEnabled() const {
@@ -132,11 +133,11 @@ QString AgentProfileOverlayViewModel::messageHelp() const {
     // Closed: the gate's words, as every gated control says them.
     const auto gate =
         CapabilityGate::of(messageAccessibleName().toStdString(), messageAvailability());
-    return gate.toolTip.empty() ? QStringLiteral("Chat with ") + name() : toQString(gate.toolTip);
+    return gate.toolTip.empty() ? tr("Chat with %1").arg(name()) : toQString(gate.toolTip);
 }
 
 QString AgentProfileOverlayViewModel::messageAccessibleName() const {
-    return QStringLiteral("Message ") + name();
+    return tr("Message %1").arg(name());
 }
 
 QString AgentProfileOverlayViewModel::messageAnnouncement() const {

@@ -19,7 +19,9 @@
 #include "core/stores/workspace/agent_message_action.h"
 #include "core/stores/workspace/agent_statistics.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_passport_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #include "workspace/viewmodels/entry/entry_appearance.h"
 
 namespace velnor {
@@ -57,7 +59,7 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_PROPERTY(QColor passportButtonFill READ passportButtonFill CONSTANT)
 
   public:
-    explicit AgentProfileOverlayViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit AgentProfileOverlayViewModel(std::shared_ptr<WorkspacePassportStore> store,
                                           QObject* parent = nullptr,
                                           std::shared_ptr<AgentStatistics> statistics = nullptr);
     ~AgentProfileOverlayViewModel() override;
@@ -112,7 +114,7 @@ class AgentProfileOverlayViewModel : public QObject {
     void adoptMember();
     const AgentStats* stats() const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspacePassportStore> store_;
     std::shared_ptr<AgentStatistics> statistics_;
     std::optional<WorkspaceMember> member_;
     std::shared_ptr<AgentMessageAction> message_;

@@ -88,10 +88,12 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       navigation_(*store_),
       panel_({store_, navigation_, std::move(d.tenantContext), d.reduceMotion}),
       refreshButton_(new WorkspaceRefreshButtonViewModel(store_, d.clock, this)),
-      profileOverlay_(new AgentProfileOverlayViewModel(store_, this, statistics_)),
-      passport_(new AgentPassportViewModel({store_, statistics_, d.passportInitialTab,
-                                            std::move(d.connectorMounted), d.reduceMotion},
-                                           this)),
+      profileOverlay_(new AgentProfileOverlayViewModel(WorkspacePassportStore::over(store_), this,
+                                                       statistics_)),
+      passport_(new AgentPassportViewModel(
+          {WorkspacePassportStore::over(store_), statistics_, d.passportInitialTab,
+           std::move(d.connectorMounted), d.reduceMotion},
+          this)),
       updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
       accountMenu_(new AccountMenuCardViewModel(
           {store_, d.updates, std::move(d.openURL), std::move(d.signOut), d.pricingURL}, this)),
@@ -208,6 +210,10 @@ QString WorkspaceCanvasViewModel::panelPage() const {
     return QStringLiteral("workspaceDetail");
 }
 
+WorkspaceCanvasViewModel::DetailPage WorkspaceCanvasViewModel::detailPageKind() const {
+    return DetailPage(workspaceDetailPage(*store_));
+}
+
 QString WorkspaceCanvasViewModel::detailPage() const {
     return QString::fromUtf8(pageName(workspaceDetailPage(*store_)).name);
 }
@@ -227,7 +233,7 @@ bool WorkspaceCanvasViewModel::pageBuilt() const {
 QString WorkspaceCanvasViewModel::pageTitle() const {
     switch (panel_.page()) {
         case SecondaryPanelViewModel::Page::pluginsAndSkills:
-            return QStringLiteral("Plugins & Skills");
+            return tr("Plugins & Skills");
         case SecondaryPanelViewModel::Page::connectors:
             return QStringLiteral("Connectors");
         case SecondaryPanelViewModel::Page::workspaceDetail:

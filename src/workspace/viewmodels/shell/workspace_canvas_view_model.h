@@ -70,8 +70,8 @@ class WorkspaceCanvasViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the canvas.")
     Q_PROPERTY(PanelPage panelPage READ panelPageKind NOTIFY pageChanged)
-    // The detail column's page (WorkspaceDetailPage's names).
-    Q_PROPERTY(QString detailPage READ detailPage NOTIFY pageChanged)
+    // The detail column's page.
+    Q_PROPERTY(DetailPage detailPage READ detailPageKind NOTIFY pageChanged)
     // Whether this build has the view of the page shown; otherwise the placeholder names it.
     Q_PROPERTY(bool pageBuilt READ pageBuilt NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
@@ -116,6 +116,20 @@ class WorkspaceCanvasViewModel : public QObject {
     // The page of the secondary panel, as QML tells them apart.
     enum class PanelPage { WorkspaceDetail, PluginsAndSkills, Connectors };
     Q_ENUM(PanelPage)
+    // The page of the detail column, as QML tells them apart.
+    enum class DetailPage {
+        NewMessage = int(WorkspaceDetailPage::newMessage),
+        AvatarGallery = int(WorkspaceDetailPage::avatarGallery),
+        AgentDirectory = int(WorkspaceDetailPage::agentDirectory),
+        People = int(WorkspaceDetailPage::people),
+        Marketplace = int(WorkspaceDetailPage::marketplace),
+        IssueBoard = int(WorkspaceDetailPage::issueBoard),
+        Conversation = int(WorkspaceDetailPage::conversation),
+        Files = int(WorkspaceDetailPage::files),
+        Calendar = int(WorkspaceDetailPage::calendar),
+        SignalsTab = int(WorkspaceDetailPage::signalsTab),
+    };
+    Q_ENUM(DetailPage)
 
     struct Dependencies {
         std::shared_ptr<WorkspaceStore> store;
@@ -156,6 +170,8 @@ class WorkspaceCanvasViewModel : public QObject {
     PanelPage panelPageKind() const;
     // "workspaceDetail", "pluginsAndSkills" or "connectors", for the log and tests.
     QString panelPage() const;
+    DetailPage detailPageKind() const;
+    // WorkspaceDetailPage's name of the page, for the log and tests.
     QString detailPage() const;
     bool pageBuilt() const;
     QString pageTitle() const;
