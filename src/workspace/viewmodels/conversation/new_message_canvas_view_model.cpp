@@ -102,19 +102,19 @@ bool NewMessageCanvasViewModel::canSend() const {
 }
 
 QString NewMessageCanvasViewModel::sendLabel() const {
-    return QStringLiteral("Send message");
+    return tr("Send message");
 }
 
 QString NewMessageCanvasViewModel::addFilesLabel() const {
-    return QStringLiteral("Add files");
+    return tr("Add files");
 }
 
 QString NewMessageCanvasViewModel::addFromDeviceLabel() const {
-    return QStringLiteral("Add from device");
+    return tr("Add from device");
 }
 
 QString NewMessageCanvasViewModel::voiceLabel() const {
-    return QStringLiteral("Voice input");
+    return tr("Voice input");
 }
 
 QString NewMessageCanvasViewModel::addFilesHelp() const {

@@ -51,7 +51,7 @@ bool StartTaskEditorViewModel::canSubmit() const {
 }
 
 QString StartTaskEditorViewModel::primaryLabel() const {
-    return pending_ ? QStringLiteral("Adding\u2026") : QStringLiteral("Add task");
+    return pending_ ? tr("Adding\u2026") : tr("Add task");
 }
 
 bool StartTaskEditorViewModel::showsRetry() const {

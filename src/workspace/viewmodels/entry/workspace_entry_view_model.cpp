@@ -286,7 +286,7 @@ QString WorkspaceEntryViewModel::noWorkspaceMessage() const {
 }
 
 QString WorkspaceEntryViewModel::noWorkspaceCreateTitle() const {
-    return QStringLiteral("Create a workspace");
+    return tr("Create a workspace");
 }
 
 QString WorkspaceEntryViewModel::invitationLine() const {
@@ -303,7 +303,7 @@ QString WorkspaceEntryViewModel::pickerTitle() const {
 }
 
 QString WorkspaceEntryViewModel::pickerCreateTitle() const {
-    return QStringLiteral("Create a new workspace");
+    return tr("Create a new workspace");
 }
 
 QString WorkspaceEntryViewModel::accessTitle() const {
@@ -317,11 +317,11 @@ QString WorkspaceEntryViewModel::accessMessage() const {
 }
 
 QString WorkspaceEntryViewModel::tryAgainTitle() const {
-    return QStringLiteral("Try again");
+    return tr("Try again");
 }
 
 QString WorkspaceEntryViewModel::signOutTitle() const {
-    return QStringLiteral("Sign out");
+    return tr("Sign out");
 }
 
 QString WorkspaceEntryViewModel::failureMessage() const {

@@ -32,11 +32,11 @@ bool WorkspaceRefreshButtonViewModel::isRefreshing() const {
 }
 
 QString WorkspaceRefreshButtonViewModel::toolTip() const {
-    return isRefreshing() ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh workspace");
+    return isRefreshing() ? tr("Refreshing…") : tr("Refresh workspace");
 }
 
 QString WorkspaceRefreshButtonViewModel::accessibleName() const {
-    return QStringLiteral("Refresh workspace");
+    return tr("Refresh workspace");
 }
 
 QString WorkspaceRefreshButtonViewModel::accessibleValue() const {

@@ -120,8 +120,8 @@ void AccountMenuCardViewModel::refreshRows() {
 
 QString AccountMenuCardViewModel::updateTitle() const {
     if (const auto version = updates_.stagedUpdateVersion())
-        return QStringLiteral("Relaunch to update to ") + toQString(*version);
-    return QStringLiteral("Check for Updates");
+        return tr("Relaunch to update to %1").arg(toQString(*version));
+    return tr("Check for Updates");
 }
 
 QString AccountMenuCardViewModel::updateSymbol() const {
@@ -142,20 +142,18 @@ void AccountMenuCardViewModel::fillPreferences() {
         return FixedPreferenceChip{QString::fromUtf8(title), v, unavailable,
                                    accessibleName(v, unavailable)};
     };
-    preferences_.apply(
-        {chip("Language", "English", QStringLiteral("Velnor is English-only for now.")),
-         chip("Chat Position", "Left",
-              QStringLiteral("The chat sits on the left; moving it would change the approved "
-                             "workspace layout."))});
+    preferences_.apply({chip("Language", "English", tr("Velnor is English-only for now.")),
+                        chip("Chat Position", "Left",
+                             tr("The chat sits on the left; moving it would change the approved "
+                                "workspace layout."))});
 }
 
 QString AccountMenuCardViewModel::themeSegmentToolTip(const QString& label, bool selected) {
-    return QStringLiteral("Theme, ") + label +
-           (selected ? QStringLiteral(", selected") : QString());
+    return selected ? tr("Theme, %1, selected").arg(label) : tr("Theme, %1").arg(label);
 }
 
 QString AccountMenuCardViewModel::themeSegmentName(const QString& label) {
-    return QStringLiteral("Theme, ") + label;
+    return tr("Theme, %1").arg(label);
 }
 
 void AccountMenuCardViewModel::openSettings(std::optional<std::string> section) {
