@@ -42,9 +42,16 @@ class StorePassport final : public WorkspacePassportStore {
     }
     Timestamp currentDate() const override { return store_->currentDate(); }
     bool motionEffectsActive() const override { return store_->motionEffectsActive(); }
+    const std::optional<Uuid>& selectedChannelID() const override {
+        return store_->selectedChannelID();
+    }
+    const std::optional<std::string>& pendingSkillID() const override {
+        return store_->pendingSkillID();
+    }
     void setPendingSkillID(std::optional<std::string> skillID) override {
         store_->setPendingSkillID(std::move(skillID));
     }
+    void showToast(std::string message) override { store_->showToast(std::move(message)); }
     std::shared_ptr<AgentStatistics> makeStatistics() override {
         return std::make_shared<AgentStatistics>(store_);
     }

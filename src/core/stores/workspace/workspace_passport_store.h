@@ -39,7 +39,11 @@ class WorkspacePassportStore : public virtual WorkspaceStoreReading {
     virtual std::optional<AvailabilityReason> closedReason(FeatureKey feature) const = 0;
     virtual Timestamp currentDate() const = 0;
     virtual bool motionEffectsActive() const = 0;
+    // Arming a skill for the selected channel's composer, or saying why it cannot be.
+    virtual const std::optional<Uuid>& selectedChannelID() const = 0;
+    virtual const std::optional<std::string>& pendingSkillID() const = 0;
     virtual void setPendingSkillID(std::optional<std::string> skillID) = 0;
+    virtual void showToast(std::string message) = 0;
 
     // The agents' figures over this store.
     virtual std::shared_ptr<AgentStatistics> makeStatistics() = 0;

@@ -531,7 +531,7 @@ void AgentPassportViewModel::attachSkill(const QString& skillID) {
         // The composer of the channel adopts the armed skill and takes the focus itself.
         for (const auto& step : plan->steps()) {
             if (std::holds_alternative<ComposerHandoffStep::ArmPendingSkill>(step.value)) {
-                PendingSkillSlotOf<WorkspaceStore> slot(*deps_.store);
+                PendingSkillSlotOf<WorkspacePassportStore> slot(*deps_.store);
                 H::arm(*plan, slot);
             } else if (std::holds_alternative<ComposerHandoffStep::ExitSecondaryRoot>(step.value))
                 close();
