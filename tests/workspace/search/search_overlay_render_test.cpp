@@ -88,7 +88,7 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                 EXPECT_EQ(overlay.activeIndex(), 1);
                 const auto target =
                     overlay.results()
-                        ->data(overlay.results()->index(2), kSearchResultRoles.role("rowId"))
+                        ->data(overlay.results()->index(2, 0), kSearchResultRoles.role("rowId"))
                         .toString();
                 QTest::keyClick(&window, Qt::Key_Return);
                 EXPECT_FALSE(overlay.isPresented());

@@ -61,7 +61,7 @@ TEST_F(SearchOverlayTest, ReturnOnAChannelOpensItAndAFileShowsTheFilesTab) {
     overlay.selectScope(QStringLiteral("Channels"));
     overlay.moveSelection(1);
     const auto target = overlay.results()
-                            ->data(overlay.results()->index(2), kSearchResultRoles.role("rowId"))
+                            ->data(overlay.results()->index(2, 0), kSearchResultRoles.role("rowId"))
                             .toString();
     overlay.openActiveResult();
     EXPECT_FALSE(overlay.isPresented());
@@ -98,12 +98,13 @@ TEST_F(SearchOverlayTest, UserTextIsEscapedAndOnlyTheMatchIsMarked) {
     auto* model = overlay.results();
     int found = 0;
     for (int i = 0; i < model->rowCount(); ++i) {
-        if (model->data(model->index(i), kSearchResultRoles.role("title")) != "<b>Zed</b> & co")
+        if (model->data(model->index(i, 0), kSearchResultRoles.role("title")) != "<b>Zed</b> & co")
             continue;
         ++found;
-        EXPECT_EQ(model->data(model->index(i), kSearchResultRoles.role("titleMarkup")).toString(),
-                  "&lt;b&gt;<span style=\"background-color:#ffe8d7\">Zed</span>&lt;/b&gt; "
-                  "&amp; co");
+        EXPECT_EQ(
+            model->data(model->index(i, 0), kSearchResultRoles.role("titleMarkup")).toString(),
+            "&lt;b&gt;<span style=\"background-color:#ffe8d7\">Zed</span>&lt;/b&gt; "
+            "&amp; co");
     }
     EXPECT_EQ(found, 1);
 }
