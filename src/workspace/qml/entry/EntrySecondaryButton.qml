@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velnor
+import "../design"
 
 // The quiet text action of an entry screen: the title alone, in the caption size and the
 // secondary text colour, without padding, background or shape.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velnor
+import "../design"
 
 // Who is signed in, and the way out, until the workspace session takes this place.
 Item {

@@ -371,7 +371,9 @@ void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
                std::to_string(reply_rules::kMaxMessageAttachments) +
                " attachments; nothing was added.";
     } else {
+        // The store told its observers before these files were allowed a preview.
         previewRoots_.pickedFiles.insert(paths.begin(), paths.end());
+        refreshAttachments();
     }
     if (!told.empty())
         store_->showToast(told);
