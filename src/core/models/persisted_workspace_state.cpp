@@ -301,13 +301,12 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     if (s.issueBoardColumns) {
         if (s.issueBoardColumns->size() > 100)
             return false;
+        // Only the size is judged here: a column or task that does not read is left out when the
+        // board is restored and costs nothing else of the record.
         std::size_t tasks = 0;
-        for (const Json& column : *s.issueBoardColumns) {
-            auto found = column.find("tasks");
-            if (found == column.end() || !found->is_array())
-                return false;
-            tasks += found->size();
-        }
+        for (const Json& column : *s.issueBoardColumns)
+            if (auto found = column.find("tasks"); found != column.end() && found->is_array())
+                tasks += found->size();
         if (tasks > 10000)
             return false;
     }

@@ -249,6 +249,11 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
         {"default space active", [](auto& s) { s.activeSpaceID = WorkspaceSpace::defaultID(); }},
         {"message in a seeded channel", [](auto& s) { s.userMessages[0].channelID = kSeeded; }},
         {"event ends when it starts", [](auto& s) { s.customCalendarEvents->at(0)["end"] = 1000; }},
+        {"board columns without a task list",
+         [](auto& s) {
+             s.issueBoardColumns = std::vector<Json>{Json{{"id", "c"}, {"title", "t"}},
+                                                     Json{{"id", "d"}, {"tasks", 3}}};
+         }},
     };
     for (const auto& [name, mutate] : stillValid) {
         auto state = fullState();

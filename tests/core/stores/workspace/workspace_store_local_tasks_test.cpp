@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <numeric>
 #include <stdexcept>
@@ -287,8 +288,8 @@ TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNot
     EXPECT_EQ(decodeIssueBoard(*record->issueBoardColumns), store->state().issueColumns);
 }
 
-// One unreadable task must not cost the person their board: the rest of it is restored, and saved
-// again as the person's board.
+// One unreadable task or column must not cost the person their board or the rest of their saved
+// workspace: everything else is restored, and saved again as the person's board.
 TEST_F(LocalTasksTest, ASavedBoardWithABadTaskKeepsEverythingElse) {
     ASSERT_TRUE(store->persist().succeeded());
     settle(*store);
@@ -298,11 +299,16 @@ TEST_F(LocalTasksTest, ASavedBoardWithABadTaskKeepsEverythingElse) {
         R"("dueLabel":"","ownerAvatar":"teku"},{"id":"T-2","priority":"Urgent"}]})");
     const Json other = Json::parse(R"({"id":"done","title":"Done","tasks":[]})");
     const Json noID = Json::parse(R"({"title":"No ID","tasks":[]})");
-    record.issueBoardColumns = std::vector<Json>{mine, noID, other};
+    const Json noTasks = Json::parse(R"({"id":"loose","title":"No tasks"})");
+    const Json oddTasks = Json::parse(R"({"id":"odd","title":"Odd","tasks":{"id":"T-3"}})");
+    record.issueBoardColumns = std::vector<Json>{mine, noID, noTasks, other, oddTasks};
     repository->store(encodePersistedWorkspaceState(record));
 
     store = makeStore();
     store->mountTenantPresentation(tenant);
+    const auto& channels = store->state().channels;
+    EXPECT_TRUE(std::ranges::any_of(channels, [](const auto& c) { return c.id == kBoardID; }));
+    EXPECT_TRUE(std::ranges::any_of(channels, [](const auto& c) { return c.id == kPlainID; }));
     const auto& board = store->state().issueColumns;
     ASSERT_EQ(board.size(), 2u);
     EXPECT_EQ(board[0].id, "mine");
