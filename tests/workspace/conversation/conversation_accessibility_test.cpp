@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
@@ -36,20 +37,10 @@ QString accessibleName(QQuickItem* item) {
 TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
     auto store = makeStore();  // the fixture workspace, a channel selected
     ConversationViewModel conversation(store);
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(1000, 1400);
-    QQmlComponent component(
-        &engine,
-        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"conversation", QVariant::fromValue(&conversation)}}));
-    auto* root = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
-    root->setSize(window.size());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ConversationWindow shown(conversation, {1000, 1400});
+    auto* root = shown.root;
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
 
     // The rows on screen, by their message identifier, against the rows the model composed.
     std::vector<QQuickItem*> items;
@@ -73,7 +64,8 @@ TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
         using K = ConversationRow::Kind;
         if (row.kind == K::agentMessage || row.kind == K::userMessage ||
             row.kind == K::publicUserBubble || row.kind == K::prompt) {
-            EXPECT_TRUE(name.startsWith(row.authorName + QStringLiteral(", "))) << name.toStdString();
+            EXPECT_TRUE(name.startsWith(row.authorName + QStringLiteral(", ")))
+                << name.toStdString();
             if (row.showsText && !row.text.isEmpty()) {
                 EXPECT_TRUE(name.contains(row.text.trimmed())) << name.toStdString();
             }
@@ -91,10 +83,44 @@ TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
                 << item->metaObject()->className() << " " << item->objectName().toStdString();
         }
     }
+}
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// A click on an agent's name or avatar in the conversation presents that agent's profile card;
+// the same places on a person's message are no button at all.
+TEST_F(ConversationAccessibility, AnAgentsNameOrAvatarOpensItsProfile) {
+    auto store = makeStore();
+    ConversationViewModel conversation(store);
+    ConversationWindow shown(conversation, {1000, 1400});
+    ASSERT_NE(shown.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    std::vector<QQuickItem*> items;
+    collect(shown.root, items);
+
+    int agentTargets = 0;
+    for (const char* name : {"author-name-target", "author-avatar-target"}) {
+        for (auto* item : items) {
+            if (item->objectName() != QLatin1String(name) || !item->isVisible() ||
+                item->width() <= 0)
+                continue;
+            const QString author = item->property("name").toString();
+            const bool isTarget = item->property("isTarget").toBool();
+            SCOPED_TRACE(std::string(name) + " " + author.toStdString());
+            store->setPresentedAgentProfile(std::nullopt);
+            const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
+            QTest::mouseClick(&shown.window, Qt::LeftButton, {}, centre.toPoint());
+            if (isTarget) {
+                ++agentTargets;
+                ASSERT_TRUE(store->presentedAgentProfile());
+                EXPECT_EQ(QString::fromStdString(store->presentedAgentProfile()->name), author);
+                EXPECT_TRUE(store->presentedAgentProfile()->isAgent);
+                EXPECT_EQ(accessibleName(item), author + QStringLiteral(", agent. Open profile"));
+            } else {
+                EXPECT_FALSE(store->presentedAgentProfile());
+                EXPECT_TRUE(accessibleName(item).isEmpty());
+            }
+        }
+    }
+    EXPECT_GE(agentTargets, 2);
 }
 
 // The label of each kind of row, composed from its parts in order.
@@ -129,7 +155,8 @@ TEST(ConversationRowLabel, PartsInOrderJoinedWithCommas) {
     event.kind = ConversationRow::Kind::membershipEvent;
     event.text = "Soline added QA Agent to the channel";
     event.timeText = "8:19 PM";
-    EXPECT_EQ(conversationRowAccessibleLabel(event), "Soline added QA Agent to the channel, 8:19 PM");
+    EXPECT_EQ(conversationRowAccessibleLabel(event),
+              "Soline added QA Agent to the channel, 8:19 PM");
 }
 
 }  // namespace
@@ -152,14 +179,27 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
             &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/") + file));
         for (const int run : {static_cast<int>(ConversationRow::RunState::waiting),
                               static_cast<int>(ConversationRow::RunState::usingTool)}) {
-            std::unique_ptr<QObject> view(component.createWithInitialProperties({
-                {"messageId", "m1"}, {"topPadding", 13}, {"reactions", QStringList()},
-                {"accessibleLabel", "Scout"}, {"authorName", "Scout"}, {"authorRole", "Agent"},
-                {"avatarStyle", ""}, {"avatarURL", ""}, {"authorIsAgent", true},
-                {"isCoordinator", false}, {"text", "# Plan\n- one"}, {"timeText", "8:21 PM"},
-                {"timeAccessibleText", "Sent 8:21 PM"}, {"runState", run}, {"toolName", "search"},
-                {"showsText", true}, {"showsWorkingRing", false}, {"workedDuration", "Worked for 1 min"},
-                {"attachmentNames", QStringList()}, {"attachments", QVariantList()}}));
+            std::unique_ptr<QObject> view(
+                component.createWithInitialProperties({{"messageId", "m1"},
+                                                       {"topPadding", 13},
+                                                       {"reactions", QStringList()},
+                                                       {"accessibleLabel", "Scout"},
+                                                       {"authorName", "Scout"},
+                                                       {"authorRole", "Agent"},
+                                                       {"avatarStyle", ""},
+                                                       {"avatarURL", ""},
+                                                       {"authorIsAgent", true},
+                                                       {"isCoordinator", false},
+                                                       {"text", "# Plan\n- one"},
+                                                       {"timeText", "8:21 PM"},
+                                                       {"timeAccessibleText", "Sent 8:21 PM"},
+                                                       {"runState", run},
+                                                       {"toolName", "search"},
+                                                       {"showsText", true},
+                                                       {"showsWorkingRing", false},
+                                                       {"workedDuration", "Worked for 1 min"},
+                                                       {"attachmentNames", QStringList()},
+                                                       {"attachments", QVariantList()}}));
             auto* row = qobject_cast<QQuickItem*>(view.get());
             ASSERT_NE(row, nullptr) << component.errorString().toStdString();
             row->setParentItem(window.contentItem());

@@ -16,6 +16,7 @@
 
 #include "tests/core/stores/workspace/fed_reply_road.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -32,33 +33,6 @@ QStringList bodies(QQuickItem* item) {
         out << bodies(child);
     return out;
 }
-
-struct ConversationWindow {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> view;
-    QQuickItem* root = nullptr;
-
-    explicit ConversationWindow(ConversationViewModel& conversation) {
-        window.resize(1000, 760);
-        QQmlComponent component(
-            &engine, QUrl(QStringLiteral(
-                         "qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
-        view.reset(component.createWithInitialProperties(
-            {{"conversation", QVariant::fromValue(&conversation)}}));
-        root = qobject_cast<QQuickItem*>(view.get());
-        if (!root)
-            return;
-        root->setParentItem(window.contentItem());
-        root->setWidth(window.width());
-        root->setHeight(window.height());
-        window.show();
-        window.requestActivate();
-    }
-    QQuickItem* find(const char* name) const {
-        return root->findChild<QQuickItem*>(QString::fromUtf8(name));
-    }
-};
 
 void type(QWindow& window, const char* text) {
     for (const char* c = text; *c; ++c)

@@ -29,6 +29,12 @@ MessageRowFrame {
     // A structured answer: its blocks in place of plain text, on the wider card.
     property bool structured: false
     readonly property bool wide: isCoordinator || structured
+    readonly property bool opensProfile: authorIsAgent && conversation !== null
+
+    function openProfile() {
+        if (conversation !== null)
+            conversation.openAuthorProfile(messageId)
+    }
 
     bodyHeight: agentRow.height
 
@@ -36,9 +42,14 @@ MessageRowFrame {
         id: agentRow
         x: 4
         spacing: 10
-        Item {
+        // An agent's avatar and name open its profile card.
+        AgentProfileTarget {
+            objectName: "author-avatar-target"
             width: 30
             height: 30
+            name: row.authorName
+            isAgent: row.opensProfile
+            onActivated: row.openProfile()
             MemberAvatar {
                 anchors.centerIn: parent
                 name: row.authorName
@@ -48,12 +59,6 @@ MessageRowFrame {
                 size: 30
                 working: row.showsWorkingRing
             }
-            // An agent's avatar opens its profile card.
-            TapHandler {
-                enabled: row.authorIsAgent && row.conversation !== null
-                cursorShape: Qt.PointingHandCursor
-                onTapped: row.conversation.openAuthorProfile(row.messageId)
-            }
         }
         Column {
             width: Math.min(row.wide ? 676 : 563, row.columnWidth - 44)
@@ -61,12 +66,18 @@ MessageRowFrame {
             Row {
                 height: 22
                 spacing: 8
-                Text {
+                AgentProfileTarget {
+                    objectName: "author-name-target"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.authorName
-                    textFormat: Text.PlainText
-                    font: Theme.roundedFont(15, "semibold")
-                    color: Theme.primaryText
+                    name: row.authorName
+                    isAgent: row.opensProfile
+                    onActivated: row.openProfile()
+                    Text {
+                        text: row.authorName
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(15, "semibold")
+                        color: Theme.primaryText
+                    }
                 }
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter

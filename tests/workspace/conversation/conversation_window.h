@@ -1,0 +1,50 @@
+#pragma once
+
+// The channel conversation view over a view model, shown in a window of its own.
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSize>
+#include <memory>
+
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+namespace velnor::testing_workspace {
+
+struct ConversationWindow {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* root = nullptr;  // none when the view did not load
+
+    explicit ConversationWindow(ConversationViewModel& conversation, QSize size = {1000, 760}) {
+        window.resize(size);
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral(
+                         "qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+        view.reset(component.createWithInitialProperties(
+            {{"conversation", QVariant::fromValue(&conversation)}}));
+        root = qobject_cast<QQuickItem*>(view.get());
+        if (!root)
+            return;
+        root->setParentItem(window.contentItem());
+        root->setWidth(window.width());
+        root->setHeight(window.height());
+        window.show();
+        window.requestActivate();
+    }
+    // What the view left for later deletion goes while the engine still stands.
+    ~ConversationWindow() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QQuickItem* find(const char* name) const {
+        return root->findChild<QQuickItem*>(QString::fromUtf8(name));
+    }
+};
+
+}  // namespace velnor::testing_workspace
