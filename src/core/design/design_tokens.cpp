@@ -62,6 +62,14 @@ AdaptiveColor color(ColorToken token) {
             return p::lightCardSecondaryInk;
         case ColorToken::lightCardFill:
             return p::lightCardFill;
+        case ColorToken::inkCapsuleFill:
+            return p::inkCapsuleFill;
+        case ColorToken::inkCapsuleForeground:
+            return p::inkCapsuleForeground;
+        case ColorToken::avatarChipFill:
+            return p::avatarChipFill;
+        case ColorToken::avatarChipInk:
+            return p::avatarChipInk;
         case ColorToken::todayMarkFill:
             return p::todayMarkFill;
         case ColorToken::todayMarkInk:

@@ -58,6 +58,13 @@ inline constexpr AdaptiveColor lightCardInk = AdaptiveColor::fixed(Color::rgb(0.
 inline constexpr AdaptiveColor lightCardSecondaryInk =
     AdaptiveColor::fixed(Color::rgb(0.373, 0.373, 0.400));
 inline constexpr AdaptiveColor lightCardFill = AdaptiveColor::fixed(Color::white());
+// A dark capsule on those light pages (the chosen avatar family, the install button under
+// `lightCardInk`) and the white that reads on it, in either appearance.
+inline constexpr AdaptiveColor inkCapsuleFill = AdaptiveColor::fixed(Color::rgb(0.13, 0.12, 0.13));
+inline constexpr AdaptiveColor inkCapsuleForeground = AdaptiveColor::fixed(Color::white());
+// The small blue "Avatar" chip on the white avatar panel.
+inline constexpr AdaptiveColor avatarChipFill = AdaptiveColor::fixed(Color::rgb(0.90, 0.94, 1.0));
+inline constexpr AdaptiveColor avatarChipInk = AdaptiveColor::fixed(Color::rgb(0.24, 0.44, 0.90));
 // Today's day number in the calendar: a circle in the primary text colour, and a number that
 // contrasts with it in either appearance (dark on the light circle of the dark appearance).
 inline constexpr AdaptiveColor todayMarkFill = primaryText;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/design/background_theme.h"
 #include "core/design/palette.h"
+#include "core/foundation/enum_names.h"
 
 namespace velnor {
 namespace {
@@ -65,6 +67,46 @@ TEST(Tokens, TextReadsOnItsSurfacesInBothSchemes) {
                     Color::contrastRatio(color(text).value(scheme), color(surface).value(scheme)),
                     minimum)
                     << static_cast<int>(text) << " on " << static_cast<int>(surface);
+}
+
+// The pages that keep white fills in either appearance (the agent directory's pills and install
+// button, the avatar gallery's family pills, the avatar panel) draw fixed ink on them, so each
+// pair reads the same in both schemes; the row and close-button tints over the white fill too.
+TEST(Tokens, FixedSurfacesKeepTheirInkReadableInBothSchemes) {
+    using velnor_tokens::color;
+    using T = ColorToken;
+    const Color rowTint = Color::black().withOpacity(0.05);
+    struct Pair {
+        T ink;
+        T fill;
+        std::optional<Color> tint;  // laid over the fill
+        double minimum;             // 4.5 for text; 3 for a label-sized badge
+    };
+    const Pair pairs[] = {
+        {T::lightCardInk, T::lightCardFill, std::nullopt, 4.5},
+        {T::lightCardSecondaryInk, T::lightCardFill, std::nullopt, 4.5},
+        {T::lightCardInk, T::lightCardFill, rowTint, 4.5},
+        {T::lightCardSecondaryInk, T::lightCardFill, rowTint, 4.5},
+        {T::tiffanyBlueForeground, T::tiffanyBlueFill, std::nullopt, 4.5},  // chosen department
+        {T::inkCapsuleForeground, T::lightCardInk, std::nullopt, 4.5},      // install button
+        {T::inkCapsuleForeground, T::inkCapsuleFill, std::nullopt, 4.5},    // chosen family
+        {T::avatarChipInk, T::avatarChipFill, std::nullopt, 3.0},
+    };
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark})
+        for (const auto& pair : pairs) {
+            Color under = color(pair.fill).value(scheme);
+            if (pair.tint)
+                under = pair.tint->composited(under);
+            EXPECT_GE(Color::contrastRatio(color(pair.ink).value(scheme), under), pair.minimum)
+                << enumName(pair.ink) << " on " << enumName(pair.fill)
+                << (pair.tint ? " under a tint" : "")
+                << (scheme == ColorScheme::dark ? ", dark" : ", light");
+        }
+    // Fixed means fixed: none of these follows the appearance.
+    for (const auto token :
+         {T::lightCardInk, T::lightCardSecondaryInk, T::lightCardFill, T::inkCapsuleFill,
+          T::inkCapsuleForeground, T::avatarChipFill, T::avatarChipInk})
+        EXPECT_EQ(color(token).light, color(token).dark) << enumName(token);
 }
 
 // Today's number in the calendar stays readable on its circle in both schemes.

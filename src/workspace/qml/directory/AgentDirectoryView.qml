@@ -144,7 +144,7 @@ Item {
                         implicitHeight: 36
                         implicitWidth: installRow.implicitWidth + 32
                         // A fixed dark fill under white, readable in either appearance.
-                        contentColor: "white"
+                        contentColor: Theme.inkCapsuleForeground
                         fillColor: Theme.lightCardInk
                         HoverHandler { id: installHover }
                         ToolTip.visible: installHover.hovered

@@ -26,8 +26,8 @@ Item {
         hoverScale: 1.02
         implicitHeight: 36
         implicitWidth: capsuleRow.implicitWidth + 2 * sidePadding
-        contentColor: chosen ? "white" : Theme.lightCardInk
-        fillColor: chosen ? Qt.rgba(0.13, 0.12, 0.13, 1) : Theme.lightCardFill
+        contentColor: chosen ? Theme.inkCapsuleForeground : Theme.lightCardInk
+        fillColor: chosen ? Theme.inkCapsuleFill : Theme.lightCardFill
         background: Rectangle {
             radius: height / 2
             color: capsule.fillColor

@@ -80,13 +80,13 @@ FocusScope {
                     width: chip.implicitWidth + 16
                     height: 20
                     radius: 10
-                    color: Qt.rgba(0.90, 0.94, 1.0, 1)
+                    color: Theme.avatarChipFill
                     Text {
                         id: chip
                         anchors.centerIn: parent
                         text: qsTr("Avatar")
                         font: Theme.font("label")
-                        color: Qt.rgba(0.24, 0.44, 0.90, 1)
+                        color: Theme.avatarChipInk
                     }
                 }
             }

@@ -78,6 +78,10 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor lightCardInk READ lightCardInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardSecondaryInk READ lightCardSecondaryInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardFill READ lightCardFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor inkCapsuleFill READ inkCapsuleFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor inkCapsuleForeground READ inkCapsuleForeground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor avatarChipFill READ avatarChipFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor avatarChipInk READ avatarChipInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor todayMarkFill READ todayMarkFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor todayMarkInk READ todayMarkInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor suggestionPopupFill READ suggestionPopupFill NOTIFY appearanceChanged)
@@ -179,6 +183,10 @@ class DesignTheme : public QObject {
     QColor lightCardInk() const { return token(ColorToken::lightCardInk); }
     QColor lightCardSecondaryInk() const { return token(ColorToken::lightCardSecondaryInk); }
     QColor lightCardFill() const { return token(ColorToken::lightCardFill); }
+    QColor inkCapsuleFill() const { return token(ColorToken::inkCapsuleFill); }
+    QColor inkCapsuleForeground() const { return token(ColorToken::inkCapsuleForeground); }
+    QColor avatarChipFill() const { return token(ColorToken::avatarChipFill); }
+    QColor avatarChipInk() const { return token(ColorToken::avatarChipInk); }
     QColor todayMarkFill() const { return token(ColorToken::todayMarkFill); }
     QColor todayMarkInk() const { return token(ColorToken::todayMarkInk); }
     QColor suggestionPopupFill() const { return token(ColorToken::suggestionPopupFill); }
