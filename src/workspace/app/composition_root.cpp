@@ -16,6 +16,7 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/json_file_user_defaults.h"
+#include "core/platform/storage/resource_bundle.h"
 #include "core/platform/text/host_time_zone.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/auth/auth_session_token_provider.h"
@@ -495,6 +496,12 @@ void CompositionRoot::buildCanvas() {
         .pluginsSkills = pluginsSkills_.get(),
         .passportSlow = deps_.flavor != AuthBuildFlavor::production &&
                         development_launch::contains(deps_.arguments, "--passport-slow"),
+        // The signed-in session's tokens, and the relay the application names for the mounted
+        // workspace.
+        .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
+            tokens_, deps_.http, deps_.modelEnvironment,
+            ResourceBundle::application().infoDictionary(),
+            EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
     // The canvas's pages lay out by the window's layout decision, which the main frame keeps.

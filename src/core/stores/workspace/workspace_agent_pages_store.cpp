@@ -1,5 +1,7 @@
 #include "core/stores/workspace/workspace_agent_pages_store.h"
 
+#include "core/services/agents/http_agent_bulk_install_transport.h"
+#include "core/services/providers/relay/inference_relay_config.h"
 #include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -81,6 +83,25 @@ class StoreAgentPages final : public WorkspaceAgentPagesStore {
 std::shared_ptr<WorkspaceAgentPagesStore> WorkspaceAgentPagesStore::over(
     std::shared_ptr<WorkspaceStore> store, Installer installer) {
     return std::make_shared<StoreAgentPages>(std::move(store), std::move(installer));
+}
+
+WorkspaceAgentPagesStore::Installer WorkspaceAgentPagesStore::relayInstaller(
+    std::shared_ptr<AccessTokenProviding> tokens, std::shared_ptr<HttpTransport> http,
+    std::map<std::string, std::string> environment, std::optional<PropertyListDict> infoDictionary,
+    EnvironmentPolicy policy) {
+    std::shared_ptr<AgentBulkInstallTransport> transport;
+    if (http)
+        transport = std::make_shared<HttpAgentBulkInstallTransport>(std::move(http));
+    auto relay = [environment = std::move(environment), info = std::move(infoDictionary),
+                  policy = std::move(policy)](
+                     const TenantID<WorkspaceScope>& workspace,
+                     const std::shared_ptr<AccessTokenProviding>& provider) {
+        return InferenceRelayConfig::resolve(workspace, provider, environment, info, policy);
+    };
+    return [tokens = std::move(tokens), transport = std::move(transport), relay = std::move(relay)](
+               WorkspaceStore& store, std::function<void(WorkspaceAgentBulkInstallOutcome)> done) {
+        store.installAllPublishedAgents(tokens, relay, transport, nullptr, std::move(done));
+    };
 }
 
 }  // namespace velnor

@@ -12,11 +12,15 @@
 
 #include "core/models/workspace_member.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
+#include "core/platform/storage/property_list.h"
 #include "core/services/agents/agent_installation_resolution.h"
+#include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 
 namespace velnor {
 
+class AccessTokenProviding;
+class HttpTransport;
 class WorkspaceStore;
 struct WorkspaceAgentBulkInstallOutcome;
 
@@ -58,6 +62,14 @@ class WorkspaceAgentPagesStore : public virtual WorkspaceStoreReading {
     // The concern over a workspace store, which it keeps alive.
     static std::shared_ptr<WorkspaceAgentPagesStore> over(std::shared_ptr<WorkspaceStore> store,
                                                           Installer installer = {});
+    // The signed-in session's installer: its tokens, the inference relay the information
+    // dictionary names (or the environment, where the data mode allows overrides) for the
+    // store's workspace, and the request over `http`. No relay, no HTTP: "not configured".
+    static Installer relayInstaller(std::shared_ptr<AccessTokenProviding> tokens,
+                                    std::shared_ptr<HttpTransport> http,
+                                    std::map<std::string, std::string> environment,
+                                    std::optional<PropertyListDict> infoDictionary,
+                                    EnvironmentPolicy policy);
 };
 
 }  // namespace velnor

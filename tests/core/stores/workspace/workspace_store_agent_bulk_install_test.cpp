@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "core/stores/workspace/workspace_agent_bulk_install.h"
+#include "core/stores/workspace/workspace_agent_pages_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/fake_access_tokens.h"
+#include "tests/support/fake_http_transport.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -115,6 +117,85 @@ TEST_F(AgentBulkInstallTest, AnAnswerAfterTheTenantEndedIsNotUsed) {
     ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, Outcome::unavailable(E::temporarilyUnavailable));
     EXPECT_FALSE(store->agentInstallationSnapshot());
+}
+
+// The session's installer finds the relay where the application says it is: the information
+// dictionary, or the environment where the data mode allows overrides; the user's token goes
+// only to a URL fit to carry it, and without a relay nothing is sent.
+TEST_F(AgentBulkInstallTest, TheSessionsInstallerResolvesTheRelayForTheMountedWorkspace) {
+    const std::string variable(InferenceRelayConfig::environmentKey);
+    PropertyListDict named;
+    named.set(std::string(InferenceRelayConfig::infoPlistKey), "https://relay.example/v2");
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::optional<PropertyListDict> info;
+        EnvironmentPolicy policy;
+        bool withHttp;
+        const char* sentTo;  // nullptr: not configured, nothing sent
+    } cases[] = {
+        {"environment in a QA run",
+         {{variable, " https://relay.test/v1 "}},
+         std::nullopt,
+         qaPolicy(),
+         true,
+         "https://relay.test/v1/agents/install-all"},
+        {"loopback http",
+         {{variable, "http://127.0.0.1:8080"}},
+         std::nullopt,
+         qaPolicy(),
+         true,
+         "http://127.0.0.1:8080/agents/install-all"},
+        {"information dictionary",
+         {},
+         named,
+         EnvironmentPolicy::productionLike(),
+         true,
+         "https://relay.example/v2/agents/install-all"},
+        {"environment ignored in production",
+         {{variable, "https://relay.test"}},
+         std::nullopt,
+         EnvironmentPolicy::productionLike(),
+         true,
+         nullptr},
+        {"plain http to another host",
+         {{variable, "http://relay.test"}},
+         std::nullopt,
+         qaPolicy(),
+         true,
+         nullptr},
+        {"no relay anywhere", {}, std::nullopt, qaPolicy(), true, nullptr},
+        {"no HTTP", {{variable, "https://relay.test"}}, std::nullopt, qaPolicy(), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The relay answers for the request's own idempotency key, as the service checks.
+        auto http = std::make_shared<FakeHttpTransport>([](const HttpRequest& request) {
+            return FakeHttpReply::json(
+                200, Json{{"total", 5},
+                          {"installed", 4},
+                          {"alreadyInstalled", 1},
+                          {"failed", 0},
+                          {"failureIDs", Json::array()},
+                          {"requestID", Json::parse(request.body).at("idempotencyKey")}});
+        });
+        const auto installer = WorkspaceAgentPagesStore::relayInstaller(
+            tokens, c.withHttp ? http : nullptr, c.environment, c.info, c.policy);
+        std::optional<Outcome> outcome;
+        installer(*store, [&](Outcome o) { outcome = o; });
+        ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
+        if (!c.sentTo) {
+            EXPECT_EQ(*outcome, Outcome::unavailable(E::notConfigured));
+            EXPECT_EQ(http->requestCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(outcome->kind, Outcome::Kind::completed);
+        ASSERT_EQ(http->requestCount(), 1u);
+        const auto request = http->requests().front();
+        EXPECT_EQ(request.url, c.sentTo);
+        EXPECT_EQ(request.headers.value("X-Velnor-Workspace-ID"), kWorkspace.description());
+        EXPECT_EQ(request.headers.value("Authorization"), "Bearer token-1");
+    }
 }
 
 }  // namespace
