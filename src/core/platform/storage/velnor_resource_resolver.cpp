@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/platform/storage/resource_bundle.h"
+#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {
@@ -25,12 +26,19 @@ bool isPlainName(std::string_view name) {
 }  // namespace
 
 VelnorResourceResolver::VelnorResourceResolver(
-    std::optional<std::filesystem::path> resourcesDirectory)
-    : resourcesDirectory_(std::move(resourcesDirectory)) {}
+    std::optional<std::filesystem::path> resourcesDirectory,
+    std::optional<std::filesystem::path> renderedDirectory)
+    : resourcesDirectory_(std::move(resourcesDirectory)),
+      renderedDirectory_(std::move(renderedDirectory)) {}
 
 const VelnorResourceResolver& VelnorResourceResolver::application() {
-    static const VelnorResourceResolver resolver(
-        ResourceBundle::application().resourcesDirectory());
+    static const VelnorResourceResolver resolver = [] {
+        const auto& resources = ResourceBundle::application().resourcesDirectory();
+        std::optional<std::filesystem::path> rendered;
+        if (resources == std::filesystem::path(VELNOR_RESOURCES_DIR))
+            rendered = std::filesystem::path(VELNOR_RENDERED_RESOURCES_DIR);
+        return VelnorResourceResolver(resources, std::move(rendered));
+    }();
     return resolver;
 }
 
@@ -44,9 +52,15 @@ std::optional<std::filesystem::path> VelnorResourceResolver::url(
         fileName += '.';
         fileName += withExtension;
     }
-    if (auto nested = existingFile(*resourcesDirectory_ / nestedBundleName, fileName))
-        return nested;
-    return existingFile(*resourcesDirectory_, fileName);
+    for (const auto* folder : {&resourcesDirectory_, &renderedDirectory_}) {
+        if (!*folder)
+            continue;
+        if (auto nested = existingFile(**folder / nestedBundleName, fileName))
+            return nested;
+        if (auto file = existingFile(**folder, fileName))
+            return file;
+    }
+    return std::nullopt;
 }
 
 }  // namespace velnor

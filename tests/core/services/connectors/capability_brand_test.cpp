@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/services/connectors/capability_brand_manifest.h"
 #include "core/services/connectors/capability_brand_mark_asset.h"
@@ -235,6 +237,40 @@ TEST(CapabilityBrandMarkAssetLoader, FindsTheAppearancesImageAmongTheResources) 
     EXPECT_FALSE(CapabilityBrandMarkAssetLoader::locate(both, A::light,
                                                         VelnorResourceResolver(std::nullopt)));
     std::filesystem::remove_all(dir);
+}
+
+// A PDF mark goes through the build's rendering step (the fixture beside these tests) and the
+// loader finds the PNG it made among the rendered resources: a real image, 256 pixels square.
+TEST(CapabilityBrandMarkAssetLoader, FindsThePngTheBuildRenderedFromAPdf) {
+    const auto rendered =
+        std::filesystem::canonical("/proc/self/exe").parent_path() / "rendered-marks";
+    const auto resources =
+        std::filesystem::temp_directory_path() / ("velnor-marks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(resources);
+    const CapabilityBrandMark mark{std::nullopt, K::connector,
+                                   recordWith({{"fixture-mark", CapabilityBrandAssetFormat::pdf}},
+                                              std::nullopt, std::nullopt)};
+
+    const auto found = CapabilityBrandMarkAssetLoader::locate(
+        mark, CapabilityBrandAppearance::dark, VelnorResourceResolver(resources, rendered));
+    ASSERT_TRUE(found) << rendered;
+    EXPECT_EQ(found->file, rendered / "fixture-mark.pdf.png");
+    std::ifstream in(found->file, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    ASSERT_EQ(head.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const auto dimension = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(head[at + i]);
+        return value;
+    };
+    EXPECT_EQ(dimension(16), 256u);
+    EXPECT_EQ(dimension(20), 256u);
+    // Without the rendered folder the PDF alone is no image the view can draw.
+    EXPECT_FALSE(CapabilityBrandMarkAssetLoader::locate(mark, CapabilityBrandAppearance::dark,
+                                                        VelnorResourceResolver(resources)));
+    std::filesystem::remove_all(resources);
 }
 
 TEST(CapabilityBrandMarkAccessibilityCopy, SaysWhoseMarkAndWhetherItIsShown) {
