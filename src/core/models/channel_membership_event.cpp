@@ -254,8 +254,8 @@ void encodeFields(Sink& s, const ChannelMembershipEvent& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, ChannelMembershipEvent& m) {
-    requireObject(j, "membership event");
+void decodeFields(const Value& value, ChannelMembershipEvent& m) {
+    const auto& j = model_json::fieldsOf(value, "membership event");
     m.action = required<ChannelMembershipEvent::Action>(j, "action");
     m.actor = required<WorkspaceMember>(j, "actor");
     m.agents = required<std::vector<WorkspaceMember>>(j, "agents");

@@ -19,8 +19,8 @@ void encodeFields(Sink& s, const MessageMention& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, MessageMention& m) {
-    requireObject(j, "mention");
+void decodeFields(const Value& value, MessageMention& m) {
+    const auto& j = model_json::fieldsOf(value, "mention");
     m.memberID = required<Uuid>(j, "memberID");
     m.name = required<std::string>(j, "name");
 }

@@ -19,8 +19,8 @@ void encodeFields(Sink& s, const MessageReaction& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, MessageReaction& m) {
-    requireObject(j, "reaction");
+void decodeFields(const Value& value, MessageReaction& m) {
+    const auto& j = model_json::fieldsOf(value, "reaction");
     m.emoji = required<std::string>(j, "emoji");
     m.names = required<std::string>(j, "names");
 }

@@ -15,6 +15,7 @@
 #include "core/foundation/timestamp.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_document.h"
+#include "core/platform/json/json_members.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/json/json_writer.h"
 
@@ -27,6 +28,16 @@ inline void putDate(Json& j, std::string_view key, Timestamp t) {
 inline void putOptionalDate(Json& j, std::string_view key, const std::optional<Timestamp>& t) {
     if (t)
         putDate(j, key, *t);
+}
+
+// The fields a record decoder reads: an nlohmann object as it is, a flat document's object with
+// its members gathered once (see JsonMembers). Either way `what` names the record when the value
+// is not an object.
+inline const Json& fieldsOf(const Json& j, std::string_view what) {
+    return requireObject(j, what);
+}
+inline JsonMembers fieldsOf(const JsonValue& j, std::string_view what) {
+    return JsonMembers(requireObject(j, what));
 }
 
 // ---- text -------------------------------------------------------------------------------------

@@ -252,8 +252,8 @@ void encodeFields(Sink& s, const WorkspaceAttachment& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceAttachment& m) {
-    requireObject(j, "attachment");
+void decodeFields(const Value& value, WorkspaceAttachment& m) {
+    const auto& j = model_json::fieldsOf(value, "attachment");
     m.id = required<Uuid>(j, "id");
     m.url = required<std::string>(j, "url");
     if (!url_text::isValid(m.url))

@@ -26,8 +26,8 @@ void encodeFields(Sink& s, const WorkspaceAuthorization& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceAuthorization& m) {
-    requireObject(j, "authorization");
+void decodeFields(const Value& value, WorkspaceAuthorization& m) {
+    const auto& j = model_json::fieldsOf(value, "authorization");
     m.provider = required<std::string>(j, "provider");
     m.agentName = required<std::string>(j, "agentName");
     m.explanation = required<std::string>(j, "explanation");

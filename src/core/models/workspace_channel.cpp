@@ -82,8 +82,8 @@ void to_json(Json& j, const WorkspaceChannel::IdentityRecord& r) {
 namespace {
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceChannel::IdentityRecord& r) {
-    requireObject(j, "identity record");
+void decodeFields(const Value& value, WorkspaceChannel::IdentityRecord& r) {
+    const auto& j = model_json::fieldsOf(value, "identity record");
     r.emojiGlyph = optional<std::string>(j, "emojiGlyph");
     r.emojiAccessibilityLabel = optional<std::string>(j, "emojiAccessibilityLabel");
     r.directMemberID = optional<Uuid>(j, "directMemberID");
@@ -95,8 +95,8 @@ void decodeFields(const Value& j, WorkspaceChannel::IdentityRecord& r) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceChannel& c) {
-    requireObject(j, "channel");
+void decodeFields(const Value& value, WorkspaceChannel& c) {
+    const auto& j = model_json::fieldsOf(value, "channel");
     c.id = required<Uuid>(j, "id");
     c.name = required<std::string>(j, "name");
     c.kind = required<WorkspaceChannel::Kind>(j, "kind");

@@ -30,8 +30,8 @@ void encodeFields(Sink& s, const WorkspaceMember& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceMember& m) {
-    requireObject(j, "member");
+void decodeFields(const Value& value, WorkspaceMember& m) {
+    const auto& j = model_json::fieldsOf(value, "member");
     m.id = required<Uuid>(j, "id");
     m.name = required<std::string>(j, "name");
     m.role = required<std::string>(j, "role");

@@ -46,8 +46,8 @@ void encodeFields(Sink& s, const WorkspaceMessage& m) {
 }
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceMessage& m) {
-    requireObject(j, "message");
+void decodeFields(const Value& value, WorkspaceMessage& m) {
+    const auto& j = model_json::fieldsOf(value, "message");
     m.id = required<Uuid>(j, "id");
     m.channelID = required<Uuid>(j, "channelID");
     m.author = optional<WorkspaceMember>(j, "author");

@@ -30,8 +30,8 @@ void to_json(Json& j, const WorkspaceSpace& s) {
 namespace {
 
 template <typename Value>
-void decodeFields(const Value& j, WorkspaceSpace& s) {
-    requireObject(j, "space");
+void decodeFields(const Value& value, WorkspaceSpace& s) {
+    const auto& j = model_json::fieldsOf(value, "space");
     s.id = required<Uuid>(j, "id");
     s.name = required<std::string>(j, "name");
     s.templateID = optional<std::string>(j, "templateID");

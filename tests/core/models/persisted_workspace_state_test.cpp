@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/seeded_channel_ids.h"
+#include "core/stores/workspace/workspace_seed.h"
 
 namespace velnor {
 namespace {
@@ -105,6 +106,20 @@ TEST(PersistedWorkspaceStateTest, FullRecordRoundTripsWithDatesAsMilliseconds) {
     EXPECT_EQ(j["selectedChannelID"], "11111111-1111-4111-8111-111111111111");
     EXPECT_EQ(j["selectedTab"], "calendar");
     EXPECT_EQ(j.size(), 30u);
+}
+
+// A record read back writes the very bytes it was read from: what is saved again after a
+// relaunch is what was saved before.
+TEST(PersistedWorkspaceStateTest, RecordsWriteBackTheBytesTheyWereReadFrom) {
+    auto withDemoMessages = fullState();
+    const auto seed = WorkspaceSeed::make(kWhen, EnvironmentPolicy::unitTesting());
+    for (const auto& [channel, list] : seed.messagesByChannel)
+        withDemoMessages.userMessages.insert(withDemoMessages.userMessages.end(), list.begin(),
+                                             list.end());
+    for (const auto& state : {minimalState(), fullState(), withDemoMessages}) {
+        const std::string text = encodePersistedWorkspaceState(state);
+        EXPECT_EQ(encodePersistedWorkspaceState(decodePersistedWorkspaceState(text)), text);
+    }
 }
 
 TEST(PersistedWorkspaceStateTest, OptionalKeysMayBeMissingOrNull) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/workspace_message.h"
+#include "core/stores/workspace/workspace_seed.h"
 #include "tests/core/models/decoding_expectations.h"
 
 namespace velnor {
@@ -170,6 +171,38 @@ TEST(WorkspaceMessage, TextPathWritesAndReadsTheSameDocument) {
     EXPECT_TRUE(decodeWorkspaceMessages("[]").empty());
     EXPECT_THROW((void)decodeWorkspaceMessages("{}"), DecodingError);
     EXPECT_THROW((void)decodeWorkspaceMessages("[" + std::string(kMinimal) + ","), DecodingError);
+}
+
+TEST(WorkspaceMessage, TextPathReadsMembersInAnyOrderAndKeepsTheLastOfRepeatedOnes) {
+    // Members reversed, unknown ones between, and repeated names whose earlier values are
+    // mistyped: both paths read the last of each, and agree.
+    const auto message = fullMessage();
+    const Json written = Json(message);
+    std::string text = R"({"future":[1,{"x":null}],"text":5,"author":"nobody")";
+    std::vector<std::string> members;
+    for (const auto& [key, value] : written.items())
+        members.push_back(Json(key).dump() + ":" + value.dump());
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        text += "," + *it;
+    text += R"(,"kind":"prompt","kind":"authorization"})";
+    EXPECT_EQ(parseJson(text).get<WorkspaceMessage>(), message);
+    EXPECT_EQ(decodeWorkspaceMessages("[" + text + "]"), std::vector{message});
+}
+
+// What is read back writes the very bytes it was read from, for every kind of message the demo
+// workspace holds and a message with every field.
+TEST(WorkspaceMessage, ListsWriteBackTheBytesTheyWereReadFrom) {
+    std::vector<WorkspaceMessage> messages{fullMessage(),
+                                           parseJson(kMinimal).get<WorkspaceMessage>()};
+    const auto seed =
+        WorkspaceSeed::make(timestampFromMillis(1700000000000), EnvironmentPolicy::unitTesting());
+    for (const auto& [channel, list] : seed.messagesByChannel)
+        messages.insert(messages.end(), list.begin(), list.end());
+    ASSERT_GT(messages.size(), 5u);
+    const std::string text = encodeWorkspaceMessages(messages);
+    EXPECT_EQ(encodeWorkspaceMessages(decodeWorkspaceMessages(text)), text);
+    EXPECT_EQ(Json(parseJson(text).get<std::vector<WorkspaceMessage>>()).dump(),
+              Json(messages).dump());
 }
 
 TEST(WorkspaceMessage, OneBadMessageFailsTheWholeList) {

@@ -1,7 +1,11 @@
 #include "core/platform/json/json_document.h"
+#include "core/platform/json/json_members.h"
+#include "core/platform/json/json_thread_buffers.h"
 
 #include <bit>
 #include <charconv>
+#include <cstring>
+#include <new>
 
 #include <simdjson.h>
 
@@ -13,6 +17,9 @@ using Handle = JsonValue::Handle;
 static_assert(sizeof(dom::element) == sizeof(Handle) &&
               sizeof(dom::array::iterator) == sizeof(Handle) &&
               sizeof(dom::object::iterator) == sizeof(Handle));
+// JsonMembers keeps values in raw storage.
+static_assert(std::is_trivially_copyable_v<JsonValue> &&
+              std::is_trivially_destructible_v<JsonValue>);
 static_assert(std::is_trivially_copyable_v<dom::element> &&
               std::is_trivially_copyable_v<dom::array::iterator> &&
               std::is_trivially_copyable_v<dom::object::iterator>);
@@ -27,24 +34,41 @@ dom::element element(const Handle& h) {
     return std::bit_cast<dom::element>(h);
 }
 
-std::uint64_t keyBit(std::string_view key) {
+std::uint32_t keyBitIndex(std::string_view key) {
     if (key.empty())
-        return 1;
+        return 0;
     const auto first = static_cast<unsigned char>(key.front());
     const auto last = static_cast<unsigned char>(key.back());
-    return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) & 63);
+    return static_cast<std::uint32_t>((key.size() * 7 + first * 3 + last) & 63);
+}
+
+std::uint64_t keyBit(std::string_view key) {
+    return std::uint64_t{1} << keyBitIndex(key);
 }
 
 [[noreturn]] void fail(simdjson::error_code error) {
     throw DecodingError(std::string("malformed JSON: ") + simdjson::error_message(error));
 }
 
-// The parser keeps its working buffers (some five bytes for each byte of text) from document to
-// document on each thread: allocating them afresh cost a large document a quarter of its decode.
-// One grown by a document beyond 16 MB is let go rather than kept for the life of the thread.
+// Each thread keeps its parser's working buffers (some five bytes for each byte of text) and the
+// tape of the last document it let go, from document to document: allocating them afresh, and
+// touching their pages for the first time, cost a large document a quarter of its decode. Buffers
+// grown by a document beyond 16 MB are let go rather than kept for the life of the thread, and
+// `releaseJsonThreadBuffers` lets go of the rest after a one-off large document.
+constexpr std::size_t kKeptCapacity = std::size_t{1} << 24;
+
+struct ThreadBuffers {
+    std::unique_ptr<dom::parser> parser;
+    std::optional<dom::document> spareTape;
+};
+
+ThreadBuffers& threadBuffers() {
+    thread_local ThreadBuffers buffers;
+    return buffers;
+}
+
 dom::parser& threadParser() {
-    constexpr std::size_t kKeptCapacity = std::size_t{1} << 24;
-    thread_local std::unique_ptr<dom::parser> parser;
+    auto& parser = threadBuffers().parser;
     if (!parser || parser->capacity() > kKeptCapacity) {
         parser = std::make_unique<dom::parser>();
         if (const auto error = parser->allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY,
@@ -106,10 +130,44 @@ std::string withWideIntegersAsFractions(std::string_view text) {
 
 }  // namespace
 
-JsonDocument::JsonDocument() : tape_(std::make_unique<Tape>()) {}
+namespace {
+// The tape of a document let go waits for the thread's next one, unless a larger one already does.
+void keepTape(dom::document& document) noexcept {
+    if (document.capacity() > kKeptCapacity)
+        return;
+    auto& spare = threadBuffers().spareTape;
+    if (!spare || spare->capacity() < document.capacity())
+        spare.emplace(std::move(document));
+}
+}  // namespace
+
+JsonDocument::JsonDocument() : tape_(std::make_unique<Tape>()) {
+    auto& spare = threadBuffers().spareTape;
+    if (spare) {
+        tape_->document = std::move(*spare);
+        spare.reset();
+    }
+}
+
 JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
-JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
-JsonDocument::~JsonDocument() = default;
+
+JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
+    if (tape_)
+        keepTape(tape_->document);
+    tape_ = std::move(other.tape_);
+    return *this;
+}
+
+JsonDocument::~JsonDocument() {
+    if (tape_)
+        keepTape(tape_->document);
+}
+
+void releaseJsonThreadBuffers() {
+    auto& buffers = threadBuffers();
+    buffers.parser.reset();
+    buffers.spareTape.reset();
+}
 
 JsonDocument JsonDocument::parse(std::string_view text) {
     // simdjson would copy from the null pointer an empty view may hold.
@@ -218,6 +276,86 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const {
         if (it.key_equals(key))
             found = JsonValue(std::bit_cast<Handle>(it.value()), it.key());
     return found;
+}
+
+namespace {
+// Member names are short: a few word-sized comparisons (overlapping at the end) beat both a
+// call into memcmp and a loop over the bytes.
+template <typename Word>
+inline bool sameWords(const char* a, const char* b, std::uint32_t length) {
+    Word x, y;
+    for (std::uint32_t at = 0; at + sizeof(Word) < length; at += sizeof(Word)) {
+        std::memcpy(&x, a + at, sizeof(Word));
+        std::memcpy(&y, b + at, sizeof(Word));
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + length - sizeof(Word), sizeof(Word));
+    std::memcpy(&y, b + length - sizeof(Word), sizeof(Word));
+    return x == y;
+}
+
+inline bool sameName(const char* name, std::uint32_t length, std::string_view key) {
+    if (length != key.size())
+        return false;
+    if (length >= 8)
+        return sameWords<std::uint64_t>(name, key.data(), length);
+    if (length >= 4)
+        return sameWords<std::uint32_t>(name, key.data(), length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (name[i] != key[i])
+            return false;
+    return true;
+}
+}  // namespace
+
+JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
+    auto* values = reinterpret_cast<JsonValue*>(values_);
+    for (auto it = object.begin(), end = object.end(); it != end; ++it) {
+        if (count_ == kGathered) {
+            ++count_;  // beyond the gathered: every lookup asks the object
+            return;
+        }
+        const JsonValue& value = *new (values + count_) JsonValue(*it);
+        const std::string_view name = value.memberKey();
+        const std::uint32_t bit = keyBitIndex(name);
+        if ((nameBits_ >> bit & 1) != 0)
+            for (std::uint32_t i = 0; i < count_ && !repeats_; ++i)
+                repeats_ = names_[i].bit == bit && sameName(names_[i].text, names_[i].length, name);
+        nameBits_ |= std::uint64_t{1} << bit;
+        names_[count_++] = {name.data(), static_cast<std::uint32_t>(name.size()), bit};
+    }
+}
+
+const JsonValue* JsonMembers::find(std::string_view key) const {
+    if (count_ > kGathered) {
+        beyondGathered_ = object_.find(key);
+        return beyondGathered_ ? &*beyondGathered_ : nullptr;
+    }
+    const std::uint32_t bit = keyBitIndex(key);
+    if ((nameBits_ >> bit & 1) == 0)
+        return nullptr;
+    const auto matches = [&](std::uint32_t i) {
+        return names_[i].bit == bit && sameName(names_[i].text, names_[i].length, key);
+    };
+    const auto found = [this](std::uint32_t i) {
+        next_ = i + 1;
+        return &member(i);
+    };
+    if (repeats_) {
+        for (std::uint32_t i = count_; i-- > 0;)
+            if (matches(i))
+                return found(i);
+        return nullptr;
+    }
+    // From after the member found last, round to it.
+    for (std::uint32_t i = next_; i < count_; ++i)
+        if (matches(i))
+            return found(i);
+    for (std::uint32_t i = 0; i < next_ && i < count_; ++i)
+        if (matches(i))
+            return found(i);
+    return nullptr;
 }
 
 std::size_t JsonValue::size() const {
@@ -332,6 +470,24 @@ Timestamp millisDate(const JsonValue& v, std::string_view key) {
 
 Timestamp requiredMillisDate(const JsonValue& j, std::string_view key) {
     return millisDate(requiredValue(j, key), key);
+}
+
+const JsonValue& requiredValue(const JsonMembers& j, std::string_view key) {
+    const JsonValue* found = j.find(key);
+    if (!found || found->isNull())
+        throw DecodingError(std::string(key) + ": missing");
+    return *found;
+}
+
+Timestamp requiredMillisDate(const JsonMembers& j, std::string_view key) {
+    return millisDate(requiredValue(j, key), key);
+}
+
+std::optional<Timestamp> optionalMillisDate(const JsonMembers& j, std::string_view key) {
+    const JsonValue* found = j.find(key);
+    if (!found || found->isNull())
+        return std::nullopt;
+    return millisDate(*found, key);
 }
 
 std::optional<Timestamp> optionalMillisDate(const JsonValue& j, std::string_view key) {

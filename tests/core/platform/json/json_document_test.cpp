@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/json/json_document.h"
+#include "core/platform/json/json_members.h"
+#include "core/platform/json/json_thread_buffers.h"
 #include "core/platform/json/json_writer.h"
 
 namespace velnor {
@@ -44,6 +46,65 @@ TEST(JsonDocument, FindsMembersByNameOnly) {
     EXPECT_EQ(root.find("axb")->integerValue(), 7);
     EXPECT_FALSE(root.find("ayb"));  // same length, first and last letter
     EXPECT_FALSE(root.find("A"));
+}
+
+TEST(JsonDocument, GatheredMembersAnswerAsFindDoes) {
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i)
+        many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += "\"k3\":-3}";
+    const std::string documents[] = {
+        R"({"a": 1, "x": {"a": 2}, "y": [{"a": 3}], "b": 4, "": 5, "b": 6, "axb": 7})",
+        R"({"b": 1, "a": 2, "c": null, "d": 3})", R"({})",
+        many,  // more members than are gathered
+    };
+    const char* keys[] = {"a", "b", "", "axb", "ayb", "A", "c", "d", "x", "k3", "k39", "k40"};
+    for (const auto& text : documents) {
+        const auto doc = JsonDocument::parse(text);
+        const JsonMembers members(doc.root());
+        // Asked twice over, in and out of the members' order.
+        for (int round = 0; round < 2; ++round) {
+            for (const char* key : keys) {
+                const auto expected = doc.root().find(key);
+                const auto found = members.find(key);
+                ASSERT_EQ(found != nullptr, expected.has_value()) << text << " " << key;
+                if (found && found->type() == JsonValue::Type::integer) {
+                    EXPECT_EQ(found->integerValue(), expected->integerValue()) << key;
+                }
+            }
+        }
+    }
+    const auto doc = JsonDocument::parse(R"({"n": null, "s": "x"})");
+    const JsonMembers members(doc.root());
+    EXPECT_EQ(optional<std::string>(members, "n"), std::nullopt);
+    EXPECT_EQ(required<std::string>(members, "s"), "x");
+    try {
+        (void)required<std::string>(members, "n");
+        ADD_FAILURE() << "a null required field was read";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.detail(), "n: missing");
+    }
+    EXPECT_THROW((void)required<std::int64_t>(members, "s"), DecodingError);
+}
+
+// Each thread hands the buffers of a document it let go to the next one it parses: a document
+// still held keeps its own.
+TEST(JsonDocument, DocumentsKeepTheirValuesWhileOthersComeAndGo) {
+    auto held = JsonDocument::parse(R"({"name": "first", "list": [1, 2, 3]})");
+    for (int i = 0; i < 3; ++i) {
+        const auto other = JsonDocument::parse(R"({"name": "other document, somewhat longer"})");
+        EXPECT_EQ(other.root().find("name")->stringValue(), "other document, somewhat longer");
+    }
+    const std::string large = "[\"" + std::string(1 << 20, 'x') + "\"]";
+    { const auto big = JsonDocument::parse(large); }
+    auto replaced = JsonDocument::parse(R"("to be replaced")");
+    replaced = JsonDocument::parse(R"({"name": "moved in"})");
+    EXPECT_EQ(held.root().find("name")->stringValue(), "first");
+    EXPECT_EQ(held.root().find("list")->size(), 3u);
+    EXPECT_EQ(replaced.root().find("name")->stringValue(), "moved in");
+    releaseJsonThreadBuffers();
+    EXPECT_EQ(held.root().find("name")->stringValue(), "first");
+    EXPECT_EQ(JsonDocument::parse("[1]").root().size(), 1u);
 }
 
 TEST(JsonDocument, ReadsSpecialBytesAtAnyPlaceInLongStrings) {
