@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/foundation/log.h"
@@ -147,7 +148,7 @@ std::optional<Uuid> homeChannelID(const WorkspaceStoreState& state, const Uuid& 
     return first ? std::optional(first->id) : std::nullopt;
 }
 
-void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& record,
+void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
                  const RestoreInputs& inputs) {
     // Channels: the record's own, after the seeded ones, never twice.
     std::unordered_set<Uuid> known;
@@ -169,17 +170,28 @@ void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& reco
     }
 
     // Messages of known channels only, then each touched list in time order.
-    std::unordered_set<Uuid> touched;
-    for (const auto& message : record.userMessages) {
-        if (!known.contains(message.channelID))
-            continue;
-        state.messagesByChannel[message.channelID].push_back(message);
-        touched.insert(message.channelID);
+    // Each list is sized first, so that a long one is not grown (and left with spare room) one
+    // message at a time, and sorted only when it is not in order already, as a saved list usually
+    // is.
+    std::unordered_map<Uuid, std::size_t> added;
+    for (const auto& message : record.userMessages)
+        if (known.contains(message.channelID))
+            ++added[message.channelID];
+    for (const auto& [id, count] : added) {
+        auto& list = state.messagesByChannel[id];
+        list.reserve(list.size() + count);
     }
+    for (auto& message : record.userMessages)
+        if (added.contains(message.channelID))
+            state.messagesByChannel[message.channelID].push_back(std::move(message));
+    record.userMessages = {};
     for (const auto& id : appended)
         state.messagesByChannel.try_emplace(id);
-    for (const auto& id : touched)
-        workspace_ordering::sortMessages(state.messagesByChannel[id]);
+    for (const auto& [id, count] : added) {
+        auto& list = state.messagesByChannel[id];
+        if (!std::ranges::is_sorted(list, std::less<>{}, &WorkspaceMessage::timestamp))
+            workspace_ordering::sortMessages(list);
+    }
 
     if (record.selectedChannelID && known.contains(*record.selectedChannelID))
         state.selectedChannelID = record.selectedChannelID;

@@ -17,6 +17,7 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state);
 // board's JSON on another thread).
 PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state);
 std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
+
 // The record's limits on the board: at most 100 columns and 10,000 tasks.
 bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns);
 
@@ -33,8 +34,9 @@ struct RestoreInputs {
 
 // Merges a decoded, valid record into the constructed state. Never fails: a piece that does not
 // fit (unknown channel, unknown space, stale archive entry, undecodable board) is dropped and the
-// constructed value kept. Leaves the recovery condition alone.
-void applyRecord(WorkspaceStoreState& state, const PersistedWorkspaceState& record,
+// constructed value kept. Leaves the recovery condition alone. The record's messages move into
+// the state: a large one is not held twice.
+void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
                  const RestoreInputs& inputs);
 
 }  // namespace velnor::workspace_record

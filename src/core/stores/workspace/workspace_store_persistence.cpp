@@ -9,6 +9,7 @@
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
+#include "core/platform/json/json_thread_buffers.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_seed.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -50,11 +51,16 @@ void WorkspaceStore::restorePersistedState() {
     isRestoringPersistedState_ = true;
     struct Guard {
         bool& flag;
-        ~Guard() { flag = false; }
+        ~Guard() {
+            flag = false;
+            // The record is by far the largest document this thread reads: what its decode
+            // grew is not kept for the small ones that follow.
+            releaseJsonThreadBuffers();
+        }
     } guard{isRestoringPersistedState_};
 
     using K = WorkspaceStateLoadOutcome::Kind;
-    const auto outcome = stateRepository_->loadStateWithRecovery();
+    auto outcome = stateRepository_->loadStateWithRecovery();
     switch (outcome.kind) {
         case K::empty:
             return;
@@ -80,6 +86,7 @@ void WorkspaceStore::restorePersistedState() {
                                          : WorkspaceRecoveryCondition::recoveryRequired);
         return;
     }
+    outcome.bytes = {};  // the record holds it all now; several megabytes at the limits
 
     auto next = state_;
     // The demo content stands where it stood when the record was saved: laid out around the
@@ -94,7 +101,8 @@ void WorkspaceStore::restorePersistedState() {
         }
     }
     workspace_record::applyRecord(
-        next, *record, {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
+        next, std::move(*record),
+        {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
     apply(std::move(next));
     reconcileInterruptedAgentRuns();
 
