@@ -37,6 +37,7 @@
 #include "core/stores/people_access_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "local_execution/security/local_coding_grant_selection.h"
+#include "tests/support/fake_team_access_repository.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -192,72 +193,27 @@ BENCHMARK(BM_ReadOneMebibyteOutbox)->Unit(benchmark::kMillisecond);
 // ---- the panes over a large workspace --------------------------------------------------------
 
 // A roster of `count` members on one page; nothing else is asked of it.
-class RosterOnly final : public TeamAccessRepository {
-  public:
-    explicit RosterOnly(int count) {
-        for (int i = 0; i < count; ++i) {
-            WorkspaceRosterMember member;
-            member.membershipID = TenantID<MembershipScope>(Uuid::random());
-            member.displayName = "Member " + std::to_string(i);
-            member.role = i % 9 == 0 ? WorkspaceRole::guest : WorkspaceRole::member;
-            member.status = WorkspaceMembershipStatus::active;
-            if (i % 3 == 0)
-                member.avatarURL = "portrait:" + std::to_string(i);
-            page_.members.push_back(std::move(member));
-        }
+std::shared_ptr<testing::FakeTeamAccessRepository> rosterOnly(int count) {
+    MemberPage page;
+    for (int i = 0; i < count; ++i) {
+        WorkspaceRosterMember member;
+        member.membershipID = TenantID<MembershipScope>(Uuid::random());
+        member.displayName = "Member " + std::to_string(i);
+        member.role = i % 9 == 0 ? WorkspaceRole::guest : WorkspaceRole::member;
+        member.status = WorkspaceMembershipStatus::active;
+        if (i % 3 == 0)
+            member.avatarURL = "portrait:" + std::to_string(i);
+        page.members.push_back(std::move(member));
     }
-    MemberPage listMembers(const TenantID<WorkspaceScope>&, const std::optional<std::string>&,
-                           const RosterFilter&, std::stop_token) override {
-        return page_;
-    }
-    InvitationPage listInvitations(const TenantID<WorkspaceScope>&,
-                                   const std::optional<std::string>&, const RosterFilter&,
-                                   std::stop_token) override {
-        return {};
-    }
-    std::vector<InvitationReceipt> createInvitations(const TenantID<WorkspaceScope>&,
-                                                     const std::vector<InvitationInput>&,
-                                                     const std::string&, std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    InvitationMutationResult resendInvitation(const TenantID<WorkspaceScope>&,
-                                              const TenantID<InvitationScope>&, std::int64_t,
-                                              const std::string&, std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    InvitationMutationResult revokeInvitation(const TenantID<WorkspaceScope>&,
-                                              const TenantID<InvitationScope>&, std::int64_t,
-                                              const std::string&, std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    InvitationPreview previewHandoff(const std::string&, std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    ActiveWorkspaceContext acceptHandoff(const std::string&, const std::string&,
-                                         std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    void declineHandoff(const std::string&, const std::string&, std::stop_token) override {}
-    MemberMutationResult updateMemberRole(const TenantID<WorkspaceScope>&,
-                                          const TenantID<MembershipScope>&, WorkspaceRole,
-                                          std::int64_t, const std::string&,
-                                          std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    MemberMutationResult suspendMember(const TenantID<WorkspaceScope>&,
-                                       const TenantID<MembershipScope>&, std::int64_t,
-                                       const std::string&, std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-    MemberMutationResult removeMember(const TenantID<WorkspaceScope>&,
-                                      const TenantID<MembershipScope>&, std::int64_t,
-                                      const std::string&, std::stop_token) override {
-        throw InviteError(InviteError::Code::inviteUnavailable);
-    }
-
-  private:
-    MemberPage page_;
-};
+    auto repository = std::make_shared<testing::FakeTeamAccessRepository>();
+    repository->onListMembers = [page](const std::optional<std::string>&, const RosterFilter&) {
+        return page;
+    };
+    repository->onListInvitations = [](const std::optional<std::string>&, const RosterFilter&) {
+        return InvitationPage{};
+    };
+    return repository;
+}
 
 // 1,000 channels (10,000 messages), 1,000 people and a loaded roster of 1,000 members.
 struct LargeSettingsWorkspace : bench::LargeWorkspace {
@@ -268,9 +224,9 @@ struct LargeSettingsWorkspace : bench::LargeWorkspace {
                               WorkspaceMember::AvatarStyle::neutral,
                               WorkspaceMember::Presence::online, false, std::nullopt});
         store->addMembers(people);
-        store->setPeopleAccess(PeopleAccessStore::create(
-            {TenantID<WorkspaceScope>(Uuid::random()), std::make_shared<RosterOnly>(1000), executor,
-             executor.clock(), std::chrono::milliseconds(0)}));
+        store->setPeopleAccess(
+            PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()), rosterOnly(1000),
+                                       executor, executor.clock(), std::chrono::milliseconds(0)}));
         store->peopleAccess()->refresh();
         executor.runUntil([&] { return store->peopleAccess()->members().size() == 1000; });
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/models/model_json.h"
@@ -37,7 +38,8 @@ struct Parts {
 
 Parts split(std::string_view text) {
     Parts parts;
-    const auto suffixAt = text.find_first_of("?#");
+    // Two scans for one character each: find_first_of("?#") would test each byte against the set.
+    const auto suffixAt = std::min(text.find('?'), text.find('#'));
     if (suffixAt != std::string_view::npos) {
         parts.suffix = text.substr(suffixAt);
         text = text.substr(0, suffixAt);

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 
 namespace velnor {
 
@@ -36,9 +38,35 @@ const QList<FontFiles>& fontFiles() {
     return files;
 }
 
+// The families the database was found to serve, or not. families() copies out every family it
+// knows, and a scene asks once for each text it draws: the answers hold until the database
+// changes (fonts added, the system's configuration reloaded).
+QHash<QString, bool>& servedFamilies() {
+    static QHash<QString, bool> served;
+    static QPointer<QGuiApplication> watched;
+    if (watched != qGuiApp) {
+        served.clear();
+        watched = qGuiApp;
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                             [] { servedFamilies().clear(); });
+    }
+    return served;
+}
+
+bool isServed(const QString& family) {
+    auto& served = servedFamilies();
+    const auto known = served.constFind(family);
+    if (known != served.constEnd())
+        return *known;
+    const bool answer = QFontDatabase::families().contains(family);
+    served.insert(family, answer);
+    return answer;
+}
+
 QString availableOr(const char* family) {
     const QString name = QString::fromLatin1(family);
-    if (QFontDatabase::families().contains(name))
+    if (isServed(name))
         return name;
     return QGuiApplication::font().family();
 }
@@ -64,6 +92,7 @@ QStringList AppearanceFonts::load() {
                          face.family);
         }
     }
+    servedFamilies().clear();  // whether or not adding told the application
     if (QFontDatabase::families().contains(QString::fromLatin1(kSystemFamily))) {
         QFont font(QString::fromLatin1(kSystemFamily));
         font.setPointSizeF(QGuiApplication::font().pointSizeF());

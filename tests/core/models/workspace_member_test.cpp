@@ -133,12 +133,14 @@ TEST_F(WorkspaceAttachmentFiles, PercentEscapesReachTheFileSystemDecoded) {
 }
 
 TEST(WorkspaceAttachment, SymbolsByExtension) {
+    // The last: a fragment ends the path even when a "?" follows it.
     const std::pair<const char*, const char*> cases[] = {
-        {"file:///a/readme", "doc.fill"},       {"file:///a/IMG.JPEG", "photo"},
-        {"file:///a/x.webp", "photo"},          {"file:///a/b.tar.gz", "archivebox.fill"},
-        {"file:///a/b.tar", "archivebox.fill"}, {"file:///a/clip.M4V", "film.fill"},
-        {"file:///a/song.wav", "waveform"},     {"file:///a/.hidden", "doc.fill"},
-        {"file:///a/notes.txt", "doc.fill"},    {"https://h.example/p.png?x=1", "photo"},
+        {"file:///a/readme", "doc.fill"},        {"file:///a/IMG.JPEG", "photo"},
+        {"file:///a/x.webp", "photo"},           {"file:///a/b.tar.gz", "archivebox.fill"},
+        {"file:///a/b.tar", "archivebox.fill"},  {"file:///a/clip.M4V", "film.fill"},
+        {"file:///a/song.wav", "waveform"},      {"file:///a/.hidden", "doc.fill"},
+        {"file:///a/notes.txt", "doc.fill"},     {"https://h.example/p.png?x=1", "photo"},
+        {"https://h/a.mp3#b?c.png", "waveform"},
     };
     for (const auto& [url, symbol] : cases) {
         const WorkspaceAttachment a{Uuid(),       url, "n", WorkspaceAttachment::Kind::file,

@@ -195,7 +195,8 @@ TEST(KeyedListModel, AnnouncesItsCountOnlyWhenItChanges) {
 
 // Random edits, checked by the model tester and by replaying the signals onto a copy: whatever
 // the edit, the copy ends equal to the model, and exactly the surviving rows whose value changed
-// are announced as changed.
+// are announced as changed. Every other round keeps the order and adds nothing (a filter
+// narrowing, rows relabelled in place), which the model applies without looking keys up.
 TEST(KeyedListModel, RandomEditsKeepTheSignalsTrue) {
     WarningCapture warnings;
     RowModel model;
@@ -205,14 +206,21 @@ TEST(KeyedListModel, RandomEditsKeepTheSignalsTrue) {
     std::mt19937 random(20261217);
     std::vector<Row> current;
     for (int round = 0; round < 400; ++round) {
-        std::vector<QString> pool;
-        for (int k = 0; k < 30; ++k)
-            pool.push_back(QString::number(k));
-        std::shuffle(pool.begin(), pool.end(), random);
-        pool.resize(std::uniform_int_distribution<std::size_t>(0, pool.size())(random));
         std::vector<Row> next;
-        for (const auto& key : pool)
-            next.push_back({key, QString::number(random() % 3)});
+        if (round % 2 == 1) {
+            for (const auto& row : current)
+                if (random() % 4 != 0)
+                    next.push_back(
+                        {row.id, random() % 3 == 0 ? QString::number(random() % 3) : row.text});
+        } else {
+            std::vector<QString> pool;
+            for (int k = 0; k < 30; ++k)
+                pool.push_back(QString::number(k));
+            std::shuffle(pool.begin(), pool.end(), random);
+            pool.resize(std::uniform_int_distribution<std::size_t>(0, pool.size())(random));
+            for (const auto& key : pool)
+                next.push_back({key, QString::number(random() % 3)});
+        }
         std::set<QString> expectChanged;
         for (const auto& row : next) {
             const auto old = std::find_if(current.begin(), current.end(),

@@ -20,6 +20,14 @@ icu::TimeZone* zoneNamed(std::string_view zoneID) {
         icu::StringPiece(zoneID.data(), static_cast<int32_t>(zoneID.size()))));
 }
 
+std::string written(const icu::DateFormat& formatter, Timestamp at) {
+    icu::UnicodeString out;
+    formatter.format(static_cast<UDate>(at.time_since_epoch().count()), out);
+    std::string result;
+    out.toUTF8String(result);
+    return result;
+}
+
 std::string format(Timestamp at, icu::DateFormat* made, icu::TimeZone* zone) {
     std::unique_ptr<icu::DateFormat> formatter(made);
     if (!formatter) {
@@ -28,11 +36,7 @@ std::string format(Timestamp at, icu::DateFormat* made, icu::TimeZone* zone) {
     }
     if (zone)
         formatter->adoptTimeZone(zone);
-    icu::UnicodeString out;
-    formatter->format(static_cast<UDate>(at.time_since_epoch().count()), out);
-    std::string result;
-    out.toUTF8String(result);
-    return result;
+    return written(*formatter, at);
 }
 
 icu::DateFormat* dateTimeFormat(const icu::Locale& locale) {
@@ -45,14 +49,38 @@ icu::DateFormat* dateFormat(const icu::Locale& locale) {
 }
 
 icu::DateFormat* shortDateTimeFormat(const icu::Locale& locale) {
-    return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort,
-                                                   icu::DateFormat::kShort, locale);
+    return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort,
+                                                   locale);
+}
+
+// A formatter in the default locale and time zone, kept by its caller: building one costs far more
+// than a format, and a list formats a date per row. Made again when the default locale or time
+// zone has changed since.
+struct DefaultFormatter {
+    std::string locale;
+    icu::UnicodeString zone;
+    std::unique_ptr<icu::DateFormat> formatter;
+};
+
+std::string formatInDefaults(Timestamp at, DefaultFormatter& kept,
+                             icu::DateFormat* (*make)(const icu::Locale&)) {
+    const icu::Locale& locale = icu::Locale::getDefault();
+    icu::UnicodeString zone;
+    if (const std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault()); current)
+        current->getID(zone);
+    if (!kept.formatter || kept.locale != locale.getName() || kept.zone != zone) {
+        kept.formatter.reset(make(locale));
+        kept.locale = locale.getName();
+        kept.zone = zone;
+    }
+    return kept.formatter ? written(*kept.formatter, at) : std::string();
 }
 
 }  // namespace
 
 std::string abbreviatedDateTime(Timestamp at) {
-    return format(at, dateTimeFormat(icu::Locale::getDefault()), nullptr);
+    thread_local DefaultFormatter kept;  // a formatter is not safe to share while it formats
+    return formatInDefaults(at, kept, dateTimeFormat);
 }
 
 std::string abbreviatedDateTime(Timestamp at, std::string_view locale, std::string_view zoneID) {
@@ -60,7 +88,8 @@ std::string abbreviatedDateTime(Timestamp at, std::string_view locale, std::stri
 }
 
 std::string shortDateTime(Timestamp at) {
-    return format(at, shortDateTimeFormat(icu::Locale::getDefault()), nullptr);
+    thread_local DefaultFormatter kept;  // a formatter is not safe to share while it formats
+    return formatInDefaults(at, kept, shortDateTimeFormat);
 }
 
 std::string shortDateTime(Timestamp at, std::string_view locale, std::string_view zoneID) {
@@ -69,7 +98,8 @@ std::string shortDateTime(Timestamp at, std::string_view locale, std::string_vie
 }
 
 std::string abbreviatedDate(Timestamp at) {
-    return format(at, dateFormat(icu::Locale::getDefault()), nullptr);
+    thread_local DefaultFormatter kept;  // a formatter is not safe to share while it formats
+    return formatInDefaults(at, kept, dateFormat);
 }
 
 std::string abbreviatedDate(Timestamp at, std::string_view locale, std::string_view zoneID) {

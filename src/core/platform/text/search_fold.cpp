@@ -44,7 +44,15 @@ std::string searchFolded(std::string_view text) {
 }
 
 std::string caseOnlyFolded(std::string_view text) {
-    return nfc(caseFolded(text));
+    // ASCII folds to its lower case and is already composed: most names need no ICU.
+    std::string ascii(text);
+    for (char& c : ascii) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return nfc(caseFolded(text));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return ascii;
 }
 
 }  // namespace velnor::text

@@ -53,7 +53,9 @@ struct ComposerHandoffAvailability {
     }
     static ComposerHandoffAvailability offered() { return {Kind::offered, std::nullopt}; }
     static ComposerHandoffAvailability absent() { return {Kind::absent, std::nullopt}; }
-    const std::optional<ComposerHandoffBlock>& blockWhenDisabled() const { return block; }
+    const std::optional<ComposerHandoffBlock>& blockWhenDisabled() const& { return block; }
+    // Of a temporary, a copy: a reference into it would dangle once the full expression ends.
+    std::optional<ComposerHandoffBlock> blockWhenDisabled() && { return std::move(block); }
     bool operator==(const ComposerHandoffAvailability&) const = default;
 };
 

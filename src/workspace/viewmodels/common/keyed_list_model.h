@@ -152,7 +152,49 @@ class KeyedListModel : public KeyedListModelBase {
 
     // Makes `next` the content of the model. A key that appears twice keeps its first row.
     void apply(std::vector<Row> next) {
-        std::unordered_map<Key, std::size_t> nextIndex;
+        const int countBefore = rowCount();
+        // The usual change keeps the surviving rows in order and adds none (a filter narrowed, a
+        // row updated in place, a timer relabelling): found by one walk over the keys, no hashing.
+        if (std::vector<bool> gone; keepsOrderAndAddsNothing(next, gone)) {
+            removeRuns(gone);
+            insertAndUpdate(next, std::vector<bool>(next.size(), true));
+        } else {
+            applyByKey(next);
+        }
+        if (rowCount() != countBefore)
+            emit countChanged();
+    }
+
+  protected:
+    // The value of `role` for `row`; roleNames() names the roles.
+    virtual QVariant roleData(const Row& row, int role) const = 0;
+
+  private:
+    // Hashes each key once and keeps the hash beside it: a hasher that is not noexcept makes the
+    // standard library store it, rather than hash a stored key again at each step of a probe.
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const { return std::hash<Key>{}(key); }
+    };
+    using Index = std::unordered_map<Key, std::size_t, KeyHash>;
+
+    // Whether `next` is the current rows with some left out, in the same order; `gone` then marks
+    // the ones left out. Keys are unique in the model, so `next` then holds no repeated key.
+    bool keepsOrderAndAddsNothing(const std::vector<Row>& next, std::vector<bool>& gone) const {
+        if (next.size() > rows_.size())
+            return false;
+        gone.assign(rows_.size(), false);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (k < next.size() && rows_[i].key() == next[k].key())
+                ++k;
+            else
+                gone[i] = true;
+        }
+        return k == next.size();
+    }
+
+    void applyByKey(std::vector<Row>& next) {
+        Index nextIndex;
         nextIndex.reserve(next.size());
         {
             std::vector<Row> unique;
@@ -171,42 +213,43 @@ class KeyedListModel : public KeyedListModelBase {
                 next = std::move(unique);
             }
         }
-        const int countBefore = rowCount();
 
-        removeRowsNotIn(nextIndex);
-
-        // Where each surviving row goes, as its index in `next`.
-        std::vector<std::size_t> rank(rows_.size());
-        std::vector<bool> survives(next.size(), false);
+        // Where each current row goes, as its index in `next`; each key looked up once.
+        std::vector<std::size_t> target(rows_.size());
+        std::vector<bool> gone(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            rank[i] = nextIndex.find(rows_[i].key())->second;
-            survives[rank[i]] = true;
+            const auto found = nextIndex.find(rows_[i].key());
+            gone[i] = found == nextIndex.end();
+            target[i] = gone[i] ? 0 : found->second;
+        }
+        removeRuns(gone);
+
+        std::vector<std::size_t> rank;
+        rank.reserve(rows_.size());
+        std::vector<bool> survives(next.size(), false);
+        for (std::size_t i = 0; i < target.size(); ++i) {
+            if (gone[i])
+                continue;
+            rank.push_back(target[i]);
+            survives[target[i]] = true;
         }
         if (!std::is_sorted(rank.begin(), rank.end()))
             moveIntoOrder(rank, next);
 
         insertAndUpdate(next, survives);
-
-        if (rowCount() != countBefore)
-            emit countChanged();
     }
 
-  protected:
-    // The value of `role` for `row`; roleNames() names the roles.
-    virtual QVariant roleData(const Row& row, int role) const = 0;
-
-  private:
-    // Removes, from the back, each run of rows whose key is gone, one signal per run.
-    void removeRowsNotIn(const std::unordered_map<Key, std::size_t>& nextIndex) {
-        const auto gone = [&](std::size_t i) { return !nextIndex.contains(rows_[i].key()); };
+    // Removes, from the back, each run of rows marked gone, one signal per run. From the back, the
+    // marks of the rows in front of a removed run still name the same rows.
+    void removeRuns(const std::vector<bool>& gone) {
         std::size_t end = rows_.size();
         while (end > 0) {
-            if (!gone(end - 1)) {
+            if (!gone[end - 1]) {
                 --end;
                 continue;
             }
             std::size_t first = end - 1;
-            while (first > 0 && gone(first - 1))
+            while (first > 0 && gone[first - 1])
                 --first;
             beginRemoveRows({}, static_cast<int>(first), static_cast<int>(end - 1));
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),

@@ -14,6 +14,8 @@
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
+#include <algorithm>
+
 namespace velnor {
 
 namespace {
@@ -84,13 +86,23 @@ void FilesTabViewModel::rebuildItems() {
     // Every attachment shares its kind and owner: fold those once.
     const auto foldedAttachment = text::caseOnlyFolded(attachmentKind.toStdString());
     const auto foldedYou = text::caseOnlyFolded(you.toStdString());
+    // An ASCII name folds from the store's bytes as they stand; any other from the shown text,
+    // which has replaced what was malformed.
+    const auto foldedName = [](const std::string& source, const QString& shown) {
+        const bool ascii = std::all_of(source.begin(), source.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return text::caseOnlyFolded(ascii ? source : shown.toStdString());
+    };
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const auto& item = items_[i];
-        const bool isAttachment = item.attachment.has_value();
-        searchable_.push_back(
-            {text::caseOnlyFolded(item.name.toStdString()),
-             isAttachment ? foldedAttachment : text::caseOnlyFolded(item.kindLabel.toStdString()),
-             isAttachment ? foldedYou : text::caseOnlyFolded(item.ownerName.toStdString())});
+        if (item.attachment) {
+            searchable_.push_back(
+                {foldedName(item.attachment->name, item.name), foldedAttachment, foldedYou});
+            continue;
+        }
+        searchable_.push_back({text::caseOnlyFolded(item.name.toStdString()),
+                               text::caseOnlyFolded(item.kindLabel.toStdString()),
+                               text::caseOnlyFolded(item.ownerName.toStdString())});
     }
 }
 

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 namespace velnor::text {
 namespace {
@@ -15,6 +19,26 @@ using namespace std::chrono_literals;
 TEST(DateTimeFormat, TheAbbreviatedDateHasNoTime) {
     const auto at = timestampFromMillis(1'767'830'400'000);  // 2026-01-08T00:00Z
     EXPECT_EQ(abbreviatedDate(at, "en_US", "UTC"), "Jan 8, 2026");
+}
+
+// The default forms keep their formatter between calls, yet follow the default locale and zone.
+TEST(DateTimeFormat, TheDefaultFormsFollowTheDefaultLocaleAndZone) {
+    const auto at = timestampFromMillis(1'767'830'400'000);  // 2026-01-08T00:00Z
+    const icu::Locale savedLocale = icu::Locale::getDefault();
+    std::unique_ptr<icu::TimeZone> savedZone(icu::TimeZone::createDefault());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    EXPECT_EQ(abbreviatedDate(at), "Jan 8, 2026");
+    EXPECT_EQ(abbreviatedDate(at + 24h), "Jan 9, 2026");
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("America/Los_Angeles"));
+    EXPECT_EQ(abbreviatedDate(at), "Jan 7, 2026");
+    EXPECT_EQ(shortDateTime(at), shortDateTime(at, "en_US", "America/Los_Angeles"));
+    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    EXPECT_EQ(abbreviatedDate(at), abbreviatedDate(at, "de_DE", "America/Los_Angeles"));
+    EXPECT_EQ(abbreviatedDateTime(at), abbreviatedDateTime(at, "de_DE", "America/Los_Angeles"));
+    icu::Locale::setDefault(savedLocale, status);
+    icu::TimeZone::adoptDefault(savedZone.release());
 }
 
 TEST(DateTimeFormat, ADistanceFromNowReadsAsPeopleSayIt) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 
 namespace velnor::text {
@@ -191,6 +192,27 @@ TEST(Text, LocalizedContainsIgnoresCaseAndDiacritics) {
          }) {
         EXPECT_EQ(localizedContains(c.haystack, c.needle), c.contained)
             << c.haystack << " / " << c.needle;
+    }
+}
+
+// Case only: ASCII takes a path of its own, so both kinds of text are in the table.
+TEST(Text, CaseOnlyFoldingKeepsAccentsAndWidths) {
+    struct Case {
+        std::string_view text;
+        std::string_view folded;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Quarterly REPORT 12.PDF", "quarterly report 12.pdf"},
+             {"already lower [~@`{]", "already lower [~@`{]"},
+             {"", ""},
+             {std::string_view("A\0B", 3), std::string_view("a\0b", 3)},
+             {"CAFÉ", "café"},
+             {"Cafe\u0301", "café"},  // composed after folding
+             {"Straße", "strasse"},
+             {"\uFF21\uFF22", "\uFF41\uFF42"},  // full-width letters stay full-width
+             {"AB\xFF", "ab\uFFFD"},            // malformed bytes are replaced
+         }) {
+        EXPECT_EQ(caseOnlyFolded(c.text), c.folded) << c.text;
     }
 }
 
