@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "workspace/services/httplib_request_table.h"
+
 namespace velnor {
 
 // ---- FixtureGate ------------------------------------------------------------------------------
@@ -292,6 +294,7 @@ struct FixtureHttpServer::Impl {
 };
 
 FixtureHttpServer::FixtureHttpServer(Scheme scheme) : impl_(std::make_unique<Impl>()) {
+    httplib_request_table::buildOnce();
     impl_->tls = scheme == Scheme::httpsUntrusted;
     impl_->server = impl_->tls ? makeUntrustedTlsServer() : std::make_unique<httplib::Server>();
     auto& server = *impl_->server;

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "core/services/messaging/webhook_signature.h"
+#include "workspace/services/httplib_request_table.h"
 
 namespace velnor {
 
@@ -338,7 +339,9 @@ class InboundWebhookReceiver::HeadGate {
 class InboundWebhookReceiver::Server final : public httplib::Server {
   public:
     // Options, spelt in full: cpp-httplib's server has a member function of that name.
-    explicit Server(const InboundWebhookReceiver::Options& options) : options_(options) {}
+    explicit Server(const InboundWebhookReceiver::Options& options) : options_(options) {
+        httplib_request_table::buildOnce();
+    }
 
     // cpp-httplib listens with a backlog of five, built into Debian's library: a burst of new
     // connections (one request per connection) would overflow it and wait out SYN retransmits

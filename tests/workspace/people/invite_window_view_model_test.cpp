@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <future>
 
-
 namespace velnor::testing_people {
 namespace {
 
@@ -23,11 +22,11 @@ struct InviteWindow : PeopleFixture {
     InviteWindowViewModel window{teamAccess};
     // Receipts by address: everything is queued unless listed here.
     std::map<std::string, State> answers;
-    std::vector<std::vector<InvitationInput>> batches;
+    RecordedBatches batches;
 
     InviteWindow() {
         repository->onCreate = [this](const std::vector<InvitationInput>& inputs) {
-            batches.push_back(inputs);
+            batches.add(inputs);
             std::vector<InvitationReceipt> receipts;
             for (std::size_t i = 0; i < inputs.size(); ++i) {
                 const auto it = answers.find(inputs[i].email);
@@ -168,7 +167,7 @@ TEST_F(InviteWindow, AdminsAreInvitedOnlyAfterTheirConfirmation) {
     EXPECT_EQ(window.adminConfirmationTitle(), QStringLiteral("Invite this person as an admin?"));
     window.cancelAdmin();
     executor.runUntilIdle();
-    EXPECT_TRUE(batches.empty());
+    EXPECT_TRUE(batches.get().empty());
     EXPECT_EQ(chipTexts(), QStringList{"ann@example.com"}) << "cancel leaves the chips";
     EXPECT_EQ(window.roleTitle(), QStringLiteral("Admin"));
 
@@ -176,11 +175,12 @@ TEST_F(InviteWindow, AdminsAreInvitedOnlyAfterTheirConfirmation) {
     window.send();
     EXPECT_EQ(window.adminConfirmationTitle(), QStringLiteral("Invite 3 people as admins?"));
     window.confirmAdmin();
-    ASSERT_TRUE(executor.runUntil([&] { return !batches.empty(); }));
+    ASSERT_TRUE(executor.runUntil([&] { return !batches.get().empty(); }));
     executor.runUntilIdle();
-    ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].size(), 3u);
-    EXPECT_EQ(batches[0][0].role, WorkspaceRole::admin);
+    const auto sent = batches.get();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), 3u);
+    EXPECT_EQ(sent[0][0].role, WorkspaceRole::admin);
 }
 
 TEST_F(InviteWindow, AnAcceptedBatchClosesTheWindowAndADuplicateKeepsItOpen) {

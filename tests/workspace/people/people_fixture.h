@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,24 @@ inline WorkspaceInvitation invitation(int n, std::string email = "bob@example.co
     return i;
 }
 
+// The batches the repository was asked to create. It is asked on a worker while the test reads
+// on the main thread, so both go through the lock and the test reads a copy.
+class RecordedBatches {
+  public:
+    void add(const std::vector<InvitationInput>& batch) {
+        std::lock_guard lock(mutex_);
+        batches_.push_back(batch);
+    }
+    std::vector<std::vector<InvitationInput>> get() const {
+        std::lock_guard lock(mutex_);
+        return batches_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::vector<InvitationInput>> batches_;
+};
+
 struct PeopleFixture : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<testing::FakeTeamAccessRepository> repository =
         std::make_shared<testing::FakeTeamAccessRepository>();
@@ -88,7 +107,11 @@ struct PeopleFixture : testing_workspace::WorkspaceStoreFixture {
         workspace->setTeamAccessWorkspaceID(workspaceID);
         workspace->setPeopleAccess(people);
     }
+    // The team-access view holds the workspace store, which holds the roster store: all three go
+    // before the workers they released are waited for, since those read `members` and
+    // `invitations` through the repository.
     ~PeopleFixture() override {
+        teamAccess.reset();
         people.reset();
         workspace.reset();
         joinAbandonedWorkers();

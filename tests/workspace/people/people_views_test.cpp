@@ -3,8 +3,8 @@
 // the admin role, send and confirm.
 
 // The stores first: their headers name things `emit`, which Qt defines away.
-#include "tests/workspace/people/people_fixture.h"
 #include "core/stores/invitation_acceptance_store.h"
+#include "tests/workspace/people/people_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,7 @@ TEST_F(PeopleRenders, PageInLightAndDark) {
                      executor.runUntilIdle();
                      QTest::qWait(50);
                      // The rows are the list's delegates: the header's texts are read.
-                     expectReadable({"People & access", "Invite people"}, name)(
-                         window, root);
+                     expectReadable({"People & access", "Invite people"}, name)(window, root);
                  }),
              name);
     }
@@ -153,9 +152,9 @@ TEST_F(InvitationRenders, ReviewAndMismatchInLightAndDark) {
 }
 
 TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
-    std::vector<std::vector<InvitationInput>> batches;
+    RecordedBatches batches;
     repository->onCreate = [&](const std::vector<InvitationInput>& inputs) {
-        batches.push_back(inputs);
+        batches.add(inputs);
         std::vector<InvitationReceipt> receipts;
         for (std::size_t i = 0; i < inputs.size(); ++i)
             receipts.push_back({std::int64_t(i), "r", InvitationReceipt::State::queued});
@@ -213,14 +212,15 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
     ASSERT_TRUE(send->hasActiveFocus());
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.confirmingAdmin(); }, 1000));
-    EXPECT_TRUE(batches.empty());
+    EXPECT_TRUE(batches.get().empty());
     QTest::qWait(50);
     QTest::keyClick(&window, Qt::Key_Return);
-    ASSERT_TRUE(executor.runUntil([&] { return !batches.empty(); }));
+    ASSERT_TRUE(executor.runUntil([&] { return !batches.get().empty(); }));
     executor.runUntilIdle();
-    ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].size(), 3u);
-    EXPECT_EQ(batches[0][0].role, WorkspaceRole::admin);
+    const auto sent = batches.get();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), 3u);
+    EXPECT_EQ(sent[0][0].role, WorkspaceRole::admin);
     EXPECT_FALSE(teamAccess->isInvitePresented()) << "every address was queued";
 }
 

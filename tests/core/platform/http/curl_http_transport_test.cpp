@@ -182,8 +182,9 @@ TEST_F(CurlHttpTransportTest, TimesOutWhenNothingArrivesInTime) {
     EXPECT_LT(Steady::now() - started, 5s);
 
     HttpRequest body = get("/body");
-    // Long enough for the head and first chunk to arrive under a sanitizer's slowdown.
-    body.timeout = 500ms;
+    // Long enough for the head and first chunk to arrive under a sanitizer's slowdown on a loaded
+    // machine (500 ms was not, under ThreadSanitizer).
+    body.timeout = 2s;
     auto stream = transport.open(body, {});
     EXPECT_EQ(stream->readLine(), "first");
     EXPECT_EQ(errorKindOf([&] { stream->readLine(); }), HttpErrorKind::timedOut);
