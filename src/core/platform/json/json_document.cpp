@@ -57,9 +57,13 @@ std::uint64_t keyBit(std::string_view key) {
 // `releaseJsonThreadBuffers` lets go of the rest after a one-off large document.
 constexpr std::size_t kKeptCapacity = std::size_t{1} << 24;
 
+// Set as a thread's buffers go at its exit: a document let go after that keeps its tape to itself.
+thread_local bool threadBuffersGone = false;
+
 struct ThreadBuffers {
     std::unique_ptr<dom::parser> parser;
     std::optional<dom::document> spareTape;
+    ~ThreadBuffers() { threadBuffersGone = true; }
 };
 
 ThreadBuffers& threadBuffers() {
@@ -133,7 +137,7 @@ std::string withWideIntegersAsFractions(std::string_view text) {
 namespace {
 // The tape of a document let go waits for the thread's next one, unless a larger one already does.
 void keepTape(dom::document& document) noexcept {
-    if (document.capacity() > kKeptCapacity)
+    if (threadBuffersGone || document.capacity() > kKeptCapacity)
         return;
     auto& spare = threadBuffers().spareTape;
     if (!spare || spare->capacity() < document.capacity())
@@ -142,6 +146,8 @@ void keepTape(dom::document& document) noexcept {
 }  // namespace
 
 JsonDocument::JsonDocument() : tape_(std::make_unique<Tape>()) {
+    if (threadBuffersGone)
+        return;
     auto& spare = threadBuffers().spareTape;
     if (spare) {
         tape_->document = std::move(*spare);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_members.h"
 #include "core/platform/json/json_thread_buffers.h"
@@ -105,6 +108,19 @@ TEST(JsonDocument, DocumentsKeepTheirValuesWhileOthersComeAndGo) {
     releaseJsonThreadBuffers();
     EXPECT_EQ(held.root().find("name")->stringValue(), "first");
     EXPECT_EQ(JsonDocument::parse("[1]").root().size(), 1u);
+}
+
+// A document held by something of the thread's own that outlives the thread's buffers at its exit
+// is let go without them.
+TEST(JsonDocument, ADocumentLetGoAsItsThreadEndsKeepsItsTapeToItself) {
+    std::thread([] {
+        struct Holder {
+            std::optional<JsonDocument> document;
+        };
+        thread_local Holder holder;  // before the buffers, so it goes after them
+        holder.document.emplace(JsonDocument::parse(R"({"a": [1, 2]})"));
+        EXPECT_EQ(holder.document->root().find("a")->size(), 2u);
+    }).join();
 }
 
 TEST(JsonDocument, ReadsSpecialBytesAtAnyPlaceInLongStrings) {
