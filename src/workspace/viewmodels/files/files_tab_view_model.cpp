@@ -52,13 +52,13 @@ void FilesTabViewModel::rebuildItems() {
     stale_ = false;
     const auto now = store_->currentDate();
     const auto& relative = RelativeDateFormat::current();
-    const auto attachments = store_->workspaceAttachments();
+    auto attachments = store_->workspaceAttachments();
     const auto& demo = WorkspaceFilesDemo::rows(store_->environmentPolicy());
     items_.clear();
     items_.reserve(attachments.size() + demo.size());
     const QString attachmentKind = tr("Attachment");
     const QString you = tr("You");
-    for (const auto& attachment : attachments) {
+    for (auto& attachment : attachments) {
         items_.push_back(
             {.id = QStringLiteral("attachment-") + toQString(attachment.id.uuidString()),
              .name = toQString(attachment.name),
@@ -68,7 +68,7 @@ void FilesTabViewModel::rebuildItems() {
              .ownerAvatar = QStringLiteral("currentUser"),
              .dateLabel = toQString(relative.format(attachment.addedAt, now)),
              .systemImageName = toQString(attachment.systemImageName()),
-             .attachment = attachment});
+             .attachment = std::move(attachment)});  // the store answered with copies
     }
     for (const auto& row : demo) {
         items_.push_back({.id = QStringLiteral("demo-") + toQString(row.id),
