@@ -1,5 +1,7 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/foundation/log.h"
+#define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 #include "core/stores/workspace/workspace_store.h"
 
 #include "core/stores/workspace/template_launch.h"
@@ -390,7 +392,7 @@ void CompositionRoot::buildWorkspaceViews() {
 
 void CompositionRoot::buildSettings() {
     settings_ = std::make_unique<SettingsViewModel>(SettingsViewModel::Dependencies{
-        .store = shownStore_,
+        .store = std::make_shared<WorkspaceSettingsStoreAdapter>(shownStore_),
         .executor = deps_.executor,
         // The start section is a development argument: a production launch opens on Account.
         .launchArguments = deps_.flavor != AuthBuildFlavor::production ? deps_.arguments

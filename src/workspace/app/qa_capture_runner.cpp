@@ -1,5 +1,7 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
+#define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/app/qa_capture_runner.h"
 
@@ -179,7 +181,7 @@ class Capture {
                     break;
                 }
         SettingsViewModel settings(
-            {.store = store,
+            {.store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
              .executor = executor_,
              .sessionStorage =
                  [](std::stop_token) { return std::string("System keyring (Secret Service)"); },

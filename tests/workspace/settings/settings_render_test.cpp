@@ -1,6 +1,8 @@
 // Renders the settings page on each of its sections in the light and the dark appearance to PNG,
 // to be looked at, and checks that the texts of each pane stand out from their cards in both.
 #include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ using testing_render::save;
 struct SettingsRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     SettingsViewModel page{{
-        .store = store,
+        .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
         .executor = executor,
         .launchArguments = {},
         .requestSignOut = [] { return std::optional<std::string>("You're still signed in."); },

@@ -2,6 +2,8 @@
 // opens (start section, requests), its drafts, the headers and panes, the capability gate, the
 // account and personalization saves, sign-out, the outbox read and the Connectors hand-off.
 #include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 // The core's headers before Qt's, which define away the names they use.
 #include "core/platform/text/date_time_format.h"
 #include "core/services/settings/settings_panes.h"
@@ -45,7 +47,7 @@ struct SettingsPage : testing_workspace::WorkspaceStoreFixture {
 
     std::unique_ptr<SettingsViewModel> make() {
         return std::make_unique<SettingsViewModel>(SettingsViewModel::Dependencies{
-            .store = store,
+            .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
             .executor = executor,
             .launchArguments = arguments,
             .requestSignOut = [this]() -> std::optional<std::string> {

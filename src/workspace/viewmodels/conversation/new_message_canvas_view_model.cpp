@@ -6,6 +6,7 @@
 #include "core/services/release/feature_state.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
+// Only for the store's own toast text, which the composer's send path shows too.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 namespace velnor {

@@ -18,7 +18,7 @@ SettingsChannelRow rowOf(const WorkspaceChannel& channel) {
 
 }  // namespace
 
-SettingsChannelsViewModel::SettingsChannelsViewModel(std::shared_ptr<WorkspaceStore> store,
+SettingsChannelsViewModel::SettingsChannelsViewModel(std::shared_ptr<WorkspaceSettingsStore> store,
                                                      QObject* parent)
     : QObject(parent), store_(std::move(store)) {
     // The channel list, archive and pin sets.

@@ -5,7 +5,8 @@
 // archived channels and conversations, each with "Restore". The page switches it on only while
 // one of the two sections shows.
 
-#include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_settings_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>
@@ -45,7 +46,7 @@ class SettingsChannelsViewModel : public QObject {
     Q_PROPERTY(bool hasArchived READ hasArchived NOTIFY archivedChanged)
 
   public:
-    explicit SettingsChannelsViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit SettingsChannelsViewModel(std::shared_ptr<WorkspaceSettingsStore> store,
                                        QObject* parent = nullptr);
     ~SettingsChannelsViewModel() override;
 
@@ -66,7 +67,7 @@ class SettingsChannelsViewModel : public QObject {
   private:
     void refresh();
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceSettingsStore> store_;
     bool active_ = false;
     KeyedRowsModel<SettingsChannelRow> channels_{kSettingsChannelRoles};
     KeyedRowsModel<SettingsChannelRow> archived_{kSettingsChannelRoles};

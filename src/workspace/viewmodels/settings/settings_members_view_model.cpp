@@ -31,7 +31,7 @@ SettingsMembersViewModel::Content toContent(settings::MembersContent content) {
 
 }  // namespace
 
-SettingsMembersViewModel::SettingsMembersViewModel(std::shared_ptr<WorkspaceStore> store,
+SettingsMembersViewModel::SettingsMembersViewModel(std::shared_ptr<WorkspaceSettingsStore> store,
                                                    QObject* parent)
     : QObject(parent), store_(std::move(store)) {
     bridge_.on(WorkspaceStoreAspect::of(K::people), [this] {

@@ -5,7 +5,8 @@
 // placeholder), the store's own people where fixture content is allowed, else "no roster". The
 // page switches it on only while the section shows, so a hidden pane follows nothing.
 
-#include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_settings_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #define VELNOR_CORE_HEADER "core/services/settings/settings_panes.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -63,7 +64,7 @@ class SettingsMembersViewModel : public QObject {
     enum class Content { Loading, Failed, Empty, Roster, NoRoster, Local };
     Q_ENUM(Content)
 
-    explicit SettingsMembersViewModel(std::shared_ptr<WorkspaceStore> store,
+    explicit SettingsMembersViewModel(std::shared_ptr<WorkspaceSettingsStore> store,
                                       QObject* parent = nullptr);
     ~SettingsMembersViewModel() override;
 
@@ -84,7 +85,7 @@ class SettingsMembersViewModel : public QObject {
     void followRoster();
     void refresh();
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceSettingsStore> store_;
     bool active_ = false;
     Content content_ = Content::NoRoster;
     std::shared_ptr<PeopleAccessStore> roster_;  // the one whose aspects are followed

@@ -17,7 +17,6 @@
 
 #include <QLocale>
 
-#include "workspace/support/workspace_secondary_presentation_integration.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
@@ -40,17 +39,6 @@ const std::array<std::pair<MotionEasing, const char*>, 3> kEasings{{
 SettingsViewModel::Pane toPane(settings::Pane pane) {
     return static_cast<SettingsViewModel::Pane>(static_cast<int>(pane));
 }
-
-// Tabs and the agent directory, as moving to the files destination asks for them.
-class StorePrimaryNavigation final : public SecondaryPrimaryNavigation {
-  public:
-    explicit StorePrimaryNavigation(WorkspaceStore& store) : store_(store) {}
-    void selectTab(WorkspaceTab tab) override { store_.selectTab(tab); }
-    void showAgentDirectory() override { store_.showAgentDirectory(); }
-
-  private:
-    WorkspaceStore& store_;
-};
 
 }  // namespace
 
@@ -155,7 +143,7 @@ void SettingsViewModel::open() {
         store_->setSettingsRequestedSection(std::nullopt);
     }
     username_ = store_->resolvedAccountUsername();
-    displayName_ = account_identity::displayName(*store_);
+    displayName_ = account_identity::displayName(store_->people());
     saveError_.reset();
     nickname_ = toQString(store_->state().personalizationNickname);
     customInstructions_ = toQString(store_->state().personalizationInstructions);
@@ -331,19 +319,19 @@ SettingsViewModel::Pane SettingsViewModel::pane() const {
 }
 
 QString SettingsViewModel::accountName() const {
-    return toQString(account_identity::displayName(*store_));
+    return toQString(account_identity::displayName(store_->people()));
 }
 
 QString SettingsViewModel::avatarName() const {
-    return toQString(account_identity::avatar(*store_).member.name);
+    return toQString(account_identity::avatar(store_->people()).member.name);
 }
 
 QString SettingsViewModel::avatarStyle() const {
-    return toQString(enumName(account_identity::avatar(*store_).member.avatarStyle));
+    return toQString(enumName(account_identity::avatar(store_->people()).member.avatarStyle));
 }
 
 QString SettingsViewModel::avatarURL() const {
-    return toQString(account_identity::avatar(*store_).member.avatarURL.value_or(""));
+    return toQString(account_identity::avatar(store_->people()).member.avatarURL.value_or(""));
 }
 
 void SettingsViewModel::selectSection(const QString& key) {
@@ -376,7 +364,7 @@ void SettingsViewModel::goHome() {
 
 settings::AccountProfileForm SettingsViewModel::form() const {
     return {username_, displayName_, saveError_, store_->resolvedAccountUsername(),
-            account_identity::displayName(*store_)};
+            account_identity::displayName(store_->people())};
 }
 
 QString SettingsViewModel::accountUsername() const {
@@ -430,7 +418,7 @@ void SettingsViewModel::saveAccount() {
         saveError_ = std::string(AccountProfileRules::message(*error));
     } else {
         username_ = store_->resolvedAccountUsername();
-        displayName_ = account_identity::displayName(*store_);
+        displayName_ = account_identity::displayName(store_->people());
         saveError_.reset();
     }
     emit accountFormChanged();
@@ -672,15 +660,8 @@ void SettingsViewModel::openConnectorsPage() {
     if (!store_->isTenantWorkActive() || !presentation || !presentation->isMounted() ||
         !presentation->navigation().isMounted || presentation->navigation().currentFence() != fence)
         return;
-    namespace integration = WorkspaceSecondaryPresentationIntegration;
-    auto origin = integration::primaryOrigin(*store_);
-    SecondaryPrimaryDestination from = origin.destination;
-    if (origin.usedFilesFallback) {
-        StorePrimaryNavigation navigation(*store_);
-        from = integration::applyPrimary(SecondaryPrimaryDestination::files(), *store_, navigation);
-    }
-    const auto reduction =
-        store_->openConnectors(from, SecondaryFocusControlID::literal(kConnectorsOpener), fence);
+    const auto reduction = store_->openConnectorsFromPrimary(
+        SecondaryFocusControlID::literal(kConnectorsOpener), fence);
     if (!reduction)
         return;
     const auto& outcome = reduction->outcome;

@@ -7,8 +7,8 @@
 // are seeded from the store then and dropped when the page closes. A section requested while the
 // page is open is applied at once.
 
-// The store first: its headers name things `signals`, which Qt's headers below define away.
-#include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_settings_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #define VELNOR_CORE_HEADER "core/services/settings/settings_sections.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -253,7 +253,7 @@ class SettingsViewModel : public QObject {
     using SignOutRequest = std::function<std::optional<std::string>()>;
 
     struct Dependencies {
-        std::shared_ptr<WorkspaceStore> store;
+        std::shared_ptr<WorkspaceSettingsStore> store;
         MainExecutor& executor;
         // The launch's arguments, where the build honours "--settings-section"; else none.
         std::vector<std::string> launchArguments;
@@ -438,7 +438,7 @@ class SettingsViewModel : public QObject {
     void usageMayHaveChanged();
     static QString toQStringOf(const std::string& text) { return QString::fromStdString(text); }
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceSettingsStore> store_;
     std::vector<std::string> launchArguments_;
     SignOutRequest requestSignOut_;
     std::function<std::string(std::stop_token)> probeSessionStorage_;

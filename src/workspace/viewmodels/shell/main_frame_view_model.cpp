@@ -1,7 +1,5 @@
-// Before any Qt header: the store's aspects and state name `signals`, and the log has `emit`,
-// both Qt keyword macros.
+// Before any Qt header: the log has `emit`, a Qt keyword macro.
 #include "core/foundation/log.h"
-#include "core/stores/workspace/workspace_store.h"
 
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 
