@@ -276,8 +276,7 @@ Item {
                                 radius: 18
                                 color: "transparent"
                                 border.width: column.containsDrag ? 2 : 0
-                                border.color: Qt.rgba(Theme.tiffanyBlueForeground.r, Theme.tiffanyBlueForeground.g,
-                                                      Theme.tiffanyBlueForeground.b, 0.55)
+                                border.color: Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.55)
                                 z: 2
                             }
 

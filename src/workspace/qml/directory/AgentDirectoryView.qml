@@ -34,8 +34,8 @@ Item {
             radius: height / 2
             color: capsule.fillColor
             border.width: 1
-            border.color: capsule.chosen ? Qt.rgba(Theme.tiffanyBlueForeground.r, Theme.tiffanyBlueForeground.g, Theme.tiffanyBlueForeground.b, 0.18)
-                                           : Qt.rgba(0, 0, 0, 0.08)
+            border.color: capsule.chosen ? Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.18)
+                                         : Theme.current.blackInk(0.08)
         }
         contentItem: Item {
             Row {
@@ -105,9 +105,9 @@ Item {
                         spacing: 6
                         readonly property color tone:
                             page.viewModel.statusTone === AgentDirectoryViewModel.Success
-                                ? Qt.rgba(Theme.authorizedGreen.r, Theme.authorizedGreen.g, Theme.authorizedGreen.b, 0.86)
+                                ? Theme.current.withOpacity(Theme.authorizedGreen, 0.86)
                             : page.viewModel.statusTone === AgentDirectoryViewModel.Partial
-                                ? Qt.rgba(Theme.cautionTint.r, Theme.cautionTint.g, Theme.cautionTint.b, 0.9)
+                                ? Theme.current.withOpacity(Theme.cautionTint, 0.9)
                             : page.viewModel.statusTone === AgentDirectoryViewModel.Refused
                                 ? Theme.cautionTint
                             : Theme.secondaryText

@@ -32,7 +32,7 @@ Item {
             radius: height / 2
             color: capsule.fillColor
             border.width: capsule.chosen ? 0 : 1
-            border.color: Qt.rgba(0, 0, 0, 0.08)
+            border.color: Theme.current.blackInk(0.08)
         }
         contentItem: Item {
             Row {

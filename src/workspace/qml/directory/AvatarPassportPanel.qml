@@ -24,7 +24,7 @@ FocusScope {
         radius: 24
         blur: 34
         offsetY: 14
-        color: Theme.dark ? Qt.rgba(0, 0, 0, 0.48) : Qt.rgba(0, 0, 0, 0.12)
+        color: Theme.dark ? Theme.current.blackInk(0.48) : Theme.current.blackInk(0.12)
     }
     Rectangle {
         id: card
@@ -55,7 +55,7 @@ FocusScope {
                     height: 28
                     accessibleName: qsTr("Close avatar passport")
                     contentColor: Theme.lightCardSecondaryInk
-                    fillColor: Qt.rgba(0, 0, 0, 0.05)
+                    fillColor: Theme.current.blackInk(0.05)
                     background: Rectangle { radius: 14; color: parent.fillColor }
                     contentItem: Item {
                         Icon { anchors.centerIn: parent; name: "xmark"; size: 12
@@ -125,7 +125,7 @@ FocusScope {
                             radius: 15
                             color: parent.modelData.tone
                             border.width: 1
-                            border.color: Qt.rgba(0, 0, 0, 0.07)
+                            border.color: Theme.current.blackInk(0.07)
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -175,7 +175,7 @@ FocusScope {
                 height: wearerRow.implicitHeight + 14
                 cornerRadius: 10
                 accessibleName: wearer.rowLabel
-                background: Rectangle { radius: 10; color: Qt.rgba(0, 0, 0, 0.03) }
+                background: Rectangle { radius: 10; color: Theme.current.blackInk(0.03) }
                 contentItem: Item {
                     Row {
                         id: wearerRow

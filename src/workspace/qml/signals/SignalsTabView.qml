@@ -102,7 +102,7 @@ Item {
                 height: 38
                 radius: 19
                 readonly property color tintColor: Theme.systemTint(card.tint)
-                color: Qt.rgba(badge.tintColor.r, badge.tintColor.g, badge.tintColor.b, 0.10)
+                color: Theme.current.withOpacity(badge.tintColor, 0.10)
                 Icon {
                     anchors.centerIn: parent
                     name: card.symbol
