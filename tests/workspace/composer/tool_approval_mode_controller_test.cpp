@@ -11,6 +11,7 @@ TEST(ToolApprovalModeController, StartsAskingAndNotifiesOnlyRealChanges) {
     ToolApprovalModeController controller;
     QSignalSpy changed(&controller, &ToolApprovalModeController::modeChanged);
     EXPECT_EQ(controller.modeName(), "askForApproval");
+    EXPECT_EQ(controller.symbol(), "hand.raised");
     EXPECT_TRUE(controller.requiresConfirmation("create_schedule"));
 
     controller.setModeName("askForApproval");
@@ -20,6 +21,7 @@ TEST(ToolApprovalModeController, StartsAskingAndNotifiesOnlyRealChanges) {
     controller.setModeName("fullAccess");
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(controller.compactTitle(), "Full access");
+    EXPECT_EQ(controller.symbol(), "exclamationmark.shield");
     EXPECT_FALSE(controller.requiresConfirmation("create_schedule"));
     EXPECT_TRUE(controller.requiresConfirmation("send_message"));  // outbound sends always ask
     EXPECT_EQ(controller.modes(), (QStringList{"askForApproval", "approveForMe", "fullAccess"}));

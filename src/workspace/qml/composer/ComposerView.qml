@@ -116,18 +116,15 @@ Item {
                                                             : "transparent"
                                 Icon {
                                     anchors.centerIn: parent
-                                    visible: suggestion.isCommand
-                                             && suggestion.model.symbol !== "number"
+                                    visible: suggestion.isCommand && !suggestion.model.hashSign
                                     name: visible ? suggestion.model.symbol : ""
                                     size: 13
                                     color: suggestion.isCommand ? suggestion.model.tint
                                                                 : "transparent"
                                 }
-                                // The "number" symbol is the hash sign itself.
                                 Text {
                                     anchors.centerIn: parent
-                                    visible: suggestion.isCommand
-                                             && suggestion.model.symbol === "number"
+                                    visible: suggestion.isCommand && suggestion.model.hashSign
                                     text: "#"
                                     textFormat: Text.PlainText
                                     font: Theme.roundedFont(13, "semibold")
@@ -233,11 +230,11 @@ Item {
                         font: Theme.roundedFont(11, "medium")
                         color: Theme.primaryText
                     }
-                    AbstractButton {
+                    ButtonBase {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 14
                         height: 14
-                        Accessible.name: chip.model.removeLabel
+                        accessibleName: chip.model.removeLabel
                         onClicked: root.composer.removeAttachment(chip.model.id)
                         contentItem: Item {}
                         background: Icon { name: "xmark"; size: 9; color: Theme.secondaryText }
@@ -427,12 +424,12 @@ Item {
                                 font: Theme.roundedFont(12, "semibold")
                                 color: Theme.primaryText
                             }
-                            AbstractButton {
+                            ButtonBase {
                                 objectName: "composer-skill-remove"
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 14
                                 height: 14
-                                Accessible.name: root.composer.skillRemoveLabel
+                                accessibleName: root.composer.skillRemoveLabel
                                 onClicked: root.composer.removeSkill()
                                 contentItem: Item {}
                                 background: Icon {
@@ -461,7 +458,7 @@ Item {
                     }
 
                     // How agent actions are approved: the application's one setting.
-                    AbstractButton {
+                    ButtonBase {
                         id: approvalChip
                         objectName: "composer-approval"
                         visible: root.composer.approvalMode !== null
@@ -473,8 +470,8 @@ Item {
                                                             : root.palette.glyph
                         height: 24
                         width: approvalRow.implicitWidth + 16
-                        hoverEnabled: true
-                        Accessible.name: root.composer.approvalAccessibleName
+                        cornerRadius: 12
+                        accessibleName: root.composer.approvalAccessibleName
                         Accessible.description: root.composer.approvalMode
                                                 ? root.composer.approvalMode.title + ". "
                                                   + root.composer.approvalMode.detail
@@ -498,9 +495,8 @@ Item {
                                 spacing: 5
                                 Icon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: approvalChip.mode === "fullAccess" ? "exclamationmark.shield"
-                                          : approvalChip.mode === "approveForMe" ? "checkmark.shield"
-                                          : "hand.raised"
+                                    name: root.composer.approvalMode
+                                          ? root.composer.approvalMode.symbol : ""
                                     size: 11
                                     color: approvalChip.foreground
                                 }
@@ -580,24 +576,21 @@ Item {
                     unavailableHelp: root.composer.voiceAvailable ? "" : root.composer.voiceHelp
                 }
 
-                AbstractButton {
+                ButtonBase {
                     id: sendButton
                     objectName: "composer-send"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     width: 28
                     height: 28
+                    cornerRadius: 14
+                    // Its own fill says it cannot send yet; hovering alone changes nothing.
+                    disabledOpacity: 1
                     enabled: root.composer.sendButtonEnabled
-                    Accessible.name: root.composer.sendButtonLabel
+                    accessibleName: root.composer.sendButtonLabel
                     ToolTip.visible: hovered
                     ToolTip.text: root.composer.sendButtonLabel
-                    ToolTip.delay: 600
                     onClicked: root.composer.pressSendButton()
-                    // The shared press feedback; hovering alone changes nothing.
-                    scale: pressed ? 0.96 : 1
-                    opacity: pressed ? 0.82 : 1
-                    Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
-                    Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
 
                     contentItem: Item {}
                     background: Rectangle {

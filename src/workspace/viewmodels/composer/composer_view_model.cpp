@@ -192,6 +192,7 @@ std::vector<ComposerSuggestionRow> ComposerViewModel::suggestionRowsNow() const 
             .title = QString::fromStdString(command.title),
             .subtitle = QString::fromStdString(command.subtitle),
             .symbol = QString::fromStdString(command.symbol),
+            .hashSign = command.symbol == "number",
             .tint = QString::fromStdString(command.tint()),
             .tintFill = withOpacity(command.tint(), 0.14),
         });

@@ -72,6 +72,7 @@ struct ComposerSuggestionRow {
     QString avatarURL;
     bool isAgent = false;
     QString symbol;
+    bool hashSign = false;  // the "number" symbol: drawn as the hash sign itself
     QString tint;
     QString tintFill;
 
@@ -94,6 +95,7 @@ inline const RoleTable<ComposerSuggestionRow> kComposerSuggestionRoles{
     {"avatarURL", &ComposerSuggestionRow::avatarURL},
     {"isAgent", &ComposerSuggestionRow::isAgent},
     {"symbol", &ComposerSuggestionRow::symbol},
+    {"hashSign", &ComposerSuggestionRow::hashSign},
     {"tint", &ComposerSuggestionRow::tint},
     {"tintFill", &ComposerSuggestionRow::tintFill},
 };

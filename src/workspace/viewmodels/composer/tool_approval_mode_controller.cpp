@@ -34,6 +34,18 @@ QString ToolApprovalModeController::detail() const {
     return toQString(velnor::detail(mode_));
 }
 
+QString ToolApprovalModeController::symbol() const {
+    switch (mode_) {
+        case AgentToolApprovalMode::fullAccess:
+            return QStringLiteral("exclamationmark.shield");
+        case AgentToolApprovalMode::approveForMe:
+            return QStringLiteral("checkmark.shield");
+        case AgentToolApprovalMode::askForApproval:
+            break;
+    }
+    return QStringLiteral("hand.raised");
+}
+
 QStringList ToolApprovalModeController::modes() const {
     QStringList names;
     for (auto mode : allAgentToolApprovalModes)

@@ -26,6 +26,8 @@ class ToolApprovalModeController : public ToolApprovalPolicy {
     Q_PROPERTY(QString title READ title NOTIFY modeChanged)
     Q_PROPERTY(QString compactTitle READ compactTitle NOTIFY modeChanged)
     Q_PROPERTY(QString detail READ detail NOTIFY modeChanged)
+    // The chip's symbol: a raised hand, a checked shield, or a shield with a warning sign.
+    Q_PROPERTY(QString symbol READ symbol NOTIFY modeChanged)
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
 
   public:
@@ -41,6 +43,7 @@ class ToolApprovalModeController : public ToolApprovalPolicy {
     QString title() const;
     QString compactTitle() const;
     QString detail() const;
+    QString symbol() const;
     // The raw values of every mode, in menu order.
     QStringList modes() const;
 

@@ -1,5 +1,6 @@
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
@@ -12,6 +13,15 @@
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
+
+namespace {
+
+// The rows' own texts, translated in one context.
+struct ConversationRows {
+    Q_DECLARE_TR_FUNCTIONS(ConversationRows)
+};
+
+}  // namespace
 
 const char* conversationRowKindName(ConversationRow::Kind kind) {
     using K = ConversationRow::Kind;
@@ -68,8 +78,8 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
             add(row.timeText);
             break;
         case K::authorization:
-            add(QStringLiteral("Authorize %1 for %2")
-                    .arg(row.authorizationProvider.isEmpty() ? QStringLiteral("a connector")
+            add(ConversationRows::tr("Authorize %1 for %2")
+                    .arg(row.authorizationProvider.isEmpty() ? ConversationRows::tr("a connector")
                                                              : row.authorizationProvider,
                          row.authorizationAgent));
             add(row.text);
@@ -81,16 +91,17 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
             if (row.showsText)
                 add(row.text);
             if (!row.attachmentNames.isEmpty())
-                add(QStringLiteral("Attachments: ") + row.attachmentNames.join(QStringLiteral(", ")));
+                add(ConversationRows::tr("Attachments: %1")
+                        .arg(row.attachmentNames.join(QStringLiteral(", "))));
             add(row.timeAccessibleText);
             // A structured answer shows no run lines, so none is heard either.
             switch (row.kind == K::structuredAgentMessage ? ConversationRow::RunState::none
                                                           : row.runState) {
                 case ConversationRow::RunState::waiting:
-                    add(QStringLiteral("Waiting for the agent"));
+                    add(ConversationRows::tr("Waiting for the agent"));
                     break;
                 case ConversationRow::RunState::usingTool:
-                    add(QStringLiteral("Using ") + row.toolName);
+                    add(ConversationRows::tr("Using %1").arg(row.toolName));
                     break;
                 case ConversationRow::RunState::streaming:
                 case ConversationRow::RunState::none:
@@ -239,7 +250,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     row.text = toQString(message.text);
     row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
                                    : timestampText(message.timestamp, source.now);
-    row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
+    row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);
     row.topPadding = topPadding(position, message.kind);
     row.workedDuration = message.workedDuration ? toQString(*message.workedDuration) : QString();
     if (message.mentions)
@@ -255,15 +266,15 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
         fillRun(row, run);
         if (!message.author) {
-            row.authorName = QStringLiteral("Agent");
-            row.authorRole = QStringLiteral("Workspace agent");
+            row.authorName = ConversationRows::tr("Agent");
+            row.authorRole = ConversationRows::tr("Workspace agent");
             row.authorIsAgent = true;
         }
     }
     if (row.kind == K::userMessage || row.kind == K::publicUserBubble) {
         if (!message.author) {
-            row.authorName = QStringLiteral("You");
-            row.authorRole = QStringLiteral("Workspace member");
+            row.authorName = ConversationRows::tr("You");
+            row.authorRole = ConversationRows::tr("Workspace member");
             row.avatarStyle = QStringLiteral("currentUser");
         }
         if (source.delivery)
@@ -271,10 +282,10 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                 row.delivery = delivery->state;
                 switch (delivery->state) {
                     case MessageDeliveryState::pending:
-                        row.deliveryText = QStringLiteral("Sending…");
+                        row.deliveryText = ConversationRows::tr("Sending…");
                         break;
                     case MessageDeliveryState::failed:
-                        row.deliveryText = QStringLiteral("Not sent");
+                        row.deliveryText = ConversationRows::tr("Not sent");
                         break;
                     case MessageDeliveryState::sent:
                         break;
@@ -287,7 +298,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                : ChannelMembershipEvent::inferred(message.text, source.members);
         const bool added = event->action == ChannelMembershipEvent::Action::added;
         row.eventActor = toQString(event->actor.name);
-        row.eventVerb = added ? QStringLiteral("added") : QStringLiteral("removed");
+        row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
         for (const auto& agent : event->agents)
             row.eventAgents << toQString(agent.name);
         row.eventDestination =
@@ -296,15 +307,15 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     }
     if (row.kind == K::authorization) {
         // The card names its own provider and agent; nothing here claims an authorization.
-        row.authorizationStatus = QStringLiteral("Not connected");
+        row.authorizationStatus = ConversationRows::tr("Not connected");
         if (message.authorization) {
             row.authorizationProvider = toQString(message.authorization->provider);
             row.authorizationAgent = toQString(message.authorization->agentName);
             row.text = toQString(message.authorization->explanation);
             row.authorizationIsDrive = isDriveProvider(message.authorization->provider);
         } else {
-            row.authorizationAgent =
-                message.author ? toQString(message.author->name) : QStringLiteral("this agent");
+            row.authorizationAgent = message.author ? toQString(message.author->name)
+                                                    : ConversationRows::tr("this agent");
         }
         // The store's one connector flow is the drive's: a card for another provider offers no
         // button that would authorize something else.
@@ -312,15 +323,15 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
         if (row.authorizationIsDrive) {
             const bool authorized = source.isDriveAuthorized;
             row.authorizationAuthorized = authorized;
-            row.authorizationStatus =
-                authorized ? QStringLiteral("Authorized") : QStringLiteral("Not connected");
+            row.authorizationStatus = authorized ? ConversationRows::tr("Authorized")
+                                                 : ConversationRows::tr("Not connected");
             row.authorizationFolderText =
                 authorized ? toQString(source.driveDisplayPath) : QStringLiteral("Google Drive");
             row.authorizationCanDisconnect = authorized;
             reason = authorized ? std::nullopt : source.driveUnavailable;
         } else {
             row.authorizationFolderText = row.authorizationProvider.isEmpty()
-                                              ? QStringLiteral("Connector")
+                                              ? ConversationRows::tr("Connector")
                                               : row.authorizationProvider;
         }
         row.authorizationActionAvailable = !reason;
@@ -339,12 +350,12 @@ ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
         fillAuthor(row, *member, source.coordinatorID);
     } else {
         row.authorName = toQString(run.agentName);
-        row.authorRole = QStringLiteral("Workspace agent");
+        row.authorRole = ConversationRows::tr("Workspace agent");
         row.authorIsAgent = true;
         row.isCoordinator = run.agentID == source.coordinatorID;
     }
     row.timeText = timestampText(run.startedAt, source.now);
-    row.timeAccessibleText = QStringLiteral("Sent ") + row.timeText;
+    row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);
     row.topPadding = topPadding(position, WorkspaceMessage::Kind::message);
     fillRun(row, &run);
     return row;
