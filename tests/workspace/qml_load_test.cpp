@@ -1,5 +1,7 @@
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +195,7 @@ struct Stores {
     PluginsSkillsPageViewModel pluginsSkills{nullptr};
     // The settings page over the fixture workspace; a refused sign-out and a reachable keyring.
     SettingsViewModel settings{{
-        .store = workspace,
+        .store = std::make_shared<WorkspaceSettingsStoreAdapter>(workspace),
         .executor = executor,
         .launchArguments = {},
         .requestSignOut = [] { return std::optional<std::string>("Not now."); },
@@ -640,7 +642,7 @@ ViewFixture entryRow(QString screen = {}) {
 
 // A scripted row of the template gallery, with markup and long texts, as its delegate file is
 // handed it: exactly the roles the file requires.
-OnboardingChatRowItem onboardingItem(QString kind) {
+OnboardingChatRowItem onboardingItem(OnboardingKind::Row kind) {
     return {
         .id = QStringLiteral("row"),
         .kind = kind,
@@ -676,7 +678,7 @@ OnboardingChatRowItem onboardingItem(QString kind) {
     };
 }
 
-ViewFixture onboardingRow(QString file, QString kind) {
+ViewFixture onboardingRow(QString file, OnboardingKind::Row kind) {
     return {[file, kind](Stores& s) {
                 s.workspace->setOnboardingPresented(true);
                 const auto item = onboardingItem(kind);
@@ -985,7 +987,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"connectorId", "slack"},
                                  {"title", "Slack"},
                                  {"subtitle", "Not currently supported by Velnor."},
-                                 {"standing", "unavailable"},
+                                 {"standing", int(ConnectorStanding::Kind::Unavailable)},
                                  {"stateWord", "Unavailable"},
                                  {"selectable", true},
                                  {"selected", false},
@@ -1001,8 +1003,8 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"width", 480}};
           },
           [](Stores&, QObject& view) {
-              view.setProperty("standing", "connectable");
-              view.setProperty("standing", "connected");
+              view.setProperty("standing", int(ConnectorStanding::Kind::Connectable));
+              view.setProperty("standing", int(ConnectorStanding::Kind::Connected));
               view.setProperty("selectable", false);
           }}},
         {QStringLiteral("qml/connectors/ConnectorDetailInspector.qml"),
@@ -1351,13 +1353,13 @@ const std::map<QString, ViewFixture>& fixtures() {
           [](Stores& s, QObject&) { s.canvas.onboarding()->selectTemplate(3); }}},
         {QStringLiteral("qml/onboarding/OnboardingSidebarRow.qml"),
          {[](Stores&) {
-              return QVariantMap{{"nodeID", "n"}, {"name", "Operations <b>"}, {"kind", "group"},
+              return QVariantMap{{"nodeID", "n"}, {"name", "Operations <b>"}, {"kind", int(OnboardingKind::Node::Group)},
                                  {"depth", 2},    {"hasChildren", true},      {"selected", false},
                                  {"width", 244}};
           },
           [](Stores&, QObject& view) {
-              for (const char* kind : {"channel", "surface"})
-                  view.setProperty("kind", kind);
+              for (const auto kind : {OnboardingKind::Node::Channel, OnboardingKind::Node::Surface})
+                  view.setProperty("kind", int(kind));
               view.setProperty("selected", true);
           }}},
         {QStringLiteral("qml/onboarding/CountPill.qml"), designRow({})},
@@ -1367,26 +1369,27 @@ const std::map<QString, ViewFixture>& fixtures() {
                     {"pillText", QColor(Qt::white)}})},
         {QStringLiteral("qml/onboarding/OnboardingMessageRow.qml"),
          {onboardingRow(QStringLiteral("qml/onboarding/OnboardingMessageRow.qml"),
-                        QStringLiteral("text"))
+                        OnboardingKind::Row::Text)
               .properties,
           [](Stores&, QObject& view) {
-              for (const char* kind : {"structured", "table", "text"})
-                  view.setProperty("kind", kind);
+              for (const auto kind : {OnboardingKind::Row::Structured, OnboardingKind::Row::Table,
+                                      OnboardingKind::Row::Text})
+                  view.setProperty("kind", int(kind));
               view.setProperty("hasAuthor", false);
               EXPECT_GT(view.property("height").toReal(), 0);
           }}},
         {QStringLiteral("qml/onboarding/EventLineView.qml"),
          onboardingRow(QStringLiteral("qml/onboarding/EventLineView.qml"),
-                       QStringLiteral("event"))},
+                       OnboardingKind::Row::Event)},
         {QStringLiteral("qml/onboarding/TaskChipLineView.qml"),
          onboardingRow(QStringLiteral("qml/onboarding/TaskChipLineView.qml"),
-                       QStringLiteral("taskChip"))},
+                       OnboardingKind::Row::TaskChip)},
         {QStringLiteral("qml/onboarding/SourceCardView.qml"),
          onboardingRow(QStringLiteral("qml/onboarding/SourceCardView.qml"),
-                       QStringLiteral("sourceCard"))},
+                       OnboardingKind::Row::SourceCard)},
         {QStringLiteral("qml/onboarding/StructuredBodyView.qml"),
          onboardingRow(QStringLiteral("qml/onboarding/StructuredBodyView.qml"),
-                       QStringLiteral("structured"))},
+                       OnboardingKind::Row::Structured)},
         {QStringLiteral("qml/onboarding/TableBlockView.qml"),
          {[](Stores&) {
               return QVariantMap{{"heading", "Heading"},
@@ -1858,10 +1861,11 @@ const std::map<QString, ViewFixture>& fixtures() {
               return QVariantMap{{"kind", int(ChannelMark::Kind::Member)}, {"memberName", "Teku"}};
           },
           [](Stores&, QObject& view) {
-              for (const char* symbol : {"lock.fill", "number", "sparkles", "person.fill"}) {
+              for (const char* symbol : {"lock.fill", "sparkles", "person.fill"}) {
                   view.setProperty("kind", int(ChannelMark::Kind::Symbol));
                   view.setProperty("symbol", symbol);
               }
+              view.setProperty("kind", int(ChannelMark::Kind::Hash));
               view.setProperty("kind", int(ChannelMark::Kind::Emoji));
               view.setProperty("glyph", QStringLiteral("\U0001F680"));
           }}},

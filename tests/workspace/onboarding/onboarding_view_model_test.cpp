@@ -90,7 +90,7 @@ TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     ASSERT_EQ(gallery->chatRowItems().size(), 1u);
     // Shown as written: markup, "%" and "$" stay.
     EXPECT_EQ(gallery->chatRowItems()[0].text, "Hello *there* <b>x</b> 5% $9");
-    EXPECT_EQ(gallery->chatRowItems()[0].kind, "text");
+    EXPECT_EQ(gallery->chatRowItems()[0].kind, OnboardingKind::Row::Text);
 
     // The intro panel: stated counts, four faces, three seeds, the overflow.
     EXPECT_EQ(gallery->peopleText(), "6 Human");

@@ -58,6 +58,7 @@ TEST_F(PassportTest, TheLaunchChoosesTheFirstTabOnlyByItsExactName) {
     passport->selectTab("Skills");
     passport->selectTab("Nope");
     EXPECT_EQ(passport->tab(), "Skills");
+    EXPECT_EQ(passport->tabPage(), AgentPassportViewModel::TabPage::Skills);
     // Another passport opens on the launch's tab again.
     store->setPresentedPassportAgent(rosterAgent());
     EXPECT_EQ(passport->tab(), "Memory");
@@ -215,10 +216,13 @@ TEST(PassportAuthorizationRows, ACheckedSectionEndsWithWhenItWasCheckedInEveryKi
     const auto rows = authorizationRows(panel);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].kind, "row");
+    EXPECT_EQ(rows[1].form, PassportRowForm::Form::ConnectorRow);
     EXPECT_EQ(rows[1].value, "Connected");
     EXPECT_EQ(rows[2].kind, "checked");
+    EXPECT_EQ(rows[2].form, PassportRowForm::Form::Checked);
     EXPECT_EQ(rows[2].title.toStdString(), "Checked " + text::abbreviatedDateTime(at));
     EXPECT_EQ(rows[3].kind, "unavailable") << "the second section, never checked, has no line";
+    EXPECT_EQ(rows[3].form, PassportRowForm::Form::Notice);
 }
 
 }  // namespace

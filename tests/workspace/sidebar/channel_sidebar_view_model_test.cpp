@@ -129,6 +129,13 @@ TEST_F(SidebarFixture, AccessibleValuesSayNestingAndPin) {
               QStringLiteral("Unpin"));
 }
 
+TEST_F(SidebarFixture, APlainChannelIsMarkedWithTheHashSign) {
+    make({channel("general")});
+    ASSERT_EQ(sidebar->model().rows().size(), 1u);
+    EXPECT_EQ(sidebar->model().rows().front().markSymbol, QStringLiteral("number"));
+    EXPECT_EQ(role(0, kChannelSidebarRoles.role("markKind")).toInt(), int(ChannelMark::Kind::Hash));
+}
+
 TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     make({});
     EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("No channels yet"));

@@ -255,19 +255,19 @@ TEST_F(MenuTest, WithoutAContextTheTriggerIsDisabledAndSaysWhy) {
     EXPECT_EQ(t.accessibleHint(),
               "Workspace menu is unavailable until an authorized workspace is mounted.");
     t.setHovering(true);
-    EXPECT_EQ(t.tileState(), "disabled");
+    EXPECT_EQ(t.tileState(), WorkspaceMenuTriggerViewModel::TileState::Disabled);
     EXPECT_FALSE(t.escape());
 
     source.set(actions.context());
     EXPECT_TRUE(t.enabled());
     EXPECT_EQ(t.accessibleName(), "Workspace menu, Acme");
-    EXPECT_EQ(t.tileState(), "active");
+    EXPECT_EQ(t.tileState(), WorkspaceMenuTriggerViewModel::TileState::Active);
     t.toggle();
     EXPECT_EQ(t.accessibleValue(), "Expanded");
     EXPECT_EQ(t.accessibleHint(), "Close workspace menu");
     t.setHovering(false);
     t.setPressed(true);  // pressing alone engages the tile
-    EXPECT_EQ(t.tileBorder(), "accent");
+    EXPECT_EQ(t.tileBorder(), WorkspaceMenuTriggerViewModel::TileBorder::Accent);
 }
 
 TEST_F(MenuTest, FocusComesBackOnceUnlessSomethingNewerHappened) {

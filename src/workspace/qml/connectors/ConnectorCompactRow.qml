@@ -15,7 +15,7 @@ Item {
     required property string connectorId
     required property string title
     required property string subtitle
-    required property string standing
+    required property int standing  // a ConnectorStanding.Kind
     required property string stateWord
     required property bool selectable
     required property bool selected
@@ -113,18 +113,18 @@ Item {
 
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: row.standing === "connectable" ? connect.width : pill.width
+            width: row.standing === ConnectorStanding.Connectable ? connect.width : pill.width
             height: 44
 
             Rectangle {
                 id: pill
 
-                visible: row.standing !== "connectable"
+                visible: row.standing !== ConnectorStanding.Connectable
                 anchors.verticalCenter: parent.verticalCenter
                 width: pillText.implicitWidth + 24
                 height: pillText.implicitHeight + 16
                 radius: height / 2
-                color: row.standing === "connected"
+                color: row.standing === ConnectorStanding.Connected
                        ? Theme.authorizedFill
                        : Theme.current.wash(0.035)
                 Accessible.ignored: true
@@ -134,14 +134,15 @@ Item {
                     anchors.centerIn: parent
                     text: row.stateWord
                     font: Theme.font("label")
-                    color: row.standing === "connected" ? Theme.authorizedGreen : Theme.tertiaryText
+                    color: row.standing === ConnectorStanding.Connected ? Theme.authorizedGreen
+                                                                        : Theme.tertiaryText
                 }
             }
             ConnectPill {
                 id: connect
 
                 objectName: "connect:" + row.connectorId
-                visible: row.standing === "connectable"
+                visible: row.standing === ConnectorStanding.Connectable
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Connect")
                 height: 28

@@ -32,15 +32,16 @@ Flickable {
             spacing: 6
 
             Repeater {
-                model: [{ tab: "plugins", title: qsTr("Plugins") }, { tab: "skills", title: qsTr("Skills") }]
+                model: [{ tab: PluginsSkillsPageViewModel.Plugins, name: "plugins", title: qsTr("Plugins") },
+                        { tab: PluginsSkillsPageViewModel.Skills, name: "skills", title: qsTr("Skills") }]
 
                 delegate: AbstractButton {
                     id: tabButton
 
                     required property var modelData
-                    readonly property bool active: root.page.activeTab === modelData.tab
+                    readonly property bool active: root.page.tab === modelData.tab
 
-                    objectName: "tab:" + modelData.tab
+                    objectName: "tab:" + modelData.name
                     implicitHeight: 38
                     implicitWidth: tabLabel.implicitWidth + 32
                     focusPolicy: Qt.StrongFocus
@@ -49,7 +50,7 @@ Flickable {
                     Accessible.selected: active
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
-                    onClicked: root.page.pressTab(modelData.tab)
+                    onClicked: root.page.pressTab(modelData.name)
 
                     background: Rectangle {
                         radius: 11
@@ -156,7 +157,7 @@ Flickable {
         Item { width: 1; height: 28 }
 
         Column {
-            visible: root.page.activeTab !== "skills"
+            visible: root.page.tab !== PluginsSkillsPageViewModel.Skills
             width: column.width
             height: visible ? Math.max(170, implicitHeight) : 0
             spacing: 8
@@ -176,7 +177,7 @@ Flickable {
         }
 
         Column {
-            visible: root.page.activeTab === "skills" && !root.page.hasMatches
+            visible: root.page.tab === PluginsSkillsPageViewModel.Skills && !root.page.hasMatches
             spacing: 8
 
             Text {
@@ -192,7 +193,7 @@ Flickable {
         }
 
         Column {
-            visible: root.page.activeTab === "skills" && root.page.hasMatches
+            visible: root.page.tab === PluginsSkillsPageViewModel.Skills && root.page.hasMatches
             width: column.width
             spacing: 22
 

@@ -116,7 +116,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, parent.width)
             spacing: 8
-            visible: screen.viewModel.statusText !== ""
+            visible: screen.viewModel.statusText.length > 0
 
             BusyIndicator {
                 anchors.verticalCenter: parent.verticalCenter

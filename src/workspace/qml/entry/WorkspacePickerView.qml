@@ -12,7 +12,7 @@ EntrySurface {
 
     appearance: viewModel.appearance
     Component.onCompleted: {
-        if (view.viewModel.focusTarget === "workspace-picker-row" && rows.count > 0)
+        if (view.viewModel.focusesWorkspaceRow && rows.count > 0)
             rows.itemAt(0).forceActiveFocus(Qt.OtherFocusReason)
         else
             createButton.forceActiveFocus(Qt.OtherFocusReason)

@@ -1,7 +1,7 @@
 // A scripted event line, centred and bare: the first agent's avatar, then the sentence (at most
 // two lines).
 //
-//   DelegateChoice { roleValue: "event"; EventLineView { width: list.width } }
+//   DelegateChoice { roleValue: OnboardingKind.Event; EventLineView { width: list.width } }
 import QtQuick
 import Velnor
 import "../design"

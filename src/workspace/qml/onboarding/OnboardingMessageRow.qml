@@ -2,7 +2,7 @@
 // with the role or caption, and the bubble with the content, the worked-for line and the agent
 // chip. A row without author is the bubble alone, flush left. Texts are shown as written.
 //
-//   DelegateChoice { roleValue: "text"; OnboardingMessageRow { width: list.width } }
+//   DelegateChoice { roleValue: OnboardingKind.Text; OnboardingMessageRow { width: list.width } }
 import QtQuick
 import Velnor
 import "../design"
@@ -10,7 +10,7 @@ import "../design"
 Item {
     id: row
 
-    required property string kind
+    required property int kind  // an OnboardingKind.Row
     required property bool hasAuthor
     required property bool authorIsAgent
     required property string authorName
@@ -101,9 +101,9 @@ Item {
                 spacing: 10
                 // As wide as the content needs, up to the room beside the avatar; a table keeps
                 // its columns and may reach past it.
-                width: Math.max(row.kind === "text" ? Math.min(messageText.implicitWidth,
-                                                               row.contentLimit)
-                                : row.kind === "table" && tableLoader.item
+                width: Math.max(row.kind === OnboardingKind.Text
+                                ? Math.min(messageText.implicitWidth, row.contentLimit)
+                                : row.kind === OnboardingKind.Table && tableLoader.item
                                   ? tableLoader.item.width : row.contentLimit,
                                 worked.visible ? worked.implicitWidth : 0,
                                 chip.visible ? chip.width : 0)
@@ -111,7 +111,7 @@ Item {
                 Text {
                     id: messageText
                     objectName: "message-text"
-                    visible: row.kind === "text"
+                    visible: row.kind === OnboardingKind.Text
                     width: Math.min(implicitWidth, row.contentLimit)
                     text: row.text
                     textFormat: Text.PlainText
@@ -122,7 +122,7 @@ Item {
                     color: Theme.primaryText
                 }
                 Loader {
-                    active: row.kind === "structured"
+                    active: row.kind === OnboardingKind.Structured
                     visible: active
                     sourceComponent: StructuredBodyView {
                         width: row.contentLimit
@@ -135,7 +135,7 @@ Item {
                 }
                 Loader {
                     id: tableLoader
-                    active: row.kind === "table"
+                    active: row.kind === OnboardingKind.Table
                     visible: active
                     sourceComponent: TableBlockView {
                         heading: row.tableHeading

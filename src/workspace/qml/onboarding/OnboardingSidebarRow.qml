@@ -12,7 +12,7 @@ ButtonBase {
 
     required property string nodeID
     required property string name
-    required property string kind
+    required property int kind  // an OnboardingKind.Node
     required property int depth
     required property bool hasChildren
     required property bool selected
@@ -37,21 +37,21 @@ ButtonBase {
             spacing: 5
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.kind !== "surface"
+                visible: control.kind !== OnboardingKind.Surface
                 name: control.hasChildren ? "chevron.down" : "chevron.right"
                 size: 8
                 color: Theme.tertiaryText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.kind === "channel"
+                visible: control.kind === OnboardingKind.Channel
                 text: "#"
                 font: Theme.roundedFont(11, "medium")
                 color: Theme.secondaryText
             }
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.kind === "surface"
+                visible: control.kind === OnboardingKind.Surface
                 name: "globe"
                 size: 11
                 color: Theme.secondaryText

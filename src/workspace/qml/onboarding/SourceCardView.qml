@@ -3,7 +3,7 @@
 // keeps its light surface in both appearances, so its texts take the fixed dark inks that read on
 // it.
 //
-//   DelegateChoice { roleValue: "sourceCard"; SourceCardView { width: list.width; viewModel: vm } }
+//   DelegateChoice { roleValue: OnboardingKind.SourceCard; SourceCardView { width: list.width; viewModel: vm } }
 import QtQuick
 import Velnor
 import "../design"

@@ -1,7 +1,7 @@
 // A scripted task chip (or authorization), centred and bare: an optional state label, then a
 // clipboard chip with the task's title. The label looks the same for every state.
 //
-//   DelegateChoice { roleValue: "taskChip"; TaskChipLineView { width: list.width } }
+//   DelegateChoice { roleValue: OnboardingKind.TaskChip; TaskChipLineView { width: list.width } }
 import QtQuick
 import Velnor
 import "../design"

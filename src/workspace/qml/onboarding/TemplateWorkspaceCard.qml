@@ -169,15 +169,15 @@ Item {
                 delegate: DelegateChooser {
                     role: "kind"
                     DelegateChoice {
-                        roleValue: "event"
+                        roleValue: OnboardingKind.Event
                         EventLineView { x: chat.columnX; width: chat.columnWidth }
                     }
                     DelegateChoice {
-                        roleValue: "taskChip"
+                        roleValue: OnboardingKind.TaskChip
                         TaskChipLineView { x: chat.columnX; width: chat.columnWidth }
                     }
                     DelegateChoice {
-                        roleValue: "sourceCard"
+                        roleValue: OnboardingKind.SourceCard
                         SourceCardView {
                             x: chat.columnX
                             width: chat.columnWidth

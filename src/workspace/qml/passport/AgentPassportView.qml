@@ -363,9 +363,10 @@ Rectangle {
             id: tabLoader
 
             width: tabBody.width
-            sourceComponent: page.viewModel.tab === "Skills" ? skillsTab
-                             : page.viewModel.tab === "Auths" ? authsTab
-                             : page.viewModel.tab === "Memory" ? memoryTab : overviewTab
+            sourceComponent: page.viewModel.tabPage === AgentPassportViewModel.Skills ? skillsTab
+                             : page.viewModel.tabPage === AgentPassportViewModel.Auths ? authsTab
+                             : page.viewModel.tabPage === AgentPassportViewModel.Memory ? memoryTab
+                             : overviewTab
         }
     }
 
@@ -497,7 +498,7 @@ Rectangle {
                     required property string help
                     required property string hint
                     required property string value
-                    required property string kind
+                    required property int form
 
                     width: parent ? parent.width : 0
                     height: 32
@@ -509,8 +510,8 @@ Rectangle {
                         anchors.fill: parent
                         padding: 0
                         // Only a runnable skill is a button; the others explain themselves.
-                        enabled: skillRow.kind === "button"
-                        opacity: skillRow.kind === "dimmed" ? 0.55 : 1
+                        enabled: skillRow.form === PassportRowForm.Runnable
+                        opacity: skillRow.form === PassportRowForm.Dimmed ? 0.55 : 1
                         accessibleName: skillRow.title
                         Accessible.description: skillRow.hint
                         hoverEnabled: true
@@ -595,7 +596,7 @@ Rectangle {
             Repeater {
                 model: page.viewModel.authorizations
                 delegate: Column {
-                    required property string kind
+                    required property int form
                     required property string title
                     required property string value
                     required property string detail
@@ -609,28 +610,27 @@ Rectangle {
 
                     // A section's heading, or a connector row's title.
                     Text {
-                        visible: kind !== "checked"
+                        visible: form !== PassportRowForm.Checked
                         width: parent.width
                         text: title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: kind === "row" ? Theme.roundedFont(14, "regular")
-                                             : Theme.font("bodyMedium")
+                        font: form === PassportRowForm.ConnectorRow ? Theme.roundedFont(14, "regular")
+                                                                    : Theme.font("bodyMedium")
                         color: page.ink
                     }
                     // A notice's own title.
                     Text {
-                        visible: kind !== "row" && kind !== "checked" && kind !== "listed"
-                                 && kind !== "loading"
+                        visible: form === PassportRowForm.Notice
                         text: value
                         textFormat: Text.PlainText
                         font: Theme.font("bodyMedium")
                         color: page.inkSecondary
                     }
                     Text {
-                        visible: kind !== "checked"
+                        visible: form !== PassportRowForm.Checked
                         width: parent.width
-                        text: kind === "loading" ? qsTr("Loading %1…").arg(title) : detail
+                        text: form === PassportRowForm.Loading ? qsTr("Loading %1…").arg(title) : detail
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.font("caption")
@@ -638,7 +638,7 @@ Rectangle {
                     }
                     // A connector row's status.
                     Text {
-                        visible: kind === "row" && value.length > 0
+                        visible: form === PassportRowForm.ConnectorRow && value.length > 0
                         text: value
                         textFormat: Text.PlainText
                         font: Theme.font("label")
@@ -647,7 +647,7 @@ Rectangle {
                     // When the section was last checked.
                     Text {
                         objectName: "agent-passport-checked"
-                        visible: kind === "checked"
+                        visible: form === PassportRowForm.Checked
                         text: title
                         textFormat: Text.PlainText
                         font: Theme.font("label")

@@ -127,7 +127,7 @@ AbstractButton {
                 size: 22
                 kind: row.markKind
                 glyph: row.glyph
-                symbol: row.symbol.length > 0 ? row.symbol : "number"
+                symbol: row.symbol
                 memberName: row.memberName
                 memberIsAgent: row.memberIsAgent
                 memberAvatarStyle: row.memberAvatarStyle

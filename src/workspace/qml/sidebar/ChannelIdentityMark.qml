@@ -9,10 +9,10 @@ import "../design"
 Item {
     id: mark
 
-    // A ChannelMark.Kind: Symbol, Emoji or Member.
-    property int kind: ChannelMark.Symbol
+    // A ChannelMark.Kind: Symbol, Hash, Emoji or Member.
+    property int kind: ChannelMark.Hash
     property string glyph
-    property string symbol: "number"
+    property string symbol
     property string memberName
     property bool memberIsAgent: false
     property string memberAvatarStyle: "neutral"
@@ -41,10 +41,9 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    // The "number" symbol is the hash sign itself.
     Text {
         anchors.centerIn: parent
-        visible: mark.kind === ChannelMark.Symbol && mark.symbol === "number"
+        visible: mark.kind === ChannelMark.Hash
         text: "#"
         textFormat: Text.PlainText
         font: Theme.font("label")
@@ -52,7 +51,7 @@ Item {
     }
     Icon {
         anchors.centerIn: parent
-        visible: mark.kind === ChannelMark.Symbol && mark.symbol !== "number"
+        visible: mark.kind === ChannelMark.Symbol
         name: visible ? mark.symbol : ""
         size: mark.size * 0.56
         color: Theme.primaryText

@@ -51,7 +51,7 @@ Item {
             objectName: "workspace-monogram-tint"
             anchors.fill: parent
             radius: 10
-            visible: mark.viewModel.tileState === "active"
+            visible: mark.viewModel.tileState === WorkspaceMenuTriggerViewModel.Active
             color: Theme.tiffanyBlueFill
             opacity: 0.08
         }
@@ -66,11 +66,11 @@ Item {
             objectName: "workspace-monogram-border"
             anchors.fill: parent
             radius: 10
-            visible: mark.viewModel.tileBorder !== "none"
+            visible: mark.viewModel.tileBorder !== WorkspaceMenuTriggerViewModel.None
             color: "transparent"
             border.width: 1
-            border.color: mark.viewModel.tileBorder === "strong" ? Theme.primaryText
-                                                              : Theme.tiffanyBlueForeground
+            border.color: mark.viewModel.tileBorder === WorkspaceMenuTriggerViewModel.Strong
+                          ? Theme.primaryText : Theme.tiffanyBlueForeground
         }
     }
 

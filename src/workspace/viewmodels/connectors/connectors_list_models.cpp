@@ -32,7 +32,7 @@ const std::array<RoleColumn<ConnectorGalleryRow>, 23> ConnectorGalleryRow::roles
     {"connectorId", [](const ConnectorGalleryRow& r) { return QVariant(r.connectorID); }},
     {"title", [](const ConnectorGalleryRow& r) { return QVariant(r.title); }},
     {"subtitle", [](const ConnectorGalleryRow& r) { return QVariant(r.subtitle); }},
-    {"standing", [](const ConnectorGalleryRow& r) { return QVariant(r.standing); }},
+    {"standing", [](const ConnectorGalleryRow& r) { return QVariant(int(r.standing)); }},
     {"stateWord", [](const ConnectorGalleryRow& r) { return QVariant(r.stateWord); }},
     {"selectable", [](const ConnectorGalleryRow& r) { return QVariant(r.selectable); }},
     {"selected", [](const ConnectorGalleryRow& r) { return QVariant(r.selected); }},

@@ -5,6 +5,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +79,18 @@ struct ConnectorStripRow {
     static const std::array<RoleColumn<ConnectorStripRow>, 9> roles;
 };
 
+// How a connector row stands, as its trailing end shows it: a Connected pill, a Connect button or
+// an Unavailable pill. QML compares the `standing` role with these values.
+class ConnectorStanding : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A connector's standing is a value.")
+
+  public:
+    enum class Kind { Connected, Connectable, Unavailable };
+    Q_ENUM(Kind)
+};
+
 // One line of the gallery: a section heading, a connector row, a section's overflow row or the
 // notice that nothing matches.
 struct ConnectorGalleryRow {
@@ -87,7 +100,7 @@ struct ConnectorGalleryRow {
     QString connectorID;
     QString title;     // heading, name, overflow title or notice title
     QString subtitle;  // standing sentence or notice message
-    QString standing;  // "connected", "connectable", "unavailable"
+    ConnectorStanding::Kind standing = ConnectorStanding::Kind::Unavailable;
     QString stateWord;
     bool selectable = false;
     bool selected = false;

@@ -21,16 +21,16 @@ QString q(std::string_view text) {
 // The symbol of a neutral mark where the host shows no symbol of the connector's own.
 constexpr std::string_view kNeutralMarkSymbol = "puzzlepiece.extension";
 
-QString standingKey(Row::DisplayStanding standing) {
+ConnectorStanding::Kind standingKind(Row::DisplayStanding standing) {
     switch (standing) {
         case Row::DisplayStanding::connected:
-            return QStringLiteral("connected");
+            return ConnectorStanding::Kind::Connected;
         case Row::DisplayStanding::connectable:
-            return QStringLiteral("connectable");
+            return ConnectorStanding::Kind::Connectable;
         case Row::DisplayStanding::unavailable:
             break;
     }
-    return QStringLiteral("unavailable");
+    return ConnectorStanding::Kind::Unavailable;
 }
 
 }  // namespace
@@ -535,7 +535,7 @@ void ConnectorsSectionViewModel::update() {
             row.connectorID = QString::fromStdString(item.id);
             row.title = QString::fromStdString(item.displayName);
             row.subtitle = q(Row::standingSentence(item, currentAnswer));
-            row.standing = standingKey(standing);
+            row.standing = standingKind(standing);
             row.stateWord = q(Row::stateWord(standing));
             row.selectable = selectable;
             row.selected = selectedConnectorID_ && selectedConnectorID_->rawValue() == item.id;

@@ -24,6 +24,8 @@ class PluginsSkillsPageViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the plugins and skills page.")
 
+    Q_PROPERTY(Tab tab READ tab NOTIFY tabChanged)
+    // The tab's raw name, "plugins" or "skills", as pressTab takes it.
     Q_PROPERTY(QString activeTab READ activeTab NOTIFY tabChanged)
     Q_PROPERTY(QString title READ title NOTIFY tabChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY tabChanged)
@@ -36,12 +38,19 @@ class PluginsSkillsPageViewModel : public QObject {
     Q_PROPERTY(SkillGridListModel* skills READ skills CONSTANT)
 
   public:
+    enum class Tab {
+        Plugins = int(ExtensionsTab::plugins),
+        Skills = int(ExtensionsTab::skills),
+    };
+    Q_ENUM(Tab)
+
     // Asks the host to show a tab; the host answers through setActiveTab.
     explicit PluginsSkillsPageViewModel(std::function<void(ExtensionsTab)> selectTab,
                                         QObject* parent = nullptr);
 
     void setActiveTab(ExtensionsTab tab);
 
+    Tab tab() const { return Tab(tab_); }
     QString activeTab() const;
     QString title() const;
     QString subtitle() const;

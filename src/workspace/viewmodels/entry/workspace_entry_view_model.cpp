@@ -257,8 +257,8 @@ QString WorkspaceEntryViewModel::focusTarget() const {
         case WorkspaceEntryScreen::create:
             return QStringLiteral("create-workspace-name");
         case WorkspaceEntryScreen::picker:
-            return workspaces_.count() > 0 ? QStringLiteral("workspace-picker-row")
-                                           : QStringLiteral("workspace-picker-create");
+            return focusesWorkspaceRow() ? QStringLiteral("workspace-picker-row")
+                                         : QStringLiteral("workspace-picker-create");
         case WorkspaceEntryScreen::accessUnavailable:
             return QStringLiteral("access-unavailable-retry");
         case WorkspaceEntryScreen::retryableFailure:

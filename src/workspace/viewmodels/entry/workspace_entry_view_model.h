@@ -117,6 +117,8 @@ class WorkspaceEntryViewModel : public QObject {
     Q_PROPERTY(QString screenIdentifier READ screenIdentifier NOTIFY screenChanged)
     // The control that takes the focus when the screen appears, by identifier.
     Q_PROPERTY(QString focusTarget READ focusTarget NOTIFY screenChanged)
+    // The picker focuses its first workspace row, rather than "Create a new workspace".
+    Q_PROPERTY(bool focusesWorkspaceRow READ focusesWorkspaceRow NOTIFY screenChanged)
 
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY screenChanged)
 
@@ -200,6 +202,9 @@ class WorkspaceEntryViewModel : public QObject {
     bool showCreate() const { return showCreate_; }
     QString screenIdentifier() const;
     QString focusTarget() const;
+    bool focusesWorkspaceRow() const {
+        return choice_.screen == WorkspaceEntryScreen::picker && workspaces_.count() > 0;
+    }
     QString progressLabel() const;
 
     QString noWorkspaceTitle() const;

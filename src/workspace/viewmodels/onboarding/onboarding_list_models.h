@@ -4,7 +4,9 @@
 // its place on screen), the channel tree of the room in front, the connectors of its intro panel
 // and the scripted rows of the conversation it shows. Each with its roles, declared once.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +15,20 @@
 #include "workspace/viewmodels/common/keyed_list_model.h"
 
 namespace velnor {
+
+// The kinds QML tells apart: a node of a room's channel tree, and a scripted row, whose kind picks
+// its delegate.
+class OnboardingKind : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("An onboarding kind is a value.")
+
+  public:
+    enum class Node { Channel, Surface, Group };
+    Q_ENUM(Node)
+    enum class Row { Text, Structured, Table, Event, TaskChip, SourceCard };
+    Q_ENUM(Row)
+};
 
 struct OnboardingPillRow {
     QString id;
@@ -55,7 +71,7 @@ inline const RoleTable<OnboardingRoomRow> kOnboardingRoomRoles{
 struct OnboardingTreeRow {
     QString id;
     QString name;
-    QString kind;  // "channel", "surface" or "group"
+    OnboardingKind::Node kind = OnboardingKind::Node::Channel;
     int depth = 0;
     bool hasChildren = false;
     bool selected = false;
@@ -69,7 +85,7 @@ struct OnboardingTreeRow {
 inline const RoleTable<OnboardingTreeRow> kOnboardingTreeRoles{
     {"nodeID", &OnboardingTreeRow::id},
     {"name", &OnboardingTreeRow::name},
-    {"kind", &OnboardingTreeRow::kind},
+    {"kind", [](const OnboardingTreeRow& row) { return QVariant(int(row.kind)); }},
     {"depth", &OnboardingTreeRow::depth},
     {"hasChildren", &OnboardingTreeRow::hasChildren},
     {"selected", &OnboardingTreeRow::selected},
@@ -99,7 +115,7 @@ inline const RoleTable<OnboardingConnectorRow> kOnboardingConnectorRoles{
 // draw that kind. Texts are as the script wrote them.
 struct OnboardingChatRowItem {
     QString id;
-    QString kind;  // "text", "structured", "table", "event", "taskChip" or "sourceCard"
+    OnboardingKind::Row kind = OnboardingKind::Row::Text;
     // The author line and the bubble's foot (message rows).
     bool hasAuthor = false;
     bool authorIsAgent = false;
@@ -141,7 +157,7 @@ struct OnboardingChatRowItem {
 };
 
 inline const RoleTable<OnboardingChatRowItem> kOnboardingChatRowRoles{
-    {"kind", &OnboardingChatRowItem::kind},
+    {"kind", [](const OnboardingChatRowItem& row) { return QVariant(int(row.kind)); }},
     {"hasAuthor", &OnboardingChatRowItem::hasAuthor},
     {"authorIsAgent", &OnboardingChatRowItem::authorIsAgent},
     {"authorName", &OnboardingChatRowItem::authorName},

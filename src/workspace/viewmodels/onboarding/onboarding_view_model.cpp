@@ -14,6 +14,12 @@
 
 namespace velnor {
 
+// The kinds QML compares follow the core's order.
+static_assert(int(OnboardingKind::Node::Group) == int(OnboardingChannel::Kind::group) &&
+              int(OnboardingKind::Node::Surface) == int(OnboardingChannel::Kind::surface));
+static_assert(int(OnboardingKind::Row::SourceCard) == int(OnboardingRowKind::sourceCard) &&
+              int(OnboardingKind::Row::Table) == int(OnboardingRowKind::table));
+
 namespace {
 
 using Row = OnboardingChatRow;
@@ -37,7 +43,7 @@ void appendTree(const OnboardingChannel& node, int depth, const OnboardingChanne
     out.push_back({
         .id = toQString(node.id),
         .name = toQString(node.name),
-        .kind = toQString(enumName(node.kind)),
+        .kind = OnboardingKind::Node(int(node.kind)),
         .depth = depth,
         .hasChildren = !node.children.empty(),
         .selected = shown && shown->id == node.id,
@@ -59,7 +65,7 @@ OnboardingChatRowItem chatRowItem(const Row& row) {
     const auto shown = presentOnboardingRow(row);
     OnboardingChatRowItem item{
         .id = toQString(row.id),
-        .kind = toQString(enumName(shown.kind)),
+        .kind = OnboardingKind::Row(int(shown.kind)),
         .hasAuthor = shown.hasAuthor,
         .authorIsAgent = shown.authorIsAgent,
         .authorName = toQString(shown.authorName),
@@ -170,10 +176,9 @@ void OnboardingViewModel::refreshAll() {
             const auto& c = glyph.color;
             const double luminance = 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
             const QColor color = toQColor(c);
-            connectors.push_back({toQString(glyph.id()), toQString(glyph.systemName),
-                                  toQString(glyph.label), color,
-                                  luminance < 0.25 ? QColor::fromRgbF(0.85f, 0.85f, 0.87f)
-                                                   : color});
+            connectors.push_back(
+                {toQString(glyph.id()), toQString(glyph.systemName), toQString(glyph.label), color,
+                 luminance < 0.25 ? QColor::fromRgbF(0.85f, 0.85f, 0.87f) : color});
         }
     }
     connectors_.apply(std::move(connectors));
@@ -266,7 +271,7 @@ QStringList OnboardingViewModel::agentSeeds() const {
 QString OnboardingViewModel::agentOverflowText() const {
     const auto* front = selected();
     return front && front->agentOverflow >= 1 ? QStringLiteral("+%1").arg(front->agentOverflow)
-                                               : QString();
+                                              : QString();
 }
 
 bool OnboardingViewModel::hasConversation() const {

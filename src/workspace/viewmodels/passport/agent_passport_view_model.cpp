@@ -79,6 +79,10 @@ QString AgentPassportViewModel::initialTabFor(const QString& requested) {
     return kTabs.contains(requested) ? requested : kTabs.front();
 }
 
+AgentPassportViewModel::TabPage AgentPassportViewModel::tabPage() const {
+    return TabPage(std::max<qsizetype>(0, kTabs.indexOf(tab_)));
+}
+
 std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentation& panel) {
     std::vector<PassportListRow> items;
     for (const auto& section : panel.sections) {
@@ -86,6 +90,10 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
         PassportListRow row;
         row.id = sectionID;
         row.kind = noticeKind(section.kind);
+        using SK = AgentAuthorizationPresentation::Section::Kind;
+        row.form = section.kind == SK::listed    ? PassportRowForm::Form::Listed
+                   : section.kind == SK::loading ? PassportRowForm::Form::Loading
+                                                 : PassportRowForm::Form::Notice;
         row.title = q(title(section.identity));
         row.value = q(section.title);
         row.detail = q(section.message);
@@ -103,12 +111,14 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
             items.push_back({sectionID + QStringLiteral("/") + q(r.connectorID),
                              QStringLiteral("row"), q(r.title), q(r.detail), QString(), QString(),
                              QString(), QString(), q(r.title) + QStringLiteral(", ") + q(r.detail),
-                             r.statusText ? q(*r.statusText) : QString(), false});
+                             r.statusText ? q(*r.statusText) : QString(), false,
+                             PassportRowForm::Form::ConnectorRow});
         // Every kind of section ends with when it was last checked, when that is known.
         if (section.verifiedAt) {
             PassportListRow checked;
             checked.id = sectionID + QStringLiteral("/checked");
             checked.kind = QStringLiteral("checked");
+            checked.form = PassportRowForm::Form::Checked;
             checked.title =
                 QStringLiteral("Checked ") + q(text::abbreviatedDateTime(*section.verifiedAt));
             checked.accessibleName = checked.title;
@@ -220,6 +230,10 @@ void AgentPassportViewModel::refreshSkillsAndChips() {
         r.kind = row.truth.isRunnable()                              ? QStringLiteral("button")
                  : row.truth.kind == SkillRowTruth::Kind::unresolved ? QStringLiteral("listed")
                                                                      : QStringLiteral("dimmed");
+        r.form = row.truth.isRunnable() ? PassportRowForm::Form::Runnable
+                 : row.truth.kind == SkillRowTruth::Kind::unresolved
+                     ? PassportRowForm::Form::Listed
+                     : PassportRowForm::Form::Dimmed;
         r.title = q(row.name);
         r.trailing = q(row.trailingLabel());
         r.help = q(row.helpText());

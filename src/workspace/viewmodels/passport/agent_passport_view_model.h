@@ -58,6 +58,7 @@ class AgentPassportViewModel : public QObject {
     Q_PROPERTY(QString heatmapLabel READ heatmapLabel NOTIFY statsChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
+    Q_PROPERTY(TabPage tabPage READ tabPage NOTIFY tabChanged)
     Q_PROPERTY(PassportListModel* chips READ chips CONSTANT)
     Q_PROPERTY(PassportListModel* skills READ skills CONSTANT)
     Q_PROPERTY(PassportListModel* activity READ activity CONSTANT)
@@ -85,6 +86,10 @@ class AgentPassportViewModel : public QObject {
     Q_PROPERTY(QColor surfaceTertiaryText READ surfaceTertiaryText CONSTANT)
 
   public:
+    // The tab shown, in the order of the tab bar.
+    enum class TabPage { Overview, Skills, Auths, Memory };
+    Q_ENUM(TabPage)
+
     struct Dependencies {
         std::shared_ptr<WorkspacePassportStore> store;
         std::shared_ptr<AgentStatistics> statistics;
@@ -120,6 +125,7 @@ class AgentPassportViewModel : public QObject {
     QString heatmapLabel() const;
     QStringList tabs() const;
     QString tab() const { return tab_; }
+    TabPage tabPage() const;
     PassportListModel* chips() const { return chips_; }
     PassportListModel* skills() const { return skills_; }
     PassportListModel* activity() const { return activity_; }

@@ -7,7 +7,7 @@ QHash<int, QByteArray> PassportListModel::roleNames() const {
         {IdRole, "rowId"},      {KindRole, "kind"},         {TitleRole, "title"},
         {DetailRole, "detail"}, {TrailingRole, "trailing"}, {HelpRole, "help"},
         {HintRole, "hint"},     {IconRole, "icon"},         {AccessibleNameRole, "accessibleName"},
-        {ValueRole, "value"},   {EnabledRole, "enabled"}};
+        {ValueRole, "value"},   {EnabledRole, "enabled"},   {FormRole, "form"}};
 }
 
 QVariant PassportListModel::roleData(const PassportListRow& row, int role) const {
@@ -34,6 +34,8 @@ QVariant PassportListModel::roleData(const PassportListRow& row, int role) const
             return row.value;
         case EnabledRole:
             return row.enabled;
+        case FormRole:
+            return int(row.form);
         default:
             return {};
     }

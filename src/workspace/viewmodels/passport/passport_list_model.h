@@ -4,15 +4,36 @@
 // sections): one row shape with the texts each list reads, keyed so a new list is applied by key.
 
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <QString>
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 
 namespace velnor {
 
+// How a row of the skills and authorizations lists is drawn, as QML tells them apart.
+class PassportRowForm : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A passport row's form is a value.")
+
+  public:
+    enum class Form {
+        Plain,         // a readiness chip or a recent run
+        Runnable,      // a skill that runs: a button
+        Dimmed,        // a skill that cannot run now
+        Listed,        // a skill known by name only, or a section that lists its connectors
+        Loading,       // a section still asking
+        Notice,        // a section that says why it lists nothing
+        ConnectorRow,  // one connector of a section
+        Checked,       // when a section was last checked
+    };
+    Q_ENUM(Form)
+};
+
 struct PassportListRow {
     QString id;
-    QString kind;  // what the delegate draws: a chip state, a row form, a section or a row
+    QString kind;  // the chip's state, the run's status, the skill's or section's standing
     QString title;
     QString detail;
     QString trailing;
@@ -22,6 +43,7 @@ struct PassportListRow {
     QString accessibleName;
     QString value;
     bool enabled = false;
+    PassportRowForm::Form form = PassportRowForm::Form::Plain;
 
     const QString& key() const { return id; }
     bool operator==(const PassportListRow&) const = default;
@@ -45,6 +67,7 @@ class PassportListModel : public KeyedListModel<PassportListRow> {
         AccessibleNameRole,
         ValueRole,
         EnabledRole,
+        FormRole,
     };
     using KeyedListModel::KeyedListModel;
     QHash<int, QByteArray> roleNames() const override;

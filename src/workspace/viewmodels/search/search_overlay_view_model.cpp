@@ -218,9 +218,12 @@ void SearchOverlayViewModel::recompute() {
                 // The slot shows the member only when the identity names that very member.
                 if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
                     setMember(row, *member);
-                row.markKind = !row.memberName.isEmpty() ? ChannelMark::Kind::Member
-                               : !row.glyph.isEmpty()    ? ChannelMark::Kind::Emoji
-                                                         : ChannelMark::Kind::Symbol;
+                row.markKind =
+                    !row.memberName.isEmpty() ? ChannelMark::Kind::Member
+                    : !row.glyph.isEmpty()
+                        ? ChannelMark::Kind::Emoji
+                        : ChannelMark::symbolKind(row.symbol.isEmpty() ? QStringLiteral("number")
+                                                                       : row.symbol);
                 break;
             }
             case Row::Kind::file: {

@@ -78,11 +78,12 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
 
     const auto identity = store_->channelIdentity(channel);
     const auto member = store_->identityMember(identity);
-    row.markKind = identity.kind == ChannelIdentity::Kind::emoji ? ChannelMark::Kind::Emoji
-                                                                 : ChannelMark::Kind::Symbol;
     if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
         row.markGlyph = toQString(identity.emoji->glyph);
     row.markSymbol = toQString(channel_identity_copy::markSymbol(identity));
+    row.markKind = identity.kind == ChannelIdentity::Kind::emoji
+                       ? ChannelMark::Kind::Emoji
+                       : ChannelMark::symbolKind(row.markSymbol);
     // The slot shows the member's avatar only when the identity names that very member.
     if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
         row.markKind = ChannelMark::Kind::Member;

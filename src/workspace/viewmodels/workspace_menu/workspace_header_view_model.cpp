@@ -109,6 +109,8 @@ void WorkspaceHeaderViewModel::refreshChannel() {
             mark.glyph = toQString(identity.emoji->glyph);
         }
         mark.symbol = toQString(channel_identity_copy::markSymbol(identity));
+        if (mark.kind == ChannelMark::Kind::Symbol)
+            mark.kind = ChannelMark::symbolKind(mark.symbol);
         if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id)) {
             mark.kind = ChannelMark::Kind::Member;
             mark.memberName = toQString(member->name);

@@ -148,30 +148,6 @@ WorkspaceMonogramAccessibilityCopy WorkspaceMenuTriggerViewModel::accessibility(
         availability());
 }
 
-QString WorkspaceMenuTriggerViewModel::tileState() const {
-    switch (style().state) {
-        case WorkspaceMonogramStyle::State::rest:
-            return QStringLiteral("rest");
-        case WorkspaceMonogramStyle::State::active:
-            return QStringLiteral("active");
-        case WorkspaceMonogramStyle::State::disabled:
-            return QStringLiteral("disabled");
-    }
-    return {};
-}
-
-QString WorkspaceMenuTriggerViewModel::tileBorder() const {
-    switch (style().border) {
-        case WorkspaceMonogramStyle::Border::none:
-            return QStringLiteral("none");
-        case WorkspaceMonogramStyle::Border::accent:
-            return QStringLiteral("accent");
-        case WorkspaceMonogramStyle::Border::strong:
-            return QStringLiteral("strong");
-    }
-    return {};
-}
-
 QColor WorkspaceMenuTriggerViewModel::gradientStart() const {
     return stop(0);
 }

@@ -35,16 +35,15 @@ class WorkspaceMenuTriggerViewModel : public QObject {
     // The pointer and keyboard state QML reports.
     Q_PROPERTY(bool hovering READ hovering WRITE setHovering NOTIFY interactionChanged)
     Q_PROPERTY(bool pressed READ pressed WRITE setPressed NOTIFY interactionChanged)
-    Q_PROPERTY(bool triggerFocused READ triggerFocused WRITE setTriggerFocused NOTIFY
-                   interactionChanged)
+    Q_PROPERTY(
+        bool triggerFocused READ triggerFocused WRITE setTriggerFocused NOTIFY interactionChanged)
     // The desktop's accessibility settings the tile follows.
     Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast NOTIFY
                    interactionChanged)
     Q_PROPERTY(bool differentiateWithoutColor READ differentiateWithoutColor WRITE
                    setDifferentiateWithoutColor NOTIFY interactionChanged)
-    // The tile: "rest", "active" or "disabled"; border "none", "accent" or "strong".
-    Q_PROPERTY(QString tileState READ tileState NOTIFY interactionChanged)
-    Q_PROPERTY(QString tileBorder READ tileBorder NOTIFY interactionChanged)
+    Q_PROPERTY(TileState tileState READ tileState NOTIFY interactionChanged)
+    Q_PROPERTY(TileBorder tileBorder READ tileBorder NOTIFY interactionChanged)
     Q_PROPERTY(bool showsFocusRing READ showsFocusRing NOTIFY interactionChanged)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY interactionChanged)
     Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY interactionChanged)
@@ -57,6 +56,19 @@ class WorkspaceMenuTriggerViewModel : public QObject {
     Q_PROPERTY(QColor gradientEnd READ gradientEnd CONSTANT)
 
   public:
+    enum class TileState {
+        Rest = int(WorkspaceMonogramStyle::State::rest),
+        Active = int(WorkspaceMonogramStyle::State::active),
+        Disabled = int(WorkspaceMonogramStyle::State::disabled),
+    };
+    Q_ENUM(TileState)
+    enum class TileBorder {
+        None = int(WorkspaceMonogramStyle::Border::none),
+        Accent = int(WorkspaceMonogramStyle::Border::accent),
+        Strong = int(WorkspaceMonogramStyle::Border::strong),
+    };
+    Q_ENUM(TileBorder)
+
     struct Dependencies {
         WorkspaceNavigationSource& source;
         MainExecutor& executor;
@@ -83,8 +95,8 @@ class WorkspaceMenuTriggerViewModel : public QObject {
     WorkspaceMonogramAvailability availability() const;
     WorkspaceMonogramStyle style() const;
     WorkspaceMonogramAccessibilityCopy accessibility() const;
-    QString tileState() const;
-    QString tileBorder() const;
+    TileState tileState() const { return TileState(style().state); }
+    TileBorder tileBorder() const { return TileBorder(style().border); }
     bool showsFocusRing() const { return style().showsFocusRing; }
     QString accessibleName() const;
     QString accessibleValue() const;
