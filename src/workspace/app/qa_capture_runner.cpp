@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/design/background_theme.h"
 #include "core/platform/storage/user_defaults.h"
@@ -50,7 +51,12 @@ constexpr int kDesignHeight = 1036;
 constexpr int kRenderScale = 2;
 // Canvases (avatars, backgrounds) paint a frame after they are first shown.
 constexpr int kSettleMs = 400;
-constexpr int kGrabTimeoutMs = 20'000;
+constexpr int kExposeTimeoutMs = 20'000;
+// A software rasteriser (Mesa's softpipe, slower still under a sanitizer) takes many seconds for
+// one picture at twice the design size.
+constexpr int kGrabTimeoutMs = 180'000;
+
+using Grabs = std::vector<QSharedPointer<QQuickItemGrabResult>>;
 
 struct CaptureFailure {
     std::string message;
@@ -63,7 +69,9 @@ void wait(int ms) {
 }
 
 // Shows `root` (a fresh item) in `window` at `size`, lets it settle and grabs it at twice that.
-QImage renderItem(QQuickWindow& window, QQuickItem& root, QSize size) {
+// The render thread finishes a grab by posting to its result, so a grab that is not ready in
+// time goes into `abandoned`, which must outlive the window, instead of being freed under it.
+QImage renderItem(QQuickWindow& window, QQuickItem& root, QSize size, Grabs& abandoned) {
     window.resize(size);
     root.setParentItem(window.contentItem());
     root.setSize(size);
@@ -71,20 +79,24 @@ QImage renderItem(QQuickWindow& window, QQuickItem& root, QSize size) {
         window.show();
     QElapsedTimer exposed;
     exposed.start();
-    while (!window.isExposed() && exposed.elapsed() < kGrabTimeoutMs)
+    while (!window.isExposed() && exposed.elapsed() < kExposeTimeoutMs)
         wait(20);
     wait(kSettleMs);
     auto grab = root.grabToImage(size * kRenderScale);
     if (!grab)
         return {};
     QImage image;
+    bool ready = false;
     QEventLoop loop;
     QObject::connect(grab.data(), &QQuickItemGrabResult::ready, &loop, [&] {
         image = grab->image();
+        ready = true;
         loop.quit();
     });
     QTimer::singleShot(kGrabTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
+    if (!ready)
+        abandoned.push_back(std::move(grab));
     return image;
 }
 
@@ -164,7 +176,7 @@ class Capture {
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&searchOverlay)}}));
         overlay->setParentItem(root.get());
         overlay->setSize({static_cast<qreal>(kDesignWidth), static_cast<qreal>(kDesignHeight)});
-        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
+        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(overlay));
         discard(std::move(root));
         return image;
@@ -192,7 +204,7 @@ class Capture {
         std::unique_ptr<QQuickItem> root(
             create(QStringLiteral("qrc:/qt/qml/Velnor/qml/settings/SettingsView.qml"),
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&settings)}}));
-        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight});
+        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(root));
         return image;
     }
@@ -212,7 +224,7 @@ class Capture {
                    {{QStringLiteral("rows"), rows}}));
         const QSize size(static_cast<int>(root->implicitWidth()),
                          static_cast<int>(root->implicitHeight()));
-        QImage image = renderItem(window_, *root, size);
+        QImage image = renderItem(window_, *root, size, abandonedGrabs_);
         discard(std::move(root));
         return image;
     }
@@ -301,6 +313,8 @@ class Capture {
     InMemoryUserDefaults defaults_;
     AppearanceController appearance_;
     QQmlEngine engine_;
+    // Before the window, so the window (and its rendering) goes first.
+    Grabs abandonedGrabs_;
     QQuickWindow window_;
     // Each store reads its date provider while it lives; both are kept to the end of the run.
     std::vector<std::unique_ptr<WorkspaceDateProvider>> dateProviders_;
