@@ -16,10 +16,12 @@
 #include <QTest>
 #include <utility>
 
+#include "tests/support/build_slowdown.h"
+
 namespace velnor {
 namespace {
 
-constexpr int kLaunchTimeoutMs = 90'000;
+constexpr int kLaunchTimeoutMs = 90'000 * test_timing::kSlowdown;
 const QString kCanvasShown = QStringLiteral("workspace canvas shown");
 
 struct LaunchedApplication {
