@@ -20,15 +20,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "tests/support/build_slowdown.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
@@ -37,7 +42,7 @@
 namespace velnor {
 namespace {
 
-constexpr int kTimeoutMs = 60'000;
+constexpr int kTimeoutMs = 60'000 * test_timing::kSlowdown;
 // The session's polling period (BackendTenantServices).
 constexpr int kPollPeriodMs = 5'000;
 
@@ -331,7 +336,43 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
 
     // Signing out from the Workspace menu (F10; Sign Out is its last item) brings the gate back.
     const qsizetype mountedShownAt = screens().size();
-    xdotool({"key", "--delay", "100", "F10"});
+    // The menu is made at its first opening; keys that come before it is up reach the canvas
+    // instead (a slowed build lost them), so the next key waits until the menu is drawn: more of
+    // the window changed than a blinking caret would change. The window is grabbed itself (the
+    // window loaded over the launch's is a new one): a copy of the screen leaves out a window
+    // whose depth differs from the screen's.
+    const auto pictures = [&] {
+        std::vector<QImage> shown;
+        for (const QString& id :
+             xdotool({"search", "--onlyvisible", "--pid", QString::number(app.processId())})
+                 .split('\n', Qt::SkipEmptyParts))
+            shown.push_back(QGuiApplication::primaryScreen()
+                                ->grabWindow(id.toULongLong())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32));
+        return shown;
+    };
+    const std::vector<QImage> beforeMenu = pictures();
+    const auto menuShown = [&] {
+        const std::vector<QImage> now = pictures();
+        if (now.size() != beforeMenu.size())
+            return true;
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i].size() != beforeMenu[i].size())
+                return true;
+            for (int y = 0; y < now[i].height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(now[i].constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(beforeMenu[i].constScanLine(y));
+                for (int x = 0; x < now[i].width(); ++x)
+                    changed += a[x] != b[x] ? 1 : 0;
+            }
+        }
+        return changed > 1000;
+    };
+    xdotool({"key", "F10"});
+    ASSERT_TRUE(QTest::qWaitFor(menuShown, kTimeoutMs)) << "the Workspace menu did not open\n"
+                                                        << log.toStdString();
     for (int i = 0; i < 12; ++i)
         xdotool({"key", "Down"});
     xdotool({"key", "Return"});
