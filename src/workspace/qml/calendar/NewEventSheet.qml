@@ -265,7 +265,7 @@ Popup {
                     spacing: 10
                     Repeater {
                         model: sheet.form.tintNames
-                        AbstractButton {
+                        ButtonBase {
                             id: swatch
                             required property int index
                             required property string modelData
@@ -273,12 +273,11 @@ Popup {
                             objectName: "new-event-tint:" + modelData
                             width: 30
                             height: 30
-                            focusPolicy: Qt.StrongFocus
+                            // It draws its own focus ring.
+                            showsFocusRing: false
                             Accessible.role: Accessible.RadioButton
-                            Accessible.name: modelData
+                            accessibleName: modelData
                             Accessible.checked: chosen
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                             onClicked: sheet.form.setTintIndex(index)
                             background: Item {
                                 Rectangle {

@@ -19,7 +19,7 @@ Flow {
     Repeater {
         model: bar.section.chips
 
-        delegate: AbstractButton {
+        delegate: ButtonBase {
             id: chip
 
             required property string chipId
@@ -31,13 +31,11 @@ Flow {
             objectName: "chip:" + chipId
             implicitWidth: Math.max(44, label.implicitWidth + 24)
             implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: title
+            // It draws its own focus ring, the accent border.
+            showsFocusRing: false
+            accessibleName: title
             Accessible.description: accessibilityValue
             Accessible.checked: selected
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: bar.section.selectFilter(chipId)
 
             background: Rectangle {

@@ -35,7 +35,7 @@ Flickable {
                 model: [{ tab: PluginsSkillsPageViewModel.Plugins, name: "plugins", title: qsTr("Plugins") },
                         { tab: PluginsSkillsPageViewModel.Skills, name: "skills", title: qsTr("Skills") }]
 
-                delegate: AbstractButton {
+                delegate: ButtonBase {
                     id: tabButton
 
                     required property var modelData
@@ -44,12 +44,11 @@ Flickable {
                     objectName: "tab:" + modelData.name
                     implicitHeight: 38
                     implicitWidth: tabLabel.implicitWidth + 32
-                    focusPolicy: Qt.StrongFocus
+                    // It draws its own focus ring, the accent border.
+                    showsFocusRing: false
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.title
+                    accessibleName: modelData.title
                     Accessible.selected: active
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: root.page.pressTab(modelData.name)
 
                     background: Rectangle {

@@ -27,23 +27,19 @@ Rectangle {
         y: 2
         Repeater {
             model: Theme.appearance ? Theme.appearance.modes : null
-            delegate: AbstractButton {
+            delegate: ButtonBase {
                 id: segment
                 required property var model
                 readonly property bool selected: Theme.appearance.mode === model.value
                 objectName: "theme-" + model.value
                 width: 26
                 height: 20
-                focusPolicy: Qt.StrongFocus
-                hoverEnabled: true
-                Accessible.role: Accessible.Button
-                Accessible.name: control.viewModel.themeSegmentName(model.label)
+                // It draws its own focus ring, the segment's border.
+                showsFocusRing: false
+                accessibleName: control.viewModel.themeSegmentName(model.label)
                 Accessible.checked: selected
                 ToolTip.visible: hovered
-                ToolTip.delay: 600
                 ToolTip.text: control.viewModel.themeSegmentToolTip(model.label, selected)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: Theme.appearance.mode = model.value
                 background: Rectangle {
                     radius: 10
