@@ -114,7 +114,24 @@ Item {
         CalendarWeekView { viewModel: tab.viewModel }
     }
 
-    NewEventSheet {
-        viewModel: tab.viewModel
+    // The sheet is built the first time it opens and kept from then on: its day picker and four
+    // wheels would otherwise cost every first frame of the tab.
+    Loader {
+        id: sheetLoader
+
+        active: false
+        sourceComponent: Item {
+            NewEventSheet {
+                viewModel: tab.viewModel
+            }
+        }
+        Component.onCompleted: if (tab.viewModel.sheetOpen) active = true
+        Connections {
+            target: tab.viewModel
+            function onSheetChanged() {
+                if (tab.viewModel.sheetOpen)
+                    sheetLoader.active = true
+            }
+        }
     }
 }

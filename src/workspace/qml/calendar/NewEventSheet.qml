@@ -23,6 +23,8 @@ Popup {
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     visible: viewModel.sheetOpen
+    // The wheels report their turns once the sheet is open: the indexes they take while they are
+    // built are theirs, not the user's.
     onOpened: {
         // Read the seeded times first: turning one wheel reports its pair with the other's old
         // value until that wheel turns too.
@@ -224,14 +226,14 @@ Popup {
                             objectName: "new-event-start-hour"
                             model: 24
                             accessibleName: qsTr("Start hour")
-                            onCurrentIndexChanged: sheet.form.setStart(currentIndex, startMinute.currentIndex)
+                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setStart(currentIndex, startMinute.currentIndex)
                         }
                         ClockWheel {
                             id: startMinute
                             objectName: "new-event-start-minute"
                             model: 60
                             accessibleName: qsTr("Start minute")
-                            onCurrentIndexChanged: sheet.form.setStart(startHour.currentIndex, currentIndex)
+                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setStart(startHour.currentIndex, currentIndex)
                         }
                     }
                 }
@@ -245,14 +247,14 @@ Popup {
                             objectName: "new-event-end-hour"
                             model: 24
                             accessibleName: qsTr("End hour")
-                            onCurrentIndexChanged: sheet.form.setEnd(currentIndex, endMinute.currentIndex)
+                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setEnd(currentIndex, endMinute.currentIndex)
                         }
                         ClockWheel {
                             id: endMinute
                             objectName: "new-event-end-minute"
                             model: 60
                             accessibleName: qsTr("End minute")
-                            onCurrentIndexChanged: sheet.form.setEnd(endHour.currentIndex, currentIndex)
+                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setEnd(endHour.currentIndex, currentIndex)
                         }
                     }
                 }
