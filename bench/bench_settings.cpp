@@ -39,6 +39,7 @@
 #include "local_execution/security/local_coding_grant_selection.h"
 #include "tests/support/fake_team_access_repository.h"
 #include "workspace/services/appearance_fonts.h"
+#include "workspace/support/workspace_settings_store_adapter.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
@@ -97,7 +98,7 @@ struct Page {
         : executor(executor),
           store(std::move(workspace)),
           settings({
-              .store = store,
+              .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
               .executor = executor,
               .launchArguments = {},
               .requestSignOut = [] { return std::optional<std::string>(); },
@@ -237,10 +238,11 @@ struct LargeSettingsWorkspace : bench::LargeWorkspace {
 void BM_UsageFiguresPerStoreChange(benchmark::State& state) {
     bench_views::application();
     LargeSettingsWorkspace workspace;
-    SettingsViewModel settings({.store = workspace.store,
-                                .executor = workspace.executor,
-                                .locale = [] { return std::string("en_US"); },
-                                .clock = workspace.executor.clock()});
+    SettingsViewModel settings(
+        {.store = std::make_shared<WorkspaceSettingsStoreAdapter>(workspace.store),
+         .executor = workspace.executor,
+         .locale = [] { return std::string("en_US"); },
+         .clock = workspace.executor.clock()});
     workspace.store->setSettingsRequestedSection("Usage");
     workspace.store->setOverlayPresented(WorkspaceOverlay::settings, true);
     AgentUsageLedger ledger;
