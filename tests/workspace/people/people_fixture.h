@@ -78,6 +78,12 @@ class RecordedBatches {
     std::vector<std::vector<InvitationInput>> batches_;
 };
 
+// No load and no action of the roster store runs.
+inline bool isIdle(const PeopleAccessStore& people) {
+    return !people.isLoadingMembers() && !people.isLoadingInvitations() &&
+           people.pendingMemberActions().empty() && people.pendingInvitationActions().empty();
+}
+
 struct PeopleFixture : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<testing::FakeTeamAccessRepository> repository =
         std::make_shared<testing::FakeTeamAccessRepository>();
@@ -119,11 +125,7 @@ struct PeopleFixture : testing_workspace::WorkspaceStoreFixture {
 
     // Until no load and no action of the roster store runs.
     void settle() {
-        ASSERT_TRUE(executor.runUntil([&] {
-            return !people->isLoadingMembers() && !people->isLoadingInvitations() &&
-                   people->pendingMemberActions().empty() &&
-                   people->pendingInvitationActions().empty();
-        }));
+        ASSERT_TRUE(executor.runUntil([&] { return isIdle(*people); }));
     }
     void load() {
         people->refresh();
