@@ -197,6 +197,16 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     rail.activateNewMessageButton(1);
     EXPECT_FALSE(store->isNewMessageActive());
     EXPECT_FALSE(store->state().isSidebarCollapsed);
+
+    // People leaves the new-message canvas for the people page, in front of any other full page.
+    store->showAvatarGallery();
+    store->showNewMessage();
+    EXPECT_EQ(rail.newMessageButtonRows().at(2).label, "People");
+    rail.activateNewMessageButton(2);
+    EXPECT_FALSE(store->isNewMessageActive());
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::avatarGallery));
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
 }
 
 TEST_F(ShellTest, TheNewChannelSheetCreatesOnlyANamedChannel) {

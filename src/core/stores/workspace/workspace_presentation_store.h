@@ -36,6 +36,8 @@ class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
     virtual void selectTab(WorkspaceTab tab) = 0;
     // The agent directory as the one full page.
     virtual void showAgentDirectory() = 0;
+    // The people page as the one full page.
+    virtual void showPeople() = 0;
     virtual void openChannel(const Uuid& channelID) = 0;
     virtual void showNewMessage() = 0;
     virtual void setNewChannelPresented(bool presented) = 0;

@@ -622,6 +622,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // The agent directory as the one full page, with the coordinator's address seeded.
     void showAgentDirectory();
     void showAvatarGallery();
+    // The people page on the workspace surface, the other full pages closed.
+    void showPeople();
 
     // ---- agent e-mail identities (workspace_store_agent_emails.cpp) --------------------------
     inline static const std::string kAgentMailDomain = "agents.velnor.app";

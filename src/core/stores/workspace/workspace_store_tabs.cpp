@@ -66,4 +66,12 @@ void WorkspaceStore::showAvatarGallery() {
     setOverlayPresented(WorkspaceOverlay::avatarGallery, true);
 }
 
+void WorkspaceStore::showPeople() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
+    // The detail column shows the directory and the gallery before the people page.
+    dismissAuxiliarySurfaces();
+    setOverlayPresented(WorkspaceOverlay::people, true);
+}
+
 }  // namespace velnor

@@ -184,7 +184,6 @@ void IconRailViewModel::refreshButtons() {
     inbox.presence = RailPresence::resting;
     inbox.accessibilityValue = QString();
     inbox.inbox = true;
-    // The people page comes with the invitation views.
     const RailButtonRow people{.id = QStringLiteral("people"),
                                .symbol = QStringLiteral("person.2"),
                                .label = tr("People")};
@@ -221,6 +220,10 @@ void IconRailViewModel::activateNewMessageButton(int index) {
             store_->selectTab(WorkspaceTab::channel);
             store_->setSidebarCollapsed(false);
             break;
+        case 2:
+            store_->showPeople();
+            store_->setSidebarCollapsed(true);
+            break;
         case 3:
             closeNewMessage();
             activate(3);
@@ -230,7 +233,7 @@ void IconRailViewModel::activateNewMessageButton(int index) {
             activate(6);
             break;
         default:
-            break;  // People, Connectors, Plugins and skills: not in this build yet
+            break;  // Connectors, Plugins and skills: not in this build yet
     }
 }
 
