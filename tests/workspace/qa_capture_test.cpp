@@ -50,14 +50,15 @@ TEST(QaCapturePlan, FileNames) {
     std::vector<std::string> files;
     for (const auto& scene : qa_capture::scenes())
         files.emplace_back(scene.file);
-    EXPECT_EQ(files,
-              (std::vector<std::string>{
-                  "01-golden-scene-channel.png", "02-issue-board.png", "03-files-tab.png",
-                  "04-calendar-tab.png",
-                  "05-signals-tab.png", "06-search-overlay.png", "06b-search-overlay-query.png",
-                  "07-new-message.png", "18-agent-profile-card.png", "19-agent-passport.png",
-                  "20-template-gallery.png", "21-agent-directory.png", "22-avatar-gallery.png",
-                  "23-avatar-passport-panel.png"}));
+    EXPECT_EQ(
+        files,
+        (std::vector<std::string>{
+            "01-golden-scene-channel.png", "02-issue-board.png", "03-files-tab.png",
+            "04-calendar-tab.png", "05-signals-tab.png", "06-search-overlay.png",
+            "06b-search-overlay-query.png", "07-new-message.png", "18-agent-profile-card.png",
+            "19-agent-passport.png", "20-template-gallery.png", "21-agent-directory.png",
+            "22-avatar-gallery.png", "23-avatar-passport-panel.png", "24-people-page.png",
+            "25-invite-window.png", "26-invitation-review.png", "27-invitation-mismatch.png"}));
 }
 
 // Every cell of the sheet draws the family and palette of its row and column.

@@ -24,6 +24,10 @@ const std::vector<Scene>& scenes() {
         {"21-agent-directory.png", SceneSetUp::agentDirectory},
         {"22-avatar-gallery.png", SceneSetUp::avatarGallery},
         {"23-avatar-passport-panel.png", SceneSetUp::avatarPassportPanel},
+        {"24-people-page.png", SceneSetUp::people},
+        {"25-invite-window.png", SceneSetUp::invite},
+        {"26-invitation-review.png", SceneSetUp::invitationReview},
+        {"27-invitation-mismatch.png", SceneSetUp::invitationMismatch},
     };
     return all;
 }

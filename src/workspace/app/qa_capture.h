@@ -28,6 +28,10 @@ enum class SceneSetUp {
     avatarGallery,
     avatarPassportPanel,
     issueBoard,  // the channel tab on the workspace's board channel
+    people,
+    invite,  // the invite window over the people page, with chips typed
+    invitationReview,
+    invitationMismatch,  // an invitation for another account than the signed-in one
 };
 
 struct Scene {
@@ -36,7 +40,7 @@ struct Scene {
     int tabIndex = 0;  // for SceneSetUp::tab: the position among the workspace tabs
 };
 
-// In capture order. There is no file 02 and no 08 to 16; 17 is the avatar sheet.
+// In capture order. There is no file 08 to 16; 17 is the avatar sheet.
 const std::vector<Scene>& scenes();
 inline constexpr std::string_view searchQuery = "delivery";
 inline constexpr std::string_view avatarSheetFile = "17-avatar-grid.png";

@@ -1,4 +1,6 @@
-// Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+// Before any Qt header: the stores name things `signals` and `emit`, Qt keyword macros.
+#include "core/stores/invitation_acceptance_store.h"
+#include "core/stores/people_access_store.h"
 #include "core/stores/workspace/workspace_store.h"
 #define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "core/design/background_theme.h"
@@ -29,10 +33,13 @@
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"
+#include "workspace/app/qa_capture_people.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
+#include "workspace/viewmodels/people/invite_window_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
@@ -66,6 +73,15 @@ void wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop until `done` holds, at most as long as a window may take to show.
+bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < kExposeTimeoutMs)
+        wait(20);
+    return done();
 }
 
 // Shows `root` (a fresh item) in `window` at `size`, lets it settle and grabs it at twice that.
@@ -123,6 +139,14 @@ class Capture {
         window_.setColor(Qt::white);
     }
 
+    QImage render(const qa_capture::Scene& scene, qa_capture::Appearance appearance) {
+        if (scene.setUp == qa_capture::SceneSetUp::invitationReview)
+            return renderInvitation(qa_capture_people::kReviewCode, appearance);
+        if (scene.setUp == qa_capture::SceneSetUp::invitationMismatch)
+            return renderInvitation(qa_capture_people::kMismatchCode, appearance);
+        return renderScene(scene, appearance);
+    }
+
     QImage renderScene(const qa_capture::Scene& scene, qa_capture::Appearance appearance,
                        std::optional<int> themeIndex = std::nullopt) {
         auto store = makeStore(scene);
@@ -158,6 +182,9 @@ class Capture {
                     break;
             }
         }
+        if (scene.setUp == qa_capture::SceneSetUp::invite)
+            canvas.invite()->setDraft(
+                QStringLiteral("ann.lee@example.com, bo@example.com, not-an-address "));
         NewMessageCanvasViewModel newMessage(store);
         SearchOverlayViewModel searchOverlay(store);
         setAppearance(appearance);
@@ -204,6 +231,35 @@ class Capture {
         std::unique_ptr<QQuickItem> root(
             create(QStringLiteral("qrc:/qt/qml/Velnor/qml/settings/SettingsView.qml"),
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&settings)}}));
+        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
+        discard(std::move(root));
+        return image;
+    }
+
+    // The invitation acceptance screen in place of the window, at the phase `code` leads to.
+    QImage renderInvitation(std::string_view code, qa_capture::Appearance appearance) {
+        auto store = InvitationAcceptanceStore::create({
+            .repository = qa_capture_people::repository(SystemClock::shared()),
+            .executor = executor_,
+            .clock = SystemClock::shared(),
+        });
+        InvitationAcceptanceViewModel model;
+        model.attach(store);
+        model.setGateOpen(true);
+        model.setSignedInEmail(std::string(qa_capture_people::kSignedInEmail));
+        store->submit(std::string(code));
+        store->applyIdentity("qa-user");
+        if (!waitUntil([&] {
+                return std::holds_alternative<InvitationAcceptanceStore::Review>(store->phase()) ||
+                       std::holds_alternative<InvitationAcceptanceStore::AccountMismatch>(
+                           store->phase());
+            }))
+            throw CaptureFailure{"the invitation preview did not arrive"};
+        model.appearance()->setDark(appearance == qa_capture::Appearance::dark);
+        setAppearance(appearance);
+        std::unique_ptr<QQuickItem> root(
+            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/entry/InvitationAcceptanceView.qml"),
+                   {{QStringLiteral("viewModel"), QVariant::fromValue(&model)}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(root));
         return image;
@@ -283,11 +339,39 @@ class Capture {
                         break;
                     }
                 break;
+            case qa_capture::SceneSetUp::people:
+            case qa_capture::SceneSetUp::invite:
+                attachPeople(store);
+                store.showPeople();
+                if (scene.setUp == qa_capture::SceneSetUp::invite)
+                    store.setOverlayPresented(WorkspaceOverlay::invite, true);
+                break;
             case qa_capture::SceneSetUp::none:
             case qa_capture::SceneSetUp::newMessage:
+            case qa_capture::SceneSetUp::invitationReview:
+            case qa_capture::SceneSetUp::invitationMismatch:
                 break;
         }
         return launched.store;
+    }
+
+    // A roster store over the capture's roster, loaded before any view asks: the invite window
+    // takes the capabilities of the moment it opens.
+    void attachPeople(WorkspaceStore& store) {
+        const auto workspaceID =
+            *TenantID<WorkspaceScope>::parse(std::string(qa_capture_people::kWorkspaceID));
+        const auto repository = qa_capture_people::repository(SystemClock::shared());
+        store.setTeamAccessRepository(repository);
+        store.setTeamAccessWorkspaceID(workspaceID);
+        auto people = PeopleAccessStore::create({.workspaceID = workspaceID,
+                                                 .repository = repository,
+                                                 .executor = executor_,
+                                                 .clock = SystemClock::shared()});
+        people->refresh();
+        if (!waitUntil(
+                [&] { return !people->isLoadingMembers() && !people->isLoadingInvitations(); }))
+            throw CaptureFailure{"the roster did not load"};
+        store.setPeopleAccess(std::move(people));
     }
 
     void setAppearance(qa_capture::Appearance appearance) {
@@ -378,7 +462,7 @@ int run(const QStringList& arguments, MainExecutor& executor) {
         }
         for (const auto& scene : qa_capture::scenes())
             for (const auto appearance : appearances)
-                write(capture.renderScene(scene, appearance), folder,
+                write(capture.render(scene, appearance), folder,
                       qa_capture::named(scene.file, appearance));
         return 0;
     } catch (const CaptureFailure& failure) {
