@@ -1,13 +1,29 @@
 // The agent passport's figures for an agent with 500 runs in the ledger, in a workspace of 1,000
-// members: the first read (what the passport's and the profile card's first frame wait for; aim
-// well under 50 ms), a read with nothing changed (must compute nothing: the counter is reported),
-// and the skill rows, which the page computes once per change.
-#include <benchmark/benchmark.h>
-
+// members: the passport's and the profile card's first frame after they are asked for (goal: under
+// 50 ms each, view model and real scene), the first statistics read they wait for, a read with
+// nothing changed (must compute nothing: the counter is reported), and the skill rows, which the
+// page computes once per change.
+// The core headers first, before Qt defines its keywords.
 #include "core/agents/agent_org_catalog.h"
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/agent_statistics.h"
+#include "core/stores/workspace/workspace_passport_store.h"
 #include "core/stores/workspace/workspace_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <chrono>
+
+#include "bench/offscreen_views.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
+#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 
 namespace {
 
@@ -74,5 +90,77 @@ void BM_SkillRows(benchmark::State& state) {
         benchmark::DoNotOptimize(statistics.skillRows(w.agent, false).size());
 }
 BENCHMARK(BM_SkillRows)->Unit(benchmark::kMicrosecond);
+
+using Clock = std::chrono::steady_clock;
+
+// One view of the passport folder in an offscreen window, as the detail column shows it.
+struct Scene {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickView view{&engine, nullptr};
+
+    Scene() {
+        AppearanceFonts::load();
+        DesignTheme::attach(engine, appearance);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1200, 900);
+    }
+    void show(const char* file, QObject* viewModel) {
+        view.setInitialProperties({{"viewModel", QVariant::fromValue(viewModel)}});
+        view.setSource(
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/passport/") + QString::fromUtf8(file)));
+        view.show();
+        frame();
+    }
+    void clear() {
+        view.setSource(QUrl());
+        frame();
+    }
+    void frame() {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grabWindow());
+    }
+};
+
+// From the agent being presented to the first drawn frame, its statistics read afresh each time.
+void BM_PassportToFirstFrame(benchmark::State& state) {
+    bench_views::application();
+    Workspace w;
+    Scene scene;
+    for (auto _ : state) {
+        scene.clear();
+        w.store->setPresentedPassportAgent(std::nullopt);
+        const auto start = Clock::now();
+        AgentPassportViewModel passport({.store = WorkspacePassportStore::over(w.store),
+                                         .statistics = std::make_shared<AgentStatistics>(w.store),
+                                         .initialTab = {},
+                                         .connectorMounted = [] { return false; },
+                                         .reduceMotion = [] { return true; }});
+        w.store->setPresentedPassportAgent(w.agent);
+        scene.show("AgentPassportView.qml", &passport);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        scene.clear();
+    }
+}
+BENCHMARK(BM_PassportToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ProfileCardToFirstFrame(benchmark::State& state) {
+    bench_views::application();
+    Workspace w;
+    Scene scene;
+    for (auto _ : state) {
+        scene.clear();
+        w.store->setPresentedAgentProfile(std::nullopt);
+        const auto start = Clock::now();
+        AgentProfileOverlayViewModel card(WorkspacePassportStore::over(w.store), nullptr,
+                                          std::make_shared<AgentStatistics>(w.store));
+        w.store->setPresentedAgentProfile(w.agent);
+        scene.show("AgentProfileOverlay.qml", &card);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        scene.clear();
+    }
+}
+BENCHMARK(BM_ProfileCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
