@@ -11,17 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <chrono>
 
 #include "bench/offscreen_views.h"
+#include "bench/view_scene.h"
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/first_party_agent_catalog.h"
-#include "core/platform/storage/user_defaults.h"
-#include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/design/appearance_controller.h"
-#include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/directory/avatar_gallery_view_model.h"
 
@@ -56,33 +51,9 @@ std::shared_ptr<FakeAgentPagesStore> thousandMembers() {
     return store;
 }
 
-struct Scene {
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance{defaults};
-    QQmlEngine engine;
-    QQuickView view{&engine, nullptr};
-
-    Scene() {
-        AppearanceFonts::load();
-        DesignTheme::attach(engine, appearance);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1280, 900);
-    }
-    void show(const char* file, QObject* viewModel) {
-        view.setInitialProperties({{"viewModel", QVariant::fromValue(viewModel)}});
-        view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/directory/") + QString::fromUtf8(file)));
-        view.show();
-        frame();
-    }
-    void clear() {
-        view.setSource(QUrl());
-        frame();
-    }
-    void frame() {
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view.grabWindow());
-    }
+// The feature folder's views in an offscreen window.
+struct Scene : bench_views::ViewScene {
+    Scene() : ViewScene(QStringLiteral("directory"), {1280, 900}) {}
 };
 
 void BM_DirectoryToFirstFrame(benchmark::State& state) {

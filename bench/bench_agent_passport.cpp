@@ -6,7 +6,6 @@
 // The core headers first, before Qt defines its keywords.
 #include "core/agents/agent_org_catalog.h"
 #include "core/platform/concurrency/manual_main_executor.h"
-#include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/agent_statistics.h"
 #include "core/stores/workspace/workspace_passport_store.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -14,14 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <chrono>
 
 #include "bench/offscreen_views.h"
-#include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/design/appearance_controller.h"
-#include "workspace/viewmodels/design/design_theme.h"
+#include "bench/view_scene.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 
@@ -93,34 +88,9 @@ BENCHMARK(BM_SkillRows)->Unit(benchmark::kMicrosecond);
 
 using Clock = std::chrono::steady_clock;
 
-// One view of the passport folder in an offscreen window, as the detail column shows it.
-struct Scene {
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance{defaults};
-    QQmlEngine engine;
-    QQuickView view{&engine, nullptr};
-
-    Scene() {
-        AppearanceFonts::load();
-        DesignTheme::attach(engine, appearance);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1200, 900);
-    }
-    void show(const char* file, QObject* viewModel) {
-        view.setInitialProperties({{"viewModel", QVariant::fromValue(viewModel)}});
-        view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/passport/") + QString::fromUtf8(file)));
-        view.show();
-        frame();
-    }
-    void clear() {
-        view.setSource(QUrl());
-        frame();
-    }
-    void frame() {
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view.grabWindow());
-    }
+// The feature folder's views in an offscreen window.
+struct Scene : bench_views::ViewScene {
+    Scene() : ViewScene(QStringLiteral("passport"), {1200, 900}) {}
 };
 
 // From the agent being presented to the first drawn frame, its statistics read afresh each time.
