@@ -184,7 +184,7 @@ std::optional<EventView> eventView(const Json& event) {
 
 }  // namespace
 
-std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
+std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) {
     if (s.purchasedCredits && !std::isfinite(*s.purchasedCredits))
         throw PersistedStateEncodingError("purchasedCredits is not finite");
     Json j = Json::object();
@@ -231,6 +231,11 @@ std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
     // The message list is the bulk of the record: written straight as text and spliced in.
     text.pop_back();
     text += ",\"userMessages\":";
+    return text;
+}
+
+std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
+    std::string text = encodePersistedWorkspaceStateHead(s);
     text += encodeWorkspaceMessages(s.userMessages);
     text += '}';
     return text;

@@ -96,6 +96,10 @@ class PersistedStateEncodingError : public Error {
 
 // JSON text of the record. Throws PersistedStateEncodingError.
 std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& state);
+// The same text up to the message list: every other member, then `,"userMessages":`. The list
+// as encodeWorkspaceMessages writes it and a closing brace complete it (for a reader of the
+// bytes that does not want the messages copied into a record first).
+std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& state);
 // Strict decoding of the JSON form; unknown keys are ignored, null reads as absent. Throws
 // DecodingError. Says nothing about the limits: see PersistedWorkspaceStateValidator.
 PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text);

@@ -9,6 +9,7 @@
 
 #include "core/foundation/log.h"
 #include "core/models/issue_board_operations.h"
+#include "core/platform/json/json_writer.h"
 #include "core/stores/workspace/workspace_ordering.h"
 #include "core/stores/workspace/workspace_user_state_rules.h"
 
@@ -51,35 +52,18 @@ std::optional<T> recordElseTrusted(const std::optional<T>& recorded,
     return recorded ? recorded : trustedValue<T>(trusted, key);
 }
 
-}  // namespace
-
-PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
-    auto record = makeRecordWithoutBoard(state);
-    record.issueBoardColumns = boardColumns(state.issueColumns);
-    return record;
-}
-
-std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns) {
-    std::vector<Json> json;
-    json.reserve(columns.size());
-    for (const auto& column : columns)
-        json.emplace_back(column);
-    return json;
-}
-
-bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns) {
-    std::size_t tasks = 0;
-    for (const auto& column : columns)
-        tasks += column.tasks.size();
-    return columns.size() <= 100 && tasks <= 10'000;
-}
-
-PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state) {
-    PersistedWorkspaceState record;
-    std::size_t messageCount = 0;
+// Every message the record holds, in its order.
+template <typename Visit>
+void forEachRecordedMessage(const WorkspaceStoreState& state, Visit visit) {
     for (const auto& [channelID, messages] : state.messagesByChannel)
-        messageCount += messages.size();
-    record.userMessages.reserve(messageCount);
+        for (const auto& message : messages)
+            if (!message.isSeeded)
+                visit(message);
+}
+
+// The record but its messages.
+PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state) {
+    PersistedWorkspaceState record;
     for (const auto& channel : state.channels) {
         if (!channel.isSeeded)
             record.customChannels.push_back(channel);
@@ -90,10 +74,6 @@ PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state)
     }
     if (state.seedReferenceDate)
         record.seedReferenceDate = millisSinceEpoch(*state.seedReferenceDate);
-    for (const auto& [channelID, messages] : state.messagesByChannel)
-        for (const auto& message : messages)
-            if (!message.isSeeded)
-                record.userMessages.push_back(message);
     record.selectedChannelID = state.selectedChannelID;
     record.selectedTab = state.selectedTab;
     record.sidebarFilter = state.sidebarFilter;
@@ -132,6 +112,68 @@ PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state)
     record.backgroundSwatchIndex = state.backgroundSwatchIndex;
     record.motionEffectsEnabled = state.motionEffectsEnabled;
     record.motionEasing = std::string(enumName(state.motionEasing));
+    return record;
+}
+
+}  // namespace
+
+PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
+    auto record = makeRecordWithoutBoard(state);
+    record.issueBoardColumns = boardColumns(state.issueColumns);
+    return record;
+}
+
+std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns) {
+    std::vector<Json> json;
+    json.reserve(columns.size());
+    for (const auto& column : columns)
+        json.emplace_back(column);
+    return json;
+}
+
+bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns) {
+    std::size_t tasks = 0;
+    for (const auto& column : columns)
+        tasks += column.tasks.size();
+    return columns.size() <= 100 && tasks <= 10'000;
+}
+
+std::optional<Fingerprint> recordFingerprint(const WorkspaceStoreState& state) {
+    // The bytes are hashed as they are written, a piece at a time: the messages are neither
+    // copied into a record nor held as one text, which would leave a restored workspace's heap
+    // grown by both.
+    try {
+        auto record = makeRecordHead(state);
+        record.issueBoardColumns = boardColumns(state.issueColumns);
+        Sha256 hash;
+        hash.update(asBytes(encodePersistedWorkspaceStateHead(record)));
+        std::string piece;
+        JsonWriter w(piece);
+        w.beginArray();
+        forEachRecordedMessage(state, [&](const WorkspaceMessage& message) {
+            writeJson(w, message);
+            if (piece.size() >= 64 * 1024) {
+                hash.update(asBytes(piece));
+                piece.clear();
+            }
+        });
+        w.endArray();
+        piece += '}';
+        hash.update(asBytes(piece));
+        return hash.finish();
+    } catch (const PersistedStateEncodingError&) {
+        return std::nullopt;
+    }
+}
+
+PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state) {
+    auto record = makeRecordHead(state);
+    std::size_t messageCount = 0;
+    for (const auto& [channelID, messages] : state.messagesByChannel)
+        messageCount += messages.size();
+    record.userMessages.reserve(messageCount);
+    forEachRecordedMessage(
+        state, [&](const WorkspaceMessage& message) { record.userMessages.push_back(message); });
     return record;
 }
 

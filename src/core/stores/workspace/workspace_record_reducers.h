@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/models/persisted_workspace_state.h"
+#include "core/platform/crypto/sha256.h"
 #include "core/stores/workspace/workspace_store_state.h"
 
 namespace velnor::workspace_record {
@@ -17,6 +18,11 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state);
 // board's JSON on another thread).
 PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state);
 std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
+
+// SHA-256 of the bytes makeRecord(state) encodes to: two states with one fingerprint write the
+// same file. None when the record does not encode (it is then never taken as unchanged).
+using Fingerprint = Sha256Digest;
+std::optional<Fingerprint> recordFingerprint(const WorkspaceStoreState& state);
 
 // The record's limits on the board: at most 100 columns and 10,000 tasks.
 bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <tuple>
 
+#include "core/platform/memory/freed_heap.h"
 #include "core/stores/workspace/demo_fixtures.h"
 #include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_ordering.h"
@@ -103,8 +104,11 @@ void WorkspaceStore::construct() {
 
     restorePersistedState();
     state_.activeSurface = initialSurface_;
-    if (state_.didRestorePersistedState)
-        constructedRecord_ = workspace_record::makeRecord(state_);
+    if (state_.didRestorePersistedState) {
+        constructedRecordDigest_ = workspace_record::recordFingerprint(state_);
+        // A large record's restore freed several times its size on the way.
+        returnFreedHeapPages();
+    }
 }
 
 ObservationToken WorkspaceStore::observe(std::function<void(WorkspaceStoreAspect)> callback) {

@@ -39,6 +39,7 @@
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/concurrency/thread_checker.h"
+#include "core/platform/crypto/sha256.h"
 #include "core/services/agents/agent_installation_resolution.h"
 #include "core/services/auth/auth_session.h"
 #include "core/services/channel_sync/agent_authorship.h"
@@ -981,8 +982,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::uint64_t toastTicket_ = 0;
     SyncEpochs syncEpochs_;
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
-    // The restored record as construction left it; dropped at the first save.
-    std::optional<PersistedWorkspaceState> constructedRecord_;
+    // A digest of the restored record's bytes as construction left them, not the record itself
+    // (which would hold every message twice); dropped at the first save.
+    std::optional<Sha256Digest> constructedRecordDigest_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
     // A save the device refused (a full disk) is retried on its own until one lands; a retry

@@ -145,7 +145,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
         (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
 
-    constructedRecord_.reset();
+    constructedRecordDigest_.reset();
     const auto generation = ++persistGeneration_;
     pendingEnvelopeGenerations_[generation] =
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
@@ -231,8 +231,8 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
 
 WorkspacePersistResult WorkspaceStore::persistIfChanged() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    if (constructedRecord_ && persistGeneration_ == 0 &&
-        workspace_record::makeRecord(state_) == *constructedRecord_)
+    if (constructedRecordDigest_ && persistGeneration_ == 0 &&
+        workspace_record::recordFingerprint(state_) == constructedRecordDigest_)
         return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
     return persist();
 }

@@ -162,6 +162,27 @@ TEST_F(Persist, TheWriterStoresTheRecordsOwnEncoding) {
     EXPECT_EQ(std::string(stored->begin(), stored->end()), expected);
 }
 
+// What a quit compares to tell an unchanged workspace is the digest of the very bytes a save
+// writes, though it hashes them piece by piece (here over many pieces, among seeded messages).
+TEST_F(Persist, TheUnchangedCheckDigestsExactlyTheBytesASaveWrites) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(store->insertMessage(
+            message(pod, "line " + std::to_string(i) + " " + std::string(300, 'x'), i + 1)));
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    const auto stored = repository->loadState();
+    ASSERT_TRUE(stored);
+    ASSERT_GT(stored->size(), 3u * 64 * 1024);
+    EXPECT_EQ(workspace_record::recordFingerprint(store->state()), sha256(*stored));
+
+    store->setSidebarCollapsed(true);
+    EXPECT_NE(workspace_record::recordFingerprint(store->state()), sha256(*stored));
+    store->setPurchasedCredits(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(workspace_record::recordFingerprint(store->state()), std::nullopt);
+}
+
 // A value the record cannot carry is refused by persist() itself, before anything is handed over.
 TEST_F(Persist, AValueJsonCannotCarryFailsTheCallNotTheWriter) {
     const auto store = makeStore();
