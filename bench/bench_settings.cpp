@@ -4,25 +4,27 @@
 // of the visit is measured apart). Over 1,000 channels, 10,000 messages and a roster of 1,000:
 // the usage figures per store change (aim under 2 ms), the Members pane and 500 coding tasks to
 // their first frame (aim under 50 ms); and the folder-grant check of a 100,000-entry tree, which
-// runs on a worker (its time is reported, and the UI thread's longest stall meanwhile).
+// runs on a worker (its time is reported, and the UI thread's longest stall meanwhile, measured on
+// its event loop).
 #include "workspace/viewmodels/common/workspace_store_access.h"
 // Core headers that use the word "emit" come before any Qt header, which defines it.
 #include "core/stores/people_access_store.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <atomic>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "bench/large_workspace_fixture.h"
 #include "bench/offscreen_views.h"
@@ -38,6 +40,7 @@
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "local_execution/security/local_coding_grant_selection.h"
 #include "tests/support/fake_team_access_repository.h"
+#include "workspace/app/qt_main_executor.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/support/workspace_settings_store_adapter.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -354,20 +357,26 @@ BENCHMARK(BM_SwitchLargeSectionsToNextFrame)->UseManualTime()->Unit(benchmark::k
 
 // ---- the folder-grant check ------------------------------------------------------------------
 
-// A tree of 100,000 entries: 1,000 folders of 99 files each.
+// A tree of 100,000 entries: 1,000 folders of 99 files each, removed when the program ends.
 std::filesystem::path treeOf100000Entries() {
-    static const std::filesystem::path root = [] {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("velnor-bench-grant-" + std::to_string(::getpid())) / "project";
-        for (int d = 0; d < 1000; ++d) {
-            const auto sub = folder / ("dir" + std::to_string(d));
-            std::filesystem::create_directories(sub);
-            for (int f = 0; f < 99; ++f)
-                std::ofstream(sub / ("file" + std::to_string(f) + ".txt"));
+    struct Tree {
+        std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("velnor-bench-grant-" + std::to_string(::getpid()));
+        Tree() {
+            for (int d = 0; d < 1000; ++d) {
+                const auto sub = folder / "project" / ("dir" + std::to_string(d));
+                std::filesystem::create_directories(sub);
+                for (int f = 0; f < 99; ++f)
+                    std::ofstream(sub / ("file" + std::to_string(f) + ".txt"));
+            }
         }
-        return folder;
-    }();
-    return root;
+        ~Tree() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static const Tree tree;
+    return tree.folder / "project";
 }
 
 // The whole check and draft, as the worker runs it.
@@ -385,35 +394,66 @@ void BM_GrantCheckOf100000EntriesOnAWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_GrantCheckOf100000EntriesOnAWorker)->Unit(benchmark::kMillisecond);
 
-// What the UI thread spends while that check runs: handing it to the worker, then the longest
-// gap between its frames until the answer is posted back.
-void BM_GrantCheckUIThreadLongestStall(benchmark::State& state) {
+// The UI thread while that check runs, as the app runs it: the check is handed to a worker and its
+// draft posted back through the main executor, and meanwhile the thread goes on with its event
+// loop. A precise timer ticks on that loop every 2 ms and the thread sleeps in between, as a GUI
+// thread waits for its next frame. The longest gap between ticks, from the hand-over to the
+// draft's arrival, is the iteration's stall. (A thread that spins instead is preempted as a CPU
+// hog on a loaded machine, and under `chrt` held back by the kernel's real-time limit of 950 ms a
+// second: it measures the scheduler, not the check.)
+void BM_GrantCheckUIThreadStallOnItsEventLoop(benchmark::State& state) {
+    bench_views::application();
+    QtMainExecutor executor;
     const auto root = treeOf100000Entries();
     InMemoryKeychainStore keychain;
+    constexpr std::chrono::milliseconds kTick{2};
     double worst = 0;
+    long preempted = 0;
     for (auto _ : state) {
-        std::atomic<bool> done{false};
-        const auto start = Clock::now();
-        Task<void> check([&](std::stop_token stop) {
-            LocalCodingGrantSelection::draft(root, "Project", keychain, stop,
-                                             std::filesystem::path("/nonexistent-home"));
-            done = true;
-        });
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(kTick);
         auto last = Clock::now();
-        double longest = std::chrono::duration<double>(last - start).count();
-        while (!done) {
-            std::this_thread::yield();  // a frame's worth of other work would go here
+        double longest = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
             const auto now = Clock::now();
             longest = std::max(longest, std::chrono::duration<double>(now - last).count());
             last = now;
-        }
+        });
+        rusage before{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        tick.start();
+        last = Clock::now();
+        bool drafted = false;
+        Task<void> check([&](std::stop_token stop) {
+            auto draft = LocalCodingGrantSelection::draft(
+                root, "Project", keychain, stop, std::filesystem::path("/nonexistent-home"));
+            executor.post([&, draft = std::move(draft)] {
+                drafted = !draft.saltedRootHash.empty();
+                loop.quit();
+            });
+        });
+        loop.exec();
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        rusage after{};
+        ::getrusage(RUSAGE_THREAD, &after);
+        preempted += after.ru_nivcsw - before.ru_nivcsw;
         check.wait();
+        if (!drafted) {
+            state.SkipWithError("no draft");
+            return;
+        }
         worst = std::max(worst, longest);
         state.SetIterationTime(longest);
     }
     state.counters["worstStallMs"] = worst * 1000;
+    state.counters["tickMs"] = static_cast<double>(kTick.count());
+    state.counters["preemptedPerCheck"] =
+        static_cast<double>(preempted) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_GrantCheckUIThreadLongestStall)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrantCheckUIThreadStallOnItsEventLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velnor
