@@ -113,7 +113,10 @@ int check(const std::filesystem::path& folder, const std::filesystem::path& answ
             if (turn.role == "user")
                 turns.insert(turn.content);
     std::size_t replied = 0;
-    for (const auto& entry : decodeSendLog(readAll(folder / "imessage-send-log.json")))
+    // Read as the application reads it at its next start, which undoes an append the kill cut
+    // short.
+    for (const auto& entry :
+         JSONFileIMessageSendLog(folder / "imessage-send-log.json").loadEntries())
         replied += entry.outcome == "replied";
 
     std::size_t lost = 0;

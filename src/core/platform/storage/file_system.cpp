@@ -18,6 +18,7 @@ namespace {
 class PosixFileSystem final : public FileSystem {
   public:
     int syncFile(int fd) override { return ::fsync(fd); }
+    int syncData(int fd) override { return ::fdatasync(fd); }
     int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
         return ::rename(from.c_str(), to.c_str());
     }

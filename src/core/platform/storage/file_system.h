@@ -16,6 +16,9 @@ class FileSystem {
     virtual ~FileSystem() = default;
     virtual ssize_t write(int fd, const void* data, std::size_t size);
     virtual int syncFile(int fd) = 0;
+    // As syncFile, for a file whose bytes changed in place: what the data needs (its length
+    // included), without the times of the change. By default syncFile.
+    virtual int syncData(int fd) { return syncFile(fd); }
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual int syncFolder(const std::filesystem::path& folder) = 0;
 

@@ -1,13 +1,20 @@
 #include "core/services/messaging/messaging_json_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "core/foundation/log.h"
 #include "core/platform/json/iso8601.h"
 #include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/file_descriptor.h"
 #include "core/platform/storage/regular_file.h"
 
 namespace velnor {
@@ -53,6 +60,140 @@ std::optional<MessagingJsonFile::Identity> MessagingJsonFile::identityLocked() c
         static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
         static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
         static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+MessagingJsonFile::~MessagingJsonFile() {
+    if (intentFd_ >= 0)
+        ::close(intentFd_);
+}
+
+namespace {
+
+// "<before> <after>\n", each length in 20 digits: one size, so each record replaces the last.
+constexpr std::size_t kIntentBytes = 42;
+
+bool isJsonText(std::string_view text) {
+    try {
+        (void)JsonDocument::parse(text);
+        return true;
+    } catch (const DecodingError&) {
+        return false;
+    }
+}
+
+// Not flushed: a record left standing over a file that reads is ignored.
+void clearIntent(int fd) {
+    char none[kIntentBytes + 1];
+    std::snprintf(none, sizeof none, "%020d %020d\n", 0, 0);
+    (void)!::pwrite(fd, none, kIntentBytes, 0);
+}
+
+[[noreturn]] void failStep(const std::filesystem::path& path, const char* step, int error) {
+    throw FileError(FileErrorKind::write, path, std::string(step) + ": " + std::strerror(error));
+}
+
+// All of `bytes` at `offset`, through the file system's writes.
+void writeAt(FileSystem& fileSystem, int fd, std::uint64_t offset, std::string_view bytes,
+             const std::filesystem::path& path) {
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        failStep(path, "seek", errno);
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = fileSystem.write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failStep(path, "write", n < 0 ? errno : EIO);
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::filesystem::path MessagingJsonFile::intentPath() const {
+    auto path = file_.path();
+    path += ".append";
+    return path;
+}
+
+void MessagingJsonFile::writeIntentLocked(std::uint64_t before, std::uint64_t after) {
+    const auto path = intentPath();
+    if (intentFd_ < 0) {
+        intentFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (intentFd_ < 0)
+            failStep(path, "open", errno);
+        // The record is of no use unless a crash finds the file.
+        if (fileSystem_.syncFolder(path.parent_path()) != 0) {
+            const int error = errno;
+            ::close(std::exchange(intentFd_, -1));
+            failStep(path, "fsync folder", error);
+        }
+    }
+    char record[kIntentBytes + 1];
+    std::snprintf(record, sizeof record, "%020llu %020llu\n",
+                  static_cast<unsigned long long>(before), static_cast<unsigned long long>(after));
+    writeAt(fileSystem_, intentFd_, 0, std::string_view(record, kIntentBytes), path);
+    if (fileSystem_.syncData(intentFd_) != 0)
+        failStep(path, "fsync", errno);
+}
+
+void MessagingJsonFile::appendInPlaceLocked(const std::string& tail) {
+    const auto size = static_cast<std::uint64_t>(lastAppended_->size);
+    lastAppended_.reset();
+    try {
+        writeIntentLocked(size, size - 1 + tail.size());
+        FileDescriptor fd(::open(file_.path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.get() < 0)
+            failStep(file_.path(), "open", errno);
+        try {
+            writeAt(fileSystem_, fd.get(), size - 1, tail, file_.path());
+            if (fileSystem_.syncData(fd.get()) != 0)
+                failStep(file_.path(), "fsync", errno);
+        } catch (const FileError&) {
+            // The closing bracket and the length back as they were (no new block is needed);
+            // should this fail too, the record undoes it at the next read.
+            if (::ftruncate(fd.get(), static_cast<off_t>(size)) == 0 &&
+                ::pwrite(fd.get(), "]", 1, static_cast<off_t>(size - 1)) == 1 &&
+                ::fdatasync(fd.get()) == 0)
+                clearIntent(intentFd_);
+            throw;
+        }
+        lastAppended_ = identityLocked();
+        clearIntent(intentFd_);
+    } catch (const FileError& e) {
+        log::warning("messaging", "{} was not saved: {}", file_.path().filename().string(),
+                     e.detail());
+    }
+}
+
+void MessagingJsonFile::undoInterruptedAppendLocked() {
+    const auto path = intentPath();
+    std::optional<std::string> record;
+    try {
+        record = readFileIfPresent(path, kIntentBytes);
+    } catch (const FileError&) {
+    }
+    if (!record || record->size() != kIntentBytes)
+        return;
+    std::uint64_t before = 0, after = 0;
+    const char* end = record->data() + record->size();
+    const auto first = std::from_chars(record->data(), end, before);
+    if (first.ec != std::errc() || first.ptr == end ||
+        std::from_chars(first.ptr + 1, end, after).ec != std::errc() || before < 2)
+        return;
+    auto text = file_.read();
+    if (text && text->size() >= before && text->size() <= after && !isJsonText(*text)) {
+        text->resize(before - 1);
+        *text += ']';
+        if (isJsonText(*text) && file_.write(*text))
+            log::warning("messaging", "{}: an append cut short by a crash was undone",
+                         file_.path().filename().string());
+    }
+    if (intentFd_ >= 0) {
+        clearIntent(intentFd_);
+    } else if (const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+               fd.get() >= 0) {
+        clearIntent(fd.get());
+    }
 }
 
 std::optional<std::filesystem::path> messagingFilePath(std::string_view name) {

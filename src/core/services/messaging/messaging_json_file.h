@@ -85,8 +85,12 @@ class MessagingJsonFile {
     // Appends that arrive while a write is in flight are added together by the next write, in
     // the order they arrived. The file is decoded (each element through `decode`) before it is
     // first extended, so a damaged one is moved aside rather than extended; the elements already
-    // there are kept as they are instead of being encoded again, and while the file on disk is
-    // the one this object last wrote its text is extended in memory without reading it again.
+    // there are kept as they are instead of being encoded again. That first write replaces the
+    // file; while the file on disk is the one this object last wrote, the next ones write only
+    // the new elements over its closing bracket, so a long log costs each write what it adds,
+    // not its whole length. Such a write first flushes the file's length to "<file>.append"; a
+    // crash in its middle is undone at the next read by cutting the file back to that length,
+    // which holds every element written before.
     template <typename Decode>
     void append(Decode decode, const std::string& elementJson) {
         std::unique_lock lock(queueMutex_);
@@ -106,60 +110,64 @@ class MessagingJsonFile {
 
     explicit MessagingJsonFile(std::filesystem::path path,
                                FileSystem& fileSystem = FileSystem::real())
-        : file_(std::move(path), "messaging", kMaxFileBytes, fileSystem) {}
+        : file_(std::move(path), "messaging", kMaxFileBytes, fileSystem), fileSystem_(fileSystem) {}
+    ~MessagingJsonFile();
+    MessagingJsonFile(const MessagingJsonFile&) = delete;
+    MessagingJsonFile& operator=(const MessagingJsonFile&) = delete;
 
   private:
     template <typename T, typename Decode>
     std::vector<T> loadLocked(Decode& decode) {
+        if (!lastAppended_ || !onDiskLocked(*lastAppended_))
+            undoInterruptedAppendLocked();
         return loadList<T>(file_, decode);
     }
 
     template <typename Decode>
     void appendLocked(Decode& decode, const std::vector<std::string>& elements) {
-        if (!lastAppended_ || !onDiskLocked(lastAppended_->identity)) {
-            lastAppended_.reset();
-            auto text = file_.read();
-            bool holdsElements = false;
-            if (text) {
-                try {
-                    const JsonDocument document = JsonDocument::parse(*text);
-                    const JsonValue root = document.root();
-                    if (!root.isArray())
-                        throw DecodingError("expected an array");
-                    for (const JsonValue element : root) {
-                        (void)decode(requireObject(element));
-                        holdsElements = true;
-                    }
-                } catch (const DecodingError& e) {
-                    file_.setAside(e.detail());
-                    text.reset();
-                }
+        if (lastAppended_ && onDiskLocked(*lastAppended_)) {
+            std::string tail;
+            for (const auto& element : elements) {
+                tail += ',';  // the file holds at least the elements of its first write
+                tail += element;
             }
-            lastAppended_.emplace();
-            if (text && holdsElements) {
-                // A valid array: its last byte other than white space is the closing bracket.
-                text->resize(text->find_last_not_of(" \t\r\n"));
-                lastAppended_->text = std::move(*text);
-            } else {
-                lastAppended_->text = "[";
-            }
-        } else {
-            lastAppended_->text.pop_back();  // the closing bracket this object wrote
-        }
-        std::string& text = lastAppended_->text;
-        for (const auto& element : elements) {
-            if (text.size() > 1)
-                text += ',';
-            text += element;
-        }
-        text += ']';
-        if (file_.write(text)) {
-            if (const auto identity = identityLocked()) {
-                lastAppended_->identity = *identity;
-                return;
-            }
+            tail += ']';
+            appendInPlaceLocked(tail);
+            return;
         }
         lastAppended_.reset();
+        undoInterruptedAppendLocked();
+        auto text = file_.read();
+        bool holdsElements = false;
+        if (text) {
+            try {
+                const JsonDocument document = JsonDocument::parse(*text);
+                const JsonValue root = document.root();
+                if (!root.isArray())
+                    throw DecodingError("expected an array");
+                for (const JsonValue element : root) {
+                    (void)decode(requireObject(element));
+                    holdsElements = true;
+                }
+            } catch (const DecodingError& e) {
+                file_.setAside(e.detail());
+                text.reset();
+            }
+        }
+        if (text && holdsElements) {
+            // A valid array: its last byte other than white space is the closing bracket.
+            text->resize(text->find_last_not_of(" \t\r\n"));
+        } else {
+            text = "[";
+        }
+        for (const auto& element : elements) {
+            if (text->size() > 1)
+                *text += ',';
+            *text += element;
+        }
+        *text += ']';
+        if (file_.write(*text))
+            lastAppended_ = identityLocked();
     }
 
     // What tells one file on disk from another that replaced it.
@@ -174,6 +182,16 @@ class MessagingJsonFile {
     std::optional<Identity> identityLocked() const;
     bool onDiskLocked(const Identity& identity) const { return identityLocked() == identity; }
 
+    // Writes `tail` over the closing bracket of the file this object last wrote, and flushes it.
+    // On failure the file is put back as it was and the elements are dropped (logged).
+    void appendInPlaceLocked(const std::string& tail);
+    // After a crash in the middle of such a write: the file cut back to the length it had
+    // before, when it no longer reads as JSON and that makes it read.
+    void undoInterruptedAppendLocked();
+    std::filesystem::path intentPath() const;
+    // Records the length of the file before and after the write in flight (0, 0: none).
+    void writeIntentLocked(std::uint64_t before, std::uint64_t after);
+
     void writeLocked(const std::string& bytes) {
         // The next append reads what this wrote instead of extending its own copy.
         lastAppended_.reset();
@@ -182,14 +200,12 @@ class MessagingJsonFile {
 
     // The reading, setting aside and atomic writing of the one file, under `mutex_`.
     JsonListFile file_;
+    FileSystem& fileSystem_;
     std::mutex mutex_;
-    // The text of the file as the last append wrote it (without reading it back), and the file
-    // it wrote; under `mutex_`.
-    struct Appended {
-        std::string text;
-        Identity identity;
-    };
-    std::optional<Appended> lastAppended_;
+    // The file as this object's last append left it (its length is where the next one goes);
+    // under `mutex_`, like the open "<file>.append".
+    std::optional<Identity> lastAppended_;
+    int intentFd_ = -1;
     // Elements waiting for the next write, under `queueMutex_`.
     std::mutex queueMutex_;
     std::vector<std::string> queued_;

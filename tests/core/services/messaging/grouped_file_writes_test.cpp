@@ -24,9 +24,10 @@ std::string readText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The real file system, watched at each step of every replacement of one file. At each step it
-// reads the file as a crash at that moment would leave it and checks that every append already
-// answered is in it; it also counts the writes and how many ran at once.
+// The real file system, watched at each step of every write of one file, whether it replaces
+// the file or writes into it. At each step it reads the file as a crash at that moment would
+// leave it and checks that every append already answered is in it; it also counts the writes
+// and notes whether two threads' writes ever ran at once.
 class CrashPointFileSystem final : public FileSystem {
   public:
     using Names = std::function<std::set<std::string>(const std::string& text)>;
@@ -36,14 +37,25 @@ class CrashPointFileSystem final : public FileSystem {
 
     ssize_t write(int fd, const void* data, std::size_t size) override {
         crashHere();
+        // A write runs from its first bytes to its flush (a replacement: to its folder's flush).
+        const auto me = std::this_thread::get_id();
+        auto none = std::thread::id();
+        if (!writer_.compare_exchange_strong(none, me) && none != me)
+            overlapped_ = true;
         return FileSystem::real().write(fd, data, size);
     }
     int syncFile(int fd) override {
-        if (inFlight_.fetch_add(1) != 0)
-            overlapped_ = true;
         ++writes_;
         crashHere();
         return FileSystem::real().syncFile(fd);
+    }
+    int syncData(int fd) override {
+        ++writes_;
+        crashHere();
+        const int result = FileSystem::real().syncData(fd);
+        crashHere();
+        finished();
+        return result;
     }
     int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
         crashHere();
@@ -54,7 +66,7 @@ class CrashPointFileSystem final : public FileSystem {
     int syncFolder(const std::filesystem::path& folder) override {
         const int result = FileSystem::real().syncFolder(folder);
         crashHere();
-        inFlight_.fetch_sub(1);
+        finished();
         return result;
     }
 
@@ -85,7 +97,12 @@ class CrashPointFileSystem final : public FileSystem {
     mutable std::mutex mutex_;
     std::set<std::string> answered_;
     std::vector<std::string> lost_;
-    std::atomic<int> inFlight_ = 0;
+    void finished() {
+        auto me = std::this_thread::get_id();
+        writer_.compare_exchange_strong(me, std::thread::id());
+    }
+
+    std::atomic<std::thread::id> writer_;
     std::atomic<bool> overlapped_ = false;
     std::atomic<int> writes_ = 0;
 };

@@ -192,9 +192,10 @@ TEST(JSONFileIMessageSendLog, RecordsAppendAndNeverExtendADamagedFile) {
     std::ofstream(path) << R"([{"recipientHash":"a","sentAt":0,"outcome":"replied"},{"x":1}])";
     log.record(entry);
     EXPECT_EQ(log.loadEntries(), std::vector<IMessageSendLogEntry>{entry});
+    // The log and the damaged file kept aside (beside the record of an append in flight).
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(dir.path()))
-        ++files;
+    for (const auto& file : std::filesystem::directory_iterator(dir.path()))
+        files += file.path().extension() != ".append";
     EXPECT_EQ(files, 2u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -95,6 +97,110 @@ TEST(MessagingJsonFile, AnUndecodableFileIsMovedAsideBeforeASave) {
             if (entry.path() != path && readText(entry.path()) == damaged)
                 ++kept;
         EXPECT_EQ(kept, 1) << damaged;
+    }
+}
+// Appending to the list through `append`, as the send log does.
+void appendElement(MessagingJsonFile& file, const std::string& name) {
+    file.append(decodeItem, writeItem({name, timestampFromMillis(978307200000 + 1500)}).dump());
+}
+
+std::string element(const std::string& name) {
+    return R"({"at":1.5,"name":")" + name + R"("})";
+}
+
+std::vector<std::string> names(MessagingJsonFile& file) {
+    std::vector<std::string> out;
+    for (const auto& item : file.load<Item>(decodeItem))
+        out.push_back(item.name);
+    return out;
+}
+
+// A device that runs out of space in the middle of any write longer than the small record of
+// an append in flight: half of it reaches the file first.
+class FillingFileSystem final : public FileSystem {
+  public:
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        if (!full || size <= 42)
+            return FileSystem::real().write(fd, data, size);
+        (void)FileSystem::real().write(fd, data, size / 2);
+        errno = ENOSPC;
+        return -1;
+    }
+    int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return FileSystem::real().rename(from, to);
+    }
+    int syncFolder(const std::filesystem::path& folder) override {
+        return FileSystem::real().syncFolder(folder);
+    }
+    bool full = false;
+};
+
+// After the first append the file is extended where it stands, not replaced; a write the disk
+// cuts short leaves the file as it was, and the next append lands once there is room.
+TEST(MessagingJsonFile, AppendsExtendTheFileInPlaceAndAFullDiskLeavesItWhole) {
+    TempDir dir;
+    const auto path = dir / "log.json";
+    FillingFileSystem fileSystem;
+    MessagingJsonFile file(path, fileSystem);
+    appendElement(file, "a");
+    struct stat first {};
+    ASSERT_EQ(::stat(path.c_str(), &first), 0);
+    appendElement(file, "b");
+    struct stat second {};
+    ASSERT_EQ(::stat(path.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino);
+    EXPECT_EQ(readText(path), "[" + element("a") + "," + element("b") + "]");
+
+    fileSystem.full = true;
+    appendElement(file, "lost to the full disk");
+    EXPECT_EQ(readText(path), "[" + element("a") + "," + element("b") + "]");
+    fileSystem.full = false;
+    appendElement(file, "c");
+    EXPECT_EQ(names(file), (std::vector<std::string>{"a", "b", "c"}));
+    MessagingJsonFile reopened(path);
+    EXPECT_EQ(names(reopened), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// What a crash in the middle of an append can leave: the next process to read the file cuts it
+// back to where the closing bracket stood, which keeps every element written before; a file that
+// is whole, or damaged beyond what the append could have touched, is left to the usual rules.
+TEST(MessagingJsonFile, AnAppendCutShortByACrashIsUndoneAtTheNextRead) {
+    const std::string before = "[" + element("a") + "," + element("b") + "]";
+    const std::string tail = "," + element("c") + "]";
+    const std::size_t after = before.size() - 1 + tail.size();
+    struct Case {
+        const char* what;
+        std::string onDisk;
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases{
+        {"bracket overwritten, nothing more",
+         before.substr(0, before.size() - 1) + ",",
+         {"a", "b"}},
+        {"half the element", before.substr(0, before.size() - 1) + tail.substr(0, 9), {"a", "b"}},
+        {"all but the bracket",
+         before.substr(0, before.size() - 1) + tail.substr(0, tail.size() - 1),
+         {"a", "b"}},
+        {"the whole append", before.substr(0, before.size() - 1) + tail, {"a", "b", "c"}},
+        {"damaged before the append", "[" + element("a") + ",{" + before.substr(20), {}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir / "log.json";
+        writeText(path, c.onDisk);
+        char record[43];
+        std::snprintf(record, sizeof record, "%020zu %020zu\n", before.size(), after);
+        writeText(dir / "log.json.append", record);
+
+        MessagingJsonFile file(path);
+        EXPECT_EQ(names(file), c.read) << c.what;
+        appendElement(file, "d");
+        auto expected = c.read;
+        expected.push_back("d");
+        EXPECT_EQ(names(file), expected) << c.what;
+        MessagingJsonFile reopened(path);
+        EXPECT_EQ(names(reopened), expected) << c.what;
     }
 }
 
