@@ -65,12 +65,6 @@ double meanLuminance(const QImage& image) {
 }
 
 TEST(DesignGallery, RendersInLightAndDark) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's software rasteriser compiles shaders with LLVM, which registers their unwind tables
-    // under libgcc's lock; the sanitizer's malloc, unwinding slowly to record the allocation,
-    // takes the same lock again and the process hangs. Renders are looked at in the plain build.
-    GTEST_SKIP() << "rendering through llvmpipe deadlocks under the address sanitizer";
-#endif
     const QImage light = renderGallery(QStringLiteral("light"));
     const QImage dark = renderGallery(QStringLiteral("dark"));
     ASSERT_FALSE(light.isNull());
