@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "tests/support/fake_http_transport.h"
+#include "core/platform/storage/user_defaults.h"
 #include "tests/workspace/render_capture.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 
@@ -130,6 +135,72 @@ TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
                 QTRY_VERIFY(window.activeFocusItem() &&
                             window.activeFocusItem()->objectName() == "open:googledrive");
             });
+}
+
+// The gallery makes only the rows near what is seen, so a host that scrolls the section (as the
+// connectors page does) must still let Tab reach every connector, in the gallery's order.
+TEST_F(ConnectorsViews, TabReachesEveryConnectorInOrderWhileTheHostScrolls) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Velnor
+        Flickable {
+            id: page
+            required property ConnectorsSectionViewModel viewModel
+            contentHeight: host.implicitHeight
+            clip: true
+            ConnectorsSection {
+                id: host
+                width: page.width
+                section: page.viewModel
+                visibleTop: page.contentY
+                visibleHeight: page.height
+                onRevealRequested: (top, height) => {
+                    if (top < page.contentY)
+                        page.contentY = top
+                    else if (top + height > page.contentY + page.height)
+                        page.contentY = top + height - page.height
+                }
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/connectors/Host.qml")));
+    QQuickWindow window;
+    window.resize(1100, 420);
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(section.get())}}));
+    auto* page = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    loaded(*page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QStringList expected;
+    for (const auto& row : section->gallery()->rows())
+        if (row.kind == QLatin1String("row") && row.selectable)
+            expected << "open:" + row.connectorID;
+    ASSERT_GT(expected.size(), 20);
+    // Fewer rows are made than the gallery holds: the page is 420 high.
+    ASSERT_LT(section->galleryWindow()->rows()->rowCount(), section->gallery()->rowCount());
+
+    QMetaObject::invokeMethod(named(*page, QStringLiteral("connector-search")), "focusField");
+    QStringList reached;
+    for (int i = 0; i < 200 && reached.size() < expected.size(); ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        const QString name =
+            window.activeFocusItem() ? window.activeFocusItem()->objectName() : QString();
+        if (name.startsWith(QLatin1String("open:")) && !reached.contains(name))
+            reached << name;
+    }
+    EXPECT_EQ(reached.join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_GT(page->property("contentY").toReal(), 1000) << "the page scrolled down with the focus";
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ Item {
     property real trailingGap: 0
     property real bottomGap: 0
 
+    // Whether the row's main part or its Connect button has the keyboard focus.
+    readonly property bool holdsFocus: main.activeFocus || connect.activeFocus
+
     function focusMain() { main.forceActiveFocus(Qt.OtherFocusReason) }
 
     objectName: connectorId

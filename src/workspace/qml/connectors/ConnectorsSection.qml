@@ -17,6 +17,13 @@ Column {
     required property ConnectorsSectionViewModel section
     // Whoever places the section passes the layout decision's answer.
     property bool inspectorBeside: false
+    // The part of the section on screen, in its own coordinates: a host that scrolls it says
+    // which. Alone in a window it is the window's height; before it has one, the screen's.
+    property real visibleTop: 0
+    property real visibleHeight: Window.window ? Window.height : Screen.height
+
+    // A gallery row took the keyboard focus: the host scrolls it into view.
+    signal revealRequested(real top, real height)
 
     function focusSearch() { search.focusField() }
     function rowNamed(id) {
@@ -26,6 +33,18 @@ Column {
                 return item
         }
         return null
+    }
+
+    // The focused row stays made while it is scrolled away, and comes into view as it takes focus.
+    function galleryRowFocus(item, key, focused) {
+        const placement = section.galleryWindow
+        if (focused) {
+            placement.focusedKey = key
+            const at = item.mapToItem(root, 0, 0)
+            root.revealRequested(at.y, item.height)
+        } else if (placement.focusedKey === key) {
+            placement.focusedKey = ""
+        }
     }
 
     spacing: 12
@@ -114,6 +133,8 @@ Column {
     }
 
     Item {
+        id: galleryArea
+
         width: root.width
         height: Math.max(galleryColumn.implicitHeight,
                          root.inspectorBeside && inspector.visible ? inspector.implicitHeight : 0)
@@ -141,19 +162,54 @@ Column {
             }
             // The category sections: a grid of columns at least 300 wide, 22 apart, rows 12
             // apart; headings, overflow rows and the no-match notice take a line of their own.
-            Flow {
+            // The section's gallery window places every row and hands out only those near the
+            // visible band, so a long catalogue makes only the rows that can be seen.
+            Item {
                 id: galleryGrid
 
-                readonly property int columns: Math.max(1, Math.floor((width + 22) / (300 + 22)))
-                readonly property real cellWidth: Math.floor((width - (columns - 1) * 22) / columns)
+                readonly property ConnectorGalleryWindow placement: root.section.galleryWindow
 
                 width: parent.width
-                spacing: 0
+                height: placement.height
+
+                Binding {
+                    target: galleryGrid.placement
+                    property: "width"
+                    value: galleryGrid.width
+                    restoreMode: Binding.RestoreNone
+                }
+                // A heading is its title with 10 above, then 12, the rule and 12 below.
+                Binding {
+                    target: galleryGrid.placement
+                    property: "headerHeight"
+                    value: headingProbe.implicitHeight + 35
+                    restoreMode: Binding.RestoreNone
+                }
+                Binding {
+                    target: galleryGrid.placement
+                    property: "bandTop"
+                    value: root.visibleTop - galleryArea.y - galleryGrid.y
+                    restoreMode: Binding.RestoreNone
+                }
+                Binding {
+                    target: galleryGrid.placement
+                    property: "bandHeight"
+                    value: root.visibleHeight
+                    restoreMode: Binding.RestoreNone
+                }
+                Text {
+                    id: headingProbe
+                    visible: false
+                    text: "Files"
+                    textFormat: Text.PlainText
+                    font: Theme.font("sectionTitle")
+                    Accessible.ignored: true
+                }
 
                 Repeater {
                     id: gallery
 
-                    model: root.section.gallery
+                    model: galleryGrid.placement.rows
 
                     delegate: DelegateChooser {
                         role: "kind"
@@ -163,6 +219,10 @@ Column {
 
                             Column {
                                 required property string title
+                                required property real placeX
+                                required property real placeY
+                                x: placeX
+                                y: placeY
                                 width: galleryGrid.width
                                 topPadding: 10
                                 bottomPadding: 12
@@ -188,14 +248,21 @@ Column {
                             roleValue: "row"
 
                             ConnectorCompactRow {
-                                required property int positionInSection
-                                readonly property bool lastInLine:
-                                    positionInSection % galleryGrid.columns === galleryGrid.columns - 1
+                                id: card
 
-                                width: galleryGrid.cellWidth + trailingGap
+                                required property string rowKey
+                                required property real placeX
+                                required property real placeY
+                                required property real placeWidth
+                                required property bool lastInLine
+
+                                x: placeX
+                                y: placeY
+                                width: placeWidth
                                 trailingGap: lastInLine ? 0 : 22
                                 bottomGap: 12
                                 section: root.section
+                                onHoldsFocusChanged: root.galleryRowFocus(card, rowKey, holdsFocus)
                             }
                         }
                         DelegateChoice {
@@ -204,6 +271,9 @@ Column {
                             AbstractButton {
                                 id: overflow
 
+                                required property string rowKey
+                                required property real placeX
+                                required property real placeY
                                 required property string sectionId
                                 required property string title
                                 required property string accessibilityLabel
@@ -212,6 +282,8 @@ Column {
                                 required property var overflowDark
 
                                 objectName: "overflow:" + sectionId
+                                x: placeX
+                                y: placeY
                                 width: galleryGrid.width
                                 // 48 high, then the grid's 12 between rows below the ring.
                                 implicitHeight: 60
@@ -223,6 +295,7 @@ Column {
                                 Keys.onReturnPressed: clicked()
                                 Keys.onEnterPressed: clicked()
                                 onClicked: root.section.expandSection(sectionId)
+                                onActiveFocusChanged: root.galleryRowFocus(overflow, rowKey, activeFocus)
 
                                 background: Rectangle {
                                     radius: 10
@@ -264,24 +337,37 @@ Column {
                             roleValue: "noMatch"
 
                             Column {
+                                id: noMatch
+
                                 required property string title
                                 required property string subtitle
+                                required property real placeX
+                                required property real placeY
                                 objectName: "no-match"
+                                x: placeX
+                                y: placeY
                                 width: galleryGrid.width
                                 bottomPadding: 12
                                 spacing: 6
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: title + ". " + subtitle
 
+                                // The notice wraps, so only it knows its height.
+                                Binding {
+                                    target: galleryGrid.placement
+                                    property: "noMatchHeight"
+                                    value: noMatch.implicitHeight
+                                    restoreMode: Binding.RestoreNone
+                                }
                                 Text {
-                                    text: parent.title
+                                    text: noMatch.title
                                     textFormat: Text.PlainText
                                     font: Theme.font("cardTitle")
                                     color: Theme.primaryText
                                 }
                                 Text {
                                     width: parent.width
-                                    text: parent.subtitle
+                                    text: noMatch.subtitle
                                     textFormat: Text.PlainText
                                     wrapMode: Text.WordWrap
                                     font: Theme.font("body")

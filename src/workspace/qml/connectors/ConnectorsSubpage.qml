@@ -14,6 +14,16 @@ Flickable {
     required property WorkspaceCanvasViewModel canvas
 
     function focusHeading() { heading.forceActiveFocus(Qt.OtherFocusReason) }
+    // Scrolls the least that shows the band from `top`, `height` high, with a little room.
+    function reveal(top, height) {
+        const room = 12
+        let next = contentY
+        if (top - room < contentY)
+            next = top - room
+        else if (top + height + room > contentY + page.height)
+            next = top + height + room - page.height
+        contentY = Math.max(0, Math.min(next, contentHeight - page.height))
+    }
 
     objectName: "connectors-page"
     contentWidth: width
@@ -61,6 +71,9 @@ Flickable {
             width: parent.width
             section: page.canvas.connectors
             inspectorBeside: page.canvas.inspectorBesideContent
+            visibleTop: page.contentY - column.y - section.y
+            visibleHeight: page.height
+            onRevealRequested: (top, height) => page.reveal(column.y + section.y + top, height)
         }
     }
 }

@@ -42,6 +42,7 @@ ConnectorsSectionViewModel::ConnectorsSectionViewModel(Dependencies dependencies
       chips_(new ConnectorChipListModel(this)),
       strip_(new ConnectorStripListModel(this)),
       gallery_(new ConnectorGalleryListModel(this)),
+      galleryWindow_(new ConnectorGalleryWindow(this)),
       detailFields_(new ConnectorFieldListModel(this)) {
     update();
 }
@@ -583,6 +584,7 @@ void ConnectorsSectionViewModel::update() {
         rows.push_back(std::move(row));
     }
     gallery_->apply(std::move(rows));
+    galleryWindow_->setGallery(gallery_->rows());
 
     updateDetail(filtered);
     reportSelectionVisibility(filtered);

@@ -43,6 +43,7 @@
 #include <QObject>
 #include <QString>
 
+#include "workspace/viewmodels/connectors/connector_gallery_window.h"
 #include "workspace/viewmodels/connectors/connectors_list_models.h"
 
 namespace velnor {
@@ -66,6 +67,8 @@ class ConnectorsSectionViewModel : public QObject {
     Q_PROPERTY(ConnectorChipListModel* chips READ chips CONSTANT)
     Q_PROPERTY(ConnectorStripListModel* strip READ strip CONSTANT)
     Q_PROPERTY(ConnectorGalleryListModel* gallery READ gallery CONSTANT)
+    // The gallery's rows placed in its grid, only those on screen.
+    Q_PROPERTY(ConnectorGalleryWindow* galleryWindow READ galleryWindow CONSTANT)
 
     Q_PROPERTY(bool detailVisible READ detailVisible NOTIFY detailChanged)
     Q_PROPERTY(QString detailID READ detailID NOTIFY detailChanged)
@@ -149,6 +152,7 @@ class ConnectorsSectionViewModel : public QObject {
     ConnectorChipListModel* chips() const { return chips_; }
     ConnectorStripListModel* strip() const { return strip_; }
     ConnectorGalleryListModel* gallery() const { return gallery_; }
+    ConnectorGalleryWindow* galleryWindow() const { return galleryWindow_; }
 
     bool detailVisible() const { return detail_.has_value(); }
     QString detailID() const;
@@ -293,6 +297,7 @@ class ConnectorsSectionViewModel : public QObject {
     ConnectorChipListModel* chips_;
     ConnectorStripListModel* strip_;
     ConnectorGalleryListModel* gallery_;
+    ConnectorGalleryWindow* galleryWindow_;
     ConnectorFieldListModel* detailFields_;
 };
 
