@@ -37,6 +37,7 @@
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
@@ -59,7 +60,6 @@
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
-#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
@@ -170,7 +170,7 @@ struct Stores {
         menuSource.set(menuActions.context({{testing_menu::workspaceID('b'), "<b>Beta</b>", 2}}));
         rail.setMenuTrigger(&menuTrigger);
     }
-    WorkspaceCanvasViewModel canvas{{
+    std::unique_ptr<WorkspaceCanvasViewModel> canvasOwner = makeWorkspaceCanvas({
         .store = workspace,
         .clock = executor.clock(),
         .executor = executor,
@@ -179,7 +179,8 @@ struct Stores {
         .reduceMotion = [] { return false; },
         .openURL = [](const std::string&) {},
         .signOut = [] {},
-    }};
+    });
+    WorkspaceCanvasViewModel& canvas = *canvasOwner;
     // The connector and skill pages over a proxy that answers nothing it was not scripted for.
     NoopURLOpener urlOpener;
     std::shared_ptr<FakeHttpTransport> connectorProxy = std::make_shared<FakeHttpTransport>();
@@ -209,7 +210,7 @@ struct Stores {
         workspace->setOverlayPresented(WorkspaceOverlay::settings, true);
         executor.runUntilIdle();
     }
-    WorkspaceCanvasViewModel pagesCanvas{{
+    std::unique_ptr<WorkspaceCanvasViewModel> pagesCanvasOwner = makeWorkspaceCanvas({
         .store = workspace,
         .clock = executor.clock(),
         .executor = executor,
@@ -220,7 +221,8 @@ struct Stores {
         .signOut = [] {},
         .connectors = &connectors,
         .pluginsSkills = &pluginsSkills,
-    }};
+    });
+    WorkspaceCanvasViewModel& pagesCanvas = *pagesCanvasOwner;
 
     // The invitation overlay over a scripted repository; attached and past the gate when a row
     // uses it.
@@ -752,14 +754,16 @@ const std::map<QString, ViewFixture>& fixtures() {
              })},
         {QStringLiteral("qml/settings/LocalCodingPane.qml"),
          settingsPaneRow(
-             "Local coding", [](Stores& s) { return QVariant::fromValue(s.settings.localCoding()); },
+             "Local coding",
+             [](Stores& s) { return QVariant::fromValue(s.settings.localCoding()); },
              [](Stores& s) {
                  s.settings.localCoding()->setEnabled(true);
                  s.settings.localCoding()->revokeDevice();
              })},
         {QStringLiteral("qml/settings/CodingTasksPane.qml"),
          settingsPaneRow(
-             "Coding tasks", [](Stores& s) { return QVariant::fromValue(s.settings.codingTasks()); },
+             "Coding tasks",
+             [](Stores& s) { return QVariant::fromValue(s.settings.codingTasks()); },
              [](Stores& s) {
                  s.settings.codingTasks()->setItems(
                      {{"task-1", "running", "Codex", "velnor", "editing", {}, true, false},

@@ -34,6 +34,7 @@
 #include "core/stores/workspace/local_agent_model.h"
 #include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/loopback_test_backend.h"
+#include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/services/appearance_portal.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/desktop_services.h"
@@ -62,7 +63,6 @@
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
-#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
@@ -468,7 +468,7 @@ void CompositionRoot::buildSecondaryPages() {
 
 void CompositionRoot::buildCanvas() {
     buildSecondaryPages();
-    canvas_ = std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
+    canvas_ = makeWorkspaceCanvas(WorkspaceCanvasWiring{
         .store = shownStore_,
         .clock = deps_.clock,
         .executor = deps_.executor,

@@ -34,6 +34,7 @@
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"
 #include "workspace/app/qa_capture_people.h"
+#include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -46,7 +47,6 @@
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
-#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor::qa_capture_runner {
@@ -163,7 +163,7 @@ class Capture {
         InMemoryUserDefaults shellDefaults;
         DefaultsWindowPlacement placement(shellDefaults);
         ShellViewModel shell(store, prompts, updates, placement);
-        WorkspaceCanvasViewModel canvas({
+        const auto canvasOwner = makeWorkspaceCanvas({
             .store = store,
             .clock = SystemClock::shared(),
             .executor = executor_,
@@ -173,6 +173,7 @@ class Capture {
             .openURL = [](const std::string&) {},
             .signOut = [] {},
         });
+        auto& canvas = *canvasOwner;
         if (scene.setUp == qa_capture::SceneSetUp::avatarPassportPanel) {
             // The first avatar in the grid that some agent wears.
             auto* gallery = canvas.gallery();

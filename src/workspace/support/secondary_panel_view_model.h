@@ -32,7 +32,7 @@ class SecondaryPanelViewModel {
     };
 
     struct Dependencies {
-        std::shared_ptr<WorkspaceStore> store;
+        std::shared_ptr<WorkspaceCanvasStore> store;
         SecondaryPrimaryNavigation& primaryNavigation;
         // The workspace menu's context of the mounted workspace, read when the panel draws.
         std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
@@ -85,7 +85,7 @@ class SecondaryPanelViewModel {
     bool drawTimeFenceHolds() const;
     std::optional<SecondaryCommandContext> freshContext() const;
 
-    std::shared_ptr<WorkspaceStore> store_;
+    std::shared_ptr<WorkspaceCanvasStore> store_;
     SecondaryPrimaryNavigation& primaryNavigation_;
     std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext_;
     std::function<bool()> reduceMotion_;

@@ -8,7 +8,7 @@ PrimaryOriginResolution filesFallback() {
     return {SecondaryPrimaryDestination::files(), true};
 }
 
-void dismiss(SecondaryDismissibleLayer layer, WorkspaceStore& store) {
+void dismiss(SecondaryDismissibleLayer layer, WorkspaceCanvasStore& store) {
     switch (layer) {
         case SecondaryDismissibleLayer::menu:
             return;
@@ -27,7 +27,7 @@ void dismiss(SecondaryDismissibleLayer layer, WorkspaceStore& store) {
 
 }  // namespace
 
-PrimaryOriginResolution primaryOrigin(const WorkspaceStore& store) {
+PrimaryOriginResolution primaryOrigin(const WorkspaceCanvasStore& store) {
     const auto& state = store.state();
     if (state.activeSurface != WorkspaceSurface::workspace || store.isNewMessageActive() ||
         store.isOverlayPresented(WorkspaceOverlay::avatarGallery))
@@ -52,7 +52,7 @@ PrimaryOriginResolution primaryOrigin(const WorkspaceStore& store) {
             false};
 }
 
-SecondaryTopLayer topLayer(const WorkspaceStore& store) {
+SecondaryTopLayer topLayer(const WorkspaceCanvasStore& store) {
     using K = SecondaryTopLayer::Kind;
     const auto& state = store.state();
     if (store.isOverlayPresented(WorkspaceOverlay::settings))
@@ -81,7 +81,7 @@ std::optional<SecondaryPrimaryDestination> returnedPrimary(const SecondaryComman
 }
 
 std::optional<SecondaryPrimaryDestination> apply(const SecondaryPresentationIntent& intent,
-                                                 WorkspaceStore& store,
+                                                 WorkspaceCanvasStore& store,
                                                  SecondaryPrimaryNavigation& navigation) {
     using K = SecondaryPresentationIntent::Kind;
     switch (intent.kind) {
@@ -108,7 +108,7 @@ std::optional<SecondaryPrimaryDestination> apply(const SecondaryPresentationInte
 }
 
 SecondaryPrimaryDestination applyPrimary(const SecondaryPrimaryDestination& destination,
-                                         WorkspaceStore& store,
+                                         WorkspaceCanvasStore& store,
                                          SecondaryPrimaryNavigation& navigation) {
     if (destination.isAgents()) {
         navigation.showAgentDirectory();

@@ -5,7 +5,10 @@
 // primary destination a reduction returned to, and carrying a presentation intent or a primary
 // destination into the store.
 
-#include "core/stores/workspace/workspace_store.h"
+#include <optional>
+#include <string>
+
+#include "core/stores/workspace/workspace_canvas_store.h"
 
 namespace velnor {
 
@@ -28,17 +31,17 @@ struct PrimaryOriginResolution {
 
 inline const std::string kConnectorsSettingsSection = "Connectors";
 
-PrimaryOriginResolution primaryOrigin(const WorkspaceStore& store);
+PrimaryOriginResolution primaryOrigin(const WorkspaceCanvasStore& store);
 // Never a dismissible layer: those belong to the views.
-SecondaryTopLayer topLayer(const WorkspaceStore& store);
+SecondaryTopLayer topLayer(const WorkspaceCanvasStore& store);
 std::optional<SecondaryPrimaryDestination> returnedPrimary(const SecondaryCommandReduction& r);
 // Carries out the intent; the primary destination really mounted, for returnToPrimary only.
 std::optional<SecondaryPrimaryDestination> apply(const SecondaryPresentationIntent& intent,
-                                                 WorkspaceStore& store,
+                                                 WorkspaceCanvasStore& store,
                                                  SecondaryPrimaryNavigation& navigation);
 // Shows the destination and answers what the store really shows afterwards.
 SecondaryPrimaryDestination applyPrimary(const SecondaryPrimaryDestination& destination,
-                                         WorkspaceStore& store,
+                                         WorkspaceCanvasStore& store,
                                          SecondaryPrimaryNavigation& navigation);
 
 }  // namespace WorkspaceSecondaryPresentationIntegration

@@ -7,7 +7,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
+#include "workspace/app/workspace_canvas_factory.h"
 
 namespace velnor {
 namespace {
@@ -39,7 +39,7 @@ class StagedUpdate final : public UpdateServicing {
 struct CanvasRenders : testing_workspace::WorkspaceStoreFixture {
     StagedUpdate updates;
     std::shared_ptr<WorkspaceStore> store = makeStore();
-    WorkspaceCanvasViewModel canvas{{
+    std::unique_ptr<WorkspaceCanvasViewModel> canvasOwner = makeWorkspaceCanvas({
         .store = store,
         .clock = executor.clock(),
         .executor = executor,
@@ -48,7 +48,8 @@ struct CanvasRenders : testing_workspace::WorkspaceStoreFixture {
         .reduceMotion = [] { return false; },
         .openURL = [](const std::string&) {},
         .signOut = [] {},
-    }};
+    });
+    WorkspaceCanvasViewModel& canvas = *canvasOwner;
 };
 
 TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {

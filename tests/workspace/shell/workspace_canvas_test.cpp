@@ -10,7 +10,7 @@
 
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
-#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
+#include "workspace/app/workspace_canvas_factory.h"
 
 // The workspace tabs name one `signals`, which Qt's keyword macro would rewrite.
 #undef signals
@@ -55,7 +55,7 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
 
     std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas() {
-        return std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
+        return makeWorkspaceCanvas({
             .store = store,
             .clock = executor.clock(),
             .executor = executor,

@@ -14,8 +14,8 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
+#include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
-#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 
 namespace velnor {
 namespace {
@@ -34,7 +34,7 @@ struct WorkspaceMenuViews : testing_workspace::WorkspaceStoreFixture {
     WorkspaceMenuTriggerViewModel trigger{{source, executor, [] { return std::string("K1"); }}};
     IconRailViewModel rail{store};
     UnavailableUpdateService updates;
-    WorkspaceCanvasViewModel canvas{{
+    std::unique_ptr<WorkspaceCanvasViewModel> canvasOwner = makeWorkspaceCanvas({
         .store = store,
         .clock = executor.clock(),
         .executor = executor,
@@ -44,7 +44,8 @@ struct WorkspaceMenuViews : testing_workspace::WorkspaceStoreFixture {
         .openURL = [](const std::string&) {},
         .signOut = [] {},
         .pricingURL = "https://pricing.test/",
-    }};
+    });
+    WorkspaceCanvasViewModel& canvas = *canvasOwner;
 
     void SetUp() override {
         source.set(actions.context({{workspaceID('b'), "Beta Research", 2},
@@ -110,6 +111,17 @@ TEST_F(WorkspaceMenuViews, MenuHeaderAndMembersInLightAndDark) {
                      {300, 360}, onPanel,
                      expectReadable({"Channel members"}, "members-popover" + suffix)),
              "members-popover" + suffix);
+        // The rail's top with the menu's trigger, at rest and with the keyboard's focus on it.
+        const QVariantMap railView{{"viewModel", QVariant::fromValue(&rail)}};
+        save(capture(dark, "qml/shell/IconRailView.qml", railView, {60, 300}, onPanel),
+             "icon-rail-trigger" + suffix);
+        save(capture(dark, "qml/shell/IconRailView.qml", railView, {60, 300}, onPanel,
+                     [](QQuickWindow& window, QQuickItem&) {
+                         window.requestActivate();
+                         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                         ASSERT_TRUE(tabTo(window, QStringLiteral("workspace-menu-trigger")));
+                     }),
+             "icon-rail-trigger-focused" + suffix);
     }
 }
 

@@ -19,6 +19,9 @@ namespace velnor {
 
 class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
   public:
+    // What a send without a channel says, from the new-message canvas and the composer alike.
+    inline static const std::string kChooseChannelToast = "Choose a channel before sending";
+
     virtual const std::vector<WorkspaceChannel>& channels() const = 0;
     virtual const std::optional<Uuid>& selectedChannelID() const = 0;
     virtual const WorkspaceChannel* selectedChannel() const = 0;

@@ -62,6 +62,7 @@
 #include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
+#include "core/stores/workspace/workspace_canvas_store.h"
 #include "core/stores/workspace/workspace_conversation_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_people_store.h"
@@ -111,11 +112,12 @@ class UserStateSyncRun;
 struct UserStateSyncConnection;
 
 // View models see it through the narrow interface of their concern (the sidebar, the window's
-// presentation, the conversation with its composer, replies and deliveries, the people, search),
-// each a part of what is declared here.
+// presentation, the canvas, the conversation with its composer, replies and deliveries, the
+// people, search), each a part of what is declared here.
 class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                        public virtual WorkspaceSidebarStore,
                        public virtual WorkspacePresentationStore,
+                       public virtual WorkspaceCanvasStore,
                        public virtual WorkspaceConversationStore,
                        public virtual WorkspacePeopleStore,
                        public virtual WorkspaceSearchStore {
@@ -206,7 +208,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // The answer's message before its first text: the conversation draws the agent waiting in
     // it, and the record leaves it out until text arrives.
     inline static constexpr std::string_view kReplyPlaceholderText = "\xE2\x80\xA6";
-    inline static const std::string kChooseChannelToast = "Choose a channel before sending";
     inline static const std::string kSelectChannelToast = "Select a channel first";
 
     // Posts `text` (trimmed) with the pending attachments into the selected channel, saves it,

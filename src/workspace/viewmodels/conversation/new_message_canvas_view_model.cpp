@@ -6,9 +6,6 @@
 #include "core/services/release/feature_state.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
-// Only for the store's own toast text, which the composer's send path shows too.
-#include "workspace/viewmodels/common/workspace_store_access.h"
-
 namespace velnor {
 
 namespace {
@@ -146,7 +143,7 @@ bool NewMessageCanvasViewModel::send() {
     if (!canSend())
         return false;
     // Nothing is posted: there is no destination yet. The draft stays for when there is one.
-    store_->showToast(WorkspaceStore::kChooseChannelToast);
+    store_->showToast(WorkspacePresentationStore::kChooseChannelToast);
     emit focusFieldRequested();
     return true;
 }

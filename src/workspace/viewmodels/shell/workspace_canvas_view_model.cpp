@@ -1,13 +1,5 @@
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 
-#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
-
-#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_store_calendar_access.h"
-#include "workspace/viewmodels/common/core_header_access.h"
-#include "workspace/viewmodels/shell/update_ready_card_view_model.h"
-#include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
-#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
-
 // The workspace tabs name one `signals`, which Qt's keyword macro would rewrite.
 #undef signals
 
@@ -47,7 +39,7 @@ const PageName& pageName(P page) {
 
 }  // namespace
 
-WorkspaceDetailPage workspaceDetailPage(const WorkspaceStore& store) {
+WorkspaceDetailPage workspaceDetailPage(const WorkspaceCanvasStore& store) {
     if (store.isNewMessageActive())
         return P::newMessage;
     if (store.isOverlayPresented(WorkspaceOverlay::avatarGallery))
@@ -81,40 +73,41 @@ void WorkspaceCanvasViewModel::StoreNavigation::showAgentDirectory() {
     store_.showAgentDirectory();
 }
 
+namespace {
+
+// The canvas owns the view models it places as their QObject parent.
+template <typename T>
+T* adopt(std::unique_ptr<T> page, QObject* parent) {
+    if (page)
+        page->setParent(parent);
+    return page.release();
+}
+
+}  // namespace
+
 WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* parent)
     : QObject(parent),
-      store_(d.store),
-      statistics_(std::make_shared<AgentStatistics>(store_)),
+      store_(std::move(d.store)),
       navigation_(*store_),
-      panel_({store_, navigation_, std::move(d.tenantContext), d.reduceMotion}),
-      refreshButton_(new WorkspaceRefreshButtonViewModel(store_, d.clock, this)),
-      profileOverlay_(new AgentProfileOverlayViewModel(WorkspacePassportStore::over(store_), this,
-                                                       statistics_)),
-      passport_(new AgentPassportViewModel(
-          {WorkspacePassportStore::over(store_), statistics_, d.passportInitialTab,
-           std::move(d.connectorMounted), d.reduceMotion},
-          this)),
-      updateCard_(new UpdateReadyCardViewModel(d.updates, this)),
-      accountMenu_(new AccountMenuCardViewModel(
-          {store_, d.updates, std::move(d.openURL), std::move(d.signOut), d.pricingURL}, this)),
-      header_(new WorkspaceHeaderViewModel(std::make_shared<WorkspaceHeaderStoreAdapter>(store_),
-                                           d.reduceMotion, this)),
-      onboarding_(new OnboardingViewModel({WorkspaceOnboardingStore::over(store_), {}}, this)),
-      marketplace_(new AgentMarketplaceViewModel(WorkspaceMarketplaceStore::over(store_), this)),
-      people_(new PeopleAccessViewModel(
-          {WorkspaceTeamAccessStore::over(store_), d.executor, d.clock}, this)),
-      invite_(new InviteWindowViewModel(WorkspaceTeamAccessStore::over(store_), this)),
-      directory_(new AgentDirectoryViewModel(
-          {WorkspaceAgentPagesStore::over(store_, d.agentInstaller), d.passportSlow}, this)),
-      gallery_(new AvatarGalleryViewModel(WorkspaceAgentPagesStore::over(store_), this)),
-      calendar_(
-          new CalendarTabViewModel(std::make_shared<WorkspaceStoreCalendarAccess>(store_), this)),
-      signalsTab_(new SignalsTabViewModel(WorkspaceSignalsStore::over(store_), this)),
-      files_(
-          new FilesTabViewModel({WorkspaceFilesStore::over(store_), std::move(d.openFile)}, this)),
-      board_(new IssueBoardViewModel(WorkspaceBoardStore::over(store_), this)),
-      connectors_(d.connectors),
-      pluginsSkills_(d.pluginsSkills) {
+      panel_({store_, navigation_, std::move(d.tenantContext), std::move(d.reduceMotion)}),
+      refreshButton_(adopt(std::move(d.pages.refreshButton), this)),
+      profileOverlay_(adopt(std::move(d.pages.profileOverlay), this)),
+      passport_(adopt(std::move(d.pages.passport), this)),
+      updateCard_(adopt(std::move(d.pages.updateCard), this)),
+      accountMenu_(adopt(std::move(d.pages.accountMenu), this)),
+      header_(adopt(std::move(d.pages.header), this)),
+      onboarding_(adopt(std::move(d.pages.onboarding), this)),
+      marketplace_(adopt(std::move(d.pages.marketplace), this)),
+      people_(adopt(std::move(d.pages.people), this)),
+      invite_(adopt(std::move(d.pages.invite), this)),
+      directory_(adopt(std::move(d.pages.directory), this)),
+      gallery_(adopt(std::move(d.pages.gallery), this)),
+      calendar_(adopt(std::move(d.pages.calendar), this)),
+      signalsTab_(adopt(std::move(d.pages.signalsTab), this)),
+      files_(adopt(std::move(d.pages.files), this)),
+      board_(adopt(std::move(d.pages.board), this)),
+      connectors_(d.pages.connectors),
+      pluginsSkills_(d.pages.pluginsSkills) {
     for (const auto kind : {K::presentation, K::selection, K::channels}) {
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] { syncSecondaryPages(); });
         bridge_.on(WorkspaceStoreAspect::of(kind), this, &WorkspaceCanvasViewModel::pageChanged);

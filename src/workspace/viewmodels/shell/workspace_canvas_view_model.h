@@ -6,16 +6,11 @@
 // at, chosen from the store in a fixed order of precedence. Pages whose views this build lacks
 // are named by a placeholder, never drawn blank.
 //
-// It also holds the view models of the views the canvas places: the refresh button, the agent
-// profile overlay, the update-ready card and the account menu card.
-
-// The store first: its headers name things `signals`, which Qt's headers below define away.
-#include "workspace/viewmodels/common/workspace_store_access.h"
+// It also holds the view models of the views the canvas places (the refresh button, the agent
+// profile overlay, the update-ready card, the account menu card, the pages of the detail column),
+// each made by the composition root over its own concern of the store and handed in.
 
 #define VELNOR_CORE_HEADER "workspace/support/secondary_panel_view_model.h"
-#include "workspace/viewmodels/common/core_header_access.h"
-
-#define VELNOR_CORE_HEADER "workspace/support/workspace_header_store_adapter.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -28,7 +23,6 @@
 #include "workspace/viewmodels/board/issue_board_view_model.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
-#include "workspace/viewmodels/common/workspace_store_access.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
@@ -63,7 +57,7 @@ enum class WorkspaceDetailPage {
     calendar,
     signalsTab,
 };
-WorkspaceDetailPage workspaceDetailPage(const WorkspaceStore& store);
+WorkspaceDetailPage workspaceDetailPage(const WorkspaceCanvasStore& store);
 
 class WorkspaceCanvasViewModel : public QObject {
     Q_OBJECT
@@ -131,37 +125,37 @@ class WorkspaceCanvasViewModel : public QObject {
     };
     Q_ENUM(DetailPage)
 
-    struct Dependencies {
-        std::shared_ptr<WorkspaceStore> store;
-        const Clock& clock;
-        // Where the people page looks at its invitations again when a resend cooldown ends.
-        MainExecutor& executor;
-        UpdateServicing& updates;
-        // The workspace menu's context of the mounted workspace; none while nothing is mounted.
-        std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
-        // The user's reduce-motion preference.
-        std::function<bool()> reduceMotion;
-        // Opens a web page (the pricing page of the account menu).
-        std::function<void(const std::string&)> openURL;
-        // Opens a file of this computer with its default application (the files tab's Preview).
-        std::function<void(const std::string&)> openFile = {};
-        // Asks the application to sign out.
-        std::function<void()> signOut;
-        // The pricing page the account menu opens; empty: the row is unavailable.
-        std::string pricingURL;
-        // The tab an agent passport opens on, where the launch asked for one.
-        QString passportInitialTab;
-        // Whether the mounted workspace has a connector for agent tool calls.
-        std::function<bool()> connectorMounted;
+    // The view models the canvas places; it takes those it owns as its children.
+    struct Pages {
+        std::unique_ptr<WorkspaceRefreshButtonViewModel> refreshButton;
+        std::unique_ptr<AgentProfileOverlayViewModel> profileOverlay;
+        std::unique_ptr<AgentPassportViewModel> passport;
+        std::unique_ptr<UpdateReadyCardViewModel> updateCard;
+        std::unique_ptr<AccountMenuCardViewModel> accountMenu;
+        std::unique_ptr<WorkspaceHeaderViewModel> header;
+        std::unique_ptr<OnboardingViewModel> onboarding;
+        std::unique_ptr<AgentMarketplaceViewModel> marketplace;
+        std::unique_ptr<PeopleAccessViewModel> people;
+        std::unique_ptr<InviteWindowViewModel> invite;
+        std::unique_ptr<AgentDirectoryViewModel> directory;
+        std::unique_ptr<AvatarGalleryViewModel> gallery;
+        std::unique_ptr<CalendarTabViewModel> calendar;
+        std::unique_ptr<SignalsTabViewModel> signalsTab;
+        std::unique_ptr<FilesTabViewModel> files;
+        std::unique_ptr<IssueBoardViewModel> board;
         // The secondary panel's pages, owned by the caller; the canvas tells them what the
         // pane shows and hears their selections.
         ConnectorsSectionViewModel* connectors = nullptr;
         PluginsSkillsPageViewModel* pluginsSkills = nullptr;
-        // "--passport-slow": the directory opens a passport asked for at launch after a delay.
-        bool passportSlow = false;
-        // How the directory installs the published agents; none: every install is refused as
-        // not configured.
-        WorkspaceAgentPagesStore::Installer agentInstaller;
+    };
+
+    struct Dependencies {
+        std::shared_ptr<WorkspaceCanvasStore> store;
+        // The workspace menu's context of the mounted workspace; none while nothing is mounted.
+        std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
+        // The user's reduce-motion preference.
+        std::function<bool()> reduceMotion;
+        Pages pages;
     };
 
     explicit WorkspaceCanvasViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -228,17 +222,15 @@ class WorkspaceCanvasViewModel : public QObject {
     // Tabs and the agent directory, as the secondary panel asks for them.
     class StoreNavigation final : public SecondaryPrimaryNavigation {
       public:
-        explicit StoreNavigation(WorkspaceStore& store) : store_(store) {}
+        explicit StoreNavigation(WorkspaceCanvasStore& store) : store_(store) {}
         void selectTab(WorkspaceTab tab) override;
         void showAgentDirectory() override;
 
       private:
-        WorkspaceStore& store_;
+        WorkspaceCanvasStore& store_;
     };
 
-    std::shared_ptr<WorkspaceStore> store_;
-    // The agents' figures, shared by the profile card and the passport.
-    std::shared_ptr<AgentStatistics> statistics_;
+    std::shared_ptr<WorkspaceCanvasStore> store_;
     StoreNavigation navigation_;
     SecondaryPanelViewModel panel_;
     WorkspaceRefreshButtonViewModel* refreshButton_;
