@@ -2335,6 +2335,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/PixelSprite.qml"), designRow({{"seed", "abc"}})},
         {QStringLiteral("qml/design/PlainButton.qml"),
          designRow({{"symbol", "xmark"}, {"accessibleName", "Close"}})},
+        {QStringLiteral("qml/design/RowButton.qml"),
+         designRow({{"text", "Gmail"}, {"selected", true}, {"enabled", false}})},
         // Nothing is made until the popup opens; then the calls reach it with their arguments.
         {QStringLiteral("qml/design/PopupLoader.qml"),
          {[](Stores&) { return QVariantMap{}; },

@@ -92,6 +92,8 @@ std::vector<ControlRow> kit() {
          {{"contentColor", "fillColor", 3}}},
         {"PillButton.qml", {{"text", "~/Drive"}, {"status", "Not connected"}}, {label}},
         {"HoverScaleButton.qml", {{"accessibleName", "Open"}}, {label}},
+        {"RowButton.qml", {{"text", "Gmail"}}, {label}},
+        {"RowButton.qml", {{"text", "Gmail"}, {"selected", true}}, {label}},
         {"ToggleSwitch.qml", {{"text", "Dark"}}, {{"contentColor", nullptr, 4.5}}},
         {"ToggleSwitch.qml",
          {{"text", "Dark"}, {"checked", true}},

@@ -23,7 +23,7 @@ ListView {
     Accessible.name: qsTr("Connected connectors")
     model: section.strip
 
-    delegate: AbstractButton {
+    delegate: RowButton {
         id: capsule
 
         required property string connectorId
@@ -36,24 +36,19 @@ ListView {
 
         objectName: "strip:" + connectorId
         enabled: selectable
-        focusPolicy: Qt.StrongFocus
         implicitHeight: 52
         implicitWidth: content.implicitWidth + 24
-        Accessible.role: Accessible.Button
-        Accessible.name: accessibilityLabel
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
+        // A capsule 44 high in the strip's 52.
+        topInset: 4
+        bottomInset: 4
+        radius: 22
+        restingFill: Theme.authorizedFill
+        highlightedFill: Theme.authorizedFill
+        highlighted: false
+        disabledOpacity: 1
+        accessibleName: accessibilityLabel
         onClicked: strip.section.select(connectorId)
 
-        background: Rectangle {
-            anchors.centerIn: parent
-            width: parent.width
-            height: 44
-            radius: height / 2
-            color: Theme.authorizedFill
-            border.width: capsule.visualFocus ? 2 : 0
-            border.color: Theme.settingsAccent
-        }
         contentItem: Item {
             Row {
                 id: content

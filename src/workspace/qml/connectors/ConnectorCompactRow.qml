@@ -47,7 +47,7 @@ Item {
         width: row.width - row.trailingGap
         height: 56
 
-        AbstractButton {
+        RowButton {
             id: main
 
             objectName: "open:" + row.connectorId
@@ -58,22 +58,18 @@ Item {
             height: 52
             enabled: row.selectable
             focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
-            Accessible.role: row.selectable ? Accessible.Button : Accessible.StaticText
-            Accessible.name: row.accessibilityLabel
-            Accessible.description: row.accessibilityHint
+            selected: row.selected
+            // The row neither lights up under the pointer nor dims when it cannot be opened.
+            highlighted: false
+            highlightedFill: "transparent"
+            disabledOpacity: 1
+            accessibleRole: row.selectable ? Accessible.Button : Accessible.StaticText
+            accessibleName: row.accessibilityLabel
+            accessibleDescription: row.accessibilityHint
             ToolTip.visible: hovered && row.help.length > 0
             ToolTip.text: row.help
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: row.section.select(row.connectorId)
 
-            background: Rectangle {
-                radius: 10
-                color: row.selected ? Theme.selectedRowWash
-                                    : "transparent"
-                border.width: main.visualFocus ? 2 : 0
-                border.color: Theme.settingsAccent
-            }
             contentItem: Row {
                 spacing: 12
 

@@ -268,7 +268,7 @@ Column {
                         DelegateChoice {
                             roleValue: "overflow"
 
-                            AbstractButton {
+                            RowButton {
                                 id: overflow
 
                                 required property string rowKey
@@ -289,20 +289,12 @@ Column {
                                 implicitHeight: 60
                                 bottomInset: 12
                                 bottomPadding: 12
-                                focusPolicy: Qt.StrongFocus
-                                Accessible.role: Accessible.Button
-                                Accessible.name: accessibilityLabel
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
+                                highlighted: false
+                                highlightedFill: "transparent"
+                                accessibleName: accessibilityLabel
                                 onClicked: root.section.expandSection(sectionId)
                                 onActiveFocusChanged: root.galleryRowFocus(overflow, rowKey, activeFocus)
 
-                                background: Rectangle {
-                                    radius: 10
-                                    color: "transparent"
-                                    border.width: overflow.visualFocus ? 2 : 0
-                                    border.color: Theme.settingsAccent
-                                }
                                 contentItem: Row {
                                     spacing: 12
 
