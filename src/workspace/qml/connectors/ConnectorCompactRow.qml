@@ -137,17 +137,21 @@ Item {
                                                                         : Theme.tertiaryText
                 }
             }
-            ConnectPill {
+            // Most rows cannot be connected: the button is made only for those that can.
+            Loader {
                 id: connect
 
-                objectName: "connect:" + row.connectorId
-                visible: row.standing === ConnectorStanding.Connectable
+                active: row.standing === ConnectorStanding.Connectable
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Connect")
-                height: 28
-                ToolTip.visible: hovered
-                ToolTip.text: row.connectHelp
-                onClicked: row.section.connect(row.connectorId)
+                sourceComponent: ConnectPill {
+                    objectName: "connect:" + row.connectorId
+                    text: qsTr("Connect")
+                    height: 28
+                    ToolTip.visible: hovered
+                    ToolTip.text: row.connectHelp
+                    onClicked: row.section.connect(row.connectorId)
+                }
             }
         }
     }
