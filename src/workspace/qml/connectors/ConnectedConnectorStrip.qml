@@ -42,10 +42,13 @@ ListView {
         topInset: 4
         bottomInset: 4
         radius: 22
+        focusPolicy: Qt.StrongFocus
+        focusStrokeWidth: 2
         restingFill: Theme.authorizedFill
         highlightedFill: Theme.authorizedFill
         highlighted: false
         disabledOpacity: 1
+        accessibleRole: Accessible.Button
         accessibleName: accessibilityLabel
         onClicked: strip.section.select(connectorId)
 

@@ -59,6 +59,9 @@ Item {
             enabled: row.selectable
             focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
             selected: row.selected
+            radius: 10
+            selectedFill: Theme.selectedRowWash
+            focusStrokeWidth: 2
             // The row neither lights up under the pointer nor dims when it cannot be opened.
             highlighted: false
             highlightedFill: "transparent"

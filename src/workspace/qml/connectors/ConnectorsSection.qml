@@ -289,8 +289,12 @@ Column {
                                 implicitHeight: 60
                                 bottomInset: 12
                                 bottomPadding: 12
+                                radius: 10
+                                focusPolicy: Qt.StrongFocus
+                                focusStrokeWidth: 2
                                 highlighted: false
                                 highlightedFill: "transparent"
+                                accessibleRole: Accessible.Button
                                 accessibleName: accessibilityLabel
                                 onClicked: root.section.expandSection(sectionId)
                                 onActiveFocusChanged: root.galleryRowFocus(overflow, rowKey, activeFocus)
