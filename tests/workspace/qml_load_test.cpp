@@ -498,7 +498,9 @@ QStringList requiredProperties(const QString& file) {
         return {};
     const QString text = QString::fromUtf8(source.readAll());
     QStringList names;
-    static const QRegularExpression required(QStringLiteral(R"(required property \S+ (\w+))"));
+    // `required property T name`, or `required name` for a property a base type declares.
+    static const QRegularExpression required(
+        QStringLiteral(R"(required (?:property \S+ )?(\w+))"));
     for (auto it = required.globalMatch(text); it.hasNext();)
         names << it.next().captured(1);
     static const QRegularExpression root(QStringLiteral(R"(^([A-Z]\w*)\s*\{)"),

@@ -175,6 +175,12 @@ Item {
                     MenuRow { width: parent.width; text: qsTr("Pricing"); symbol: "link"; external: true; unavailable: qsTr("Not yet"); radius: 8 }
                 }
             }
+            Column {
+                width: 220
+                RowButton { width: parent.width; height: 36; text: qsTr("General"); selected: true; selectedStroke: Theme.current.hairline(0.035) }
+                RowButton { width: parent.width; height: 36; text: qsTr("Launch plan") }
+                RowButton { width: parent.width; height: 36; text: qsTr("Archived"); enabled: false }
+            }
             Card {
                 width: 220
                 height: 112

@@ -15,6 +15,7 @@ AbstractButton {
     property string accessibleName: text
     property string accessibleDescription
     property int accessibleRole: Accessible.Button
+    property bool accessibleSelected: selected
     property bool selected: false
     // The list's own highlight, where the arrow keys move one; the pointer otherwise.
     property bool highlighted: hovered
@@ -23,6 +24,8 @@ AbstractButton {
     property color selectedFill: Theme.selectedRowWash
     property color highlightedFill: Theme.current.wash(0.022)
     property color restingFill: "transparent"
+    // The hairline around a selected row; transparent: none.
+    property color selectedStroke: "transparent"
     property color focusStroke: Theme.settingsAccent
     property real focusStrokeWidth: 2
     property real disabledOpacity: 0.5
@@ -38,14 +41,16 @@ AbstractButton {
     Accessible.role: accessibleRole
     Accessible.name: accessibleName
     Accessible.description: accessibleDescription
+    Accessible.selected: accessibleSelected
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: control.radius
         color: control.fillColor
-        border.width: control.keyboardFocused ? control.focusStrokeWidth : 0
-        border.color: control.focusStroke
+        border.width: control.keyboardFocused ? control.focusStrokeWidth
+                      : control.selected && control.selectedStroke.a > 0 ? 1 : 0
+        border.color: control.keyboardFocused ? control.focusStroke : control.selectedStroke
     }
     contentItem: Text {
         text: control.text

@@ -8,7 +8,7 @@ import "../sidebar"
 // person or "view all" row. The highlighted row (the overlay's active index) has the grey
 // rounded background; the pointer moves that same highlight. Marked texts are the view model's
 // markup over escaped text.
-AbstractButton {
+RowButton {
     id: row
 
     required property SearchOverlayViewModel overlayModel
@@ -22,7 +22,7 @@ AbstractButton {
     required property string detailMarkup
     required property string trailing
     required property string contextMarkup
-    required property string accessibleName
+    required accessibleName
     required property string symbol
     required property string glyph
     required property int markKind  // a ChannelMark.Kind
@@ -37,28 +37,27 @@ AbstractButton {
     readonly property bool isActive: !isHeader && flatIndex === overlayModel.activeIndex
     readonly property color ink: Theme.lightCardInk
     readonly property color inkSecondary: Theme.lightCardSecondaryInk
+    contentColor: ink
 
     objectName: "search-row-" + rowId
     height: rowHeight
+    // A header is a heading, drawn in full, not a button that cannot be pressed.
     enabled: !isHeader
+    disabledOpacity: 1
     focusPolicy: Qt.NoFocus
-    hoverEnabled: true
-    Accessible.role: isHeader ? Accessible.Heading : Accessible.ListItem
-    Accessible.name: accessibleName
-    Accessible.selected: isActive
+    accessibleRole: isHeader ? Accessible.Heading : Accessible.ListItem
+    // The pointer moves the overlay's one highlight, the active row, which is drawn as selected.
+    selected: isActive
+    highlighted: false
+    radius: isHeader ? 10 : 12
+    selectedFill: Theme.current.blackInk(0.045)
+    highlightedFill: selectedFill
+    restingFill: isHeader ? Theme.current.blackInk(0.03) : "transparent"
+    topInset: isHeader || kind === SearchOverlayViewModel.ViewAll ? 8 : 0
+    bottomInset: isHeader ? 4 : 0
     onHoveredChanged: if (hovered && !isHeader) overlayModel.hover(flatIndex)
     onClicked: overlayModel.activate(flatIndex)
 
-    background: Item {
-        Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: row.isHeader ? 8 : (row.kind === SearchOverlayViewModel.ViewAll ? 8 : 0)
-            anchors.bottomMargin: row.isHeader ? 4 : 0
-            radius: row.isHeader ? 10 : 12
-            color: row.isHeader ? Theme.current.blackInk(0.03)
-                                : (row.isActive ? Theme.current.blackInk(0.045) : "transparent")
-        }
-    }
 
     contentItem: Item {
         Loader {

@@ -9,7 +9,7 @@ import QtQuick.Layouts
 import Velnor
 import "../design"
 
-AbstractButton {
+RowButton {
     id: row
 
     required property int index
@@ -25,7 +25,7 @@ AbstractButton {
     required property bool memberIsAgent
     required property string memberAvatarStyle
     required property string memberAvatarURL
-    required property string accessibleName
+    required accessibleName
     required property string accessibleValue
     required property bool canAddSubchannel
     required property string pinActionTitle
@@ -34,8 +34,6 @@ AbstractButton {
     required property string archiveActionSymbol
 
     required property ChannelSidebarViewModel sidebar
-    // The list has the keyboard focus on this row.
-    property bool keyboardFocused: false
     // Beside the new-message canvas the rows are destinations: no selection is drawn
     // and they carry no room actions.
     readonly property bool isDestination: row.sidebar.isNewMessageActive
@@ -49,25 +47,19 @@ AbstractButton {
 
     objectName: "channelRow-" + index
     height: 45
-    hoverEnabled: true
+    // The list holds the focus and says which row it is on (keyboardFocused).
     focusPolicy: Qt.NoFocus
-    Accessible.role: Accessible.ListItem
-    Accessible.name: accessibleName
-    Accessible.description: accessibleValue
-    Accessible.selected: isSelected
+    accessibleRole: Accessible.ListItem
+    radius: 19
+    selected: drawnSelected
+    selectedFill: Theme.current.wash(0.045)
+    selectedStroke: Theme.current.hairline(0.035)
+    focusStrokeWidth: 1
+    accessibleDescription: accessibleValue
+    accessibleSelected: isSelected
     Accessible.onPressAction: row.sidebar.openChannel(index)
     onClicked: row.sidebar.openChannel(index)
 
-    background: Rectangle {
-        radius: 19
-        color: row.drawnSelected
-               ? Theme.current.wash(0.045)
-               : (row.hovered ? Theme.current.wash(0.022) : "transparent")
-        border.width: row.drawnSelected || row.keyboardFocused ? 1 : 0
-        border.color: row.keyboardFocused
-                      ? Theme.settingsAccent
-                      : Theme.current.hairline(0.035)
-    }
     contentItem: RowLayout {
         spacing: 9
         Item { visible: row.isSubchannel; Layout.preferredWidth: row.isDestination ? 7 : 14 }

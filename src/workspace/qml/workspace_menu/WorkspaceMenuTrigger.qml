@@ -4,12 +4,13 @@ import Velnor
 import "../design"
 
 // The button at the top of the icon rail: the workspace monogram as its face, and the workspace
-// menu in a popup beside it. It draws its own focus ring (the monogram's), follows hover and
-// press, and takes keyboard focus back one turn after the menu closes, unless something newer
-// happened first. Disabled while no authorized workspace is mounted.
+// menu in a popup beside it. The monogram draws the hover, press and focus looks (its own ring)
+// from the view model, so the row's fills and border stay off. It takes keyboard focus back one
+// turn after the menu closes, unless something newer happened first. Disabled while no
+// authorized workspace is mounted.
 //
 //   WorkspaceMenuTrigger { viewModel: rail.viewModel.menuTrigger }
-AbstractButton {
+RowButton {
     id: trigger
 
     required property WorkspaceMenuTriggerViewModel viewModel
@@ -18,13 +19,17 @@ AbstractButton {
     implicitWidth: 44
     implicitHeight: 44
     enabled: viewModel.enabled
+    // The monogram shows the unavailable state.
+    disabledOpacity: 1
     focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
     padding: 0
-    Accessible.role: Accessible.Button
-    Accessible.name: viewModel.accessibleName
+    selectedFill: "transparent"
+    highlightedFill: "transparent"
+    keyboardFocused: false
+    accessibleRole: Accessible.Button
+    accessibleName: viewModel.accessibleName
     // Qt 6.4 has no accessible value or hint: both go to the description.
-    Accessible.description: viewModel.accessibleValue + ". " + viewModel.accessibleHint
+    accessibleDescription: viewModel.accessibleValue + ". " + viewModel.accessibleHint
     ToolTip.visible: hovered && !viewModel.menuPresented
     ToolTip.delay: 600
     ToolTip.text: viewModel.accessibleHint
@@ -33,8 +38,6 @@ AbstractButton {
     onHoveredChanged: viewModel.hovering = hovered
     onPressedChanged: viewModel.pressed = pressed
     onActiveFocusChanged: viewModel.triggerFocused = activeFocus
-    Keys.onReturnPressed: viewModel.toggle()
-    Keys.onEnterPressed: viewModel.toggle()
     Keys.onEscapePressed: function(event) { event.accepted = viewModel.escape() }
 
     Binding {
@@ -47,7 +50,6 @@ AbstractButton {
         function onFocusTriggerRequested() { trigger.forceActiveFocus(Qt.OtherFocusReason) }
     }
 
-    background: Item {}
     contentItem: WorkspaceMonogramMark { viewModel: trigger.viewModel }
 
     Popup {
