@@ -1890,7 +1890,14 @@ const std::map<QString, ViewFixture>& fixtures() {
               properties.insert("index", 0);
               return properties;
           },
-          [](Stores&, QObject& view) {
+          [](Stores& s, QObject& view) {
+              // The row names itself as the model says, not by the kit's default (its text).
+              auto* model = s.sidebar.channels();
+              const QString name =
+                  model->data(model->index(0, 0), model->roleNames().key("accessibleName"))
+                      .toString();
+              EXPECT_FALSE(name.isEmpty());
+              EXPECT_EQ(view.property("accessibleName").toString(), name);
               view.setProperty("keyboardFocused", true);
               view.setProperty("isSelected", false);
               view.setProperty("isPinned", true);

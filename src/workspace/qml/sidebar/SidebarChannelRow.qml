@@ -53,6 +53,8 @@ RowButton {
     radius: 19
     selected: drawnSelected
     selectedFill: Theme.current.wash(0.045)
+    highlightedFill: Theme.current.wash(0.022)
+    restingFill: "transparent"
     selectedStroke: Theme.current.hairline(0.035)
     focusStrokeWidth: 1
     accessibleDescription: accessibleValue
