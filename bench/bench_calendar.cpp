@@ -1,7 +1,8 @@
 // The calendar tab over 10,000 events: the month grid's update after a store change (goal: under
 // 16 ms; events are ordered once per change and each cell is a binary search), one update of a
-// week drag (goal: under 4 ms), the tab's first frame after it is asked for, view model and real
-// scene (goal: under 50 ms), and the cost of one formatted label with the cached formatters.
+// week drag (goal: under 4 ms), the tab's first frame after it is asked for in the running app,
+// view model and real scene (goal: under 50 ms; also in a fresh engine, for comparison), and the
+// cost of one formatted label with the cached formatters.
 // Rendering is Qt Quick's software renderer on the offscreen platform. First: the store, before
 // Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -15,6 +16,7 @@
 #include <QSGRendererInterface>
 #include <chrono>
 
+#include "bench/view_scene.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/platform/text/calendar_format.h"
 #include "core/stores/workspace/workspace_calendar.h"
@@ -111,8 +113,32 @@ void BM_WeekDragUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_WeekDragUpdate)->Unit(benchmark::kMicrosecond);
 
-// From asking for the tab to its first frame: the view model, the scene and one drawn frame.
+// From asking for the tab to its first frame in the running app: the view model (which the
+// canvas makes once) starts again on the current month as the tab is built, the scene is built
+// and one frame drawn, in the one engine the app keeps, so the tab's files are compiled the first
+// time only (that first time is reported apart, as `firstInEngineMs`).
 void BM_CalendarTabFirstFrame(benchmark::State& state) {
+    application();
+    auto store = std::make_shared<Events>();
+    CalendarTabViewModel tab(store);
+    bench_views::ViewScene scene(QStringLiteral("calendar"), {1200, 900});
+    const auto open = [&] {
+        tab.next();  // left on another month, as a visit may leave it
+        const auto start = Clock::now();
+        scene.show("CalendarTabView.qml", &tab);
+        const auto took = std::chrono::duration<double>(Clock::now() - start).count();
+        scene.clear();
+        return took;
+    };
+    state.counters["firstInEngineMs"] = open() * 1000;
+    for (auto _ : state)
+        state.SetIterationTime(open());
+}
+BENCHMARK(BM_CalendarTabFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same in an engine of its own each time: every file of the tab and of the control kit
+// compiled and the theme made again, which the running app does once. For comparison only.
+void BM_CalendarTabFirstFrameInAFreshEngine(benchmark::State& state) {
     application();
     AppearanceFonts::load();
     auto store = std::make_shared<Events>();
@@ -134,7 +160,7 @@ void BM_CalendarTabFirstFrame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(BM_CalendarTabFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarTabFirstFrameInAFreshEngine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OneFormattedLabel(benchmark::State& state) {
     application();

@@ -1359,8 +1359,12 @@ const std::map<QString, ViewFixture>& fixtures() {
           [](Stores& s, QObject&) { s.canvas.onboarding()->selectTemplate(3); }}},
         {QStringLiteral("qml/onboarding/OnboardingSidebarRow.qml"),
          {[](Stores&) {
-              return QVariantMap{{"nodeID", "n"}, {"name", "Operations <b>"}, {"kind", int(OnboardingKind::Node::Group)},
-                                 {"depth", 2},    {"hasChildren", true},      {"selected", false},
+              return QVariantMap{{"nodeID", "n"},
+                                 {"name", "Operations <b>"},
+                                 {"kind", int(OnboardingKind::Node::Group)},
+                                 {"depth", 2},
+                                 {"hasChildren", true},
+                                 {"selected", false},
                                  {"width", 244}};
           },
           [](Stores&, QObject& view) {
@@ -1597,7 +1601,9 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/shell/RailButton.qml"),
          {[](Stores&) {
-              return QVariantMap{{"symbol", "tray"}, {"label", "Channels"}, {"presence", int(IconRailViewModel::Presence::Open)}};
+              return QVariantMap{{"symbol", "tray"},
+                                 {"label", "Channels"},
+                                 {"presence", int(IconRailViewModel::Presence::Open)}};
           },
           [](Stores&, QObject& view) {
               view.setProperty("presence", int(IconRailViewModel::Presence::Selected));
@@ -1642,12 +1648,9 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/board/IssueTaskCard.qml"),
          {[](Stores&) {
-              return QVariantMap{{"title", "Ship <b>it</b>"},
-                                 {"priority", "High"},
-                                 {"priorityTint", "priorityHigh"},
-                                 {"dueLabel", "Jul 18"},
-                                 {"ownerAvatar", "teku"},
-                                 {"width", 248}};
+              return QVariantMap{{"title", "Ship <b>it</b>"},      {"priority", "High"},
+                                 {"priorityTint", "priorityHigh"}, {"dueLabel", "Jul 18"},
+                                 {"ownerAvatar", "teku"},          {"width", 248}};
           },
           [](Stores&, QObject& view) { view.setProperty("priorityTint", "priorityLow"); }}},
         {QStringLiteral("qml/files/FilesTabView.qml"),

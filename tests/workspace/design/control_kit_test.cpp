@@ -60,9 +60,7 @@ struct Made {
         if (!control)
             ADD_FAILURE() << file.toStdString() << ": " << component.errorString().toStdString();
     }
-    QColor color(const char* property) const {
-        return control->property(property).value<QColor>();
-    }
+    QColor color(const char* property) const { return control->property(property).value<QColor>(); }
 };
 
 // A colour a control draws (`foreground`) over what lies under it: its own `background`
@@ -86,7 +84,9 @@ std::vector<ControlRow> kit() {
         {"PrimaryButton.qml", {{"text", "Create"}}, {label}},
         {"PrimaryButton.qml", {{"text", "Create"}, {"busy", true}}, {label}},
         {"SecondaryButton.qml", {{"text", "Cancel"}}, {label}},
-        {"IconButton.qml", {{"symbol", "xmark"}, {"accessibleName", "Close"}}, {{"contentColor", "fillColor", 3}}},
+        {"IconButton.qml",
+         {{"symbol", "xmark"}, {"accessibleName", "Close"}},
+         {{"contentColor", "fillColor", 3}}},
         {"IconButton.qml",
          {{"symbol", "arrow.down"}, {"accessibleName", "Jump"}, {"raised", true}},
          {{"contentColor", "fillColor", 3}}},
@@ -208,8 +208,8 @@ TEST(ControlKit, TabReachesEachEnabledControlWithARingAndTheKeysPressIt) {
             ToggleSwitch { objectName: "toggle"; text: "Dark" }
             Checkbox { objectName: "check"; text: "Notify" }
         })");
-    const std::vector<std::string> order = {"primary", "secondary", "icon", "pill", "toggle",
-                                            "check"};
+    const std::vector<std::string> order = {"primary", "secondary", "icon",
+                                            "pill",    "toggle",    "check"};
     for (const auto& name : order) {
         scene.press(Qt::Key_Tab);
         ASSERT_EQ(scene.focused().toStdString(), name);
@@ -238,6 +238,39 @@ TEST(ControlKit, TabReachesEachEnabledControlWithARingAndTheKeysPressIt) {
     scene.press(Qt::Key_Enter);
     scene.press(Qt::Key_Space);
     EXPECT_EQ(scene.count("presses"), 3);
+}
+
+TEST(ControlKit, RowButtonCellsShowTheirRingInsideTheirBoundsAndTheKeysPressThem) {
+    Scene scene(R"(
+        Row {
+            property int presses: 0
+            RowButton { objectName: "first"; width: 100; height: 60; accessibleName: "14"
+                        inset: 3; showsFocusRing: true; onClicked: parent.presses++ }
+            RowButton { objectName: "second"; width: 100; height: 60; accessibleName: "15"
+                        accessibleDescription: "Selected"; selected: true
+                        inset: 3; showsFocusRing: true; onClicked: parent.presses += 10 }
+        })");
+    scene.press(Qt::Key_Tab);
+    ASSERT_EQ(scene.focused(), "first");
+    EXPECT_TRUE(ringShown(scene.find("first")));
+    scene.press(Qt::Key_Tab);
+    ASSERT_EQ(scene.focused(), "second");
+    EXPECT_FALSE(ringShown(scene.find("first")));
+    // Rows lie edge to edge: the ring stays inside its row, clear of the next one.
+    for (auto* child : scene.find("second")->findChildren<QQuickItem*>())
+        if (child->property("gap").isValid()) {
+            const QRectF ring = child->mapRectToItem(nullptr, child->boundingRect());
+            const auto* row = qobject_cast<QQuickItem*>(scene.find("second"));
+            EXPECT_TRUE(row->mapRectToItem(nullptr, row->boundingRect()).contains(ring));
+        }
+    auto* accessible = QAccessible::queryAccessibleInterface(scene.find("second"));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "15");
+    EXPECT_TRUE(accessible->state().selected);
+    scene.press(Qt::Key_Return);
+    scene.press(Qt::Key_Enter);
+    scene.press(Qt::Key_Space);
+    EXPECT_EQ(scene.count("presses"), 30);
 }
 
 TEST(ControlKit, SegmentedControlMovesWithTheArrowsAndStopsAtItsEnds) {
@@ -332,11 +365,10 @@ TEST(ControlKit, ColoursFollowALiveAppearanceSwitchBothWays) {
             SecondaryButton { objectName: "button"; text: "Cancel" }
         })");
     const auto colours = [&] {
-        return std::vector<QColor>{
-            scene.find("derived")->property("color").value<QColor>(),
-            scene.find("frost")->property("color").value<QColor>(),
-            scene.find("button")->property("fillColor").value<QColor>(),
-            scene.find("button")->property("contentColor").value<QColor>()};
+        return std::vector<QColor>{scene.find("derived")->property("color").value<QColor>(),
+                                   scene.find("frost")->property("color").value<QColor>(),
+                                   scene.find("button")->property("fillColor").value<QColor>(),
+                                   scene.find("button")->property("contentColor").value<QColor>()};
     };
     const auto light = colours();
     scene.appearance.setMode(QStringLiteral("dark"));

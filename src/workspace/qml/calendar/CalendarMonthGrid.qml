@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Velnor
 import "../design"
 
@@ -13,6 +12,11 @@ Column {
 
     required property CalendarTabViewModel viewModel
     readonly property real cellWidth: width / 7
+    // What every cell draws alike, worked out once for the grid rather than once a cell.
+    readonly property color lineColor: Theme.current.hairline(0.06)
+    readonly property font numberFont: Theme.font("bodyMedium")
+    readonly property font todayFont: Theme.roundedFont(13, "semibold")
+    readonly property font overflowFont: Theme.roundedFont(10.5, "medium")
 
     objectName: "calendar-month-grid"
 
@@ -38,7 +42,7 @@ Column {
         Repeater {
             model: grid.viewModel.monthCells
 
-            AbstractButton {
+            RowButton {
                 id: cell
 
                 required property int index
@@ -61,47 +65,32 @@ Column {
                 objectName: "calendar-cell:" + index
                 width: grid.cellWidth
                 height: Math.max(112, stack.implicitHeight + 10)
-                hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: dayNumber
-                Accessible.description: accessibleValue
-                Accessible.selected: isSelected
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                selected: isSelected
+                selectedFill: Theme.current.wash(0.055)
+                highlightedFill: Theme.current.wash(0.035)
+                selectedStroke: Theme.current.withOpacity(Theme.primaryText, 0.22)
+                selectedStrokeWidth: 1.5
+                inset: 3
+                fadeMs: 120
+                showsFocusRing: true
+                accessibleName: dayNumber
+                accessibleDescription: accessibleValue
                 onClicked: grid.viewModel.selectCell(index)
                 onDoubleClicked: grid.viewModel.createOnCell(index)
 
-                background: Item {
-                    // Grid lines inside the grid only: over each row's top after the first and
-                    // each cell's leading edge after the first.
-                    Rectangle {
-                        visible: cell.index >= 7
-                        width: parent.width
-                        height: 1
-                        color: Theme.current.hairline(0.06)
-                    }
-                    Rectangle {
-                        visible: cell.index % 7 !== 0
-                        width: 1
-                        height: parent.height
-                        color: Theme.current.hairline(0.06)
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: 3
-                        radius: 10
-                        color: cell.isSelected ? Theme.current.wash(0.055)
-                                               : cell.hovered ? Theme.current.wash(0.035) : "transparent"
-                        border.width: cell.isSelected ? 1.5 : 0
-                        border.color: Theme.current.withOpacity(Theme.primaryText, 0.22)
-                        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
-                    }
-                    FocusRing {
-                        anchors.margins: 1
-                        shown: cell.visualFocus
-                        radius: 11
-                    }
+                // Grid lines inside the grid only: over each row's top after the first and each
+                // cell's leading edge after the first.
+                Rectangle {
+                    visible: cell.index >= 7
+                    width: cell.width
+                    height: 1
+                    color: grid.lineColor
+                }
+                Rectangle {
+                    visible: cell.index % 7 !== 0
+                    width: 1
+                    height: cell.height
+                    color: grid.lineColor
                 }
 
                 contentItem: Column {
@@ -109,22 +98,19 @@ Column {
                     spacing: 8
                     topPadding: 10
 
-                    Item {
+                    // The number, on the filled circle when the cell is today.
+                    Rectangle {
                         x: 10
                         width: cell.isToday ? 26 : number.implicitWidth
                         height: 26
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: cell.isToday
-                            radius: 13
-                            color: Theme.todayMarkFill
-                        }
+                        radius: cell.isToday ? 13 : 0
+                        color: cell.isToday ? Theme.todayMarkFill : "transparent"
                         Text {
                             id: number
                             anchors.centerIn: parent
                             text: cell.dayNumber
                             textFormat: Text.PlainText
-                            font: cell.isToday ? Theme.roundedFont(13, "semibold") : Theme.font("bodyMedium")
+                            font: cell.isToday ? grid.todayFont : grid.numberFont
                             color: cell.isToday ? Theme.todayMarkInk
                                                 : cell.inMonth ? Theme.primaryText : Theme.tertiaryText
                         }
@@ -152,7 +138,7 @@ Column {
                         leftPadding: 12
                         text: cell.overflowText
                         textFormat: Text.PlainText
-                        font: Theme.roundedFont(10.5, "medium")
+                        font: grid.overflowFont
                         color: Theme.secondaryText
                     }
                 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Velnor
 import "../design"
 
@@ -60,7 +59,7 @@ Column {
     Repeater {
         model: panel.viewModel.panelEvents
 
-        AbstractButton {
+        RowButton {
             id: row
 
             required property int index
@@ -81,27 +80,21 @@ Column {
             padding: card ? 12 : 0
             // Cards of the day only show; upcoming rows select their day.
             focusPolicy: card ? Qt.NoFocus : Qt.StrongFocus
-            enabled: true
-            Accessible.role: card ? Accessible.StaticText : Accessible.Button
-            Accessible.name: title + ", " + (dateText.length > 0 ? dateText + ", " : "") + timeRange
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            accessibleRole: card ? Accessible.StaticText : Accessible.Button
+            accessibleName: title + ", " + (dateText.length > 0 ? dateText + ", " : "") + timeRange
             onClicked: {
                 if (!card)
                     panel.viewModel.pickUpcoming(index)
             }
-
-            background: Rectangle {
-                radius: 14
-                // The tint's pale fill keeps its colour; in the dark appearance it is laid thinner,
-                // so the panel's own text colours read on it.
-                color: row.card ? Theme.current.withOpacity(row.fill, Theme.dark ? 0.14 : 0.5)
-                                : "transparent"
-                FocusRing {
-                    shown: row.visualFocus
-                    radius: 14
-                }
-            }
+            // The tint's pale fill keeps its colour; in the dark appearance it is laid thinner, so
+            // the panel's own text colours read on it. Rows of the upcoming list stay bare, and
+            // neither changes under the pointer.
+            restingFill: card ? Theme.current.withOpacity(fill, Theme.dark ? 0.14 : 0.5) : "transparent"
+            highlightedFill: restingFill
+            radius: 14
+            showsFocusRing: true
+            focusInset: -2
+            focusRadius: 14
 
             contentItem: Column {
                 spacing: 6

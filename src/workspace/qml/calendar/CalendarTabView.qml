@@ -14,8 +14,15 @@ Item {
 
     required property CalendarTabViewModel viewModel
 
+    // Set once the view model has started again on the current month: the grid and the side
+    // panel are made after that, so they are built once, for what they show.
+    property bool started: false
+
     objectName: "calendar-tab"
-    Component.onCompleted: viewModel.begin()
+    Component.onCompleted: {
+        viewModel.begin()
+        started = true
+    }
 
     Flickable {
         id: scroller
@@ -95,11 +102,13 @@ Item {
 
                 Loader {
                     width: parent.width - 30 - 248
+                    active: tab.started
                     sourceComponent: tab.viewModel.weekMode ? weekComponent : monthComponent
                 }
-                CalendarSidePanel {
+                Loader {
                     width: 248
-                    viewModel: tab.viewModel
+                    active: tab.started
+                    sourceComponent: CalendarSidePanel { viewModel: tab.viewModel }
                 }
             }
         }

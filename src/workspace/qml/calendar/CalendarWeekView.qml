@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Velnor
 import "../design"
 
@@ -20,7 +19,7 @@ Row {
     Repeater {
         model: week.viewModel.weekColumns
 
-        AbstractButton {
+        RowButton {
             id: column
 
             required property int index
@@ -37,36 +36,23 @@ Row {
             objectName: "calendar-column:" + index
             width: week.columnWidth
             height: Math.max(460, stack.implicitHeight + 12)
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: weekday + " " + dayNumber
-            Accessible.description: accessibleValue
-            Accessible.selected: isSelected
-            Keys.onReturnPressed: week.viewModel.selectColumn(index)
-            Keys.onEnterPressed: week.viewModel.selectColumn(index)
-            Keys.onSpacePressed: week.viewModel.selectColumn(index)
+            selected: isSelected
+            selectedFill: Theme.current.wash(0.05)
+            highlightedFill: Theme.current.wash(0.03)
+            radius: 12
+            inset: 3
+            fadeMs: 120
+            showsFocusRing: true
+            accessibleName: weekday + " " + dayNumber
+            accessibleDescription: accessibleValue
+            // The pointer's clicks and drags are the area's below; this is the keyboard's press.
+            onClicked: week.viewModel.selectColumn(index)
 
-            background: Item {
-                Rectangle {
-                    visible: column.index > 0
-                    width: 1
-                    height: parent.height
-                    color: Theme.current.hairline(0.06)
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    radius: 12
-                    color: column.isSelected ? Theme.current.wash(0.05)
-                                             : column.hovered ? Theme.current.wash(0.03) : "transparent"
-                    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
-                }
-                FocusRing {
-                    anchors.margins: 1
-                    shown: column.visualFocus
-                    radius: 13
-                }
+            Rectangle {
+                visible: column.index > 0
+                width: 1
+                height: column.height
+                color: Theme.current.hairline(0.06)
             }
 
             contentItem: Column {

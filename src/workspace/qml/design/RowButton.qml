@@ -3,8 +3,12 @@
 // draws the accent border while it shows the keyboard focus. The content is the caller's (the
 // text by default). Return and Enter press it as Space does.
 //
+// Cells laid edge to edge (a calendar's days) set the fill in from the edges, may outline it,
+// and show the focus as the kit's ring inside the cell instead of the border.
+//
 //   RowButton { text: model.name; selected: model.isSelected; onClicked: view.open(index) }
 //   RowButton { radius: height / 2; restingFill: Theme.authorizedFill; contentItem: Row { ... } }
+//   RowButton { inset: 3; showsFocusRing: true; selectedStroke: Theme.current.hairline(0.2) }
 import QtQuick
 import QtQuick.Controls
 import Velnor
@@ -26,9 +30,17 @@ AbstractButton {
     property color restingFill: "transparent"
     // The hairline around a selected row; transparent: none.
     property color selectedStroke: "transparent"
+    property real selectedStrokeWidth: 1
     property color focusStroke: Theme.settingsAccent
     property real focusStrokeWidth: 2
     property real disabledOpacity: 0.5
+    // How far the fill sits inside the row, and its fade between states (0: none).
+    property real inset: 0
+    property int fadeMs: 0
+    // The keyboard focus as the focus ring, focusInset inside the row, instead of the border.
+    property bool showsFocusRing: false
+    property real focusInset: 1
+    property real focusRadius: radius + 1
     // The label's and the fill's colours, as drawn: the contrast test reads them.
     property color contentColor: Theme.primaryText
     readonly property color fillColor: selected ? selectedFill
@@ -45,12 +57,28 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    background: Rectangle {
-        radius: control.radius
-        color: control.fillColor
-        border.width: control.keyboardFocused ? control.focusStrokeWidth
-                      : control.selected && control.selectedStroke.a > 0 ? 1 : 0
-        border.color: control.keyboardFocused ? control.focusStroke : control.selectedStroke
+    background: Item {
+        Rectangle {
+            readonly property bool focusBorder: control.keyboardFocused && !control.showsFocusRing
+
+            anchors.fill: parent
+            anchors.margins: control.inset
+            radius: control.radius
+            color: control.fillColor
+            border.width: focusBorder ? control.focusStrokeWidth
+                          : control.selected && control.selectedStroke.a > 0
+                            ? control.selectedStrokeWidth : 0
+            border.color: focusBorder ? control.focusStroke : control.selectedStroke
+            Behavior on color {
+                enabled: control.fadeMs > 0
+                ColorAnimation { duration: control.fadeMs; easing.type: Easing.OutQuad }
+            }
+        }
+        FocusRing {
+            anchors.margins: control.focusInset
+            shown: control.keyboardFocused && control.showsFocusRing
+            radius: control.focusRadius
+        }
     }
     contentItem: Text {
         text: control.text
