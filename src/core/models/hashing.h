@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/foundation/boxed_optional.h"
 #include "core/foundation/timestamp.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
@@ -47,6 +48,14 @@ class Hasher {
 
     template <typename T>
     Hasher& combine(const std::optional<T>& value) {
+        mix(value ? 1u : 0u);
+        if (value)
+            combine(*value);
+        return *this;
+    }
+
+    template <typename T>
+    Hasher& combine(const BoxedOptional<T>& value) {
         mix(value ? 1u : 0u);
         if (value)
             combine(*value);

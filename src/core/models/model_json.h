@@ -89,8 +89,8 @@ class TextSink {
         w_.key(key);
         writeValue(w_, v);
     }
-    template <typename T>
-    void optionalField(std::string_view key, const std::optional<T>& v) {
+    template <typename Optional>  // std::optional or BoxedOptional
+    void optionalField(std::string_view key, const Optional& v) {
         if (v)
             field(key, *v);
     }
@@ -112,8 +112,8 @@ class DomSink {
     void field(std::string_view key, const T& v) {
         j_[std::string(key)] = v;
     }
-    template <typename T>
-    void optionalField(std::string_view key, const std::optional<T>& v) {
+    template <typename Optional>  // std::optional or BoxedOptional
+    void optionalField(std::string_view key, const Optional& v) {
         if (v)
             field(key, *v);
     }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/boxed_optional.h"
 #include "core/foundation/timestamp.h"
 #include "core/models/channel_membership_event.h"
 #include "core/models/hashing.h"
@@ -35,13 +36,15 @@ struct WorkspaceMessage {
     Kind kind = Kind::message;
     std::vector<WorkspaceAttachment> attachments;
     std::optional<std::string> workedDuration;  // a ready-made label, "Worked for 12 seconds"
-    std::optional<WorkspaceAuthorization> authorization;
+    // Boxed, as the membership event below: most messages have neither, and held in place they
+    // would double what every message costs.
+    BoxedOptional<WorkspaceAuthorization> authorization;
     bool isSeeded = false;  // seeded demo content is never saved
     std::optional<bool> isStructured;
     std::optional<std::vector<MessageReaction>> reactions;
     std::optional<bool> isRenameEvent;
     std::optional<std::vector<MessageMention>> mentions;
-    std::optional<ChannelMembershipEvent> channelMembershipEvent;
+    BoxedOptional<ChannelMembershipEvent> channelMembershipEvent;
 
     bool operator==(const WorkspaceMessage&) const = default;
     std::size_t hashValue() const;

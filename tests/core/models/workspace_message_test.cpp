@@ -91,6 +91,24 @@ TEST(WorkspaceMessage, EveryFieldRoundTrips) {
     EXPECT_EQ(std::hash<WorkspaceMessage>{}(roundTripped(m)), std::hash<WorkspaceMessage>{}(m));
 }
 
+// The authorization and the membership event are kept apart from the message (most messages
+// have neither); a copy still has its own, and compares by what they hold.
+TEST(WorkspaceMessage, ACopyOwnsItsAuthorizationAndMembershipEvent) {
+    const auto m = fullMessage();
+    auto copy = m;
+    EXPECT_EQ(copy, m);
+    copy.authorization->status = WorkspaceAuthorization::Status::required;
+    copy.channelMembershipEvent->agents.clear();
+    EXPECT_EQ(m.authorization->status, WorkspaceAuthorization::Status::authorized);
+    EXPECT_EQ(m.channelMembershipEvent->agents.size(), 1u);
+    EXPECT_NE(copy, m);
+    copy = m;
+    EXPECT_EQ(copy, m);
+    copy.authorization = std::nullopt;
+    EXPECT_NE(copy, m);
+    EXPECT_EQ(WorkspaceMessage{}, WorkspaceMessage{});
+}
+
 TEST(WorkspaceMessage, NullIsAbsentAndEmptyListsStayDistinctFromAbsent) {
     const auto nulls = parseJson(patched(R"("author":null,"isStructured":null,"reactions":null)"))
                            .get<WorkspaceMessage>();
