@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -96,6 +97,14 @@ struct Scene {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.grabWindow());
     }
+    // One frame as the window's render loop draws it when its next frame is due: polish, sync,
+    // the repaint of what changed into the window's backing store, and the flush. A grab draws
+    // the same and then copies the whole window into a new image, which no frame on screen does.
+    void drawnFrame() {
+        QCoreApplication::processEvents();
+        QEvent due(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &due);
+    }
 };
 
 void BM_GalleryFirstFrame(benchmark::State& state) {
@@ -137,8 +146,8 @@ void BM_PickLongestSceneToFirstFrame(benchmark::State& state) {
     Scene scene;
     scene.present();
     scene.show();
-    const auto& templ = OnboardingTemplateCatalog::all()[static_cast<std::size_t>(
-        scene.largest.index)];
+    const auto& templ =
+        OnboardingTemplateCatalog::all()[static_cast<std::size_t>(scene.largest.index)];
     const QString back = QString::fromStdString(templ.defaultChannelID);
     const QString longest = QString::fromStdString(scene.largest.nodeID);
     for (auto _ : state) {
@@ -176,12 +185,12 @@ void BM_ScrollLongestSceneFrameTime(benchmark::State& state) {
     std::vector<double> frames;
     double y = 0;
     for (auto _ : state) {
-        const double end = list->property("contentHeight").toDouble() -
-                           list->property("height").toDouble();
+        const double end =
+            list->property("contentHeight").toDouble() - list->property("height").toDouble();
         y = y + 120 > end ? 0 : y + 120;  // a wheel's worth a frame, round and round
         const auto start = Clock::now();
         list->setProperty("contentY", y);
-        scene.frame();
+        scene.drawnFrame();
         const double micros =
             std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         frames.push_back(micros);
@@ -190,10 +199,10 @@ void BM_ScrollLongestSceneFrameTime(benchmark::State& state) {
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     state.counters["p95_ms"] =
-        sorted.empty() ? 0.0
-                       : sorted[std::min(sorted.size() - 1,
-                                         static_cast<std::size_t>(0.95 * sorted.size()))] /
-                             1000.0;
+        sorted.empty()
+            ? 0.0
+            : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.95 * sorted.size()))] /
+                  1000.0;
     reportLatencyPercentiles(state, frames);
 }
 BENCHMARK(BM_ScrollLongestSceneFrameTime)
