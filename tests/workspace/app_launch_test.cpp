@@ -54,8 +54,14 @@ struct LaunchedApplication {
                       arguments);
     }
 
+    // False at once if the application ends first (a crash, a sanitizer's report): waiting out
+    // the whole time limit for a line a dead process can no longer write only hides why.
     bool waitForLog(const QString& text) {
-        return QTest::qWaitFor([&] { return log.contains(text); }, kLaunchTimeoutMs);
+        const bool settled = QTest::qWaitFor(
+            [&] { return log.contains(text) || process.state() == QProcess::NotRunning; },
+            kLaunchTimeoutMs);
+        log += QString::fromUtf8(process.readAllStandardError());
+        return settled && log.contains(text);
     }
 
     // Quits the way the desktop session does at logout; the application saves on its way out.

@@ -268,7 +268,14 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
         return shown;
     };
     const auto waitForScreen = [&](const QString& screen, qsizetype after) {
-        return QTest::qWaitFor([&] { return screens().indexOf(screen, after) >= 0; }, kTimeoutMs);
+        // Ends early if the application does: a dead process shows no further screen.
+        return QTest::qWaitFor(
+                   [&] {
+                       return screens().indexOf(screen, after) >= 0 ||
+                              app.state() == QProcess::NotRunning;
+                   },
+                   kTimeoutMs) &&
+               screens().indexOf(screen, after) >= 0;
     };
     const QString gate = QStringLiteral("signIn");
     const QString mounted = QStringLiteral("workspace canvas, mounted workspace");
