@@ -135,10 +135,12 @@ struct RemoteAvatarService::State {
 RemoteAvatarService::RemoteAvatarService(std::shared_ptr<HttpTransport> http)
     : state_(std::make_shared<State>()) {
     state_->http = std::move(http);
+    // Qt finds its image plugins on first use; done here, before the workers start, they do not
+    // both build Qt's plugin list at once (a hand-over under Qt's lock, which no tool can check).
+    QImageReader::supportedImageFormats();
     for (int i = 0; i < kWorkers; ++i)
-        state_->workers.emplace_back([state = state_.get()](std::stop_token stop) {
-            state->work(std::move(stop));
-        });
+        state_->workers.emplace_back(
+            [state = state_.get()](std::stop_token stop) { state->work(std::move(stop)); });
 }
 
 RemoteAvatarService::~RemoteAvatarService() {
