@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QString>
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
@@ -68,6 +71,107 @@ void raceThroughAQtCopy() {
     });
 }
 
+// Qt's QString copies characters a worker of ours wrote (QString's own memcpy, under its frames).
+void raceThroughAQStringCopy() {
+    raceAgainstAWorker([] {
+        // The worker wrote `buffer`; read as characters, it is what QString copies.
+        const QString copy(reinterpret_cast<const QChar*>(buffer), sizeof buffer / sizeof(QChar));
+        if (copy.isEmpty())
+            std::abort();
+    });
+}
+
+// A worker of ours grows a list whose element this thread read: the reallocation inside
+// QArrayData::reallocateUnaligned frees the block read. Only the element is shared, through a
+// pointer taken before the worker starts, so that free is the one racing access.
+void raceThroughAQListReallocation() {
+    QList<int> numbers(4, 7);
+    numbers.squeeze();
+    const int* first = numbers.constData();
+    std::atomic<bool> read{false};
+    std::thread worker([&] {
+        while (!read.load(std::memory_order_relaxed)) {
+        }
+        numbers.append(8);
+    });
+    if (*first != 7)
+        std::abort();
+    read.store(true, std::memory_order_relaxed);
+    worker.join();
+    std::exit(0);
+}
+
+// A QString's or QList's storage, allocated by QArrayData::allocate on a worker of ours and freed
+// here with nothing ordering the two: the hand-over of a block of ours done wrong.
+void raceThroughAQArrayDataHandOver() {
+    std::atomic<QTypedArrayData<char16_t>*> handed{nullptr};
+    std::thread worker([&] {
+        handed.store(QTypedArrayData<char16_t>::allocate(64).first, std::memory_order_relaxed);
+    });
+    QTypedArrayData<char16_t>* block = nullptr;
+    while (!(block = handed.load(std::memory_order_relaxed))) {
+    }
+    QTypedArrayData<char16_t>::deallocate(block);
+    worker.join();
+    std::exit(0);
+}
+
+// Writes `shared` when destroyed: what a queued call's or a posted event's captures do.
+struct WritesWhenDestroyed {
+    bool armed = true;
+    WritesWhenDestroyed() = default;
+    WritesWhenDestroyed(WritesWhenDestroyed&& other) noexcept { other.armed = false; }
+    WritesWhenDestroyed(const WritesWhenDestroyed& other) = delete;
+    ~WritesWhenDestroyed() {
+        if (armed)
+            shared = 4;
+    }
+};
+
+class OurEvent : public QEvent {
+  public:
+    OurEvent() : QEvent(QEvent::User) {}
+
+  private:
+    WritesWhenDestroyed captured;
+};
+
+// Runs `post` with an application and a receiver, then delivers what it posted here, while a
+// worker wrote `shared`.
+template <typename Post>
+void raceInsideADeliveredHandOver(Post post) {
+    int argc = 1;
+    char name[] = "velnor_sanitizer_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    QObject receiver;
+    raceAgainstAWorker([&] {
+        post(receiver);
+        QCoreApplication::sendPostedEvents();
+    });
+}
+
+// Our queued call's body and the destruction of its captures run inside Qt's delivery of the
+// call (QMetaCallEvent), our posted event's destructor inside Qt's delivery of posted events.
+void raceInAQueuedCall() {
+    raceInsideADeliveredHandOver([](QObject& receiver) {
+        QMetaObject::invokeMethod(
+            &receiver, [] { shared = 5; }, Qt::QueuedConnection);
+    });
+}
+
+void raceInAQueuedCallsCaptures() {
+    raceInsideADeliveredHandOver([](QObject& receiver) {
+        QMetaObject::invokeMethod(
+            &receiver, [guard = WritesWhenDestroyed()] { (void)guard; }, Qt::QueuedConnection);
+    });
+}
+
+void raceInAPostedEventOfOurs() {
+    raceInsideADeliveredHandOver(
+        [](QObject& receiver) { QCoreApplication::postEvent(&receiver, new OurEvent); });
+}
+
 // Our handler runs on cpp-httplib's worker and writes what a worker of ours wrote. (The request
 // and its answer order the handler after this thread for TSan, which treats a socket as a lock,
 // so the other write is a third thread's.)
@@ -92,14 +196,23 @@ void raceThroughAnHttpHandler() {
 
 TEST(TsanSuppressions, ARaceOfOursIsReportedUnderQtAndHttplibFrames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(raceInsideMoveToThread(), ::testing::ExitedWithCode(66),
-                "ThreadSanitizer: data race")
-        << "under QObject::moveToThread";
-    EXPECT_EXIT(raceThroughAQtCopy(), ::testing::ExitedWithCode(66), "ThreadSanitizer: data race")
-        << "in a copy Qt makes of our memory";
-    EXPECT_EXIT(raceThroughAnHttpHandler(), ::testing::ExitedWithCode(66),
-                "ThreadSanitizer: data race")
-        << "in a cpp-httplib handler";
+    const struct {
+        void (*race)();
+        const char* where;
+    } cases[] = {
+        {raceInsideMoveToThread, "under QObject::moveToThread"},
+        {raceThroughAQtCopy, "in a copy QByteArray makes of our memory"},
+        {raceThroughAQStringCopy, "in a copy QString makes of our memory"},
+        {raceThroughAQListReallocation, "in a QList's reallocation"},
+        {raceThroughAQArrayDataHandOver, "in a QArrayData block handed over unordered"},
+        {raceInAQueuedCall, "in the body of a queued call of ours"},
+        {raceInAQueuedCallsCaptures, "in the captures of a queued call of ours"},
+        {raceInAPostedEventOfOurs, "in a posted event of ours"},
+        {raceThroughAnHttpHandler, "in a cpp-httplib handler"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(c.race(), ::testing::ExitedWithCode(66), "ThreadSanitizer: data race")
+            << c.where;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "workspace/app/thread_sanitizer_support.h"
+
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
 namespace {
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     // CTest picks the platform per test; by hand, the tests need no display either.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    velnor::prepareQtThreadsForThreadSanitizer();
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -26,6 +26,7 @@
 #include "workspace/app/quit_on_termination_signals.h"
 #include "workspace/app/root_screen_report.h"
 #include "workspace/app/scene_graph_backend.h"
+#include "workspace/app/thread_sanitizer_support.h"
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
@@ -216,6 +217,7 @@ int runApplication(int argc, char* argv[]) {
     // with a failure code instead of an abort.
     try {
         configureSceneGraph();
+        prepareQtThreadsForThreadSanitizer();
         Application application(argc, argv);
         return application.exec();
     } catch (const std::exception& error) {
