@@ -1,8 +1,8 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/foundation/log.h"
 #define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
-#include "workspace/viewmodels/common/core_header_access.h"
 #include "core/stores/workspace/workspace_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "core/stores/workspace/template_launch.h"
 
@@ -26,11 +26,11 @@
 #include "core/services/connectors/composio_config.h"
 #include "core/services/release/client_version_policy_repository.h"
 #include "core/services/release/update_servicing.h"
-#include "core/services/settings/session_storage.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/session/app_root_state.h"
+#include "core/stores/settings/session_storage.h"
 #include "core/stores/workspace/local_agent_model.h"
 #include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/loopback_test_backend.h"

@@ -29,7 +29,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/release/update_servicing.h"
-#include "core/services/settings/settings_sections.h"
+#include "core/stores/settings/settings_sections.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"

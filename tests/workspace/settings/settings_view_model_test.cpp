@@ -6,8 +6,8 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 // The core's headers before Qt's, which define away the names they use.
 #include "core/platform/text/date_time_format.h"
-#include "core/services/settings/settings_panes.h"
 #include "core/stores/people_access_store.h"
+#include "core/stores/settings/settings_panes.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/fake_team_access_repository.h"

@@ -1,6 +1,6 @@
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 
-#define VELNOR_CORE_HEADER "core/services/agents/agent_marketplace.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/agent_marketplace.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/qt_text.h"

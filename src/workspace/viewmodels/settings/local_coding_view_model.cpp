@@ -1,6 +1,6 @@
 #include "workspace/viewmodels/settings/local_coding_view_model.h"
 
-#define VELNOR_CORE_HEADER "core/services/settings/settings_sections.h"
+#define VELNOR_CORE_HEADER "core/stores/settings/settings_sections.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/capability_gate_presentation.h"

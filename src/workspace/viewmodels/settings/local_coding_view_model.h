@@ -6,7 +6,7 @@
 // until keys can be rotated), Revoke device and Stop now. The page hands it a new controller
 // each time it opens.
 
-#define VELNOR_CORE_HEADER "core/services/settings/settings_panes.h"
+#define VELNOR_CORE_HEADER "core/stores/settings/settings_panes.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "local_execution/broker/local_broker_controller.h"
 #include "workspace/viewmodels/common/core_header_access.h"

@@ -1,6 +1,6 @@
 #include "workspace/viewmodels/settings/settings_channels_view_model.h"
 
-#define VELNOR_CORE_HEADER "core/services/settings/settings_panes.h"
+#define VELNOR_CORE_HEADER "core/stores/settings/settings_panes.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/qt_text.h"

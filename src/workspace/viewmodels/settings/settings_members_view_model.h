@@ -8,7 +8,7 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_settings_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
-#define VELNOR_CORE_HEADER "core/services/settings/settings_panes.h"
+#define VELNOR_CORE_HEADER "core/stores/settings/settings_panes.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/people_access_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"

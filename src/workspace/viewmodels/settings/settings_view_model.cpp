@@ -6,7 +6,7 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/platform/text/date_time_format.h"
 #include "workspace/viewmodels/common/core_header_access.h"
-#define VELNOR_CORE_HEADER "core/services/settings/settings_panes.h"
+#define VELNOR_CORE_HEADER "core/stores/settings/settings_panes.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/services/team_access/invite_service.h"
 #include "workspace/viewmodels/common/core_header_access.h"

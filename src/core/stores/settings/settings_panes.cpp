@@ -1,4 +1,4 @@
-#include "core/services/settings/settings_panes.h"
+#include "core/stores/settings/settings_panes.h"
 
 #include "core/foundation/enum_names.h"
 

@@ -19,7 +19,7 @@ TruthStateNotice emptyNotice(std::string_view title, std::string_view message);
 
 struct DriveRow {
     std::string detail;
-    std::string status;  // the pill's word
+    std::string status;      // the pill's word
     bool connected = false;  // the pill carries the check mark
     bool operator==(const DriveRow&) const = default;
 };

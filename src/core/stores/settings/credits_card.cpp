@@ -1,4 +1,4 @@
-#include "core/services/settings/credits_card.h"
+#include "core/stores/settings/credits_card.h"
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>

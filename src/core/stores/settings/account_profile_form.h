@@ -13,11 +13,11 @@
 namespace velnor::settings {
 
 struct AccountProfileForm {
-    std::string username;     // drafts, as typed
+    std::string username;  // drafts, as typed
     std::string displayName;
     std::optional<std::string> saveError;  // the last refused save's message
-    std::string savedUsername;     // the store's resolved username
-    std::string savedDisplayName;  // the store's account display name
+    std::string savedUsername;             // the store's resolved username
+    std::string savedDisplayName;          // the store's account display name
 
     static constexpr std::string_view kUsernameHint =
         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.";

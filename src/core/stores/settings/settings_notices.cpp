@@ -1,4 +1,4 @@
-#include "core/services/settings/settings_notices.h"
+#include "core/stores/settings/settings_notices.h"
 
 namespace velnor::settings {
 

@@ -1,4 +1,4 @@
-#include "core/services/settings/account_profile_form.h"
+#include "core/stores/settings/account_profile_form.h"
 
 #include "core/platform/text/text.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/settings/settings_sections.h"
+#include "core/stores/settings/settings_sections.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,9 @@ struct Section {
 constexpr std::array kSections{
     Section{"Account",
             Pane::account,
-            {"Account", "Manage the username shown on your public profile and the display name "
-                        "shown in the app."}},
+            {"Account",
+             "Manage the username shown on your public profile and the display name "
+             "shown in the app."}},
     Section{"Language & translation",
             Pane::language,
             {"Language & translation",
@@ -31,8 +32,9 @@ constexpr std::array kSections{
     Section{"Vault", Pane::vault, {"Vault", "Credentials your agents can use."}},
     Section{"Connectors",
             Pane::connectors,
-            {"Connectors", "Open the separate Connectors page to browse workspace status. Google "
-                           "Drive access remains managed here."}},
+            {"Connectors",
+             "Open the separate Connectors page to browse workspace status. Google "
+             "Drive access remains managed here."}},
     Section{"General", Pane::general, {"Workspace general", "Name, appearance, and locale."}},
     Section{"Memory",
             Pane::memory,
@@ -40,11 +42,11 @@ constexpr std::array kSections{
     Section{"Usage", Pane::usage, {"Usage", "Activity across channels and storage."}},
     Section{"Billing",
             Pane::subscriptions,
-            {"Billing", "Manage this workspace\u2019s subscription, credits, capacity, and payment "
-                        "details."}},
-    Section{"Subscriptions",
-            Pane::subscriptions,
-            {"Subscriptions", "Your plan, usage, and upgrades."}},
+            {"Billing",
+             "Manage this workspace\u2019s subscription, credits, capacity, and payment "
+             "details."}},
+    Section{
+        "Subscriptions", Pane::subscriptions, {"Subscriptions", "Your plan, usage, and upgrades."}},
     Section{"Members", Pane::members, {"Members", "Everyone with access to this workspace."}},
     Section{"Channels", Pane::channels, {"Channels", "All active channels and their reach."}},
     Section{"Archived Channels",

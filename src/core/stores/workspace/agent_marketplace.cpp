@@ -1,4 +1,4 @@
-#include "core/services/agents/agent_marketplace.h"
+#include "core/stores/workspace/agent_marketplace.h"
 
 #include "core/foundation/enum_names.h"
 

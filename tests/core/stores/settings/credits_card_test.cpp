@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/services/settings/credits_card.h"
+#include "core/stores/settings/credits_card.h"
 
 namespace velnor {
 namespace {
@@ -84,9 +84,15 @@ TEST(CreditsCard, AmountsAreWrittenInTheUsersLocale) {
         const char* english;
         const char* german;
     } cases[] = {
-        {0, "0", "0"},        {-3, "0", "0"},           {0.04, "0.0", "0,0"},
-        {1.5, "1.5", "1,5"},  {49.96, "50.0", "50,0"},  {99.94, "99.9", "99,9"},
-        {100, "100", "100"},  {998.766, "999", "999"},  {1000, "1,000", "1.000"},
+        {0, "0", "0"},
+        {-3, "0", "0"},
+        {0.04, "0.0", "0,0"},
+        {1.5, "1.5", "1,5"},
+        {49.96, "50.0", "50,0"},
+        {99.94, "99.9", "99,9"},
+        {100, "100", "100"},
+        {998.766, "999", "999"},
+        {1000, "1,000", "1.000"},
         {1234567.5, "1,234,568", "1.234.568"},
     };
     for (const auto& c : cases) {

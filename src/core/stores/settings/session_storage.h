@@ -15,7 +15,8 @@ namespace velnor::settings {
 
 inline constexpr std::string_view kSessionInKeyring = "System keyring (Secret Service)";
 inline constexpr std::string_view kSessionNotStored = "Not stored \u2014 no system keyring";
-inline constexpr std::string_view kSessionKeyringRefused = "Not stored \u2014 keyring access refused";
+inline constexpr std::string_view kSessionKeyringRefused =
+    "Not stored \u2014 keyring access refused";
 
 // Asks the keychain for an item that need not exist; may wait on the desktop (call it off the UI
 // thread).

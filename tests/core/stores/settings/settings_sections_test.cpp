@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/storage/in_memory_keychain_store.h"
-#include "core/services/settings/account_profile_form.h"
-#include "core/services/settings/session_storage.h"
-#include "core/services/settings/settings_notices.h"
-#include "core/services/settings/settings_sections.h"
+#include "core/stores/settings/account_profile_form.h"
+#include "core/stores/settings/session_storage.h"
+#include "core/stores/settings/settings_notices.h"
+#include "core/stores/settings/settings_sections.h"
 #include "core/stores/workspace/capability_gate.h"
 
 namespace velnor {
@@ -90,7 +90,8 @@ TEST(SettingsSections, NavigationRowsAreSectionKeysWithIcons) {
         }
     }
     // The sections without a row are reached by key only.
-    for (const auto* hidden : {"Invites", "Memory", "Subscriptions", "Local coding", "Coding tasks"}) {
+    for (const auto* hidden :
+         {"Invites", "Memory", "Subscriptions", "Local coding", "Coding tasks"}) {
         for (const auto& group : groups) {
             for (const auto& row : group.rows) {
                 EXPECT_NE(row.title, hidden);
@@ -134,10 +135,10 @@ TEST(CapabilityGate, OffersDimsOrRefusesByAvailability) {
         EXPECT_EQ(gate.toolTip.find("billing.admin"), std::string::npos);
     }
     // An empty label: the tooltip starts with the colon.
-    EXPECT_EQ(CapabilityGate::of("", FeatureAvailability::unavailable(
-                                         AvailabilityReason::notLaunched))
-                  .toolTip.substr(0, 2),
-              ": ");
+    EXPECT_EQ(
+        CapabilityGate::of("", FeatureAvailability::unavailable(AvailabilityReason::notLaunched))
+            .toolTip.substr(0, 2),
+        ": ");
 }
 
 TEST(AccountProfileForm, CaptionsErrorsAndSaveFollowTheFirstBrokenRule) {
@@ -153,32 +154,103 @@ TEST(AccountProfileForm, CaptionsErrorsAndSaveFollowTheFirstBrokenRule) {
         bool canSave;
     } cases[] = {
         // Unchanged, or changed only by blanks around it: nothing to save.
-        {"ada-lovelace", "Ada", {}, "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
-         false, "Update the name shown in your Velnor account and profile.", false, false},
-        {"  ada-lovelace\n", " Ada ", {}, "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
-         false, "Update the name shown in your Velnor account and profile.", false, false},
-        {"adal", "Ada", {}, "Username must be 5\u201364 characters.", true,
-         "Update the name shown in your Velnor account and profile.", false, false},
-        {"adalo", "Ada", {}, "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
-         false, "Update the name shown in your Velnor account and profile.", false, true},
-        {sixtyFour, "Ada", {}, "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
-         false, "Update the name shown in your Velnor account and profile.", false, true},
-        {sixtyFour + "a", "Ada", {}, "Username must be 5\u201364 characters.", true,
-         "Update the name shown in your Velnor account and profile.", false, false},
-        {"Ada-lovelace", "Ada", {}, "Use lowercase letters, numbers, or single hyphens.", true,
-         "Update the name shown in your Velnor account and profile.", false, false},
-        {"ada--lovelace", "Ada", {}, "Use lowercase letters, numbers, or single hyphens.", true,
-         "Update the name shown in your Velnor account and profile.", false, false},
-        {"-adalovelace", "Ada", {}, "Use lowercase letters, numbers, or single hyphens.", true,
-         "Update the name shown in your Velnor account and profile.", false, false},
-        {"ada-lovelace", "   ", {}, "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
-         false, "Display name can\u2019t be empty.", true, false},
-        {"ada-lovelace", sixtyFour + "a", {},
-         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.", false,
-         "Display name must be 64 characters or fewer.", true, false},
+        {"ada-lovelace",
+         "Ada",
+         {},
+         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
+         false,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"  ada-lovelace\n",
+         " Ada ",
+         {},
+         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
+         false,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"adal",
+         "Ada",
+         {},
+         "Username must be 5\u201364 characters.",
+         true,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"adalo",
+         "Ada",
+         {},
+         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
+         false,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         true},
+        {sixtyFour,
+         "Ada",
+         {},
+         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
+         false,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         true},
+        {sixtyFour + "a",
+         "Ada",
+         {},
+         "Username must be 5\u201364 characters.",
+         true,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"Ada-lovelace",
+         "Ada",
+         {},
+         "Use lowercase letters, numbers, or single hyphens.",
+         true,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"ada--lovelace",
+         "Ada",
+         {},
+         "Use lowercase letters, numbers, or single hyphens.",
+         true,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"-adalovelace",
+         "Ada",
+         {},
+         "Use lowercase letters, numbers, or single hyphens.",
+         true,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
+        {"ada-lovelace",
+         "   ",
+         {},
+         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
+         false,
+         "Display name can\u2019t be empty.",
+         true,
+         false},
+        {"ada-lovelace",
+         sixtyFour + "a",
+         {},
+         "5\u201364 characters. Use lowercase letters, numbers, or hyphens.",
+         false,
+         "Display name must be 64 characters or fewer.",
+         true,
+         false},
         // A username error hides the display name's.
-        {"ada", "", {}, "Username must be 5\u201364 characters.", true,
-         "Update the name shown in your Velnor account and profile.", false, false},
+        {"ada",
+         "",
+         {},
+         "Username must be 5\u201364 characters.",
+         true,
+         "Update the name shown in your Velnor account and profile.",
+         false,
+         false},
         // A refused save marks the username field only, and wins its caption.
         {"ada-byron", "Ada", std::string("Taken"), "Taken", true,
          "Update the name shown in your Velnor account and profile.", false, true},
@@ -215,8 +287,12 @@ TEST(SettingsNotices, ClosedFeaturesAndTheDriveRow) {
     } cases[] = {
         {true, AvailabilityReason::notInPlan, {"Google Drive / Product", "Connected", true}},
         {false, std::nullopt, {"Not connected", "Not connected", false}},
-        {false, AvailabilityReason::providerNotConfigured, {"Not connected", "Not connected", false}},
-        {false, AvailabilityReason::notInPlan, {"Not included in this plan", "Not connected", false}},
+        {false,
+         AvailabilityReason::providerNotConfigured,
+         {"Not connected", "Not connected", false}},
+        {false,
+         AvailabilityReason::notInPlan,
+         {"Not included in this plan", "Not connected", false}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(settings::driveRow(c.authorized, "Google Drive / Product", c.reason), c.row);

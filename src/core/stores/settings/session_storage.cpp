@@ -1,4 +1,4 @@
-#include "core/services/settings/session_storage.h"
+#include "core/stores/settings/session_storage.h"
 
 namespace velnor::settings {
 
@@ -19,7 +19,8 @@ std::optional<std::string> signOutRefusal(const ClientVersionAdmissionState& adm
         case K::bypassed:
             return std::nullopt;
         case K::checking:
-            return "You're still signed in: Velnor is checking this version. Try again in a moment.";
+            return "You're still signed in: Velnor is checking this version. Try again in a "
+                   "moment.";
         case K::updateRequired:
             return "You're still signed in: this version of Velnor must be updated first.";
         case K::failed:

@@ -1,4 +1,4 @@
-#include "core/services/agents/agent_marketplace.h"
+#include "core/stores/workspace/agent_marketplace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@ namespace {
 TEST(AgentMarketplace, CategoriesListTheirEntriesInCatalogueOrder) {
     using C = AgentCatalogEntry::Category;
     const std::vector<AgentCatalogEntry> entries{
-        {"a", "Scout", "", C::research, {}},   {"b", "Forge", "", C::engineering, {}},
-        {"c", "Atlas", "", C::research, {}},   {"d", "Everywhere", "", C::all, {}},
+        {"a", "Scout", "", C::research, {}},
+        {"b", "Forge", "", C::engineering, {}},
+        {"c", "Atlas", "", C::research, {}},
+        {"d", "Everywhere", "", C::all, {}},
     };
     const auto ids = [&](std::string_view category) {
         std::vector<std::string> out;
