@@ -5,9 +5,9 @@
 //       signed requests from C clients at once until the listener goes away; prints the text of
 //       every request answered 200 "replied", one a line;
 //   kill_check check --folder DIR --answered answered.txt
-//       every answered text is a turn in DIR/inbound-threads.json (run the harness with a turn
-//       limit above what the run sends), and the send log holds at least one "replied" entry
-//       per answered request. Exit status 0 when nothing answered was lost.
+//       every answered text is a turn in DIR/inbound-threads.json with its journals (run the
+//       harness with a turn limit above what the run sends), and the send log holds at least one
+//       "replied" entry per answered request. Exit status 0 when nothing answered was lost.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +28,7 @@
 
 #include "core/platform/concurrency/clock.h"
 #include "core/services/messaging/imessage_send_log.h"
-#include "core/services/messaging/inbound_thread_store.h"
+#include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/webhook_signature.h"
 #include "loopback_client.h"
 
@@ -103,12 +104,13 @@ int check(const std::filesystem::path& folder, const std::filesystem::path& answ
         if (!line.empty())
             answered.push_back(line);
 
-    const auto readAll = [](const std::filesystem::path& path) {
-        std::ifstream file(path);
-        return std::string{std::istreambuf_iterator<char>(file), {}};
-    };
     std::set<std::string> turns;
-    for (const auto& [chat, list] : decodeInboundThreads(readAll(folder / "inbound-threads.json")))
+    // The thread file with its journals, as the application reads them at its next start.
+    const auto threads = readInboundThreadFiles(folder / "inbound-threads.json", SIZE_MAX);
+    if (threads.unreadable || !threads.problems.empty())
+        std::printf("KILL thread file damaged: %s\n",
+                    threads.unreadable.value_or("journal").c_str());
+    for (const auto& [chat, list] : threads.threads)
         for (const auto& turn : list)
             if (turn.role == "user")
                 turns.insert(turn.content);

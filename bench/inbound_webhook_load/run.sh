@@ -17,7 +17,7 @@
 #
 # BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
 # THREADS, REQUESTS, CEILING and PORT can be set. The pool of distinct requests is sized from the
-# duration: CEILING requests/s (110,000 in memory, 10,000 with the file stores) for the whole
+# duration: CEILING requests/s (110,000 in memory, 40,000 with the file stores) for the whole
 # run, split over the wrk threads; a run that exhausts it says so instead of counting replays.
 set -euo pipefail
 
@@ -34,7 +34,7 @@ case "$DURATION" in
   *) seconds=$DURATION ;;
 esac
 if [ "$STORES" = file ]; then
-  CEILING=${CEILING:-10000} min_rate=2000 max_p99_us=50000
+  CEILING=${CEILING:-40000} min_rate=2000 max_p99_us=50000
 else
   CEILING=${CEILING:-110000} min_rate=5000 max_p99_us=10000
 fi

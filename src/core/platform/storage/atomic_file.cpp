@@ -118,6 +118,24 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
         throw FileError(FileErrorKind::write, file, reason("fsync folder", errno));
 }
 
+void writeAllAt(int fd, std::uint64_t offset, std::string_view bytes,
+                const std::filesystem::path& path, FileSystem& fileSystem) {
+    const auto fail = [&](const char* step, int error) {
+        throw FileError(FileErrorKind::write, path,
+                        std::string(step) + ": " + std::strerror(error));
+    };
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        fail("seek", errno);
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = fileSystem.write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("write", n < 0 ? errno : EIO);
+        written += static_cast<std::size_t>(n);
+    }
+}
+
 std::size_t removeStaleTemporaryFiles(const fs::path& file) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const std::string prefix = "." + file.filename().string() + ".tmp-";

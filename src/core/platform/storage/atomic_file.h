@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ bool ensurePrivateFolder(const std::filesystem::path& folder) noexcept;
 // the temporary file is removed. A failed folder flush is FileError(write) after the rename.
 void writeFileAtomically(const std::filesystem::path& file, ByteView contents, mode_t mode = 0600,
                          FileSystem& fileSystem = FileSystem::real());
+
+// Writes all of `bytes` at `offset` of the open file `fd` through `fileSystem`'s writes, retrying
+// interrupted and short ones. Throws FileError(write) naming `path` and the failed step.
+void writeAllAt(int fd, std::uint64_t offset, std::string_view bytes,
+                const std::filesystem::path& path, FileSystem& fileSystem = FileSystem::real());
 
 // Removes the temporary files writeFileAtomically leaves behind when the process dies between
 // creating and renaming one (".<name>.tmp-XXXXXX" beside `file`). Only regular files of this user

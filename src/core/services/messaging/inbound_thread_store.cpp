@@ -1,9 +1,17 @@
 #include "core/services/messaging/inbound_thread_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/log.h"
 #include "core/platform/json/json_document.h"
+#include "core/platform/storage/atomic_file.h"
+#include "core/services/messaging/inbound_thread_journal.h"
 
 namespace velnor {
 
@@ -148,20 +156,89 @@ std::shared_ptr<JSONFileInboundThreadStore> JSONFileInboundThreadStore::open(
     return store;
 }
 
+namespace {
+
+[[noreturn]] void failStep(const std::filesystem::path& path, const char* step, int error) {
+    throw FileError(FileErrorKind::write, path, std::string(step) + ": " + std::strerror(error));
+}
+
+void syncData(FileSystem& fileSystem, int fd, const std::filesystem::path& path) {
+    if (fileSystem.syncData(fd) != 0)
+        failStep(path, "fsync", errno);
+}
+
+void syncFolder(FileSystem& fileSystem, const std::filesystem::path& path) {
+    if (fileSystem.syncFolder(path.parent_path()) != 0)
+        failStep(path, "fsync folder", errno);
+}
+
+void appendTo(StoredInboundThreads& threads, const StoredInboundThreads& appended,
+              std::size_t maxTurns, std::set<std::string, std::less<>>* changed = nullptr) {
+    for (const auto& [chatId, turns] : appended) {
+        auto& list = threads[chatId];
+        list.insert(list.end(), turns.begin(), turns.end());
+        keepLast(list, maxTurns);
+        if (changed)
+            changed->insert(chatId);
+    }
+}
+
+}  // namespace
+
 JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::path& file,
                                                        int maxTurnsPerThread,
-                                                       FileSystem& fileSystem)
+                                                       FileSystem& fileSystem,
+                                                       std::size_t foldAfterBytes)
     : file_(file, "people", JsonListFile::kDefaultMaxBytes, fileSystem),
-      maxTurns_(atLeastOne(maxTurnsPerThread)) {
-    if (const auto text = file_.read()) {
-        try {
-            threads_ = decodeInboundThreads(*text);
-        } catch (const DecodingError& e) {
-            file_.setAside(e.detail());
-        }
+      fileSystem_(fileSystem),
+      maxTurns_(atLeastOne(maxTurnsPerThread)),
+      foldAfterBytes_(foldAfterBytes) {
+    auto found = readInboundThreadFiles(file, maxTurns_);
+    const auto name = file.filename().string();
+    if (found.unreadable)
+        file_.setAside(*found.unreadable);
+    for (const auto& problem : found.problems)
+        log::error("people", "{}: {}; kept aside at the next write", name, problem);
+    if (found.tornBytes > 0)
+        log::warning("people", "{}: a write cut short by a crash was undone ({} bytes)", name,
+                     found.tornBytes);
+    for (const auto& journal : found.journals) {
+        if (journal.damaged)
+            keptAside_.insert(journal.path);
+        nextGeneration_ = std::max(nextGeneration_, journal.generation + 1);
     }
-    for (const auto& [chatId, turns] : threads_)
-        changedChats_.insert(chatId);
+    threads_ = std::move(found.threads);
+    worker_ = std::jthread([this](std::stop_token stop) { work(stop); });
+}
+
+JSONFileInboundThreadStore::~JSONFileInboundThreadStore() {
+    worker_.request_stop();
+    worker_.join();
+    // A fold or journal the worker had not begun is left to this last write.
+    fold_.reset();
+    nextWanted_ = false;
+    if (next_) {
+        ::close(next_->fd);
+        ::unlink(inbound_journal::path(file_.path(), next_->generation).c_str());
+        next_.reset();
+    }
+    std::optional<StoredInboundThreads> threads;
+    bool folded = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (changed_ && (wholeNeeded_ || journalBytes_ > headerBytes_ || !appended_.empty()))
+            threads = threads_;
+        else
+            folded = changed_;  // the file holds everything already
+    }
+    if (threads)
+        folded = replaceWhole(std::move(*threads));
+    // The file holds everything now: its own journal goes last, so no older one is ever alone
+    // beside it.
+    if (folded)
+        ::unlink(inbound_journal::path(file_.path(), journal_.generation).c_str());
+    if (journal_.fd >= 0)
+        ::close(journal_.fd);
 }
 
 std::vector<AgentMessage> JSONFileInboundThreadStore::history(const std::string& chatId,
@@ -193,24 +270,47 @@ std::function<void()> JSONFileInboundThreadStore::appendTurnsDeferred(
     {
         std::lock_guard lock(mutex_);
         auto& turns = threads_[chatId];
-        for (const auto& message : messages)
-            turns.push_back({std::string(rawValue(message.role)), message.content.value_or("")});
+        auto& appended = appended_[chatId];
+        for (const auto& message : messages) {
+            StoredInboundTurn turn{std::string(rawValue(message.role)),
+                                   message.content.value_or("")};
+            turns.push_back(turn);
+            appended.push_back(std::move(turn));
+        }
         keepLast(turns, maxTurns_);
-        changedChats_.insert(chatId);
+        keepLast(appended, maxTurns_);
+        changed_ = true;
         ticket = writes_.changed();
     }
     // Another caller's write may take these turns along before this one is waited for.
     return [this, ticket] {
         std::unique_lock lock(mutex_);
         writes_.settle(
-            lock, ticket, [this] { return snapshotLocked(); },
-            [this](const std::string& bytes) { file_.write(bytes); });
+            lock, ticket, [this] { return takeBatchLocked(); },
+            [this](Batch& batch) { write(batch); });
     };
 }
 
-std::string JSONFileInboundThreadStore::snapshotLocked() {
+JSONFileInboundThreadStore::Batch JSONFileInboundThreadStore::takeBatchLocked() {
+    Batch batch;
+    batch.appended = std::exchange(appended_, {});
+    // A whole write takes everything, also what a failed write left only in memory.
+    if (wholeNeeded_)
+        batch.whole = threads_;
+    return batch;
+}
+
+void JSONFileInboundThreadStore::write(Batch& batch) {
+    if (batch.whole) {
+        replaceWhole(std::move(*batch.whole));
+    } else if (!batch.appended.empty()) {
+        appendToJournal(batch.appended);
+    }
+}
+
+std::string JSONFileInboundThreadStore::encodeJournaled() {
     for (const auto& chatId : changedChats_)
-        encoded_[chatId] = encodeInboundThread(chatId, threads_.find(chatId)->second);
+        encoded_[chatId] = encodeInboundThread(chatId, journaled_.find(chatId)->second);
     changedChats_.clear();
     std::size_t size = 2 + encoded_.size();
     for (const auto& [chatId, member] : encoded_)
@@ -225,6 +325,191 @@ std::string JSONFileInboundThreadStore::snapshotLocked() {
     }
     out += '}';
     return out;
+}
+
+void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& appended) {
+    const std::string record = inbound_journal::recordLine(appended);
+    std::optional<OpenJournal> next;
+    {
+        std::lock_guard lock(workMutex_);
+        if (next_ && !fold_ && next_->generation > journal_.generation)
+            next = std::exchange(next_, std::nullopt);
+    }
+    const auto& path = next ? inbound_journal::path(file_.path(), next->generation)
+                            : inbound_journal::path(file_.path(), journal_.generation);
+    try {
+        if (next) {
+            // The next journal begins on the file as the disk holds it now; this record is its
+            // first, and the worker writes those bytes as the file meanwhile.
+            std::string bytes = encodeJournaled();
+            std::string base = inbound_journal::digest(bytes);
+            const std::string header =
+                inbound_journal::headerLine(next->generation, base, journalBase_);
+            writeAllAt(next->fd, 0, header + record, path, fileSystem_);
+            syncData(fileSystem_, next->fd, path);
+            ::close(journal_.fd);
+            journal_ = *next;
+            journalBase_ = std::move(base);
+            headerBytes_ = header.size();
+            journalBytes_ = header.size() + record.size();
+            fileBytes_ = bytes.size();
+            {
+                std::lock_guard lock(workMutex_);
+                fold_ = Fold{std::move(bytes), next->generation};
+            }
+            workChanged_.notify_all();
+        } else {
+            writeAllAt(journal_.fd, journalBytes_, record, path, fileSystem_);
+            syncData(fileSystem_, journal_.fd, path);
+            journalBytes_ += record.size();
+        }
+    } catch (const FileError& e) {
+        log::warning("people", "{} was not saved: {}", file_.path().filename().string(),
+                     e.detail());
+        // The journal ends where it did; what this write held goes to the next whole write.
+        if (next) {
+            ::close(next->fd);
+            ::unlink(path.c_str());
+        } else if (::ftruncate(journal_.fd, static_cast<off_t>(journalBytes_)) != 0) {
+            // Left as it is, the cut-off line fails its check at the next reading.
+        }
+        std::lock_guard lock(mutex_);
+        wholeNeeded_ = true;
+        return;
+    }
+    appendTo(journaled_, appended, maxTurns_, &changedChats_);
+    if (journalBytes_ > std::max(foldAfterBytes_, fileBytes_)) {
+        std::lock_guard lock(workMutex_);
+        if (!next_ && !fold_ && !nextWanted_) {
+            nextWanted_ = true;
+            workChanged_.notify_all();
+        }
+    }
+}
+
+bool JSONFileInboundThreadStore::replaceWhole(StoredInboundThreads threads) {
+    std::uint64_t generation;
+    std::optional<OpenJournal> unused;
+    {
+        // The worker's fold writes the file too, and its journal must stay the newest.
+        std::unique_lock lock(workMutex_);
+        workChanged_.wait(lock, [this] { return !working_ && !fold_ && !nextWanted_; });
+        unused = std::exchange(next_, std::nullopt);
+        generation = nextGeneration_++;
+    }
+    if (unused) {
+        ::close(unused->fd);
+        ::unlink(inbound_journal::path(file_.path(), unused->generation).c_str());
+    }
+    journaled_ = std::move(threads);
+    encoded_.clear();
+    changedChats_.clear();
+    for (const auto& [chatId, turns] : journaled_)
+        changedChats_.insert(chatId);
+    std::string bytes = encodeJournaled();
+    std::string base = inbound_journal::digest(bytes);
+    const auto path = inbound_journal::path(file_.path(), generation);
+    const std::string header = inbound_journal::headerLine(generation, base, std::nullopt);
+    int fd = -1;
+    try {
+        // The journal is on disk before the file it applies to, so a file this old replaced is
+        // never read with an older journal of the same bytes.
+        createPrivateDirectories(path.parent_path());
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            failStep(path, "open", errno);
+        writeAllAt(fd, 0, header, path, fileSystem_);
+        syncData(fileSystem_, fd, path);
+        syncFolder(fileSystem_, path);
+    } catch (const FileError& e) {
+        log::warning("people", "{} was not saved: {}", file_.path().filename().string(),
+                     e.detail());
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+        return false;
+    }
+    if (!file_.write(bytes)) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return false;
+    }
+    if (journal_.fd >= 0)
+        ::close(journal_.fd);
+    journal_ = {fd, generation};
+    journalBase_ = std::move(base);
+    headerBytes_ = journalBytes_ = header.size();
+    fileBytes_ = bytes.size();
+    removeJournalsBefore(generation);
+    std::lock_guard lock(mutex_);
+    wholeNeeded_ = false;
+    return true;
+}
+
+void JSONFileInboundThreadStore::removeJournalsBefore(std::uint64_t generation) {
+    for (const auto& [found, path] : inbound_journal::list(file_.path())) {
+        if (found >= generation)
+            continue;
+        if (!keptAside_.contains(path)) {
+            ::unlink(path.c_str());
+            continue;
+        }
+        try {
+            const auto aside = moveAside(path, unreadableLabel());
+            log::warning("people", "{} kept as {}", path.filename().string(),
+                         aside.filename().string());
+        } catch (const FileError& e) {
+            log::error("people", "{} could not be kept aside: {}", path.filename().string(),
+                       e.detail());
+        }
+        keptAside_.erase(path);
+    }
+}
+
+void JSONFileInboundThreadStore::openNextJournal() {
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(workMutex_);
+        generation = nextGeneration_++;
+    }
+    const auto path = inbound_journal::path(file_.path(), generation);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Its name must be on disk before a line in it can be relied on.
+    if (fd < 0 || fileSystem_.syncFolder(path.parent_path()) != 0) {
+        log::warning("people", "{} could not be made: {}", path.filename().string(),
+                     std::strerror(errno));
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+        return;
+    }
+    std::lock_guard lock(workMutex_);
+    next_ = OpenJournal{fd, generation};
+}
+
+void JSONFileInboundThreadStore::work(std::stop_token stop) {
+    std::unique_lock lock(workMutex_);
+    while (workChanged_.wait(lock, stop, [this] { return nextWanted_ || fold_.has_value(); })) {
+        working_ = true;
+        if (fold_) {
+            const Fold& fold = *fold_;
+            lock.unlock();
+            // Until the file holds these bytes, the older journal is read before the newer one.
+            if (file_.write(fold.bytes))
+                removeJournalsBefore(fold.generation);
+            lock.lock();
+            fold_.reset();
+        } else {
+            nextWanted_ = false;
+            lock.unlock();
+            openNextJournal();
+            lock.lock();
+        }
+        working_ = false;
+        workChanged_.notify_all();
+    }
 }
 
 }  // namespace velnor

@@ -4,15 +4,18 @@
 // agent answering the next text sees what was said before. Each chat keeps only its newest turns.
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/platform/storage/grouped_writes.h"
@@ -64,13 +67,17 @@ std::string encodeInboundThread(std::string_view chatId,
                                 const std::vector<StoredInboundTurn>& turns);
 
 // "inbound-threads.json": read once when opened, then the in-memory map is the truth. An append
-// returns once the file on disk holds it: appends that arrive while a write is in flight are
-// written together by the next one, each write the whole map as it then is, so a later write
-// never holds less than an earlier one. Only the chats changed since the last write are encoded
-// again. An unreadable file is moved aside before the first write replaces it.
+// returns once the disk holds it: appends that arrive while a write is in flight are written
+// together by the next one. The first write after opening replaces the file whole; the next ones
+// each append one line to a journal beside it and flush it once (see inbound_thread_journal.h),
+// and once a journal outgrows the file the file is rewritten whole in the background and the
+// journal removed, while new lines go to the next journal. Closing the store folds its journal
+// into the file. An unreadable file is moved aside before the first write replaces it.
 class JSONFileInboundThreadStore final : public InboundThreadStoring {
   public:
     static constexpr std::string_view fileName = "inbound-threads.json";
+    // A journal is folded into the file once it holds more than this and more than the file.
+    static constexpr std::size_t defaultFoldAfterBytes = std::size_t{4} << 20;
 
     // The one store object of that file in this process, made on first use; a maximum below 1
     // keeps one turn. The maximum of the first opening holds.
@@ -79,7 +86,11 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
         int maxTurnsPerThread = InMemoryInboundThreadStore::defaultMaxTurnsPerThread);
 
     JSONFileInboundThreadStore(const std::filesystem::path& file, int maxTurnsPerThread,
-                               FileSystem& fileSystem = FileSystem::real());
+                               FileSystem& fileSystem = FileSystem::real(),
+                               std::size_t foldAfterBytes = defaultFoldAfterBytes);
+    ~JSONFileInboundThreadStore() override;
+    JSONFileInboundThreadStore(const JSONFileInboundThreadStore&) = delete;
+    JSONFileInboundThreadStore& operator=(const JSONFileInboundThreadStore&) = delete;
 
     std::vector<AgentMessage> history(const std::string& chatId, int limit) const override;
     void append(const std::string& chatId, const AgentMessage& message) override;
@@ -90,16 +101,65 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     const std::filesystem::path& path() const { return file_.path(); }
 
   private:
-    std::string snapshotLocked();
+    // What one write takes: the turns appended since the last one, or the whole map.
+    struct Batch {
+        StoredInboundThreads appended;
+        std::optional<StoredInboundThreads> whole;
+    };
+    struct OpenJournal {
+        int fd = -1;
+        std::uint64_t generation = 0;
+    };
+    struct Fold {
+        std::string bytes;
+        std::uint64_t generation;  // of the journal begun on these bytes
+    };
+
+    Batch takeBatchLocked();
+    void write(Batch& batch);
+    void appendToJournal(const StoredInboundThreads& appended);
+    // The file replaced by `threads` and a journal begun on it; false when that failed (logged).
+    bool replaceWhole(StoredInboundThreads threads);
+    // `journaled_` as the file's bytes, encoding again only the chats changed since last time.
+    std::string encodeJournaled();
+    // Removes the journals older than `generation`; damaged ones found at opening are kept aside.
+    void removeJournalsBefore(std::uint64_t generation);
+    void openNextJournal();
+    void work(std::stop_token stop);
 
     mutable std::mutex mutex_;
     JsonListFile file_;  // written by one caller at a time, outside `mutex_`
+    FileSystem& fileSystem_;
+    std::size_t maxTurns_;
+    std::size_t foldAfterBytes_;
+    // Under `mutex_`: every turn, and those not yet taken by a write.
     StoredInboundThreads threads_;
-    // Each chat's member text as last written, and the chats changed since.
+    StoredInboundThreads appended_;
+    bool changed_ = false;
+    GroupedWrites writes_;
+
+    // Kept by the write in flight (one at a time): the turns the disk holds, each chat's member
+    // text as last encoded and the chats changed since, and the journal being appended to.
+    StoredInboundThreads journaled_;
     std::map<std::string, std::string, std::less<>> encoded_;
     std::set<std::string, std::less<>> changedChats_;
-    GroupedWrites writes_;
-    std::size_t maxTurns_;
+    OpenJournal journal_;
+    std::string journalBase_;
+    std::size_t journalBytes_ = 0;
+    std::size_t headerBytes_ = 0;
+    std::size_t fileBytes_ = 0;
+    bool wholeNeeded_ = true;
+    std::set<std::filesystem::path> keptAside_;  // damaged journals found at opening
+
+    // Shared with the background worker, under `workMutex_`.
+    std::mutex workMutex_;
+    std::condition_variable_any workChanged_;
+    std::uint64_t nextGeneration_ = 1;
+    bool nextWanted_ = false;
+    bool working_ = false;
+    std::optional<OpenJournal> next_;  // an empty journal made ahead, its name on disk
+    std::optional<Fold> fold_;
+    std::jthread worker_;
 };
 
 }  // namespace velnor

@@ -92,21 +92,6 @@ void clearIntent(int fd) {
     throw FileError(FileErrorKind::write, path, std::string(step) + ": " + std::strerror(error));
 }
 
-// All of `bytes` at `offset`, through the file system's writes.
-void writeAt(FileSystem& fileSystem, int fd, std::uint64_t offset, std::string_view bytes,
-             const std::filesystem::path& path) {
-    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
-        failStep(path, "seek", errno);
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = fileSystem.write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failStep(path, "write", n < 0 ? errno : EIO);
-        written += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 std::filesystem::path MessagingJsonFile::intentPath() const {
@@ -131,7 +116,7 @@ void MessagingJsonFile::writeIntentLocked(std::uint64_t before, std::uint64_t af
     char record[kIntentBytes + 1];
     std::snprintf(record, sizeof record, "%020llu %020llu\n",
                   static_cast<unsigned long long>(before), static_cast<unsigned long long>(after));
-    writeAt(fileSystem_, intentFd_, 0, std::string_view(record, kIntentBytes), path);
+    writeAllAt(intentFd_, 0, std::string_view(record, kIntentBytes), path, fileSystem_);
     if (fileSystem_.syncData(intentFd_) != 0)
         failStep(path, "fsync", errno);
 }
@@ -145,7 +130,7 @@ void MessagingJsonFile::appendInPlaceLocked(const std::string& tail) {
         if (fd.get() < 0)
             failStep(file_.path(), "open", errno);
         try {
-            writeAt(fileSystem_, fd.get(), size - 1, tail, file_.path());
+            writeAllAt(fd.get(), size - 1, tail, file_.path(), fileSystem_);
             if (fileSystem_.syncData(fd.get()) != 0)
                 failStep(file_.path(), "fsync", errno);
         } catch (const FileError&) {

@@ -12,15 +12,16 @@ namespace velnor {
 namespace {
 
 constexpr std::int64_t kReferenceDateMillis = 978307200000;  // 2001-01-01T00:00:00Z
-std::string datedLabel() {
+
+}  // namespace
+
+std::string unreadableLabel() {
     std::string stamp = iso8601::format(
         std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
     std::erase(stamp, '-');
     std::erase(stamp, ':');
     return "unreadable-" + stamp;
 }
-
-}  // namespace
 
 std::optional<std::string> JsonListFile::read() {
     try {
@@ -39,7 +40,7 @@ std::optional<std::string> JsonListFile::read() {
 
 void JsonListFile::setAside(std::string_view why) {
     try {
-        const auto aside = moveAside(path_, datedLabel());
+        const auto aside = moveAside(path_, unreadableLabel());
         writesHeld_ = false;
         log::warning(logChannel_, "{} could not be read ({}); kept as {} and started afresh",
                      path_.filename().string(), why, aside.filename().string());

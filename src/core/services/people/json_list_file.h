@@ -51,6 +51,9 @@ class JsonListFile {
     bool writesHeld_ = false;  // a damaged file is still in place
 };
 
+// "unreadable-<UTC date and time>": the label a damaged file is kept aside under.
+std::string unreadableLabel();
+
 // Seconds since 2001-01-01T00:00:00Z, the stored form of every timestamp of these files.
 double storedSeconds(Timestamp t);
 // A required timestamp in that form; a DecodingError for anything else, or one out of range.

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
 #include "core/services/messaging/imessage_send_log.h"
+#include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/inbound_thread_store.h"
 #include "core/services/messaging/messaging_json_file.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -24,49 +29,61 @@ std::string readText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The real file system, watched at each step of every write of one file, whether it replaces
-// the file or writes into it. At each step it reads the file as a crash at that moment would
-// leave it and checks that every append already answered is in it; it also counts the writes
-// and notes whether two threads' writes ever ran at once.
+// The real file system, watched at each step of every write, whether it replaces a file or
+// writes into one. Each step runs under one lock, and before and after it the files are read as
+// a crash at that moment would leave them: every append already answered must be there, and
+// only once. It also counts the flushes and notes whether two threads ever wrote one file at once
+// (a journal and the file it belongs to are two files).
 class CrashPointFileSystem final : public FileSystem {
   public:
-    using Names = std::function<std::set<std::string>(const std::string& text)>;
+    using Names = std::function<std::multiset<std::string>()>;
+    // Called at every step, with what had been answered by then.
+    using Step = std::function<void(const std::set<std::string>& answered)>;
 
-    CrashPointFileSystem(std::filesystem::path file, Names names)
-        : file_(std::move(file)), names_(std::move(names)) {}
+    explicit CrashPointFileSystem(Names names, Step step = {})
+        : names_(std::move(names)), step_(std::move(step)) {}
 
     ssize_t write(int fd, const void* data, std::size_t size) override {
+        std::lock_guard lock(mutex_);
         crashHere();
         // A write runs from its first bytes to its flush (a replacement: to its folder's flush).
+        auto& writer = writers_[fileOf(fd)];
         const auto me = std::this_thread::get_id();
-        auto none = std::thread::id();
-        if (!writer_.compare_exchange_strong(none, me) && none != me)
+        if (writer == std::thread::id())
+            writer = me;
+        else if (writer != me)
             overlapped_ = true;
         return FileSystem::real().write(fd, data, size);
     }
     int syncFile(int fd) override {
+        std::lock_guard lock(mutex_);
         ++writes_;
         crashHere();
-        return FileSystem::real().syncFile(fd);
+        const bool fail = failFileFlushes_ && ++fileFlushes_ % 2 == 0;
+        return fail ? (errno = ENOSPC, -1) : FileSystem::real().syncFile(fd);
     }
     int syncData(int fd) override {
+        std::lock_guard lock(mutex_);
         ++writes_;
         crashHere();
         const int result = FileSystem::real().syncData(fd);
         crashHere();
-        finished();
+        finished(fileOf(fd));
         return result;
     }
     int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        std::lock_guard lock(mutex_);
         crashHere();
         const int result = FileSystem::real().rename(from, to);
         crashHere();
+        renamed_ = std::filesystem::weakly_canonical(to);
         return result;
     }
     int syncFolder(const std::filesystem::path& folder) override {
+        std::lock_guard lock(mutex_);
         const int result = FileSystem::real().syncFolder(folder);
         crashHere();
-        finished();
+        finished(renamed_);
         return result;
     }
 
@@ -74,6 +91,8 @@ class CrashPointFileSystem final : public FileSystem {
         std::lock_guard lock(mutex_);
         answered_.insert(name);
     }
+    // Every second flush of a replaced file's contents fails as on a full disk, after the first.
+    void failFileFlushes() { failFileFlushes_ = true; }
 
     int writes() const { return writes_; }
     bool overlapped() const { return overlapped_; }
@@ -81,29 +100,49 @@ class CrashPointFileSystem final : public FileSystem {
         std::lock_guard lock(mutex_);
         return lost_;
     }
+    std::vector<std::string> twice() const {
+        std::lock_guard lock(mutex_);
+        return twice_;
+    }
 
   private:
     void crashHere() {
-        std::lock_guard lock(mutex_);
-        const auto onDisk =
-            std::filesystem::exists(file_) ? names_(readText(file_)) : std::set<std::string>{};
+        const auto onDisk = names_();
         for (const auto& name : answered_)
             if (!onDisk.contains(name))
                 lost_.push_back(name);
+        for (auto it = onDisk.begin(); it != onDisk.end(); it = onDisk.upper_bound(*it))
+            if (onDisk.count(*it) > 1)
+                twice_.push_back(*it);
+        if (step_)
+            step_(answered_);
+    }
+    // The file a descriptor writes, a temporary file counting as the one it replaces.
+    static std::string fileOf(int fd) {
+        std::string path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+        if (const auto tmp = path.find(".tmp-"); tmp != std::string::npos) {
+            const auto slash = path.rfind('/') + 1;
+            path = path.substr(0, slash) + path.substr(slash + 1, tmp - slash - 1);
+        }
+        return path;
+    }
+    void finished(const std::string& file) {
+        if (auto it = writers_.find(file);
+            it != writers_.end() && it->second == std::this_thread::get_id())
+            writers_.erase(it);
     }
 
-    std::filesystem::path file_;
     Names names_;
+    Step step_;
     mutable std::mutex mutex_;
     std::set<std::string> answered_;
     std::vector<std::string> lost_;
-    void finished() {
-        auto me = std::this_thread::get_id();
-        writer_.compare_exchange_strong(me, std::thread::id());
-    }
-
-    std::atomic<std::thread::id> writer_;
-    std::atomic<bool> overlapped_ = false;
+    std::vector<std::string> twice_;
+    std::map<std::string, std::thread::id> writers_;
+    std::string renamed_;
+    bool overlapped_ = false;
+    bool failFileFlushes_ = false;
+    int fileFlushes_ = 0;
     std::atomic<int> writes_ = 0;
 };
 
@@ -127,49 +166,257 @@ void checkGroupedWrites(CrashPointFileSystem& fileSystem,
         caller.join();
 
     EXPECT_EQ(fileSystem.lost(), std::vector<std::string>{});
+    EXPECT_EQ(fileSystem.twice(), std::vector<std::string>{});
     EXPECT_FALSE(fileSystem.overlapped());
     EXPECT_GT(fileSystem.writes(), 0);
     EXPECT_LT(fileSystem.writes(), kCallers * kEach);
 }
 
-std::set<std::string> threadContents(const std::string& text) {
-    std::set<std::string> names;
-    for (const auto& [chat, turns] : decodeInboundThreads(text))
+std::multiset<std::string> threadContents(const StoredInboundThreads& threads) {
+    std::multiset<std::string> names;
+    for (const auto& [chat, turns] : threads)
         for (const auto& turn : turns)
             names.insert(turn.content);
     return names;
 }
 
+// The thread file with its journals, read as the next start reads them.
+std::multiset<std::string> threadContents(const std::filesystem::path& file) {
+    return threadContents(readInboundThreadFiles(file, SIZE_MAX).threads);
+}
+
+bool hasJournals(const std::filesystem::path& file) {
+    return !inbound_journal::list(file).empty();
+}
+
+// The thread file and its journals copied as a crash would leave them.
+void copyThreadFiles(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        // A journal removed meanwhile was one the file no longer needs.
+        std::error_code ec;
+        if (entry.path() == file ||
+            inbound_journal::generationOf(file, entry.path().filename().string()))
+            std::filesystem::copy_file(entry.path(), folder / entry.path().filename(), ec);
+    }
+}
+
+// Each answered turn is on disk exactly once at every step, through the journal's lines, its
+// folds into the file in the background (also when a fold fails on a full disk) and the fold at
+// closing. Some of those steps are also restarted from: the store reopened on a copy of the
+// files then holds everything answered, and its first write and its closing leave a file that
+// holds it once.
 TEST(GroupedFileWrites, ThreadStoreLosesNoAnsweredTurnAtAnyStepOfAWrite) {
+    for (const bool failingFolds : {false, true}) {
+        SCOPED_TRACE(failingFolds ? "folds failing" : "folds succeeding");
+        TempDir dir;
+        const auto path = dir / "inbound-threads.json";
+        struct Image {
+            std::filesystem::path folder;
+            std::set<std::string> answered;
+        };
+        std::vector<Image> images;
+        int steps = 0;
+        std::uint64_t newestJournal = 0;
+        CrashPointFileSystem fileSystem(
+            [&] { return threadContents(path); },
+            [&](const std::set<std::string>& answered) {
+                for (const auto& [generation, journal] : inbound_journal::list(path))
+                    newestJournal = std::max(newestJournal, generation);
+                if (++steps % 29 != 0 || images.size() >= 12)
+                    return;
+                images.push_back({dir / ("crash-" + std::to_string(steps)), answered});
+                copyThreadFiles(path, images.back().folder);
+            });
+        if (failingFolds)
+            fileSystem.failFileFlushes();
+        {
+            JSONFileInboundThreadStore store(path, 1000, fileSystem, 2048);
+            checkGroupedWrites(fileSystem, [&](const std::string& name) {
+                store.append("chat-" + std::to_string(name.size() % 5), AgentMessage::user(name));
+            });
+        }
+        EXPECT_EQ(threadContents(path).size(), 16u * 25u);
+        EXPECT_GT(newestJournal, 3u) << "the journal was folded into the file a few times";
+        if (!failingFolds) {
+            // Closing folded the journal in: the file alone holds everything, and its bytes are
+            // what encoding the whole map at once gives.
+            const std::string text = readText(path);
+            EXPECT_EQ(encodeInboundThreads(decodeInboundThreads(text)), text);
+            EXPECT_EQ(threadContents(decodeInboundThreads(text)).size(), 16u * 25u);
+            EXPECT_FALSE(hasJournals(path));
+        }
+
+        EXPECT_GE(images.size(), 3u);
+        for (const auto& image : images) {
+            const auto file = image.folder / "inbound-threads.json";
+            {
+                JSONFileInboundThreadStore reopened(file, 1000);
+                std::multiset<std::string> held;
+                for (int c = 0; c < 5; ++c)
+                    for (const auto& turn : reopened.history("chat-" + std::to_string(c), 1000))
+                        held.insert(turn.content.value_or(""));
+                for (const auto& name : image.answered)
+                    EXPECT_EQ(held.count(name), 1u) << name << " in " << image.folder;
+                reopened.append("chat-0", AgentMessage::user("after"));
+                held.insert("after");
+                EXPECT_EQ(threadContents(file), held) << image.folder;
+            }
+            EXPECT_EQ(threadContents(file).count("after"), 1u);
+            EXPECT_FALSE(hasJournals(file)) << image.folder;
+        }
+    }
+}
+
+// A crash image of a thread file whose journal holds two writes after the file's own: the file
+// holds "a", the journal "b" then "c".
+struct JournalImage {
+    std::string file;
+    std::string journal;
+    std::string journalName;
+    std::size_t lastLine;   // where the line of "c" begins
+    std::size_t firstLine;  // where the line of "b" begins
+};
+
+JournalImage journalImage(const std::filesystem::path& folder) {
+    const auto live = folder / "inbound-threads.json";
+    JSONFileInboundThreadStore store(live, 100);
+    for (const char* text : {"a", "b", "c"})
+        store.append("chat", AgentMessage::user(text));
+    const auto journals = inbound_journal::list(live);
+    EXPECT_EQ(journals.size(), 1u);
+    JournalImage image{readText(live), readText(journals.at(0).second),
+                       journals.at(0).second.filename().string(), 0, 0};
+    image.firstLine = image.journal.find('\n') + 1;
+    image.lastLine = image.journal.find('\n', image.firstLine) + 1;
+    return image;
+}
+
+// What a start makes of a damaged or cut journal, and of a file its journal no longer fits:
+// a line a crash cut short is dropped, damage keeps the damaged file aside and applies the rest,
+// and the next write leaves a file holding each turn once with no journal beside it.
+TEST(GroupedFileWrites, ThreadJournalTornOrDamagedIsUndoneCleanly) {
     TempDir dir;
-    const auto path = dir / "inbound-threads.json";
-    CrashPointFileSystem fileSystem(path, threadContents);
-    JSONFileInboundThreadStore store(path, 1000, fileSystem);
-    checkGroupedWrites(fileSystem, [&](const std::string& name) {
-        store.append("chat-" + std::to_string(name.size() % 5), AgentMessage::user(name));
-    });
-    // The file is what encoding the whole map at once gives, byte for byte.
-    const std::string text = readText(path);
-    EXPECT_EQ(encodeInboundThreads(decodeInboundThreads(text)), text);
-    EXPECT_EQ(threadContents(text).size(), 16u * 25u);
+    const JournalImage image = journalImage(dir / "live");
+    const auto recheck = [](std::string_view line) {
+        const auto payload = std::string(line.substr(17, line.size() - 18));
+        return inbound_journal::digest(payload).substr(0, 16) + " " + payload + "\n";
+    };
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string journal;
+        std::vector<std::string> held;
+        int keptAside;  // files kept under an "unreadable" name
+        std::string logged;
+    };
+    const std::string& j = image.journal;
+    std::vector<Case> cases{
+        {"intact", image.file, j, {"a", "b", "c"}, 0, ""},
+        {"last line fails its check",
+         image.file,
+         j.substr(0, image.lastLine + 20) + (j[image.lastLine + 20] == 'x' ? "y" : "x") +
+             j.substr(image.lastLine + 21),
+         {"a", "b"},
+         0,
+         "cut short by a crash"},
+        {"last line zeroed up to its newline",
+         image.file,
+         j.substr(0, image.lastLine) + std::string(j.size() - image.lastLine - 1, '\0') + "\n",
+         {"a", "b"},
+         0,
+         "cut short by a crash"},
+        {"a line with lines after it damaged",
+         image.file,
+         j.substr(0, image.firstLine + 20) + "\x01" + j.substr(image.firstLine + 21),
+         {"a", "c"},
+         1,
+         "fails its check"},
+        {"a checked line that is no record",
+         image.file,
+         j.substr(0, image.firstLine) +
+             recheck(std::string(j.substr(image.firstLine, 17)) + "[1]\n") +
+             j.substr(image.lastLine),
+         {"a", "c"},
+         1,
+         "is skipped"},
+        {"header cut short", image.file, j.substr(0, 30), {"a"}, 0, ""},
+        {"header damaged with lines after it",
+         image.file,
+         (j[0] == '0' ? "1" : "0") + j.substr(1),
+         {"a"},
+         1,
+         "header is damaged"},
+        {"a file the journal does not fit",
+         R"({"chat":[{"content":"z","role":"user"}]})",
+         j,
+         {"z"},
+         0,
+         ""},
+        {"an undecodable file", "not json", j, {}, 2, "could not be read"},
+    };
+    for (std::size_t cut = image.lastLine; cut < j.size(); cut += 7)
+        cases.push_back({"cut at " + std::to_string(cut),
+                         image.file,
+                         j.substr(0, cut),
+                         {"a", "b"},
+                         0,
+                         cut == image.lastLine ? "" : "cut short by a crash"});
+
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / std::to_string(++n);
+        std::filesystem::create_directories(folder);
+        const auto file = folder / "inbound-threads.json";
+        std::ofstream(file, std::ios::binary) << c.file;
+        std::ofstream(folder / image.journalName, std::ios::binary) << c.journal;
+        testing::LogCapture log;
+        {
+            JSONFileInboundThreadStore store(file, 100);
+            std::vector<std::string> held;
+            for (const auto& turn : store.history("chat", 100))
+                held.push_back(turn.content.value_or(""));
+            EXPECT_EQ(held, c.held);
+            store.append("chat", AgentMessage::user("d"));
+        }
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        StoredInboundThreads expected{{"chat", {}}};
+        for (const auto& text : c.held)
+            expected["chat"].push_back({"user", text});
+        expected["chat"].push_back({"user", "d"});
+        EXPECT_EQ(readText(file), encodeInboundThreads(expected));
+        EXPECT_FALSE(hasJournals(file));
+        // Nothing damaged is deleted: it is kept, byte for byte, under another name.
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().find("unreadable") == std::string::npos)
+                continue;
+            ++aside;
+            const auto text = readText(entry.path());
+            EXPECT_TRUE(text == c.journal || text == c.file) << entry.path();
+        }
+        EXPECT_EQ(aside, c.keptAside);
+    }
 }
 
 TEST(GroupedFileWrites, AppendedListLosesNoAnsweredElementAtAnyStepOfAWrite) {
     TempDir dir;
     const auto path = dir / "imessage-send-log.json";
-    const auto outcomes = [](const std::string& text) {
-        std::set<std::string> names;
-        for (const auto& entry : decodeSendLog(text))
-            names.insert(entry.outcome);
+    const auto outcomes = [&] {
+        std::multiset<std::string> names;
+        if (std::filesystem::exists(path))
+            for (const auto& entry : decodeSendLog(readText(path)))
+                names.insert(entry.outcome);
         return names;
     };
-    CrashPointFileSystem fileSystem(path, outcomes);
+    CrashPointFileSystem fileSystem(outcomes);
     MessagingJsonFile file(path, fileSystem);
     checkGroupedWrites(fileSystem, [&](const std::string& name) {
         file.append(decodeSendLogEntry,
                     writeSendLogEntryJson({"h", timestampFromMillis(978307200000), name}).dump());
     });
-    EXPECT_EQ(outcomes(readText(path)).size(), 16u * 25u);
+    EXPECT_EQ(outcomes().size(), 16u * 25u);
 }
 
 // Appends extend the text this object wrote without reading it back, but a file replaced behind
