@@ -33,10 +33,20 @@ Sha256Digest hashOf(std::string_view bytes) {
     return sha256(ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::string line(std::string_view payload) {
+// A line's check covers its journal's generation, so the lines a reused journal file held
+// before never pass as its own.
+std::string checkOf(std::uint64_t generation, std::string_view payload) {
+    Sha256 hasher;
+    const std::string prefix = std::to_string(generation) + '\n';
+    hasher.update(ByteView(reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size()));
+    hasher.update(ByteView(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+    return hex(hasher.finish(), kCheckDigits);
+}
+
+std::string line(std::uint64_t generation, std::string_view payload) {
     std::string out;
     out.reserve(payload.size() + kCheckDigits + 2);
-    out += hex(hashOf(payload), kCheckDigits);
+    out += checkOf(generation, payload);
     out += ' ';
     out += payload;
     out += '\n';
@@ -44,11 +54,11 @@ std::string line(std::string_view payload) {
 }
 
 // The payload of one complete line, or nothing when it fails its check.
-std::optional<std::string_view> checkedPayload(std::string_view text) {
+std::optional<std::string_view> checkedPayload(std::uint64_t generation, std::string_view text) {
     if (text.size() < kCheckDigits + 1 || text[kCheckDigits] != ' ')
         return std::nullopt;
     const auto payload = text.substr(kCheckDigits + 1);
-    if (text.substr(0, kCheckDigits) != hex(hashOf(payload), kCheckDigits))
+    if (text.substr(0, kCheckDigits) != checkOf(generation, payload))
         return std::nullopt;
     return payload;
 }
@@ -97,11 +107,11 @@ std::string headerLine(std::uint64_t generation, std::string_view base,
     payload += base;
     payload += follows ? "\",\"follows\":\"" + std::string(*follows) + "\"" : "\",\"follows\":null";
     payload += ",\"generation\":" + std::to_string(generation) + "}";
-    return line(payload);
+    return line(generation, payload);
 }
 
-std::string recordLine(const StoredInboundThreads& turns) {
-    return line(encodeInboundThreads(turns));
+std::string recordLine(std::uint64_t generation, const StoredInboundThreads& turns) {
+    return line(generation, encodeInboundThreads(turns));
 }
 
 }  // namespace inbound_journal
@@ -114,7 +124,6 @@ struct ParsedJournal {
     std::optional<std::string> follows;
     std::string text;
     std::vector<std::string_view> records;
-    std::size_t tornBytes = 0;
 };
 
 bool isDigest(std::string_view text) {
@@ -145,42 +154,47 @@ bool readHeader(std::string_view payload, std::uint64_t generation, ParsedJourna
     }
 }
 
-// Splits a journal into its checked lines. A journal with no complete, checked header holds
-// nothing that was ever acknowledged unless lines follow that pass their check.
+// Splits a journal into its checked lines: the header, then the records. The first line that is
+// unfinished or fails its check is where the last write ended or was cut short, or where what a
+// reused journal file held before begins (its lines were checked with another generation): it
+// ends the journal, unless lines that pass follow it, which only damage explains; those are
+// applied, and the journal is kept aside. A header failing its check before lines that pass is
+// damage too; a journal with neither holds nothing ever acknowledged.
 bool parseJournal(ParsedJournal& journal, InboundThreadFiles& out) {
     const std::string_view text = journal.text;
+    const std::uint64_t generation = journal.entry->generation;
     const auto name = journal.entry->path.filename().string();
-    std::vector<std::pair<std::size_t, std::optional<std::string_view>>> lines;  // start, payload
-    std::size_t start = 0;
-    while (start < text.size()) {
+    std::vector<std::optional<std::string_view>> lines;
+    for (std::size_t start = 0; start < text.size();) {
         const auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             break;
-        lines.emplace_back(start, inbound_journal::checkedPayload(text.substr(start, end - start)));
+        lines.push_back(
+            inbound_journal::checkedPayload(generation, text.substr(start, end - start)));
         start = end + 1;
     }
-    std::size_t complete = start;  // bytes of whole lines
-    // The last line failing its check, or an unfinished one, is a write cut short.
-    if (!lines.empty() && !lines.back().second) {
-        complete = lines.back().first;
-        lines.pop_back();
-    }
-    journal.tornBytes = text.size() - complete;
+    const auto passing = [&](std::size_t from) {
+        return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                           [](const auto& line) { return line.has_value(); });
+    };
     if (lines.empty())
         return false;
-    if (!lines.front().second ||
-        !readHeader(*lines.front().second, journal.entry->generation, journal)) {
-        journal.entry->damaged = true;
-        out.problems.push_back(name + ": the header is damaged; the journal is not applied");
+    if (!lines.front() || !readHeader(*lines.front(), generation, journal)) {
+        if (passing(1)) {
+            journal.entry->damaged = true;
+            out.problems.push_back(name + ": the header is damaged; the journal is not applied");
+        }
         return false;
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].second) {
-            journal.records.push_back(*lines[i].second);
-        } else {
+        if (lines[i]) {
+            journal.records.push_back(*lines[i]);
+        } else if (passing(i + 1)) {
             journal.entry->damaged = true;
             out.problems.push_back(name + ": line " + std::to_string(i + 1) +
                                    " fails its check and is skipped");
+        } else {
+            break;
         }
     }
     return true;
@@ -253,7 +267,6 @@ InboundThreadFiles readInboundThreadFiles(const std::filesystem::path& file, std
                 current = &journal;
     while (current) {
         apply(*current, maxTurns, out);
-        out.tornBytes = current->tornBytes;
         const ParsedJournal* next = nullptr;
         for (const auto& journal : parsed)
             if (journal.entry->generation > current->entry->generation &&

@@ -2,20 +2,24 @@
 
 // The journal beside the thread file: each write of new turns appends one line to a small file
 // and flushes it once, instead of replacing the whole thread file; now and then the thread file
-// is rewritten whole, in the background, and the journals it holds are removed.
+// is rewritten whole, in the background, and the journals it holds are retired.
 //
 // "<file>.journal.<generation>": a header line, then one line per write, each line
-// "<check> <payload>\n", the check being the first 16 hex digits of the payload's SHA-256. The
-// header names the thread file the journal applies to by the SHA-256 of its bytes ("base"), and,
-// for a journal begun while an older one was still being folded into the thread file, that older
-// journal's base ("follows"): its lines come after all of the older one's. Each record is an
-// object of the thread file's own form holding the turns that write appended to each chat.
+// "<check> <payload>\n", the check being the first 16 hex digits of the SHA-256 of the
+// generation and the payload. The journal ends at the first line that is unfinished or fails its
+// check: where the last write ended or a crash cut it short, or where what a reused journal file
+// held before begins (a file is reused, its space already written, so that a flush of a new line
+// changes no file size). The header names the thread file the journal applies to by the SHA-256
+// of its bytes ("base"), and, for a journal begun while an older one was still being folded into
+// the thread file, that older journal's base ("follows"): its lines come after all of the older
+// one's. Each record is an object of the thread file's own form holding the turns that write
+// appended to each chat.
 //
 // What a start reads: the thread file, then, of the journals whose base is the thread file as it
 // is, the newest, then each journal that follows it. A journal whose base is no longer the
-// thread file was folded into it before a crash could remove it, and is ignored; an interrupted
-// last line is cut off. A line that fails its check with others after it is damage, not a crash:
-// it is skipped and named in the problems, and its journal is kept aside rather than removed.
+// thread file was folded into it before a crash could remove it, and is ignored. A damaged
+// header with checked lines after it, or a checked record that is no record, is named in the
+// problems, and its journal is kept aside rather than removed.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,9 +47,7 @@ struct InboundThreadFiles {
     // Every journal file found, applied or not, oldest first.
     std::vector<Journal> journals;
     std::size_t appliedRecords = 0;
-    // Bytes of an interrupted last line cut from the newest journal applied.
-    std::size_t tornBytes = 0;
-    // Damaged headers and lines, for the log.
+    // Damaged headers and records, for the log.
     std::vector<std::string> problems;
 };
 
@@ -69,7 +71,7 @@ std::string digest(std::string_view bytes);
 std::string headerLine(std::uint64_t generation, std::string_view base,
                        std::optional<std::string_view> follows);
 // `turns` holds each chat's new turns, oldest first.
-std::string recordLine(const StoredInboundThreads& turns);
+std::string recordLine(std::uint64_t generation, const StoredInboundThreads& turns);
 
 }  // namespace inbound_journal
 

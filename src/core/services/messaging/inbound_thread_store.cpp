@@ -1,6 +1,7 @@
 #include "core/services/messaging/inbound_thread_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,9 +200,6 @@ JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::pa
         file_.setAside(*found.unreadable);
     for (const auto& problem : found.problems)
         log::error("people", "{}: {}; kept aside at the next write", name, problem);
-    if (found.tornBytes > 0)
-        log::warning("people", "{}: a write cut short by a crash was undone ({} bytes)", name,
-                     found.tornBytes);
     for (const auto& journal : found.journals) {
         if (journal.damaged)
             keptAside_.insert(journal.path);
@@ -328,13 +326,14 @@ std::string JSONFileInboundThreadStore::encodeJournaled() {
 }
 
 void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& appended) {
-    const std::string record = inbound_journal::recordLine(appended);
     std::optional<OpenJournal> next;
     {
         std::lock_guard lock(workMutex_);
         if (next_ && !fold_ && next_->generation > journal_.generation)
             next = std::exchange(next_, std::nullopt);
     }
+    const std::string record =
+        inbound_journal::recordLine(next ? next->generation : journal_.generation, appended);
     const auto& path = next ? inbound_journal::path(file_.path(), next->generation)
                             : inbound_journal::path(file_.path(), journal_.generation);
     try {
@@ -349,6 +348,7 @@ void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& app
             syncData(fileSystem_, next->fd, path);
             ::close(journal_.fd);
             journal_ = *next;
+            journalPresized_ = true;
             journalBase_ = std::move(base);
             headerBytes_ = header.size();
             journalBytes_ = header.size() + record.size();
@@ -378,12 +378,22 @@ void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& app
         return;
     }
     appendTo(journaled_, appended, maxTurns_, &changedChats_);
-    if (journalBytes_ > std::max(foldAfterBytes_, fileBytes_)) {
-        std::lock_guard lock(workMutex_);
-        if (!next_ && !fold_ && !nextWanted_) {
-            nextWanted_ = true;
-            workChanged_.notify_all();
-        }
+    wantNextJournal();
+}
+
+void JSONFileInboundThreadStore::wantNextJournal() {
+    // A journal made by a whole write grows with each line, which its flush then has to record:
+    // it is left for one whose space is written already as soon as one is ready.
+    // Each next one is sized for four times what this one took, up to a little over the fold.
+    const std::size_t foldAt = std::max(foldAfterBytes_, fileBytes_);
+    if (journalPresized_ && journalBytes_ <= std::min(foldAt, journal_.bytes))
+        return;
+    constexpr std::size_t least = std::size_t{64} << 10;
+    std::lock_guard lock(workMutex_);
+    if (!next_ && !fold_ && !nextWanted_) {
+        nextWanted_ = true;
+        nextBytes_ = std::min(foldAt + foldAt / 4 + least, std::max(least, 4 * journalBytes_));
+        workChanged_.notify_all();
     }
 }
 
@@ -395,6 +405,7 @@ bool JSONFileInboundThreadStore::replaceWhole(StoredInboundThreads threads) {
         std::unique_lock lock(workMutex_);
         workChanged_.wait(lock, [this] { return !working_ && !fold_ && !nextWanted_; });
         unused = std::exchange(next_, std::nullopt);
+        reusable_.reset();
         generation = nextGeneration_++;
     }
     if (unused) {
@@ -437,22 +448,30 @@ bool JSONFileInboundThreadStore::replaceWhole(StoredInboundThreads threads) {
     }
     if (journal_.fd >= 0)
         ::close(journal_.fd);
-    journal_ = {fd, generation};
+    journal_ = {fd, generation, 0};
+    journalPresized_ = false;
     journalBase_ = std::move(base);
     headerBytes_ = journalBytes_ = header.size();
     fileBytes_ = bytes.size();
-    removeJournalsBefore(generation);
-    std::lock_guard lock(mutex_);
-    wholeNeeded_ = false;
+    removeJournalsBefore(generation, false);
+    {
+        std::lock_guard lock(mutex_);
+        wholeNeeded_ = false;
+    }
+    wantNextJournal();
     return true;
 }
 
-void JSONFileInboundThreadStore::removeJournalsBefore(std::uint64_t generation) {
+std::optional<std::filesystem::path> JSONFileInboundThreadStore::removeJournalsBefore(
+    std::uint64_t generation, bool keepNewest) {
+    std::optional<std::filesystem::path> kept;
     for (const auto& [found, path] : inbound_journal::list(file_.path())) {
         if (found >= generation)
             continue;
         if (!keptAside_.contains(path)) {
-            ::unlink(path.c_str());
+            if (kept)
+                ::unlink(kept->c_str());
+            kept = path;
             continue;
         }
         try {
@@ -465,28 +484,53 @@ void JSONFileInboundThreadStore::removeJournalsBefore(std::uint64_t generation) 
         }
         keptAside_.erase(path);
     }
+    if (kept && !keepNewest) {
+        ::unlink(kept->c_str());
+        kept.reset();
+    }
+    return kept;
 }
 
-void JSONFileInboundThreadStore::openNextJournal() {
+void JSONFileInboundThreadStore::openNextJournal(std::optional<std::filesystem::path> reuse,
+                                                 std::size_t bytes) {
     std::uint64_t generation;
     {
         std::lock_guard lock(workMutex_);
         generation = nextGeneration_++;
     }
     const auto path = inbound_journal::path(file_.path(), generation);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // Its name must be on disk before a line in it can be relied on.
-    if (fd < 0 || fileSystem_.syncFolder(path.parent_path()) != 0) {
-        log::warning("people", "{} could not be made: {}", path.filename().string(),
-                     std::strerror(errno));
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
+    // A retired journal's space is written already; under its new name its old lines fail
+    // their checks.
+    if (reuse && ::rename(reuse->c_str(), path.c_str()) != 0)
+        ::unlink(reuse->c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::size_t size = 0;
+    try {
+        if (fd < 0)
+            failStep(path, "open", errno);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            failStep(path, "stat", errno);
+        size = static_cast<std::size_t>(info.st_size);
+        if (size < bytes) {
+            const std::string zeros(std::size_t{1} << 20, '\0');
+            for (std::size_t at = size; at < bytes; at += zeros.size())
+                writeAllAt(fd, at,
+                           std::string_view(zeros).substr(0, std::min(zeros.size(), bytes - at)),
+                           path, fileSystem_);
+            syncData(fileSystem_, fd, path);
         }
+        // Its name must be on disk before a line in it can be relied on.
+        syncFolder(fileSystem_, path);
+    } catch (const FileError& e) {
+        log::warning("people", "{} could not be made: {}", path.filename().string(), e.detail());
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(path.c_str());
         return;
     }
     std::lock_guard lock(workMutex_);
-    next_ = OpenJournal{fd, generation};
+    next_ = OpenJournal{fd, generation, std::max(size, bytes)};
 }
 
 void JSONFileInboundThreadStore::work(std::stop_token stop) {
@@ -497,14 +541,19 @@ void JSONFileInboundThreadStore::work(std::stop_token stop) {
             const Fold& fold = *fold_;
             lock.unlock();
             // Until the file holds these bytes, the older journal is read before the newer one.
+            std::optional<std::filesystem::path> retired;
             if (file_.write(fold.bytes))
-                removeJournalsBefore(fold.generation);
+                retired = removeJournalsBefore(fold.generation, true);
             lock.lock();
             fold_.reset();
+            if (retired)
+                reusable_ = std::move(retired);
         } else {
             nextWanted_ = false;
+            auto reuse = std::exchange(reusable_, std::nullopt);
+            const std::size_t bytes = nextBytes_;
             lock.unlock();
-            openNextJournal();
+            openNextJournal(std::move(reuse), bytes);
             lock.lock();
         }
         working_ = false;

@@ -109,6 +109,7 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     struct OpenJournal {
         int fd = -1;
         std::uint64_t generation = 0;
+        std::size_t bytes = 0;  // written ahead
     };
     struct Fold {
         std::string bytes;
@@ -122,9 +123,14 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     bool replaceWhole(StoredInboundThreads threads);
     // `journaled_` as the file's bytes, encoding again only the chats changed since last time.
     std::string encodeJournaled();
-    // Removes the journals older than `generation`; damaged ones found at opening are kept aside.
-    void removeJournalsBefore(std::uint64_t generation);
-    void openNextJournal();
+    // Removes the journals older than `generation`, but for the newest when `keepNewest` (which
+    // is returned, to be reused); damaged ones found at opening are kept aside.
+    std::optional<std::filesystem::path> removeJournalsBefore(std::uint64_t generation,
+                                                              bool keepNewest);
+    // Asks the worker for the next journal when this one grew past the fold or is not presized.
+    void wantNextJournal();
+    // The next journal, `bytes` long and written (with zeros where it is new), its name on disk.
+    void openNextJournal(std::optional<std::filesystem::path> reuse, std::size_t bytes);
     void work(std::stop_token stop);
 
     mutable std::mutex mutex_;
@@ -148,6 +154,7 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     std::size_t journalBytes_ = 0;
     std::size_t headerBytes_ = 0;
     std::size_t fileBytes_ = 0;
+    bool journalPresized_ = false;
     bool wholeNeeded_ = true;
     std::set<std::filesystem::path> keptAside_;  // damaged journals found at opening
 
@@ -156,8 +163,10 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     std::condition_variable_any workChanged_;
     std::uint64_t nextGeneration_ = 1;
     bool nextWanted_ = false;
+    std::size_t nextBytes_ = 0;
     bool working_ = false;
-    std::optional<OpenJournal> next_;  // an empty journal made ahead, its name on disk
+    std::optional<OpenJournal> next_;                // a journal made ahead, its name on disk
+    std::optional<std::filesystem::path> reusable_;  // a retired journal
     std::optional<Fold> fold_;
     std::jthread worker_;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -271,37 +272,51 @@ TEST(GroupedFileWrites, ThreadStoreLosesNoAnsweredTurnAtAnyStepOfAWrite) {
 // A crash image of a thread file whose journal holds two writes after the file's own: the file
 // holds "a", the journal "b" then "c".
 struct JournalImage {
+    static constexpr std::uint64_t generation = 3;
     std::string file;
     std::string journal;
-    std::string journalName;
-    std::size_t lastLine;   // where the line of "c" begins
-    std::size_t firstLine;  // where the line of "b" begins
+    std::string journalName = "inbound-threads.json.journal.3";
+    std::size_t firstLine = 0;  // where the line of "b" begins
+    std::size_t lastLine = 0;   // where the line of "c" begins
 };
 
-JournalImage journalImage(const std::filesystem::path& folder) {
-    const auto live = folder / "inbound-threads.json";
-    JSONFileInboundThreadStore store(live, 100);
-    for (const char* text : {"a", "b", "c"})
-        store.append("chat", AgentMessage::user(text));
-    const auto journals = inbound_journal::list(live);
-    EXPECT_EQ(journals.size(), 1u);
-    JournalImage image{readText(live), readText(journals.at(0).second),
-                       journals.at(0).second.filename().string(), 0, 0};
-    image.firstLine = image.journal.find('\n') + 1;
-    image.lastLine = image.journal.find('\n', image.firstLine) + 1;
+StoredInboundThreads turnsOf(std::initializer_list<const char*> texts) {
+    StoredInboundThreads threads{{"chat", {}}};
+    for (const char* text : texts)
+        threads["chat"].push_back({"user", text});
+    return threads;
+}
+
+JournalImage journalImage() {
+    JournalImage image;
+    image.file = encodeInboundThreads(turnsOf({"a"}));
+    image.journal = inbound_journal::headerLine(image.generation,
+                                                inbound_journal::digest(image.file), std::nullopt);
+    image.firstLine = image.journal.size();
+    image.journal += inbound_journal::recordLine(image.generation, turnsOf({"b"}));
+    image.lastLine = image.journal.size();
+    image.journal += inbound_journal::recordLine(image.generation, turnsOf({"c"}));
     return image;
 }
 
 // What a start makes of a damaged or cut journal, and of a file its journal no longer fits:
-// a line a crash cut short is dropped, damage keeps the damaged file aside and applies the rest,
-// and the next write leaves a file holding each turn once with no journal beside it.
+// a line a crash cut short ends the journal, as do lines a reused journal file held before;
+// damage keeps the damaged file aside and applies the rest; and the next write leaves a file
+// holding each turn once with no journal beside it.
 TEST(GroupedFileWrites, ThreadJournalTornOrDamagedIsUndoneCleanly) {
     TempDir dir;
-    const JournalImage image = journalImage(dir / "live");
-    const auto recheck = [](std::string_view line) {
-        const auto payload = std::string(line.substr(17, line.size() - 18));
-        return inbound_journal::digest(payload).substr(0, 16) + " " + payload + "\n";
+    const JournalImage image = journalImage();
+    const std::string& j = image.journal;
+    const auto flipped = [&](std::size_t at) {
+        std::string text = j;
+        text[at] = text[at] == 'x' ? 'y' : 'x';
+        return text;
     };
+    // A line that passes its check but holds no record: a header where a record belongs.
+    const std::string notARecord =
+        inbound_journal::headerLine(image.generation, inbound_journal::digest("x"), std::nullopt);
+    const std::string otherGeneration =
+        inbound_journal::recordLine(image.generation + 7, turnsOf({"old"}));
     struct Case {
         std::string name;
         std::string file;
@@ -310,58 +325,46 @@ TEST(GroupedFileWrites, ThreadJournalTornOrDamagedIsUndoneCleanly) {
         int keptAside;  // files kept under an "unreadable" name
         std::string logged;
     };
-    const std::string& j = image.journal;
     std::vector<Case> cases{
         {"intact", image.file, j, {"a", "b", "c"}, 0, ""},
-        {"last line fails its check",
-         image.file,
-         j.substr(0, image.lastLine + 20) + (j[image.lastLine + 20] == 'x' ? "y" : "x") +
-             j.substr(image.lastLine + 21),
-         {"a", "b"},
-         0,
-         "cut short by a crash"},
+        {"last line fails its check", image.file, flipped(image.lastLine + 20), {"a", "b"}, 0, ""},
         {"last line zeroed up to its newline",
          image.file,
          j.substr(0, image.lastLine) + std::string(j.size() - image.lastLine - 1, '\0') + "\n",
          {"a", "b"},
          0,
-         "cut short by a crash"},
+         ""},
+        {"lines of another generation after the last",
+         image.file,
+         j + otherGeneration + otherGeneration + std::string(100, '\0'),
+         {"a", "b", "c"},
+         0,
+         ""},
         {"a line with lines after it damaged",
          image.file,
-         j.substr(0, image.firstLine + 20) + "\x01" + j.substr(image.firstLine + 21),
+         flipped(image.firstLine + 20),
          {"a", "c"},
          1,
          "fails its check"},
         {"a checked line that is no record",
          image.file,
-         j.substr(0, image.firstLine) +
-             recheck(std::string(j.substr(image.firstLine, 17)) + "[1]\n") +
-             j.substr(image.lastLine),
+         j.substr(0, image.firstLine) + notARecord + j.substr(image.lastLine),
          {"a", "c"},
          1,
          "is skipped"},
         {"header cut short", image.file, j.substr(0, 30), {"a"}, 0, ""},
         {"header damaged with lines after it",
          image.file,
-         (j[0] == '0' ? "1" : "0") + j.substr(1),
+         flipped(20),
          {"a"},
          1,
          "header is damaged"},
-        {"a file the journal does not fit",
-         R"({"chat":[{"content":"z","role":"user"}]})",
-         j,
-         {"z"},
-         0,
-         ""},
+        {"a file the journal does not fit", encodeInboundThreads(turnsOf({"z"})), j, {"z"}, 0, ""},
         {"an undecodable file", "not json", j, {}, 2, "could not be read"},
     };
     for (std::size_t cut = image.lastLine; cut < j.size(); cut += 7)
-        cases.push_back({"cut at " + std::to_string(cut),
-                         image.file,
-                         j.substr(0, cut),
-                         {"a", "b"},
-                         0,
-                         cut == image.lastLine ? "" : "cut short by a crash"});
+        cases.push_back(
+            {"cut at " + std::to_string(cut), image.file, j.substr(0, cut), {"a", "b"}, 0, ""});
 
     int n = 0;
     for (const auto& c : cases) {
@@ -385,6 +388,7 @@ TEST(GroupedFileWrites, ThreadJournalTornOrDamagedIsUndoneCleanly) {
         for (const auto& text : c.held)
             expected["chat"].push_back({"user", text});
         expected["chat"].push_back({"user", "d"});
+        // The store's first write replaced the file whole, and closing it removed the journal.
         EXPECT_EQ(readText(file), encodeInboundThreads(expected));
         EXPECT_FALSE(hasJournals(file));
         // Nothing damaged is deleted: it is kept, byte for byte, under another name.
