@@ -1,9 +1,11 @@
 // Channel sync's hot paths: merging one page of 500 server messages into a channel of 10,000
 // (aim under 5 ms), through the pure merge and through the store's merge of remote messages; and
-// decoding a channel snapshot of 10,000 messages (reported).
+// decoding a channel snapshot of 10,000 messages, within twice simdjson's parse of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#include <simdjson.h>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/services/auth/auth_configuration.h"
@@ -80,5 +82,19 @@ void BM_DecodeSnapshot(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_DecodeSnapshot)->Unit(benchmark::kMillisecond);
+
+// The floor under the snapshot decode: simdjson's parse of the same bytes, records not read.
+void BM_ParseSnapshotWithSimdjsonDom(benchmark::State& state) {
+    const auto text = encodeWorkspaceMessages(messages(Uuid::random(), 10'000, 0));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root))
+            std::abort();
+        benchmark::DoNotOptimize(root);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ParseSnapshotWithSimdjsonDom)->Unit(benchmark::kMillisecond);
 
 }  // namespace

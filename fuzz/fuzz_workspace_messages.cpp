@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/models/workspace_message.h"
+#include "core/platform/json/json_stream.h"
 
 namespace {
 // Every wrong shape or malformed text is a DecodingError; anything else escaping is a fault.
@@ -24,6 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto direct = decoded([&] { return velnor::decodeWorkspaceMessages(text); });
     const auto throughDocument =
         decoded([&] { return velnor::parseJson(text).get<std::vector<WorkspaceMessage>>(); });
+    // The one-pass reader takes only what the strict document takes, and reads the same.
+    std::vector<WorkspaceMessage> streamed;
+    if (velnor::readJsonStream(text,
+                               [&](velnor::JsonStreamValue& root) { readJson(root, streamed); })) {
+        const auto strict = decoded([&] {
+            const auto document = velnor::JsonDocument::parse(text);
+            std::vector<WorkspaceMessage> out;
+            decodeJsonValue(document.root(), out);
+            return out;
+        });
+        if (strict != streamed || direct != streamed)
+            __builtin_trap();
+    }
     if (direct) {
         // What the strict reader takes, the general one reads the same. (The general one also
         // skips a leading byte-order mark, which the strict one refuses.)

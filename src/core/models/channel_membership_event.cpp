@@ -253,13 +253,14 @@ void encodeFields(Sink& s, const ChannelMembershipEvent& m) {
     s.field("agents", m.agents);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, ChannelMembershipEvent& m) {
-    const auto& j = model_json::fieldsOf(value, "membership event");
-    m.action = required<ChannelMembershipEvent::Action>(j, "action");
-    m.actor = required<WorkspaceMember>(j, "actor");
-    m.agents = required<std::vector<WorkspaceMember>>(j, "agents");
+template <typename Fields>
+void decodeFields(Fields& f, ChannelMembershipEvent& m) {
+    f.required("action", m.action);
+    f.required("actor", m.actor);
+    f.required("agents", m.agents);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -269,7 +270,7 @@ void to_json(Json& j, const ChannelMembershipEvent& value) {
 }
 
 void from_json(const Json& j, ChannelMembershipEvent& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "membership event", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const ChannelMembershipEvent& value) {
@@ -277,7 +278,11 @@ void writeJson(JsonWriter& w, const ChannelMembershipEvent& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, ChannelMembershipEvent& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "membership event", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, ChannelMembershipEvent& value) {
+    model_json::readObject(j, "membership event", value, kDecode);
 }
 
 }  // namespace velnor

@@ -50,5 +50,6 @@ void from_json(const Json& j, ChannelMembershipEvent& event);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const ChannelMembershipEvent& event);
 void decodeJsonValue(const JsonValue& j, ChannelMembershipEvent& event);
+void readJson(JsonStreamValue& j, ChannelMembershipEvent& value);
 
 }  // namespace velnor

@@ -18,12 +18,13 @@ void encodeFields(Sink& s, const MessageMention& m) {
     s.field("name", m.name);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, MessageMention& m) {
-    const auto& j = model_json::fieldsOf(value, "mention");
-    m.memberID = required<Uuid>(j, "memberID");
-    m.name = required<std::string>(j, "name");
+template <typename Fields>
+void decodeFields(Fields& f, MessageMention& m) {
+    f.required("memberID", m.memberID);
+    f.required("name", m.name);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void to_json(Json& j, const MessageMention& value) {
 }
 
 void from_json(const Json& j, MessageMention& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "mention", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const MessageMention& value) {
@@ -41,7 +42,11 @@ void writeJson(JsonWriter& w, const MessageMention& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, MessageMention& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "mention", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, MessageMention& value) {
+    model_json::readObject(j, "mention", value, kDecode);
 }
 
 }  // namespace velnor

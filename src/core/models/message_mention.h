@@ -27,5 +27,6 @@ void from_json(const Json& j, MessageMention& mention);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const MessageMention& mention);
 void decodeJsonValue(const JsonValue& j, MessageMention& mention);
+void readJson(JsonStreamValue& j, MessageMention& value);
 
 }  // namespace velnor

@@ -18,12 +18,13 @@ void encodeFields(Sink& s, const MessageReaction& m) {
     s.field("names", m.names);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, MessageReaction& m) {
-    const auto& j = model_json::fieldsOf(value, "reaction");
-    m.emoji = required<std::string>(j, "emoji");
-    m.names = required<std::string>(j, "names");
+template <typename Fields>
+void decodeFields(Fields& f, MessageReaction& m) {
+    f.required("emoji", m.emoji);
+    f.required("names", m.names);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void to_json(Json& j, const MessageReaction& value) {
 }
 
 void from_json(const Json& j, MessageReaction& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "reaction", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const MessageReaction& value) {
@@ -41,7 +42,11 @@ void writeJson(JsonWriter& w, const MessageReaction& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, MessageReaction& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "reaction", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, MessageReaction& value) {
+    model_json::readObject(j, "reaction", value, kDecode);
 }
 
 }  // namespace velnor

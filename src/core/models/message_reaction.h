@@ -23,5 +23,6 @@ void from_json(const Json& j, MessageReaction& reaction);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const MessageReaction& reaction);
 void decodeJsonValue(const JsonValue& j, MessageReaction& reaction);
+void readJson(JsonStreamValue& j, MessageReaction& value);
 
 }  // namespace velnor

@@ -1,21 +1,25 @@
 #pragma once
 
 // Shared pieces of the JSON forms of the workspace records. Each record writes its fields once,
-// into a "sink", and reads them once, from a value: the sinks and values come in two kinds, the
-// nlohmann document (for records embedded in larger documents) and the direct text writer and
-// flat document (for the hot paths of message lists), so both forms stay the same by
-// construction. Dates are milliseconds since 1970 as a JSON number: the one form of every
-// document that holds these records.
+// into a "sink", and lists the fields it reads once, in its `decodeFields` (see "reading" below):
+// the sinks come in two kinds, the nlohmann document (for records embedded in larger documents)
+// and the direct text writer (for the hot paths of message lists), and the values read in three,
+// the nlohmann document, the strict flat document and the one-pass stream, so that every form
+// stays the same by construction. Dates are milliseconds since 1970 as a JSON number: the one
+// form of every document that holds these records.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/boxed_optional.h"
 #include "core/foundation/timestamp.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_members.h"
+#include "core/platform/json/json_stream.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/json/json_writer.h"
 
@@ -30,14 +34,180 @@ inline void putOptionalDate(Json& j, std::string_view key, const std::optional<T
         putDate(j, key, *t);
 }
 
-// The fields a record decoder reads: an nlohmann object as it is, a flat document's object with
-// its members gathered once (see JsonMembers). Either way `what` names the record when the value
-// is not an object.
-inline const Json& fieldsOf(const Json& j, std::string_view what) {
-    return requireObject(j, what);
+// ---- reading ----------------------------------------------------------------------------------
+//
+// Each record lists its fields once, in a `decodeFields(fields, record)` of its own:
+//     fields.required("id", r.id);            fields.optional("author", r.author);
+//     fields.date("timestamp", r.timestamp);  fields.optionalDate("verifiedAt", r.verifiedAt);
+//     fields.check([&] { ... });              // a rule over fields read so far
+// and `readObject` reads them from each kind of value. An nlohmann object and a strict document's
+// object (its members gathered once, see JsonMembers) are asked for each field in that order, so
+// the first bad field is the one reported. A stream's object hands its members over as they come,
+// each to the field its name names, an unknown one checked and passed; missing fields and the
+// checks follow. As everywhere, the last of repeated names counts.
+
+template <typename Object>
+class LookupFields {
+  public:
+    explicit LookupFields(const Object& object) : object_(object) {}
+    template <typename T>
+    void required(std::string_view key, T& out) {
+        out = velnor::required<T>(object_, key);
+    }
+    template <typename T>
+    void optional(std::string_view key, std::optional<T>& out) {
+        out = velnor::optional<T>(object_, key);
+    }
+    template <typename T>
+    void optional(std::string_view key, BoxedOptional<T>& out) {
+        out = velnor::optional<T>(object_, key);
+    }
+    void date(std::string_view key, Timestamp& out) { out = requiredMillisDate(object_, key); }
+    void optionalDate(std::string_view key, std::optional<Timestamp>& out) {
+        out = optionalMillisDate(object_, key);
+    }
+    template <typename Check>
+    void check(const Check& rule) {
+        rule();
+    }
+
+  private:
+    const Object& object_;
+};
+
+// One pass of a record's field list over a stream's object: while the member at hand is the
+// next field of the list, it is read into that field and the object moves on. Members in the
+// order of the list, as this system writes them, all go in one pass; a member out of that order
+// waits for a later pass, and one no field takes is unknown. A record has at most 64 fields.
+class StreamFields {
+  public:
+    StreamFields(JsonStreamObject& object, JsonStreamValue& value, bool& atMember,
+                 std::uint64_t& present)
+        : object_(object), value_(value), atMember_(atMember), present_(present) {}
+    template <typename T>
+    void required(std::string_view key, T& out) {
+        if (take(key)) {
+            readJson(present(key), out);
+            moveOn();
+        }
+    }
+    template <typename Optional>  // std::optional or BoxedOptional
+    void optional(std::string_view key, Optional& out) {
+        if (take(key)) {
+            if (value_.isNull())
+                out.reset();
+            else
+                readJson(value_, out.emplace());
+            moveOn();
+        }
+    }
+    void date(std::string_view key, Timestamp& out) {
+        if (take(key)) {
+            out = present(key).millisDate();
+            moveOn();
+        }
+    }
+    void optionalDate(std::string_view key, std::optional<Timestamp>& out) {
+        if (take(key)) {
+            if (value_.isNull())
+                out.reset();
+            else
+                out = value_.millisDate();
+            moveOn();
+        }
+    }
+    template <typename Check>
+    void check(const Check&) {}
+
+    bool tookAny() const { return tookAny_; }
+
+  private:
+    [[gnu::always_inline]] bool take(std::string_view key) {
+        index_ = next_++;
+        if (!atMember_ || !object_.nameIs(key))
+            return false;
+        if (index_ >= 64)
+            throw DecodingError("more fields than a stream reads");
+        return true;
+    }
+    // The value of a required field: null is as good as missing.
+    [[gnu::always_inline]] JsonStreamValue& present(std::string_view key) {
+        if (value_.isNull())
+            throw DecodingError(std::string(key) + ": missing");
+        present_ |= std::uint64_t{1} << index_;
+        return value_;
+    }
+    void moveOn() {
+        tookAny_ = true;
+        atMember_ = object_.next(value_);
+    }
+
+    JsonStreamObject& object_;
+    JsonStreamValue& value_;
+    bool& atMember_;
+    std::uint64_t& present_;
+    unsigned next_ = 0;
+    unsigned index_ = 0;
+    bool tookAny_ = false;
+};
+
+// After a stream's object: every required field was there, and the checks hold.
+class StreamFieldsDone {
+  public:
+    explicit StreamFieldsDone(std::uint64_t present) : present_(present) {}
+    template <typename T>
+    void required(std::string_view key, T&) {
+        need(key);
+    }
+    template <typename Optional>
+    void optional(std::string_view, Optional&) {
+        ++next_;
+    }
+    void date(std::string_view key, Timestamp&) { need(key); }
+    void optionalDate(std::string_view, std::optional<Timestamp>&) { ++next_; }
+    template <typename Check>
+    void check(const Check& rule) {
+        rule();
+    }
+
+  private:
+    void need(std::string_view key) {
+        if ((present_ >> next_++ & 1) == 0)
+            throw DecodingError(std::string(key) + ": missing");
+    }
+    std::uint64_t present_;
+    unsigned next_ = 0;
+};
+
+// `decode(fields, record)` calls the record's decodeFields; `what` names the record when the
+// value is not an object.
+template <typename Record, typename Decode>
+void readObject(const Json& j, std::string_view what, Record& record, const Decode& decode) {
+    LookupFields<Json> fields(requireObject(j, what));
+    decode(fields, record);
 }
-inline JsonMembers fieldsOf(const JsonValue& j, std::string_view what) {
-    return JsonMembers(requireObject(j, what));
+template <typename Record, typename Decode>
+void readObject(const JsonValue& j, std::string_view what, Record& record, const Decode& decode) {
+    const JsonMembers members(requireObject(j, what));
+    LookupFields<JsonMembers> fields(members);
+    decode(fields, record);
+}
+template <typename Record, typename Decode>
+void readObject(JsonStreamValue& v, std::string_view, Record& record, const Decode& decode) {
+    JsonStreamObject object = v.object();
+    JsonStreamValue value;
+    bool atMember = object.next(value);
+    std::uint64_t present = 0;
+    while (atMember) {
+        StreamFields pass(object, value, atMember, present);
+        decode(pass, record);
+        if (atMember && !pass.tookAny()) {
+            object.skipUnknown(value);
+            atMember = object.next(value);
+        }
+    }
+    StreamFieldsDone done(present);
+    decode(done, record);
 }
 
 // ---- text -------------------------------------------------------------------------------------

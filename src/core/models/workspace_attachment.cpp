@@ -255,18 +255,21 @@ void encodeFields(Sink& s, const WorkspaceAttachment& m) {
     s.date("addedAt", m.addedAt);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceAttachment& m) {
-    const auto& j = model_json::fieldsOf(value, "attachment");
-    m.id = required<Uuid>(j, "id");
-    m.url = required<std::string>(j, "url");
-    if (!url_text::isValid(m.url))
-        throw DecodingError("url: not a URL");
-    m.name = required<std::string>(j, "name");
-    m.kind = required<WorkspaceAttachment::Kind>(j, "kind");
-    m.byteCount = optional<std::int64_t>(j, "byteCount");
-    m.addedAt = requiredMillisDate(j, "addedAt");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceAttachment& m) {
+    f.required("id", m.id);
+    f.required("url", m.url);
+    f.check([&m] {
+        if (!url_text::isValid(m.url))
+            throw DecodingError("url: not a URL");
+    });
+    f.required("name", m.name);
+    f.required("kind", m.kind);
+    f.optional("byteCount", m.byteCount);
+    f.date("addedAt", m.addedAt);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -276,7 +279,7 @@ void to_json(Json& j, const WorkspaceAttachment& value) {
 }
 
 void from_json(const Json& j, WorkspaceAttachment& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "attachment", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const WorkspaceAttachment& value) {
@@ -284,7 +287,11 @@ void writeJson(JsonWriter& w, const WorkspaceAttachment& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceAttachment& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "attachment", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, WorkspaceAttachment& value) {
+    model_json::readObject(j, "attachment", value, kDecode);
 }
 
 }  // namespace velnor

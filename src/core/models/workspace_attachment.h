@@ -54,6 +54,7 @@ void from_json(const Json& j, WorkspaceAttachment& attachment);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const WorkspaceAttachment& attachment);
 void decodeJsonValue(const JsonValue& j, WorkspaceAttachment& attachment);
+void readJson(JsonStreamValue& j, WorkspaceAttachment& value);
 
 namespace url_text {
 // True when `text` is a URL reference by the characters RFC 3986 allows (percent escapes well

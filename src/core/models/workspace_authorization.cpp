@@ -25,15 +25,16 @@ void encodeFields(Sink& s, const WorkspaceAuthorization& m) {
     s.field("status", m.status);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceAuthorization& m) {
-    const auto& j = model_json::fieldsOf(value, "authorization");
-    m.provider = required<std::string>(j, "provider");
-    m.agentName = required<std::string>(j, "agentName");
-    m.explanation = required<std::string>(j, "explanation");
-    m.resourceName = required<std::string>(j, "resourceName");
-    m.status = required<WorkspaceAuthorization::Status>(j, "status");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceAuthorization& m) {
+    f.required("provider", m.provider);
+    f.required("agentName", m.agentName);
+    f.required("explanation", m.explanation);
+    f.required("resourceName", m.resourceName);
+    f.required("status", m.status);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -43,7 +44,7 @@ void to_json(Json& j, const WorkspaceAuthorization& value) {
 }
 
 void from_json(const Json& j, WorkspaceAuthorization& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "authorization", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const WorkspaceAuthorization& value) {
@@ -51,7 +52,11 @@ void writeJson(JsonWriter& w, const WorkspaceAuthorization& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceAuthorization& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "authorization", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, WorkspaceAuthorization& value) {
+    model_json::readObject(j, "authorization", value, kDecode);
 }
 
 }  // namespace velnor

@@ -35,5 +35,6 @@ void from_json(const Json& j, WorkspaceAuthorization& authorization);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const WorkspaceAuthorization& authorization);
 void decodeJsonValue(const JsonValue& j, WorkspaceAuthorization& authorization);
+void readJson(JsonStreamValue& j, WorkspaceAuthorization& value);
 
 }  // namespace velnor

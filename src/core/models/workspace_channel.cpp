@@ -81,45 +81,45 @@ void to_json(Json& j, const WorkspaceChannel::IdentityRecord& r) {
 
 namespace {
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceChannel::IdentityRecord& r) {
-    const auto& j = model_json::fieldsOf(value, "identity record");
-    r.emojiGlyph = optional<std::string>(j, "emojiGlyph");
-    r.emojiAccessibilityLabel = optional<std::string>(j, "emojiAccessibilityLabel");
-    r.directMemberID = optional<Uuid>(j, "directMemberID");
-    r.agentInstallationID = optional<Uuid>(j, "agentInstallationID");
-    r.systemKindRawValue = optional<std::string>(j, "systemKindRawValue");
-    r.sourceRawValue = optional<std::string>(j, "sourceRawValue");
-    r.verifiedAt = optionalMillisDate(j, "verifiedAt");
-    r.revision = optional<std::string>(j, "revision");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceChannel::IdentityRecord& r) {
+    f.optional("emojiGlyph", r.emojiGlyph);
+    f.optional("emojiAccessibilityLabel", r.emojiAccessibilityLabel);
+    f.optional("directMemberID", r.directMemberID);
+    f.optional("agentInstallationID", r.agentInstallationID);
+    f.optional("systemKindRawValue", r.systemKindRawValue);
+    f.optional("sourceRawValue", r.sourceRawValue);
+    f.optionalDate("verifiedAt", r.verifiedAt);
+    f.optional("revision", r.revision);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceChannel& c) {
-    const auto& j = model_json::fieldsOf(value, "channel");
-    c.id = required<Uuid>(j, "id");
-    c.name = required<std::string>(j, "name");
-    c.kind = required<WorkspaceChannel::Kind>(j, "kind");
-    c.createdAt = requiredMillisDate(j, "createdAt");
-    c.lastActivityAt = requiredMillisDate(j, "lastActivityAt");
-    c.unreadCount = required<std::int64_t>(j, "unreadCount");
-    c.memberCount = required<std::int64_t>(j, "memberCount");
-    c.isSeeded = required<bool>(j, "isSeeded");
-    c.isPublic = optional<bool>(j, "isPublic");
-    c.isBoard = optional<bool>(j, "isBoard");
-    c.parentID = optional<Uuid>(j, "parentID");
-    c.spaceID = optional<Uuid>(j, "spaceID");
-    c.identity = optional<WorkspaceChannel::IdentityRecord>(j, "identity");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceChannel& c) {
+    f.required("id", c.id);
+    f.required("name", c.name);
+    f.required("kind", c.kind);
+    f.date("createdAt", c.createdAt);
+    f.date("lastActivityAt", c.lastActivityAt);
+    f.required("unreadCount", c.unreadCount);
+    f.required("memberCount", c.memberCount);
+    f.required("isSeeded", c.isSeeded);
+    f.optional("isPublic", c.isPublic);
+    f.optional("isBoard", c.isBoard);
+    f.optional("parentID", c.parentID);
+    f.optional("spaceID", c.spaceID);
+    f.optional("identity", c.identity);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
 void from_json(const Json& j, WorkspaceChannel::IdentityRecord& r) {
-    decodeFields(j, r);
+    model_json::readObject(j, "identity record", r, kDecode);
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceChannel::IdentityRecord& r) {
-    decodeFields(j, r);
+    model_json::readObject(j, "identity record", r, kDecode);
 }
 
 void to_json(Json& j, const WorkspaceChannel& c) {
@@ -140,11 +140,11 @@ void to_json(Json& j, const WorkspaceChannel& c) {
 }
 
 void from_json(const Json& j, WorkspaceChannel& c) {
-    decodeFields(j, c);
+    model_json::readObject(j, "channel", c, kDecode);
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceChannel& c) {
-    decodeFields(j, c);
+    model_json::readObject(j, "channel", c, kDecode);
 }
 
 }  // namespace velnor

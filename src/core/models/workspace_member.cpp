@@ -29,17 +29,18 @@ void encodeFields(Sink& s, const WorkspaceMember& m) {
     s.optionalField("avatarURL", m.avatarURL);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceMember& m) {
-    const auto& j = model_json::fieldsOf(value, "member");
-    m.id = required<Uuid>(j, "id");
-    m.name = required<std::string>(j, "name");
-    m.role = required<std::string>(j, "role");
-    m.avatarStyle = required<WorkspaceMember::AvatarStyle>(j, "avatarStyle");
-    m.presence = required<WorkspaceMember::Presence>(j, "presence");
-    m.isAgent = required<bool>(j, "isAgent");
-    m.avatarURL = optional<std::string>(j, "avatarURL");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceMember& m) {
+    f.required("id", m.id);
+    f.required("name", m.name);
+    f.required("role", m.role);
+    f.required("avatarStyle", m.avatarStyle);
+    f.required("presence", m.presence);
+    f.required("isAgent", m.isAgent);
+    f.optional("avatarURL", m.avatarURL);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -49,7 +50,7 @@ void to_json(Json& j, const WorkspaceMember& value) {
 }
 
 void from_json(const Json& j, WorkspaceMember& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "member", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const WorkspaceMember& value) {
@@ -57,7 +58,11 @@ void writeJson(JsonWriter& w, const WorkspaceMember& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceMember& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "member", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, WorkspaceMember& value) {
+    model_json::readObject(j, "member", value, kDecode);
 }
 
 }  // namespace velnor

@@ -53,5 +53,6 @@ void from_json(const Json& j, WorkspaceMember& member);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const WorkspaceMember& member);
 void decodeJsonValue(const JsonValue& j, WorkspaceMember& member);
+void readJson(JsonStreamValue& j, WorkspaceMember& value);
 
 }  // namespace velnor

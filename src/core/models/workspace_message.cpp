@@ -45,25 +45,26 @@ void encodeFields(Sink& s, const WorkspaceMessage& m) {
     s.optionalField("channelMembershipEvent", m.channelMembershipEvent);
 }
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceMessage& m) {
-    const auto& j = model_json::fieldsOf(value, "message");
-    m.id = required<Uuid>(j, "id");
-    m.channelID = required<Uuid>(j, "channelID");
-    m.author = optional<WorkspaceMember>(j, "author");
-    m.text = required<std::string>(j, "text");
-    m.timestamp = requiredMillisDate(j, "timestamp");
-    m.kind = required<WorkspaceMessage::Kind>(j, "kind");
-    m.attachments = required<std::vector<WorkspaceAttachment>>(j, "attachments");
-    m.workedDuration = optional<std::string>(j, "workedDuration");
-    m.authorization = optional<WorkspaceAuthorization>(j, "authorization");
-    m.isSeeded = required<bool>(j, "isSeeded");
-    m.isStructured = optional<bool>(j, "isStructured");
-    m.reactions = optional<std::vector<MessageReaction>>(j, "reactions");
-    m.isRenameEvent = optional<bool>(j, "isRenameEvent");
-    m.mentions = optional<std::vector<MessageMention>>(j, "mentions");
-    m.channelMembershipEvent = optional<ChannelMembershipEvent>(j, "channelMembershipEvent");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceMessage& m) {
+    f.required("id", m.id);
+    f.required("channelID", m.channelID);
+    f.optional("author", m.author);
+    f.required("text", m.text);
+    f.date("timestamp", m.timestamp);
+    f.required("kind", m.kind);
+    f.required("attachments", m.attachments);
+    f.optional("workedDuration", m.workedDuration);
+    f.optional("authorization", m.authorization);
+    f.required("isSeeded", m.isSeeded);
+    f.optional("isStructured", m.isStructured);
+    f.optional("reactions", m.reactions);
+    f.optional("isRenameEvent", m.isRenameEvent);
+    f.optional("mentions", m.mentions);
+    f.optional("channelMembershipEvent", m.channelMembershipEvent);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
@@ -73,7 +74,7 @@ void to_json(Json& j, const WorkspaceMessage& value) {
 }
 
 void from_json(const Json& j, WorkspaceMessage& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "message", value, kDecode);
 }
 
 void writeJson(JsonWriter& w, const WorkspaceMessage& value) {
@@ -81,7 +82,11 @@ void writeJson(JsonWriter& w, const WorkspaceMessage& value) {
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceMessage& value) {
-    decodeFields(j, value);
+    model_json::readObject(j, "message", value, kDecode);
+}
+
+void readJson(JsonStreamValue& j, WorkspaceMessage& value) {
+    model_json::readObject(j, "message", value, kDecode);
 }
 
 std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& messages) {
@@ -93,10 +98,7 @@ std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& message
 }
 
 std::vector<WorkspaceMessage> decodeWorkspaceMessages(std::string_view text) {
-    const JsonDocument document = JsonDocument::parse(text);
-    std::vector<WorkspaceMessage> messages;
-    decodeJsonValue(document.root(), messages);
-    return messages;
+    return decodeJsonText<std::vector<WorkspaceMessage>>(text);
 }
 
 }  // namespace velnor

@@ -61,6 +61,7 @@ void from_json(const Json& j, WorkspaceMessage& message);
 // The same forms straight to and from text, for long lists.
 void writeJson(JsonWriter& w, const WorkspaceMessage& message);
 void decodeJsonValue(const JsonValue& j, WorkspaceMessage& message);
+void readJson(JsonStreamValue& j, WorkspaceMessage& value);
 
 // A list of messages as one JSON array, the form of the stored "userMessages" entry and of
 // channel snapshots, written and read directly as text. Decoding is as strict as for one

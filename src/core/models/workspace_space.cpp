@@ -29,23 +29,24 @@ void to_json(Json& j, const WorkspaceSpace& s) {
 
 namespace {
 
-template <typename Value>
-void decodeFields(const Value& value, WorkspaceSpace& s) {
-    const auto& j = model_json::fieldsOf(value, "space");
-    s.id = required<Uuid>(j, "id");
-    s.name = required<std::string>(j, "name");
-    s.templateID = optional<std::string>(j, "templateID");
-    s.createdAt = requiredMillisDate(j, "createdAt");
+template <typename Fields>
+void decodeFields(Fields& f, WorkspaceSpace& s) {
+    f.required("id", s.id);
+    f.required("name", s.name);
+    f.optional("templateID", s.templateID);
+    f.date("createdAt", s.createdAt);
 }
+
+constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };
 
 }  // namespace
 
 void from_json(const Json& j, WorkspaceSpace& s) {
-    decodeFields(j, s);
+    model_json::readObject(j, "space", s, kDecode);
 }
 
 void decodeJsonValue(const JsonValue& j, WorkspaceSpace& s) {
-    decodeFields(j, s);
+    model_json::readObject(j, "space", s, kDecode);
 }
 
 }  // namespace velnor

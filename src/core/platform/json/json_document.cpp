@@ -1,5 +1,6 @@
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_members.h"
+#include "core/platform/json/json_stream.h"
 #include "core/platform/json/json_thread_buffers.h"
 
 #include <bit>
@@ -173,6 +174,7 @@ void releaseJsonThreadBuffers() {
     auto& buffers = threadBuffers();
     buffers.parser.reset();
     buffers.spareTape.reset();
+    json_stream_detail::releaseBuffers();
 }
 
 JsonDocument JsonDocument::parse(std::string_view text) {

@@ -24,6 +24,7 @@
 namespace velnor {
 
 class JsonDocument;
+class JsonStreamValue;  // the one-pass reader's value, see json_stream.h
 
 class JsonValue {
   public:

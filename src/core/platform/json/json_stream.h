@@ -1,0 +1,286 @@
+#pragma once
+
+// A strict JSON reader that reads a document once, front to back, for decoders of long lists:
+// each object's members are handed over in the order they come, and the decoder writes each one
+// straight into its record (see model_json's record fields), where a JsonDocument first builds a
+// tape of the whole text and then searches it for every field. Read by simdjson's on-demand
+// parser, whose header this one brings in: include it only where records read themselves
+// (elsewhere `JsonStreamValue` is declared by json_document.h).
+//
+// It accepts only what JsonDocument accepts, and reads it to the same values: a value no decoder
+// reads (an unknown member's) is still checked in full. It leaves to the document what it does not
+// read itself: an escaped name of an unknown member, an integer beyond 64 bits, deep nesting, and
+// every error. `decodeJsonText` reads a refused text again as a JsonDocument, which then accepts
+// it or says why not; so the two readers give one answer for every text, errors included, and a
+// refused text costs both.
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "core/foundation/enum_names.h"
+#include "core/foundation/timestamp.h"
+#include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_document.h"
+
+namespace velnor {
+
+class JsonStreamObject;
+class JsonStreamArray;
+
+namespace json_stream_detail {
+namespace ondemand = simdjson::ondemand;
+
+// Throws what makes the reader leave the text to the document.
+[[noreturn]] void refuse();
+inline void check(simdjson::error_code error) {
+    if (error) [[unlikely]]
+        refuse();
+}
+// Containers nested deeper are left to the document, which has the last word on depth; records
+// nest a handful deep, and checking an unknown value recurses.
+inline constexpr int kDepth = 64;
+
+using Reader = void (*)(void* context, JsonStreamValue& root);
+bool read(std::string_view text, void* context, Reader reader);
+void releaseBuffers();  // see releaseJsonThreadBuffers
+}  // namespace json_stream_detail
+
+// One value of the document being read. Read it once, in full (or `skip` it), before the next
+// value of its object or array.
+class JsonStreamValue {
+  public:
+    JsonStreamValue() = default;
+    JsonStreamValue(simdjson::ondemand::value value, int depth) : value_(value), depth_(depth) {}
+
+    // A null, then read; otherwise the value waits to be read.
+    bool isNull() {
+        bool null = false;
+        json_stream_detail::check(value_.is_null().get(null));
+        return null;
+    }
+    bool boolean() {
+        bool out;
+        json_stream_detail::check(value_.get_bool().get(out));
+        return out;
+    }
+    std::int64_t integer() {
+        std::int64_t out;
+        json_stream_detail::check(value_.get_int64().get(out));
+        return out;
+    }
+    double number() {
+        if (isInteger())
+            return static_cast<double>(integer());
+        return floating();
+    }
+    // Valid while the document is read.
+    std::string_view string();
+    Uuid uuid() {
+        const auto parsed = Uuid::parse(string());
+        if (!parsed)
+            json_stream_detail::refuse();
+        return *parsed;
+    }
+    // Milliseconds since 1970, see timestampFromWritableMillis.
+    Timestamp millisDate() {
+        if (isInteger())
+            return timestampFromWritableMillis(integer());
+        return timestampFromWritableMillis(floating());
+    }
+    JsonStreamObject object();
+    JsonStreamArray array();
+    // Checks the value in full and passes it.
+    void skip();
+
+  private:
+    // An integer within 64 signed bits, as the document reads one too.
+    bool isInteger() {
+        simdjson::ondemand::number_type type;
+        json_stream_detail::check(value_.get_number_type().get(type));
+        return type == simdjson::ondemand::number_type::signed_integer;
+    }
+    // A number written with a fraction or exponent; an integer beyond 64 bits is left to the
+    // document, which reads it its own way.
+    double floating() {
+        simdjson::ondemand::number_type type;
+        json_stream_detail::check(value_.get_number_type().get(type));
+        if (type != simdjson::ondemand::number_type::floating_point_number)
+            json_stream_detail::refuse();
+        double out;
+        json_stream_detail::check(value_.get_double().get(out));
+        return out;
+    }
+
+    simdjson::ondemand::value value_;
+    int depth_ = 0;  // of the containers around the value
+};
+
+class JsonStreamObject {
+  public:
+    // The next member: its value is set, and its name can be asked (`nameIs`).
+    bool next(JsonStreamValue& value) {
+        if (started_)
+            ++iterator_;
+        started_ = true;
+        if (!(iterator_ != iterator_))  // closed: past the object's end
+            return false;
+        simdjson::ondemand::field field;
+        json_stream_detail::check((*iterator_).get(field));
+        name_ = reinterpret_cast<const char*>(field.key().raw());
+        // The name ends in the quote before the colon before the value.
+        const char* end = field.value().raw_json_token().data();
+        while (end > name_ && end[-1] != '"')
+            --end;
+        nameLength_ = static_cast<std::size_t>(end - 1 - name_);
+        value = JsonStreamValue(field.value(), depth_);
+        return true;
+    }
+    // Whether the current member's name is `name`, which holds no quote or backslash; a name
+    // written with escapes is no such name.
+    [[gnu::always_inline]] bool nameIs(std::string_view name) const {
+        return nameLength_ == name.size() && std::memcmp(name_, name.data(), name.size()) == 0;
+    }
+    // Checks and passes the current member's value, for a member no field reads. An escaped
+    // name is left to the document, which checks its escapes.
+    void skipUnknown(JsonStreamValue& value) {
+        if (std::memchr(name_, '\\', nameLength_) != nullptr)
+            json_stream_detail::refuse();
+        value.skip();
+    }
+
+  private:
+    friend class JsonStreamValue;
+    JsonStreamObject(simdjson::ondemand::object_iterator iterator, int depth)
+        : iterator_(iterator), depth_(depth) {}
+    simdjson::ondemand::object_iterator iterator_;
+    int depth_;
+    bool started_ = false;
+    const char* name_ = nullptr;  // as written, after its opening quote
+    std::size_t nameLength_ = 0;
+};
+
+class JsonStreamArray {
+  public:
+    bool next(JsonStreamValue& element) {
+        if (started_)
+            ++iterator_;
+        started_ = true;
+        if (!(iterator_ != iterator_))
+            return false;
+        simdjson::ondemand::value value;
+        json_stream_detail::check((*iterator_).get(value));
+        element = JsonStreamValue(value, depth_);
+        return true;
+    }
+
+  private:
+    friend class JsonStreamValue;
+    JsonStreamArray(simdjson::ondemand::array_iterator iterator, int depth)
+        : iterator_(iterator), depth_(depth) {}
+    simdjson::ondemand::array_iterator iterator_;
+    int depth_;
+    bool started_ = false;
+};
+
+inline std::string_view JsonStreamValue::string() {
+    // The token runs from the opening quote to the next token: the closing quote is its last
+    // character but for whitespace. Most strings hold no escape, and their bytes, checked as
+    // UTF-8 without control characters by the parser's first pass, are the string's; the
+    // container's next step passes the token.
+    std::string_view token = value_.raw_json_token();
+    while (!token.empty() && token.back() != '"')
+        token.remove_suffix(1);
+    if (token.size() < 2 || token.front() != '"')
+        json_stream_detail::refuse();
+    const std::string_view text = token.substr(1, token.size() - 2);
+    if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]]
+        return text;
+    std::string_view unescaped;
+    json_stream_detail::check(value_.get_string().get(unescaped));
+    return unescaped;
+}
+
+inline JsonStreamObject JsonStreamValue::object() {
+    if (depth_ >= json_stream_detail::kDepth)
+        json_stream_detail::refuse();
+    simdjson::ondemand::object object;
+    json_stream_detail::check(value_.get_object().get(object));
+    simdjson::ondemand::object_iterator begin;
+    json_stream_detail::check(object.begin().get(begin));
+    return JsonStreamObject(begin, depth_ + 1);
+}
+
+inline JsonStreamArray JsonStreamValue::array() {
+    if (depth_ >= json_stream_detail::kDepth)
+        json_stream_detail::refuse();
+    simdjson::ondemand::array array;
+    json_stream_detail::check(value_.get_array().get(array));
+    simdjson::ondemand::array_iterator begin;
+    json_stream_detail::check(array.begin().get(begin));
+    return JsonStreamArray(begin, depth_ + 1);
+}
+
+// Reads `text` as one document, handing its root to `read`. False when the text is refused (see
+// above), `read` included: a DecodingError it throws refuses the text.
+template <typename Read>
+bool readJsonStream(std::string_view text, Read&& read) {
+    return json_stream_detail::read(text, &read, [](void* context, JsonStreamValue& root) {
+        (*static_cast<std::remove_reference_t<Read>*>(context))(root);
+    });
+}
+
+// ---- values -----------------------------------------------------------------------------------
+
+inline void readJson(JsonStreamValue& v, bool& out) {
+    out = v.boolean();
+}
+inline void readJson(JsonStreamValue& v, std::int64_t& out) {
+    out = v.integer();
+}
+inline void readJson(JsonStreamValue& v, double& out) {
+    out = v.number();
+}
+inline void readJson(JsonStreamValue& v, std::string& out) {
+    out.assign(v.string());
+}
+inline void readJson(JsonStreamValue& v, Uuid& out) {
+    out = v.uuid();
+}
+
+template <NamedEnum E>
+void readJson(JsonStreamValue& v, E& out) {
+    const auto parsed = enumFromName<E>(v.string());
+    if (!parsed)
+        json_stream_detail::refuse();
+    out = *parsed;
+}
+
+template <typename T>
+void readJson(JsonStreamValue& v, std::vector<T>& out) {
+    out.clear();
+    JsonStreamArray elements = v.array();
+    JsonStreamValue element;
+    while (elements.next(element))
+        readJson(element, out.emplace_back());
+}
+
+// A value found by `readJson` and `decodeJsonValue` (argument-dependent lookup) from `text`: read
+// in one pass, or, if that refuses the text, as a JsonDocument.
+template <typename T>
+T decodeJsonText(std::string_view text) {
+    T out{};
+    if (readJsonStream(text, [&out](JsonStreamValue& root) { readJson(root, out); }))
+        return out;
+    out = T{};
+    const JsonDocument document = JsonDocument::parse(text);
+    decodeJsonValue(document.root(), out);
+    return out;
+}
+
+}  // namespace velnor

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/workspace_message.h"
+#include "core/platform/json/json_stream.h"
+
+// Message lists decode in one pass over the text, and whatever that pass does not read itself
+// goes to the strict document reader. The pass may only ever accept what the document accepts,
+// reading it to the same records; these cases pin that, and that the everyday forms stay on the
+// one pass.
+
+namespace velnor {
+namespace {
+
+const std::string kMessage =
+    R"({"id":"0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01","channelID":"9D0CB667-C4B8-4B2C-BCA0-38E4D178DB2C",)"
+    R"("author":{"id":"B14001F4-F295-4B81-BE36-137B6BDE7247","name":"Ada","role":"Lead",)"
+    R"("avatarStyle":"coral","presence":"online","isAgent":false},"text":"Plan ready",)"
+    R"("timestamp":1700000000000,"kind":"message","attachments":[{"id":)"
+    R"("8A68D447-DAF4-48F9-928B-6FFD62188B39","url":"file:///tmp/plan.pdf","name":"plan.pdf",)"
+    R"("kind":"file","byteCount":2048,"addedAt":1700000000000}],"isSeeded":false,)"
+    R"("reactions":[{"emoji":"👍","names":"Ada"}]})";
+
+// The message with `extra` members added at its end (before its closing brace).
+std::string with(const std::string& extra) {
+    return "[" + kMessage.substr(0, kMessage.size() - 1) + "," + extra + "}]";
+}
+
+std::optional<std::vector<WorkspaceMessage>> streamed(std::string_view text) {
+    std::vector<WorkspaceMessage> out;
+    if (!readJsonStream(text, [&](JsonStreamValue& root) { readJson(root, out); }))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<WorkspaceMessage>> throughDocument(std::string_view text) {
+    try {
+        const JsonDocument document = JsonDocument::parse(text);
+        std::vector<WorkspaceMessage> out;
+        decodeJsonValue(document.root(), out);
+        return out;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+enum class Pass { reads, leaves };
+enum class Document { accepts, refuses };
+
+struct Case {
+    const char* what;
+    std::string text;
+    Pass pass;
+    Document document;
+};
+
+std::string nested(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + "1" +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST(MessageListStream, ReadsOnlyWhatTheDocumentAcceptsAndToTheSameRecords) {
+    std::string pretty = kMessage;
+    for (const char* token : {"\":", ",\"", "{\""}) {
+        const std::string spaced = std::string(token).insert(1, " \n\t ");
+        for (std::size_t at = 0; (at = pretty.find(token, at)) != std::string::npos;
+             at += spaced.size())
+            pretty.replace(at, 2, spaced);
+    }
+    const Case cases[] = {
+        {"a message", "[" + kMessage + "]", Pass::reads, Document::accepts},
+        {"whitespace around every token", " [ " + pretty + " ]\n", Pass::reads, Document::accepts},
+        {"members out of order",
+         R"([{"isSeeded":true,"attachments":[],"kind":"system",)"
+         R"("timestamp":5,"text":"t","channelID":)"
+         R"("9D0CB667-C4B8-4B2C-BCA0-38E4D178DB2C","id":)"
+         R"("0F8E3C55-8E0B-4E43-A1B5-3B7C2B2A9D01"}])",
+         Pass::reads, Document::accepts},
+        {"escapes in a string", with(R"("workedDuration":"a\"b\\c\nd\u00e9\ud83d\ude80")"),
+         Pass::reads, Document::accepts},
+        {"unknown members of every kind",
+         with(R"("future":[1,-0,2.5e3,true,false,null,"x\n",{"":{}},[]],"":0)"), Pass::reads,
+         Document::accepts},
+        {"repeated names: the last counts", with(R"("text":"again","isSeeded":true)"), Pass::reads,
+         Document::accepts},
+        {"an optional repeated as null", with(R"("reactions":null)"), Pass::reads,
+         Document::accepts},
+        {"a required repeated as null", with(R"("text":null)"), Pass::leaves, Document::refuses},
+        {"an earlier mistyped value of a repeated name", with(R"("isSeeded":"no","isSeeded":true)"),
+         Pass::leaves, Document::accepts},
+        {"a date with a fraction", with(R"("timestamp":1700000000000.5)"), Pass::reads,
+         Document::accepts},
+        {"a byte count of -0",
+         with(R"("attachments":[{"id":"8A68D447-DAF4-48F9-928B-6FFD62188B39",)"
+              R"("url":"file:///a","name":"a","kind":"file","byteCount":-0,)"
+              R"("addedAt":1}])"),
+         Pass::reads, Document::accepts},
+        {"a byte count with a fraction",
+         with(R"("attachments":[{"id":)"
+              R"("8A68D447-DAF4-48F9-928B-6FFD62188B39","url":)"
+              R"("file:///a","name":"a","kind":"file",)"
+              R"("byteCount":1.0,"addedAt":1}])"),
+         Pass::leaves, Document::refuses},
+        {"an escaped unknown name", with(R"("\u0078":1)"), Pass::leaves, Document::accepts},
+        {"an escaped known name", with(R"("\u0074ext":"other")"), Pass::leaves, Document::accepts},
+        {"an unknown integer beyond 64 bits", with(R"("x":123456789012345678901234567890)"),
+         Pass::leaves, Document::accepts},
+        {"a date beyond 64 bits", with(R"("timestamp":123456789012345678901234567890)"),
+         Pass::leaves, Document::refuses},
+        {"an unknown value nested 100 deep", with("\"x\":" + nested(100)), Pass::leaves,
+         Document::accepts},
+        {"an unknown value nested 600 deep", with("\"x\":" + nested(600)), Pass::leaves,
+         Document::refuses},
+        {"missing comma in an unknown array", with(R"("x":[1 2])"), Pass::leaves,
+         Document::refuses},
+        {"missing colon in an unknown object", with(R"("x":{"a" 1})"), Pass::leaves,
+         Document::refuses},
+        {"trailing comma in an unknown array", with(R"("x":[1,])"), Pass::leaves,
+         Document::refuses},
+        {"a cut atom", with(R"("x":tru)"), Pass::leaves, Document::refuses},
+        {"a bad escape", with(R"("x":"\q")"), Pass::leaves, Document::refuses},
+        {"a leading zero", with(R"("x":01)"), Pass::leaves, Document::refuses},
+        {"a number beyond a double", with(R"("x":1e400)"), Pass::leaves, Document::refuses},
+        {"an unknown name with a bad escape", with(R"("\x":1)"), Pass::leaves, Document::refuses},
+        {"a raw control character", with("\"x\":\"a\x01\""), Pass::leaves, Document::refuses},
+        {"invalid UTF-8", with("\"x\":\"\xC3\x28\""), Pass::leaves, Document::refuses},
+        {"a NUL after the document", "[" + kMessage + "]" + std::string(1, '\0'), Pass::leaves,
+         Document::refuses},
+        {"a token after the document", "[" + kMessage + "] 1", Pass::leaves, Document::refuses},
+        {"a closer after the document", "[" + kMessage + "]]", Pass::leaves, Document::refuses},
+        {"an unclosed list", "[" + kMessage, Pass::leaves, Document::refuses},
+        {"an unclosed message", "[" + kMessage.substr(0, kMessage.size() - 1), Pass::leaves,
+         Document::refuses},
+        {"a list closed by a brace", "[" + kMessage + "}", Pass::leaves, Document::refuses},
+        {"a byte-order mark", "\xEF\xBB\xBF[" + kMessage + "]", Pass::leaves, Document::refuses},
+        {"an object for a list", kMessage, Pass::leaves, Document::refuses},
+        {"a scalar document", "\"x\"", Pass::leaves, Document::refuses},
+        {"an empty text", "", Pass::leaves, Document::refuses},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fast = streamed(c.text);
+        const auto strict = throughDocument(c.text);
+        EXPECT_EQ(fast.has_value(), c.pass == Pass::reads);
+        EXPECT_EQ(strict.has_value(), c.document == Document::accepts);
+        if (fast) {
+            EXPECT_EQ(fast, strict);
+        }
+        // Either way the list reads as the document reads it, errors included.
+        try {
+            EXPECT_EQ(decodeWorkspaceMessages(c.text), strict);
+        } catch (const DecodingError&) {
+            EXPECT_FALSE(strict.has_value());
+        }
+    }
+}
+
+// A document left to the strict reader says what the strict reader says.
+TEST(MessageListStream, ALeftTextFailsWithTheDocumentsOwnDetail) {
+    for (const std::string& text : {with(R"("text":null)"), with(R"("x":[1 2])")}) {
+        std::string detail;
+        try {
+            const JsonDocument document = JsonDocument::parse(text);
+            std::vector<WorkspaceMessage> out;
+            decodeJsonValue(document.root(), out);
+        } catch (const DecodingError& e) {
+            detail = e.detail();
+        }
+        ASSERT_FALSE(detail.empty());
+        try {
+            (void)decodeWorkspaceMessages(text);
+            ADD_FAILURE() << text;
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.detail(), detail);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velnor
