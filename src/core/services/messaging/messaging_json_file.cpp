@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -71,6 +72,9 @@ namespace {
 
 // "<before> <after>\n", each length in 20 digits: one size, so each record replaces the last.
 constexpr std::size_t kIntentBytes = 42;
+// How far past an append its record reaches: the appends after it that still end within the
+// record need none of their own, so most appends flush the file alone.
+constexpr std::uint64_t kIntentReach = std::uint64_t{1} << 20;
 
 bool isJsonText(std::string_view text) {
     try {
@@ -123,9 +127,16 @@ void MessagingJsonFile::writeIntentLocked(std::uint64_t before, std::uint64_t af
 
 void MessagingJsonFile::appendInPlaceLocked(const std::string& tail) {
     const auto size = static_cast<std::uint64_t>(lastAppended_->size);
+    const std::uint64_t end = size - 1 + tail.size();
     lastAppended_.reset();
     try {
-        writeIntentLocked(size, size - 1 + tail.size());
+        if (!intent_ || intent_->first > size || intent_->second < end) {
+            intent_.reset();
+            const std::uint64_t reach =
+                end + std::max<std::uint64_t>(kIntentReach, 4 * tail.size());
+            writeIntentLocked(size, reach);
+            intent_ = {size, reach};
+        }
         FileDescriptor fd(::open(file_.path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
         if (fd.get() < 0)
             failStep(file_.path(), "open", errno);
@@ -138,12 +149,14 @@ void MessagingJsonFile::appendInPlaceLocked(const std::string& tail) {
             // should this fail too, the record undoes it at the next read.
             if (::ftruncate(fd.get(), static_cast<off_t>(size)) == 0 &&
                 ::pwrite(fd.get(), "]", 1, static_cast<off_t>(size - 1)) == 1 &&
-                ::fdatasync(fd.get()) == 0)
+                ::fdatasync(fd.get()) == 0) {
                 clearIntent(intentFd_);
+                intent_.reset();
+            }
             throw;
         }
+        // The record stands for the appends after this one that end within its reach.
         lastAppended_ = identityLocked();
-        clearIntent(intentFd_);
     } catch (const FileError& e) {
         log::warning("messaging", "{} was not saved: {}", file_.path().filename().string(),
                      e.detail());
@@ -165,11 +178,21 @@ void MessagingJsonFile::undoInterruptedAppendLocked() {
     if (first.ec != std::errc() || first.ptr == end ||
         std::from_chars(first.ptr + 1, end, after).ec != std::errc() || before < 2)
         return;
+    intent_.reset();
     auto text = file_.read();
     if (text && text->size() >= before && text->size() <= after && !isJsonText(*text)) {
-        text->resize(before - 1);
-        *text += ']';
-        if (isJsonText(*text) && file_.write(*text))
+        // The append in flight began at or after `before - 1`, where the closing bracket stood:
+        // the longest prefix from there that closes into JSON, after an element or at that
+        // bracket, keeps every element written before that append.
+        std::optional<std::string> whole;
+        for (std::size_t kept = text->size(); kept >= before - 1 && !whole; --kept) {
+            if (kept != before - 1 && (*text)[kept - 1] != '}')
+                continue;
+            std::string candidate = text->substr(0, kept) + "]";
+            if (isJsonText(candidate))
+                whole = std::move(candidate);
+        }
+        if (whole && file_.write(*whole))
             log::warning("messaging", "{}: an append cut short by a crash was undone",
                          file_.path().filename().string());
     }

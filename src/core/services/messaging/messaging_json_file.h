@@ -88,9 +88,11 @@ class MessagingJsonFile {
     // there are kept as they are instead of being encoded again. That first write replaces the
     // file; while the file on disk is the one this object last wrote, the next ones write only
     // the new elements over its closing bracket, so a long log costs each write what it adds,
-    // not its whole length. Such a write first flushes the file's length to "<file>.append"; a
-    // crash in its middle is undone at the next read by cutting the file back to that length,
-    // which holds every element written before.
+    // not its whole length. Before such a write, unless the last record still covers it, the
+    // file's length and how far the next appends may reach (a megabyte on) are flushed to
+    // "<file>.append"; a crash in the middle of an append within that reach is undone at the
+    // next read by cutting the file back to the longest prefix from that length that closes
+    // into JSON, which holds every element written before it.
     template <typename Decode>
     void append(Decode decode, const std::string& elementJson) {
         std::unique_lock lock(queueMutex_);
@@ -185,8 +187,8 @@ class MessagingJsonFile {
     // Writes `tail` over the closing bracket of the file this object last wrote, and flushes it.
     // On failure the file is put back as it was and the elements are dropped (logged).
     void appendInPlaceLocked(const std::string& tail);
-    // After a crash in the middle of such a write: the file cut back to the length it had
-    // before, when it no longer reads as JSON and that makes it read.
+    // After a crash in the middle of such a write: the file cut back to where that write began
+    // or to an element written after it, when it no longer reads as JSON and that makes it read.
     void undoInterruptedAppendLocked();
     std::filesystem::path intentPath() const;
     // Records the length of the file before and after the write in flight (0, 0: none).
@@ -195,6 +197,7 @@ class MessagingJsonFile {
     void writeLocked(const std::string& bytes) {
         // The next append reads what this wrote instead of extending its own copy.
         lastAppended_.reset();
+        intent_.reset();
         file_.write(bytes);
     }
 
@@ -206,6 +209,8 @@ class MessagingJsonFile {
     // under `mutex_`, like the open "<file>.append".
     std::optional<Identity> lastAppended_;
     int intentFd_ = -1;
+    // The lengths the record on disk holds, while it covers the appends to come.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> intent_;
     // Elements waiting for the next write, under `queueMutex_`.
     std::mutex queueMutex_;
     std::vector<std::string> queued_;

@@ -163,34 +163,51 @@ TEST(MessagingJsonFile, AppendsExtendTheFileInPlaceAndAFullDiskLeavesItWhole) {
 }
 
 // What a crash in the middle of an append can leave: the next process to read the file cuts it
-// back to where the closing bracket stood, which keeps every element written before; a file that
-// is whole, or damaged beyond what the append could have touched, is left to the usual rules.
+// back to the last element the append wrote whole, or to where the closing bracket stood, which
+// keeps every element written before; appends after the one that flushed the record are covered
+// by it too. A file that is whole, or damaged beyond what the appends could have touched, is left
+// to the usual rules.
 TEST(MessagingJsonFile, AnAppendCutShortByACrashIsUndoneAtTheNextRead) {
     const std::string before = "[" + element("a") + "," + element("b") + "]";
     const std::string tail = "," + element("c") + "]";
-    const std::size_t after = before.size() - 1 + tail.size();
+    const std::string open = before.substr(0, before.size() - 1);
+    // The record of an earlier append that still covers the one cut short.
+    const std::size_t earlier = element("a").size() + 2;
     struct Case {
         const char* what;
         std::string onDisk;
         std::vector<std::string> read;
+        std::size_t recordBefore;
     };
     const std::vector<Case> cases{
-        {"bracket overwritten, nothing more",
-         before.substr(0, before.size() - 1) + ",",
-         {"a", "b"}},
-        {"half the element", before.substr(0, before.size() - 1) + tail.substr(0, 9), {"a", "b"}},
+        {"bracket overwritten, nothing more", open + ",", {"a", "b"}, before.size()},
+        {"half the element", open + tail.substr(0, 9), {"a", "b"}, before.size()},
         {"all but the bracket",
-         before.substr(0, before.size() - 1) + tail.substr(0, tail.size() - 1),
-         {"a", "b"}},
-        {"the whole append", before.substr(0, before.size() - 1) + tail, {"a", "b", "c"}},
-        {"damaged before the append", "[" + element("a") + ",{" + before.substr(20), {}},
+         open + tail.substr(0, tail.size() - 1),
+         {"a", "b", "c"},
+         before.size()},
+        {"the whole append", open + tail, {"a", "b", "c"}, before.size()},
+        {"a later append cut short", open + tail.substr(0, 9), {"a", "b"}, earlier},
+        {"a later append, zeros where its element was",
+         open + "," + std::string(20, '\0'),
+         {"a", "b"},
+         earlier},
+        {"damaged before the append",
+         "[" + element("a") + ",{" + before.substr(20),
+         {},
+         before.size()},
+        {"damaged before the record",
+         "[" + element("a").substr(0, 5) + "," + element("b"),
+         {},
+         earlier},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const auto path = dir / "log.json";
         writeText(path, c.onDisk);
         char record[43];
-        std::snprintf(record, sizeof record, "%020zu %020zu\n", before.size(), after);
+        std::snprintf(record, sizeof record, "%020zu %020zu\n", c.recordBefore,
+                      before.size() + (std::size_t{1} << 20));
         writeText(dir / "log.json.append", record);
 
         MessagingJsonFile file(path);
@@ -202,6 +219,31 @@ TEST(MessagingJsonFile, AnAppendCutShortByACrashIsUndoneAtTheNextRead) {
         MessagingJsonFile reopened(path);
         EXPECT_EQ(names(reopened), expected) << c.what;
     }
+}
+
+// One record covers the appends that follow it within its reach, so they flush the file alone.
+TEST(MessagingJsonFile, AppendsWithinTheRecordsReachFlushOnlyTheFile) {
+    struct CountingFileSystem final : FileSystem {
+        int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+        int syncData(int fd) override {
+            ++flushes;
+            return FileSystem::real().syncData(fd);
+        }
+        int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+            return FileSystem::real().rename(from, to);
+        }
+        int syncFolder(const std::filesystem::path& folder) override {
+            return FileSystem::real().syncFolder(folder);
+        }
+        int flushes = 0;
+    } fileSystem;
+    TempDir dir;
+    MessagingJsonFile file(dir / "log.json", fileSystem);
+    for (int i = 0; i < 12; ++i)
+        appendElement(file, "e" + std::to_string(i));
+    // The first replaces the file; the second flushes the record and the file; the rest the file.
+    EXPECT_EQ(fileSystem.flushes, 2 + 10);
+    EXPECT_EQ(names(file).size(), 12u);
 }
 
 TEST(CancellableMutex, AWaitEndsWhenItsCallerIsCancelled) {
