@@ -1,17 +1,32 @@
-// Restoring a large workspace at launch: the saved record (written by the project's own encoder,
-// sealed into the encrypted cache on disk) holds 10,000 messages in the open channel, against the
-// same workspace with none. Each restore runs in a child process of its own, the two kinds
-// interleaved, so neither inherits the other's heap; the counters are medians:
+// Restoring a large workspace at launch: the saved record (written by the project's own encoder)
+// holds 10,000 messages in the open channel, against the same workspace with none.
+//
+// The record is the one an internal-QA launch saves of that workspace.
+//
+// BM_RestoreLargeWorkspace: the store alone, its record sealed into the encrypted cache on disk.
+// Each restore runs in a child process of its own, the two kinds interleaved, so neither inherits
+// the other's heap; the counters are medians:
 //   restoreMs, emptyRestoreMs   the store's construction with its restore
 //   addedMs                     the one less the other
 //   afterBytesPerMessage        resident memory once restored, over the empty workspace's
 //   peakBytesPerMessage         the highest resident memory during the restore, likewise
 //   liveBytesPerMessage         the allocations still held once restored, likewise
-// Goals: afterBytesPerMessage within 1,500 (the store and the conversation view together); the
-// first frame within 1.3 times the empty workspace's, some 80 ms in the QA build, which addedMs
-// shares with the view's own work.
+// Goal: afterBytesPerMessage within 1,500 (the store and the conversation view together).
+//
+// BM_FirstFrameLargeWorkspace: the application's launch, as an internal-QA build without a
+// backend starts (velnor_first_frame_probe workspace), from process start to the first frame of
+// the restored workspace, its record in the settings file; the two kinds interleaved, medians:
+//   firstFrameMs, emptyFirstFrameMs   process start to the first frame
+//   firstFrameRatio                   the one over the other; goal: within 1.3
+//   peakMiB, emptyPeakMiB             the launch's peak resident memory up to that frame
+// Without a display (run it under xvfb-run), the probe draws on Qt's offscreen platform;
+// VELNOR_FIRST_FRAME_PROBE names another build's probe.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,19 +34,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "channel_messages_fixture.h"
 #include "core/models/persisted_workspace_state.h"
+#include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 #include "core/tenancy/cache/tenant_cache_crypto.h"
+#ifdef VELNOR_FIRST_FRAME_PROBE
+#include "workspace/app/launch_mode.h"
+#endif
+
+extern char** environ;
 
 namespace {
 
@@ -40,16 +64,51 @@ using namespace velnor;
 constexpr int kMessages = 10'000;
 const Timestamp kWhen = timestampFromMillis(1'700'000'000'000);
 
-// A saved workspace with `messages` messages in its one custom channel, which is open.
-struct SavedWorkspace {
-    std::filesystem::path root;
-    SymmetricKey master = SymmetricKey::random();
-    TenantID<WorkspaceScope> workspace{Uuid::random()};
-    std::string pseudonym = std::string(64, 'a');
+const EnvironmentPolicy& qaPolicy() {
+    static const EnvironmentPolicy policy = EnvironmentPolicy::resolve(
+        AuthBuildFlavor::internalQA, {{"VELNOR_QA_RUN_ID", "bench"}}, true);
+    return policy;
+}
 
-    explicit SavedWorkspace(int messages)
-        : root(std::filesystem::temp_directory_path() /
-               ("velnor-bench-restore-" + Uuid::random().compactHex(false))) {
+// Runs `work` in a child process of its own and returns the bytes it gave: whatever `work` left
+// on the heap goes with the child.
+template <typename Work>
+Bytes inChild(Work work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::optional<Bytes> result = work();
+        if (!result)
+            _exit(2);
+        for (std::size_t at = 0; at < result->size();) {
+            const ssize_t n = write(pipeEnds[1], result->data() + at, result->size() - at);
+            if (n <= 0)
+                _exit(3);
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    Bytes given;
+    std::uint8_t buffer[65536];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        given.insert(given.end(), buffer, buffer + n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::abort();
+    return given;
+}
+
+// The record an internal-QA launch saves of a workspace with `messages` messages in its one
+// custom channel, which is open: the one the next launch restores. Made in a child process, so
+// that this one and those it forks inherit nothing of the store that saved it.
+Bytes savedRecord(int messages) {
+    return inChild([messages]() -> std::optional<Bytes> {
         PersistedWorkspaceState s;
         s.driveDisplayPath = "Google Drive";
         const Uuid channel = Uuid::random();
@@ -57,9 +116,38 @@ struct SavedWorkspace {
                                       kWhen, 0, 5, false);
         s.selectedChannelID = channel;
         s.userMessages = bench::makeMessages(static_cast<std::size_t>(messages), channel);
+        const auto repository = std::make_shared<InMemoryWorkspaceStateRepository>(
+            toBytes(encodePersistedWorkspaceState(s)));
+        ManualMainExecutor executor;
+        FixedWorkspaceDateProvider dates(kWhen);
+        auto store = WorkspaceStore::create({.stateRepository = repository,
+                                             .executor = executor,
+                                             .dateProvider = dates,
+                                             .environmentPolicy = qaPolicy()});
+        if (!store->state().didRestorePersistedState || !store->persist().succeeded())
+            return std::nullopt;
+        store->flushPersistence();
+        executor.runUntilIdle();
+        return repository->loadState();
+    });
+}
+
+std::filesystem::path scratchFolder(const char* kind) {
+    return std::filesystem::temp_directory_path() /
+           ("velnor-bench-" + std::string(kind) + "-" + Uuid::random().compactHex(false));
+}
+
+// That record sealed into the encrypted cache on disk.
+struct SavedWorkspace {
+    std::filesystem::path root;
+    SymmetricKey master = SymmetricKey::random();
+    TenantID<WorkspaceScope> workspace{Uuid::random()};
+    std::string pseudonym = std::string(64, 'a');
+
+    explicit SavedWorkspace(int messages) : root(scratchFolder("restore")) {
         // Sealed and written directly: saving through the repository would decode the record
         // here, and the children would inherit what that decode leaves behind.
-        const Bytes record = toBytes(encodePersistedWorkspaceState(s));
+        const Bytes record = savedRecord(messages);
         const auto key = TenantCacheCrypto::workspaceKey(master, workspace);
         const auto repo = repository();
         FileTenantCacheByteStore files(root);
@@ -104,43 +192,31 @@ double allocatedKib() {
 
 // Restores `saved` in a child process and reports what it cost.
 Sample restoreInChild(const SavedWorkspace& saved) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+    const Bytes given = inChild([&]() -> std::optional<Bytes> {
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
         const long before = statusKib("VmRSS");
         const double allocatedBefore = allocatedKib();
         ManualMainExecutor executor;
         FixedWorkspaceDateProvider dates(kWhen);
-        static const EnvironmentPolicy policy = EnvironmentPolicy::resolve(
-            AuthBuildFlavor::internalQA, {{"VELNOR_QA_RUN_ID", "bench"}}, true);
         const auto start = std::chrono::steady_clock::now();
         auto store = WorkspaceStore::create({.stateRepository = saved.repository(),
                                              .executor = executor,
                                              .dateProvider = dates,
-                                             .environmentPolicy = policy});
+                                             .environmentPolicy = qaPolicy()});
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!store->state().didRestorePersistedState)
-            _exit(2);
+            return std::nullopt;
         const Sample s{std::chrono::duration<double, std::milli>(elapsed).count(),
                        static_cast<double>(statusKib("VmRSS") - before),
                        static_cast<double>(statusKib("VmHWM") - before),
                        allocatedKib() - allocatedBefore};
-        if (write(pipeEnds[1], &s, sizeof s) != static_cast<ssize_t>(sizeof s))
-            _exit(3);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&s);
+        return Bytes(bytes, bytes + sizeof s);
+    });
     Sample s;
-    const bool complete = read(pipeEnds[0], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (given.size() != sizeof s)
         std::abort();
+    std::memcpy(&s, given.data(), sizeof s);
     return s;
 }
 
@@ -172,5 +248,134 @@ void BM_RestoreLargeWorkspace(benchmark::State& state) {
     state.counters["liveBytesPerMessage"] = median(live);
 }
 BENCHMARK(BM_RestoreLargeWorkspace)->Iterations(11)->Unit(benchmark::kMillisecond);
+
+#ifdef VELNOR_FIRST_FRAME_PROBE
+// The record in the settings file of an internal-QA launch, as that launch saves it.
+struct SavedSettings {
+    std::filesystem::path folder = scratchFolder("first-frame");
+    int messages;
+
+    explicit SavedSettings(int count) : messages(count) {
+        std::filesystem::create_directories(folder / "run");
+        std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+        JsonFileUserDefaults(folder, launch_mode::defaultsSuite(AuthBuildFlavor::internalQA))
+            .setData(VelnorWorkspacePersistence::stateKey, savedRecord(count));
+    }
+    ~SavedSettings() { std::filesystem::remove_all(folder); }
+};
+
+struct Launch {
+    double firstFrameMs = 0;
+    double peakMiB = 0;
+};
+
+long long field(const std::string& output, const std::string& name) {
+    const auto at = output.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoll(output.c_str() + at + name.size() + 1);
+}
+
+// Starts the probe on `saved` and reads when its first frame was drawn; none when it did not show
+// the saved workspace.
+std::optional<Launch> launchOn(const SavedSettings& saved) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Nothing of this machine's session: no settings, caches or desktop bus of its user.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    if (!std::getenv("DISPLAY"))
+        environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    const auto home = saved.folder.string();
+    for (const auto& isolated :
+         {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+          "XDG_RUNTIME_DIR=" + home + "/run",
+          "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home + "/no-bus"})
+        environment.push_back(isolated);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // Another build's probe may be named, to compare the two.
+    const char* probe = std::getenv("VELNOR_FIRST_FRAME_PROBE");
+    std::vector<std::string> arguments{probe ? probe : VELNOR_FIRST_FRAME_PROBE, "workspace", home};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::system_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return std::nullopt;
+    }
+    std::string output;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const long long frameNs = field(output, "first_frame_ns");
+    if (frameNs < 0 || output.find("screen=workspace") == std::string::npos ||
+        field(output, "messages") != saved.messages) {
+        std::fprintf(stderr, "the probe did not show the saved workspace: %s\n", output.c_str());
+        return std::nullopt;
+    }
+    const auto startNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    return Launch{static_cast<double>(frameNs - startNs) / 1e6,
+                  static_cast<double>(field(output, "peak_rss_kib")) / 1024};
+}
+
+void BM_FirstFrameLargeWorkspace(benchmark::State& state) {
+    const SavedSettings empty(0), large(kMessages);
+    // Once each first, so that neither kind is the one that fills the file cache.
+    if (!launchOn(empty) || !launchOn(large)) {
+        state.SkipWithError("the probe did not show the saved workspace");
+        return;
+    }
+    std::vector<double> emptyMs, largeMs, emptyMiB, largeMiB;
+    for (auto _ : state) {
+        const auto e = launchOn(empty);
+        const auto l = launchOn(large);
+        if (!e || !l) {
+            state.SkipWithError("the probe did not show the saved workspace");
+            return;
+        }
+        emptyMs.push_back(e->firstFrameMs);
+        largeMs.push_back(l->firstFrameMs);
+        emptyMiB.push_back(e->peakMiB);
+        largeMiB.push_back(l->peakMiB);
+    }
+    state.counters["firstFrameMs"] = median(largeMs);
+    state.counters["emptyFirstFrameMs"] = median(emptyMs);
+    state.counters["firstFrameRatio"] = median(largeMs) / median(emptyMs);
+    state.counters["peakMiB"] = median(largeMiB);
+    state.counters["emptyPeakMiB"] = median(emptyMiB);
+}
+BENCHMARK(BM_FirstFrameLargeWorkspace)->Iterations(11)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -8,6 +8,9 @@
 //   velnor_first_frame_probe sidebar
 //   -> the channel sidebar of 1,000 channels (10,000 messages): from building its view to its
 //      first frame, in milliseconds
+//   velnor_first_frame_probe workspace <config folder>
+//   -> as gate, but an internal-QA launch without a backend, so the workspace saved in that
+//      folder's settings file is restored and shown (bench_workspace_restore starts it)
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -36,9 +39,11 @@
 #include "core/platform/concurrency/task.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "workspace/app/application.h"
 #include "workspace/app/composition_root.h"
+#include "workspace/app/launch_mode.h"
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
@@ -74,7 +79,8 @@ void traceResidentMemory() {
         std::fprintf(stderr, "rss %6ld KiB %s\n", largest[n].first, largest[n].second.c_str());
 }
 
-void report(QQuickWindow& window, const char* expectedScreen, const QString& screen) {
+void report(QQuickWindow& window, const char* expectedScreen, const QString& screen,
+            const std::string& detail = {}) {
     static bool done = false;
     if (done)
         return;
@@ -83,9 +89,9 @@ void report(QQuickWindow& window, const char* expectedScreen, const QString& scr
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "first_frame_ns=%lld peak_rss_kib=%ld screen=%s\n",
+        "first_frame_ns=%lld peak_rss_kib=%ld screen=%s%s\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-        usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen));
+        usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen), detail.c_str());
     std::fflush(stdout);
     traceResidentMemory();
     QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
@@ -185,7 +191,8 @@ int sidebarFirstFrame(QGuiApplication& app) {
 }
 
 int main(int argc, char* argv[]) {
-    const bool gate = argc > 1 && std::strcmp(argv[1], "gate") == 0;
+    const bool workspace = argc > 2 && std::strcmp(argv[1], "workspace") == 0;
+    const bool gate = workspace || (argc > 1 && std::strcmp(argv[1], "gate") == 0);
     if (gate)
         velnor::configureSceneGraph();
     QGuiApplication app(argc, argv);
@@ -210,7 +217,8 @@ int main(int argc, char* argv[]) {
     }
 
     // As the application starts: its data checks, fonts, composition root and main window, with
-    // a build that has a backend and nobody signed in, so the sign-in gate is what shows.
+    // a build that has a backend and nobody signed in, so the sign-in gate is what shows; or, for
+    // the workspace, an internal-QA build without one, which opens the saved workspace.
     trace("main");
     velnor::AgentOrgCatalog::roster();
     velnor::AgentSecretScanner::patterns();
@@ -220,18 +228,29 @@ int main(int argc, char* argv[]) {
     velnor::QtMainExecutor executor;
     int result = 0;
     {
+        using velnor::AuthBuildFlavor;
+        const AuthBuildFlavor flavor =
+            workspace ? AuthBuildFlavor::internalQA : AuthBuildFlavor::test;
         velnor::CompositionRoot root(velnor::CompositionRoot::Dependencies{
             .executor = executor,
             .clock = velnor::SystemClock::shared(),
             .sleeper = velnor::SystemSleeper::shared(),
             .keychain = std::make_shared<velnor::InMemoryKeychainStore>(),
             .http = std::make_shared<velnor::CurlHttpTransport>(),
-            .resolveConfiguration =
-                [] {
-                    return velnor::ValidatedAuthConfiguration::development(
-                        {"https://project.example.co", "anon-key"});
-                },
+            .resolveConfiguration = [workspace]() -> velnor::AuthConfigurationResult {
+                if (workspace)
+                    return velnor::AuthConfigurationUnconfigured{};
+                return velnor::ValidatedAuthConfiguration::development(
+                    {"https://project.example.co", "anon-key"});
+            },
             .openURL = [](const std::string&) {},
+            .flavor = flavor,
+            .environment =
+                workspace ? velnor::EnvironmentPolicy::Environment{{"VELNOR_QA_RUN_ID", "bench"}}
+                          : velnor::EnvironmentPolicy::Environment{},
+            .defaults = workspace ? std::make_shared<velnor::JsonFileUserDefaults>(
+                                        argv[2], velnor::launch_mode::defaultsSuite(flavor))
+                                  : nullptr,
         });
         trace("composition root");
         root.attachDesign(engine);
@@ -242,8 +261,15 @@ int main(int argc, char* argv[]) {
         if (!window)
             return 1;
         auto& launch = root.launchGate();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                         [window, &launch] { report(*window, "signIn", launch.screenName()); });
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [window, &launch, &root, workspace] {
+                // The open channel's messages: that the saved workspace was the one restored.
+                std::string detail;
+                const auto& store = root.shownStore();
+                if (const auto* channel = workspace && store ? store->selectedChannel() : nullptr)
+                    detail = " messages=" + std::to_string(store->messages(channel->id).size());
+                report(*window, "signIn", launch.screenName(), detail);
+            });
         result = app.exec();
         engine.clearComponentCache();
         for (QObject* object : engine.rootObjects())

@@ -57,9 +57,6 @@ std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
 
 WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRecovery() {
     using Classification = PersistedWorkspaceStateValidator::Classification;
-    const auto stored = userDefaults_->value(persistenceKey_);
-    if (!stored)
-        return WorkspaceStateLoadOutcome::empty();
     if (auto bytes = userDefaults_->data(persistenceKey_)) {
         switch (PersistedWorkspaceStateValidator::classify(*bytes)) {
             case Classification::validVersionOne:
@@ -71,6 +68,10 @@ WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRec
                 break;
         }
     }
+    // Only now the stored value itself, which for a saved workspace is megabytes to copy.
+    const auto stored = userDefaults_->value(persistenceKey_);
+    if (!stored)
+        return WorkspaceStateLoadOutcome::empty();
     keepAside(*stored);
     return WorkspaceStateLoadOutcome::recoveryRequired();
 }

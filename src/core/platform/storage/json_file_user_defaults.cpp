@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/foundation/log.h"
+#include "core/platform/json/json_value_conversion.h"
 #include "core/platform/storage/atomic_file.h"
 
 namespace velnor {
@@ -52,7 +53,11 @@ void JsonFileUserDefaults::load() {
 
     std::string problem;
     try {
-        Json parsed = parseJson(*text);
+        // Read through the strict document reader, which reads as nlohmann does: a saved
+        // workspace makes this file megabytes long, and nlohmann's own parser takes some ten
+        // times as long over it.
+        const auto document = JsonDocument::parse(*text);
+        Json parsed = toNlohmannJson(document.root());
         if (parsed.is_object()) {
             for (auto& [key, v] : parsed.items())
                 values_.emplace(key, std::move(v));

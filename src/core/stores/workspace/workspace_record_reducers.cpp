@@ -166,6 +166,31 @@ std::optional<Fingerprint> recordFingerprint(const WorkspaceStoreState& state) {
     }
 }
 
+bool keepsRecord(const WorkspaceStoreState& state, std::string_view storedHead,
+                 std::size_t storedMessages) {
+    try {
+        auto head = makeRecordHead(state);
+        head.issueBoardColumns = boardColumns(state.issueColumns);
+        if (encodePersistedWorkspaceStateHead(head) != storedHead)
+            return false;
+    } catch (const PersistedStateEncodingError&) {
+        return false;
+    }
+    std::size_t kept = 0;
+    forEachRecordedMessage(state, [&](const WorkspaceMessage&) { ++kept; });
+    return kept == storedMessages;
+}
+
+std::string storedRecordHead(ByteView bytes) {
+    // A list further in (an event's own member of that name) gives a shorter text, which no
+    // save's head equals.
+    constexpr std::string_view list = ",\"userMessages\":";
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto at = text.find(list);
+    return at == std::string_view::npos ? std::string()
+                                        : std::string(text.substr(0, at + list.size()));
+}
+
 PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state) {
     auto record = makeRecordHead(state);
     std::size_t messageCount = 0;

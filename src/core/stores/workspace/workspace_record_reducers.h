@@ -24,6 +24,16 @@ std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
 using Fingerprint = Sha256Digest;
 std::optional<Fingerprint> recordFingerprint(const WorkspaceStoreState& state);
 
+// Whether a save of `state` writes the bytes of a restored record again, but perhaps the
+// message list's: the text before that list as stored (`storedHead`, from storedRecordHead) is
+// the one a save writes, and none of its `storedMessages` messages was left out. A message list
+// laid out otherwise then differs in layout only.
+bool keepsRecord(const WorkspaceStoreState& state, std::string_view storedHead,
+                 std::size_t storedMessages);
+// The text of an encoded record before its message list, which a save writes last; empty when
+// the bytes have no message list.
+std::string storedRecordHead(ByteView bytes);
+
 // The record's limits on the board: at most 100 columns and 10,000 tasks.
 bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns);
 

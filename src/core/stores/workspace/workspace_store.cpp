@@ -104,11 +104,9 @@ void WorkspaceStore::construct() {
 
     restorePersistedState();
     state_.activeSurface = initialSurface_;
-    if (state_.didRestorePersistedState) {
-        constructedRecordDigest_ = workspace_record::recordFingerprint(state_);
-        // A large record's restore freed several times its size on the way.
+    // A large record's restore freed several times its size on the way.
+    if (state_.didRestorePersistedState)
         returnFreedHeapPages();
-    }
 }
 
 ObservationToken WorkspaceStore::observe(std::function<void(WorkspaceStoreAspect)> callback) {

@@ -983,8 +983,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::uint64_t toastTicket_ = 0;
     SyncEpochs syncEpochs_;
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
-    // A digest of the restored record's bytes as construction left them, not the record itself
-    // (which would hold every message twice); dropped at the first save.
+    // A digest of the bytes a save of the restored state writes (those read, where they are
+    // those), not the record itself (it would hold each message twice); dropped at a save.
     std::optional<Sha256Digest> constructedRecordDigest_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;

@@ -86,6 +86,12 @@ void WorkspaceStore::restorePersistedState() {
                                          : WorkspaceRecoveryCondition::recoveryRequired);
         return;
     }
+    // The quit's unchanged check compares the bytes a save would write with these, as stored,
+    // when a save of the restored state writes them again: hashing them costs start-up far less
+    // than encoding that state once more. Their head and message count tell.
+    const auto storedDigest = sha256(outcome.bytes);
+    const auto storedHead = workspace_record::storedRecordHead(outcome.bytes);
+    const auto storedMessages = record->userMessages.size();
     outcome.bytes = {};  // the record holds it all now; several megabytes at the limits
 
     auto next = state_;
@@ -105,6 +111,13 @@ void WorkspaceStore::restorePersistedState() {
         {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
     apply(std::move(next));
     reconcileInterruptedAgentRuns();
+    // A restore that left part of the record out (a channel this launch does not have, a running
+    // agent it marked failed) or a record stored in another layout is compared as the restore
+    // left the state: a quit that changed nothing then writes nothing, rather than the record
+    // without what was left out.
+    constructedRecordDigest_ = workspace_record::keepsRecord(state_, storedHead, storedMessages)
+                                   ? std::optional(storedDigest)
+                                   : workspace_record::recordFingerprint(state_);
 
     if (outcome.kind == K::recoveredLastKnownGood) {
         set(&WorkspaceStoreState::recoveryCondition,

@@ -117,5 +117,77 @@ TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
     EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::stateKey));
 }
 
+// A record stored in another layout than a save writes (other key order, whitespace): a quit
+// after a change saves it, and one that changed nothing writes nothing, or, where only its message
+// list is laid out otherwise, saves once in the layout a save writes, which the next launch leaves.
+TEST_F(Restart, ARecordInAnotherLayoutIsSavedAfterAChange) {
+    const auto key = VelnorWorkspacePersistence::stateKey;
+    {
+        const auto store = launch(dates);
+        store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "kept", 1));
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+    }
+    const Bytes current = *defaults->data(key);
+    const std::string text(current.begin(), current.end());
+    const Json parsed = Json::parse(text);
+    const auto list = text.find(",\"userMessages\":") + 16;
+    const struct {
+        std::string name, bytes;
+        bool savesUnchanged;
+    } layouts[] = {
+        {"keys in another order", parsed.dump(), false},
+        {"whitespace", parsed.dump(2), false},
+        {"message list with whitespace",
+         text.substr(0, list) + parsed.at("userMessages").dump(1) + "}", true},
+    };
+    const FixedWorkspaceDateProvider later{kReference + 1h};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ASSERT_NE(toBytes(layout.bytes), current);
+
+        defaults->setData(key, toBytes(layout.bytes));
+        {
+            const auto looking = launch(later);
+            ASSERT_TRUE(looking->state().didRestorePersistedState);
+            EXPECT_EQ(looking->persistIfChanged().kind,
+                      layout.savesUnchanged ? WorkspacePersistResult::Kind::accepted
+                                            : WorkspacePersistResult::Kind::skipped);
+            settle(*looking);
+        }
+        EXPECT_EQ(defaults->data(key), layout.savesUnchanged ? current : toBytes(layout.bytes));
+        EXPECT_EQ(launch(later)->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
+
+        defaults->setData(key, toBytes(layout.bytes));
+        {
+            const auto changing = launch(later);
+            changing->setSidebarCollapsed(true);
+            EXPECT_TRUE(changing->persistIfChanged().succeeded());
+            settle(*changing);
+        }
+        EXPECT_TRUE(launch(later)->state().isSidebarCollapsed);
+    }
+}
+
+// A launch that leaves part of the record out (a production launch has none of the demo channels
+// the message was written in) and changes nothing does not write the record without it.
+TEST_F(Restart, AQuitNeverSavesWhatTheRestoreLeftOut) {
+    {
+        const auto store = launch(dates);
+        store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "kept", 1));
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+    }
+    const auto saved = defaults->data(VelnorWorkspacePersistence::stateKey);
+    const auto production = LocalWorkspaceStore::create({defaults, nullptr, executor, dates,
+                                                         EnvironmentPolicy::productionLike(),
+                                                         WorkspaceSurface::workspace});
+    ASSERT_TRUE(production->state().didRestorePersistedState);
+    EXPECT_TRUE(production->messages(WorkspaceChannel::productDeliveryPodID()).empty());
+    EXPECT_EQ(production->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
+    settle(*production);
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::stateKey), saved);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
