@@ -1,6 +1,7 @@
 #include "core/platform/crypto/uuid.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,22 +15,40 @@
 namespace velnor {
 namespace {
 
-// Hex digit values by byte, -1 for anything else: random identifiers mix digits and letters,
-// which a chain of range tests mispredicts on nearly every character.
-constexpr std::array<std::int8_t, 256> kHexValues = [] {
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
-    for (int c = '0'; c <= '9'; ++c)
-        table[c] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        table[c] = static_cast<std::int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[c] = static_cast<std::int8_t>(c - 'A' + 10);
-    return table;
-}();
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
-int hexValue(char c) {
-    return kHexValues[static_cast<unsigned char>(c)];
+// Eight characters as one word, the first in the lowest byte.
+std::uint64_t eightCharacters(const char* text) {
+    std::uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// Eight hex digits to the four bytes they spell, in their order; false if any character is not a
+// hex digit. All eight at once, in one word: a digit at a time, lists of identifiers cost a
+// branch or a table look-up per character. (Every sum below stays within its byte for ASCII;
+// a byte beyond it fails the word whatever its neighbours carry.)
+bool hexDigits(std::uint64_t word, std::uint32_t& out) {
+    constexpr std::uint64_t kHigh = 0x80 * kEachByte;
+    const std::uint64_t folded = word | 0x20 * kEachByte;  // 'A'-'F' as 'a'-'f'; digits keep it
+    const auto within = [](std::uint64_t w, std::uint8_t first, std::uint8_t last) {
+        return (w + (0x80 - first) * kEachByte) & ~(w + (0x7F - last) * kEachByte);
+    };
+    const std::uint64_t digit = within(word, '0', '9');
+    const std::uint64_t letter = within(folded, 'a', 'f');
+    if (((digit | letter) & ~word & kHigh) != kHigh)
+        return false;
+    const std::uint64_t nibbles = (word & 0x0F * kEachByte) + ((letter & kHigh) >> 7) * 9;
+    std::uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FF;
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFF;
+    bytes |= bytes >> 16;
+    std::uint8_t spelled[4];
+    for (int i = 0; i < 4; ++i)
+        spelled[i] = static_cast<std::uint8_t>(bytes >> (8 * i));
+    std::memcpy(&out, spelled, sizeof spelled);
+    return true;
 }
 
 std::string format(const Uuid::Bytes& b, bool upper, bool dashes) {
@@ -61,19 +80,21 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
         return std::nullopt;
     if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
-    // Where each byte's two digits start.
-    static constexpr std::array<std::uint8_t, 16> kOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
-                                                              19, 21, 24, 26, 28, 30, 32, 34};
-    Bytes b{};
-    int invalid = 0;  // any digit's -1 sets the sign bit
-    for (std::size_t byte = 0; byte < 16; ++byte) {
-        const int hi = hexValue(text[kOffsets[byte]]);
-        const int lo = hexValue(text[kOffsets[byte] + 1]);
-        invalid |= hi | lo;
-        b[byte] = static_cast<std::uint8_t>((hi << 4) | lo);
+    // The 32 digits as four words of eight: 8, 4 + 4, 4 + 4 and 8.
+    const char* t = text.data();
+    const std::uint64_t words[4] = {
+        eightCharacters(t),
+        (eightCharacters(t + 9) & 0xFFFFFFFF) | eightCharacters(t + 14) << 32,
+        (eightCharacters(t + 19) & 0xFFFFFFFF) | eightCharacters(t + 24) << 32,
+        eightCharacters(t + 28),
+    };
+    Bytes b;
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::uint32_t spelled;
+        if (!hexDigits(words[i], spelled))
+            return std::nullopt;
+        std::memcpy(b.data() + 4 * i, &spelled, sizeof spelled);
     }
-    if (invalid < 0)
-        return std::nullopt;
     return Uuid(b);
 }
 

@@ -60,6 +60,8 @@ class JsonStreamValue {
 
     // A null, then read; otherwise the value waits to be read.
     bool isNull() {
+        if (value_.raw_json_token().front() != 'n')  // a token is never empty
+            return false;
         bool null = false;
         json_stream_detail::check(value_.is_null().get(null));
         return null;
@@ -81,8 +83,11 @@ class JsonStreamValue {
     }
     // Valid while the document is read.
     std::string_view string();
+    // A string's bytes as written, escapes and all: for a reader that refuses any text holding
+    // a backslash, which the document then reads with its escapes resolved.
+    std::string_view writtenString();
     Uuid uuid() {
-        const auto parsed = Uuid::parse(string());
+        const auto parsed = Uuid::parse(writtenString());  // hex digits and dashes only
         if (!parsed)
             json_stream_detail::refuse();
         return *parsed;
@@ -188,17 +193,21 @@ class JsonStreamArray {
     bool started_ = false;
 };
 
-inline std::string_view JsonStreamValue::string() {
+inline std::string_view JsonStreamValue::writtenString() {
     // The token runs from the opening quote to the next token: the closing quote is its last
-    // character but for whitespace. Most strings hold no escape, and their bytes, checked as
-    // UTF-8 without control characters by the parser's first pass, are the string's; the
-    // container's next step passes the token.
+    // character but for whitespace. Its bytes are checked as UTF-8 without control characters
+    // by the parser's first pass; the container's next step passes the token.
     std::string_view token = value_.raw_json_token();
     while (!token.empty() && token.back() != '"')
         token.remove_suffix(1);
     if (token.size() < 2 || token.front() != '"')
         json_stream_detail::refuse();
-    const std::string_view text = token.substr(1, token.size() - 2);
+    return token.substr(1, token.size() - 2);
+}
+
+inline std::string_view JsonStreamValue::string() {
+    // Most strings hold no escape, and then their bytes as written are the string.
+    const std::string_view text = writtenString();
     if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]]
         return text;
     std::string_view unescaped;
@@ -255,7 +264,7 @@ inline void readJson(JsonStreamValue& v, Uuid& out) {
 
 template <NamedEnum E>
 void readJson(JsonStreamValue& v, E& out) {
-    const auto parsed = enumFromName<E>(v.string());
+    const auto parsed = enumFromName<E>(v.writtenString());  // no name holds a backslash
     if (!parsed)
         json_stream_detail::refuse();
     out = *parsed;

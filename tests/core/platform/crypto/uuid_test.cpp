@@ -27,6 +27,36 @@ TEST(Uuid, RejectsMalformedText) {
     }
 }
 
+// Every byte in every place: a dash only where the dashes go, a digit of either case elsewhere,
+// and nothing else, whatever bytes stand beside it.
+TEST(Uuid, EachPlaceTakesOnlyItsOwnCharacters) {
+    const std::string valid = "e621E1f8-c36c-495a-93FC-0c247a3e6e5f";
+    const auto digit = [](int c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    for (std::size_t at = 0; at < valid.size(); ++at) {
+        const bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+        for (int c = 0; c < 256; ++c) {
+            std::string text = valid;
+            text[at] = static_cast<char>(c);
+            const auto parsed = Uuid::parse(text);
+            ASSERT_EQ(parsed.has_value(), dash ? c == '-' : digit(c)) << at << " " << c;
+            if (parsed && !dash) {
+                const int value = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+                const std::size_t digitAt = at - (at > 8) - (at > 13) - (at > 18) - (at > 23);
+                const std::uint8_t byte = parsed->bytes()[digitAt / 2];
+                EXPECT_EQ(digitAt % 2 == 0 ? byte >> 4 : byte & 0x0F, value) << at << " " << c;
+            }
+        }
+    }
+    // Bytes beyond ASCII next to digits, which must not carry into their neighbours.
+    EXPECT_FALSE(
+        Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5"
+                    "\xff"));
+    EXPECT_FALSE(Uuid::parse("\xff\xff\xff\xff\xff\xff\xff\x80-c36c-495a-93fc-0c247a3e6e5f"));
+    EXPECT_EQ(Uuid::parse(valid)->uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+}
+
 TEST(Uuid, RandomIsVersionFourAndDistinct) {
     std::unordered_set<Uuid> seen;
     for (int i = 0; i < 1000; ++i) {
