@@ -329,7 +329,8 @@ void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& app
     std::optional<OpenJournal> next;
     {
         std::lock_guard lock(workMutex_);
-        if (next_ && !fold_ && next_->generation > journal_.generation)
+        if (next_ && !fold_ && next_->generation > journal_.generation &&
+            (!journalPresized_ || journalBytes_ >= switchAt() - switchAt() / 4))
             next = std::exchange(next_, std::nullopt);
     }
     const std::string record =
@@ -383,10 +384,11 @@ void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& app
 
 void JSONFileInboundThreadStore::wantNextJournal() {
     // A journal made by a whole write grows with each line, which its flush then has to record:
-    // it is left for one whose space is written already as soon as one is ready.
-    // Each next one is sized for four times what this one took, up to a little over the fold.
+    // it is left for one whose space is written already as soon as one is ready. Otherwise the
+    // next one is asked for at half the way to the switch, so it is ready before this one is
+    // full, and sized for four times what this one took, up to a little over the fold.
     const std::size_t foldAt = std::max(foldAfterBytes_, fileBytes_);
-    if (journalPresized_ && journalBytes_ <= std::min(foldAt, journal_.bytes))
+    if (journalPresized_ && journalBytes_ <= switchAt() / 2)
         return;
     constexpr std::size_t least = std::size_t{64} << 10;
     std::lock_guard lock(workMutex_);
@@ -395,6 +397,10 @@ void JSONFileInboundThreadStore::wantNextJournal() {
         nextBytes_ = std::min(foldAt + foldAt / 4 + least, std::max(least, 4 * journalBytes_));
         workChanged_.notify_all();
     }
+}
+
+std::size_t JSONFileInboundThreadStore::switchAt() const {
+    return std::min(std::max(foldAfterBytes_, fileBytes_), journal_.bytes);
 }
 
 bool JSONFileInboundThreadStore::replaceWhole(StoredInboundThreads threads) {

@@ -127,8 +127,10 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     // is returned, to be reused); damaged ones found at opening are kept aside.
     std::optional<std::filesystem::path> removeJournalsBefore(std::uint64_t generation,
                                                               bool keepNewest);
-    // Asks the worker for the next journal when this one grew past the fold or is not presized.
+    // Asks the worker for the next journal when this one is not presized or half way to its
+    // switch: where the fold is due or its written space ends, whichever comes first.
     void wantNextJournal();
+    std::size_t switchAt() const;
     // The next journal, `bytes` long and written (with zeros where it is new), its name on disk.
     void openNextJournal(std::optional<std::filesystem::path> reuse, std::size_t bytes);
     void work(std::stop_token stop);
