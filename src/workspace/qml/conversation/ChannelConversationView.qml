@@ -327,9 +327,10 @@ Item {
                             active: root.conversation.taskEditor.presented
                             visible: active
                             width: parent.width
-                            sourceComponent: Component {
-                                StartTaskEditor { editor: root.conversation.taskEditor }
-                            }
+                            // Compiled the first time the editor opens.
+                            Component.onCompleted: setSource("StartTaskEditor.qml", {
+                                editor: Qt.binding(() => root.conversation.taskEditor)
+                            })
                         }
                         // How the last task submission ended, once the editor is closed.
                         Row {
@@ -398,13 +399,12 @@ Item {
     }
 
     // Over everything of the conversation while the store presents it.
-    // Made the first time it is presented.
+    // Compiled and made the first time it is presented.
     Loader {
         anchors.fill: parent
         z: 10
         active: root.conversation.shipIt.presented || status === Loader.Ready
-        sourceComponent: Component {
-            ShipItModalView { shipIt: root.conversation.shipIt }
-        }
+        Component.onCompleted: setSource("ShipItModalView.qml",
+                                         { shipIt: Qt.binding(() => root.conversation.shipIt) })
     }
 }

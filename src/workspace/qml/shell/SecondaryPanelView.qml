@@ -2,12 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
-import "../passport"
-import "../connectors"
 
 // The content area of the main canvas: the workspace detail column, or the plugins and skills
 // page or the connectors sub-page when the secondary route opens one. A canvas built without
-// those pages names their place instead, and Escape leaves it.
+// those pages names their place instead, and Escape leaves it. The pages and the passport are
+// named by file, so each is compiled the first time it is shown rather than with the panel.
 //
 //   SecondaryPanelView { anchors.fill: parent; canvas: root.canvas
 //                        conversationView: conversationComponent
@@ -41,10 +40,13 @@ Item {
         FloatingPanel {
             themeIndex: panel.canvas.themeIndex
 
-            ConnectorsSubpage {
+            Loader {
                 anchors.fill: parent
-                canvas: panel.canvas
                 focus: true
+                Component.onCompleted: setSource("../connectors/ConnectorsSubpage.qml", {
+                    canvas: panel.canvas,
+                    focus: true
+                })
             }
         }
     }
@@ -55,11 +57,14 @@ Item {
         FloatingPanel {
             themeIndex: panel.canvas.themeIndex
 
-            PluginsSkillsPage {
+            Loader {
                 anchors.fill: parent
-                page: panel.canvas.pluginsSkills
                 focus: true
-                onEscapeRequested: panel.canvas.escapeSecondaryPage()
+                Component.onCompleted: setSource("../connectors/PluginsSkillsPage.qml", {
+                    page: panel.canvas.pluginsSkills,
+                    focus: true
+                })
+                onLoaded: item.escapeRequested.connect(() => panel.canvas.escapeSecondaryPage())
             }
         }
     }
@@ -73,7 +78,8 @@ Item {
         anchors.bottomMargin: 12
         z: 1
         active: panel.canvas.passport.presented
-        sourceComponent: AgentPassportView { viewModel: panel.canvas.passport }
+        Component.onCompleted: setSource("../passport/AgentPassportView.qml",
+                                         { viewModel: panel.canvas.passport })
     }
 
     Component {

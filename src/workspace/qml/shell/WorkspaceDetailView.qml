@@ -2,13 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
-import "../directory"
 import "../workspace_menu"
-import "../calendar"
-import "../people"
-import "../signals"
-import "../files"
-import "../board"
 
 // The detail column of the main canvas, on the floating panel: the new-message surface while it
 // is active, otherwise the 76-point workspace header over the page the canvas chose. A page this build has no view for is named by a placeholder. The
@@ -26,6 +20,27 @@ Item {
     property Component newMessageView: null
 
     objectName: "workspace-detail-column"
+
+    // The canvas's own pages: each view by its file, so that it is compiled the first time the
+    // page is shown rather than with the column, and the view model it is given.
+    readonly property var pages: ({
+        [WorkspaceCanvasViewModel.Marketplace]:
+            { file: "../directory/AgentMarketplaceView.qml", viewModel: canvas.marketplace },
+        [WorkspaceCanvasViewModel.People]:
+            { file: "../people/PeopleAccessView.qml", viewModel: canvas.people },
+        [WorkspaceCanvasViewModel.AgentDirectory]:
+            { file: "../directory/AgentDirectoryView.qml", viewModel: canvas.directory },
+        [WorkspaceCanvasViewModel.AvatarGallery]:
+            { file: "../directory/AvatarGalleryView.qml", viewModel: canvas.gallery },
+        [WorkspaceCanvasViewModel.Calendar]:
+            { file: "../calendar/CalendarTabView.qml", viewModel: canvas.calendar },
+        [WorkspaceCanvasViewModel.SignalsTab]:
+            { file: "../signals/SignalsTabView.qml", viewModel: canvas.signalsTab },
+        [WorkspaceCanvasViewModel.Files]:
+            { file: "../files/FilesTabView.qml", viewModel: canvas.files },
+        [WorkspaceCanvasViewModel.IssueBoard]:
+            { file: "../board/IssueBoardView.qml", viewModel: canvas.board }
+    })
 
     FloatingPanel {
         anchors.fill: parent
@@ -61,17 +76,31 @@ Item {
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
-                sourceComponent: !column.canvas.pageBuilt ? pagePlaceholder
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.Marketplace ? marketplacePage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.People ? peoplePage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.AgentDirectory ? directoryPage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.AvatarGallery ? galleryPage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.Calendar ? calendarPage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.SignalsTab ? signalsPage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.Files ? filesPage
-                                 : column.canvas.detailPage === WorkspaceCanvasViewModel.IssueBoard ? boardPage
-                                 : column.conversationView ? column.conversationView
-                                 : pagePlaceholder
+
+                // One of the canvas's pages, else the conversation (or the placeholder).
+                readonly property var page: column.canvas.pageBuilt
+                                            ? column.pages[column.canvas.detailPage] : undefined
+                readonly property Component otherwise:
+                    column.canvas.pageBuilt && column.conversationView ? column.conversationView
+                                                                       : pagePlaceholder
+                property string shownFile
+
+                onPageChanged: show()
+                onOtherwiseChanged: show()
+                Component.onCompleted: show()
+
+                function show() {
+                    if (!page) {
+                        shownFile = ""
+                        sourceComponent = otherwise
+                        return
+                    }
+                    // The same page again keeps its view.
+                    if (page.file === shownFile)
+                        return
+                    shownFile = page.file
+                    setSource(page.file, { viewModel: page.viewModel })
+                }
             }
 
             // The primary content's focus target: no ring, nothing for a screen reader.
@@ -86,51 +115,6 @@ Item {
                 Accessible.ignored: true
             }
         }
-    }
-
-    Component {
-        id: marketplacePage
-        AgentMarketplaceView { viewModel: column.canvas.marketplace }
-    }
-
-    Component {
-        id: peoplePage
-
-        PeopleAccessView { viewModel: column.canvas.people }
-    }
-
-    Component {
-        id: directoryPage
-        AgentDirectoryView { viewModel: column.canvas.directory }
-    }
-
-    Component {
-        id: galleryPage
-        AvatarGalleryView { viewModel: column.canvas.gallery }
-    }
-
-    Component {
-        id: calendarPage
-
-        CalendarTabView { viewModel: column.canvas.calendar }
-    }
-
-    Component {
-        id: signalsPage
-
-        SignalsTabView { viewModel: column.canvas.signalsTab }
-    }
-
-    Component {
-        id: filesPage
-
-        FilesTabView { viewModel: column.canvas.files }
-    }
-
-    Component {
-        id: boardPage
-
-        IssueBoardView { viewModel: column.canvas.board }
     }
 
     Component {

@@ -1,14 +1,12 @@
 import QtQuick
 import Velnor
 import "../conversation"
-import "../onboarding"
-import "../passport"
-import "../people"
-import "../settings"
 import "../sidebar"
 
 // The mounted workspace as the window shows it, and as design-QA capture renders it: the main
 // frame with the views of its slots, and the layers above it (the toast, the new-channel sheet).
+// The layers' views are named by file and compiled the first time they are shown: named as types
+// here, each would be compiled with the scene, for a first frame that shows none of them.
 Item {
     id: scene
 
@@ -90,7 +88,8 @@ Item {
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
         onLoaded: if (presenting) item.forceActiveFocus(Qt.OtherFocusReason)
-        sourceComponent: SettingsView { viewModel: scene.settings }
+        Component.onCompleted: setSource("../settings/SettingsView.qml",
+                                         { viewModel: Qt.binding(() => scene.settings) })
     }
 
     // The toast: at the top, centred, 26 design points down, in the frame's scale.
@@ -134,7 +133,8 @@ Item {
     Loader {
         active: scene.shell !== null && (scene.shell.newChannelPresented
                                          || status === Loader.Ready)
-        sourceComponent: NewChannelSheet { shell: scene.shell }
+        Component.onCompleted: setSource("../sidebar/NewChannelSheet.qml",
+                                         { shell: Qt.binding(() => scene.shell) })
     }
 
     // The update-ready card, at the foot of the sidebar column above the account row, while an
@@ -144,11 +144,11 @@ Item {
         active: scene.canvas !== null && scene.canvas.updateCard.shown
         x: (scene.mainFrame.railWidth + 8) * scene.mainFrame.scale
         y: scene.height - (height + 64) * scene.mainFrame.scale
-        sourceComponent: UpdateReadyCard {
-            transformOrigin: Item.TopLeft
-            scale: scene.mainFrame.scale
-            viewModel: scene.canvas.updateCard
-        }
+        Component.onCompleted: setSource("UpdateReadyCard.qml", {
+            transformOrigin: Item.TopLeft,
+            scale: Qt.binding(() => scene.mainFrame.scale),
+            viewModel: Qt.binding(() => scene.canvas.updateCard)
+        })
     }
 
     // The agent profile overlay above everything of the scene.
@@ -156,7 +156,9 @@ Item {
         anchors.fill: parent
         active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
                                           || status === Loader.Ready)
-        sourceComponent: AgentProfileOverlay { viewModel: scene.canvas.profileOverlay }
+        Component.onCompleted: setSource("../passport/AgentProfileOverlay.qml", {
+            viewModel: Qt.binding(() => scene.canvas.profileOverlay)
+        })
     }
 
     // The invite window over the whole window while it is presented, fading in and out; a new
@@ -175,15 +177,15 @@ Item {
             enabled: scene.motionAllowed && inviteLayer.presented
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
-        sourceComponent: InviteDimLayer {
-            transformOrigin: Item.Center
-            scale: scene.mainFrame.scale
-            width: scene.width / scale
-            height: scene.height / scale
-            x: (scene.width - width) / 2
-            y: (scene.height - height) / 2
-            viewModel: scene.canvas.invite
-        }
+        Component.onCompleted: setSource("../people/InviteDimLayer.qml", {
+            transformOrigin: Item.Center,
+            scale: Qt.binding(() => scene.mainFrame.scale),
+            width: Qt.binding(() => scene.width / scene.mainFrame.scale),
+            height: Qt.binding(() => scene.height / scene.mainFrame.scale),
+            x: Qt.binding(() => (scene.width - scene.width / scene.mainFrame.scale) / 2),
+            y: Qt.binding(() => (scene.height - scene.height / scene.mainFrame.scale) / 2),
+            viewModel: Qt.binding(() => scene.canvas.invite)
+        })
     }
 
     // The template gallery over everything while it is presented: it fades in, and leaves growing
@@ -209,6 +211,7 @@ Item {
         }
         onPresentedChanged: if (presented) forceActiveFocus()
         onLoaded: if (presented) forceActiveFocus()
-        sourceComponent: OnboardingView { viewModel: scene.canvas.onboarding }
+        Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
+                                         { viewModel: Qt.binding(() => scene.canvas.onboarding) })
     }
 }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
-import "../workspace_menu"
 
 // The foot of the sidebar: the signed-in account's avatar and name as one button that opens the
 // account menu, and the "Update" pill while an update is staged.
@@ -88,14 +87,22 @@ Item {
                     border.color: Theme.detailPanelStroke
                 }
 
-                // The card is made while the menu shows, not with every window.
+                // The card is made while the menu shows, and compiled the first time it does,
+                // not with every window.
                 contentItem: Loader {
+                    readonly property bool showsCard: row.viewModel.menuCard !== null
+
                     active: menu.visible
-                    sourceComponent: row.viewModel.menuCard ? accountCard : nameOnly
-                }
-                Component {
-                    id: accountCard
-                    AccountMenuCard { viewModel: row.viewModel.menuCard }
+                    onShowsCardChanged: show()
+                    Component.onCompleted: show()
+
+                    function show() {
+                        if (showsCard)
+                            setSource("../workspace_menu/AccountMenuCard.qml",
+                                      { viewModel: Qt.binding(() => row.viewModel.menuCard) })
+                        else
+                            sourceComponent = nameOnly
+                    }
                 }
                 Component {
                     id: nameOnly

@@ -71,13 +71,14 @@ RowButton {
             border.width: 1
             border.color: Theme.detailPanelStroke
         }
+        // The switcher is compiled the first time the menu opens, not with every window.
         contentItem: Loader {
             active: menu.visible
             focus: true
-            sourceComponent: SecureWorkspaceSwitcherPopover {
-                focus: true
-                viewModel: trigger.viewModel.switcher
-            }
+            Component.onCompleted: setSource("SecureWorkspaceSwitcherPopover.qml", {
+                focus: true,
+                viewModel: Qt.binding(() => trigger.viewModel.switcher)
+            })
         }
     }
 }
