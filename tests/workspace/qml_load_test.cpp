@@ -8,11 +8,13 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -499,8 +501,7 @@ QStringList requiredProperties(const QString& file) {
     const QString text = QString::fromUtf8(source.readAll());
     QStringList names;
     // `required property T name`, or `required name` for a property a base type declares.
-    static const QRegularExpression required(
-        QStringLiteral(R"(required (?:property \S+ )?(\w+))"));
+    static const QRegularExpression required(QStringLiteral(R"(required (?:property \S+ )?(\w+))"));
     for (auto it = required.globalMatch(text); it.hasNext();)
         names << it.next().captured(1);
     static const QRegularExpression root(QStringLiteral(R"(^([A-Z]\w*)\s*\{)"),
@@ -2434,6 +2435,73 @@ TEST(QmlLoad, EveryProjectQmlFileLoadsWithItsViewModelsWithoutWarnings) {
         EXPECT_TRUE(gMessages.isEmpty()) << file.toStdString() << ":\n"
                                          << gMessages.join('\n').toStdString();
     }
+}
+
+// The QML documents an engine is asked to compile, by their path in the module; the engine's
+// loader thread asks too.
+class RequestedDocuments final : public QQmlAbstractUrlInterceptor {
+  public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) {
+            std::lock_guard lock(mutex_);
+            files_.insert(url.path().remove(QStringLiteral("/qt/qml/Velnor/")));
+        }
+        return url;
+    }
+    bool has(const QString& file) const {
+        std::lock_guard lock(mutex_);
+        return files_.contains(file);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    QSet<QString> files_;
+};
+
+// The window's first frame waits for every view its scene compiles: the scene compiles what it
+// shows, and a page, layer, sheet or menu the first time it is shown.
+TEST(QmlLoad, TheSceneCompilesAPageOrALayerWhenItIsFirstShown) {
+    Stores stores;
+    QQmlEngine engine;
+    RequestedDocuments requested;
+    engine.addUrlInterceptor(&requested);
+    const QString sceneFile = QStringLiteral("qml/shell/WorkspaceScene.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + sceneFile));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    QVariantMap properties = fixtures().at(sceneFile).properties(stores);
+    properties.insert(QStringLiteral("settings"), QVariant::fromValue(&stores.settings));
+    std::unique_ptr<QObject> scene(component.createWithInitialProperties(properties));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(requested.has(QStringLiteral("qml/conversation/ChannelConversationView.qml")));
+    for (const char* hidden : {
+             "qml/settings/SettingsView.qml",
+             "qml/onboarding/OnboardingView.qml",
+             "qml/people/InviteDimLayer.qml",
+             "qml/passport/AgentProfileOverlay.qml",
+             "qml/passport/AgentPassportView.qml",
+             "qml/sidebar/NewChannelSheet.qml",
+             "qml/shell/UpdateReadyCard.qml",
+             "qml/people/PeopleAccessView.qml",
+             "qml/calendar/CalendarTabView.qml",
+             "qml/files/FilesTabView.qml",
+             "qml/board/IssueBoardView.qml",
+             "qml/signals/SignalsTabView.qml",
+             "qml/directory/AgentDirectoryView.qml",
+             "qml/directory/AgentMarketplaceView.qml",
+             "qml/directory/AvatarGalleryView.qml",
+             "qml/connectors/ConnectorsSubpage.qml",
+             "qml/connectors/PluginsSkillsPage.qml",
+             "qml/workspace_menu/AccountMenuCard.qml",
+             "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+             "qml/conversation/StartTaskEditor.qml",
+             "qml/conversation/ShipItModalView.qml",
+         })
+        EXPECT_FALSE(requested.has(QString::fromUtf8(hidden))) << hidden;
+
+    stores.workspace->selectTab(WorkspaceTab::calendar);
+    EXPECT_TRUE(requested.has(QStringLiteral("qml/calendar/CalendarTabView.qml")));
+    stores.openSettings("general");
+    EXPECT_TRUE(requested.has(QStringLiteral("qml/settings/SettingsView.qml")));
 }
 
 }  // namespace
