@@ -138,24 +138,22 @@ class JsonStreamObject {
         simdjson::ondemand::field field;
         json_stream_detail::check((*iterator_).get(field));
         name_ = reinterpret_cast<const char*>(field.key().raw());
-        // The name ends in the quote before the colon before the value.
-        const char* end = field.value().raw_json_token().data();
-        while (end > name_ && end[-1] != '"')
-            --end;
-        nameLength_ = static_cast<std::size_t>(end - 1 - name_);
         value = JsonStreamValue(field.value(), depth_);
         return true;
     }
     // Whether the current member's name is `name`, which holds no quote or backslash; a name
     // written with escapes is no such name.
     [[gnu::always_inline]] bool nameIs(std::string_view name) const {
-        return nameLength_ == name.size() && std::memcmp(name_, name.data(), name.size()) == 0;
+        // Its closing quote first: a name of another length mostly fails there. (The text's
+        // padding lies past any name.)
+        return name_[name.size()] == '"' && std::memcmp(name_, name.data(), name.size()) == 0;
     }
     // Checks and passes the current member's value, for a member no field reads. An escaped
     // name is left to the document, which checks its escapes.
     void skipUnknown(JsonStreamValue& value) {
-        if (std::memchr(name_, '\\', nameLength_) != nullptr)
-            json_stream_detail::refuse();
+        for (const char* c = name_; *c != '"'; ++c)
+            if (*c == '\\')
+                json_stream_detail::refuse();
         value.skip();
     }
 
@@ -167,7 +165,6 @@ class JsonStreamObject {
     int depth_;
     bool started_ = false;
     const char* name_ = nullptr;  // as written, after its opening quote
-    std::size_t nameLength_ = 0;
 };
 
 class JsonStreamArray {
