@@ -53,30 +53,45 @@ std::string encode(ByteView bytes, const char* alphabet, bool pad) {
     return out;
 }
 
-// Decodes unpadded text (padding already removed and checked by the caller).
+// Decodes unpadded text (padding already removed and checked by the caller). Four characters
+// make three bytes at a time: a saved workspace is kept as megabytes of this text.
 std::optional<Bytes> decodeUnpadded(std::string_view text,
                                     const std::array<std::uint8_t, 256>& table) {
-    if (text.size() % 4 == 1)
+    const std::size_t whole = text.size() / 4 * 4;
+    const std::size_t rest = text.size() - whole;
+    if (rest == 1)
         return std::nullopt;
-    Bytes out;
-    out.reserve(text.size() / 4 * 3 + 2);
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const std::uint8_t value = table[static_cast<unsigned char>(c)];
+    Bytes out(whole / 4 * 3 + (rest == 0 ? 0 : rest - 1));
+    std::uint8_t* to = out.data();
+    const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < whole; i += 4) {
+        const std::uint32_t a = table[from[i]], b = table[from[i + 1]], c = table[from[i + 2]],
+                            d = table[from[i + 3]];
+        if (((a | b | c | d) & 0xC0) != 0)  // outside the alphabet
+            return std::nullopt;
+        const std::uint32_t n = a << 18 | b << 12 | c << 6 | d;
+        *to++ = static_cast<std::uint8_t>(n >> 16);
+        *to++ = static_cast<std::uint8_t>(n >> 8);
+        *to++ = static_cast<std::uint8_t>(n);
+    }
+    std::uint32_t n = 0;
+    for (std::size_t i = whole; i < text.size(); ++i) {
+        const std::uint8_t value = table[from[i]];
         if (value == invalid)
             return std::nullopt;
-        buffer = (buffer << 6) | value;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>(buffer >> bits));
-            buffer &= (1u << bits) - 1;
-        }
+        n = n << 6 | value;
     }
     // Leftover bits must be zero, or two texts would decode to the same bytes.
-    if (buffer != 0)
-        return std::nullopt;
+    if (rest == 2) {
+        if ((n & 0xF) != 0)
+            return std::nullopt;
+        *to = static_cast<std::uint8_t>(n >> 4);
+    } else if (rest == 3) {
+        if ((n & 0x3) != 0)
+            return std::nullopt;
+        *to++ = static_cast<std::uint8_t>(n >> 10);
+        *to = static_cast<std::uint8_t>(n >> 2);
+    }
     return out;
 }
 

@@ -193,6 +193,18 @@ TEST(ByteEncoding, Rfc4648Vectors) {
     EXPECT_EQ(base64UrlDecode("-_-_"), highBits);
 }
 
+// Every byte value, at every length that leaves none, one or two bytes after the last group.
+TEST(ByteEncoding, Base64RoundTripsEveryByteAtEveryRemainder) {
+    Bytes all;
+    for (int value = 0; value < 256; ++value)
+        all.push_back(static_cast<std::uint8_t>(value));
+    for (std::size_t length = 253; length <= 256; ++length) {
+        const Bytes bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes) << length;
+        EXPECT_EQ(base64UrlDecode(base64UrlEncode(bytes)), bytes) << length;
+    }
+}
+
 TEST(ByteEncoding, StrictDecodingRefusesEverythingNonCanonical) {
     for (const char* bad : {"Zg", "Zg=", "Zg===", "Z===", "====", "Zm9v=", "Zm 9v", "Zm9v\n",
                             "Zh==", "Zm9=", "-_-_", "Zm=v", "Zg==Zg=="}) {
