@@ -386,15 +386,16 @@ void JSONFileInboundThreadStore::wantNextJournal() {
     // A journal made by a whole write grows with each line, which its flush then has to record:
     // it is left for one whose space is written already as soon as one is ready. Otherwise the
     // next one is asked for at half the way to the switch, so it is ready before this one is
-    // full, and sized for four times what this one took, up to a little over the fold.
+    // full, and sized for four times what this one took, up to twice the fold: room for lines
+    // while a fold that a busy disk holds up keeps the journal after it waiting.
     const std::size_t foldAt = std::max(foldAfterBytes_, fileBytes_);
     if (journalPresized_ && journalBytes_ <= switchAt() / 2)
         return;
-    constexpr std::size_t least = std::size_t{64} << 10;
+    constexpr std::size_t least = std::size_t{1} << 20;
     std::lock_guard lock(workMutex_);
     if (!next_ && !fold_ && !nextWanted_) {
         nextWanted_ = true;
-        nextBytes_ = std::min(foldAt + foldAt / 4 + least, std::max(least, 4 * journalBytes_));
+        nextBytes_ = std::min(2 * foldAt + least, std::max(least, 4 * journalBytes_));
         workChanged_.notify_all();
     }
 }
