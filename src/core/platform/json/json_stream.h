@@ -104,6 +104,8 @@ class JsonStreamValue {
     void skip();
 
   private:
+    std::string_view writtenToken();  // a string's bytes as written, the value not yet read
+    void takeString();                // reads the string value, without unescaping it
     // An integer within 64 signed bits, as the document reads one too.
     bool isInteger() {
         simdjson::ondemand::number_type type;
@@ -190,10 +192,10 @@ class JsonStreamArray {
     bool started_ = false;
 };
 
-inline std::string_view JsonStreamValue::writtenString() {
+inline std::string_view JsonStreamValue::writtenToken() {
     // The token runs from the opening quote to the next token: the closing quote is its last
     // character but for whitespace. Its bytes are checked as UTF-8 without control characters
-    // by the parser's first pass; the container's next step passes the token.
+    // by the parser's first pass.
     std::string_view token = value_.raw_json_token();
     while (!token.empty() && token.back() != '"')
         token.remove_suffix(1);
@@ -202,11 +204,26 @@ inline std::string_view JsonStreamValue::writtenString() {
     return token.substr(1, token.size() - 2);
 }
 
+inline void JsonStreamValue::takeString() {
+    // A value left unread is passed over by counting brackets, which would let a text such as
+    // {"a":"b":]} through; taken as read, the container's next step checks what follows it.
+    simdjson::ondemand::raw_json_string raw;
+    json_stream_detail::check(value_.get_raw_json_string().get(raw));
+}
+
+inline std::string_view JsonStreamValue::writtenString() {
+    const std::string_view text = writtenToken();
+    takeString();
+    return text;
+}
+
 inline std::string_view JsonStreamValue::string() {
     // Most strings hold no escape, and then their bytes as written are the string.
-    const std::string_view text = writtenString();
-    if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]]
+    const std::string_view text = writtenToken();
+    if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]] {
+        takeString();
         return text;
+    }
     std::string_view unescaped;
     json_stream_detail::check(value_.get_string().get(unescaped));
     return unescaped;
