@@ -58,6 +58,11 @@ std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
 WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRecovery() {
     using Classification = PersistedWorkspaceStateValidator::Classification;
     if (auto bytes = userDefaults_->data(persistenceKey_)) {
+        if (auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*bytes)) {
+            auto outcome = WorkspaceStateLoadOutcome::current(std::move(*bytes));
+            outcome.decoded = std::make_shared<PersistedWorkspaceState>(std::move(*record));
+            return outcome;
+        }
         switch (PersistedWorkspaceStateValidator::classify(*bytes)) {
             case Classification::validVersionOne:
                 return WorkspaceStateLoadOutcome::current(std::move(*bytes));

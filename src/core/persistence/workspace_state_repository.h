@@ -15,6 +15,8 @@
 
 namespace velnor {
 
+struct PersistedWorkspaceState;
+
 // What loading the persisted workspace state gave, and how.
 struct WorkspaceStateLoadOutcome {
     enum class Kind {
@@ -27,6 +29,9 @@ struct WorkspaceStateLoadOutcome {
 
     Kind kind = Kind::empty;
     Bytes bytes;  // for current and recoveredLastKnownGood
+    // The record `bytes` decode to, where the repository decoded them to check them, so that the
+    // store does not decode megabytes twice; none otherwise. Not compared.
+    std::shared_ptr<PersistedWorkspaceState> decoded;
 
     static WorkspaceStateLoadOutcome current(Bytes b) { return {Kind::current, std::move(b)}; }
     static WorkspaceStateLoadOutcome recoveredLastKnownGood(Bytes b) {
@@ -38,7 +43,9 @@ struct WorkspaceStateLoadOutcome {
         return {Kind::newerVersionRequired, {}};
     }
 
-    bool operator==(const WorkspaceStateLoadOutcome&) const = default;
+    bool operator==(const WorkspaceStateLoadOutcome& other) const {
+        return kind == other.kind && bytes == other.bytes;
+    }
 };
 
 constexpr auto enumNames(WorkspaceStateLoadOutcome::Kind) {

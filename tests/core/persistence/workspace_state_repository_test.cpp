@@ -56,7 +56,12 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, SavesLoadsAndRemoves) {
     UserDefaultsWorkspaceStateRepository repository(defaults, "key");
     EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
     repository.saveState(validState());
-    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::current(validState()));
+    const auto loaded = repository.loadStateWithRecovery();
+    EXPECT_EQ(loaded, WorkspaceStateLoadOutcome::current(validState()));
+    // The record it decoded to check the bytes goes with them: the store need not decode them.
+    ASSERT_TRUE(loaded.decoded);
+    EXPECT_EQ(*loaded.decoded,
+              PersistedWorkspaceStateValidator::decodeValidVersionOne(validState()));
     repository.removeState();
     EXPECT_EQ(repository.loadState(), std::nullopt);
     EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());

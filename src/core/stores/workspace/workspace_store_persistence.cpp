@@ -75,9 +75,13 @@ void WorkspaceStore::restorePersistedState() {
             break;
     }
 
-    // Decoded once: a record that decodes and validates is used as it is; only bytes that do
-    // not are looked at again, to tell a newer version from damage.
-    auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(outcome.bytes);
+    // Decoded once: the record the repository decoded to check the bytes, else the one they
+    // decode to here; only bytes that do not decode are looked at again, to tell a newer version
+    // from damage.
+    auto record = outcome.decoded
+                      ? std::optional(std::move(*outcome.decoded))
+                      : PersistedWorkspaceStateValidator::decodeValidVersionOne(outcome.bytes);
+    outcome.decoded.reset();
     if (!record) {
         using C = PersistedWorkspaceStateValidator::Classification;
         setBlockingRecoveryCondition(PersistedWorkspaceStateValidator::classify(outcome.bytes) ==

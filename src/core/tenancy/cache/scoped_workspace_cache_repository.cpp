@@ -61,6 +61,11 @@ ScopedWorkspaceCacheRepository::RecordInspection ScopedWorkspaceCacheRepository:
         rememberValid(*stored);
         return {Kind::valid, std::move(plaintext)};
     }
+    if (auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(plaintext)) {
+        rememberValid(*stored);
+        return {Kind::valid, std::move(plaintext),
+                std::make_shared<PersistedWorkspaceState>(std::move(*record))};
+    }
     switch (PersistedWorkspaceStateValidator::classify(plaintext)) {
         case Classification::validVersionOne:
             rememberValid(*stored);
@@ -176,7 +181,9 @@ WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery(
     auto current = inspect(statePath(), kState);
     if (current.kind == Kind::valid) {
         repairLastKnownGood(current.bytes);
-        return WorkspaceStateLoadOutcome::current(std::move(current.bytes));
+        auto outcome = WorkspaceStateLoadOutcome::current(std::move(current.bytes));
+        outcome.decoded = std::move(current.decoded);
+        return outcome;
     }
     if (current.kind == Kind::newerVersion)
         return WorkspaceStateLoadOutcome::newerVersionRequired();
@@ -201,11 +208,14 @@ WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery(
     }
     if (!restoreCurrent(lkg.bytes))
         return WorkspaceStateLoadOutcome::recoveryRequired();
-    return WorkspaceStateLoadOutcome::recoveredLastKnownGood(std::move(lkg.bytes));
+    auto outcome = WorkspaceStateLoadOutcome::recoveredLastKnownGood(std::move(lkg.bytes));
+    outcome.decoded = std::move(lkg.decoded);
+    return outcome;
 }
 
 void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
     auto current = inspect(statePath(), kState);
+    current.decoded.reset();  // only its bytes are kept, and a large record is not held twice
     // Saving the state that is already current needs no second check.
     const bool unchanged = current.kind == Kind::valid && sameBytes(current.bytes, data);
     if (!unchanged &&

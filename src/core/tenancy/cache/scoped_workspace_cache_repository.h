@@ -31,6 +31,8 @@ class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
         enum class Kind { valid, rejected, missing, unreadable, newerVersion };
         Kind kind = Kind::missing;
         Bytes bytes;  // the plaintext when valid, the stored envelope when rejected
+        // What the plaintext decodes to, where it was decoded to check it.
+        std::shared_ptr<PersistedWorkspaceState> decoded;
     };
 
     ScopedWorkspaceCacheRepository(std::string pseudonym, TenantID<WorkspaceScope> workspaceID,

@@ -104,6 +104,33 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, DamagedCurrentRecordIsKeptAsEvidenceA
     }
 }
 
+// A launch's repository decodes what it reads to check it, and hands that record over with the
+// bytes it came from, so that the store does not decode them again: the current one, or the
+// last-known-good one it recovered.
+TEST_F(ScopedWorkspaceCacheRepositoryTest, ALoadHandsOverTheRecordItsBytesDecodeTo) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "recovered" : "current");
+        bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+        {
+            auto repo = repository();
+            repo.saveState(a);
+            repo.saveState(b);
+        }
+        if (damaged) {
+            Bytes envelope = *bytes->read(repository().statePath());
+            envelope.back() ^= 0x80;
+            bytes->write(envelope, repository().statePath());
+        }
+        auto launched = repository();
+        const auto outcome = launched.loadStateWithRecovery();
+        const Bytes& expected = damaged ? a : b;
+        EXPECT_EQ(outcome, damaged ? Outcome::recoveredLastKnownGood(a) : Outcome::current(b));
+        ASSERT_TRUE(outcome.decoded);
+        EXPECT_EQ(*outcome.decoded,
+                  PersistedWorkspaceStateValidator::decodeValidVersionOne(expected));
+    }
+}
+
 TEST_F(ScopedWorkspaceCacheRepositoryTest, MissingRecordsAreRepairedFromTheOther) {
     auto repo = repository();
     repo.saveState(a);
