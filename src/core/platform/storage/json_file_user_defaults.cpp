@@ -56,8 +56,15 @@ void JsonFileUserDefaults::load() {
         // Read through the strict document reader, which reads as nlohmann does: a saved
         // workspace makes this file megabytes long, and nlohmann's own parser takes some ten
         // times as long over it.
-        const auto document = JsonDocument::parse(*text);
-        Json parsed = toNlohmannJson(document.root());
+        Json parsed;
+        try {
+            const auto document = JsonDocument::parse(*text);
+            parsed = toNlohmannJson(document.root());
+        } catch (const DecodingError&) {
+            // What the general reader also takes (a leading byte-order mark) is a file this app
+            // loaded before, not damage.
+            parsed = parseJson(*text);
+        }
         if (parsed.is_object()) {
             for (auto& [key, v] : parsed.items())
                 values_.emplace(key, std::move(v));

@@ -113,6 +113,15 @@ TEST(JsonFileUserDefaults, CorruptFileIsKeptAsideAndReported) {
     EXPECT_NE(log.text().find("damaged"), std::string::npos);
 }
 
+TEST(JsonFileUserDefaults, AFileWithAByteOrderMarkStillLoads) {
+    // The strict reader refuses the mark; the general one, which read this file before, skips it.
+    testing::TempDir temp;
+    std::ofstream(temp / "suite.json", std::ios::binary) << "\xEF\xBB\xBF{\"a\": true}";
+    JsonFileUserDefaults defaults(temp.path(), "suite");
+    EXPECT_EQ(defaults.loadIssue(), std::nullopt);
+    EXPECT_EQ(defaults.boolean("a"), true);
+}
+
 TEST(JsonFileUserDefaults, UnreadableFileIsNeverReplaced) {
     // What sits at the suite's path instead of a file: a folder cannot be read whoever runs the
     // test; a FIFO nobody writes to must not stall the load; a link is not followed.
