@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/foundation/log.h"
+#include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/storage/atomic_file.h"
 
@@ -67,7 +68,7 @@ void JsonFileUserDefaults::load() {
         }
         if (parsed.is_object()) {
             for (auto& [key, v] : parsed.items())
-                values_.emplace(key, std::move(v));
+                values_.emplace(key, std::make_shared<const Json>(std::move(v)));
             return;
         }
         problem = "top level is not an object";
@@ -94,12 +95,23 @@ std::optional<JsonFileUserDefaults::LoadIssue> JsonFileUserDefaults::loadIssue()
     return loadIssue_;
 }
 
-std::optional<Json> JsonFileUserDefaults::value(std::string_view key) const {
+JsonFileUserDefaults::Stored JsonFileUserDefaults::stored(std::string_view key) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
-    if (it == values_.end())
+    return it == values_.end() ? nullptr : it->second;
+}
+
+std::optional<Json> JsonFileUserDefaults::value(std::string_view key) const {
+    if (const auto v = stored(key))
+        return *v;
+    return std::nullopt;
+}
+
+std::optional<Bytes> JsonFileUserDefaults::data(std::string_view key) const {
+    const auto v = stored(key);
+    if (!v || !v->is_string())
         return std::nullopt;
-    return it->second;
+    return base64Decode(v->get_ref<const std::string&>());
 }
 
 template <typename Change>
@@ -116,7 +128,7 @@ void JsonFileUserDefaults::update(Change&& change) {
             return;
         Json object = Json::object();
         for (const auto& [key, v] : values_)
-            object[key] = v;
+            object[key] = *v;
         contents = object.dump(2) + "\n";
         version = ++version_;
     }
@@ -145,9 +157,9 @@ void JsonFileUserDefaults::setValue(std::string_view key, Json value) {
     requireStorable(value);
     update([&](auto& values) {
         const auto it = values.find(key);
-        if (it != values.end() && it->second == value)
+        if (it != values.end() && *it->second == value)
             return false;
-        values.insert_or_assign(std::string(key), std::move(value));
+        values.insert_or_assign(std::string(key), std::make_shared<const Json>(std::move(value)));
         return true;
     });
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,7 +25,8 @@ namespace velnor {
 // are removed when the suite is opened.
 //
 // Reads never touch the disk. Writers serialise on their own lock while writing, so readers never
-// wait for the disk, and the last change always wins on disk.
+// wait for the disk, and the last change always wins on disk. Values are held unchanging and
+// shared, so a reader copies or decodes a large one (a saved workspace) outside the lock.
 class JsonFileUserDefaults final : public UserDefaults {
   public:
     struct LoadIssue {
@@ -43,6 +45,7 @@ class JsonFileUserDefaults final : public UserDefaults {
                          FileSystem& fileSystem = FileSystem::real());
 
     std::optional<Json> value(std::string_view key) const override;
+    std::optional<Bytes> data(std::string_view key) const override;
     void setValue(std::string_view key, Json value) override;
     void removeValue(std::string_view key) override;
 
@@ -59,8 +62,12 @@ class JsonFileUserDefaults final : public UserDefaults {
     std::filesystem::path file_;
     FileSystem& fileSystem_;
 
+    using Stored = std::shared_ptr<const Json>;
+    // The value under `key`, or null; taken under the lock, read after it.
+    Stored stored(std::string_view key) const;
+
     mutable std::mutex mutex_;  // guards everything below except writtenVersion_
-    std::map<std::string, Json, std::less<>> values_;
+    std::map<std::string, Stored, std::less<>> values_;
     std::optional<LoadIssue> loadIssue_;
     bool writesRefused_ = false;
     std::uint64_t version_ = 0;

@@ -58,8 +58,9 @@ class UserDefaults {
     std::optional<std::string> string(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;
     std::optional<std::int64_t> integer(std::string_view key) const;
-    // Data is stored as standard Base64 text.
-    std::optional<Bytes> data(std::string_view key) const;
+    // Data is stored as standard Base64 text. A suite may decode it from the text it holds
+    // instead of a copy: a saved workspace is megabytes of it.
+    virtual std::optional<Bytes> data(std::string_view key) const;
 
     void setString(std::string_view key, std::string_view value) { setValue(key, Json(value)); }
     void setBoolean(std::string_view key, bool value) { setValue(key, Json(value)); }
