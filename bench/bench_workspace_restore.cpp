@@ -6,7 +6,8 @@
 // BM_RestoreLargeWorkspace: the store alone, its record sealed into the encrypted cache on disk.
 // Each restore runs in a child process of its own, the two kinds interleaved, so neither inherits
 // the other's heap; the counters are medians:
-//   restoreMs, emptyRestoreMs   the store's construction with its restore
+//   restoreMs, emptyRestoreMs   the store's construction with its restore (what a launch waits
+//                               for; the store's writer finishes the load on its own thread)
 //   addedMs                     the one less the other
 //   afterBytesPerMessage        resident memory once restored, over the empty workspace's
 //   peakBytesPerMessage         the highest resident memory during the restore, likewise
@@ -206,6 +207,9 @@ Sample restoreInChild(const SavedWorkspace& saved) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!store->state().didRestorePersistedState)
             return std::nullopt;
+        // The memory is what the restored store keeps, once the check the load left to the
+        // writer's thread (the spare copy, opened and freed) is done.
+        store->flushPersistence();
         const Sample s{std::chrono::duration<double, std::milli>(elapsed).count(),
                        static_cast<double>(statusKib("VmRSS") - before),
                        static_cast<double>(statusKib("VmHWM") - before),

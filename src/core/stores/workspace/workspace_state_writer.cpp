@@ -24,13 +24,26 @@ struct WorkspaceStateWriter::Shared {
     // thread never pays for freeing a large record.
     std::vector<Job> replaced;
     bool hasPending = false;
+    bool finishingLoad = false;  // asked for and not yet run
     bool writing = false;
     bool closing = false;
 
     void run() {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(lock, [&] { return hasPending || closing || !replaced.empty(); });
+            changed.wait(
+                lock, [&] { return hasPending || finishingLoad || closing || !replaced.empty(); });
+            if (finishingLoad) {
+                // Counted as writing, so a flush waits for it; a save queued meanwhile follows.
+                writing = true;
+                lock.unlock();
+                repository->finishLoad();
+                lock.lock();
+                finishingLoad = false;
+                writing = false;
+                changed.notify_all();
+                continue;
+            }
             auto discarded = std::exchange(replaced, {});
             if (!hasPending) {
                 if (!discarded.empty()) {
@@ -111,14 +124,21 @@ void WorkspaceStateWriter::remove(std::uint64_t generation) {
     shared_->changed.notify_all();
 }
 
+void WorkspaceStateWriter::finishLoad() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->finishingLoad = true;
+    shared_->changed.notify_all();
+}
+
 void WorkspaceStateWriter::flush() {
     std::unique_lock lock(shared_->mutex);
-    shared_->changed.wait(lock, [&] { return !shared_->hasPending && !shared_->writing; });
+    shared_->changed.wait(
+        lock, [&] { return !shared_->hasPending && !shared_->finishingLoad && !shared_->writing; });
 }
 
 bool WorkspaceStateWriter::isBusy() const {
     std::lock_guard lock(shared_->mutex);
-    return shared_->hasPending || shared_->writing;
+    return shared_->hasPending || shared_->finishingLoad || shared_->writing;
 }
 
 }  // namespace velnor

@@ -103,6 +103,8 @@ void WorkspaceStore::construct() {
     state_.stubRepliesEnabled = fixtures;
 
     restorePersistedState();
+    // What the load left for later runs on the writer's thread, off the launch's road.
+    writer_->finishLoad();
     state_.activeSurface = initialSurface_;
     // A large record's restore freed several times its size on the way.
     if (state_.didRestorePersistedState)

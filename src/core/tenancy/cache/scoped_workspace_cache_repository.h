@@ -22,7 +22,8 @@ namespace velnor {
 // The persisted state of one user's workspace, sealed under the workspace key. Each save keeps
 // the state it replaces as a last-known-good copy; a current record that cannot be used is kept
 // (sealed) as evidence before it is restored from that copy; a state of a newer format is never
-// overwritten. Holds no plaintext between calls. Used from the main thread by one store.
+// overwritten. Holds no plaintext between calls. Used by one store: from the main thread while it
+// loads, then from its writer's thread.
 class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
   public:
     static constexpr std::size_t maximumRejectedEnvelopeBytes = 8 * 1024 * 1024;
@@ -44,6 +45,10 @@ class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
     WorkspaceStateLoadOutcome loadStateWithRecovery() override;
     void saveState(ByteView bytes) override;
     void removeState() override;
+    // Repairs a missing or unusable last-known-good copy from the current record a load found
+    // valid. Finding out means opening, and often decoding, a second record of the same size, so
+    // the load leaves it here.
+    void finishLoad() override;
 
     const std::string& pseudonym() const { return pseudonym_; }
     const TenantID<WorkspaceScope>& workspaceID() const { return workspaceID_; }
@@ -86,6 +91,8 @@ class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
     // another that authenticates with them: it is not decoded and checked again. This keeps a
     // load or save of a large record free of decoding, and of hashing the plaintext.
     mutable std::vector<EnvelopeIdentity> knownValidEnvelopes_;
+    // A load found the current record valid and left the copy unchecked (see finishLoad).
+    bool lastKnownGoodUnchecked_ = false;
 };
 
 // Turns a user and a workspace into a cache repository, and deletes caches. Used from the main

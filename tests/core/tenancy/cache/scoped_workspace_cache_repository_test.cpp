@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/models/persisted_workspace_state.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
 #include "tests/support/temp_dir.h"
@@ -137,6 +139,8 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, MissingRecordsAreRepairedFromTheOther
     repo.saveState(b);
     bytes->remove(repo.lkgPath());
     EXPECT_EQ(repo.loadStateWithRecovery(), Outcome::current(b));
+    EXPECT_FALSE(bytes->exists(repo.lkgPath())) << "left to finishLoad";
+    repo.finishLoad();
     EXPECT_EQ(openRecord(repo.lkgPath(), "state-lkg"), b);
 
     repo.saveState(a);  // current a, last-known-good b
@@ -144,6 +148,77 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, MissingRecordsAreRepairedFromTheOther
     EXPECT_EQ(repo.loadStateWithRecovery(), Outcome::recoveredLastKnownGood(b));
     EXPECT_EQ(repo.loadState(), b);
     EXPECT_FALSE(bytes->exists(repo.rejectedPath()));
+}
+
+// A launch finds the current record valid and leaves the spare copy alone; finishing the load
+// (on the store's writer, off the launch) replaces the copy only where it is missing or unusable.
+TEST_F(ScopedWorkspaceCacheRepositoryTest, FinishingALoadRepairsOnlyAnUnusableSpareCopy) {
+    const struct {
+        const char* spare;
+        std::function<void(const ScopedWorkspaceCacheRepository&)> make;
+        bool repaired;
+    } cases[] = {
+        {"missing", [&](auto& repo) { bytes->remove(repo.lkgPath()); }, true},
+        {"not an envelope", [&](auto& repo) { bytes->write(toBytes("garbage"), repo.lkgPath()); },
+         true},
+        {"sealed for another record type",
+         [&](auto& repo) { sealInto(repo.lkgPath(), "state", a); }, true},
+        {"no valid record",
+         [&](auto& repo) { sealInto(repo.lkgPath(), "state-lkg", toBytes("{}")); }, true},
+        {"an older valid record", [&](auto& repo) { sealInto(repo.lkgPath(), "state-lkg", a); },
+         false},
+        {"a newer version",
+         [&](auto& repo) { sealInto(repo.lkgPath(), "state-lkg", toBytes(R"({"version": 2})")); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spare);
+        bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+        repository().saveState(b);
+        c.make(repository());
+        const auto spare = bytes->read(repository().lkgPath());
+
+        auto launched = repository();
+        EXPECT_EQ(launched.loadStateWithRecovery(), Outcome::current(b));
+        EXPECT_EQ(bytes->read(launched.lkgPath()), spare) << "the launch leaves the copy";
+        launched.finishLoad();
+        if (c.repaired)
+            EXPECT_EQ(openRecord(launched.lkgPath(), "state-lkg"), b);
+        else
+            EXPECT_EQ(bytes->read(launched.lkgPath()), spare);
+        EXPECT_EQ(bytes->read(launched.statePath()), bytes->read(repository().statePath()));
+    }
+}
+
+// The store finishes its load on its writer's thread: once its writes are flushed, as at a quit,
+// the spare copy is back, and a save made meanwhile still keeps the record it replaces.
+TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreFinishesItsLoadOffTheLaunch) {
+    for (const bool saves : {false, true}) {
+        SCOPED_TRACE(saves ? "a save follows" : "no save");
+        bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+        repository().saveState(a);
+        repository().saveState(b);
+        bytes->remove(repository().lkgPath());
+
+        ManualMainExecutor executor;
+        FixedWorkspaceDateProvider dates(timestampFromMillis(1'700'000'000'000));
+        auto store = WorkspaceStore::create(
+            {.stateRepository = std::make_shared<ScopedWorkspaceCacheRepository>(
+                 pseudonym, kWorkspace, master, bytes),
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = EnvironmentPolicy::productionLike()});
+        ASSERT_TRUE(store->state().didRestorePersistedState);
+        if (saves) {
+            ASSERT_EQ(store->persist().kind, WorkspacePersistResult::Kind::accepted);
+        }
+        store->flushPersistence();
+        executor.runUntilIdle();
+        EXPECT_EQ(openRecord(repository().lkgPath(), "state-lkg"), b);
+        if (saves) {
+            EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+        }
+    }
 }
 
 TEST_F(ScopedWorkspaceCacheRepositoryTest, NewerVersionIsNeverOverwritten) {
