@@ -33,6 +33,13 @@ struct WorkspaceStateWriter::Shared {
         while (true) {
             changed.wait(
                 lock, [&] { return hasPending || finishingLoad || closing || !replaced.empty(); });
+            if (finishingLoad && (hasPending || closing)) {
+                // A save writes the record anew and a removal removes it, either of which makes
+                // the check moot; a writer being closed leaves it to the next launch.
+                finishingLoad = false;
+                changed.notify_all();
+                continue;
+            }
             if (finishingLoad) {
                 // Counted as writing, so a flush waits for it; a save queued meanwhile follows.
                 writing = true;

@@ -191,10 +191,12 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, FinishingALoadRepairsOnlyAnUnusableSp
 }
 
 // The store finishes its load on its writer's thread: once its writes are flushed, as at a quit,
-// the spare copy is back, and a save made meanwhile still keeps the record it replaces.
+// the spare copy is back, a save made meanwhile still keeps the record it replaces, and a removal
+// (before a purge) is never undone by the check.
 TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreFinishesItsLoadOffTheLaunch) {
-    for (const bool saves : {false, true}) {
-        SCOPED_TRACE(saves ? "a save follows" : "no save");
+    enum class Then { nothing, save, removal };
+    for (const Then then : {Then::nothing, Then::save, Then::removal}) {
+        SCOPED_TRACE(static_cast<int>(then));
         bytes = std::make_shared<InMemoryTenantCacheByteStore>();
         repository().saveState(a);
         repository().saveState(b);
@@ -209,15 +211,20 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreFinishesItsLoadOffTheLaunch) {
              .dateProvider = dates,
              .environmentPolicy = EnvironmentPolicy::productionLike()});
         ASSERT_TRUE(store->state().didRestorePersistedState);
-        if (saves) {
+        if (then == Then::save) {
             ASSERT_EQ(store->persist().kind, WorkspacePersistResult::Kind::accepted);
         }
+        if (then == Then::removal)
+            store->discardPendingPersistence();
         store->flushPersistence();
         executor.runUntilIdle();
-        EXPECT_EQ(openRecord(repository().lkgPath(), "state-lkg"), b);
-        if (saves) {
-            EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+        if (then == Then::removal) {
+            EXPECT_FALSE(bytes->exists(repository().lkgPath()));
+            EXPECT_FALSE(bytes->exists(repository().statePath()));
+            continue;
         }
+        EXPECT_EQ(openRecord(repository().lkgPath(), "state-lkg"), b);
+        EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     }
 }
 
