@@ -231,6 +231,10 @@ int main(int argc, char* argv[]) {
         using velnor::AuthBuildFlavor;
         const AuthBuildFlavor flavor =
             workspace ? AuthBuildFlavor::internalQA : AuthBuildFlavor::test;
+        const auto defaults = workspace ? std::make_shared<velnor::JsonFileUserDefaults>(
+                                              argv[2], velnor::launch_mode::defaultsSuite(flavor))
+                                        : nullptr;
+        trace("settings");
         velnor::CompositionRoot root(velnor::CompositionRoot::Dependencies{
             .executor = executor,
             .clock = velnor::SystemClock::shared(),
@@ -248,9 +252,7 @@ int main(int argc, char* argv[]) {
             .environment =
                 workspace ? velnor::EnvironmentPolicy::Environment{{"VELNOR_QA_RUN_ID", "bench"}}
                           : velnor::EnvironmentPolicy::Environment{},
-            .defaults = workspace ? std::make_shared<velnor::JsonFileUserDefaults>(
-                                        argv[2], velnor::launch_mode::defaultsSuite(flavor))
-                                  : nullptr,
+            .defaults = defaults,
         });
         trace("composition root");
         root.attachDesign(engine);
