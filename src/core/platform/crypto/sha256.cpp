@@ -77,6 +77,12 @@ Sha256Digest Sha256::finish() {
     return digest;
 }
 
+Sha256 Sha256::copy() const {
+    Sha256 out;
+    openssl::check(EVP_MD_CTX_copy_ex(out.state_->ctx.get(), state_->ctx.get()), "SHA256 copy");
+    return out;
+}
+
 Sha256Digest sha256(ByteView data) {
     Sha256Digest digest{};
     unsigned int length = 0;

@@ -25,6 +25,8 @@ class Sha256 {
 
     void update(ByteView data);
     Sha256Digest finish();
+    // A hasher that goes on from where this one is, which is left as it is.
+    Sha256 copy() const;
 
   private:
     struct State;

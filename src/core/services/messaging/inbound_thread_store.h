@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/platform/storage/grouped_writes.h"
+#include "core/services/messaging/file_journal.h"
 #include "core/services/people/json_list_file.h"
 #include "core/services/runtime/persona_thread_context.h"
 
@@ -69,7 +70,7 @@ std::string encodeInboundThread(std::string_view chatId,
 // "inbound-threads.json": read once when opened, then the in-memory map is the truth. An append
 // returns once the disk holds it: appends that arrive while a write is in flight are written
 // together by the next one. The first write after opening replaces the file whole; the next ones
-// each append one line to a journal beside it and flush it once (see inbound_thread_journal.h),
+// each append one line to a journal beside it and flush it once (see file_journal.h),
 // and once a journal outgrows the file the file is rewritten whole in the background and the
 // journal removed, while new lines go to the next journal. Closing the store folds its journal
 // into the file. An unreadable file is moved aside before the first write replaces it.
@@ -106,15 +107,6 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
         StoredInboundThreads appended;
         std::optional<StoredInboundThreads> whole;
     };
-    struct OpenJournal {
-        int fd = -1;
-        std::uint64_t generation = 0;
-        std::size_t bytes = 0;  // written ahead
-    };
-    struct Fold {
-        std::string bytes;
-        std::uint64_t generation;  // of the journal begun on these bytes
-    };
 
     Batch takeBatchLocked();
     void write(Batch& batch);
@@ -123,54 +115,24 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     bool replaceWhole(StoredInboundThreads threads);
     // `journaled_` as the file's bytes, encoding again only the chats changed since last time.
     std::string encodeJournaled();
-    // Removes the journals older than `generation`, but for the newest when `keepNewest` (which
-    // is returned, to be reused); damaged ones found at opening are kept aside.
-    std::optional<std::filesystem::path> removeJournalsBefore(std::uint64_t generation,
-                                                              bool keepNewest);
-    // Asks the worker for the next journal when this one is not presized or half way to its
-    // switch: where the fold is due or its written space ends, whichever comes first.
-    void wantNextJournal();
-    std::size_t switchAt() const;
-    // The next journal, `bytes` long and written (with zeros where it is new), its name on disk.
-    void openNextJournal(std::optional<std::filesystem::path> reuse, std::size_t bytes);
-    void work(std::stop_token stop);
 
     mutable std::mutex mutex_;
     JsonListFile file_;  // written by one caller at a time, outside `mutex_`
     FileSystem& fileSystem_;
     std::size_t maxTurns_;
-    std::size_t foldAfterBytes_;
     // Under `mutex_`: every turn, and those not yet taken by a write.
     StoredInboundThreads threads_;
     StoredInboundThreads appended_;
     bool changed_ = false;
+    bool wholeNeeded_ = true;
     GroupedWrites writes_;
 
     // Kept by the write in flight (one at a time): the turns the disk holds, each chat's member
-    // text as last encoded and the chats changed since, and the journal being appended to.
+    // text as last encoded and the chats changed since.
     StoredInboundThreads journaled_;
     std::map<std::string, std::string, std::less<>> encoded_;
     std::set<std::string, std::less<>> changedChats_;
-    OpenJournal journal_;
-    std::string journalBase_;
-    std::size_t journalBytes_ = 0;
-    std::size_t headerBytes_ = 0;
-    std::size_t fileBytes_ = 0;
-    bool journalPresized_ = false;
-    bool wholeNeeded_ = true;
-    std::set<std::filesystem::path> keptAside_;  // damaged journals found at opening
-
-    // Shared with the background worker, under `workMutex_`.
-    std::mutex workMutex_;
-    std::condition_variable_any workChanged_;
-    std::uint64_t nextGeneration_ = 1;
-    bool nextWanted_ = false;
-    std::size_t nextBytes_ = 0;
-    bool working_ = false;
-    std::optional<OpenJournal> next_;                // a journal made ahead, its name on disk
-    std::optional<std::filesystem::path> reusable_;  // a retired journal
-    std::optional<Fold> fold_;
-    std::jthread worker_;
+    std::unique_ptr<JournaledFile> journal_;
 };
 
 }  // namespace velnor

@@ -53,28 +53,24 @@ std::shared_ptr<MessagingJsonFile> MessagingJsonFile::at(const std::filesystem::
     return file;
 }
 
-std::optional<MessagingJsonFile::Identity> MessagingJsonFile::identityLocked() const {
-    struct stat info {};
-    if (::stat(file_.path().c_str(), &info) != 0)
-        return std::nullopt;
-    return Identity{
-        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-        static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
-        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
-}
-
 MessagingJsonFile::~MessagingJsonFile() {
-    if (intentFd_ >= 0)
-        ::close(intentFd_);
+    if (!journal_)
+        return;
+    journal_->stop();
+    std::lock_guard guard(mutex_);
+    if (journal_->replacedElsewhere())
+        return;
+    // What the journal holds goes into the file, with the bytes in-place appends would have
+    // left; a file that holds everything keeps no journal beside it.
+    if ((journal_->holdsRecords() || wholeNeeded_) && !(kept_ && replaceWholeLocked({})))
+        return;
+    journal_->removeJournal();
 }
 
 namespace {
 
-// "<before> <after>\n", each length in 20 digits: one size, so each record replaces the last.
+// "<before> <after>\n", each length in 20 digits, as earlier builds wrote it before an append.
 constexpr std::size_t kIntentBytes = 42;
-// How far past an append its record reaches: the appends after it that still end within the
-// record need none of their own, so most appends flush the file alone.
-constexpr std::uint64_t kIntentReach = std::uint64_t{1} << 20;
 
 bool isJsonText(std::string_view text) {
     try {
@@ -92,8 +88,11 @@ void clearIntent(int fd) {
     (void)!::pwrite(fd, none, kIntentBytes, 0);
 }
 
-[[noreturn]] void failStep(const std::filesystem::path& path, const char* step, int error) {
-    throw FileError(FileErrorKind::write, path, std::string(step) + ": " + std::strerror(error));
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -104,62 +103,181 @@ std::filesystem::path MessagingJsonFile::intentPath() const {
     return path;
 }
 
-void MessagingJsonFile::writeIntentLocked(std::uint64_t before, std::uint64_t after) {
-    const auto path = intentPath();
-    if (intentFd_ < 0) {
-        intentFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (intentFd_ < 0)
-            failStep(path, "open", errno);
-        // The record is of no use unless a crash finds the file.
-        if (fileSystem_.syncFolder(path.parent_path()) != 0) {
-            const int error = errno;
-            ::close(std::exchange(intentFd_, -1));
-            failStep(path, "fsync folder", error);
+bool MessagingJsonFile::openLocked(const Check& check) {
+    if (!opened_) {
+        opened_ = true;
+        undoInterruptedAppendLocked();
+        // Lines a crash left in a journal are read with the file; the first write folds them.
+        if (!file_journal::list(file_.path()).empty()) {
+            keepLocked(readOpenLocked(check));
+            wholeNeeded_ = true;
         }
     }
-    char record[kIntentBytes + 1];
-    std::snprintf(record, sizeof record, "%020llu %020llu\n",
-                  static_cast<unsigned long long>(before), static_cast<unsigned long long>(after));
-    writeAllAt(intentFd_, 0, std::string_view(record, kIntentBytes), path, fileSystem_);
-    if (fileSystem_.syncData(intentFd_) != 0)
-        failStep(path, "fsync", errno);
+    return kept_;
 }
 
-void MessagingJsonFile::appendInPlaceLocked(const std::string& tail) {
-    const auto size = static_cast<std::uint64_t>(lastAppended_->size);
-    const std::uint64_t end = size - 1 + tail.size();
-    lastAppended_.reset();
-    try {
-        if (!intent_ || intent_->first > size || intent_->second < end) {
-            intent_.reset();
-            const std::uint64_t reach =
-                end + std::max<std::uint64_t>(kIntentReach, 4 * tail.size());
-            writeIntentLocked(size, reach);
-            intent_ = {size, reach};
-        }
-        FileDescriptor fd(::open(file_.path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (fd.get() < 0)
-            failStep(file_.path(), "open", errno);
+std::string MessagingJsonFile::readOpenLocked(const Check& check) {
+    std::error_code ec;
+    const bool present = std::filesystem::exists(file_.path(), ec);
+    auto text = file_.read();
+    bool unreadable = present && !text;
+    bool holdsElements = false;
+    if (text) {
         try {
-            writeAllAt(fd.get(), size - 1, tail, file_.path(), fileSystem_);
-            if (fileSystem_.syncData(fd.get()) != 0)
-                failStep(file_.path(), "fsync", errno);
-        } catch (const FileError&) {
-            // The closing bracket and the length back as they were (no new block is needed);
-            // should this fail too, the record undoes it at the next read.
-            if (::ftruncate(fd.get(), static_cast<off_t>(size)) == 0 &&
-                ::pwrite(fd.get(), "]", 1, static_cast<off_t>(size - 1)) == 1 &&
-                ::fdatasync(fd.get()) == 0) {
-                clearIntent(intentFd_);
-                intent_.reset();
+            const JsonDocument document = JsonDocument::parse(*text);
+            const JsonValue root = document.root();
+            if (!root.isArray())
+                throw DecodingError("expected an array");
+            for (const JsonValue element : root) {
+                check(element);
+                holdsElements = true;
             }
-            throw;
+        } catch (const DecodingError& e) {
+            file_.setAside(e.detail());
+            text.reset();
+            unreadable = true;
         }
-        // The record stands for the appends after this one that end within its reach.
-        lastAppended_ = identityLocked();
-    } catch (const FileError& e) {
-        log::warning("messaging", "{} was not saved: {}", file_.path().filename().string(),
-                     e.detail());
+    }
+    std::optional<std::string> base;
+    std::string open = "[";
+    if (text) {
+        base = file_journal::digest(*text);
+        // A valid array: its last byte other than white space is the closing bracket.
+        if (holdsElements)
+            open = text->substr(0, text->find_last_not_of(" \t\r\n"));
+    }
+    auto found = readFileJournals(file_.path(), base, unreadable, [&](std::string_view record) {
+        const JsonDocument document = JsonDocument::parse(record);
+        const JsonValue root = document.root();
+        const auto list = trimmed(record);
+        if (!root.isArray() || !list.starts_with('[') || !list.ends_with(']'))
+            throw DecodingError("expected an array of elements");
+        for (const JsonValue element : root)
+            check(element);
+        // The elements' bytes as the line holds them, as an in-place append would have written.
+        const auto elements = trimmed(list.substr(1, list.size() - 2));
+        if (elements.empty())
+            return;
+        if (open.size() > 1)
+            open += ',';
+        open += elements;
+    });
+    for (const auto& problem : found.problems)
+        log::error("messaging", "{}: {}; kept aside at the next write",
+                   file_.path().filename().string(), problem);
+    found_ = std::move(found.journals);
+    return open;
+}
+
+void MessagingJsonFile::keepLocked(std::string open) {
+    keptHash_ = Sha256();
+    keptHash_.update(asBytes(open));
+    keptBytes_ = open.size();
+    pieces_.clear();
+    pieces_.push_back(std::make_shared<const std::string>(std::move(open)));
+    tail_.clear();
+    kept_ = true;
+}
+
+std::string MessagingJsonFile::textLocked() const {
+    std::string text;
+    text.reserve(keptBytes_ + 1);
+    for (const auto& piece : pieces_)
+        text += *piece;
+    text += tail_;
+    text += ']';
+    return text;
+}
+
+JournaledFile& MessagingJsonFile::journalLocked() {
+    if (!journal_)
+        journal_ = std::make_unique<JournaledFile>(file_, fileSystem_, foldAfterBytes_, found_,
+                                                   "messaging");
+    return *journal_;
+}
+
+bool MessagingJsonFile::replaceWholeLocked(std::string tail) {
+    std::string bytes = textLocked();
+    bytes.insert(bytes.size() - 1, tail);
+    if (!journalLocked().replaceWhole(bytes)) {
+        wholeNeeded_ = true;
+        return false;
+    }
+    bytes.pop_back();
+    keepLocked(std::move(bytes));
+    wholeNeeded_ = false;
+    return true;
+}
+
+bool MessagingJsonFile::rereadIfReplacedLocked(const Check& check) {
+    if (!journal_ || !journal_->replacedElsewhere())
+        return false;
+    keepLocked(readOpenLocked(check));
+    wholeNeeded_ = true;
+    return true;
+}
+
+void MessagingJsonFile::appendElementsLocked(const Check& check,
+                                             const std::vector<std::string>& elements) {
+    if (openLocked(check))
+        rereadIfReplacedLocked(check);
+    std::string joined;
+    for (const auto& element : elements) {
+        if (!joined.empty())
+            joined += ',';
+        joined += element;
+    }
+    std::string piece = keptBytes_ > 1 ? "," + joined : joined;
+    if (kept_ && journal_ && !wholeNeeded_) {
+        const bool written = journal_->append("[" + joined + "]", [this] {
+            // The file as it stands with every line so far; the worker joins the pieces, which
+            // stay as they are from here on.
+            if (!tail_.empty())
+                pieces_.push_back(std::make_shared<const std::string>(std::exchange(tail_, {})));
+            Sha256 hash = keptHash_.copy();
+            hash.update(asBytes(std::string_view("]")));
+            return JournaledFile::Base{file_journal::digest(std::move(hash)), keptBytes_ + 1,
+                                       [pieces = pieces_, size = keptBytes_] {
+                                           std::string text;
+                                           text.reserve(size + 1);
+                                           for (const auto& piece : pieces)
+                                               text += *piece;
+                                           text += ']';
+                                           return text;
+                                       }};
+        });
+        if (!written) {
+            // Dropped as a failed write drops them (logged); the next write replaces the file.
+            wholeNeeded_ = true;
+            return;
+        }
+        keptHash_.update(asBytes(piece));
+        keptBytes_ += piece.size();
+        tail_ += piece;
+        return;
+    }
+    // The first write, one after a failed write or over a file replaced behind this object's
+    // back (read again, so nothing written there is lost).
+    if (!kept_) {
+        keepLocked(readOpenLocked(check));
+        piece = keptBytes_ > 1 ? "," + joined : joined;
+    }
+    replaceWholeLocked(std::move(piece));
+}
+
+void MessagingJsonFile::writeLocked(const std::string& bytes) {
+    if (!kept_ && !journal_) {
+        file_.write(bytes);
+        return;
+    }
+    // A journal beside the file would apply to a file of the same bytes: the new file is
+    // written through it, and the next append reads what this wrote.
+    if (journalLocked().replaceWhole(bytes)) {
+        kept_ = false;
+        wholeNeeded_ = false;
+        pieces_.clear();
+        tail_.clear();
+        keptBytes_ = 0;
     }
 }
 
@@ -178,7 +296,6 @@ void MessagingJsonFile::undoInterruptedAppendLocked() {
     if (first.ec != std::errc() || first.ptr == end ||
         std::from_chars(first.ptr + 1, end, after).ec != std::errc() || before < 2)
         return;
-    intent_.reset();
     auto text = file_.read();
     if (text && text->size() >= before && text->size() <= after && !isJsonText(*text)) {
         // The append in flight began at or after `before - 1`, where the closing bracket stood:
@@ -196,12 +313,9 @@ void MessagingJsonFile::undoInterruptedAppendLocked() {
             log::warning("messaging", "{}: an append cut short by a crash was undone",
                          file_.path().filename().string());
     }
-    if (intentFd_ >= 0) {
-        clearIntent(intentFd_);
-    } else if (const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-               fd.get() >= 0) {
+    if (const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+        fd.get() >= 0)
         clearIntent(fd.get());
-    }
 }
 
 std::optional<std::filesystem::path> messagingFilePath(std::string_view name) {

@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/platform/crypto/sha256.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/grouped_writes.h"
+#include "core/services/messaging/file_journal.h"
 #include "core/services/people/json_list_file.h"
 
 namespace velnor {
@@ -81,28 +83,39 @@ class MessagingJsonFile {
             writeLocked(encode(list));
     }
 
-    // Appends one element, given as its JSON text, and returns once the file on disk holds it.
+    // Appends one element, given as its JSON text, and returns once the disk holds it.
     // Appends that arrive while a write is in flight are added together by the next write, in
     // the order they arrived. The file is decoded (each element through `decode`) before it is
     // first extended, so a damaged one is moved aside rather than extended; the elements already
     // there are kept as they are instead of being encoded again. That first write replaces the
-    // file; while the file on disk is the one this object last wrote, the next ones write only
-    // the new elements over its closing bracket, so a long log costs each write what it adds,
-    // not its whole length. Before such a write, unless the last record still covers it, the
-    // file's length and how far the next appends may reach (a megabyte on) are flushed to
-    // "<file>.append"; a crash in the middle of an append within that reach is undone at the
-    // next read by cutting the file back to the longest prefix from that length that closes
-    // into JSON, which holds every element written before it.
+    // file; the next ones each append one line to a journal beside it and flush it once (see
+    // file_journal.h), a journal whose space is written ahead, so a flush changes no file size;
+    // once a journal outgrows the file, the file is rewritten whole in the background, with the
+    // bytes in-place appends would have left, while new lines go to the next journal. Reads and
+    // the object's end fold the journal in; a file replaced behind its back is read again.
     template <typename Decode>
     void append(Decode decode, const std::string& elementJson) {
-        std::unique_lock lock(queueMutex_);
-        queued_.push_back(elementJson);
-        appends_.settle(
-            lock, appends_.changed(), [this] { return std::exchange(queued_, {}); },
-            [this, &decode](const std::vector<std::string>& elements) {
-                std::lock_guard guard(mutex_);
-                appendLocked(decode, elements);
-            });
+        appendDeferred(decode, elementJson)();
+    }
+    // The same, but the wait for the disk is left to the function returned (which must be
+    // called: the element is written by a write its call or a later append makes).
+    template <typename Decode>
+    std::function<void()> appendDeferred(Decode decode, std::string elementJson) {
+        std::uint64_t ticket;
+        {
+            std::lock_guard lock(queueMutex_);
+            queued_.push_back(std::move(elementJson));
+            ticket = appends_.changed();
+        }
+        return [this, decode, ticket]() mutable {
+            std::unique_lock lock(queueMutex_);
+            appends_.settle(
+                lock, ticket, [this] { return std::exchange(queued_, {}); },
+                [this, &decode](const std::vector<std::string>& elements) {
+                    std::lock_guard guard(mutex_);
+                    appendLocked(decode, elements);
+                });
+        };
     }
 
     // A turn for longer sequences around this file that must run one at a time per file (the
@@ -110,107 +123,84 @@ class MessagingJsonFile {
     // and saves go on while a turn is held.
     CancellableMutex& turn() { return turn_; }
 
+    // A journal is folded into the file once it holds more than `foldAfterBytes` and more
+    // than the file.
     explicit MessagingJsonFile(std::filesystem::path path,
-                               FileSystem& fileSystem = FileSystem::real())
-        : file_(std::move(path), "messaging", kMaxFileBytes, fileSystem), fileSystem_(fileSystem) {}
+                               FileSystem& fileSystem = FileSystem::real(),
+                               std::size_t foldAfterBytes = kFoldAfterBytes)
+        : file_(std::move(path), "messaging", kMaxFileBytes, fileSystem),
+          fileSystem_(fileSystem),
+          foldAfterBytes_(foldAfterBytes) {}
     ~MessagingJsonFile();
     MessagingJsonFile(const MessagingJsonFile&) = delete;
     MessagingJsonFile& operator=(const MessagingJsonFile&) = delete;
 
+    static constexpr std::size_t kFoldAfterBytes = std::size_t{4} << 20;
+
   private:
+    using Check = std::function<void(const JsonValue&)>;
+
     template <typename T, typename Decode>
     std::vector<T> loadLocked(Decode& decode) {
-        if (!lastAppended_ || !onDiskLocked(*lastAppended_))
-            undoInterruptedAppendLocked();
+        if (openLocked(checkOf(decode)) && !rereadIfReplacedLocked(checkOf(decode)))
+            return decodeList<T>(textLocked(), decode);
         return loadList<T>(file_, decode);
     }
 
     template <typename Decode>
     void appendLocked(Decode& decode, const std::vector<std::string>& elements) {
-        if (lastAppended_ && onDiskLocked(*lastAppended_)) {
-            std::string tail;
-            for (const auto& element : elements) {
-                tail += ',';  // the file holds at least the elements of its first write
-                tail += element;
-            }
-            tail += ']';
-            appendInPlaceLocked(tail);
-            return;
-        }
-        lastAppended_.reset();
-        undoInterruptedAppendLocked();
-        auto text = file_.read();
-        bool holdsElements = false;
-        if (text) {
-            try {
-                const JsonDocument document = JsonDocument::parse(*text);
-                const JsonValue root = document.root();
-                if (!root.isArray())
-                    throw DecodingError("expected an array");
-                for (const JsonValue element : root) {
-                    (void)decode(requireObject(element));
-                    holdsElements = true;
-                }
-            } catch (const DecodingError& e) {
-                file_.setAside(e.detail());
-                text.reset();
-            }
-        }
-        if (text && holdsElements) {
-            // A valid array: its last byte other than white space is the closing bracket.
-            text->resize(text->find_last_not_of(" \t\r\n"));
-        } else {
-            text = "[";
-        }
-        for (const auto& element : elements) {
-            if (text->size() > 1)
-                *text += ',';
-            *text += element;
-        }
-        *text += ']';
-        if (file_.write(*text))
-            lastAppended_ = identityLocked();
+        appendElementsLocked(checkOf(decode), elements);
     }
 
-    // What tells one file on disk from another that replaced it.
-    struct Identity {
-        std::uint64_t device;
-        std::uint64_t inode;
-        std::int64_t size;
-        std::int64_t modifiedSeconds;
-        std::int64_t modifiedNanoseconds;
-        bool operator==(const Identity&) const = default;
-    };
-    std::optional<Identity> identityLocked() const;
-    bool onDiskLocked(const Identity& identity) const { return identityLocked() == identity; }
+    template <typename Decode>
+    static Check checkOf(Decode& decode) {
+        return [&decode](const JsonValue& element) { (void)decode(requireObject(element)); };
+    }
 
-    // Writes `tail` over the closing bracket of the file this object last wrote, and flushes it.
-    // On failure the file is put back as it was and the elements are dropped (logged).
-    void appendInPlaceLocked(const std::string& tail);
-    // After a crash in the middle of such a write: the file cut back to where that write began
-    // or to an element written after it, when it no longer reads as JSON and that makes it read.
+    // Reads what the disk holds once: when journals are found beside the file, the file and its
+    // journals become the text kept in memory. True while that text is the truth.
+    bool openLocked(const Check& check);
+    // The file and the journals that apply to it, each element checked; an undecodable file is
+    // set aside and read as empty. Without its closing bracket, and "[" for an empty list.
+    std::string readOpenLocked(const Check& check);
+    // When the file was replaced behind this object's back, its text kept is what the file
+    // holds from then on, and the next write replaces it whole (the journal no longer fits it).
+    // False while the text kept is the truth.
+    bool rereadIfReplacedLocked(const Check& check);
+    void appendElementsLocked(const Check& check, const std::vector<std::string>& elements);
+    // The file replaced by the text kept plus `tail`, and the text kept from then on.
+    bool replaceWholeLocked(std::string tail);
+    std::string textLocked() const;
+    void keepLocked(std::string open);
+    JournaledFile& journalLocked();
+
+    // After a crash in the middle of an in-place append an earlier build made: the file cut back
+    // to where that write began or to an element written after it, when it no longer reads as
+    // JSON and that makes it read.
     void undoInterruptedAppendLocked();
     std::filesystem::path intentPath() const;
-    // Records the length of the file before and after the write in flight (0, 0: none).
-    void writeIntentLocked(std::uint64_t before, std::uint64_t after);
 
-    void writeLocked(const std::string& bytes) {
-        // The next append reads what this wrote instead of extending its own copy.
-        lastAppended_.reset();
-        intent_.reset();
-        file_.write(bytes);
-    }
+    void writeLocked(const std::string& bytes);
 
-    // The reading, setting aside and atomic writing of the one file, under `mutex_`.
+    // The reading, setting aside and atomic writing of the one file, under `mutex_` (and by
+    // the journal's worker while it folds).
     JsonListFile file_;
     FileSystem& fileSystem_;
+    std::size_t foldAfterBytes_;
     std::mutex mutex_;
-    // The file as this object's last append left it (its length is where the next one goes);
-    // under `mutex_`, like the open "<file>.append".
-    std::optional<Identity> lastAppended_;
-    int intentFd_ = -1;
-    // The lengths the record on disk holds, while it covers the appends to come.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> intent_;
+    // Under `mutex_`: whether the disk was looked at, the journals found then, and, once
+    // appends or those journals made it so, the journal and the file's text as the disk holds it
+    // with the journal's lines (without its closing bracket, in pieces the worker may share).
+    bool opened_ = false;
+    std::vector<FileJournals::Journal> found_;
+    std::unique_ptr<JournaledFile> journal_;
+    bool kept_ = false;
+    std::vector<std::shared_ptr<const std::string>> pieces_;
+    std::string tail_;  // the lines since the last piece, this object's alone
+    std::size_t keptBytes_ = 0;
+    Sha256 keptHash_;
+    bool wholeNeeded_ = false;
+    bool appended_ = false;
     // Elements waiting for the next write, under `queueMutex_`.
     std::mutex queueMutex_;
     std::vector<std::string> queued_;

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "core/services/messaging/file_journal.h"
 #include "core/services/messaging/imessage_send_log.h"
 #include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/inbound_thread_store.h"
@@ -190,8 +191,8 @@ bool hasJournals(const std::filesystem::path& file) {
     return !inbound_journal::list(file).empty();
 }
 
-// The thread file and its journals copied as a crash would leave them.
-void copyThreadFiles(const std::filesystem::path& file, const std::filesystem::path& folder) {
+// A file and its journals copied as a crash would leave them.
+void copyWithJournals(const std::filesystem::path& file, const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
         // A journal removed meanwhile was one the file no longer needs.
@@ -227,7 +228,7 @@ TEST(GroupedFileWrites, ThreadStoreLosesNoAnsweredTurnAtAnyStepOfAWrite) {
                 if (++steps % 29 != 0 || images.size() >= 12)
                     return;
                 images.push_back({dir / ("crash-" + std::to_string(steps)), answered});
-                copyThreadFiles(path, images.back().folder);
+                copyWithJournals(path, images.back().folder);
             });
         if (failingFolds)
             fileSystem.failFileFlushes();
@@ -404,55 +405,191 @@ TEST(GroupedFileWrites, ThreadJournalTornOrDamagedIsUndoneCleanly) {
     }
 }
 
-TEST(GroupedFileWrites, AppendedListLosesNoAnsweredElementAtAnyStepOfAWrite) {
-    TempDir dir;
-    const auto path = dir / "imessage-send-log.json";
-    const auto outcomes = [&] {
-        std::multiset<std::string> names;
-        if (std::filesystem::exists(path))
-            for (const auto& entry : decodeSendLog(readText(path)))
-                names.insert(entry.outcome);
-        return names;
-    };
-    CrashPointFileSystem fileSystem(outcomes);
-    MessagingJsonFile file(path, fileSystem);
-    checkGroupedWrites(fileSystem, [&](const std::string& name) {
-        file.append(decodeSendLogEntry,
-                    writeSendLogEntryJson({"h", timestampFromMillis(978307200000), name}).dump());
-    });
-    EXPECT_EQ(outcomes().size(), 16u * 25u);
+std::vector<IMessageSendLogEntry> sendLogAsAStartReadsIt(const std::filesystem::path& path) {
+    return MessagingJsonFile(path).load<IMessageSendLogEntry>(decodeSendLogEntry);
 }
 
-// Appends extend the text this object wrote without reading it back, but a file replaced behind
-// its back is read again (and a damaged one set aside), so nothing written there is lost.
+std::multiset<std::string> outcomesOf(const std::vector<IMessageSendLogEntry>& entries) {
+    std::multiset<std::string> names;
+    for (const auto& entry : entries)
+        names.insert(entry.outcome);
+    return names;
+}
+
+std::string sendLogElement(const std::string& outcome) {
+    return writeSendLogEntryJson({"h", timestampFromMillis(978307200000), outcome}).dump();
+}
+
+// Each answered element is on disk exactly once at every step, through the journal's lines, its
+// folds into the file in the background (also when a fold fails on a full disk) and the fold at
+// the end. Some of those steps are restarted from: a log reopened on a copy of the files holds
+// everything answered, and its end leaves a file that holds it once, with the bytes appending
+// each element in place would have left.
+TEST(GroupedFileWrites, AppendedListLosesNoAnsweredElementAtAnyStepOfAWrite) {
+    for (const bool failingFolds : {false, true}) {
+        SCOPED_TRACE(failingFolds ? "folds failing" : "folds succeeding");
+        TempDir dir;
+        const auto path = dir / "imessage-send-log.json";
+        std::vector<std::pair<std::filesystem::path, std::set<std::string>>> images;
+        int steps = 0;
+        std::uint64_t newestJournal = 0;
+        CrashPointFileSystem fileSystem(
+            [&] { return outcomesOf(sendLogAsAStartReadsIt(path)); },
+            [&](const std::set<std::string>& answered) {
+                for (const auto& [generation, journal] : file_journal::list(path))
+                    newestJournal = std::max(newestJournal, generation);
+                if (++steps % 29 != 0 || images.size() >= 12)
+                    return;
+                images.emplace_back(dir / ("crash-" + std::to_string(steps)), answered);
+                copyWithJournals(path, images.back().first);
+            });
+        if (failingFolds)
+            fileSystem.failFileFlushes();
+        {
+            MessagingJsonFile file(path, fileSystem, 2048);
+            checkGroupedWrites(fileSystem, [&](const std::string& name) {
+                file.append(decodeSendLogEntry, sendLogElement(name));
+            });
+        }
+        EXPECT_EQ(outcomesOf(sendLogAsAStartReadsIt(path)).size(), 16u * 25u);
+        EXPECT_GT(newestJournal, 3u) << "the journal was folded into the file a few times";
+        if (!failingFolds) {
+            const std::string text = readText(path);
+            const auto entries = decodeSendLog(text);
+            EXPECT_EQ(entries.size(), 16u * 25u);
+            std::string inPlace = "[";
+            for (const auto& entry : entries)
+                inPlace += (inPlace.size() > 1 ? "," : "") + writeSendLogEntryJson(entry).dump();
+            EXPECT_EQ(text, inPlace + "]");
+            EXPECT_FALSE(hasJournals(path));
+        }
+
+        EXPECT_GE(images.size(), 3u);
+        for (const auto& [folder, answered] : images) {
+            const auto file = folder / "imessage-send-log.json";
+            {
+                MessagingJsonFile reopened(file);
+                auto held = outcomesOf(reopened.load<IMessageSendLogEntry>(decodeSendLogEntry));
+                for (const auto& name : answered)
+                    EXPECT_EQ(held.count(name), 1u) << name << " in " << folder;
+                reopened.append(decodeSendLogEntry, sendLogElement("after"));
+                held.insert("after");
+                EXPECT_EQ(outcomesOf(sendLogAsAStartReadsIt(file)), held) << folder;
+            }
+            EXPECT_EQ(outcomesOf(decodeSendLog(readText(file))).count("after"), 1u);
+            EXPECT_FALSE(hasJournals(file)) << folder;
+        }
+    }
+}
+
+// Appends extend the text this object holds without reading the file back, but a file replaced
+// behind its back is read again (and a damaged one set aside), so nothing written there is lost.
 TEST(GroupedFileWrites, AppendedListReadsAFileReplacedBehindItsBack) {
     TempDir dir;
     const auto path = dir / "imessage-send-log.json";
-    MessagingJsonFile file(path);
     const auto entry = [](const std::string& outcome) {
         return writeSendLogEntryJson({"h", timestampFromMillis(978307201000), outcome}).dump();
     };
-    std::ofstream(path) << R"( [ {"recipientHash":"a","sentAt":0,"outcome":"replied"} ] )"
-                        << "\n";
-    file.append(decodeSendLogEntry, entry("one"));
-    file.append(decodeSendLogEntry, entry("two"));
     const std::string one = R"({"outcome":"one","recipientHash":"h","sentAt":1.0})";
     const std::string two = R"({"outcome":"two","recipientHash":"h","sentAt":1.0})";
-    EXPECT_EQ(readText(path), R"( [ {"recipientHash":"a","sentAt":0,"outcome":"replied"} ,)" + one +
-                                  "," + two + "]");
-
     const std::string other = R"([{"recipientHash":"b","sentAt":2,"outcome":"other"}])";
     {
-        std::ofstream out(path.string() + ".new");
-        out << other;
-    }
-    std::filesystem::rename(path.string() + ".new", path);
-    file.append(decodeSendLogEntry, entry("two"));
-    EXPECT_EQ(readText(path), other.substr(0, other.size() - 1) + "," + two + "]");
+        MessagingJsonFile file(path);
+        std::ofstream(path) << R"( [ {"recipientHash":"a","sentAt":0,"outcome":"replied"} ] )"
+                            << "\n";
+        file.append(decodeSendLogEntry, entry("one"));
+        file.append(decodeSendLogEntry, entry("two"));
+        EXPECT_EQ(outcomesOf(sendLogAsAStartReadsIt(path)),
+                  (std::multiset<std::string>{"replied", "one", "two"}));
 
-    file.save("[]");
-    file.append(decodeSendLogEntry, entry("one"));
+        {
+            std::ofstream out(path.string() + ".new");
+            out << other;
+        }
+        std::filesystem::rename(path.string() + ".new", path);
+        file.append(decodeSendLogEntry, entry("two"));
+        EXPECT_EQ(readText(path), other.substr(0, other.size() - 1) + "," + two + "]");
+
+        file.save("[]");
+        file.append(decodeSendLogEntry, entry("one"));
+        EXPECT_EQ(outcomesOf(sendLogAsAStartReadsIt(path)), std::multiset<std::string>{"one"});
+    }
     EXPECT_EQ(readText(path), "[" + one + "]");
+
+    // The bytes of a file the first append reads are kept as they stand.
+    std::ofstream(path) << R"( [ {"recipientHash":"a","sentAt":0,"outcome":"replied"} ] )"
+                        << "\n";
+    {
+        MessagingJsonFile file(path);
+        file.append(decodeSendLogEntry, entry("one"));
+        file.append(decodeSendLogEntry, entry("two"));
+    }
+    EXPECT_EQ(readText(path), R"( [ {"recipientHash":"a","sentAt":0,"outcome":"replied"} ,)" + one +
+                                  "," + two + "]");
+}
+
+// What a start makes of a send log's journal a crash or damage left: lines cut short end it;
+// a line whose record is no list of entries, or holds an entry that does not decode, is skipped
+// and keeps the journal aside; a journal beside a file it does not fit is ignored, one beside an
+// undecodable file kept aside with it. The next append leaves a file holding each entry once.
+TEST(GroupedFileWrites, SendLogJournalTornOrDamagedIsReadCleanly) {
+    const std::string a = sendLogElement("a"), b = sendLogElement("b"), c = sendLogElement("c");
+    const std::string file = "[" + a + "]";
+    const auto line = [](const std::string& payload) {
+        return file_journal::recordLine(2, payload);
+    };
+    const std::string header =
+        file_journal::headerLine(2, file_journal::digest(file), std::nullopt);
+    const std::string whole = header + line("[" + b + "]") + line("[" + c + "]");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string journal;
+        std::multiset<std::string> read;
+        bool keptAside;
+    };
+    const std::vector<Case> cases{
+        {"both lines", file, whole, {"a", "b", "c"}, false},
+        {"the last line cut short", file, whole.substr(0, whole.size() - 9), {"a", "b"}, false},
+        {"zeros after the lines", file, whole + std::string(64, '\0'), {"a", "b", "c"}, false},
+        {"an empty list and two entries in one line",
+         file,
+         header + line("[]") + line("[" + b + "," + c + "]"),
+         {"a", "b", "c"},
+         false},
+        {"a record that is no list",
+         file,
+         header + line("{}") + line("[" + c + "]"),
+         {"a", "c"},
+         true},
+        {"an entry that does not decode",
+         file,
+         header + line(R"([{"outcome":"x"}])") + line("[" + c + "]"),
+         {"a", "c"},
+         true},
+        {"a file the journal does not fit", "[" + b + "]", whole, {"b"}, false},
+        {"an undecodable file", "[{", whole, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = dir / "imessage-send-log.json";
+        std::ofstream(path) << c.file;
+        std::ofstream(file_journal::path(path, 2)) << c.journal;
+        {
+            MessagingJsonFile log(path);
+            EXPECT_EQ(outcomesOf(log.load<IMessageSendLogEntry>(decodeSendLogEntry)), c.read);
+            log.append(decodeSendLogEntry, sendLogElement("d"));
+        }
+        auto expected = c.read;
+        expected.insert("d");
+        EXPECT_EQ(outcomesOf(decodeSendLog(readText(path))), expected);
+        EXPECT_FALSE(hasJournals(path));
+        std::size_t aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            aside += entry.path().filename().string().find("unreadable") != std::string::npos;
+        EXPECT_EQ(aside > 0, c.keptAside);
+    }
 }
 
 // The thread file's bytes are those of nlohmann's compact dump of the same map, also for text

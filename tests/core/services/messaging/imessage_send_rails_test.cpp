@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/platform/concurrency/manual_clock.h"
+#include "core/services/messaging/file_journal.h"
 #include "core/services/messaging/imessage_send_rails.h"
 #include "core/services/messaging/messaging_channel.h"
 #include "tests/support/temp_dir.h"
@@ -175,7 +176,7 @@ TEST(JSONFileIMessageSendLog, CreatesItsFileAndReadsDamagedFilesAsEmpty) {
     EXPECT_EQ(log.loadEntries().size(), 1u);
 }
 
-// Records extend the file in place; a damaged file is moved aside whole, never extended.
+// Records extend the log; a damaged file is moved aside whole, never extended.
 TEST(JSONFileIMessageSendLog, RecordsAppendAndNeverExtendADamagedFile) {
     TempDir dir;
     const auto path = dir / "imessage-send-log.json";
@@ -192,10 +193,10 @@ TEST(JSONFileIMessageSendLog, RecordsAppendAndNeverExtendADamagedFile) {
     std::ofstream(path) << R"([{"recipientHash":"a","sentAt":0,"outcome":"replied"},{"x":1}])";
     log.record(entry);
     EXPECT_EQ(log.loadEntries(), std::vector<IMessageSendLogEntry>{entry});
-    // The log and the damaged file kept aside (beside the record of an append in flight).
+    // The log and the damaged file kept aside (beside the log's journal).
     std::size_t files = 0;
     for (const auto& file : std::filesystem::directory_iterator(dir.path()))
-        files += file.path().extension() != ".append";
+        files += !file_journal::generationOf(path, file.path().filename().string());
     EXPECT_EQ(files, 2u);
 }
 

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "core/services/messaging/file_journal.h"
 #include "core/services/messaging/messaging_json_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -133,33 +135,42 @@ class FillingFileSystem final : public FileSystem {
     int syncFolder(const std::filesystem::path& folder) override {
         return FileSystem::real().syncFolder(folder);
     }
-    bool full = false;
+    std::atomic<bool> full = false;  // the journal's worker writes through it too
 };
 
-// After the first append the file is extended where it stands, not replaced; a write the disk
-// cuts short leaves the file as it was, and the next append lands once there is room.
-TEST(MessagingJsonFile, AppendsExtendTheFileInPlaceAndAFullDiskLeavesItWhole) {
+// After the first append the file is left where it stands: each append is a line of the journal
+// beside it, which the next start reads with the file and the object's end folds in, leaving the
+// bytes in-place appends would have. A line the disk cuts short is dropped (logged) and the
+// journal ends before it; the next append lands once there is room.
+TEST(MessagingJsonFile, AppendsGoToAJournalThatTheEndFoldsIntoTheFile) {
     TempDir dir;
     const auto path = dir / "log.json";
+    const std::vector<std::string> all{"a", "b", "c"};
     FillingFileSystem fileSystem;
-    MessagingJsonFile file(path, fileSystem);
-    appendElement(file, "a");
-    struct stat first {};
-    ASSERT_EQ(::stat(path.c_str(), &first), 0);
-    appendElement(file, "b");
-    struct stat second {};
-    ASSERT_EQ(::stat(path.c_str(), &second), 0);
-    EXPECT_EQ(second.st_ino, first.st_ino);
-    EXPECT_EQ(readText(path), "[" + element("a") + "," + element("b") + "]");
+    {
+        MessagingJsonFile file(path, fileSystem);
+        appendElement(file, "a");
+        struct stat first {};
+        ASSERT_EQ(::stat(path.c_str(), &first), 0);
+        appendElement(file, "b");
+        struct stat second {};
+        ASSERT_EQ(::stat(path.c_str(), &second), 0);
+        EXPECT_EQ(second.st_ino, first.st_ino);
+        EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+        EXPECT_EQ(readText(path), "[" + element("a") + "]");
 
-    fileSystem.full = true;
-    appendElement(file, "lost to the full disk");
-    EXPECT_EQ(readText(path), "[" + element("a") + "," + element("b") + "]");
-    fileSystem.full = false;
-    appendElement(file, "c");
-    EXPECT_EQ(names(file), (std::vector<std::string>{"a", "b", "c"}));
+        fileSystem.full = true;
+        appendElement(file, "lost to the full disk");
+        fileSystem.full = false;
+        appendElement(file, "c");
+        EXPECT_EQ(names(file), all);
+        MessagingJsonFile afterACrash(path);
+        EXPECT_EQ(names(afterACrash), all);
+    }
+    EXPECT_EQ(readText(path), "[" + element("a") + "," + element("b") + "," + element("c") + "]");
+    EXPECT_TRUE(file_journal::list(path).empty());
     MessagingJsonFile reopened(path);
-    EXPECT_EQ(names(reopened), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names(reopened), all);
 }
 
 // What a crash in the middle of an append can leave: the next process to read the file cuts it
@@ -221,29 +232,51 @@ TEST(MessagingJsonFile, AnAppendCutShortByACrashIsUndoneAtTheNextRead) {
     }
 }
 
-// One record covers the appends that follow it within its reach, so they flush the file alone.
-TEST(MessagingJsonFile, AppendsWithinTheRecordsReachFlushOnlyTheFile) {
+// After the first append, an append flushes one line of a journal and nothing else: it never
+// replaces or extends the file (only the worker's folds rewrite it), so no flush on its road has
+// to record a new size or place on disk.
+TEST(MessagingJsonFile, AppendsAfterTheFirstFlushOnlyTheJournal) {
     struct CountingFileSystem final : FileSystem {
-        int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+        int syncFile(int fd) override {
+            count(fd);
+            return FileSystem::real().syncFile(fd);
+        }
         int syncData(int fd) override {
-            ++flushes;
+            count(fd);
             return FileSystem::real().syncData(fd);
         }
         int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+            count(-1);
             return FileSystem::real().rename(from, to);
         }
         int syncFolder(const std::filesystem::path& folder) override {
+            count(-1);
             return FileSystem::real().syncFolder(folder);
         }
-        int flushes = 0;
+        // What the appending thread does; the worker's steps are not counted.
+        void count(int fd) {
+            if (std::this_thread::get_id() != caller)
+                return;
+            const auto name =
+                fd < 0 ? std::filesystem::path()
+                       : std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+            ++(name.filename().string().starts_with("log.json.journal.") ? journalFlushes
+                                                                         : otherSteps);
+        }
+        std::thread::id caller = std::this_thread::get_id();
+        int journalFlushes = 0;
+        int otherSteps = 0;
     } fileSystem;
     TempDir dir;
     MessagingJsonFile file(dir / "log.json", fileSystem);
-    for (int i = 0; i < 12; ++i)
+    appendElement(file, "first");
+    const int otherSteps = fileSystem.otherSteps;
+    const int journalFlushes = fileSystem.journalFlushes;
+    for (int i = 0; i < 11; ++i)
         appendElement(file, "e" + std::to_string(i));
-    // The first replaces the file; the second flushes the record and the file; the rest the file.
-    EXPECT_EQ(fileSystem.flushes, 2 + 10);
     EXPECT_EQ(names(file).size(), 12u);
+    EXPECT_EQ(fileSystem.otherSteps, otherSteps);
+    EXPECT_EQ(fileSystem.journalFlushes, journalFlushes + 11);
 }
 
 TEST(CancellableMutex, AWaitEndsWhenItsCallerIsCancelled) {
