@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (strict != streamed || direct != streamed)
             __builtin_trap();
     }
+    // Read where it lies, with bytes behind it that could close it, it reads the same.
+    std::string roomy(text);
+    roomy.append(64, size % 2 ? ']' : '}');
+    const auto inPlace = decoded([&] {
+        return velnor::decodeWorkspaceMessages(
+            velnor::JsonText(std::string_view(roomy).substr(0, size), roomy.size()));
+    });
+    if (inPlace != direct)
+        __builtin_trap();
     if (direct) {
         // What the strict reader takes, the general one reads the same. (The general one also
         // skips a leading byte-order mark, which the strict one refuses.)

@@ -75,6 +75,10 @@ class LookupFields {
     const Object& object_;
 };
 
+[[noreturn, gnu::cold, gnu::noinline]] inline void missingField(std::string_view key) {
+    throw DecodingError(std::string(key) + ": missing");
+}
+
 // One pass of a record's field list over a stream's object: while the member at hand is the
 // next field of the list, it is read into that field and the object moves on. Members in the
 // order of the list, as this system writes them, all go in one pass; a member out of that order
@@ -132,8 +136,8 @@ class StreamFields {
     }
     // The value of a required field: null is as good as missing.
     [[gnu::always_inline]] JsonStreamValue& present(std::string_view key) {
-        if (value_.isNull())
-            throw DecodingError(std::string(key) + ": missing");
+        if (value_.isNull()) [[unlikely]]
+            missingField(key);
         present_ |= std::uint64_t{1} << index_;
         return value_;
     }
@@ -171,9 +175,9 @@ class StreamFieldsDone {
     }
 
   private:
-    void need(std::string_view key) {
-        if ((present_ >> next_++ & 1) == 0)
-            throw DecodingError(std::string(key) + ": missing");
+    [[gnu::always_inline]] void need(std::string_view key) {
+        if ((present_ >> next_++ & 1) == 0) [[unlikely]]
+            missingField(key);
     }
     std::uint64_t present_;
     unsigned next_ = 0;

@@ -97,7 +97,7 @@ std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& message
     return out;
 }
 
-std::vector<WorkspaceMessage> decodeWorkspaceMessages(std::string_view text) {
+std::vector<WorkspaceMessage> decodeWorkspaceMessages(JsonText text) {
     return decodeJsonText<std::vector<WorkspaceMessage>>(text);
 }
 

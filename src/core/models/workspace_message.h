@@ -67,6 +67,6 @@ void readJson(JsonStreamValue& j, WorkspaceMessage& value);
 // channel snapshots, written and read directly as text. Decoding is as strict as for one
 // message: any bad message fails the whole list with a DecodingError.
 std::string encodeWorkspaceMessages(const std::vector<WorkspaceMessage>& messages);
-std::vector<WorkspaceMessage> decodeWorkspaceMessages(std::string_view text);
+std::vector<WorkspaceMessage> decodeWorkspaceMessages(JsonText text);
 
 }  // namespace velnor

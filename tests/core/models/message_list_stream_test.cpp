@@ -29,7 +29,7 @@ std::string with(const std::string& extra) {
     return "[" + kMessage.substr(0, kMessage.size() - 1) + "," + extra + "}]";
 }
 
-std::optional<std::vector<WorkspaceMessage>> streamed(std::string_view text) {
+std::optional<std::vector<WorkspaceMessage>> streamed(JsonText text) {
     std::vector<WorkspaceMessage> out;
     if (!readJsonStream(text, [&](JsonStreamValue& root) { readJson(root, out); }))
         return std::nullopt;
@@ -159,7 +159,33 @@ TEST(MessageListStream, ReadsOnlyWhatTheDocumentAcceptsAndToTheSameRecords) {
         } catch (const DecodingError&) {
             EXPECT_FALSE(strict.has_value());
         }
+        // Read where it lies, with room behind it holding what could close or continue it: the
+        // bytes after a text are no part of it.
+        for (const char junk : {']', '}', '"', ',', '1', '\0'}) {
+            SCOPED_TRACE(junk);
+            const std::string buffer = c.text + std::string(80, junk);
+            const JsonText inPlace(std::string_view(buffer).substr(0, c.text.size()),
+                                   buffer.size());
+            EXPECT_EQ(streamed(inPlace), fast);
+            try {
+                EXPECT_EQ(decodeWorkspaceMessages(inPlace), strict);
+            } catch (const DecodingError&) {
+                EXPECT_FALSE(strict.has_value());
+            }
+        }
     }
+}
+
+// A list is read into as many elements as the text holds, whatever list was read before it.
+TEST(MessageListStream, AListHoldsRoomForItsOwnMessagesOnly) {
+    std::string many = "[";
+    for (int i = 0; i < 200; ++i)
+        many += (i ? "," : "") + kMessage;
+    many += "]";
+    ASSERT_EQ(decodeWorkspaceMessages(many).size(), 200u);
+    const auto few = decodeWorkspaceMessages("[" + kMessage + "," + kMessage + "]");
+    ASSERT_EQ(few.size(), 2u);
+    EXPECT_LE(few.capacity(), 4u);
 }
 
 // A document left to the strict reader says what the strict reader says.

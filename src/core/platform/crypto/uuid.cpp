@@ -26,29 +26,30 @@ std::uint64_t eightCharacters(const char* text) {
     return word;
 }
 
-// Eight hex digits to the four bytes they spell, in their order; false if any character is not a
-// hex digit. All eight at once, in one word: a digit at a time, lists of identifiers cost a
-// branch or a table look-up per character. (Every sum below stays within its byte for ASCII;
-// a byte beyond it fails the word whatever its neighbours carry.)
-bool hexDigits(std::uint64_t word, std::uint32_t& out) {
+// Eight hex digits at a time, in one word: a digit at a time, lists of identifiers cost a branch
+// or a table look-up per character. (Every sum below stays within its byte for ASCII; a byte
+// beyond it fails the word whatever its neighbours carry.)
+//
+// The high bit of each byte that is not a hex digit.
+std::uint64_t notHexDigits(std::uint64_t word) {
     constexpr std::uint64_t kHigh = 0x80 * kEachByte;
     const std::uint64_t folded = word | 0x20 * kEachByte;  // 'A'-'F' as 'a'-'f'; digits keep it
     const auto within = [](std::uint64_t w, std::uint8_t first, std::uint8_t last) {
         return (w + (0x80 - first) * kEachByte) & ~(w + (0x7F - last) * kEachByte);
     };
-    const std::uint64_t digit = within(word, '0', '9');
-    const std::uint64_t letter = within(folded, 'a', 'f');
-    if (((digit | letter) & ~word & kHigh) != kHigh)
-        return false;
-    const std::uint64_t nibbles = (word & 0x0F * kEachByte) + ((letter & kHigh) >> 7) * 9;
+    return ~((within(word, '0', '9') | within(folded, 'a', 'f')) & ~word) & kHigh;
+}
+
+// The four bytes eight hex digits spell, in their order.
+std::uint32_t hexValue(std::uint64_t word) {
+    // A digit's low bits are its value; a letter, the only one with 0x40, is nine more.
+    const std::uint64_t nibbles = (word & 0x0F * kEachByte) + (word >> 6 & kEachByte) * 9;
     std::uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FF;
     bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFF;
-    bytes |= bytes >> 16;
-    std::uint8_t spelled[4];
-    for (int i = 0; i < 4; ++i)
-        spelled[i] = static_cast<std::uint8_t>(bytes >> (8 * i));
-    std::memcpy(&out, spelled, sizeof spelled);
-    return true;
+    bytes = (bytes | (bytes >> 16)) & 0xFFFFFFFF;
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(static_cast<std::uint32_t>(bytes));
+    return static_cast<std::uint32_t>(bytes);
 }
 
 std::string format(const Uuid::Bytes& b, bool upper, bool dashes) {
@@ -88,13 +89,13 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
         (eightCharacters(t + 19) & 0xFFFFFFFF) | eightCharacters(t + 24) << 32,
         eightCharacters(t + 28),
     };
+    if (notHexDigits(words[0]) | notHexDigits(words[1]) | notHexDigits(words[2]) |
+        notHexDigits(words[3]))
+        return std::nullopt;
+    const std::uint32_t spelled[4] = {hexValue(words[0]), hexValue(words[1]), hexValue(words[2]),
+                                      hexValue(words[3])};
     Bytes b;
-    for (std::size_t i = 0; i < 4; ++i) {
-        std::uint32_t spelled;
-        if (!hexDigits(words[i], spelled))
-            return std::nullopt;
-        std::memcpy(b.data() + 4 * i, &spelled, sizeof spelled);
-    }
+    std::memcpy(b.data(), spelled, sizeof spelled);
     return Uuid(b);
 }
 

@@ -128,10 +128,15 @@ void HttpStream::setMaxLineLength(std::size_t maxLineLength) {
 }
 
 std::string HttpStream::readAll() {
+    // With room for 64 bytes behind the body, a JSON reader reads it where it lies.
+    constexpr std::size_t kRoom = 64;
     std::string out;
     char chunk[16 * 1024];
-    while (const std::size_t n = readSome(chunk))
+    while (const std::size_t n = readSome(chunk)) {
+        if (out.capacity() - out.size() < n + kRoom)
+            out.reserve(std::max(2 * out.capacity(), out.size() + n + kRoom));
         out.append(chunk, n);
+    }
     return out;
 }
 

@@ -26,6 +26,27 @@ namespace velnor {
 class JsonDocument;
 class JsonStreamValue;  // the one-pass reader's value, see json_stream.h
 
+// A JSON text to read and how many bytes are allocated from its start. The one-pass reader reads
+// up to 64 bytes past a text's end, so it reads the text where it lies when that much spare room
+// follows it (a std::string's capacity often leaves it), and a copy otherwise.
+class JsonText {
+  public:
+    JsonText(const std::string& text) noexcept  // NOLINT: a string is a text
+        : text_(text), allocated_(text.capacity()) {}
+    JsonText(std::string_view text) noexcept : text_(text), allocated_(text.size()) {}  // NOLINT
+    JsonText(const char* text) noexcept : JsonText(std::string_view(text)) {}           // NOLINT
+    // A text at the start of a buffer of `allocated` bytes.
+    JsonText(std::string_view text, std::size_t allocated) noexcept
+        : text_(text), allocated_(allocated < text.size() ? text.size() : allocated) {}
+
+    std::string_view text() const noexcept { return text_; }
+    std::size_t allocated() const noexcept { return allocated_; }
+
+  private:
+    std::string_view text_;
+    std::size_t allocated_;
+};
+
 class JsonValue {
   public:
     enum class Type : std::uint8_t { null, boolean, integer, floating, string, array, object };

@@ -15,8 +15,9 @@ namespace {
 // Thrown where the reader leaves a text to the document; never leaves this file.
 struct Refused {};
 
-// Each thread keeps its parser and a copy of the text with the padding simdjson reads past the
-// end, as JsonDocument keeps its tape; a document beyond 16 MB lets them go again.
+// Each thread keeps its parser and, for a text without room behind it, a copy of the text with
+// the padding simdjson reads past the end (it reads those bytes whatever they hold), as
+// JsonDocument keeps its tape; a document beyond 16 MB lets them go again.
 constexpr std::size_t kKeptCapacity = std::size_t{1} << 24;
 
 struct StreamBuffers {
@@ -45,18 +46,24 @@ void releaseBuffers() {
     buffers.textCapacity = 0;
 }
 
-bool read(std::string_view text, void* context, Reader reader) {
+bool read(JsonText source, void* context, Reader reader) {
+    const std::string_view text = source.text();
     if (text.empty())
         return false;
     auto& buffers = streamBuffers();
-    const std::size_t padded = text.size() + simdjson::SIMDJSON_PADDING;
-    if (buffers.textCapacity < padded) {
-        buffers.text = std::make_unique_for_overwrite<char[]>(padded);
-        buffers.textCapacity = padded;
+    const char* json = text.data();
+    std::size_t allocated = source.allocated();
+    if (allocated - text.size() < simdjson::SIMDJSON_PADDING) {
+        const std::size_t padded = text.size() + simdjson::SIMDJSON_PADDING;
+        if (buffers.textCapacity < padded) {
+            buffers.text = std::make_unique_for_overwrite<char[]>(padded);
+            buffers.textCapacity = padded;
+        }
+        std::memcpy(buffers.text.get(), text.data(), text.size());
+        std::memset(buffers.text.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+        json = buffers.text.get();
+        allocated = buffers.textCapacity;
     }
-    std::memcpy(buffers.text.get(), text.data(), text.size());
-    // Zeros past the end: no token, so an unfinished document reads as one.
-    std::memset(buffers.text.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
     if (!buffers.parser)
         buffers.parser = std::make_unique<ondemand::parser>();
 
@@ -64,8 +71,7 @@ bool read(std::string_view text, void* context, Reader reader) {
     try {
         ondemand::document document;
         json_stream_detail::check(
-            buffers.parser->iterate(buffers.text.get(), text.size(), buffers.textCapacity)
-                .get(document));
+            buffers.parser->iterate(json, text.size(), allocated).get(document));
         ondemand::value root;
         json_stream_detail::check(document.get_value().get(root));
         JsonStreamValue rootValue(root, 0);

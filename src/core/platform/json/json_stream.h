@@ -14,11 +14,13 @@
 // it or says why not; so the two readers give one answer for every text, errors included, and a
 // refused text costs both.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <simdjson.h>
@@ -47,7 +49,7 @@ inline void check(simdjson::error_code error) {
 inline constexpr int kDepth = 64;
 
 using Reader = void (*)(void* context, JsonStreamValue& root);
-bool read(std::string_view text, void* context, Reader reader);
+bool read(JsonText text, void* context, Reader reader);
 void releaseBuffers();  // see releaseJsonThreadBuffers
 }  // namespace json_stream_detail
 
@@ -252,7 +254,7 @@ inline JsonStreamArray JsonStreamValue::array() {
 // Reads `text` as one document, handing its root to `read`. False when the text is refused (see
 // above), `read` included: a DecodingError it throws refuses the text.
 template <typename Read>
-bool readJsonStream(std::string_view text, Read&& read) {
+bool readJsonStream(JsonText text, Read&& read) {
     return json_stream_detail::read(text, &read, [](void* context, JsonStreamValue& root) {
         (*static_cast<std::remove_reference_t<Read>*>(context))(root);
     });
@@ -270,7 +272,7 @@ inline void readJson(JsonStreamValue& v, double& out) {
     out = v.number();
 }
 inline void readJson(JsonStreamValue& v, std::string& out) {
-    out.assign(v.string());
+    out = std::string(v.string());  // a fresh string: made at its size, not grown from empty
 }
 inline void readJson(JsonStreamValue& v, Uuid& out) {
     out = v.uuid();
@@ -293,15 +295,46 @@ void readJson(JsonStreamValue& v, std::vector<T>& out) {
         readJson(element, out.emplace_back());
 }
 
+namespace json_stream_detail {
+template <typename T>
+struct ListOf {
+    using Element = void;
+};
+template <typename T>
+struct ListOf<std::vector<T>> {
+    using Element = T;
+};
+// Text bytes per element of the last list of these elements this thread read. The next list
+// reserves its elements by it, so a long list is not moved element by element as it grows.
+template <typename Element>
+std::size_t& listBytesPerElement() {
+    thread_local std::size_t bytes = 0;
+    return bytes;
+}
+}  // namespace json_stream_detail
+
 // A value found by `readJson` and `decodeJsonValue` (argument-dependent lookup) from `text`: read
 // in one pass, or, if that refuses the text, as a JsonDocument.
 template <typename T>
-T decodeJsonText(std::string_view text) {
+T decodeJsonText(JsonText text) {
+    using Element = typename json_stream_detail::ListOf<T>::Element;
     T out{};
-    if (readJsonStream(text, [&out](JsonStreamValue& root) { readJson(root, out); }))
+    if constexpr (!std::is_void_v<Element>) {
+        if (const std::size_t bytes = json_stream_detail::listBytesPerElement<Element>()) {
+            const std::size_t expected = text.text().size() / bytes;
+            out.reserve(expected + expected / 16 + 1);
+        }
+    }
+    if (readJsonStream(text, [&out](JsonStreamValue& root) { readJson(root, out); })) {
+        if constexpr (!std::is_void_v<Element>) {
+            if (!out.empty())
+                json_stream_detail::listBytesPerElement<Element>() =
+                    std::max<std::size_t>(1, text.text().size() / out.size());
+        }
         return out;
+    }
     out = T{};
-    const JsonDocument document = JsonDocument::parse(text);
+    const JsonDocument document = JsonDocument::parse(text.text());
     decodeJsonValue(document.root(), out);
     return out;
 }

@@ -168,7 +168,7 @@ bool ChannelSyncMerge::mergeInto(std::vector<WorkspaceMessage>& local,
     return true;
 }
 
-std::vector<WorkspaceMessage> decodeChannelSnapshot(std::string_view body) {
+std::vector<WorkspaceMessage> decodeChannelSnapshot(JsonText body) {
     return decodeWorkspaceMessages(body);
 }
 

@@ -86,7 +86,7 @@ struct ChannelSyncMerge {
 
 // A channel snapshot's text: a JSON array of messages, dates as milliseconds since 1970. Throws
 // DecodingError for anything else.
-std::vector<WorkspaceMessage> decodeChannelSnapshot(std::string_view body);
+std::vector<WorkspaceMessage> decodeChannelSnapshot(JsonText body);
 
 struct BoardDocument {
     std::vector<IssueColumn> columns;
