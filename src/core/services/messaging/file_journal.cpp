@@ -314,7 +314,10 @@ void JournaledFile::stop() {
         worker_.request_stop();
         worker_.join();
     }
-    // A fold or journal the worker had not begun is left to the owner's last write.
+    // A fold or journal the worker had not begun is left to the owner's last write, and nothing
+    // is asked of the worker again: a whole write would wait for it.
+    std::lock_guard lock(workMutex_);
+    stopped_ = true;
     fold_.reset();
     nextWanted_ = false;
     if (next_) {
@@ -422,7 +425,7 @@ void JournaledFile::wantNextJournal() {
         return;
     constexpr std::size_t least = std::size_t{1} << 20;
     std::lock_guard lock(workMutex_);
-    if (!next_ && !fold_ && !nextWanted_) {
+    if (!stopped_ && !next_ && !fold_ && !nextWanted_) {
         nextWanted_ = true;
         nextBytes_ = std::min(2 * foldAt + least, std::max(least, 4 * journalBytes_));
         workChanged_.notify_all();

@@ -174,6 +174,7 @@ class JournaledFile {
     std::condition_variable_any workChanged_;
     std::uint64_t nextGeneration_ = 1;
     bool nextWanted_ = false;
+    bool stopped_ = false;  // the worker is gone: nothing is asked of it
     std::size_t nextBytes_ = 0;
     bool working_ = false;
     std::optional<OpenJournal> next_;                // a journal made ahead, its name on disk

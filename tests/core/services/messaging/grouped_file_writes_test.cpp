@@ -614,5 +614,20 @@ TEST(GroupedFileWrites, ThreadFileBytesMatchTheCompactJsonDump) {
     EXPECT_EQ(encodeInboundThreads({}), "{}");
 }
 
+// After its worker is stopped, a journaled file still takes the owner's last writes, however many:
+// none of them waits for a worker that is gone, and the file ends with the last one.
+TEST(GroupedFileWrites, JournaledFileTakesWholeWritesAfterItsWorkerStopped) {
+    TempDir dir;
+    JsonListFile file(dir.path() / "log.json", "messaging");
+    JournaledFile journaled(file, FileSystem::real(), 64, {}, "messaging");
+    ASSERT_TRUE(journaled.replaceWhole("[1]"));
+    journaled.stop();
+    EXPECT_TRUE(journaled.replaceWhole("[1,2]"));
+    EXPECT_TRUE(journaled.replaceWhole("[1,2,3]"));
+    journaled.removeJournal();
+    EXPECT_EQ(readText(dir.path() / "log.json"), "[1,2,3]");
+    EXPECT_TRUE(file_journal::list(dir.path() / "log.json").empty());
+}
+
 }  // namespace
 }  // namespace velnor
