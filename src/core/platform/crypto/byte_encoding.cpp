@@ -1,7 +1,9 @@
 #include "core/platform/crypto/byte_encoding.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace velnor {
 
@@ -23,6 +25,41 @@ constexpr std::array<std::uint8_t, 256> decodingTable(const char* alphabet) {
 
 constexpr auto standardTable = decodingTable(standardAlphabet);
 constexpr auto urlTable = decodingTable(urlAlphabet);
+
+// One table for each of a group's four places, the character's six bits already in their place
+// of the group's 24; a character outside the alphabet sets the top byte instead, so that one OR
+// over several groups tells whether any was outside.
+using PlaceTable = std::array<std::uint32_t, 256>;
+constexpr std::uint32_t outsideAlphabet = 0xFF000000;
+
+struct GroupTables {
+    std::array<PlaceTable, 4> places;
+};
+
+constexpr GroupTables groupTables(const std::array<std::uint8_t, 256>& table) {
+    GroupTables tables{};
+    for (int place = 0; place < 4; ++place)
+        for (int c = 0; c < 256; ++c)
+            tables.places[place][c] =
+                table[c] == invalid ? outsideAlphabet : std::uint32_t{table[c]} << (18 - 6 * place);
+    return tables;
+}
+
+constexpr auto standardGroups = groupTables(standardTable);
+constexpr auto urlGroups = groupTables(urlTable);
+
+inline std::uint32_t group(const unsigned char* from, const GroupTables& tables) {
+    return tables.places[0][from[0]] | tables.places[1][from[1]] | tables.places[2][from[2]] |
+           tables.places[3][from[3]];
+}
+
+// Two groups' six bytes, first byte first, in the top of a 64-bit word.
+inline void storePair(std::uint8_t* to, std::uint32_t first, std::uint32_t second) {
+    std::uint64_t word = std::uint64_t{first} << 40 | std::uint64_t{second} << 16;
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(to, &word, sizeof word);
+}
 
 std::string encode(ByteView bytes, const char* alphabet, bool pad) {
     std::string out;
@@ -53,10 +90,11 @@ std::string encode(ByteView bytes, const char* alphabet, bool pad) {
     return out;
 }
 
-// Decodes unpadded text (padding already removed and checked by the caller). Four characters
-// make three bytes at a time: a saved workspace is kept as megabytes of this text.
+// Decodes unpadded text (padding already removed and checked by the caller). A saved workspace is
+// kept as megabytes of this text: sixteen characters make twelve bytes a step, checked at once.
 std::optional<Bytes> decodeUnpadded(std::string_view text,
-                                    const std::array<std::uint8_t, 256>& table) {
+                                    const std::array<std::uint8_t, 256>& table,
+                                    const GroupTables& groups) {
     const std::size_t whole = text.size() / 4 * 4;
     const std::size_t rest = text.size() - whole;
     if (rest == 1)
@@ -64,12 +102,21 @@ std::optional<Bytes> decodeUnpadded(std::string_view text,
     Bytes out(whole / 4 * 3 + (rest == 0 ? 0 : rest - 1));
     std::uint8_t* to = out.data();
     const auto* from = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < whole; i += 4) {
-        const std::uint32_t a = table[from[i]], b = table[from[i + 1]], c = table[from[i + 2]],
-                            d = table[from[i + 3]];
-        if (((a | b | c | d) & 0xC0) != 0)  // outside the alphabet
+    std::size_t i = 0;
+    // Each pair is stored as eight bytes, the last two overwritten next: the output must have
+    // room for them past the step's twelve.
+    for (; whole - i >= 16 && (whole - i) / 4 * 3 >= 14; i += 16, to += 12) {
+        const std::uint32_t a = group(from + i, groups), b = group(from + i + 4, groups),
+                            c = group(from + i + 8, groups), d = group(from + i + 12, groups);
+        if (((a | b | c | d) & outsideAlphabet) != 0)
             return std::nullopt;
-        const std::uint32_t n = a << 18 | b << 12 | c << 6 | d;
+        storePair(to, a, b);
+        storePair(to + 6, c, d);
+    }
+    for (; i < whole; i += 4) {
+        const std::uint32_t n = group(from + i, groups);
+        if ((n & outsideAlphabet) != 0)
+            return std::nullopt;
         *to++ = static_cast<std::uint8_t>(n >> 16);
         *to++ = static_cast<std::uint8_t>(n >> 8);
         *to++ = static_cast<std::uint8_t>(n);
@@ -113,7 +160,7 @@ std::optional<Bytes> base64Decode(std::string_view text) {
         return std::nullopt;
     if (padding != (4 - body.size() % 4) % 4)
         return std::nullopt;
-    return decodeUnpadded(body, standardTable);
+    return decodeUnpadded(body, standardTable, standardGroups);
 }
 
 std::string base64UrlEncode(ByteView bytes) {
@@ -121,7 +168,7 @@ std::string base64UrlEncode(ByteView bytes) {
 }
 
 std::optional<Bytes> base64UrlDecode(std::string_view text) {
-    return decodeUnpadded(text, urlTable);
+    return decodeUnpadded(text, urlTable, urlGroups);
 }
 
 std::string hexEncode(ByteView bytes, bool uppercase) {

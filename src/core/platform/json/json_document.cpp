@@ -177,13 +177,20 @@ void releaseJsonThreadBuffers() {
     json_stream_detail::releaseBuffers();
 }
 
-JsonDocument JsonDocument::parse(std::string_view text) {
+static_assert(kJsonReadPadding == simdjson::SIMDJSON_PADDING);
+
+JsonDocument JsonDocument::parse(JsonText text) {
+    return parseText(text.text(), text.allocated() - text.text().size() >= kJsonReadPadding);
+}
+
+JsonDocument JsonDocument::parseText(std::string_view text, bool padded) {
     // simdjson would copy from the null pointer an empty view may hold.
     if (text.empty())
         fail(simdjson::EMPTY);
     JsonDocument doc;
     dom::parser& parser = threadParser();
-    auto error = parser.parse_into_document(doc.tape_->document, text.data(), text.size()).error();
+    auto error =
+        parser.parse_into_document(doc.tape_->document, text.data(), text.size(), !padded).error();
     if (error == simdjson::NUMBER_ERROR) {
         const std::string widened = withWideIntegersAsFractions(text);
         error = parser.parse_into_document(doc.tape_->document, widened).error();

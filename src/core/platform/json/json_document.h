@@ -26,9 +26,12 @@ namespace velnor {
 class JsonDocument;
 class JsonStreamValue;  // the one-pass reader's value, see json_stream.h
 
-// A JSON text to read and how many bytes are allocated from its start. The one-pass reader reads
-// up to 64 bytes past a text's end, so it reads the text where it lies when that much spare room
-// follows it (a std::string's capacity often leaves it), and a copy otherwise.
+// The room past a text's end that the readers read (in blocks); with less, they read a copy.
+inline constexpr std::size_t kJsonReadPadding = 64;
+
+// A JSON text to read and how many bytes are allocated from its start. The readers read up to
+// kJsonReadPadding bytes past a text's end, so they read the text where it lies when that much
+// spare room follows it (a std::string's capacity often leaves it), and a copy otherwise.
 class JsonText {
   public:
     JsonText(const std::string& text) noexcept  // NOLINT: a string is a text
@@ -105,7 +108,9 @@ class JsonValue {
 
 class JsonDocument {
   public:
-    static JsonDocument parse(std::string_view text);
+    // A string with room behind it is read where it lies: a settings file of megabytes is read
+    // once, not copied first.
+    static JsonDocument parse(JsonText text);
 
     JsonValue root() const;
 
@@ -119,6 +124,7 @@ class JsonDocument {
   private:
     struct Tape;
     JsonDocument();
+    static JsonDocument parseText(std::string_view text, bool padded);
     std::unique_ptr<Tape> tape_;
 };
 

@@ -5,7 +5,12 @@
 
 namespace velnor {
 
-Json toNlohmannJson(const JsonValue& value) {
+namespace {
+
+// Strings this long are built in the spare buffer, when it has room.
+constexpr std::size_t kSpareWorthIt = std::size_t{64} << 10;
+
+Json convert(const JsonValue& value, std::string* spare) {
     switch (value.type()) {
         case JsonValue::Type::null:
             return nullptr;
@@ -17,22 +22,40 @@ Json toNlohmannJson(const JsonValue& value) {
         }
         case JsonValue::Type::floating:
             return value.numberValue();
-        case JsonValue::Type::string:
-            return std::string(value.stringValue());
+        case JsonValue::Type::string: {
+            const std::string_view text = value.stringValue();
+            if (spare && text.size() >= kSpareWorthIt && text.size() <= spare->capacity()) {
+                // Into memory already in use instead of megabytes of fresh pages. Moved out, the
+                // spare has no room left for another.
+                spare->assign(text);
+                return Json(std::move(*spare));
+            }
+            return std::string(text);
+        }
         case JsonValue::Type::array: {
             Json array = Json::array();
             for (const JsonValue element : value)
-                array.push_back(toNlohmannJson(element));
+                array.push_back(convert(element, spare));
             return array;
         }
         case JsonValue::Type::object: {
             Json object = Json::object();
             for (const JsonValue member : value)
-                object[std::string(member.memberKey())] = toNlohmannJson(member);
+                object[std::string(member.memberKey())] = convert(member, spare);
             return object;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+Json toNlohmannJson(const JsonValue& value) {
+    return convert(value, nullptr);
+}
+
+Json toNlohmannJson(const JsonValue& value, std::string&& spare) {
+    return convert(value, &spare);
 }
 
 }  // namespace velnor

@@ -11,5 +11,8 @@
 namespace velnor {
 
 Json toNlohmannJson(const JsonValue& value);
+// As above, building one long string of the value in `spare`'s storage (the text the document was
+// read from, no longer needed) rather than in a fresh allocation.
+Json toNlohmannJson(const JsonValue& value, std::string&& spare);
 
 }  // namespace velnor

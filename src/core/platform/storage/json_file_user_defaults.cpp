@@ -57,15 +57,17 @@ void JsonFileUserDefaults::load() {
         // Read through the strict document reader, which reads as nlohmann does: a saved
         // workspace makes this file megabytes long, and nlohmann's own parser takes some ten
         // times as long over it.
-        Json parsed;
+        std::optional<JsonDocument> document;
         try {
-            const auto document = JsonDocument::parse(*text);
-            parsed = toNlohmannJson(document.root());
+            document.emplace(JsonDocument::parse(*text));
         } catch (const DecodingError&) {
             // What the general reader also takes (a leading byte-order mark) is a file this app
             // loaded before, not damage.
-            parsed = parseJson(*text);
         }
+        // The document holds its own copy of every string, so the text's buffer can become the
+        // value of the saved workspace, the bulk of the file.
+        Json parsed =
+            document ? toNlohmannJson(document->root(), std::move(*text)) : parseJson(*text);
         if (parsed.is_object()) {
             for (auto& [key, v] : parsed.items())
                 values_.emplace(key, std::make_shared<const Json>(std::move(v)));

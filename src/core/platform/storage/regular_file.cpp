@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/platform/json/json_document.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/file_descriptor.h"
 
@@ -81,7 +82,9 @@ Container readChecked(const fs::path& path, std::size_t maxBytes,
         fail(Kind::tooLarge, path, "larger than " + std::to_string(maxBytes) + " bytes");
 
     Container contents;
-    contents.reserve(static_cast<std::size_t>(info.st_size));
+    // The room past the end lets the JSON reader read the text where it is (it reads in blocks)
+    // rather than copy a file of megabytes first.
+    contents.reserve(static_cast<std::size_t>(info.st_size) + kJsonReadPadding);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

@@ -215,6 +215,26 @@ TEST(ByteEncoding, StrictDecodingRefusesEverythingNonCanonical) {
     }
 }
 
+// Long texts are decoded many characters a step: one character outside the alphabet, wherever it
+// falls in a step or in the groups after the last, is still refused.
+TEST(ByteEncoding, StrictDecodingRefusesAStrayCharacterAnywhereInALongText) {
+    Bytes bytes;
+    for (int value = 0; value < 100; ++value)
+        bytes.push_back(static_cast<std::uint8_t>(value * 37));
+    const std::string standard = base64Encode(bytes), url = base64UrlEncode(bytes);
+    ASSERT_EQ(base64Decode(standard), bytes);
+    for (std::size_t at = 0; at < url.size(); ++at) {
+        for (const char stray : {'=', ' ', '\n', '\0', '\x80', '-'}) {
+            std::string bad = standard;
+            bad[at] = stray;
+            EXPECT_FALSE(base64Decode(bad)) << at << ' ' << int(stray);
+        }
+        std::string bad = url;
+        bad[at] = '+';
+        EXPECT_FALSE(base64UrlDecode(bad)) << at;
+    }
+}
+
 TEST(ByteEncoding, Hex) {
     const Bytes bytes = {0x00, 0x7f, 0xab, 0xff};
     EXPECT_EQ(hexEncode(bytes), "007fabff");

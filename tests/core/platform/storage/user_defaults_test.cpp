@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "tests/core/platform/storage/blocking_call_guard.h"
@@ -120,6 +121,30 @@ TEST(JsonFileUserDefaults, AFileWithAByteOrderMarkStillLoads) {
     JsonFileUserDefaults defaults(temp.path(), "suite");
     EXPECT_EQ(defaults.loadIssue(), std::nullopt);
     EXPECT_EQ(defaults.boolean("a"), true);
+}
+
+// A saved workspace makes one string the bulk of the file: long strings, one of them escaped, load
+// whole beside the rest, with or without a byte-order mark, and the file stays as it was.
+TEST(JsonFileUserDefaults, LongStringsLoadWholeBesideTheRest) {
+    const Bytes record(300'000, 0xA7);
+    const std::string encoded = base64Encode(record);
+    std::string noteText;
+    for (int n = 0; n < 20'000; ++n)
+        noteText += "line \"" + std::to_string(n) + "\"\n";
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        testing::TempDir temp;
+        const std::string file = mark + "{\"a\": 1, \"record\": \"" + encoded + "\", \"note\": \"" +
+                                 Json(noteText).dump().substr(1) +
+                                 ", \"z\": [true, \"\\u00e9\"]}\n";
+        std::ofstream(temp / "suite.json", std::ios::binary) << file;
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        EXPECT_EQ(defaults.loadIssue(), std::nullopt) << mark.size();
+        EXPECT_EQ(defaults.data("record"), record) << mark.size();
+        EXPECT_EQ(defaults.string("note"), noteText) << mark.size();
+        EXPECT_EQ(defaults.integer("a"), 1);
+        EXPECT_EQ(defaults.value("z"), (Json::array({true, "\u00e9"})));
+        EXPECT_EQ(readFileIfPresent(temp / "suite.json"), file);
+    }
 }
 
 TEST(JsonFileUserDefaults, UnreadableFileIsNeverReplaced) {
