@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/foundation/log.h"
+#include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/storage/atomic_file.h"
@@ -25,16 +26,9 @@ namespace {
 constexpr std::string_view kInfix = ".journal.";
 constexpr std::size_t kCheckDigits = 16;
 
+// The first `digits` (an even number) hex digits of `digest`.
 std::string hex(const Sha256Digest& digest, std::size_t digits) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out(digits, '0');
-    for (std::size_t i = 0; i < digits; ++i)
-        out[i] = kDigits[(digest[i / 2] >> (i % 2 == 0 ? 4 : 0)) & 0xF];
-    return out;
-}
-
-ByteView bytesOf(std::string_view text) {
-    return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return hexEncode(ByteView(digest.data(), digits / 2));
 }
 
 // A line's check covers its journal's generation, so the lines a reused journal file held
@@ -42,8 +36,8 @@ ByteView bytesOf(std::string_view text) {
 std::string checkOf(std::uint64_t generation, std::string_view payload) {
     Sha256 hasher;
     const std::string prefix = std::to_string(generation) + '\n';
-    hasher.update(bytesOf(prefix));
-    hasher.update(bytesOf(payload));
+    hasher.update(asBytes(prefix));
+    hasher.update(asBytes(payload));
     return hex(hasher.finish(), kCheckDigits);
 }
 
@@ -105,7 +99,7 @@ std::vector<std::pair<std::uint64_t, std::filesystem::path>> list(
 }
 
 std::string digest(std::string_view bytes) {
-    return hex(sha256(bytesOf(bytes)), 64);
+    return hex(sha256(asBytes(bytes)), 64);
 }
 
 std::string digest(Sha256&& hasher) {

@@ -95,6 +95,18 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// The array whose opening part (`size` bytes) is the pieces followed by `tail`, closed.
+std::string closedArray(const std::vector<std::shared_ptr<const std::string>>& pieces,
+                        std::string_view tail, std::size_t size) {
+    std::string text;
+    text.reserve(size + 1);
+    for (const auto& piece : pieces)
+        text += *piece;
+    text += tail;
+    text += ']';
+    return text;
+}
+
 }  // namespace
 
 std::filesystem::path MessagingJsonFile::intentPath() const {
@@ -180,13 +192,7 @@ void MessagingJsonFile::keepLocked(std::string open) {
 }
 
 std::string MessagingJsonFile::textLocked() const {
-    std::string text;
-    text.reserve(keptBytes_ + 1);
-    for (const auto& piece : pieces_)
-        text += *piece;
-    text += tail_;
-    text += ']';
-    return text;
+    return closedArray(pieces_, tail_, keptBytes_);
 }
 
 JournaledFile& MessagingJsonFile::journalLocked() {
@@ -236,15 +242,9 @@ void MessagingJsonFile::appendElementsLocked(const Check& check,
                 pieces_.push_back(std::make_shared<const std::string>(std::exchange(tail_, {})));
             Sha256 hash = keptHash_.copy();
             hash.update(asBytes(std::string_view("]")));
-            return JournaledFile::Base{file_journal::digest(std::move(hash)), keptBytes_ + 1,
-                                       [pieces = pieces_, size = keptBytes_] {
-                                           std::string text;
-                                           text.reserve(size + 1);
-                                           for (const auto& piece : pieces)
-                                               text += *piece;
-                                           text += ']';
-                                           return text;
-                                       }};
+            return JournaledFile::Base{
+                file_journal::digest(std::move(hash)), keptBytes_ + 1,
+                [pieces = pieces_, size = keptBytes_] { return closedArray(pieces, {}, size); }};
         });
         if (!written) {
             // Dropped as a failed write drops them (logged); the next write replaces the file.
