@@ -244,13 +244,39 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
     for (const auto& message : record.userMessages)
         if (known.contains(message.channelID))
             ++added[message.channelID];
+    // The longest list that starts empty (a saved channel's, usually nearly all of the record)
+    // becomes the record's own vector, its messages kept in place: moved into a new list instead,
+    // they would take megabytes of fresh pages on the launch's road.
+    std::optional<Uuid> whole;
+    std::size_t wholeCount = 0;
     for (const auto& [id, count] : added) {
+        const auto list = state.messagesByChannel.find(id);
+        if (count > wholeCount && (list == state.messagesByChannel.end() || list->second.empty())) {
+            whole = id;
+            wholeCount = count;
+        }
+    }
+    for (const auto& [id, count] : added) {
+        if (id == whole)
+            continue;
         auto& list = state.messagesByChannel[id];
         list.reserve(list.size() + count);
     }
-    for (auto& message : record.userMessages)
-        if (added.contains(message.channelID))
+    auto& messages = record.userMessages;
+    std::size_t kept = 0;
+    for (auto& message : messages) {
+        if (message.channelID == whole) {
+            if (&messages[kept] != &message)
+                messages[kept] = std::move(message);
+            ++kept;
+        } else if (added.contains(message.channelID)) {
             state.messagesByChannel[message.channelID].push_back(std::move(message));
+        }
+    }
+    if (whole) {
+        messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(kept), messages.end());
+        state.messagesByChannel[*whole] = std::move(messages);
+    }
     record.userMessages = {};
     for (const auto& id : appended)
         state.messagesByChannel.try_emplace(id);

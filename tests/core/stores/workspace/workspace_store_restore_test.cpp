@@ -198,5 +198,37 @@ TEST(WorkspaceRecordTest, AReadableLedgerKeepsItsStoredFormUntilItChanges) {
     EXPECT_FALSE(ledger.at("records")[0].contains("futureKey"));
 }
 
+// The longest list that starts empty takes the record's own vector; the other lists, a list that
+// had messages already and messages of channels this state does not know come out as before.
+TEST(WorkspaceRecordTest, RestoredMessagesGoToTheirOwnListsInTimeOrder) {
+    const Uuid seeded = Uuid::random(), quiet = Uuid::random(), busy = Uuid::random(),
+               unknown = Uuid::random();
+    const auto when = kReference;
+    const auto message = WorkspaceStoreFixture::message;
+    WorkspaceStoreState state;
+    for (const auto& id : {seeded, quiet, busy})
+        state.channels.emplace_back(id, "C", WorkspaceChannel::Kind::channel, when, when, 0, 1,
+                                    false);
+    state.messagesByChannel[seeded] = {message(seeded, "s-kept", 5)};
+    PersistedWorkspaceState record;
+    record.driveDisplayPath = "Google Drive";
+    record.userMessages = {message(busy, "b2", 20),     message(seeded, "s-early", 1),
+                           message(unknown, "u", 3),    message(busy, "b1", 10),
+                           message(quiet, "q1", 4),     message(busy, "b3", 30),
+                           message(seeded, "s-late", 9)};
+    workspace_record::applyRecord(state, std::move(record), {false});
+
+    const auto texts = [&](const Uuid& channel) {
+        std::vector<std::string> out;
+        for (const auto& m : state.messagesByChannel[channel])
+            out.push_back(m.text);
+        return out;
+    };
+    EXPECT_EQ(texts(busy), (std::vector<std::string>{"b1", "b2", "b3"}));
+    EXPECT_EQ(texts(quiet), (std::vector<std::string>{"q1"}));
+    EXPECT_EQ(texts(seeded), (std::vector<std::string>{"s-early", "s-kept", "s-late"}));
+    EXPECT_FALSE(state.messagesByChannel.contains(unknown));
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
