@@ -241,7 +241,7 @@ std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& s) {
     return text;
 }
 
-PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text) {
+PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     const JsonDocument document = JsonDocument::parse(text);
     const JsonValue root = document.root();
     requireObject(root, "persisted workspace state");
@@ -393,11 +393,12 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     return true;
 }
 
-std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeValidVersionOne(
-    ByteView bytes) {
+namespace {
+
+std::optional<PersistedWorkspaceState> decodeValid(JsonText text) {
     try {
-        auto state = decodePersistedWorkspaceState(toStringView(bytes));
-        if (!isSemanticallyValidVersionOne(state))
+        auto state = decodePersistedWorkspaceState(text);
+        if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(state))
             return std::nullopt;
         return state;
     } catch (const DecodingError&) {
@@ -405,6 +406,18 @@ std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeV
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeValidVersionOne(
+    ByteView bytes) {
+    return decodeValid(toStringView(bytes));
+}
+
+std::optional<PersistedWorkspaceState> PersistedWorkspaceStateValidator::decodeValidVersionOne(
+    const Bytes& bytes) {
+    return decodeValid(JsonText(toStringView(bytes), bytes.capacity()));
 }
 
 PersistedWorkspaceStateValidator::Classification PersistedWorkspaceStateValidator::classify(

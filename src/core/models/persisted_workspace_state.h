@@ -17,6 +17,7 @@
 #include "core/models/workspace_space.h"
 #include "core/models/workspace_tab.h"
 #include "core/platform/crypto/uuid.h"
+#include "core/platform/json/json_document.h"
 #include "core/platform/json/json_support.h"
 
 namespace velnor {
@@ -102,7 +103,7 @@ std::string encodePersistedWorkspaceState(const PersistedWorkspaceState& state);
 std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& state);
 // Strict decoding of the JSON form; unknown keys are ignored, null reads as absent. Throws
 // DecodingError. Says nothing about the limits: see PersistedWorkspaceStateValidator.
-PersistedWorkspaceState decodePersistedWorkspaceState(std::string_view text);
+PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text);
 
 // Decides what stored bytes are.
 struct PersistedWorkspaceStateValidator {
@@ -112,6 +113,9 @@ struct PersistedWorkspaceStateValidator {
 
     // The record when the bytes decode and every limit holds; nothing otherwise. Never throws.
     static std::optional<PersistedWorkspaceState> decodeValidVersionOne(ByteView bytes);
+    // The same, read where the bytes lie when kJsonReadPadding of room is allocated behind them
+    // (as settings data and opened cache records have) instead of copied first.
+    static std::optional<PersistedWorkspaceState> decodeValidVersionOne(const Bytes& bytes);
     // validVersionOne as above; otherwise newerVersionRequired when the bytes are an object whose
     // "version" is an integral JSON number above 1; otherwise invalid. Never throws.
     static Classification classify(ByteView bytes);

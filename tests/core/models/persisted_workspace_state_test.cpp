@@ -122,6 +122,36 @@ TEST(PersistedWorkspaceStateTest, RecordsWriteBackTheBytesTheyWereReadFrom) {
     }
 }
 
+// Stored bytes with room behind them (settings data, an opened cache record) are read where they
+// lie: whatever the room holds, each gives the answer its copy gives, a damaged one included.
+TEST(PersistedWorkspaceStateTest, BytesWithRoomBehindThemDecodeAsTheirCopyDoes) {
+    const auto state = fullState();
+    const std::string full = encodePersistedWorkspaceState(state);
+    Json newer = asJson(minimalState());
+    newer["version"] = 2;
+    const std::string texts[] = {full,
+                                 full.substr(0, full.size() - 1),
+                                 full.substr(0, full.size() / 2),
+                                 full + "}",
+                                 newer.dump(),
+                                 R"({"version": 1, "customChannels": [)"};
+    for (const auto& text : texts) {
+        for (const char filler : {'}', ']', '"', ',', '1', '\0'}) {
+            SCOPED_TRACE(text.substr(0, 40) + " / filler " + std::to_string(filler));
+            Bytes bytes(text.begin(), text.end());
+            bytes.insert(bytes.end(), kJsonReadPadding + 16, static_cast<std::uint8_t>(filler));
+            bytes.resize(text.size());
+            ASSERT_GE(bytes.capacity(), text.size() + kJsonReadPadding);
+            const Bytes copy = bytes;
+            EXPECT_EQ(PersistedWorkspaceStateValidator::decodeValidVersionOne(bytes),
+                      PersistedWorkspaceStateValidator::decodeValidVersionOne(ByteView(copy)));
+        }
+    }
+    Bytes whole(full.begin(), full.end());
+    whole.reserve(full.size() + kJsonReadPadding);
+    EXPECT_EQ(PersistedWorkspaceStateValidator::decodeValidVersionOne(whole), state);
+}
+
 TEST(PersistedWorkspaceStateTest, OptionalKeysMayBeMissingOrNull) {
     Json minimal = asJson(minimalState());
     EXPECT_EQ(minimal.size(), 8u);  // only the required keys

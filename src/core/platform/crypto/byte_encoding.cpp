@@ -94,12 +94,15 @@ std::string encode(ByteView bytes, const char* alphabet, bool pad) {
 // kept as megabytes of this text: sixteen characters make twelve bytes a step, checked at once.
 std::optional<Bytes> decodeUnpadded(std::string_view text,
                                     const std::array<std::uint8_t, 256>& table,
-                                    const GroupTables& groups) {
+                                    const GroupTables& groups, std::size_t room = 0) {
     const std::size_t whole = text.size() / 4 * 4;
     const std::size_t rest = text.size() - whole;
     if (rest == 1)
         return std::nullopt;
-    Bytes out(whole / 4 * 3 + (rest == 0 ? 0 : rest - 1));
+    const std::size_t size = whole / 4 * 3 + (rest == 0 ? 0 : rest - 1);
+    Bytes out;
+    out.reserve(size + room);
+    out.resize(size);
     std::uint8_t* to = out.data();
     const auto* from = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
@@ -148,7 +151,7 @@ std::string base64Encode(ByteView bytes) {
     return encode(bytes, standardAlphabet, true);
 }
 
-std::optional<Bytes> base64Decode(std::string_view text) {
+std::optional<Bytes> base64Decode(std::string_view text, std::size_t room) {
     if (text.size() % 4 != 0)
         return std::nullopt;
     std::size_t padding = 0;
@@ -160,7 +163,7 @@ std::optional<Bytes> base64Decode(std::string_view text) {
         return std::nullopt;
     if (padding != (4 - body.size() % 4) % 4)
         return std::nullopt;
-    return decodeUnpadded(body, standardTable, standardGroups);
+    return decodeUnpadded(body, standardTable, standardGroups, room);
 }
 
 std::string base64UrlEncode(ByteView bytes) {

@@ -12,8 +12,9 @@ namespace velnor {
 std::string base64Encode(ByteView bytes);
 // Strict: the length is a multiple of 4, padding only at the end and only as much as needed, no
 // white space or other characters, and unused trailing bits are zero (so every text has exactly
-// one decoding and one encoding). Anything else is nullopt.
-std::optional<Bytes> base64Decode(std::string_view text);
+// one decoding and one encoding). Anything else is nullopt. `room` more bytes are allocated
+// behind the result, for a reader that reads past the end (see kJsonReadPadding).
+std::optional<Bytes> base64Decode(std::string_view text, std::size_t room = 0);
 
 // Base64url (RFC 4648 section 5) without padding, as in JWTs and PKCE code challenges.
 std::string base64UrlEncode(ByteView bytes);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/json/json_document.h"
 
 namespace velnor {
 
@@ -72,7 +73,7 @@ std::optional<Bytes> UserDefaults::data(std::string_view key) const {
     auto text = string(key);
     if (!text)
         return std::nullopt;
-    return base64Decode(*text);
+    return base64Decode(*text, kJsonReadPadding);
 }
 
 void UserDefaults::setData(std::string_view key, ByteView value) {

@@ -59,7 +59,8 @@ class UserDefaults {
     std::optional<bool> boolean(std::string_view key) const;
     std::optional<std::int64_t> integer(std::string_view key) const;
     // Data is stored as standard Base64 text. A suite may decode it from the text it holds
-    // instead of a copy: a saved workspace is megabytes of it.
+    // instead of a copy: a saved workspace is megabytes of it. The bytes come with
+    // kJsonReadPadding of room behind them, so that a saved document is read where it lies.
     virtual std::optional<Bytes> data(std::string_view key) const;
 
     void setString(std::string_view key, std::string_view value) { setValue(key, Json(value)); }

@@ -4,6 +4,7 @@
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/secure_random.h"
 #include "core/platform/crypto/sha256.h"
+#include "core/platform/json/json_document.h"
 #include "core/platform/json/json_support.h"
 
 namespace velnor {
@@ -48,7 +49,10 @@ Bytes TenantCacheCrypto::open(ByteView envelope, const SymmetricKey& key, ByteVi
     const ByteView box = envelope.subspan(1);
     if (box.size() < aes_gcm::overhead)
         return aesGcmOpen(box, key, associatedData);  // throws
-    Bytes plaintext(box.size() - aes_gcm::overhead);
+    // With room behind it: the plaintext is a record that is decoded next, where it lies.
+    Bytes plaintext;
+    plaintext.reserve(box.size() - aes_gcm::overhead + kJsonReadPadding);
+    plaintext.resize(box.size() - aes_gcm::overhead);
     aesGcmOpenInto(plaintext, box, key, associatedData);
     return plaintext;
 }
