@@ -46,6 +46,7 @@
 #include "core/models/persisted_workspace_state.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/memory/freed_heap.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -194,6 +195,7 @@ double allocatedKib() {
 // Restores `saved` in a child process and reports what it cost.
 Sample restoreInChild(const SavedWorkspace& saved) {
     const Bytes given = inChild([&]() -> std::optional<Bytes> {
+        configureStartupHeap();  // as the application's process sets its heap up
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
         const long before = statusKib("VmRSS");
         const double allocatedBefore = allocatedKib();
@@ -208,8 +210,10 @@ Sample restoreInChild(const SavedWorkspace& saved) {
         if (!store->state().didRestorePersistedState)
             return std::nullopt;
         // The memory is what the restored store keeps, once the check the load left to the
-        // writer's thread (the spare copy, opened and freed) is done.
+        // writer's thread (the spare copy, opened and freed) is done and the main loop has run
+        // what the restore left it (giving back the pages it freed).
         store->flushPersistence();
+        executor.runUntilIdle();
         const Sample s{std::chrono::duration<double, std::milli>(elapsed).count(),
                        static_cast<double>(statusKib("VmRSS") - before),
                        static_cast<double>(statusKib("VmHWM") - before),

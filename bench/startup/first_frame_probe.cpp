@@ -38,6 +38,7 @@
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/http/curl_http_transport.h"
+#include "core/platform/memory/freed_heap.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
@@ -193,8 +194,10 @@ int sidebarFirstFrame(QGuiApplication& app) {
 int main(int argc, char* argv[]) {
     const bool workspace = argc > 2 && std::strcmp(argv[1], "workspace") == 0;
     const bool gate = workspace || (argc > 1 && std::strcmp(argv[1], "gate") == 0);
-    if (gate)
+    if (gate) {
+        velnor::configureStartupHeap();
         velnor::configureSceneGraph();
+    }
     QGuiApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "sidebar") == 0)
         return sidebarFirstFrame(app);

@@ -14,6 +14,7 @@
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_secret_scanner.h"
 #include "core/diagnostics/session_ledger.h"
+#include "core/platform/memory/freed_heap.h"
 #include "core/platform/storage/app_paths.h"
 #include "velnor/build_info.h"
 #include "workspace/app/application_delegate.h"
@@ -216,6 +217,7 @@ int runApplication(int argc, char* argv[]) {
     // Nothing escapes main: an error that reaches here is said on stderr and ends the process
     // with a failure code instead of an abort.
     try {
+        configureStartupHeap();
         configureSceneGraph();
         prepareQtThreadsForThreadSanitizer();
         Application application(argc, argv);

@@ -9,4 +9,12 @@ namespace velnor {
 // Costs a walk of the heap: for after such work, not for a loop.
 void returnFreedHeapPages();
 
+// Called once, first thing in main, by a process whose start-up does work of megabytes (restoring
+// a saved workspace). Blocks below 32 MB come from the heap instead of a mapping of their own, and
+// freed memory stays in the heap for the next blocks instead of being unmapped at once: each page
+// of a fresh mapping is a page fault when first touched, which on a freshly started process costs
+// more than the work on it. These are the values the allocator's own thresholds grow to after its
+// first large free; returnFreedHeapPages gives the pages back once that work is done.
+void configureStartupHeap();
+
 }  // namespace velnor

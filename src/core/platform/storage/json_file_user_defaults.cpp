@@ -4,6 +4,7 @@
 
 #include "core/foundation/log.h"
 #include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/json/json_thread_buffers.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/storage/atomic_file.h"
 
@@ -12,6 +13,8 @@ namespace velnor {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t kLargeFile = std::size_t{1} << 20;
 
 bool isValidSuiteName(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.size() > 200)
@@ -51,6 +54,7 @@ void JsonFileUserDefaults::load() {
     }
     if (!text)
         return;
+    const std::size_t fileSize = text->size();
 
     std::string problem;
     try {
@@ -71,6 +75,13 @@ void JsonFileUserDefaults::load() {
         if (parsed.is_object()) {
             for (auto& [key, v] : parsed.items())
                 values_.emplace(key, std::make_shared<const Json>(std::move(v)));
+            // The parse of a file of megabytes (a saved workspace) grew this thread's buffers to
+            // its size and copied its long text into them: let go, they serve what the launch
+            // does next (decoding that workspace) instead of waiting for another such file.
+            if (document && fileSize >= kLargeFile) {
+                document.reset();
+                releaseJsonThreadBuffers();
+            }
             return;
         }
         problem = "top level is not an object";
@@ -113,7 +124,7 @@ std::optional<Bytes> JsonFileUserDefaults::data(std::string_view key) const {
     const auto v = stored(key);
     if (!v || !v->is_string())
         return std::nullopt;
-    return base64Decode(v->get_ref<const std::string&>());
+    return base64Decode(v->get_ref<const std::string&>(), kJsonReadPadding);
 }
 
 template <typename Change>

@@ -106,9 +106,10 @@ void WorkspaceStore::construct() {
     // What the load left for later runs on the writer's thread, off the launch's road.
     writer_->finishLoad();
     state_.activeSurface = initialSurface_;
-    // A large record's restore freed several times its size on the way.
+    // A large record's restore freed several times its size on the way. It is given back once
+    // the work under way (a launch's window) has had the chance to take it.
     if (state_.didRestorePersistedState)
-        returnFreedHeapPages();
+        executor_.post([] { returnFreedHeapPages(); });
 }
 
 ObservationToken WorkspaceStore::observe(std::function<void(WorkspaceStoreAspect)> callback) {

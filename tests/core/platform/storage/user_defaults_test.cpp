@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/json/json_document.h"
 #include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "tests/core/platform/storage/blocking_call_guard.h"
@@ -124,9 +125,11 @@ TEST(JsonFileUserDefaults, AFileWithAByteOrderMarkStillLoads) {
 }
 
 // A saved workspace makes one string the bulk of the file: long strings, one of them escaped, load
-// whole beside the rest, with or without a byte-order mark, and the file stays as it was.
+// whole beside the rest, with or without a byte-order mark, and the file stays as it was. The file
+// is over a megabyte, so the reader's buffers its parse grew are let go at load; the data comes
+// with room behind it for the reader that reads it next.
 TEST(JsonFileUserDefaults, LongStringsLoadWholeBesideTheRest) {
-    const Bytes record(300'000, 0xA7);
+    const Bytes record(900'000, 0xA7);
     const std::string encoded = base64Encode(record);
     std::string noteText;
     for (int n = 0; n < 20'000; ++n)
@@ -139,7 +142,11 @@ TEST(JsonFileUserDefaults, LongStringsLoadWholeBesideTheRest) {
         std::ofstream(temp / "suite.json", std::ios::binary) << file;
         JsonFileUserDefaults defaults(temp.path(), "suite");
         EXPECT_EQ(defaults.loadIssue(), std::nullopt) << mark.size();
-        EXPECT_EQ(defaults.data("record"), record) << mark.size();
+        const auto data = defaults.data("record");
+        EXPECT_EQ(data, record) << mark.size();
+        ASSERT_TRUE(data);
+        EXPECT_GE(data->capacity(), record.size() + kJsonReadPadding);
+        EXPECT_EQ(JsonDocument::parse(R"({"next": [1, 2]})").root().find("next")->size(), 2u);
         EXPECT_EQ(defaults.string("note"), noteText) << mark.size();
         EXPECT_EQ(defaults.integer("a"), 1);
         EXPECT_EQ(defaults.value("z"), (Json::array({true, "\u00e9"})));
