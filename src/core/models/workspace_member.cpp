@@ -62,7 +62,11 @@ void decodeJsonValue(const JsonValue& j, WorkspaceMember& value) {
 }
 
 void readJson(JsonStreamValue& j, WorkspaceMember& value) {
-    model_json::readObject(j, "member", value, kDecode);
+    // Every message carries its author, and a channel's messages have a handful of authors.
+    thread_local JsonStreamRepeats<WorkspaceMember> repeats;
+    repeats.read(j, value, [](JsonStreamValue& v, WorkspaceMember& member) {
+        model_json::readObject(v, "member", member, kDecode);
+    });
 }
 
 }  // namespace velnor

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ const std::string kMessage =
     R"("8A68D447-DAF4-48F9-928B-6FFD62188B39","url":"file:///tmp/plan.pdf","name":"plan.pdf",)"
     R"("kind":"file","byteCount":2048,"addedAt":1700000000000}],"isSeeded":false,)"
     R"("reactions":[{"emoji":"👍","names":"Ada"}]})";
+const std::string kAuthor =
+    R"({"id":"B14001F4-F295-4B81-BE36-137B6BDE7247","name":"Ada","role":"Lead",)"
+    R"("avatarStyle":"coral","presence":"online","isAgent":false})";
 
 // The message with `extra` members added at its end (before its closing brace).
 std::string with(const std::string& extra) {
@@ -56,6 +60,36 @@ struct Case {
     Pass pass;
     Document document;
 };
+
+// The one pass reads the text or leaves it as `c` says, and the list reads as the document reads
+// it, errors included, also read where it lies with room behind it holding what could close or
+// continue it: the bytes after a text are no part of it.
+void expectTheDocumentsAnswer(const Case& c) {
+    SCOPED_TRACE(c.what);
+    const auto fast = streamed(c.text);
+    const auto strict = throughDocument(c.text);
+    EXPECT_EQ(fast.has_value(), c.pass == Pass::reads);
+    EXPECT_EQ(strict.has_value(), c.document == Document::accepts);
+    if (fast) {
+        EXPECT_EQ(fast, strict);
+    }
+    try {
+        EXPECT_EQ(decodeWorkspaceMessages(c.text), strict);
+    } catch (const DecodingError&) {
+        EXPECT_FALSE(strict.has_value());
+    }
+    for (const char junk : {']', '}', '"', ',', '1', '\0'}) {
+        SCOPED_TRACE(junk);
+        const std::string buffer = c.text + std::string(80, junk);
+        const JsonText inPlace(std::string_view(buffer).substr(0, c.text.size()), buffer.size());
+        EXPECT_EQ(streamed(inPlace), fast);
+        try {
+            EXPECT_EQ(decodeWorkspaceMessages(inPlace), strict);
+        } catch (const DecodingError&) {
+            EXPECT_FALSE(strict.has_value());
+        }
+    }
+}
 
 std::string nested(int depth) {
     return std::string(static_cast<std::size_t>(depth), '[') + "1" +
@@ -144,36 +178,88 @@ TEST(MessageListStream, ReadsOnlyWhatTheDocumentAcceptsAndToTheSameRecords) {
         {"a scalar document", "\"x\"", Pass::leaves, Document::refuses},
         {"an empty text", "", Pass::leaves, Document::refuses},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto fast = streamed(c.text);
-        const auto strict = throughDocument(c.text);
-        EXPECT_EQ(fast.has_value(), c.pass == Pass::reads);
-        EXPECT_EQ(strict.has_value(), c.document == Document::accepts);
-        if (fast) {
-            EXPECT_EQ(fast, strict);
-        }
-        // Either way the list reads as the document reads it, errors included.
-        try {
-            EXPECT_EQ(decodeWorkspaceMessages(c.text), strict);
-        } catch (const DecodingError&) {
-            EXPECT_FALSE(strict.has_value());
-        }
-        // Read where it lies, with room behind it holding what could close or continue it: the
-        // bytes after a text are no part of it.
-        for (const char junk : {']', '}', '"', ',', '1', '\0'}) {
-            SCOPED_TRACE(junk);
-            const std::string buffer = c.text + std::string(80, junk);
-            const JsonText inPlace(std::string_view(buffer).substr(0, c.text.size()),
-                                   buffer.size());
-            EXPECT_EQ(streamed(inPlace), fast);
-            try {
-                EXPECT_EQ(decodeWorkspaceMessages(inPlace), strict);
-            } catch (const DecodingError&) {
-                EXPECT_FALSE(strict.has_value());
-            }
-        }
-    }
+    for (const auto& c : cases)
+        expectTheDocumentsAnswer(c);
+}
+
+// Each message carries its author, and an author written as one read before is taken from it
+// instead of read again: only bytes that are exactly an earlier author's may be, so any change in
+// them, anywhere, reads (or fails) as the document says.
+TEST(MessageListStream, AnAuthorWrittenAsAnEarlierOneReadsAsTheDocumentReadsIt) {
+    ASSERT_NE(kMessage.find(kAuthor), std::string::npos);
+    const auto withAuthor = [&](const std::string& other) {
+        std::string message = kMessage;
+        return message.replace(message.find(kAuthor), kAuthor.size(), other);
+    };
+    const auto replaced = [&](std::string from, std::string to) {
+        return withAuthor(std::string(kAuthor).replace(kAuthor.find(from), from.size(), to));
+    };
+    const std::string other = replaced("B14001F4", "C14001F4");
+    const std::string list = "[" + kMessage + "," + other + "," + kMessage + "," + other + "]";
+    const Case cases[] = {
+        {"two authors taking turns", list, Pass::reads, Document::accepts},
+        {"the same head, another presence", "[" + kMessage + "," + replaced("online", "away") + "]",
+         Pass::reads, Document::accepts},
+        {"the same head, an escape further on",
+         "[" + kMessage + "," + replaced("\"Lead\"", "\"L\\u0065ad\"") + "]", Pass::reads,
+         Document::accepts},
+        {"the same author, blanks around it",
+         "[" + kMessage + "," + withAuthor(" " + kAuthor + " \n") + "]", Pass::reads,
+         Document::accepts},
+        {"the same head, a name repeated in it",
+         "[" + kMessage + "," + replaced("\"isAgent\"", "\"name\":\"Bo\",\"isAgent\"") + "]",
+         Pass::reads, Document::accepts},
+        {"the same head, a member missing",
+         "[" + kMessage + "," + replaced(",\"isAgent\":false", "") + "]", Pass::leaves,
+         Document::refuses},
+        {"the same head, a comma missing further on",
+         "[" + kMessage + "," + replaced(",\"role\"", "\"role\"") + "]", Pass::leaves,
+         Document::refuses},
+        {"the same head, a bracket after a string",
+         "[" + kMessage + "," + replaced("\"Lead\"", "\"Lead\":]") + "]", Pass::leaves,
+         Document::refuses},
+        // Also read in place with a closing brace behind it, which would complete the author.
+        {"the text ending just before a repeated author's closing brace",
+         "[" + kMessage + "," + kMessage.substr(0, kMessage.find(kAuthor) + kAuthor.size() - 1),
+         Pass::leaves, Document::refuses},
+        {"a repeated author in a message left to the document",
+         "[" + kMessage + "," + std::string(kMessage).insert(1, R"("\u0078":1,)") + "]",
+         Pass::leaves, Document::accepts},
+    };
+    for (int round = 0; round < 2; ++round)  // the second round finds every author kept
+        for (const auto& c : cases)
+            expectTheDocumentsAnswer(c);
+    const auto messages = decodeWorkspaceMessages(list);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[2].author, messages[0].author);
+    EXPECT_NE(messages[1].author, messages[0].author);
+    EXPECT_EQ(messages[3].author, messages[1].author);
+    EXPECT_EQ(messages, throughDocument(list));
+}
+
+// An author kept from a shallow list is no way past the depth the one pass reads to.
+TEST(MessageListStream, AKeptAuthorNestedPastTheDepthIsLeftToTheDocument) {
+    const auto readAll = [](std::string_view text) {
+        std::vector<WorkspaceMember> members;
+        std::function<void(JsonStreamValue&)> descend = [&](JsonStreamValue& v) {
+            if (*v.writtenStart() != '[')
+                return readJson(v, members.emplace_back());
+            JsonStreamArray elements = v.array();
+            JsonStreamValue element;
+            while (elements.next(element))
+                descend(element);
+        };
+        return readJsonStream(text, descend) ? std::optional(members) : std::nullopt;
+    };
+    const auto nestedAuthor = [&](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') + kAuthor +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    std::string shallow;  // enough for the author to be kept, whatever was read before
+    for (int i = 0; i < 40; ++i)
+        shallow += kAuthor + ",";
+    EXPECT_EQ(readAll("[" + shallow + nestedAuthor(62) + "]")->size(), 41u);
+    EXPECT_FALSE(readAll("[" + shallow + nestedAuthor(63) + "]"));
 }
 
 // A list is read into as many elements as the text holds, whatever list was read before it.

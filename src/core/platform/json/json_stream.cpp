@@ -31,12 +31,18 @@ StreamBuffers& streamBuffers() {
     return buffers;
 }
 
+thread_local const char* currentTextEnd = nullptr;
+
 }  // namespace
 
 namespace json_stream_detail {
 
 void refuse() {
     throw Refused{};
+}
+
+const char* textEnd() {
+    return currentTextEnd;
 }
 
 void releaseBuffers() {
@@ -68,6 +74,7 @@ bool read(JsonText source, void* context, Reader reader) {
         buffers.parser = std::make_unique<ondemand::parser>();
 
     bool accepted = false;
+    currentTextEnd = json + text.size();
     try {
         ondemand::document document;
         json_stream_detail::check(

@@ -15,6 +15,8 @@
 // refused text costs both.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -50,6 +52,8 @@ inline constexpr int kDepth = 64;
 
 using Reader = void (*)(void* context, JsonStreamValue& root);
 bool read(JsonText text, void* context, Reader reader);
+// One past the last byte of the text being read on this thread.
+const char* textEnd();
 void releaseBuffers();  // see releaseJsonThreadBuffers
 }  // namespace json_stream_detail
 
@@ -61,7 +65,7 @@ class JsonStreamValue {
     JsonStreamValue(simdjson::ondemand::value value, int depth) : value_(value), depth_(depth) {}
 
     // A null, then read; otherwise the value waits to be read.
-    bool isNull() {
+    [[gnu::always_inline]] bool isNull() {
         if (value_.raw_json_token().front() != 'n')  // a token is never empty
             return false;
         bool null = false;
@@ -105,6 +109,26 @@ class JsonStreamValue {
     // Checks the value in full and passes it.
     void skip();
 
+    // For records that many values repeat byte for byte (see JsonStreamRepeats): where the
+    // value's bytes begin, and how deep it stands.
+    const char* writtenStart() { return value_.raw_json_token().data(); }
+    int depth() const { return depth_; }
+    // The bytes of an object or array read in full, `start` being its writtenStart.
+    std::string_view writtenSince(const char* start) const;
+    // Where the reading stands: the parser's token, and how deep.
+    struct Place {
+        const std::uint32_t* token;
+        int depth;
+    };
+    Place place() const {
+        const auto& iterator = jsonIterator();
+        return {iterator.position(), static_cast<int>(iterator.depth())};
+    }
+    // Passes an object unread, moving the reading on as reading it in full did where it was
+    // written the same way before, over `tokens` tokens: for bytes known to be that good object,
+    // ending at `last`.
+    void passKnownObject(std::ptrdiff_t tokens, const char* last);
+
   private:
     std::string_view writtenToken();  // a string's bytes as written, the value not yet read
     void takeString();                // reads the string value, without unescaping it
@@ -125,6 +149,8 @@ class JsonStreamValue {
         json_stream_detail::check(value_.get_double().get(out));
         return out;
     }
+
+    simdjson::ondemand::json_iterator& jsonIterator() const;
 
     simdjson::ondemand::value value_;
     int depth_ = 0;  // of the containers around the value
@@ -250,6 +276,107 @@ inline JsonStreamArray JsonStreamValue::array() {
     json_stream_detail::check(array.begin().get(begin));
     return JsonStreamArray(begin, depth_ + 1);
 }
+
+inline simdjson::ondemand::json_iterator& JsonStreamValue::jsonIterator() const {
+    // A value holds its iterator alone, which points at the document's.
+    return std::bit_cast<simdjson::ondemand::value_iterator>(value_).json_iter();
+}
+
+inline std::string_view JsonStreamValue::writtenSince(const char* start) const {
+    // The reading stands just past the closing bracket.
+    const auto* last = reinterpret_cast<const char*>(jsonIterator().peek(-1));
+    if (last < start || (*last != '}' && *last != ']'))
+        json_stream_detail::refuse();
+    return std::string_view(start, static_cast<std::size_t>(last - start + 1));
+}
+
+inline void JsonStreamValue::passKnownObject(std::ptrdiff_t tokens, const char* last) {
+    // Reading an object in full leaves the reading `tokens` on, one level up: the iterator is
+    // moved there by its own steps, each at the depth it expects.
+    auto& iterator = jsonIterator();
+    const auto depth = iterator.depth();
+    if (depth < 1)
+        json_stream_detail::refuse();
+    iterator.ascend_to(depth - 1);
+    iterator.reenter_child(iterator.position() + tokens, depth);
+    iterator.ascend_to(depth - 1);
+    if (reinterpret_cast<const char*>(iterator.peek(-1)) != last)
+        json_stream_detail::refuse();
+}
+
+// The records of objects that many values of a list repeat byte for byte, as each message of a
+// channel repeats its author: the last few read are kept with their bytes, and a value written
+// exactly as one of them, at the same depth, takes its record and is passed unread. Bytes equal
+// to an object read in full are that object: the parser's first pass marks the same tokens in
+// them, as it starts outside any string at the opening bracket, so reading them again would go
+// the same way over as many tokens. In a long run of values none of which repeats only every 16th
+// is compared and kept, so a list of distinct records pays next to nothing for this.
+template <typename Record, std::size_t N = 8>
+class JsonStreamRepeats {
+  public:
+    template <typename Read>
+    void read(JsonStreamValue& value, Record& out, const Read& readRecord) {
+        const char* start = value.writtenStart();
+        // After a long run of misses only every 16th value is compared and kept.
+        const bool looking = (misses_ < kRun || misses_ % kRun == 0) && *start == '{';
+        if (looking) {
+            // The text's padding lies past its end, so the head can be read whatever follows.
+            const std::uint64_t tag = tagOf(start);
+            for (std::size_t i = 0; i < used_; ++i) {
+                const Entry& entry = entries_[i];
+                if (entry.tag != tag || std::memcmp(start, entry.text.data(), kHead) != 0 ||
+                    entry.depth != value.depth() ||
+                    static_cast<std::size_t>(json_stream_detail::textEnd() - start) <
+                        entry.text.size() ||
+                    std::memcmp(start, entry.text.data(), entry.text.size()) != 0)
+                    continue;
+                value.passKnownObject(entry.tokens, start + entry.text.size() - 1);
+                out = entry.record;
+                misses_ = 0;
+                return;
+            }
+        }
+        const JsonStreamValue::Place before = value.place();
+        readRecord(value, out);
+        ++misses_;
+        if (!looking)
+            return;
+        const std::string_view written = value.writtenSince(start);
+        const JsonStreamValue::Place after = value.place();
+        if (written.size() < kHead || after.depth != before.depth - 1)
+            return;
+        Entry& entry = entries_[next_];
+        next_ = (next_ + 1) % N;
+        used_ = std::max(used_, next_ == 0 ? N : next_);
+        entry.text.assign(written);
+        entry.tag = tagOf(start);
+        entry.depth = value.depth();
+        entry.tokens = after.token - before.token;
+        entry.record = out;
+    }
+
+  private:
+    static constexpr std::size_t kHead = 32;
+    static constexpr unsigned kRun = 16;
+    // The head's last eight bytes, compared first: past an object's opening, where its first
+    // value (an identifier, mostly) differs from its neighbours'.
+    static std::uint64_t tagOf(const char* start) {
+        std::uint64_t tag;
+        std::memcpy(&tag, start + kHead - sizeof tag, sizeof tag);
+        return tag;
+    }
+    struct Entry {
+        std::string text;
+        std::uint64_t tag = 0;
+        int depth = 0;
+        std::ptrdiff_t tokens = 0;  // that reading it took
+        Record record{};
+    };
+    std::array<Entry, N> entries_{};
+    std::size_t used_ = 0;
+    std::size_t next_ = 0;
+    unsigned misses_ = 0;
+};
 
 // Reads `text` as one document, handing its root to `read`. False when the text is refused (see
 // above), `read` included: a DecodingError it throws refuses the text.
