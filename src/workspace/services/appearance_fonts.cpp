@@ -3,13 +3,18 @@
 
 #include "workspace/services/appearance_fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QStringView>
+#include <utility>
 
 namespace velnor {
 
@@ -38,24 +43,60 @@ const QList<FontFiles>& fontFiles() {
     return files;
 }
 
-// The families the database was found to serve, or not. families() copies out every family it
-// knows, and a scene asks once for each text it draws: the answers hold until the database
-// changes (fonts added, the system's configuration reloaded).
-QHash<QString, bool>& servedFamilies() {
-    static QHash<QString, bool> served;
+// What the font database was found to hold: whether it serves a family (families() copies out
+// every family it knows, and a scene asks once for each text it draws) and whether any font has
+// a character. The answers hold until the database changes (fonts added, the system's
+// configuration reloaded).
+struct FontAnswers {
+    QHash<QString, bool> families;
+    QHash<char32_t, bool> characters;
+};
+
+FontAnswers& answers() {
+    static FontAnswers known;
     static QPointer<QGuiApplication> watched;
     if (watched != qGuiApp) {
-        served.clear();
+        known = {};
         watched = qGuiApp;
         if (qGuiApp)
             QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
-                             [] { servedFamilies().clear(); });
+                             [] { answers() = {}; });
     }
-    return served;
+    return known;
+}
+
+std::function<bool(char32_t)>& coverageCheck() {
+    static std::function<bool(char32_t)> check;
+    return check;
+}
+
+// One listing of the fonts whose character set holds `character`, over the system's fonts and
+// the application's, as Qt's own font database sees them.
+bool fontconfigHas(char32_t character) {
+    FcCharSet* characters = FcCharSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+    bool has = false;
+    if (characters && pattern && fields && FcCharSetAddChar(characters, character) &&
+        FcPatternAddCharSet(pattern, FC_CHARSET, characters)) {
+        if (FcFontSet* fonts = FcFontList(nullptr, pattern, fields)) {
+            has = fonts->nfont > 0;
+            FcFontSetDestroy(fonts);
+        }
+    } else {
+        has = true;  // no answer: Qt may search as it always did
+    }
+    if (fields)
+        FcObjectSetDestroy(fields);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    if (characters)
+        FcCharSetDestroy(characters);
+    return has;
 }
 
 bool isServed(const QString& family) {
-    auto& served = servedFamilies();
+    auto& served = answers().families;
     const auto known = served.constFind(family);
     if (known != served.constEnd())
         return *known;
@@ -92,7 +133,7 @@ QStringList AppearanceFonts::load() {
                          face.family);
         }
     }
-    servedFamilies().clear();  // whether or not adding told the application
+    answers() = {};  // whether or not adding told the application
     if (QFontDatabase::families().contains(QString::fromLatin1(kSystemFamily))) {
         QFont font(QString::fromLatin1(kSystemFamily));
         font.setPointSizeF(QGuiApplication::font().pointSizeF());
@@ -111,6 +152,39 @@ QString AppearanceFonts::roundedFamily() {
 
 QString AppearanceFonts::serifFamily() {
     return availableOr(kSerifFamily);
+}
+
+bool AppearanceFonts::anyFontHas(char32_t character) {
+    if (const auto& check = coverageCheck())
+        return check(character);
+    auto& known = answers().characters;
+    const auto found = known.constFind(character);
+    if (found != known.constEnd())
+        return *found;
+    const bool has = fontconfigHas(character);
+    known.insert(character, has);
+    return has;
+}
+
+QFont AppearanceFonts::fontForText(const QFont& font, const QString& text) {
+    QFont faceAlone = font;
+    faceAlone.setStyleStrategy(
+        static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoFontMerging));
+    const QFontMetricsF face(faceAlone);
+    bool lacksAny = false;
+    for (const char32_t character : QStringView(text).toUcs4()) {
+        if (face.inFontUcs4(character))
+            continue;
+        // Another font has it: Qt's search finds a font that draws it.
+        if (anyFontHas(character))
+            return font;
+        lacksAny = true;
+    }
+    return lacksAny ? faceAlone : font;
+}
+
+void AppearanceFonts::setCoverageCheck(std::function<bool(char32_t)> check) {
+    coverageCheck() = std::move(check);
 }
 
 }  // namespace velnor

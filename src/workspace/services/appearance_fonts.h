@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QFont;
 
 namespace velnor {
 
@@ -26,6 +29,21 @@ class AppearanceFonts {
     static QString roundedFamily();
     static QString serifFamily();
     static QString messageFamily() { return systemFamily(); }
+
+    // Whether any font of this machine (the system's and those added by `load`) has a glyph for
+    // `character`. Asked of fontconfig once per character until the font database changes.
+    static bool anyFontHas(char32_t character);
+
+    // The font to draw `text` in: `font` itself, or, when the characters of `text` its face
+    // lacks are on no font of this machine either (an emoji where no emoji font is installed),
+    // `font` drawn from its face alone. Both draw the face's missing-glyph box for them, but the
+    // font as given makes Qt match every fallback family with fontconfig for each size and weight
+    // before it gives up, some 20 ms for a screen of reaction chips.
+    static QFont fontForText(const QFont& font, const QString& text);
+
+    // Puts `check` in the place of the machine's answer to `anyFontHas`, until it is called
+    // again with an empty one (tests).
+    static void setCoverageCheck(std::function<bool(char32_t)> check);
 };
 
 }  // namespace velnor

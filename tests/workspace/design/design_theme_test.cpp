@@ -18,6 +18,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/design/background_theme.h"
 #include "core/design/generated_avatar.h"
@@ -26,10 +27,10 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/user_defaults.h"
 #include "tests/support/fixture_http_server.h"
+#include "velnor/source_paths.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_remote_avatar.h"
-#include "velnor/source_paths.h"
 
 namespace velnor {
 namespace {
@@ -340,6 +341,52 @@ TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
     EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
     EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
     EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+// Characters the rounded face lacks are drawn from the face alone only when no font of the
+// machine has them either; the machine's answer is asked for those characters only.
+TEST(AppearanceFonts, ATextDrawsFromItsFaceAloneOnlyWhenNoFontHasWhatTheFaceLacks) {
+    AppearanceFonts::load();
+    DesignTheme theme(nullptr);
+    const QFont chip = theme.roundedFont(12, QStringLiteral("regular"));
+    ASSERT_FALSE(chip.styleStrategy() & QFont::NoFontMerging);
+    const char32_t party = U'\U0001F389', thumbs = U'\U0001F44D';
+    struct Case {
+        const char* name;
+        QString text;
+        std::set<char32_t> elsewhere;  // the characters some font of the machine has
+        bool faceAlone;
+        std::set<char32_t> asked;
+    };
+    const QString partyText = QString::fromUcs4(&party, 1);
+    const QString thumbsText = QString::fromUcs4(&thumbs, 1);
+    const std::vector<Case> cases = {
+        {"no emoji font", partyText + QStringLiteral(" Nova"), {}, true, {party}},
+        {"an emoji font", partyText + QStringLiteral(" Nova"), {party}, false, {party}},
+        {"one of two found",
+         thumbsText + QStringLiteral(" ") + partyText,
+         {thumbs},
+         false,
+         {thumbs}},
+        {"neither found", thumbsText + partyText, {}, true, {thumbs, party}},
+        {"all in the face", QStringLiteral("Ada and Lin"), {}, false, {}},
+        {"empty", QString(), {}, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::set<char32_t> asked;
+        AppearanceFonts::setCoverageCheck([&](char32_t character) {
+            asked.insert(character);
+            return c.elsewhere.count(character) > 0;
+        });
+        const QFont font = theme.fontForText(chip, c.text);
+        AppearanceFonts::setCoverageCheck({});
+        EXPECT_EQ(bool(font.styleStrategy() & QFont::NoFontMerging), c.faceAlone) << c.name;
+        EXPECT_EQ(asked, c.asked) << c.name;
+        // Only where the glyphs come from changes: the face, size and weight stay.
+        QFont merged = font;
+        merged.setStyleStrategy(chip.styleStrategy());
+        EXPECT_EQ(merged, chip) << c.name;
+    }
 }
 
 }  // namespace

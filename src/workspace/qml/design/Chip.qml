@@ -50,7 +50,8 @@ ButtonBase {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
                 textFormat: Text.PlainText
-                font: chip.font
+                // A reaction's emoji without an emoji font: the box, without the fallback search.
+                font: Theme.fontForText(chip.font, chip.text)
                 color: chip.contentColor
             }
             IconButton {

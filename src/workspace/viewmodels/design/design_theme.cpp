@@ -226,6 +226,10 @@ QFont DesignTheme::roundedFont(qreal size, const QString& weight) const {
     return qtFont(velnor_tokens::roundedFont(size, parsed));
 }
 
+QFont DesignTheme::fontForText(const QFont& font, const QString& text) const {
+    return AppearanceFonts::fontForText(font, text);
+}
+
 QColor DesignTheme::systemTint(const QString& name) const {
     namespace p = velnor_palette;
     static const std::pair<const char*, AdaptiveColor> kTints[] = {

@@ -242,6 +242,10 @@ class DesignTheme : public QObject {
     Q_INVOKABLE QFont font(const QString& style) const;
     // The rounded face at any size and weight ("regular", "medium", "semibold", "bold").
     Q_INVOKABLE QFont roundedFont(qreal size, const QString& weight) const;
+    // `font` for drawing `text`: drawn from its own face alone when the characters the face
+    // lacks are on no font of this machine (the same boxes, without Qt's search of every
+    // fallback font), `font` itself otherwise.
+    Q_INVOKABLE QFont fontForText(const QFont& font, const QString& text) const;
 
     // Derived colours for an opacity, resolved for the current appearance. A binding that calls a
     // method does not hear the appearance change, so views call these through `current`
