@@ -2,10 +2,14 @@
 // in-memory stores (or the file stores with --stores file), a runner that answers at once and a
 // channel that only counts. It writes the pre-signed, distinct requests the wrk script sends, one
 // file per wrk thread, touches <folder>/ready once it listens, and on SIGINT or SIGTERM prints how
-// many texts were routed and whether any was routed twice. run.sh drives it.
+// many texts were routed and whether any was routed twice. run.sh drives it. With --timings 1 it
+// also prints where the handler's time went (TIMING lines): the signature check and routing, the
+// wait for the send log, the wait for the thread file, and their spread among the slowest
+// requests.
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -13,9 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/foundation/log.h"
 #include "core/platform/concurrency/clock.h"
@@ -38,6 +44,7 @@ struct Arguments {
     std::size_t requests = 2'400'000;
     int threads = 4;
     int maxTurns = 100;
+    bool timings = false;
     std::filesystem::path folder;
 };
 
@@ -58,11 +65,13 @@ Arguments parse(int argc, char** argv) {
             a.maxTurns = std::stoi(value);
         else if (key == "--folder")
             a.folder = value;
+        else if (key == "--timings")
+            a.timings = value == "1";
     }
     if (a.folder.empty()) {
         std::fprintf(stderr,
                      "usage: harness --folder DIR [--port N] [--stores memory|file] "
-                     "[--requests N] [--threads N] [--max-turns N]\n");
+                     "[--requests N] [--threads N] [--max-turns N] [--timings 1]\n");
         std::exit(2);
     }
     return a;
@@ -125,6 +134,140 @@ class CountingChannel final : public MessagingChannel {
     std::atomic<std::size_t> sent_{0};
 };
 
+// Where one request's time in the handler went, in microseconds.
+struct Timing {
+    std::uint32_t startMs = 0;  // since the harness listened
+    std::uint32_t total = 0;
+    std::uint32_t sendLog = 0;
+    std::uint32_t threadFile = 0;
+};
+
+// Collects a Timing per handled request; the stores below add their waits to the request the
+// calling thread is handling.
+class Timings {
+  public:
+    explicit Timings(std::size_t capacity) : samples_(capacity) {}
+
+    using Clock = std::chrono::steady_clock;
+    static std::uint32_t since(Clock::time_point start) {
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    }
+
+    Timing* begin() {
+        const std::size_t at = next_.fetch_add(1, std::memory_order_relaxed);
+        Timing* sample = at < samples_.size() ? &samples_[at] : nullptr;
+        if (sample)
+            sample->startMs = since(epoch_) / 1000;
+        current() = sample;
+        return sample;
+    }
+    static Timing*& current() {
+        thread_local Timing* sample = nullptr;
+        return sample;
+    }
+
+    void report() const {
+        const std::size_t count = std::min(next_.load(), samples_.size());
+        if (count == 0)
+            return;
+        std::vector<Timing> all(samples_.begin(), samples_.begin() + static_cast<long>(count));
+        const auto other = [](const Timing& t) {
+            return t.total - std::min(t.total, t.sendLog + t.threadFile);
+        };
+        const auto line = [&](const char* name, auto field) {
+            std::vector<std::uint32_t> values;
+            values.reserve(all.size());
+            for (const auto& t : all)
+                values.push_back(field(t));
+            std::sort(values.begin(), values.end());
+            const auto at = [&](double q) {
+                return values[std::min(
+                    values.size() - 1,
+                    static_cast<std::size_t>(q * static_cast<double>(values.size())))];
+            };
+            std::printf("TIMING %s p50_us=%u p90_us=%u p99_us=%u p999_us=%u max_us=%u\n", name,
+                        at(0.5), at(0.9), at(0.99), at(0.999), values.back());
+        };
+        line("handler", [](const Timing& t) { return t.total; });
+        line("send_log", [](const Timing& t) { return t.sendLog; });
+        line("thread_file", [](const Timing& t) { return t.threadFile; });
+        line("other", other);
+        // The slowest 1%: what their time was spent on, and when they came.
+        std::sort(all.begin(), all.end(),
+                  [](const Timing& x, const Timing& y) { return x.total > y.total; });
+        const std::size_t slow = std::max<std::size_t>(1, all.size() / 100);
+        double total = 0, log = 0, thread = 0;
+        std::map<std::uint32_t, std::size_t> perSecond;
+        for (std::size_t i = 0; i < slow; ++i) {
+            total += all[i].total;
+            log += all[i].sendLog;
+            thread += all[i].threadFile;
+            ++perSecond[all[i].startMs / 1000];
+        }
+        std::printf(
+            "TIMING slowest_1pct n=%zu mean_total_us=%.0f send_log=%.0f%% thread_file=%.0f%% "
+            "other=%.0f%%\n",
+            slow, total / static_cast<double>(slow), 100 * log / total, 100 * thread / total,
+            100 * (total - log - thread) / total);
+        std::printf("TIMING slowest_1pct_by_second");
+        for (const auto& [second, n] : perSecond)
+            std::printf(" %u:%zu", second, n);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
+  private:
+    std::vector<Timing> samples_;
+    std::atomic<std::size_t> next_{0};
+    Clock::time_point epoch_ = Clock::now();
+};
+
+class TimedThreads final : public InboundThreadStoring {
+  public:
+    explicit TimedThreads(std::shared_ptr<InboundThreadStoring> inner) : inner_(std::move(inner)) {}
+    std::vector<AgentMessage> history(const std::string& chatId, int limit) const override {
+        return inner_->history(chatId, limit);
+    }
+    void append(const std::string& chatId, const AgentMessage& message) override {
+        appendTurns(chatId, {message});
+    }
+    std::function<void()> appendTurnsDeferred(const std::string& chatId,
+                                              const std::vector<AgentMessage>& messages) override {
+        return [wait = inner_->appendTurnsDeferred(chatId, messages)] {
+            const auto start = Timings::Clock::now();
+            wait();
+            if (Timing* sample = Timings::current())
+                sample->threadFile += Timings::since(start);
+        };
+    }
+
+  private:
+    std::shared_ptr<InboundThreadStoring> inner_;
+};
+
+class TimedLog final : public IMessageSendLogStoring {
+  public:
+    explicit TimedLog(std::shared_ptr<IMessageSendLogStoring> inner) : inner_(std::move(inner)) {}
+    std::vector<IMessageSendLogEntry> loadEntries() override { return inner_->loadEntries(); }
+    IMessageSendLogSummary summarize(Timestamp cutoff) override {
+        return inner_->summarize(cutoff);
+    }
+    void record(const IMessageSendLogEntry& entry) override { recordDeferred(entry)(); }
+    std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) override {
+        return [wait = inner_->recordDeferred(entry)] {
+            const auto start = Timings::Clock::now();
+            wait();
+            if (Timing* sample = Timings::current())
+                sample->sendLog += Timings::since(start);
+        };
+    }
+    CancellableMutex& sendTurn() override { return inner_->sendTurn(); }
+
+  private:
+    std::shared_ptr<IMessageSendLogStoring> inner_;
+};
+
 void writeRequests(const Arguments& a) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
@@ -174,6 +317,12 @@ int main(int argc, char** argv) {
         router.threads = std::make_shared<InMemoryInboundThreadStore>(a.maxTurns);
         router.log = std::make_shared<InMemoryIMessageSendLog>();
     }
+    std::unique_ptr<Timings> timings;
+    if (a.timings) {
+        timings = std::make_unique<Timings>(a.requests + 1024);
+        router.threads = std::make_shared<TimedThreads>(router.threads);
+        router.log = std::make_shared<TimedLog>(router.log);
+    }
     auto verifier = std::make_shared<WebhookSignatureVerifier>(
         SecretBytes(asBytes(kSecret)), SystemClock::shared(), a.requests + 1);
     // As the application does: every accepted signature is kept on disk too.
@@ -184,9 +333,13 @@ int main(int argc, char** argv) {
     std::atomic<std::size_t> refused{0};
     std::atomic<std::size_t> exhausted{0};
     auto receiver = std::make_unique<InboundWebhookReceiver>(
-        [handler, &refused, &exhausted](const InboundWebhookRequest& request,
-                                        std::stop_token stop) {
+        [handler, &refused, &exhausted, timings = timings.get()](
+            const InboundWebhookRequest& request, std::stop_token stop) {
+            Timing* sample = timings ? timings->begin() : nullptr;
+            const auto start = Timings::Clock::now();
             auto response = handler->handle(request, stop);
+            if (sample)
+                sample->total = Timings::since(start);
             if (response.status != 200)
                 refused.fetch_add(1, std::memory_order_relaxed);
             if (request.target == "/requests-exhausted")
@@ -202,5 +355,7 @@ int main(int argc, char** argv) {
     receiver.reset();  // every open connection ends first
     runner->report();
     std::printf("HANDLER non_200=%zu exhausted=%zu\n", refused.load(), exhausted.load());
+    if (timings)
+        timings->report();
     return 0;
 }

@@ -16,7 +16,8 @@
 #   STORES=file bench/inbound_webhook_load/run.sh     the JSON file stores
 #
 # BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
-# THREADS, REQUESTS, CEILING and PORT can be set. The pool of distinct requests is sized from the
+# THREADS, REQUESTS, CEILING and PORT can be set; TIMINGS=1 has the load run's harness print
+# where its handler's time went (TIMING lines). The pool of distinct requests is sized from the
 # duration: CEILING requests/s (110,000 in memory, 40,000 with the file stores) for the whole
 # run, split over the wrk threads; a run that exhausts it says so instead of counting replays.
 set -euo pipefail
@@ -77,7 +78,11 @@ stop_harness() {
   harness_pid=""
 }
 
-start_harness "$work" "$REQUESTS" "$THREADS"
+if [ "${TIMINGS:-0}" = 1 ]; then
+  start_harness "$work" "$REQUESTS" "$THREADS" --timings 1
+else
+  start_harness "$work" "$REQUESTS" "$THREADS"
+fi
 
 VELNOR_LOAD_REQUESTS="$work" wrk -t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" --latency \
   -s "$root/bench/inbound_webhook_load/signed_requests.lua" "http://127.0.0.1:$PORT/" | tee "$work/wrk.out"

@@ -90,8 +90,13 @@ std::vector<IMessageSendLogEntry> JSONFileIMessageSendLog::loadEntries() {
 }
 
 void JSONFileIMessageSendLog::record(const IMessageSendLogEntry& entry) {
-    file_->append(decodeSendLogEntry, writeSendLogEntryJson(entry).dump(
-                                          -1, ' ', false, Json::error_handler_t::replace));
+    recordDeferred(entry)();
+}
+
+std::function<void()> JSONFileIMessageSendLog::recordDeferred(const IMessageSendLogEntry& entry) {
+    return file_->appendDeferred(
+        decodeSendLogEntry,
+        writeSendLogEntryJson(entry).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::shared_ptr<IMessageSendLogStoring> makeDefaultIMessageSendLog() {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,12 @@ class IMessageSendLogStoring {
     virtual IMessageSendLogSummary summarize(Timestamp cutoff);
     // Appends one entry; a write that cannot be done is dropped (and logged).
     virtual void record(const IMessageSendLogEntry& entry) = 0;
+    // The same, returning the wait until it is stored instead of waiting, so a caller can wait
+    // for another store's write at the same time. By default it is stored before this returns.
+    virtual std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) {
+        record(entry);
+        return [] {};
+    }
     // The turn that makes a cap check, the spacing wait, the send and its record one step per
     // log: every store object over the same log shares it.
     virtual CancellableMutex& sendTurn() = 0;
@@ -98,6 +105,7 @@ class JSONFileIMessageSendLog final : public IMessageSendLogStoring {
 
     std::vector<IMessageSendLogEntry> loadEntries() override;
     void record(const IMessageSendLogEntry& entry) override;
+    std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) override;
     CancellableMutex& sendTurn() override { return file_->turn(); }
 
   private:

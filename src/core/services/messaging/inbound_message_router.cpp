@@ -38,10 +38,21 @@ bool InboundMessageRouter::send(const InboundTextMessage& message, const std::st
     }
 }
 
+IMessageSendLogEntry InboundMessageRouter::entry(const InboundTextMessage& message,
+                                                 std::string_view outcome) const {
+    return {IMessageSendRails::recipientHash(message.from), clock->now(), std::string(outcome)};
+}
+
 void InboundMessageRouter::record(const InboundTextMessage& message,
                                   std::string_view outcome) const {
-    log->record(IMessageSendLogEntry{IMessageSendRails::recipientHash(message.from), clock->now(),
-                                     std::string(outcome)});
+    log->record(entry(message, outcome));
+}
+
+void InboundMessageRouter::recordWith(const InboundTextMessage& message, std::string_view outcome,
+                                      const std::function<void()>& stored) const {
+    // Both files are being written by now; whichever ends first, the answer waits for both.
+    log->recordDeferred(entry(message, outcome))();
+    stored();
 }
 
 std::function<void()> InboundMessageRouter::appendTurns(const InboundTextMessage& message,
@@ -128,8 +139,7 @@ InboundRouteOutcome InboundMessageRouter::handle(const InboundTextMessage& messa
                 }
                 const auto stored =
                     appendTurns(message, AgentSenderPrefix::strip(agentName(), *answer));
-                record(message, "replied");
-                stored();
+                recordWith(message, "replied", stored);
                 return Outcome::replied;
             }
         }
@@ -171,14 +181,12 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
                               InboundTurn{message.chatId, message.from}, stop);
     } catch (const std::exception&) {
         const auto stored = appendTurns(message);
-        record(message, "agent-failed");
-        stored();
+        recordWith(message, "agent-failed", stored);
         return Outcome::agentFailed;
     }
     if (text::trimmed(reply.text).empty()) {
         const auto stored = appendTurns(message);
-        record(message, "agent-failed");
-        stored();
+        recordWith(message, "agent-failed", stored);
         return Outcome::agentFailed;
     }
     const std::string body =
@@ -187,8 +195,7 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
     // of the thread file for the exchange.
     if (!send(message, body, stop)) {
         const auto stored = appendTurns(message);
-        record(message, "reply-failed");
-        stored();
+        recordWith(message, "reply-failed", stored);
         return Outcome::replyFailed;
     }
     // The thread and the send log are written side by side; the answer waits for both.
@@ -197,8 +204,7 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
         memory->record(Interaction{Uuid::random(), resolved->person.id,
                                    Interaction::Direction::outbound, Interaction::Kind::message,
                                    "imessage", clock->now(), characterCount(body)});
-    record(message, "replied");
-    stored();
+    recordWith(message, "replied", stored);
     return Outcome::replied;
 }
 

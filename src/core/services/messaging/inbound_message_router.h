@@ -71,7 +71,12 @@ struct InboundMessageRouter {
     bool text(const InboundTextMessage& message, std::string_view body, std::stop_token stop) const;
     bool send(const InboundTextMessage& message, const std::string& body,
               std::stop_token stop) const;
+    IMessageSendLogEntry entry(const InboundTextMessage& message, std::string_view outcome) const;
     void record(const InboundTextMessage& message, std::string_view outcome) const;
+    // The outcome recorded beside the thread's change `stored` (appendTurns' wait): both are
+    // written at once, and this returns once both are stored.
+    void recordWith(const InboundTextMessage& message, std::string_view outcome,
+                    const std::function<void()>& stored) const;
     // The sender's text and, when there is one, the answer sent, as one change of the thread;
     // returns the wait until it is stored.
     std::function<void()> appendTurns(const InboundTextMessage& message,

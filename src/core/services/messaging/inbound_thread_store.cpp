@@ -181,9 +181,16 @@ JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::pa
     threads_ = std::move(found.threads);
     journal_ = std::make_unique<JournaledFile>(file_, fileSystem_, foldAfterBytes, found.journals,
                                                "people");
+    writer_ = std::make_unique<GroupedWriter>(mutex_, [this](std::unique_lock<std::mutex>& lock) {
+        Batch batch = takeBatchLocked();
+        lock.unlock();
+        write(batch);
+        lock.lock();
+    });
 }
 
 JSONFileInboundThreadStore::~JSONFileInboundThreadStore() {
+    writer_->stop();
     journal_->stop();
     std::optional<StoredInboundThreads> threads;
     bool folded = false;
@@ -239,14 +246,12 @@ std::function<void()> JSONFileInboundThreadStore::appendTurnsDeferred(
         keepLast(turns, maxTurns_);
         keepLast(appended, maxTurns_);
         changed_ = true;
-        ticket = writes_.changed();
+        ticket = writer_->changed();
     }
-    // Another caller's write may take these turns along before this one is waited for.
+    // The writer takes these turns along with whatever else waits, before or while this waits.
     return [this, ticket] {
         std::unique_lock lock(mutex_);
-        writes_.settle(
-            lock, ticket, [this] { return takeBatchLocked(); },
-            [this](Batch& batch) { write(batch); });
+        writer_->wait(lock, ticket);
     };
 }
 

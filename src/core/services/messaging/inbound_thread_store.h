@@ -69,11 +69,12 @@ std::string encodeInboundThread(std::string_view chatId,
 
 // "inbound-threads.json": read once when opened, then the in-memory map is the truth. An append
 // returns once the disk holds it: appends that arrive while a write is in flight are written
-// together by the next one. The first write after opening replaces the file whole; the next ones
-// each append one line to a journal beside it and flush it once (see file_journal.h),
-// and once a journal outgrows the file the file is rewritten whole in the background and the
-// journal removed, while new lines go to the next journal. Closing the store folds its journal
-// into the file. An unreadable file is moved aside before the first write replaces it.
+// together by the next one, which the store's writer thread begins as soon as that one ends. The
+// first write after opening replaces the file whole; the next ones each append one line to a
+// journal beside it and flush it once (see file_journal.h), and once a journal outgrows the file
+// the file is rewritten whole in the background and the journal removed, while new lines go to the
+// next journal. Closing the store folds its journal into the file. An unreadable file is moved
+// aside before the first write replaces it.
 class JSONFileInboundThreadStore final : public InboundThreadStoring {
   public:
     static constexpr std::string_view fileName = "inbound-threads.json";
@@ -125,7 +126,6 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     StoredInboundThreads appended_;
     bool changed_ = false;
     bool wholeNeeded_ = true;
-    GroupedWrites writes_;
 
     // Kept by the write in flight (one at a time): the turns the disk holds, each chat's member
     // text as last encoded and the chats changed since.
@@ -133,6 +133,8 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     std::map<std::string, std::string, std::less<>> encoded_;
     std::set<std::string, std::less<>> changedChats_;
     std::unique_ptr<JournaledFile> journal_;
+    // Writes what was appended, on a thread of its own; made last and stopped first.
+    std::unique_ptr<GroupedWriter> writer_;
 };
 
 }  // namespace velnor

@@ -54,6 +54,8 @@ std::shared_ptr<MessagingJsonFile> MessagingJsonFile::at(const std::filesystem::
 }
 
 MessagingJsonFile::~MessagingJsonFile() {
+    if (appender_)
+        appender_->stop();
     if (!journal_)
         return;
     journal_->stop();
@@ -263,6 +265,17 @@ void MessagingJsonFile::appendElementsLocked(const Check& check,
         piece = keptBytes_ > 1 ? "," + joined : joined;
     }
     replaceWholeLocked(std::move(piece));
+}
+
+void MessagingJsonFile::writeQueued(std::unique_lock<std::mutex>& held) {
+    const auto elements = std::exchange(queued_, {});
+    const Check check = appendCheck_;
+    held.unlock();
+    {
+        std::lock_guard guard(mutex_);
+        appendElementsLocked(check, elements);
+    }
+    held.lock();
 }
 
 void MessagingJsonFile::writeLocked(const std::string& bytes) {

@@ -85,36 +85,36 @@ class MessagingJsonFile {
 
     // Appends one element, given as its JSON text, and returns once the disk holds it.
     // Appends that arrive while a write is in flight are added together by the next write, in
-    // the order they arrived. The file is decoded (each element through `decode`) before it is
-    // first extended, so a damaged one is moved aside rather than extended; the elements already
-    // there are kept as they are instead of being encoded again. That first write replaces the
-    // file; the next ones each append one line to a journal beside it and flush it once (see
-    // file_journal.h), a journal whose space is written ahead, so a flush changes no file size;
-    // once a journal outgrows the file, the file is rewritten whole in the background, with the
-    // bytes in-place appends would have left, while new lines go to the next journal. Reads and
-    // the object's end fold the journal in; a file replaced behind its back is read again.
+    // the order they arrived, which the file's writer thread begins as soon as that one ends. The
+    // file is decoded (each element through `decode`) before it is first extended, so a damaged
+    // one is moved aside rather than extended; the elements already there are kept as they are
+    // instead of being encoded again. That first write replaces the file; the next ones each
+    // append one line to a journal beside it and flush it once (see file_journal.h), a journal
+    // whose space is written ahead, so a flush changes no file size; once a journal outgrows the
+    // file, the file is rewritten whole in the background, with the bytes in-place appends would
+    // have left, while new lines go to the next journal. Reads and the object's end fold the
+    // journal in; a file replaced behind its back is read again.
     template <typename Decode>
     void append(Decode decode, const std::string& elementJson) {
         appendDeferred(decode, elementJson)();
     }
-    // The same, but the wait for the disk is left to the function returned (which must be
-    // called: the element is written by a write its call or a later append makes).
+    // The same, but the wait for the disk is left to the function returned: the element is
+    // written meanwhile, and a caller can wait for another file's write at the same time.
     template <typename Decode>
     std::function<void()> appendDeferred(Decode decode, std::string elementJson) {
-        std::uint64_t ticket;
-        {
-            std::lock_guard lock(queueMutex_);
-            queued_.push_back(std::move(elementJson));
-            ticket = appends_.changed();
-        }
-        return [this, decode, ticket]() mutable {
-            std::unique_lock lock(queueMutex_);
-            appends_.settle(
-                lock, ticket, [this] { return std::exchange(queued_, {}); },
-                [this, &decode](const std::vector<std::string>& elements) {
-                    std::lock_guard guard(mutex_);
-                    appendLocked(decode, elements);
-                });
+        std::unique_lock lock(queueMutex_);
+        queued_.push_back(std::move(elementJson));
+        // The check the writer reads the file with before it first extends it.
+        appendCheck_ = [decode](const JsonValue& element) mutable {
+            (void)decode(requireObject(element));
+        };
+        if (!appender_)
+            appender_ = std::make_unique<GroupedWriter>(
+                queueMutex_, [this](std::unique_lock<std::mutex>& held) { writeQueued(held); });
+        const std::uint64_t ticket = appender_->changed();
+        return [this, ticket] {
+            std::unique_lock wait(queueMutex_);
+            appender_->wait(wait, ticket);
         };
     }
 
@@ -148,11 +148,6 @@ class MessagingJsonFile {
     }
 
     template <typename Decode>
-    void appendLocked(Decode& decode, const std::vector<std::string>& elements) {
-        appendElementsLocked(checkOf(decode), elements);
-    }
-
-    template <typename Decode>
     static Check checkOf(Decode& decode) {
         return [&decode](const JsonValue& element) { (void)decode(requireObject(element)); };
     }
@@ -168,6 +163,9 @@ class MessagingJsonFile {
     // False while the text kept is the truth.
     bool rereadIfReplacedLocked(const Check& check);
     void appendElementsLocked(const Check& check, const std::vector<std::string>& elements);
+    // On the writer's thread, with `queueMutex_` held on entry and return: the queued elements
+    // appended.
+    void writeQueued(std::unique_lock<std::mutex>& held);
     // The file replaced by the text kept plus `tail`, and the text kept from then on.
     bool replaceWholeLocked(std::string tail);
     std::string textLocked() const;
@@ -201,10 +199,12 @@ class MessagingJsonFile {
     Sha256 keptHash_;
     bool wholeNeeded_ = false;
     bool appended_ = false;
-    // Elements waiting for the next write, under `queueMutex_`.
+    // Elements waiting for the next write, under `queueMutex_`, and the writer that appends
+    // them, made at the first append and stopped before the object's end folds the journal in.
     std::mutex queueMutex_;
     std::vector<std::string> queued_;
-    GroupedWrites appends_;
+    Check appendCheck_;
+    std::unique_ptr<GroupedWriter> appender_;
     CancellableMutex turn_;
 };
 

@@ -156,15 +156,20 @@ WebhookSignatureVerifier::Verdict WebhookSignatureVerifier::verify(
             return Verdict::overloaded;
     }
     const std::int64_t until = *seconds + tolerance.count();
-    if (journal_ >= 0) {
-        // One append per line: concurrent writers never interleave inside a line.
-        const std::string line = std::to_string(until) + " " + hexEncode(asBytes(key)) + "\n";
-        if (::write(journal_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
-            !journalFailed_.exchange(true))
-            log::error("inbound", "accepted webhook signatures are no longer kept on disk ({})",
-                       std::strerror(errno));
-    }
+    std::string line;
+    if (journal_ >= 0)
+        line = std::to_string(until) + " " + hexEncode(asBytes(key)) + "\n";
+    // Remembered before the lock is let go, so the same signature is refused from now on; the
+    // line is written before the request goes on, so it is refused after a restart too, without
+    // holding up the shard's other requests while the disk is slow.
     remember(shard, std::move(key), until);
+    lock.unlock();
+    // One append per line: concurrent writers never interleave inside a line.
+    if (!line.empty() &&
+        ::write(journal_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
+        !journalFailed_.exchange(true))
+        log::error("inbound", "accepted webhook signatures are no longer kept on disk ({})",
+                   std::strerror(errno));
     return Verdict::accepted;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/inbound_thread_store.h"
 #include "core/services/messaging/messaging_json_file.h"
+#include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -612,6 +615,129 @@ TEST(GroupedFileWrites, ThreadFileBytesMatchTheCompactJsonDump) {
     EXPECT_EQ(encodeInboundThreads(threads),
               root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     EXPECT_EQ(encodeInboundThreads({}), "{}");
+}
+
+// The real file system, with the flush of each record appended to a journal held until a
+// record of the other file has begun its flush too (or, if that never comes, a guard's time): so
+// a caller's two appends can both be flushed without that wait only if the files are written at
+// once.
+class TogetherFileSystem final : public FileSystem {
+  public:
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        {
+            std::lock_guard lock(mutex_);
+            // A record's line; a journal's space written ahead comes in far larger pieces.
+            if (size < 4096 && fileOf(fd).find(".journal.") != std::string::npos)
+                record_.insert(fd);
+        }
+        return FileSystem::real().write(fd, data, size);
+    }
+    int syncData(int fd) override {
+        std::unique_lock lock(mutex_);
+        if (!record_.erase(fd))
+            return FileSystem::real().syncData(fd);
+        const bool thread = fileOf(fd).find("inbound-threads") != std::string::npos;
+        (thread ? threadBegun_ : logBegun_) = true;
+        changed_.notify_all();
+        if (holding_ && !changed_.wait_for(lock, std::chrono::seconds(10),
+                                           [this] { return threadBegun_ && logBegun_; }))
+            apart_ = true;
+        lock.unlock();
+        const int result = FileSystem::real().syncData(fd);
+        lock.lock();
+        ++(thread ? threadFlushed_ : logFlushed_);
+        return result;
+    }
+    int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return FileSystem::real().rename(from, to);
+    }
+    int syncFolder(const std::filesystem::path& folder) override {
+        return FileSystem::real().syncFolder(folder);
+    }
+
+    // From now on each record's flush waits until the other file's has begun; the flushes are
+    // counted anew.
+    void hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+        threadBegun_ = logBegun_ = false;
+        threadFlushed_ = logFlushed_ = 0;
+    }
+    bool apart() const {
+        std::lock_guard lock(mutex_);
+        return apart_;
+    }
+    std::pair<int, int> flushed() const {
+        std::lock_guard lock(mutex_);
+        return {threadFlushed_, logFlushed_};
+    }
+
+  private:
+    static std::string fileOf(int fd) {
+        return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<int> record_;  // descriptors holding a record not yet flushed
+    bool holding_ = false;
+    bool apart_ = false;
+    bool threadBegun_ = false, logBegun_ = false;
+    int threadFlushed_ = 0, logFlushed_ = 0;
+};
+
+// The send log in one file on a given file system, as the application's file log is.
+class FileSendLog final : public IMessageSendLogStoring {
+  public:
+    FileSendLog(const std::filesystem::path& path, FileSystem& fileSystem)
+        : file_(path, fileSystem) {}
+    std::vector<IMessageSendLogEntry> loadEntries() override {
+        return file_.load<IMessageSendLogEntry>(decodeSendLogEntry);
+    }
+    void record(const IMessageSendLogEntry& entry) override { recordDeferred(entry)(); }
+    std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) override {
+        return file_.appendDeferred(decodeSendLogEntry, writeSendLogEntryJson(entry).dump());
+    }
+    CancellableMutex& sendTurn() override { return file_.turn(); }
+
+  private:
+    MessagingJsonFile file_;
+};
+
+// A routed text's turns and its outcome go to two files: both are written at once (each flush
+// is held until the other file's is under way too), and the text is answered only after both
+// writes have finished.
+TEST(GroupedFileWrites, ARoutedTextWritesItsThreadAndItsSendLogAtOnce) {
+    TempDir dir;
+    TogetherFileSystem fileSystem;
+    testing_support::RouterFixture f;
+    f.link("5551234567", "Alice");
+    const auto threads =
+        std::make_shared<JSONFileInboundThreadStore>(dir / "inbound-threads.json", 100, fileSystem);
+    const auto log = std::make_shared<FileSendLog>(dir / "imessage-send-log.json", fileSystem);
+    f.router.threads = threads;
+    f.router.log = log;
+    // The first text replaces each file whole; the next ones append to its journal.
+    ASSERT_EQ(f.router.handle(f.text("+15551234567", "first")), InboundRouteOutcome::replied);
+
+    for (const char* text : {"second", "third"}) {
+        fileSystem.hold();
+        ASSERT_EQ(f.router.handle(f.text("+15551234567", text)), InboundRouteOutcome::replied);
+        const auto [threadFlushes, logFlushes] = fileSystem.flushed();
+        EXPECT_EQ(threadFlushes, 1) << text;
+        EXPECT_EQ(logFlushes, 1) << text;
+    }
+    EXPECT_FALSE(fileSystem.apart()) << "one file was written only after the other";
+    std::vector<std::string> turns;
+    for (const auto& turn : threads->history("chat-1", 10))
+        turns.push_back(turn.content.value_or(""));
+    EXPECT_EQ(turns,
+              (std::vector<std::string>{"first", "on it", "second", "on it", "third", "on it"}));
+    std::vector<std::string> outcomes;
+    for (const auto& entry : log->loadEntries())
+        outcomes.push_back(entry.outcome);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"replied", "replied", "replied"}));
 }
 
 // After its worker is stopped, a journaled file still takes the owner's last writes, however many:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "core/services/messaging/file_journal.h"
@@ -253,8 +254,12 @@ TEST(MessagingJsonFile, AppendsAfterTheFirstFlushOnlyTheJournal) {
             count(-1);
             return FileSystem::real().syncFolder(folder);
         }
-        // What the appending thread does; the worker's steps are not counted.
+        // What the thread that appends does (the file's writer, which makes the first step);
+        // the journal worker's steps are not counted.
         void count(int fd) {
+            std::lock_guard lock(mutex);
+            if (caller == std::thread::id())
+                caller = std::this_thread::get_id();
             if (std::this_thread::get_id() != caller)
                 return;
             const auto name =
@@ -263,7 +268,8 @@ TEST(MessagingJsonFile, AppendsAfterTheFirstFlushOnlyTheJournal) {
             ++(name.filename().string().starts_with("log.json.journal.") ? journalFlushes
                                                                          : otherSteps);
         }
-        std::thread::id caller = std::this_thread::get_id();
+        std::mutex mutex;
+        std::thread::id caller;
         int journalFlushes = 0;
         int otherSteps = 0;
     } fileSystem;
