@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "core/platform/crypto/secure_random.h"
@@ -14,8 +18,6 @@
 
 namespace velnor {
 namespace {
-
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
 // Eight characters as one word, the first in the lowest byte.
 std::uint64_t eightCharacters(const char* text) {
@@ -25,6 +27,32 @@ std::uint64_t eightCharacters(const char* text) {
         word = __builtin_bswap64(word);
     return word;
 }
+
+#if defined(__SSE2__)
+// Sixteen hex digits at a time, in one register: a digit at a time, lists of identifiers cost a
+// branch or a table look-up per character. A byte lies in a range when its distance from the
+// range's start, taken down by the range's width with saturation, is zero.
+bool allHexDigits(__m128i v) {
+    const auto within = [](__m128i w, char first, char last) {
+        const __m128i offset = _mm_sub_epi8(w, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))),
+                              _mm_setzero_si128());
+    };
+    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    return _mm_movemask_epi8(_mm_or_si128(within(v, '0', '9'), within(folded, 'a', 'f'))) == 0xFFFF;
+}
+
+// The eight bytes sixteen hex digits spell, in the low half of each 16-bit lane. A digit's low
+// bits are its value; a letter, the only one with 0x40, is nine more.
+__m128i digitPairs(__m128i v) {
+    const __m128i letter = _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(1));
+    const __m128i nibbles = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)),
+                                         _mm_add_epi8(_mm_slli_epi16(letter, 3), letter));
+    return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                         _mm_set1_epi16(0x00FF));
+}
+#else
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
 // Eight hex digits at a time, in one word: a digit at a time, lists of identifiers cost a branch
 // or a table look-up per character. (Every sum below stays within its byte for ASCII; a byte
@@ -51,6 +79,7 @@ std::uint32_t hexValue(std::uint64_t word) {
         bytes = __builtin_bswap32(static_cast<std::uint32_t>(bytes));
     return static_cast<std::uint32_t>(bytes);
 }
+#endif
 
 std::string format(const Uuid::Bytes& b, bool upper, bool dashes) {
     static constexpr char kUpper[] = "0123456789ABCDEF";
@@ -89,13 +118,24 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
         (eightCharacters(t + 19) & 0xFFFFFFFF) | eightCharacters(t + 24) << 32,
         eightCharacters(t + 28),
     };
+    Bytes b;
+#if defined(__SSE2__)
+    const __m128i low =
+        _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+    const __m128i high =
+        _mm_set_epi64x(static_cast<long long>(words[3]), static_cast<long long>(words[2]));
+    if (!allHexDigits(low) || !allHexDigits(high))
+        return std::nullopt;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data()),
+                     _mm_packus_epi16(digitPairs(low), digitPairs(high)));
+#else
     if (notHexDigits(words[0]) | notHexDigits(words[1]) | notHexDigits(words[2]) |
         notHexDigits(words[3]))
         return std::nullopt;
     const std::uint32_t spelled[4] = {hexValue(words[0]), hexValue(words[1]), hexValue(words[2]),
                                       hexValue(words[3])};
-    Bytes b;
     std::memcpy(b.data(), spelled, sizeof spelled);
+#endif
     return Uuid(b);
 }
 
