@@ -298,6 +298,11 @@ inline void JsonStreamValue::passKnownObject(std::ptrdiff_t tokens, const char* 
     if (depth < 1)
         json_stream_detail::refuse();
     iterator.ascend_to(depth - 1);
+#if SIMDJSON_DEVELOPMENT_CHECKS
+    // Checked builds note where each container began, and its reading notes the object's start
+    // here; otherwise the note left by an earlier document on this thread's parser stands.
+    iterator.set_start_position(depth, iterator.position());
+#endif
     iterator.reenter_child(iterator.position() + tokens, depth);
     iterator.ascend_to(depth - 1);
     if (reinterpret_cast<const char*>(iterator.peek(-1)) != last)
