@@ -214,6 +214,22 @@ class Timings {
         for (const auto& [second, n] : perSecond)
             std::printf(" %u:%zu", second, n);
         std::printf("\n");
+        // Requests held 50 ms or more, by the 100 ms in which they began (on the monotonic clock,
+        // as perf trace -T stamps system calls): when the handler stalled, and for how long.
+        const auto epochMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(epoch_.time_since_epoch())
+                .count();
+        std::map<std::uint32_t, std::pair<std::uint32_t, std::size_t>> stalls;
+        for (const auto& t : all)
+            if (t.total >= 50'000) {
+                auto& [longest, n] = stalls[t.startMs / 100];
+                longest = std::max(longest, t.total / 1000);
+                ++n;
+            }
+        std::printf("TIMING stalls_from_ms=%lld", static_cast<long long>(epochMs));
+        for (const auto& [window, stall] : stalls)
+            std::printf(" %u:%ums:%zu", window * 100, stall.first, stall.second);
+        std::printf("\n");
         std::fflush(stdout);
     }
 

@@ -10,6 +10,7 @@
 
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/file_descriptor.h"
+#include "core/platform/storage/piece_writes.h"
 #include "core/platform/storage/regular_file.h"
 
 namespace velnor {
@@ -97,14 +98,15 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
     };
     if (::fchmod(fd.get(), mode) != 0)
         fail(FileErrorKind::write, "chmod", errno);
-    for (std::size_t written = 0; written < contents.size();) {
-        const ssize_t n =
-            fileSystem.write(fd.get(), contents.data() + written, contents.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(FileErrorKind::write, "write", n < 0 ? errno : EIO);
-        written += static_cast<std::size_t>(n);
+    try {
+        // A large file reaches the device as it is written, so the flush below has little left.
+        writeInPieces(
+            fd.get(), 0,
+            std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()), file,
+            fileSystem);
+    } catch (const FileError&) {
+        ::unlink(temporary.c_str());
+        throw;
     }
     if (fileSystem.syncFile(fd.get()) != 0)
         fail(FileErrorKind::write, "fsync", errno);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/platform/storage/file_descriptor.h"
@@ -11,6 +12,16 @@ namespace velnor {
 
 ssize_t FileSystem::write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
+}
+
+int FileSystem::writeBack(int fd, std::uint64_t offset, std::size_t size) {
+    const int result = ::sync_file_range(
+        fd, static_cast<off64_t>(offset), static_cast<off64_t>(size),
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    // Not offered for this file: the sync that follows sends everything.
+    if (result != 0 && (errno == ENOSYS || errno == EINVAL || errno == ESPIPE))
+        return 0;
+    return result;
 }
 
 namespace {

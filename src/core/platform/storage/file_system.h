@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace velnor {
@@ -19,6 +20,11 @@ class FileSystem {
     // As syncFile, for a file whose bytes changed in place: what the data needs (its length
     // included), without the times of the change. By default syncFile.
     virtual int syncData(int fd) { return syncFile(fd); }
+    // Sends `size` bytes at `offset`, written already, to the device and waits until it holds
+    // them, without the flush of its cache that a sync makes: the sync that ends a large write
+    // then has little left to send, and other files' syncs never queue behind all of it. Nothing
+    // is durable before that sync. By default sync_file_range; 0 where a file system has none.
+    virtual int writeBack(int fd, std::uint64_t offset, std::size_t size);
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual int syncFolder(const std::filesystem::path& folder) = 0;
 

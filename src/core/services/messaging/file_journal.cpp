@@ -11,10 +11,12 @@
 #include <system_error>
 
 #include "core/foundation/log.h"
+#include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/piece_writes.h"
 #include "core/platform/storage/regular_file.h"
 
 namespace velnor {
@@ -535,11 +537,13 @@ void JournaledFile::openNextJournal(std::optional<std::filesystem::path> reuse, 
             failStep(path, "stat", errno);
         size = static_cast<std::size_t>(info.st_size);
         if (size < bytes) {
+            // In pieces, each sent to the device before the next: the lines flushed meanwhile
+            // never wait behind all of it.
             const std::string zeros(std::size_t{1} << 20, '\0');
             for (std::size_t at = size; at < bytes; at += zeros.size())
-                writeAllAt(fd, at,
-                           std::string_view(zeros).substr(0, std::min(zeros.size(), bytes - at)),
-                           path, fileSystem_);
+                writeInPieces(fd, at,
+                              std::string_view(zeros).substr(0, std::min(zeros.size(), bytes - at)),
+                              path, fileSystem_);
             syncData(fileSystem_, fd, path);
         }
         // Its name must be on disk before a line in it can be relied on.
@@ -556,6 +560,9 @@ void JournaledFile::openNextJournal(std::optional<std::filesystem::path> reuse, 
 }
 
 void JournaledFile::work(std::stop_token stop) {
+    // Folds and journals made ahead are background work: their large writes go at a pace that
+    // leaves the device to the lines callers wait for.
+    PacedWrites paced(SystemClock::shared(), SystemSleeper::shared(), stop);
     std::unique_lock lock(workMutex_);
     while (workChanged_.wait(lock, stop, [this] { return nextWanted_ || fold_.has_value(); })) {
         working_ = true;

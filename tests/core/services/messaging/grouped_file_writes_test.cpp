@@ -76,6 +76,12 @@ class CrashPointFileSystem final : public FileSystem {
         finished(fileOf(fd));
         return result;
     }
+    int writeBack(int fd, std::uint64_t offset, std::size_t size) override {
+        std::lock_guard lock(mutex_);
+        ++writeBacks_;
+        crashHere();
+        return FileSystem::real().writeBack(fd, offset, size);
+    }
     int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
         std::lock_guard lock(mutex_);
         crashHere();
@@ -100,6 +106,7 @@ class CrashPointFileSystem final : public FileSystem {
     void failFileFlushes() { failFileFlushes_ = true; }
 
     int writes() const { return writes_; }
+    int writeBacks() const { return writeBacks_; }
     bool overlapped() const { return overlapped_; }
     std::vector<std::string> lost() const {
         std::lock_guard lock(mutex_);
@@ -149,6 +156,7 @@ class CrashPointFileSystem final : public FileSystem {
     bool failFileFlushes_ = false;
     int fileFlushes_ = 0;
     std::atomic<int> writes_ = 0;
+    std::atomic<int> writeBacks_ = 0;  // pieces of journals made ahead and of large files
 };
 
 // Many callers at once through `append`: each answered one is on disk at every step of every
@@ -243,6 +251,7 @@ TEST(GroupedFileWrites, ThreadStoreLosesNoAnsweredTurnAtAnyStepOfAWrite) {
         }
         EXPECT_EQ(threadContents(path).size(), 16u * 25u);
         EXPECT_GT(newestJournal, 3u) << "the journal was folded into the file a few times";
+        EXPECT_GT(fileSystem.writeBacks(), 0) << "journals were made ahead a piece at a time";
         if (!failingFolds) {
             // Closing folded the journal in: the file alone holds everything, and its bytes are
             // what encoding the whole map at once gives.
@@ -271,6 +280,96 @@ TEST(GroupedFileWrites, ThreadStoreLosesNoAnsweredTurnAtAnyStepOfAWrite) {
             EXPECT_FALSE(hasJournals(file)) << image.folder;
         }
     }
+}
+
+// The real file system; after each piece of a large write reaches the device, the thread file
+// and its journals are copied as a crash then would leave them, with what had been answered.
+class PieceImagingFileSystem final : public FileSystem {
+  public:
+    struct Image {
+        std::filesystem::path folder;
+        std::set<std::string> answered;
+    };
+
+    explicit PieceImagingFileSystem(std::filesystem::path file) : file_(std::move(file)) {}
+    int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+    int syncData(int fd) override { return FileSystem::real().syncData(fd); }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return FileSystem::real().rename(from, to);
+    }
+    int syncFolder(const std::filesystem::path& folder) override {
+        return FileSystem::real().syncFolder(folder);
+    }
+    int writeBack(int fd, std::uint64_t offset, std::size_t size) override {
+        const int result = FileSystem::real().writeBack(fd, offset, size);
+        std::lock_guard lock(mutex_);
+        if (images_.size() < 8) {
+            images_.push_back(
+                {file_.parent_path() / ("piece-" + std::to_string(images_.size())), answered_});
+            copyWithJournals(file_, images_.back().folder);
+        }
+        return result;
+    }
+
+    void answered(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        answered_.insert(name);
+    }
+    std::vector<Image> images() const {
+        std::lock_guard lock(mutex_);
+        return images_;
+    }
+
+  private:
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::set<std::string> answered_;
+    std::vector<Image> images_;
+};
+
+// A crash while the next journal is being made ahead, after any of its pieces: a start from
+// what the disk then holds reads every answered turn once, takes the journal made only in part
+// for nothing, and leaves no journal behind once it has written and closed.
+TEST(GroupedFileWrites, ThreadStoreRestartsFromAJournalMadeAheadOnlyInPart) {
+    TempDir dir;
+    const auto path = dir / "inbound-threads.json";
+    PieceImagingFileSystem fileSystem(path);
+    {
+        JSONFileInboundThreadStore store(path, 1000, fileSystem, 2048);
+        std::vector<std::thread> callers;
+        for (int c = 0; c < 4; ++c)
+            callers.emplace_back([&, c] {
+                for (int i = 0; i < 100; ++i) {
+                    const std::string name = "m" + std::to_string(c) + "-" + std::to_string(i);
+                    store.append("chat-" + std::to_string(c), AgentMessage::user(name));
+                    fileSystem.answered(name);
+                }
+            });
+        for (auto& caller : callers)
+            caller.join();
+    }
+
+    const auto images = fileSystem.images();
+    ASSERT_GE(images.size(), 4u) << "a journal was made ahead in several pieces";
+    bool partOnly = false;
+    for (const auto& image : images) {
+        const auto file = image.folder / "inbound-threads.json";
+        for (const auto& [generation, journal] : inbound_journal::list(file))
+            partOnly = partOnly || readText(journal).starts_with('\0');
+        {
+            JSONFileInboundThreadStore reopened(file, 1000);
+            std::multiset<std::string> held;
+            for (int c = 0; c < 4; ++c)
+                for (const auto& turn : reopened.history("chat-" + std::to_string(c), 1000))
+                    held.insert(turn.content.value_or(""));
+            for (const auto& name : image.answered)
+                EXPECT_EQ(held.count(name), 1u) << name << " in " << image.folder;
+            reopened.append("chat-0", AgentMessage::user("after"));
+        }
+        EXPECT_EQ(threadContents(file).count("after"), 1u) << image.folder;
+        EXPECT_FALSE(hasJournals(file)) << image.folder;
+    }
+    EXPECT_TRUE(partOnly) << "an image holds a journal whose header is not written yet";
 }
 
 // A crash image of a thread file whose journal holds two writes after the file's own: the file
