@@ -1,10 +1,12 @@
 // The body of an agent's structured answer: one block per line (title, section, bullet,
 // numbered point, paragraph) with its own font, marker and spacing. The blocks are a list model
 // over the text, so while an answer streams in only its last block changes and the items of the
-// finished ones stay; bold runs arrive as styled text built over escaped text.
+// finished ones stay; bold runs arrive as styled text built over escaped text. Each kind of
+// block has a delegate of its own, so a paragraph, the most common, is one Text item.
 //
 //   StructuredMarkdownBody { text: row.text; width: 600 }
 import QtQuick
+import Qt.labs.qmlmodels
 import Velnor
 
 Column {
@@ -16,77 +18,108 @@ Column {
 
     spacing: 8
 
+    // A title or section: its own words in the heading font, never markup.
+    component HeadingBlock: Text {
+        required property int kind  // a StructuredBlockListModel.BlockKind
+        required property string kindName
+        required text
+        required property int extraTopPadding
+        objectName: "block-" + kindName
+        width: root.width
+        topPadding: extraTopPadding
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.roundedFont(kind === StructuredBlockListModel.Title ? 17 : 15, "bold")
+        color: Theme.primaryText
+    }
+    // The words of a line: styled runs built by the view model over escaped text, only bold.
+    component LineText: Text {
+        textFormat: Text.StyledText
+        wrapMode: Text.Wrap
+        lineHeight: 1.2
+        font: Theme.roundedFont(14, "regular")
+        color: Theme.primaryText
+        opacity: 0.92
+    }
+
     Repeater {
         model: StructuredBlockListModel {
             id: blockList
             text: root.text
         }
-        delegate: Item {
-            id: block
-            required property int kind  // a StructuredBlockListModel.BlockKind
-            required property string kindName
-            required property string marker
-            required property string text
-            required property string styledText
-            required property int extraTopPadding
-            readonly property bool isHeading: kind === StructuredBlockListModel.Title
-                                              || kind === StructuredBlockListModel.Section
-
-            width: root.width
-            height: extraTopPadding + (isHeading ? heading.height : line.height)
-
-            Text {
-                id: heading
-                objectName: block.isHeading ? "block-" + block.kindName : ""
-                visible: block.isHeading
-                y: block.extraTopPadding
-                width: parent.width
-                text: block.isHeading ? block.text : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.roundedFont(block.kind === StructuredBlockListModel.Title ? 17 : 15, "bold")
-                color: Theme.primaryText
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: StructuredBlockListModel.Title
+                HeadingBlock {}
             }
-
-            Row {
-                id: line
-                visible: !block.isHeading
-                y: block.extraTopPadding
-                width: parent.width
-                spacing: block.kind === StructuredBlockListModel.Bullet ? 9 : block.kind === StructuredBlockListModel.Numbered ? 7 : 0
-
-                Item {
-                    visible: block.kind === StructuredBlockListModel.Bullet
-                    width: 4
-                    height: 11
-                    Rectangle {
-                        y: 7
+            DelegateChoice {
+                roleValue: StructuredBlockListModel.Section
+                HeadingBlock {}
+            }
+            DelegateChoice {
+                roleValue: StructuredBlockListModel.Bullet
+                Row {
+                    id: bullet
+                    required property string kindName
+                    required property string styledText
+                    required property int extraTopPadding
+                    width: root.width
+                    topPadding: extraTopPadding
+                    spacing: 9
+                    Item {
                         width: 4
-                        height: 4
-                        radius: 2
-                        color: Theme.tertiaryText
+                        height: 11
+                        Rectangle {
+                            y: 7
+                            width: 4
+                            height: 4
+                            radius: 2
+                            color: Theme.tertiaryText
+                        }
+                    }
+                    LineText {
+                        objectName: "block-" + bullet.kindName
+                        width: bullet.width - 13
+                        text: bullet.styledText
                     }
                 }
-                Text {
-                    visible: block.kind === StructuredBlockListModel.Numbered
-                    width: 16
-                    text: block.kind === StructuredBlockListModel.Numbered ? block.marker + "." : ""
-                    textFormat: Text.PlainText
-                    font: Theme.roundedFont(14, "regular")
-                    color: Theme.secondaryText
+            }
+            DelegateChoice {
+                roleValue: StructuredBlockListModel.Numbered
+                Row {
+                    id: numbered
+                    required property string kindName
+                    required property string marker
+                    required property string styledText
+                    required property int extraTopPadding
+                    width: root.width
+                    topPadding: extraTopPadding
+                    spacing: 7
+                    Text {
+                        width: 16
+                        text: numbered.marker + "."
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(14, "regular")
+                        color: Theme.secondaryText
+                    }
+                    LineText {
+                        objectName: "block-" + numbered.kindName
+                        width: numbered.width - 23
+                        text: numbered.styledText
+                    }
                 }
-                Text {
-                    objectName: block.isHeading ? "" : "block-" + block.kindName
-                    width: line.width - (block.kind === StructuredBlockListModel.Bullet ? 13
-                                         : block.kind === StructuredBlockListModel.Numbered ? 23 : 0)
-                    text: block.isHeading ? "" : block.styledText
-                    // Styled runs built by the view model over escaped text: only bold.
-                    textFormat: Text.StyledText
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.2
-                    font: Theme.roundedFont(14, "regular")
-                    color: Theme.primaryText
-                    opacity: 0.92
+            }
+            // A paragraph, and any kind this body does not know yet.
+            DelegateChoice {
+                LineText {
+                    required property string kindName
+                    required property string styledText
+                    required property int extraTopPadding
+                    objectName: "block-" + kindName
+                    width: root.width
+                    topPadding: extraTopPadding
+                    text: styledText
                 }
             }
         }
