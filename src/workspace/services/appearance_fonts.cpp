@@ -49,7 +49,12 @@ const QList<FontFiles>& fontFiles() {
 // configuration reloaded).
 struct FontAnswers {
     QHash<QString, bool> families;
-    QHash<char32_t, bool> characters;
+    // Per character: whether any font has it, and the family when exactly one family does.
+    struct Coverage {
+        bool has = false;
+        QString soleFamily;
+    };
+    QHash<char32_t, Coverage> characters;
 };
 
 FontAnswers& answers() {
@@ -71,20 +76,35 @@ std::function<bool(char32_t)>& coverageCheck() {
 }
 
 // One listing of the fonts whose character set holds `character`, over the system's fonts and
-// the application's, as Qt's own font database sees them.
-bool fontconfigHas(char32_t character) {
+// the application's, as Qt's own font database sees them (by their first family name).
+FontAnswers::Coverage fontconfigCoverage(char32_t character) {
     FcCharSet* characters = FcCharSetCreate();
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
-    bool has = false;
+    FontAnswers::Coverage has;
     if (characters && pattern && fields && FcCharSetAddChar(characters, character) &&
         FcPatternAddCharSet(pattern, FC_CHARSET, characters)) {
         if (FcFontSet* fonts = FcFontList(nullptr, pattern, fields)) {
-            has = fonts->nfont > 0;
+            has.has = fonts->nfont > 0;
+            QString sole;
+            for (int i = 0; i < fonts->nfont; ++i) {
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) {
+                    sole.clear();
+                    break;
+                }
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+                if (i > 0 && name != sole) {
+                    sole.clear();
+                    break;
+                }
+                sole = name;
+            }
+            has.soleFamily = sole;
             FcFontSetDestroy(fonts);
         }
     } else {
-        has = true;  // no answer: Qt may search as it always did
+        has.has = true;  // no answer: Qt may search as it always did
     }
     if (fields)
         FcObjectSetDestroy(fields);
@@ -154,16 +174,28 @@ QString AppearanceFonts::serifFamily() {
     return availableOr(kSerifFamily);
 }
 
+namespace {
+
+const FontAnswers::Coverage& coverage(char32_t character) {
+    auto& known = answers().characters;
+    auto found = known.constFind(character);
+    if (found == known.constEnd())
+        found = known.insert(character, fontconfigCoverage(character));
+    return *found;
+}
+
+}  // namespace
+
 bool AppearanceFonts::anyFontHas(char32_t character) {
     if (const auto& check = coverageCheck())
         return check(character);
-    auto& known = answers().characters;
-    const auto found = known.constFind(character);
-    if (found != known.constEnd())
-        return *found;
-    const bool has = fontconfigHas(character);
-    known.insert(character, has);
-    return has;
+    return coverage(character).has;
+}
+
+QString AppearanceFonts::soleFamilyWith(char32_t character) {
+    if (coverageCheck())
+        return {};
+    return coverage(character).soleFamily;
 }
 
 QFont AppearanceFonts::fontForText(const QFont& font, const QString& text) {
@@ -172,13 +204,32 @@ QFont AppearanceFonts::fontForText(const QFont& font, const QString& text) {
         static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoFontMerging));
     const QFontMetricsF face(faceAlone);
     bool lacksAny = false;
+    QStringList soleFamilies;
     for (const char32_t character : QStringView(text).toUcs4()) {
         if (face.inFontUcs4(character))
             continue;
-        // Another font has it: Qt's search finds a font that draws it.
-        if (anyFontHas(character))
+        if (!anyFontHas(character)) {
+            lacksAny = true;
+            continue;
+        }
+        // Another font has it. When one family alone has it, that family is the one Qt's search
+        // would end on: named next to the face, it is the first Qt tries. Else Qt searches.
+        const QString sole = soleFamilyWith(character);
+        if (sole.isEmpty())
             return font;
-        lacksAny = true;
+        if (!soleFamilies.contains(sole))
+            soleFamilies << sole;
+    }
+    if (!soleFamilies.isEmpty()) {
+        QFont named = font;
+        QStringList families = font.families();
+        if (families.isEmpty())
+            families << font.family();
+        for (const QString& family : soleFamilies)
+            if (!families.contains(family))
+                families << family;
+        named.setFamilies(families);
+        return named;
     }
     return lacksAny ? faceAlone : font;
 }

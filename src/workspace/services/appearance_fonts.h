@@ -33,12 +33,17 @@ class AppearanceFonts {
     // Whether any font of this machine (the system's and those added by `load`) has a glyph for
     // `character`. Asked of fontconfig once per character until the font database changes.
     static bool anyFontHas(char32_t character);
+    // The one family of this machine's fonts that has a glyph for `character`; empty when none
+    // or several do, and while a test's coverage check stands in for the machine's answer.
+    static QString soleFamilyWith(char32_t character);
 
     // The font to draw `text` in: `font` itself, or, when the characters of `text` its face
     // lacks are on no font of this machine either (an emoji where no emoji font is installed),
     // `font` drawn from its face alone. Both draw the face's missing-glyph box for them, but the
     // font as given makes Qt match every fallback family with fontconfig for each size and weight
-    // before it gives up, some 20 ms for a screen of reaction chips.
+    // before it gives up, some 20 ms for a screen of reaction chips. A character that one family
+    // alone has is drawn from that family as before, now named next to the face so that Qt
+    // tries it first instead of matching each fallback family on the way to it.
     static QFont fontForText(const QFont& font, const QString& text);
 
     // Puts `check` in the place of the machine's answer to `anyFontHas`, until it is called

@@ -7,7 +7,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -341,6 +344,47 @@ TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
     EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
     EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
     EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+// A character the face lacks that one family of the machine alone has: the font names that
+// family next to the face, and draws the text exactly as Qt's own search through every fallback
+// family draws it. Skipped on a machine where no such character is found.
+TEST(AppearanceFonts, ACharacterOneFamilyAloneHasIsDrawnFromThatFamilyAsBefore) {
+    AppearanceFonts::load();
+    DesignTheme theme(nullptr);
+    const QFont chip = theme.roundedFont(12, QStringLiteral("regular"));
+    QFont faceAlone = chip;
+    faceAlone.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetricsF face(faceAlone);
+    char32_t found = 0;
+    QString sole;
+    for (const char32_t candidate : {U'\U0001F44D', U'\u2705', U'\u2B50', U'\u260E', U'\u267B'}) {
+        if (face.inFontUcs4(candidate))
+            continue;
+        sole = AppearanceFonts::soleFamilyWith(candidate);
+        if (!sole.isEmpty()) {
+            found = candidate;
+            break;
+        }
+    }
+    if (!found)
+        GTEST_SKIP() << "no character here that one family alone has";
+    const QString text = QString::fromUcs4(&found, 1) + QStringLiteral(" Ada and Lin");
+    const QFont font = AppearanceFonts::fontForText(chip, text);
+    EXPECT_EQ(font.families(), (QStringList{chip.family(), sole}));
+    EXPECT_FALSE(font.styleStrategy() & QFont::NoFontMerging);
+    const auto draw = [&](const QFont& with) {
+        QImage image(240, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(with);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(4, 28), text);
+        return image;
+    };
+    const QImage drawn = draw(font);
+    EXPECT_EQ(drawn, draw(chip));
+    EXPECT_NE(drawn, draw(faceAlone));  // the glyph came from that family, not the face's box
 }
 
 // Characters the rounded face lacks are drawn from the face alone only when no font of the
