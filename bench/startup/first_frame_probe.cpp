@@ -11,6 +11,7 @@
 //   velnor_first_frame_probe workspace <config folder>
 //   -> as gate, but an internal-QA launch without a backend, so the workspace saved in that
 //      folder's settings file is restored and shown (bench_workspace_restore starts it)
+// With VELNOR_PROBE_CAPTURE=<file.png> set, the first frame is also saved as that picture.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -95,6 +97,9 @@ void report(QQuickWindow& window, const char* expectedScreen, const QString& scr
         usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen), detail.c_str());
     std::fflush(stdout);
     traceResidentMemory();
+    // With VELNOR_PROBE_CAPTURE=<file.png>, the picture of that first frame, to look at.
+    if (const char* capture = std::getenv("VELNOR_PROBE_CAPTURE"))
+        window.grabWindow().save(QString::fromLocal8Bit(capture));
     QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
 }
 

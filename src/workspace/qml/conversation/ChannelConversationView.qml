@@ -52,7 +52,25 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // Only the rows on screen are made for the first frame; those kept ready above it follow.
         cacheBuffer: 0
-        Component.onCompleted: cacheFill.restart()
+        // The list makes no row until it has a height and has been placed where it opens (the
+        // newest row): it would make the oldest rows first, for the top it starts at, and leave
+        // them at once. Its parent sizes it once it is made, a side at a time.
+        property bool placed: false
+        displayMarginEnd: placed ? 0 : -1000000000
+        function place() {
+            placed = true
+            if (root.conversation.atBottom) {
+                pinPending = false
+                positionViewAtEnd()
+            }
+        }
+        property bool completed: false
+        Component.onCompleted: {
+            completed = true
+            if (height > 0)
+                place()
+            cacheFill.restart()
+        }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // Reached by Tab, the conversation scrolls by keyboard.
@@ -83,9 +101,31 @@ Item {
         }
 
         // Stays at the newest row while the reader is there, also as rows lay out and grow.
-        function pinToEnd() { Qt.callLater(list.positionViewAtEnd) }
+        // The content's height changes while the list lays its rows out, so that pin waits for
+        // the layout: it is made once the window has laid out the frame and before the frame is
+        // drawn, so the frame shows the newest row (or, with no frame to come, once the events
+        // at hand are handled). The list's own height comes from its anchors, never from its
+        // layout: a new height is pinned at once, and the rows the list makes are the newest.
+        property bool pinPending: false
+        function pinToEnd() {
+            pinPending = true
+            Qt.callLater(list.pinNow)
+        }
+        function pinNow() {
+            if (!pinPending)
+                return
+            pinPending = false
+            positionViewAtEnd()
+        }
+        Connections {
+            target: list.Window.window
+            function onAfterAnimating() { list.pinNow() }
+        }
         onContentHeightChanged: if (root.conversation.atBottom) pinToEnd()
-        onHeightChanged: if (root.conversation.atBottom) pinToEnd()
+        onHeightChanged: {
+            if (completed && height > 0)
+                place()
+        }
         // Only the reader's own scrolling moves the pin.
         onAtYEndChanged: if (moving || dragging) root.conversation.atBottom = atYEnd
         onMovementEnded: root.conversation.atBottom = atYEnd

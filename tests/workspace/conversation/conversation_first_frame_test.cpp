@@ -1,0 +1,112 @@
+// A long channel in a real window: the first frame the window draws already shows its newest
+// message at the bottom of the list, also when the list's height changes before that frame (as
+// the main window's does when its saved placement is applied).
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <optional>
+#include <string>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+const QString kNewest = QStringLiteral("The newest message of the channel.");
+
+// The message bodies under `item` whose text is `text`.
+void findBodies(QQuickItem* item, const QString& text, QList<QQuickItem*>& out) {
+    if (item->objectName() == QStringLiteral("message-body") &&
+        item->property("text").toString() == text)
+        out << item;
+    for (auto* child : item->childItems())
+        findBodies(child, text, out);
+}
+
+struct Frame {
+    bool atEnd = false;
+    bool newestInView = false;
+};
+
+// What the list showed in the window's first frame.
+Frame firstFrame(ConversationWindow& ui) {
+    std::optional<Frame> seen;
+    QObject::connect(&ui.window, &QQuickWindow::frameSwapped, &ui.window, [&] {
+        if (seen)
+            return;
+        auto* list = ui.find("conversation-list");
+        Frame frame;
+        frame.atEnd = list->property("atYEnd").toBool();
+        QList<QQuickItem*> newest;
+        findBodies(list, kNewest, newest);
+        for (auto* body : newest) {
+            const QRectF inList = body->mapRectToItem(list, body->boundingRect());
+            frame.newestInView = body->isVisible() && inList.top() >= 0 &&
+                                 inList.bottom() <= list->height() && inList.height() > 0;
+        }
+        seen = frame;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 10000));
+    return seen.value_or(Frame{});
+}
+
+struct ConversationFirstFrame : WorkspaceStoreFixture {
+    // A channel of 2,000 messages whose rows differ in height: one to four sentences, and
+    // reactions under some.
+    std::shared_ptr<WorkspaceStore> longChannel() {
+        auto store = makeStore();
+        const Uuid channel = *store->selectedChannelID();
+        const auto members = store->members();
+        for (int i = 0; i < 2000; ++i) {
+            std::string text = "Message " + std::to_string(i) + ".";
+            for (int sentence = 0; sentence < i % 4; ++sentence)
+                text += " The launch checklist moves on: the copy review is done and the pricing "
+                        "page needs one more pass before it goes out.";
+            if (i == 1999)
+                text = kNewest.toStdString();
+            auto m = message(channel, std::move(text), i);
+            if (!members.empty())
+                m.author = members[static_cast<std::size_t>(i) % members.size()];
+            if (i % 5 == 0)
+                m.reactions = std::vector<MessageReaction>{{"🎉", "Ada"}};
+            m.isSeeded = true;
+            EXPECT_TRUE(store->insertMessage(std::move(m)));
+        }
+        return store;
+    }
+};
+
+TEST_F(ConversationFirstFrame, ShowsTheNewestMessageAtTheEnd) {
+    // Sized as the window was made, or grown and shrunk again before the first frame, the
+    // height and then the width changing on its own.
+    struct Case {
+        const char* name;
+        bool resized;
+    };
+    for (const Case& c : {Case{"as made", false}, Case{"resized before the frame", true}}) {
+        SCOPED_TRACE(c.name);
+        auto store = longChannel();
+        ConversationViewModel conversation(store);
+        ConversationWindow ui(conversation);
+        ASSERT_NE(ui.root, nullptr);
+        if (c.resized) {
+            ui.root->setHeight(ui.root->height() + 87);
+            ui.root->setWidth(ui.root->width() - 40);
+            ui.root->setHeight(ui.root->height() - 87.4);
+        }
+        const Frame frame = firstFrame(ui);
+        EXPECT_TRUE(frame.atEnd);
+        EXPECT_TRUE(frame.newestInView);
+    }
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
