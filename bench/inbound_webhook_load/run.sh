@@ -18,7 +18,7 @@
 # BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
 # THREADS, REQUESTS, CEILING and PORT can be set; TIMINGS=1 has the load run's harness print
 # where its handler's time went (TIMING lines). The pool of distinct requests is sized from the
-# duration: CEILING requests/s (110,000 in memory, 40,000 with the file stores) for the whole
+# duration: CEILING requests/s (110,000 in memory, 60,000 with the file stores) for the whole
 # run, split over the wrk threads; a run that exhausts it says so instead of counting replays.
 set -euo pipefail
 
@@ -35,7 +35,7 @@ case "$DURATION" in
   *) seconds=$DURATION ;;
 esac
 if [ "$STORES" = file ]; then
-  CEILING=${CEILING:-40000} min_rate=2000 max_p99_us=50000
+  CEILING=${CEILING:-60000} min_rate=2000 max_p99_us=50000
 else
   CEILING=${CEILING:-110000} min_rate=5000 max_p99_us=10000
 fi
