@@ -3,16 +3,24 @@
 // A strict JSON reader that reads a document once, front to back, for decoders of long lists:
 // each object's members are handed over in the order they come, and the decoder writes each one
 // straight into its record (see model_json's record fields), where a JsonDocument first builds a
-// tape of the whole text and then searches it for every field. Read by simdjson's on-demand
-// parser, whose header this one brings in: include it only where records read themselves
-// (elsewhere `JsonStreamValue` is declared by json_document.h).
+// tape of the whole text and then searches it for every field. simdjson's first pass finds every
+// token of the text (and checks its UTF-8, its strings' closing quotes and their control
+// characters); this reader then steps over those tokens itself, checking each where it stands:
+// the brackets, commas and colons between values, each scalar in full.
 //
 // It accepts only what JsonDocument accepts, and reads it to the same values: a value no decoder
 // reads (an unknown member's) is still checked in full. It leaves to the document what it does not
-// read itself: an escaped name of an unknown member, an integer beyond 64 bits, deep nesting, and
-// every error. `decodeJsonText` reads a refused text again as a JsonDocument, which then accepts
-// it or says why not; so the two readers give one answer for every text, errors included, and a
-// refused text costs both.
+// read itself: an escaped name of an unknown member, an integer beyond 64 bits, a number whose
+// double is out of range, a lone surrogate, deep nesting, and every error. `decodeJsonText` reads
+// a refused text again as a JsonDocument, which then accepts it or says why not; so the two
+// readers give one answer for every text, errors included, and a refused text costs both.
+//
+// Two facts of that first pass carry the checks here. Outside strings, each bracket, brace, comma
+// and colon is a token, and so is each other byte that follows one of them, white space or a
+// closing quote: so between a string's closing quote and the next token lies only white space,
+// and a scalar runs from its token to white space or the next bracket, brace, comma or colon,
+// which the scalar's reader checks. And a value is handed over only with a token after it (the
+// comma or closer its container needs), so no scalar's reading runs past the text's end.
 
 #include <algorithm>
 #include <array>
@@ -25,8 +33,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <simdjson.h>
-
 #include "core/foundation/enum_names.h"
 #include "core/foundation/timestamp.h"
 #include "core/platform/crypto/uuid.h"
@@ -38,22 +44,70 @@ class JsonStreamObject;
 class JsonStreamArray;
 
 namespace json_stream_detail {
-namespace ondemand = simdjson::ondemand;
 
 // Throws what makes the reader leave the text to the document.
 [[noreturn]] void refuse();
-inline void check(simdjson::error_code error) {
-    if (error) [[unlikely]]
-        refuse();
-}
 // Containers nested deeper are left to the document, which has the last word on depth; records
 // nest a handful deep, and checking an unknown value recurses.
 inline constexpr int kDepth = 64;
 
+// Where the reading of one text stands: every value of it reads from here, in turn.
+struct Cursor {
+    const char* text;
+    const std::uint32_t* at;   // the next token: its offset in the text
+    const std::uint32_t* end;  // past the last token
+    const char* textEnd;
+    char* strings = nullptr;  // where the next unescaped string goes, once one needs room
+};
+
+// What may follow a scalar: white space, or the token that ends it.
+[[gnu::always_inline]] inline bool endsScalar(char c) {
+    return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Steps over the comma before a container's next value, `tokens` of which must follow, or its
+// closer (then false).
+[[gnu::always_inline]] inline bool stepToNext(Cursor& c, bool& started, char closer,
+                                              std::ptrdiff_t tokens) {
+    if (c.at == c.end) [[unlikely]]
+        refuse();
+    const char separator = c.text[*c.at];
+    if (separator == closer) {
+        ++c.at;
+        return false;
+    }
+    if (started) {
+        if (separator != ',') [[unlikely]]
+            refuse();
+        ++c.at;
+    }
+    started = true;
+    if (c.end - c.at < tokens) [[unlikely]]
+        refuse();
+    return true;
+}
+
+// Whether the eight bytes at `p` are all digits, and then their value.
+[[gnu::always_inline]] inline bool eightDigits(const char* p, std::uint64_t& value) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    // Each byte's high half is 3, and stays 3 with 6 added to it (so its low half is below 10).
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    if (((bytes & kHigh) | (((bytes + 0x0606060606060606) & kHigh) >> 4)) != 0x3333333333333333)
+        return false;
+    if constexpr (std::endian::native != std::endian::little)
+        bytes = __builtin_bswap64(bytes);
+    // Pairs, then fours, then the eight, the first digit in the lowest byte.
+    bytes -= 0x3030303030303030;
+    bytes = bytes * 10 + (bytes >> 8);
+    value = ((bytes & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+             ((bytes >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+            32;
+    return true;
+}
+
 using Reader = void (*)(void* context, JsonStreamValue& root);
 bool read(JsonText text, void* context, Reader reader);
-// One past the last byte of the text being read on this thread.
-const char* textEnd();
 void releaseBuffers();  // see releaseJsonThreadBuffers
 }  // namespace json_stream_detail
 
@@ -62,33 +116,51 @@ void releaseBuffers();  // see releaseJsonThreadBuffers
 class JsonStreamValue {
   public:
     JsonStreamValue() = default;
-    JsonStreamValue(simdjson::ondemand::value value, int depth) : value_(value), depth_(depth) {}
+    JsonStreamValue(json_stream_detail::Cursor* cursor, int depth)
+        : cursor_(cursor), depth_(depth) {}
 
     // A null, then read; otherwise the value waits to be read.
     [[gnu::always_inline]] bool isNull() {
-        if (value_.raw_json_token().front() != 'n')  // a token is never empty
+        const char* p = token();
+        if (*p != 'n')
             return false;
-        bool null = false;
-        json_stream_detail::check(value_.is_null().get(null));
-        return null;
+        if (std::memcmp(p, "null", 4) != 0 || !json_stream_detail::endsScalar(p[4]))
+            json_stream_detail::refuse();
+        ++cursor_->at;
+        return true;
     }
     bool boolean() {
+        const char* p = token();
         bool out;
-        json_stream_detail::check(value_.get_bool().get(out));
+        if (std::memcmp(p, "true", 4) == 0 && json_stream_detail::endsScalar(p[4]))
+            out = true;
+        else if (std::memcmp(p, "false", 5) == 0 && json_stream_detail::endsScalar(p[5]))
+            out = false;
+        else
+            json_stream_detail::refuse();
+        ++cursor_->at;
         return out;
     }
     std::int64_t integer() {
         std::int64_t out;
-        json_stream_detail::check(value_.get_int64().get(out));
+        if (!takeInteger(out))
+            json_stream_detail::refuse();
         return out;
     }
     double number() {
-        if (isInteger())
-            return static_cast<double>(integer());
+        std::int64_t integer;
+        if (takeInteger(integer))
+            return static_cast<double>(integer);
         return floating();
     }
     // Valid while the document is read.
-    std::string_view string();
+    std::string_view string() {
+        // Most strings hold no escape, and then their bytes as written are the string.
+        const std::string_view text = writtenString();
+        if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]]
+            return text;
+        return unescaped(text);
+    }
     // A string's bytes as written, escapes and all: for a reader that refuses any text holding
     // a backslash, which the document then reads with its escapes resolved.
     std::string_view writtenString();
@@ -100,8 +172,9 @@ class JsonStreamValue {
     }
     // Milliseconds since 1970, see timestampFromWritableMillis.
     Timestamp millisDate() {
-        if (isInteger())
-            return timestampFromWritableMillis(integer());
+        std::int64_t millis;
+        if (takeInteger(millis))
+            return timestampFromWritableMillis(millis);
         return timestampFromWritableMillis(floating());
     }
     JsonStreamObject object();
@@ -110,49 +183,75 @@ class JsonStreamValue {
     void skip();
 
     // For records that many values repeat byte for byte (see JsonStreamRepeats): where the
-    // value's bytes begin, and how deep it stands.
-    const char* writtenStart() { return value_.raw_json_token().data(); }
+    // value's bytes begin, how many bytes the text holds from there, and how deep it stands.
+    const char* writtenStart() const { return token(); }
+    std::size_t bytesFrom(const char* start) const {
+        return static_cast<std::size_t>(cursor_->textEnd - start);
+    }
     int depth() const { return depth_; }
     // The bytes of an object or array read in full, `start` being its writtenStart.
-    std::string_view writtenSince(const char* start) const;
-    // Where the reading stands: the parser's token, and how deep.
-    struct Place {
-        const std::uint32_t* token;
-        int depth;
-    };
-    Place place() const {
-        const auto& iterator = jsonIterator();
-        return {iterator.position(), static_cast<int>(iterator.depth())};
+    std::string_view writtenSince(const char* start) const {
+        // The last token read is its closing bracket.
+        const char* last = cursor_->text + cursor_->at[-1];
+        if (last < start || (*last != '}' && *last != ']'))
+            json_stream_detail::refuse();
+        return std::string_view(start, static_cast<std::size_t>(last - start + 1));
     }
+    // Where the reading stands, as the token it reads next.
+    const std::uint32_t* place() const { return cursor_->at; }
     // Passes an object unread, moving the reading on as reading it in full did where it was
     // written the same way before, over `tokens` tokens: for bytes known to be that good object,
     // ending at `last`.
-    void passKnownObject(std::ptrdiff_t tokens, const char* last);
+    void passKnownObject(std::ptrdiff_t tokens, const char* last) {
+        auto& c = *cursor_;
+        if (c.end - c.at <= tokens)  // its tokens, and one after it
+            json_stream_detail::refuse();
+        c.at += tokens;
+        if (c.text + c.at[-1] != last)
+            json_stream_detail::refuse();
+    }
 
   private:
-    std::string_view writtenToken();  // a string's bytes as written, the value not yet read
-    void takeString();                // reads the string value, without unescaping it
-    // An integer within 64 signed bits, as the document reads one too.
-    bool isInteger() {
-        simdjson::ondemand::number_type type;
-        json_stream_detail::check(value_.get_number_type().get(type));
-        return type == simdjson::ondemand::number_type::signed_integer;
-    }
-    // A number written with a fraction or exponent; an integer beyond 64 bits is left to the
-    // document, which reads it its own way.
-    double floating() {
-        simdjson::ondemand::number_type type;
-        json_stream_detail::check(value_.get_number_type().get(type));
-        if (type != simdjson::ondemand::number_type::floating_point_number)
+    const char* token() const { return cursor_->text + *cursor_->at; }
+    // An integer within 64 signed bits, read; false for a number written with a fraction or
+    // exponent, left for `floating`. Anything else is refused: an integer beyond 64 bits too,
+    // which the document reads its own way.
+    [[gnu::always_inline]] bool takeInteger(std::int64_t& out) {
+        const char* p = token();
+        const bool negative = *p == '-';
+        const char* digits = p + negative;
+        const char* q = digits;
+        std::uint64_t value = 0;
+        // Dates have thirteen digits: eight of them at once. (The text's padding lies past any
+        // number.)
+        if (std::uint64_t eight; json_stream_detail::eightDigits(q, eight)) {
+            value = eight;
+            q += 8;
+        }
+        while (static_cast<unsigned char>(*q - '0') < 10) {
+            value = value * 10 + static_cast<unsigned char>(*q - '0');
+            ++q;
+        }
+        const auto count = q - digits;
+        if (count == 0 || (count > 1 && *digits == '0')) [[unlikely]]
             json_stream_detail::refuse();
-        double out;
-        json_stream_detail::check(value_.get_double().get(out));
-        return out;
+        if (!json_stream_detail::endsScalar(*q)) {
+            if (*q == '.' || *q == 'e' || *q == 'E')
+                return false;
+            json_stream_detail::refuse();
+        }
+        // Nineteen digits or fewer hold in 64 unsigned bits.
+        if (count > 19 || value > std::uint64_t{INT64_MAX} + negative) [[unlikely]]
+            json_stream_detail::refuse();
+        out = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+        ++cursor_->at;
+        return true;
     }
+    // A number written with a fraction or exponent, within a double.
+    double floating();
+    std::string_view unescaped(std::string_view written);
 
-    simdjson::ondemand::json_iterator& jsonIterator() const;
-
-    simdjson::ondemand::value value_;
+    json_stream_detail::Cursor* cursor_ = nullptr;
     int depth_ = 0;  // of the containers around the value
 };
 
@@ -160,15 +259,16 @@ class JsonStreamObject {
   public:
     // The next member: its value is set, and its name can be asked (`nameIs`).
     bool next(JsonStreamValue& value) {
-        if (started_)
-            ++iterator_;
-        started_ = true;
-        if (!(iterator_ != iterator_))  // closed: past the object's end
+        // The name, its colon, the value and a token after it.
+        auto& c = *cursor_;
+        if (!json_stream_detail::stepToNext(c, started_, '}', 4))
             return false;
-        simdjson::ondemand::field field;
-        json_stream_detail::check((*iterator_).get(field));
-        name_ = reinterpret_cast<const char*>(field.key().raw());
-        value = JsonStreamValue(field.value(), depth_);
+        const char* name = c.text + c.at[0];
+        if (*name != '"' || c.text[c.at[1]] != ':') [[unlikely]]
+            json_stream_detail::refuse();
+        name_ = name + 1;
+        c.at += 2;
+        value = JsonStreamValue(cursor_, depth_);
         return true;
     }
     // Whether the current member's name is `name`, which holds no quote or backslash; a name
@@ -189,9 +289,9 @@ class JsonStreamObject {
 
   private:
     friend class JsonStreamValue;
-    JsonStreamObject(simdjson::ondemand::object_iterator iterator, int depth)
-        : iterator_(iterator), depth_(depth) {}
-    simdjson::ondemand::object_iterator iterator_;
+    JsonStreamObject(json_stream_detail::Cursor* cursor, int depth)
+        : cursor_(cursor), depth_(depth) {}
+    json_stream_detail::Cursor* cursor_;
     int depth_;
     bool started_ = false;
     const char* name_ = nullptr;  // as written, after its opening quote
@@ -200,113 +300,50 @@ class JsonStreamObject {
 class JsonStreamArray {
   public:
     bool next(JsonStreamValue& element) {
-        if (started_)
-            ++iterator_;
-        started_ = true;
-        if (!(iterator_ != iterator_))
+        // The element and a token after it.
+        if (!json_stream_detail::stepToNext(*cursor_, started_, ']', 2))
             return false;
-        simdjson::ondemand::value value;
-        json_stream_detail::check((*iterator_).get(value));
-        element = JsonStreamValue(value, depth_);
+        element = JsonStreamValue(cursor_, depth_);
         return true;
     }
 
   private:
     friend class JsonStreamValue;
-    JsonStreamArray(simdjson::ondemand::array_iterator iterator, int depth)
-        : iterator_(iterator), depth_(depth) {}
-    simdjson::ondemand::array_iterator iterator_;
+    JsonStreamArray(json_stream_detail::Cursor* cursor, int depth)
+        : cursor_(cursor), depth_(depth) {}
+    json_stream_detail::Cursor* cursor_;
     int depth_;
     bool started_ = false;
 };
 
-inline std::string_view JsonStreamValue::writtenToken() {
-    // The token runs from the opening quote to the next token: the closing quote is its last
-    // character but for whitespace. Its bytes are checked as UTF-8 without control characters
-    // by the parser's first pass.
-    std::string_view token = value_.raw_json_token();
-    while (!token.empty() && token.back() != '"')
-        token.remove_suffix(1);
-    if (token.size() < 2 || token.front() != '"')
-        json_stream_detail::refuse();
-    return token.substr(1, token.size() - 2);
-}
-
-inline void JsonStreamValue::takeString() {
-    // A value left unread is passed over by counting brackets, which would let a text such as
-    // {"a":"b":]} through; taken as read, the container's next step checks what follows it.
-    simdjson::ondemand::raw_json_string raw;
-    json_stream_detail::check(value_.get_raw_json_string().get(raw));
-}
-
 inline std::string_view JsonStreamValue::writtenString() {
-    const std::string_view text = writtenToken();
-    takeString();
-    return text;
-}
-
-inline std::string_view JsonStreamValue::string() {
-    // Most strings hold no escape, and then their bytes as written are the string.
-    const std::string_view text = writtenToken();
-    if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]] {
-        takeString();
-        return text;
-    }
-    std::string_view unescaped;
-    json_stream_detail::check(value_.get_string().get(unescaped));
-    return unescaped;
+    // The string's closing quote is the last byte before the next token but for white space.
+    // Its bytes are checked as UTF-8 without control characters by the first pass.
+    auto& c = *cursor_;
+    const char* open = c.text + c.at[0];
+    if (*open != '"') [[unlikely]]
+        json_stream_detail::refuse();
+    const char* close = c.text + c.at[1] - 1;
+    while (close > open && (*close == ' ' || *close == '\n' || *close == '\r' || *close == '\t'))
+        --close;
+    if (close == open || *close != '"') [[unlikely]]
+        json_stream_detail::refuse();
+    ++c.at;
+    return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
 }
 
 inline JsonStreamObject JsonStreamValue::object() {
-    if (depth_ >= json_stream_detail::kDepth)
+    if (depth_ >= json_stream_detail::kDepth || *token() != '{') [[unlikely]]
         json_stream_detail::refuse();
-    simdjson::ondemand::object object;
-    json_stream_detail::check(value_.get_object().get(object));
-    simdjson::ondemand::object_iterator begin;
-    json_stream_detail::check(object.begin().get(begin));
-    return JsonStreamObject(begin, depth_ + 1);
+    ++cursor_->at;
+    return JsonStreamObject(cursor_, depth_ + 1);
 }
 
 inline JsonStreamArray JsonStreamValue::array() {
-    if (depth_ >= json_stream_detail::kDepth)
+    if (depth_ >= json_stream_detail::kDepth || *token() != '[') [[unlikely]]
         json_stream_detail::refuse();
-    simdjson::ondemand::array array;
-    json_stream_detail::check(value_.get_array().get(array));
-    simdjson::ondemand::array_iterator begin;
-    json_stream_detail::check(array.begin().get(begin));
-    return JsonStreamArray(begin, depth_ + 1);
-}
-
-inline simdjson::ondemand::json_iterator& JsonStreamValue::jsonIterator() const {
-    // A value holds its iterator alone, which points at the document's.
-    return std::bit_cast<simdjson::ondemand::value_iterator>(value_).json_iter();
-}
-
-inline std::string_view JsonStreamValue::writtenSince(const char* start) const {
-    // The reading stands just past the closing bracket.
-    const auto* last = reinterpret_cast<const char*>(jsonIterator().peek(-1));
-    if (last < start || (*last != '}' && *last != ']'))
-        json_stream_detail::refuse();
-    return std::string_view(start, static_cast<std::size_t>(last - start + 1));
-}
-
-inline void JsonStreamValue::passKnownObject(std::ptrdiff_t tokens, const char* last) {
-    // Reading an object in full leaves the reading `tokens` on, one level up: the iterator is
-    // moved there by its own steps, each at the depth it expects.
-    auto& iterator = jsonIterator();
-    const auto depth = iterator.depth();
-    if (depth < 1)
-        json_stream_detail::refuse();
-    iterator.ascend_to(depth - 1);
-#if SIMDJSON_DEVELOPMENT_CHECKS
-    // Checked builds note where each container began, and its reading notes the object's start
-    // here; otherwise the note left by an earlier document on this thread's parser stands.
-    iterator.set_start_position(depth, iterator.position());
-#endif
-    iterator.reenter_child(iterator.position() + tokens, depth);
-    iterator.ascend_to(depth - 1);
-    if (reinterpret_cast<const char*>(iterator.peek(-1)) != last)
-        json_stream_detail::refuse();
+    ++cursor_->at;
+    return JsonStreamArray(cursor_, depth_ + 1);
 }
 
 // The records of objects that many values of a list repeat byte for byte, as each message of a
@@ -330,9 +367,7 @@ class JsonStreamRepeats {
             for (std::size_t i = 0; i < used_; ++i) {
                 const Entry& entry = entries_[i];
                 if (entry.tag != tag || std::memcmp(start, entry.text.data(), kHead) != 0 ||
-                    entry.depth != value.depth() ||
-                    static_cast<std::size_t>(json_stream_detail::textEnd() - start) <
-                        entry.text.size() ||
+                    entry.depth != value.depth() || value.bytesFrom(start) < entry.text.size() ||
                     std::memcmp(start, entry.text.data(), entry.text.size()) != 0)
                     continue;
                 value.passKnownObject(entry.tokens, start + entry.text.size() - 1);
@@ -341,14 +376,13 @@ class JsonStreamRepeats {
                 return;
             }
         }
-        const JsonStreamValue::Place before = value.place();
+        const std::uint32_t* before = value.place();
         readRecord(value, out);
         ++misses_;
         if (!looking)
             return;
         const std::string_view written = value.writtenSince(start);
-        const JsonStreamValue::Place after = value.place();
-        if (written.size() < kHead || after.depth != before.depth - 1)
+        if (written.size() < kHead)
             return;
         Entry& entry = entries_[next_];
         next_ = (next_ + 1) % N;
@@ -356,7 +390,7 @@ class JsonStreamRepeats {
         entry.text.assign(written);
         entry.tag = tagOf(start);
         entry.depth = value.depth();
-        entry.tokens = after.token - before.token;
+        entry.tokens = value.place() - before;
         entry.record = out;
     }
 
