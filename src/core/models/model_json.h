@@ -101,7 +101,7 @@ class StreamFields {
             if (value_.isNull())
                 out.reset();
             else
-                readJson(value_, out.emplace());
+                readJson(value_, json_stream_detail::emplaceValue(out));
             moveOn();
         }
     }

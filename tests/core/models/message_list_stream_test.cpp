@@ -314,5 +314,20 @@ TEST(MessageListStream, ALeftTextFailsWithTheDocumentsOwnDetail) {
     }
 }
 
+// The elements of a list are default-initialised where that leaves them whole, sparing the
+// zeroing of each: the records of a message are, and a record with a member lacking an
+// initialiser is not, so it is value-initialised still.
+struct Tally {
+    int count;
+    std::string name;
+};
+static_assert(json_stream_detail::WholeWhenDefaultInitialised<WorkspaceMessage>);
+static_assert(json_stream_detail::WholeWhenDefaultInitialised<WorkspaceMember>);
+static_assert(json_stream_detail::WholeWhenDefaultInitialised<WorkspaceAttachment>);
+static_assert(json_stream_detail::WholeWhenDefaultInitialised<MessageReaction>);
+static_assert(json_stream_detail::WholeWhenDefaultInitialised<MessageMention>);
+static_assert(!json_stream_detail::WholeWhenDefaultInitialised<Tally>);
+static_assert(!json_stream_detail::WholeWhenDefaultInitialised<std::string>);
+
 }  // namespace
 }  // namespace velnor

@@ -452,13 +452,50 @@ void readJson(JsonStreamValue& v, E& out) {
     out = *parsed;
 }
 
+namespace json_stream_detail {
+// A record every member of which has an initialiser of its own (or is of a type that has one) is
+// whole once default-initialised, as only such a record may be default-initialised as const; the
+// value-initialisation of `emplace_back()` would first zero all of it, a cost per element of a long
+// list that reading its fields then overwrites.
+template <typename T>
+concept WholeWhenDefaultInitialised = std::is_aggregate_v<T> && requires {
+    ::new const T;
+};
+
+// Converts to such a record, default-initialised (GCC builds the element in place from it).
+struct DefaultInitialised {
+    template <WholeWhenDefaultInitialised T>
+    operator T() const {
+        T value;
+        return value;
+    }
+};
+
+// A new element of a list, or the value of an optional (std::optional or BoxedOptional), made in
+// place for reading into.
+template <typename T>
+T& emplaceElement(std::vector<T>& out) {
+    if constexpr (WholeWhenDefaultInitialised<T>)
+        return out.emplace_back(DefaultInitialised{});
+    else
+        return out.emplace_back();
+}
+template <typename Optional>
+auto& emplaceValue(Optional& out) {
+    if constexpr (WholeWhenDefaultInitialised<std::remove_reference_t<decltype(*out)>>)
+        return out.emplace(DefaultInitialised{});
+    else
+        return out.emplace();
+}
+}  // namespace json_stream_detail
+
 template <typename T>
 void readJson(JsonStreamValue& v, std::vector<T>& out) {
     out.clear();
     JsonStreamArray elements = v.array();
     JsonStreamValue element;
     while (elements.next(element))
-        readJson(element, out.emplace_back());
+        readJson(element, json_stream_detail::emplaceElement(out));
 }
 
 namespace json_stream_detail {
