@@ -87,8 +87,12 @@ Item {
         border.width: 1
         border.color: Theme.current.glassStroke()
     }
+    // Sized by bindings, not anchors: anchors apply only once the holder is complete, after the
+    // content made inside it (a Loader's body, a wrapped text) was laid out at no width, so
+    // every row of a list would lay its text out twice and first report a wrong height.
     Item {
         id: holder
-        anchors.fill: parent
+        width: card.width
+        height: card.height
     }
 }
