@@ -30,26 +30,30 @@ std::uint64_t eightCharacters(const char* text) {
 
 #if defined(__SSE2__)
 // Sixteen hex digits at a time, in one register: a digit at a time, lists of identifiers cost a
-// branch or a table look-up per character. A byte lies in a range when its distance from the
-// range's start, taken down by the range's width with saturation, is zero.
-bool allHexDigits(__m128i v) {
-    const auto within = [](__m128i w, char first, char last) {
-        const __m128i offset = _mm_sub_epi8(w, _mm_set1_epi8(first));
-        return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))),
-                              _mm_setzero_si128());
+// branch or a table look-up per character.
+//
+// Each byte as the value of the hex digit it is; a byte that is no hex digit marks its lane of
+// `notDigits`. A byte lies in [first, first + n) when, moved so that `first` is the smallest
+// signed byte, it is below that plus n: one addition and one compare a range.
+__m128i hexValues(__m128i v, __m128i& notDigits) {
+    const auto within = [](__m128i w, char first, int n) {
+        return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + n)),
+                              _mm_add_epi8(w, _mm_set1_epi8(static_cast<char>(0x80 - first))));
     };
-    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    return _mm_movemask_epi8(_mm_or_si128(within(v, '0', '9'), within(folded, 'a', 'f'))) == 0xFFFF;
+    const __m128i digit = within(v, '0', 10);
+    const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 6);  // either case
+    notDigits =
+        _mm_or_si128(notDigits, _mm_cmpeq_epi8(_mm_or_si128(digit, letter), _mm_setzero_si128()));
+    // A digit's low bits are its value; a letter's, nine less.
+    return _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)),
+                        _mm_and_si128(letter, _mm_set1_epi8(9)));
 }
 
-// The eight bytes sixteen hex digits spell, in the low half of each 16-bit lane. A digit's low
-// bits are its value; a letter, the only one with 0x40, is nine more.
-__m128i digitPairs(__m128i v) {
-    const __m128i letter = _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(1));
-    const __m128i nibbles = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)),
-                                         _mm_add_epi8(_mm_slli_epi16(letter, 3), letter));
-    return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
-                         _mm_set1_epi16(0x00FF));
+// The eight bytes that sixteen digit values spell, the first of each pair the high half, in the
+// low byte of each 16-bit lane.
+__m128i digitPairs(__m128i values) {
+    return _mm_or_si128(_mm_srli_epi16(values, 8),
+                        _mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)));
 }
 #else
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
@@ -108,10 +112,10 @@ Uuid Uuid::random() {
 std::optional<Uuid> Uuid::parse(std::string_view text) {
     if (text.size() != 36)
         return std::nullopt;
-    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+    const char* t = text.data();
+    if ((t[8] ^ '-') | (t[13] ^ '-') | (t[18] ^ '-') | (t[23] ^ '-'))
         return std::nullopt;
     // The 32 digits as four words of eight: 8, 4 + 4, 4 + 4 and 8.
-    const char* t = text.data();
     const std::uint64_t words[4] = {
         eightCharacters(t),
         (eightCharacters(t + 9) & 0xFFFFFFFF) | eightCharacters(t + 14) << 32,
@@ -120,11 +124,14 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     };
     Bytes b;
 #if defined(__SSE2__)
-    const __m128i low =
-        _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0]));
-    const __m128i high =
-        _mm_set_epi64x(static_cast<long long>(words[3]), static_cast<long long>(words[2]));
-    if (!allHexDigits(low) || !allHexDigits(high))
+    __m128i notDigits = _mm_setzero_si128();
+    const __m128i low = hexValues(
+        _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0])),
+        notDigits);
+    const __m128i high = hexValues(
+        _mm_set_epi64x(static_cast<long long>(words[3]), static_cast<long long>(words[2])),
+        notDigits);
+    if (_mm_movemask_epi8(notDigits) != 0)
         return std::nullopt;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data()),
                      _mm_packus_epi16(digitPairs(low), digitPairs(high)));

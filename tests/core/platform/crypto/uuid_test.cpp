@@ -22,7 +22,9 @@ TEST(Uuid, RejectsMalformedText) {
     for (const char* bad :
          {"", "e621e1f8c36c495a93fc0c247a3e6e5f", "e621e1f8-c36c-495a-93fc-0c247a3e6e5",
           "g621e1f8-c36c-495a-93fc-0c247a3e6e5f", "e621e1f8-c36c-495a-93fc_0c247a3e6e5f",
-          " e621e1f8-c36c-495a-93fc-0c247a3e6e5f"}) {
+          " e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f0",
+          "e621e1f-8c36c-495a-93fc-0c247a3e6e5f", "e621e1f8-c36c-495a-93fc0-c247a3e6e5f",
+          "e621e1f8-c36c-495a-93fc-0c247a3e6e5f\n", "{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}"}) {
         EXPECT_FALSE(Uuid::parse(bad)) << bad;
     }
 }
