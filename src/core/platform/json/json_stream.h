@@ -36,6 +36,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/foundation/timestamp.h"
 #include "core/platform/crypto/uuid.h"
+#include "core/platform/crypto/uuid_text.h"
 #include "core/platform/json/json_document.h"
 
 namespace velnor {
@@ -165,10 +166,10 @@ class JsonStreamValue {
     // a backslash, which the document then reads with its escapes resolved.
     std::string_view writtenString();
     Uuid uuid() {
-        const auto parsed = Uuid::parse(writtenString());  // hex digits and dashes only
-        if (!parsed)
+        Uuid::Bytes bytes;
+        if (!uuid_text::parse(writtenString(), bytes))  // hex digits and dashes only
             json_stream_detail::refuse();
-        return *parsed;
+        return Uuid(bytes);
     }
     // Milliseconds since 1970, see timestampFromWritableMillis.
     Timestamp millisDate() {
