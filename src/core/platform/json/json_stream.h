@@ -88,6 +88,26 @@ struct Cursor {
     return true;
 }
 
+// Whether a string as written holds a backslash. Most are short: those are read eight bytes at
+// a time, in place (the text's padding lies past any string).
+[[gnu::always_inline]] inline bool holdsBackslash(std::string_view written) {
+    if (written.size() > 32 || std::endian::native != std::endian::little)
+        return std::memchr(written.data(), '\\', written.size()) != nullptr;
+    for (std::size_t at = 0; at < written.size(); at += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, written.data() + at, sizeof bytes);
+        // A byte equal to a backslash becomes zero, and sets its high bit here; a byte above a
+        // zero one may too, but never one below it, and bytes past the string lie above.
+        bytes ^= 0x5C5C5C5C5C5C5C5C;
+        std::uint64_t zero = (bytes - 0x0101010101010101) & ~bytes & 0x8080808080808080;
+        if (const std::size_t left = written.size() - at; left < 8)
+            zero &= (std::uint64_t{1} << (left * 8)) - 1;
+        if (zero)
+            return true;
+    }
+    return false;
+}
+
 // Whether the eight bytes at `p` are all digits, and then their value.
 [[gnu::always_inline]] inline bool eightDigits(const char* p, std::uint64_t& value) {
     std::uint64_t bytes;
@@ -158,7 +178,7 @@ class JsonStreamValue {
     std::string_view string() {
         // Most strings hold no escape, and then their bytes as written are the string.
         const std::string_view text = writtenString();
-        if (std::memchr(text.data(), '\\', text.size()) == nullptr) [[likely]]
+        if (!json_stream_detail::holdsBackslash(text)) [[likely]]
             return text;
         return unescaped(text);
     }
