@@ -1,6 +1,7 @@
 // A long channel in a real window: the first frame the window draws already shows its newest
 // message at the bottom of the list, also when the list's height changes before that frame (as
-// the main window's does when its saved placement is applied).
+// the main window's does when its saved placement is applied), and the oldest message is never
+// made on the way there.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -105,6 +106,8 @@ TEST_F(ConversationFirstFrame, ShowsTheNewestMessageAtTheEnd) {
         const Frame frame = firstFrame(ui);
         EXPECT_TRUE(frame.atEnd);
         EXPECT_TRUE(frame.newestInView);
+        // No view asked for the oldest row's data: it was never made.
+        EXPECT_EQ(conversation.messages()->keptAt(0), nullptr);
     }
 }
 

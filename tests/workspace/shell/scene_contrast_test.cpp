@@ -40,8 +40,12 @@ using testing_render::contrastWithin;
 // Animations advance only when the test says so: a cross-fade ends without waiting for it.
 class SteppedAnimationDriver final : public QAnimationDriver {
   public:
+    // Frame by frame, with the events posted since the last frame handled in between, as a
+    // window's event loop does: an animation started while no other runs reaches the clock
+    // through posted events, and would otherwise wait out every step.
     void advanceBy(qint64 ms) {
         for (qint64 step = 0; step < ms; step += 16) {
+            QCoreApplication::processEvents();
             elapsed_ += 16;
             advance();
         }

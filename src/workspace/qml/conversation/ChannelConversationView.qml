@@ -52,6 +52,10 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // Only the rows on screen are made for the first frame; those kept ready above it follow.
         cacheBuffer: 0
+        // No row is current: the list would make and keep the current row (the oldest) wherever
+        // the reader is, and move its empty highlight towards it at 400 points a second, an
+        // animation that in a long channel runs for hours. The keys scroll the list itself.
+        currentIndex: -1
         // The list makes no row until it has a height and has been placed where it opens (the
         // newest row): it would make the oldest rows first, for the top it starts at, and leave
         // them at once. Its parent sizes it once it is made, a side at a time.
