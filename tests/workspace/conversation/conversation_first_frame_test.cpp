@@ -35,10 +35,12 @@ void findBodies(QQuickItem* item, const QString& text, QList<QQuickItem*>& out) 
 struct Frame {
     bool atEnd = false;
     bool newestInView = false;
+    int topOnScreen = -1;  // the row at the list's top edge
+    int oldestAsked = -1;  // the oldest row whose data a view asked for
 };
 
 // What the list showed in the window's first frame.
-Frame firstFrame(ConversationWindow& ui) {
+Frame firstFrame(ConversationWindow& ui, ConversationViewModel& conversation) {
     std::optional<Frame> seen;
     QObject::connect(&ui.window, &QQuickWindow::frameSwapped, &ui.window, [&] {
         if (seen)
@@ -53,6 +55,13 @@ Frame firstFrame(ConversationWindow& ui) {
             frame.newestInView = body->isVisible() && inList.top() >= 0 &&
                                  inList.bottom() <= list->height() && inList.height() > 0;
         }
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, frame.topOnScreen),
+                                  Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, list->property("contentY").toReal()));
+        auto* rows = conversation.messages();
+        for (int i = 0; i < rows->rowCount() && frame.oldestAsked < 0; ++i)
+            if (rows->keptAt(i))
+                frame.oldestAsked = i;
         seen = frame;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 10000));
@@ -103,11 +112,13 @@ TEST_F(ConversationFirstFrame, ShowsTheNewestMessageAtTheEnd) {
             ui.root->setWidth(ui.root->width() - 40);
             ui.root->setHeight(ui.root->height() - 87.4);
         }
-        const Frame frame = firstFrame(ui);
+        const Frame frame = firstFrame(ui, conversation);
         EXPECT_TRUE(frame.atEnd);
         EXPECT_TRUE(frame.newestInView);
-        // No view asked for the oldest row's data: it was never made.
-        EXPECT_EQ(conversation.messages()->keptAt(0), nullptr);
+        // Only the rows on screen were made: not the oldest, nor one above the screen that a
+        // row first too short made room for.
+        EXPECT_GE(frame.topOnScreen, 0);
+        EXPECT_EQ(frame.oldestAsked, frame.topOnScreen);
     }
 }
 
