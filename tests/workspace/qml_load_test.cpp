@@ -555,6 +555,9 @@ ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
                     if (required.contains(name))
                         properties.insert(name, model.data(model.index(0), it.key()));
                 }
+                // A list gives its delegates their row's index besides its roles.
+                if (required.contains(QStringLiteral("index")))
+                    properties.insert(QStringLiteral("index"), 0);
                 return properties;
             },
             [](Stores&, QObject& view) {

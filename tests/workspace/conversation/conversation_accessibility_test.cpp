@@ -181,6 +181,7 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
                               static_cast<int>(ConversationRow::RunState::usingTool)}) {
             std::unique_ptr<QObject> view(
                 component.createWithInitialProperties({{"messageId", "m1"},
+                                                       {"index", 0},
                                                        {"topPadding", 13},
                                                        {"reactions", QStringList()},
                                                        {"accessibleLabel", "Scout"},

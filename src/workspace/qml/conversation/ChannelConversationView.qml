@@ -87,6 +87,25 @@ Item {
             contentY = Math.max(originY, Math.min(contentY + dy, originY + contentHeight - height))
             root.conversation.atBottom = atYEnd
         }
+        // A control of a row that Tab reaches is scrolled into view.
+        function reveal(item) {
+            if (!item || item === list)
+                return
+            let inRow = item
+            while (inRow && inRow.parent !== list.contentItem)
+                inRow = inRow.parent
+            if (!inRow || inRow.messageId === undefined)
+                return
+            const shown = item.mapToItem(list, 0, 0, item.width, item.height)
+            if (shown.y < 0)
+                scrollBy(shown.y - 12)
+            else if (shown.y + shown.height > height)
+                scrollBy(shown.y + shown.height - height + 12)
+        }
+        Connections {
+            target: list.Window.window
+            function onActiveFocusItemChanged() { list.reveal(list.Window.window.activeFocusItem) }
+        }
         Keys.onUpPressed: scrollBy(-48)
         Keys.onDownPressed: scrollBy(48)
         Keys.onPressed: (event) => {

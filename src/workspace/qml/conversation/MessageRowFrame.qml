@@ -12,6 +12,7 @@ Item {
     id: row
 
     required property string messageId
+    required property int index
     required property int topPadding
     required property var reactions
     // The row is one element for a screen reader, heard by this label.
@@ -27,6 +28,9 @@ Item {
     height: topPadding + bodyHeight + (reactionRow.visible ? reactionRow.height + 9 : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: accessibleLabel
+
+    // Tab walks the rows from the top down, whatever order the list makes them in.
+    onParentChanged: TabOrder.placeByIndex(row)
 
     Item {
         id: bodyHolder
