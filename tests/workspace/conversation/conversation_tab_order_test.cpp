@@ -63,8 +63,8 @@ TEST_F(ConversationTabOrder, RowsComeFromTheTopDownAndEachStopIsInView) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
     auto* list = ui.find("conversation-list");
     ASSERT_NE(list, nullptr);
+    QTest::qWait(0);  // the list is placed at its end
     // Rows above the screen are made too, as the reader scrolls up and back.
-    QTest::qWait(0);
     list->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(&ui.window, Qt::Key_PageUp);
     QTest::keyClick(&ui.window, Qt::Key_End);
