@@ -248,13 +248,14 @@ class TimedThreads final : public InboundThreadStoring {
     void append(const std::string& chatId, const AgentMessage& message) override {
         appendTurns(chatId, {message});
     }
-    std::function<void()> appendTurnsDeferred(const std::string& chatId,
+    std::function<bool()> appendTurnsDeferred(const std::string& chatId,
                                               const std::vector<AgentMessage>& messages) override {
         return [wait = inner_->appendTurnsDeferred(chatId, messages)] {
             const auto start = Timings::Clock::now();
-            wait();
+            const bool stored = wait();
             if (Timing* sample = Timings::current())
                 sample->threadFile += Timings::since(start);
+            return stored;
         };
     }
 
@@ -270,12 +271,13 @@ class TimedLog final : public IMessageSendLogStoring {
         return inner_->summarize(cutoff);
     }
     void record(const IMessageSendLogEntry& entry) override { recordDeferred(entry)(); }
-    std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) override {
+    std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) override {
         return [wait = inner_->recordDeferred(entry)] {
             const auto start = Timings::Clock::now();
-            wait();
+            const bool stored = wait();
             if (Timing* sample = Timings::current())
                 sample->sendLog += Timings::since(start);
+            return stored;
         };
     }
     CancellableMutex& sendTurn() override { return inner_->sendTurn(); }

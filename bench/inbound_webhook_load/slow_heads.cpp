@@ -1,8 +1,9 @@
-// Slow heads against the inbound webhook: opens many connections that each send one byte of a
-// request head a second and never finish it, and meanwhile sends signed requests one at a time,
-// timing each answer. Goal: every signed request answered 200 within a second while the slow
-// connections run, none of them refused before its head deadline. Loopback only, bounded in
-// time; run.sh drives it against the harness.
+// Slow heads and slow bodies against the inbound webhook: opens many connections that each send
+// one byte of a request head a second and never finish it, and as many that send a whole head
+// declaring a 100,000-byte body and then one byte of it a second, and meanwhile sends signed
+// requests one at a time, timing each answer. Goal: every signed request answered 200 within a
+// second while the slow connections run, none of them refused before its deadline. Loopback
+// only, bounded in time; run.sh drives it against the harness.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -71,6 +72,7 @@ std::pair<int, std::chrono::microseconds> signedRequest(std::uint16_t port, int 
 int main(int argc, char** argv) {
     std::uint16_t port = 18789;
     int connections = 300;
+    int slowBodies = 0;
     int probes = 16;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -80,14 +82,27 @@ int main(int argc, char** argv) {
             connections = std::atoi(argv[i + 1]);
         else if (key == "--probes")
             probes = std::atoi(argv[i + 1]);
+        else if (key == "--slow-bodies")
+            slowBodies = std::atoi(argv[i + 1]);
     }
 
-    // The slow connections: the start of a head, then one byte a second.
+    // The slow connections: the start of a head, then one byte a second; or a whole head that
+    // declares a large body, then one byte of it a second. Neither needs the secret.
     std::vector<int> slow;
     for (int i = 0; i < connections; ++i) {
         const int fd = connectTo(port);
         if (fd >= 0) {
             ::send(fd, "POST /inbound/imessage HTTP/1.1\r\nX-Slow: ", 41, MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+    }
+    const std::string bodyHead =
+        "POST /inbound/imessage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 100000\r\n\r\n";
+    for (int i = 0; i < slowBodies; ++i) {
+        const int fd = connectTo(port);
+        if (fd >= 0) {
+            ::send(fd, bodyHead.data(), bodyHead.size(), MSG_NOSIGNAL);
             slow.push_back(fd);
         }
     }
@@ -128,12 +143,13 @@ int main(int argc, char** argv) {
     std::sort(latencies.begin(), latencies.end());
     const auto worst = latencies.empty() ? std::chrono::microseconds{} : latencies.back();
     std::printf(
-        "SLOW_HEADS connections=%zu ended_early=%d probes=%d answered_200=%d median_us=%lld "
-        "max_us=%lld\n",
-        slow.size(), endedEarly.load(), probes, answered,
+        "SLOW_HEADS connections=%zu slow_bodies=%d ended_early=%d probes=%d answered_200=%d "
+        "median_us=%lld max_us=%lld\n",
+        slow.size(), slowBodies, endedEarly.load(), probes, answered,
         latencies.empty() ? 0LL : static_cast<long long>(latencies[latencies.size() / 2].count()),
         static_cast<long long>(worst.count()));
-    const bool pass = static_cast<int>(slow.size()) == connections && endedEarly.load() == 0 &&
+    const bool pass = static_cast<int>(slow.size()) == connections + slowBodies &&
+                      endedEarly.load() == 0 &&
                       answered == probes && worst < 1s;
     std::printf("%s\n", pass ? "SLOW_HEADS PASS" : "SLOW_HEADS FAIL");
     return pass ? 0 : 1;

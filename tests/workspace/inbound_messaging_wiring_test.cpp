@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/crypto/sha256.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/people/person_store.h"
@@ -67,6 +68,46 @@ TEST_F(WiringFixture, EachMissingPieceLeavesTheRoadOutAndTouchesNoFile) {
         environment = saved;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// The bearer token reaches whoever answers on the bridge's port; a webhook secret that token can
+// sign with, as an HTTP server reads the token and as HMAC keys with the secret, builds nothing.
+TEST_F(WiringFixture, ABridgeTokenThatSignsLikeTheWebhookSecretBuildsNoRoad) {
+    const std::string longSecret(80, 's');
+    const auto digest = sha256(asBytes(longSecret));
+    const std::string digestText(digest.begin(), digest.end());
+    const struct {
+        const char* name;
+        std::string token;
+        std::string secret;
+        bool keyring;  // the secret from the keyring, which may hold any bytes
+        bool builds;
+    } cases[] = {
+        {"equal", "webhook-secret", "webhook-secret", false, false},
+        {"trailing space", "webhook-secret ", "webhook-secret", false, false},
+        {"leading space", " webhook-secret", "webhook-secret", false, false},
+        {"tab and line break", "\twebhook-secret\r\n", "webhook-secret", false, false},
+        {"secret with trailing space", "webhook-secret", "webhook-secret ", false, true},
+        {"zero byte after the secret", "webhook-secret", std::string("webhook-secret\0", 15),
+         true, false},
+        {"a long secret's digest", digestText, longSecret, false, false},
+        {"other case", "Webhook-Secret", "webhook-secret", false, true},
+        {"inner space", "webhook secret", "webhook-secret", false, true},
+    };
+    for (const auto& c : cases) {
+        auto saved = environment;
+        environment["VELNOR_IMESSAGE_BRIDGE_SECRET"] = c.token;
+        if (c.keyring) {
+            environment.erase("VELNOR_INBOUND_WEBHOOK_SECRET");
+            keychain->writeString(InboundMessagingWiring::kWebhookSecretService,
+                                  InboundMessagingWiring::kWebhookSecretAccount, c.secret);
+        } else {
+            environment["VELNOR_INBOUND_WEBHOOK_SECRET"] = c.secret;
+        }
+        std::string whyNot;
+        EXPECT_EQ(build(whyNot).has_value(), c.builds) << c.name << ": " << whyNot;
+        environment = saved;
+    }
 }
 
 TEST_F(WiringFixture, BuildsAStoppedListenerAndSeedsPeopleFromTheLinks) {

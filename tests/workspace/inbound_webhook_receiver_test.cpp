@@ -14,7 +14,10 @@
 #include <sstream>
 
 #include "core/platform/concurrency/clock.h"
+#include "core/services/messaging/inbound_webhook_handler.h"
 #include "core/services/messaging/webhook_signature.h"
+#include "tests/core/services/messaging/inbound_router_test_support.h"
+#include "tests/support/fixture_http_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -178,6 +181,11 @@ TEST(InboundWebhookReceiver, BadHeadsAndOversizedBodiesNeverReachTheHandler) {
         {"GARBAGE\r\n\r\n", 400},
         {"POST /inbound/imessage\r\nContent-Length: 0\r\n\r\n", 400},
         {post("/inbound/imessage", std::string(128 * 1024 + 1, 'x')), 413},
+        // Framings that could be read two ways are refused before a thread is spent on them.
+        {"POST /x HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef", 400},
+        {"POST /x HTTP/1.1\r\nContent-Length: +5\r\n\r\nabcde", 400},
+        {"POST /x HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 400},
+        {"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
         const auto answer = exchange(receiver.port(), c.request);
@@ -331,9 +339,10 @@ TEST(InboundWebhookReceiver, HeadsWithTooManyOrTooLargeHeadersAreRefusedUnparsed
 }
 
 // A head that trickles in is closed at its deadline whatever it sends, and connections waiting
-// for their heads hold no thread: a whole request is answered at once while they wait, even
-// with more of them than threads. Beyond the waiting cap a connection is answered 503 at once.
-TEST(InboundWebhookReceiver, SlowHeadsNeitherLastNorStarveWholeRequests) {
+// for their heads or their bodies hold no thread: a whole request is answered at once while they
+// wait, even with more of them than threads. Beyond the waiting cap a connection is answered 503
+// at once.
+TEST(InboundWebhookReceiver, SlowHeadsAndBodiesNeitherLastNorStarveWholeRequests) {
     ScriptedHandler handler;
     auto options = onAnyPort();
     options.headTimeout = 300ms;
@@ -356,10 +365,12 @@ TEST(InboundWebhookReceiver, SlowHeadsNeitherLastNorStarveWholeRequests) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     }
 
-    // Nine waiting places: a whole request whose bytes have not arrived when it is accepted
-    // waits like any other, so it needs a place of its own beside the eight slow heads.
+    // Thirteen waiting places: a whole request whose bytes have not arrived when it is accepted
+    // waits like any other, so it needs a place of its own beside the eight slow heads and the
+    // four slow bodies (a whole head declaring 100,000 bytes, of which a few came), more than the
+    // two threads.
     options.headTimeout = 10s;
-    options.maxWaitingConnections = 9;
+    options.maxWaitingConnections = 13;
     InboundWebhookReceiver receiver(handler.handle(), options);
     receiver.start();
     std::vector<int> waiting;
@@ -369,11 +380,16 @@ TEST(InboundWebhookReceiver, SlowHeadsNeitherLastNorStarveWholeRequests) {
     };
     for (int i = 0; i < 8; ++i)
         holdSlowHead();
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(connectTo(receiver.port()));
+        sendAll(waiting.back(),
+                "POST /inbound/imessage HTTP/1.1\r\nContent-Length: 100000\r\n\r\n{\"from\"");
+    }
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "whole"), 2s)), 200);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    // Connections are accepted in the order they connect, so once a ninth slow head is in, all
-    // nine waiting places are taken: the next partial head is turned away unread.
+    // Connections are accepted in the order they connect, so once a thirteenth slow head is in,
+    // all thirteen waiting places are taken: the next partial head is turned away unread.
     holdSlowHead();
     const auto beyond = exchange(receiver.port(), "POST /inbound/imessage HTTP/1.1\r\n", 2s);
     EXPECT_EQ(statusOf(beyond), 503);
@@ -424,7 +440,96 @@ TEST(InboundWebhookReceiver, AClientThatStopsSendingIsDisconnectedAtTheReadDeadl
     const auto answer = exchange(
         receiver.port(), "POST /inbound/imessage HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
     EXPECT_EQ(handler.count(), 0u);
-    EXPECT_NE(statusOf(answer), 200);
+    EXPECT_EQ(statusOf(answer), 408);
+    EXPECT_EQ(bodyOf(answer), R"({"error":"request body too slow"})");
+}
+
+// A header of an answer, its name matched in any case; none when absent.
+std::optional<std::string> headerOf(const std::string& answer, std::string name) {
+    std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    const auto lower = [](std::string text) {
+        for (auto& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto at = lower(head).find("\r\n" + lower(name) + ": ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto start = at + 2 + name.size() + 2;
+    return head.substr(start, head.find("\r\n", start) - start);
+}
+
+// A bridge that checks the answer's proof: it posts each text signed, and stops at the first
+// answer it cannot verify, so what holds the webhook's port in the app's place gets one text.
+struct StandInBridge {
+    std::string secret;
+    std::string stamp;
+    int posted = 0;
+    bool stopped = false;
+
+    void send(std::uint16_t port, const std::string& text) {
+        if (stopped)
+            return;
+        const std::string body =
+            R"({"from":"+15551234567","text":")" + text + R"(","chatId":"chat-1"})";
+        const std::string signature =
+            WebhookSignatureVerifier::sign(asBytes(secret), stamp, body);
+        const std::string request =
+            post("/inbound/imessage", body,
+                 "Connection: close\r\nX-Velnor-Timestamp: " + stamp +
+                     "\r\nX-Velnor-Signature: " + signature + "\r\n");
+        const std::string answer = exchange(port, request);
+        ++posted;
+        const auto proof = headerOf(answer, "X-Velnor-Answer-Signature");
+        stopped = !proof || *proof != WebhookSignatureVerifier::signAnswer(
+                                          asBytes(secret), signature, statusOf(answer),
+                                          bodyOf(answer));
+    }
+};
+
+// The app proves every answer with the webhook secret; a program that took the port first
+// cannot, and a bridge that checks stops sending to it after the first text.
+TEST(InboundWebhookReceiver, AStandInBridgeTellsTheAppFromAPortSquatterByTheAnswersProof) {
+    testing_support::RouterFixture f{{{"VELNOR_INBOUND_SENDER_LINKS", "5551234567=Alice"}}};
+    const auto verifier =
+        std::make_shared<WebhookSignatureVerifier>(SecretBytes(asBytes("webhook-secret")), f.clock);
+    const auto handler = std::make_shared<InboundWebhookHandler>(f.router, verifier, f.clock);
+    InboundWebhookReceiver app(
+        [handler](const InboundWebhookRequest& request, std::stop_token stop) {
+            return handler->handle(request, stop);
+        },
+        onAnyPort());
+    app.start();
+    StandInBridge bridge{"webhook-secret", "1700000000"};
+    for (const char* text : {"one", "two", "three"})
+        bridge.send(app.port(), text);
+    EXPECT_FALSE(bridge.stopped);
+    EXPECT_EQ(bridge.posted, 3);
+    EXPECT_EQ(f.runner->texts, (std::vector<std::string>{"one", "two", "three"}));
+
+    // The squatter answers as the app would, but without the secret it cannot prove it.
+    FixtureHttpServer squatter;
+    squatter.on("POST", "/inbound/imessage", [](const RecordedRequest&) {
+        return FixtureResponse::json(200, {{"outcome", "replied"}});
+    });
+    for (const char* text : {"four", "five", "six"})
+        bridge.send(static_cast<std::uint16_t>(squatter.port()), text);
+    EXPECT_TRUE(bridge.stopped);
+    EXPECT_EQ(bridge.posted, 4);
+    EXPECT_EQ(squatter.requests().size(), 1u);
+
+    // A squatter that replays a proof the app gave earlier is caught too: it proves another
+    // request's signature.
+    StandInBridge fresh{"webhook-secret", "1700000000"};
+    const std::string earlierProof = WebhookSignatureVerifier::signAnswer(
+        asBytes("webhook-secret"), "0", 200, R"({"outcome":"replied"})");
+    squatter.on("POST", "/inbound/imessage", [earlierProof](const RecordedRequest&) {
+        auto response = FixtureResponse::json(200, {{"outcome", "replied"}});
+        response.headers.set("X-Velnor-Answer-Signature", earlierProof);
+        return response;
+    });
+    fresh.send(static_cast<std::uint16_t>(squatter.port()), "seven");
+    EXPECT_TRUE(fresh.stopped);
 }
 
 }  // namespace

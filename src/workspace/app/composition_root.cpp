@@ -8,6 +8,8 @@
 
 #include "workspace/app/composition_root.h"
 #include "workspace/app/inbound_messaging_wiring.h"
+#include "workspace/services/inbound_listener_keeper.h"
+#include "workspace/viewmodels/shell/inbound_listener_notice_view_model.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -535,18 +537,18 @@ void CompositionRoot::wireInboundMessaging() {
     }
     inboundApprovals_ = std::move(road->approvals);
     inboundReceiver_ = std::move(road->receiver);
+    // A port taken by another program is told in the window, and tried again until it is free.
+    listenerNotice_ = std::make_unique<InboundListenerNoticeViewModel>();
+    inboundKeeper_ = std::make_unique<InboundListenerKeeper>(
+        *inboundReceiver_, deps_.executor,
+        [this] { listenerNotice_->setNotice(inboundKeeper_->notice()); });
     // Listening only while this build is admitted; an update, a failed check or a new check
     // stops it.
     const auto follow = [this] {
-        if (admission_->state().admitsClient()) {
-            try {
-                inboundReceiver_->start();
-            } catch (const InboundWebhookReceiverError& e) {
-                log::error("messaging", "{}", e.userMessage());
-            }
-        } else {
-            inboundReceiver_->stop();
-        }
+        if (!admission_->state().admitsClient())
+            inboundKeeper_->stop();
+        else if (!inboundKeeper_->wantsToListen())
+            inboundKeeper_->listen();
     };
     inboundAdmission_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
         if (aspect == ClientVersionAdmissionAspect::state)
@@ -599,7 +601,8 @@ QVariantMap CompositionRoot::rootViewProperties() const {
         {QStringLiteral("rail"), QVariant::fromValue(rail_.get())},
         {QStringLiteral("canvas"), QVariant::fromValue(canvas_.get())},
         {QStringLiteral("settings"), QVariant::fromValue(settings_.get())},
-        {QStringLiteral("invitation"), QVariant::fromValue(invitationView_.get())}};
+        {QStringLiteral("invitation"), QVariant::fromValue(invitationView_.get())},
+        {QStringLiteral("listenerNotice"), QVariant::fromValue(listenerNotice_.get())}};
 }
 
 void CompositionRoot::routeLinks() {

@@ -66,6 +66,8 @@ class TeamAccessRepository;
 class TenantServices;
 class ToolApprovalModeController;
 class InboundWebhookReceiver;
+class InboundListenerKeeper;
+class InboundListenerNoticeViewModel;
 class ApprovalRegistry;
 class WorkspaceDateProvider;
 class WorkspaceEntryViewModel;
@@ -335,6 +337,11 @@ class CompositionRoot {
     std::unique_ptr<InvitationAcceptanceViewModel> invitationView_;
     std::shared_ptr<ApprovalRegistry> inboundApprovals_;
     std::unique_ptr<InboundWebhookReceiver> inboundReceiver_;
+    // Starts and stops the receiver, and retries a port another program holds.
+    std::unique_ptr<InboundListenerKeeper> inboundKeeper_;
+    // The window's notice while that port is taken, shown over every screen; null without the
+    // texting road.
+    std::unique_ptr<InboundListenerNoticeViewModel> listenerNotice_;
     ObservationToken inboundAdmission_;
 
     // The session mount. Declared last so it goes first: its tear-down still reaches the

@@ -84,10 +84,11 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     auto webhookSecret = webhookSigningSecret(in, whyNot);
     if (!webhookSecret)
         return std::nullopt;
-    if (bridge->sharedSecret && bridge->sharedSecret->reveal() == *webhookSecret) {
+    if (bridge->sharedSecret &&
+        WebhookSignatureVerifier::signsLike(bridge->sharedSecret->reveal(), asBytes(*webhookSecret))) {
         whyNot = std::string(kWebhookSecretVariable) +
-                 " is the same as VELNOR_IMESSAGE_BRIDGE_SECRET, which the bridge receives as a "
-                 "bearer token; they must differ";
+                 " signs like VELNOR_IMESSAGE_BRIDGE_SECRET, which the bridge receives as a "
+                 "bearer token; they must differ by more than white space at their ends";
         return std::nullopt;
     }
     if (!in.dataFolder) {

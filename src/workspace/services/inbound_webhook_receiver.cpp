@@ -20,8 +20,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
+#include "core/services/messaging/inbound_request_framing.h"
 #include "core/services/messaging/webhook_signature.h"
 #include "workspace/services/httplib_request_table.h"
 
@@ -36,6 +38,9 @@ thread_local bool tOverCapacity = false;
 
 void answer(httplib::Response& res, const InboundWebhookResponse& response) {
     res.status = response.status;
+    if (response.answerSignature)
+        res.set_header(std::string(WebhookSignatureVerifier::answerSignatureHeader),
+                       *response.answerSignature);
     res.set_content(response.body(), "application/json");
 }
 
@@ -55,8 +60,12 @@ void closeGently(int sock) {
 
 const char* reasonPhrase(int status) {
     switch (status) {
+        case 400:
+            return "Bad Request";
         case 408:
             return "Request Timeout";
+        case 413:
+            return "Payload Too Large";
         case 431:
             return "Request Header Fields Too Large";
         case 503:
@@ -66,7 +75,8 @@ const char* reasonPhrase(int status) {
     }
 }
 
-// Answers a connection whose request is never read (beyond a cap, a head refused) and closes it.
+// Answers a connection whose request is not handled (beyond a cap, a request refused) and closes
+// it.
 void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
     const std::string body = response.body();
     const std::string bytes =
@@ -77,51 +87,37 @@ void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
     closeGently(sock);
 }
 
-enum class Head { complete, incomplete, tooLarge, peerGone };
-
-// What has arrived of a request head, looked at without taking it off the socket.
-Head inspectHead(int sock, const InboundWebhookReceiver::Options& options) {
-    thread_local std::vector<char> peek;
-    peek.resize(options.maxHeadBytes + 1);
-    const ssize_t n = ::recv(sock, peek.data(), peek.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Head::incomplete
-                                                                         : Head::peerGone;
-    const std::string_view seen(peek.data(), static_cast<std::size_t>(n));
-    const auto end = seen.find("\r\n\r\n");
-    const auto head = seen.substr(0, end == std::string_view::npos ? seen.size() : end + 2);
-    // The request line and one line per header.
-    if (static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) >
-        options.maxHeaderLines + 1)
-        return Head::tooLarge;
-    if (end != std::string_view::npos)
-        return Head::complete;
-    if (n == 0)
-        return Head::peerGone;
-    return seen.size() > options.maxHeadBytes ? Head::tooLarge : Head::incomplete;
+Arrival arrival(std::string_view bytes, const InboundWebhookReceiver::Options& options,
+                bool& headComplete) {
+    return inboundRequestArrival(bytes,
+                                 {options.maxHeadBytes, options.maxHeaderLines,
+                                  options.maxPayloadBytes},
+                                 headComplete);
 }
 
-// A connection's socket as cpp-httplib reads and writes it, buffered, where every wait ends at
-// one deadline for the whole request and its answer.
+// A connection as cpp-httplib reads and writes it: the bytes the gate read (the whole request),
+// then the socket, where every wait ends at one deadline for the answer.
 class ConnectionStream final : public httplib::Stream {
   public:
-    ConnectionStream(int sock, SteadyClock::time_point deadline)
-        : sock_(sock), deadline_(deadline) {}
+    ConnectionStream(int sock, SteadyClock::time_point deadline, std::string arrived)
+        : sock_(sock), deadline_(deadline), buffer_(std::move(arrived)) {}
 
-    bool is_readable() const override { return offset_ < filled_ || wait(POLLIN); }
+    bool is_readable() const override { return offset_ < buffer_.size() || wait(POLLIN); }
     bool is_writable() const override { return wait(POLLOUT); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (offset_ == filled_) {
+        if (offset_ == buffer_.size()) {
+            // Past the request: nothing cpp-httplib needs, read only under the deadline.
             if (!wait(POLLIN))
                 return -1;
+            buffer_.resize(4096);
             const ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+            buffer_.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            offset_ = 0;
             if (n <= 0)
                 return n;
-            offset_ = 0;
-            filled_ = static_cast<std::size_t>(n);
         }
-        const std::size_t n = std::min(size, filled_ - offset_);
+        const std::size_t n = std::min(size, buffer_.size() - offset_);
         std::memcpy(ptr, buffer_.data() + offset_, n);
         offset_ += n;
         return static_cast<ssize_t>(n);
@@ -172,9 +168,8 @@ class ConnectionStream final : public httplib::Stream {
 
     int sock_;
     SteadyClock::time_point deadline_;
-    std::array<char, 4096> buffer_{};
+    std::string buffer_;
     std::size_t offset_ = 0;
-    std::size_t filled_ = 0;
 };
 
 }  // namespace
@@ -183,14 +178,16 @@ InboundWebhookReceiverError::InboundWebhookReceiverError(std::uint16_t port)
     : Error("portUnavailable",
             "The inbound webhook could not listen on 127.0.0.1:" + std::to_string(port) + ".") {}
 
-// Connections whose request head has not fully arrived wait here, on one thread for all of them,
-// until it has (then they go to a thread of the pool), their deadline passes (408), the head
-// grows too large (431) or the peer goes.
-class InboundWebhookReceiver::HeadGate {
+// Connections whose request has not fully arrived wait here, on one thread for all of them,
+// which reads what they send as it arrives: a connection goes to a thread of the pool only with
+// its whole request read (head and body), and is answered from here when its head is not in by
+// the head deadline or its body by the read deadline (408), its head grows too large (431), its
+// body passes the cap (413) or its framing cannot be told (400). The peer going closes it.
+class InboundWebhookReceiver::RequestGate {
   public:
-    using Dispatch = std::function<void(int sock)>;
+    using Dispatch = std::function<void(int sock, std::string request)>;
 
-    HeadGate(const Options& options, Dispatch dispatch)
+    RequestGate(const Options& options, Dispatch dispatch)
         : options_(options), dispatch_(std::move(dispatch)) {
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
         wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -200,15 +197,21 @@ class InboundWebhookReceiver::HeadGate {
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
         thread_ = std::thread([this] { run(); });
     }
-    ~HeadGate() {
+    ~RequestGate() {
         stop();
         ::close(wake_);
         ::close(epoll_);
     }
-    HeadGate(const HeadGate&) = delete;
-    HeadGate& operator=(const HeadGate&) = delete;
+    RequestGate(const RequestGate&) = delete;
+    RequestGate& operator=(const RequestGate&) = delete;
 
-    void hold(int sock) {
+    // A new connection, with what has already been read of it; decided at once when that is
+    // enough, else held.
+    void admit(int sock) {
+        Waiting waiting{{}, SteadyClock::now() + options_.headTimeout, false};
+        const bool open = readAvailable(sock, waiting.bytes);
+        if (const auto decided = decide(waiting, open))
+            return act(sock, std::move(waiting.bytes), *decided);
         std::unique_lock lock(mutex_);
         if (stopped_ || held_.size() >= options_.maxWaitingConnections) {
             const bool stopped = stopped_;
@@ -219,9 +222,9 @@ class InboundWebhookReceiver::HeadGate {
                 answerUnreadAndClose(sock, InboundWebhookResponse::busy());
             return;
         }
-        held_.emplace(sock, SteadyClock::now() + options_.headTimeout);
-        // Edge-triggered: each arrival wakes the gate once. Adding a socket that already has
-        // bytes waiting reports them at once.
+        held_.emplace(sock, std::move(waiting));
+        // Edge-triggered: each arrival wakes the gate once, and it then reads all there is.
+        // Adding a socket that already has bytes waiting reports them at once.
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
         event.data.fd = sock;
@@ -240,12 +243,83 @@ class InboundWebhookReceiver::HeadGate {
         }
         wake();
         thread_.join();
-        for (const auto& [sock, deadline] : held_)
+        for (const auto& [sock, waiting] : held_)
             ::close(sock);
         held_.clear();
     }
 
   private:
+    struct Waiting {
+        std::string bytes;  // touched only by the thread that decides the connection
+        SteadyClock::time_point deadline;
+        bool headComplete;
+    };
+
+    // The most a connection may send before its request must be complete: the largest head,
+    // and a chunked body's largest encoding.
+    std::size_t readLimit() const {
+        return options_.maxHeadBytes + 4 + 2 * options_.maxPayloadBytes + 1024 + 1;
+    }
+
+    // Appends what the socket holds now, up to the read limit; false when the peer has gone or
+    // finished sending.
+    bool readAvailable(int sock, std::string& bytes) const {
+        const std::size_t limit = readLimit();
+        while (bytes.size() < limit) {
+            const std::size_t at = bytes.size();
+            bytes.resize(std::min(limit, at + 64 * 1024));
+            const ssize_t n = ::recv(sock, bytes.data() + at, bytes.size() - at, MSG_DONTWAIT);
+            bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            if (n == 0)
+                return false;
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        }
+        return true;
+    }
+
+    // What becomes of a connection with what it has sent: nothing yet while its request is
+    // incomplete and it is open (a connection whose head has come in now gets the read deadline
+    // for its body), else handed on, answered or closed.
+    enum class Next { dispatch, answer, close };
+    struct Decision {
+        Next next;
+        InboundWebhookResponse response{};
+    };
+    std::optional<Decision> decide(Waiting& waiting, bool open) const {
+        const bool hadHead = waiting.headComplete;
+        switch (arrival(waiting.bytes, options_, waiting.headComplete)) {
+            case Arrival::complete:
+                return Decision{Next::dispatch};
+            case Arrival::headTooLarge:
+                return Decision{Next::answer, InboundWebhookResponse::headerTooLarge()};
+            case Arrival::bodyTooLarge:
+                return Decision{Next::answer, InboundWebhookResponse::payloadTooLarge()};
+            case Arrival::badFraming:
+                return Decision{Next::answer, {400, {{"error", "bad request"}}}};
+            case Arrival::incomplete:
+                break;
+        }
+        if (!open)
+            return Decision{Next::close};
+        if (waiting.headComplete && !hadHead)
+            waiting.deadline = SteadyClock::now() + options_.readTimeout;
+        return std::nullopt;
+    }
+
+    // Called once the connection is no longer held: its number may be reused at once.
+    void act(int sock, std::string bytes, const Decision& decided) {
+        switch (decided.next) {
+            case Next::dispatch:
+                return dispatch_(sock, std::move(bytes));
+            case Next::answer:
+                return answerUnreadAndClose(sock, decided.response);
+            case Next::close:
+                ::close(sock);
+                return;
+        }
+    }
+
     void wake() {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
@@ -260,9 +334,10 @@ class InboundWebhookReceiver::HeadGate {
                 if (stopped_)
                     return;
                 const auto now = SteadyClock::now();
-                for (const auto& [sock, deadline] : held_) {
+                for (const auto& [sock, waiting] : held_) {
                     const auto left =
-                        std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+                        std::chrono::ceil<std::chrono::milliseconds>(waiting.deadline - now)
+                            .count();
                     const int ms = static_cast<int>(std::clamp<std::int64_t>(left, 0, 60'000));
                     timeout = timeout < 0 ? ms : std::min(timeout, ms);
                 }
@@ -276,51 +351,45 @@ class InboundWebhookReceiver::HeadGate {
                     [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
                     continue;
                 }
+                Waiting* waiting = nullptr;
                 {
+                    // Only this thread reads, changes or removes entries once they are held,
+                    // so the entry outlives the lock.
                     std::lock_guard lock(mutex_);
-                    if (!held_.contains(sock))
+                    const auto it = held_.find(sock);
+                    if (it == held_.end())
                         continue;
+                    waiting = &it->second;
                 }
-                const Head head = inspectHead(sock, options_);
-                if (head != Head::incomplete)
-                    settle(sock, head);
+                const bool open = readAvailable(sock, waiting->bytes);
+                if (const auto decided = decide(*waiting, open))
+                    act(sock, release(sock), *decided);
             }
             expire();
         }
     }
 
-    void release(int sock) {
+    // No longer held; what it had sent.
+    std::string release(int sock) {
         std::lock_guard lock(mutex_);
-        held_.erase(sock);
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
-    }
-
-    void settle(int sock, Head head) {
-        release(sock);
-        switch (head) {
-            case Head::complete:
-                return dispatch_(sock);
-            case Head::tooLarge:
-                return answerUnreadAndClose(sock, InboundWebhookResponse::headerTooLarge());
-            case Head::peerGone:
-            case Head::incomplete:
-                ::close(sock);
-                return;
-        }
+        auto node = held_.extract(sock);
+        return node ? std::move(node.mapped().bytes) : std::string();
     }
 
     void expire() {
-        std::vector<int> late;
+        std::vector<std::pair<int, bool>> late;  // socket, whether its head had come in
         {
             std::lock_guard lock(mutex_);
             const auto now = SteadyClock::now();
-            for (const auto& [sock, deadline] : held_)
-                if (deadline <= now)
-                    late.push_back(sock);
+            for (const auto& [sock, waiting] : held_)
+                if (waiting.deadline <= now)
+                    late.emplace_back(sock, waiting.headComplete);
         }
-        for (const int sock : late) {
+        for (const auto& [sock, headComplete] : late) {
             release(sock);
-            answerUnreadAndClose(sock, InboundWebhookResponse::headTooSlow());
+            answerUnreadAndClose(sock, headComplete ? InboundWebhookResponse::bodyTooSlow()
+                                                    : InboundWebhookResponse::headTooSlow());
         }
     }
 
@@ -329,13 +398,13 @@ class InboundWebhookReceiver::HeadGate {
     int epoll_ = -1;
     int wake_ = -1;
     std::mutex mutex_;
-    std::map<int, SteadyClock::time_point> held_;  // socket -> when its head is due
+    std::map<int, Waiting> held_;
     bool stopped_ = false;
     std::thread thread_;
 };
 
-// cpp-httplib's server with our own handling of each accepted socket: its head is checked before
-// a thread is spent on it, and the request is read through a stream with one deadline.
+// cpp-httplib's server with our own handling of each accepted socket: its whole request is read
+// before a thread is spent on it, and cpp-httplib parses and answers it from those bytes.
 class InboundWebhookReceiver::Server final : public httplib::Server {
   public:
     // Options, spelt in full: cpp-httplib's server has a member function of that name.
@@ -351,11 +420,12 @@ class InboundWebhookReceiver::Server final : public httplib::Server {
     // Set as listening starts, before the first connection; the queue outlives every use.
     void setQueue(ConnectionQueue* queue) { queue_ = queue; }
 
-    // A connection whose whole head has arrived, on a thread of the pool.
-    void serve(int sock) {
+    // A connection whose whole request has arrived, on a thread of the pool.
+    void serve(int sock, std::string request) {
         if (tOverCapacity)
             return answerUnreadAndClose(sock, InboundWebhookResponse::busy());
-        ConnectionStream stream(sock, SteadyClock::now() + options_.readTimeout);
+        ConnectionStream stream(sock, SteadyClock::now() + options_.readTimeout,
+                                std::move(request));
         bool closed = false;
         process_request(stream, true, closed, nullptr);
         closeGently(sock);
@@ -368,18 +438,21 @@ class InboundWebhookReceiver::Server final : public httplib::Server {
     ConnectionQueue* queue_ = nullptr;
 };
 
-// cpp-httplib's accept loop hands each new connection to enqueue(), whose job only looks at the
-// head without blocking: it runs there, on the accept thread. A connection whose head is whole is
-// dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it a
+// cpp-httplib's accept loop hands each new connection to enqueue(), whose job only reads what has
+// arrived without blocking: it runs there, on the accept thread. A connection whose request is
+// whole is dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it a
 // single lane answers 503. Threads stay for later connections until the server shuts down.
 class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue {
   public:
     ConnectionQueue(Server& server, const Options& options)
         : maxThreads_(std::max<std::size_t>(options.maxConnections, 1)),
-          gate_(options,
-                [this, &server](int sock) { dispatch([&server, sock] { server.serve(sock); }); }) {}
+          gate_(options, [this, &server](int sock, std::string request) {
+              dispatch([&server, sock, request = std::move(request)]() mutable {
+                  server.serve(sock, std::move(request));
+              });
+          }) {}
 
-    HeadGate& gate() { return gate_; }
+    RequestGate& gate() { return gate_; }
 
     void enqueue(std::function<void()> job) override { job(); }
 
@@ -462,24 +535,11 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
     std::thread overflowLane_;
     std::size_t idle_ = 0;
     bool shutdown_ = false;
-    HeadGate gate_;  // last: it starts handing over as soon as it is made
+    RequestGate gate_;  // last: it starts handing over as soon as it is made
 };
 
 bool InboundWebhookReceiver::Server::process_and_close_socket(socket_t sock) {
-    switch (inspectHead(sock, options_)) {
-        case Head::complete:
-            queue_->dispatch([this, sock] { serve(sock); });
-            break;
-        case Head::incomplete:
-            queue_->gate().hold(sock);
-            break;
-        case Head::tooLarge:
-            answerUnreadAndClose(sock, InboundWebhookResponse::headerTooLarge());
-            break;
-        case Head::peerGone:
-            ::close(sock);
-            break;
-    }
+    queue_->gate().admit(sock);
     return true;
 }
 

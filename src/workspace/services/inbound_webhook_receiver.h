@@ -3,11 +3,13 @@
 // The local HTTP listener through which outside texts arrive: the iMessage bridge posts one
 // request per message to 127.0.0.1 (IPv4 loopback only) and gets the handler's JSON answer. It is
 // cpp-httplib's server with one request per connection and these limits, each answered at once:
-// - a connection waits for its whole request head without a thread, up to a head deadline
-//   (408 after it, whatever it trickles) and a head size and header count (431 beyond them);
-// - a body is capped while it is read, chunked or not (413 as soon as it passes the cap), and
-//   the whole request must arrive within the read deadline;
-// - a thread per connection with a complete head, up to a cap: a request may wait out an agent
+// - a connection's whole request, head and body, is read as it arrives on one thread for all
+//   connections, without a thread of its own: its head within a head deadline (408 after it,
+//   whatever it trickles) and a head size and header count (431 beyond them), its body within
+//   the read deadline of its head (408) and the cap (413 as soon as it passes it, chunked or
+//   not). Only the framing is looked at there (where the head ends, the body's length or
+//   chunks); cpp-httplib parses the request from those bytes on the worker;
+// - a thread per connection with a whole request, up to a cap: a request may wait out an agent
 //   run and an approval of up to ten minutes while the text that ends that wait arrives as
 //   another request, so a small fixed pool could deadlock. Connections beyond the caps, waiting
 //   or served, and requests beyond the in-flight cap are answered 503 without being read.
@@ -46,9 +48,10 @@ class InboundWebhookReceiver {
         std::uint16_t port = defaultPort;  // 0: any free port (tests)
         // The whole request head must arrive within this time of the connection.
         std::chrono::milliseconds headTimeout{std::chrono::seconds(5)};
-        // The body, and the answer, within this time of the head.
+        // The body within this time of the head, and the answer's writing within this time of
+        // the whole request.
         std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
-        std::size_t maxWaitingConnections = 512;  // waiting for their head
+        std::size_t maxWaitingConnections = 1024;  // waiting for their whole request
         std::size_t maxConnections = 256;         // being served, a thread each
         std::size_t maxRequestsInFlight = 128;
         std::size_t maxPayloadBytes = std::size_t{128} * 1024;
@@ -76,6 +79,8 @@ class InboundWebhookReceiver {
     bool isListening() const;
     // The port listened on; 0 while stopped.
     std::uint16_t port() const;
+    // The port it was made for (0: any free port).
+    std::uint16_t configuredPort() const { return options_.port; }
 
   private:
     struct Listening {
@@ -83,7 +88,7 @@ class InboundWebhookReceiver {
         std::thread thread;
     };
     class ConnectionQueue;
-    class HeadGate;
+    class RequestGate;
     class Server;
 
     void configure(Server& server);

@@ -2,16 +2,20 @@
 
 // The writes of one file made one at a time, by a thread of its own, with every change that
 // arrives while a write is in flight folded into the next one, which begins as soon as that one
-// ends. Each change is kept in memory first; its caller then waits until a write that began
-// after the change has finished, so no caller goes on before its change is on disk, and a burst
-// of changes costs two writes instead of one each. A caller that changed two files waits for
-// both writes at once instead of one after the other.
+// ends. Each change is kept in memory first; its caller then waits until the write that took
+// the change has finished, so no caller goes on before its change is on disk, and a burst of
+// changes costs two writes instead of one each. A caller that changed two files waits for both
+// writes at once instead of one after the other. Every caller of a write that failed learns it:
+// the changes it took stay in memory, and the write that next succeeds holds them, but none of
+// them was on disk when its caller was answered.
 //
 // Used under the mutex that guards the state being written: `changed` and `wait` take it held.
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -20,10 +24,18 @@ namespace velnor {
 class GroupedWriter {
   public:
     // `write(lock)` takes every change noted so far, with `lock` (on the owner's `mutex`) held;
-    // it lets go of the lock while it writes and holds it again on return. It reports its own
-    // failures (logged, as a single write would be); an exception it lets out counts as a failed
-    // write.
-    using Write = std::function<void(std::unique_lock<std::mutex>& lock)>;
+    // it lets go of the lock while it writes and holds it again on return, and answers whether
+    // the disk holds what it took. It reports its own failures (logged, as a single write would
+    // be); an exception it lets out counts as a failed write.
+    using Write = std::function<bool(std::unique_lock<std::mutex>& lock)>;
+
+    // The changes one write takes, and how it went.
+    struct Group {
+        std::condition_variable finished;
+        bool done = false;
+        bool written = false;
+    };
+    using Ticket = std::shared_ptr<Group>;
 
     GroupedWriter(std::mutex& mutex, Write write)
         : mutex_(mutex),
@@ -34,26 +46,28 @@ class GroupedWriter {
     GroupedWriter(const GroupedWriter&) = delete;
     GroupedWriter& operator=(const GroupedWriter&) = delete;
 
-    // Notes one change (the caller holds the owner's mutex) and returns its ticket.
-    std::uint64_t changed() {
-        ++changes_;
+    // Notes one change (the caller holds the owner's mutex) and returns its ticket: the group
+    // the next write to begin takes.
+    Ticket changed() {
+        if (!next_)
+            next_ = std::make_shared<Group>();
         if (!writing_)
             changed_.notify_one();
-        return changes_;
+        return next_;
     }
 
-    // Returns, with `lock` held as on entry, once a write that holds change `ticket` has
-    // finished. Once the writer has stopped, the caller writes what waits itself.
-    void wait(std::unique_lock<std::mutex>& lock, std::uint64_t ticket) {
-        while (written_ < ticket) {
+    // Returns, with `lock` held as on entry, once the write that took change `ticket` has
+    // finished: true when it is on disk. Once the writer has stopped, the caller writes what
+    // waits itself.
+    bool wait(std::unique_lock<std::mutex>& lock, const Ticket& ticket) {
+        while (!ticket->done) {
             if (stopped_ && !writing_) {
                 writeOnce(lock);
                 continue;
             }
-            // The write in flight holds the change if it took it; otherwise the next one does.
-            const std::uint64_t write = writing_ && ticket <= inFlight_ ? begun_ : begun_ + 1;
-            finished_[write % 2].wait(lock);
+            ticket->finished.wait(lock);
         }
+        return ticket->written;
     }
 
     // Writes what waits, then ends the threads. Called without the owner's mutex held.
@@ -71,18 +85,22 @@ class GroupedWriter {
             stopped_ = true;
         }
         // A change noted after the writer ended is written by the caller waiting for it.
-        finished_[0].notify_all();
-        finished_[1].notify_all();
         wake_.notify_all();
         waker_.join();
+        std::lock_guard lock(mutex_);
+        if (next_)
+            next_->finished.notify_all();
+        for (const auto& group : finished_)
+            group->finished.notify_all();
+        finished_.clear();
     }
 
   private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return changes_ > written_ || stopping_; });
-            if (changes_ == written_)
+            changed_.wait(lock, [this] { return next_ || stopping_; });
+            if (!next_)
                 return;
             writeOnce(lock);
         }
@@ -90,23 +108,26 @@ class GroupedWriter {
 
     void writeOnce(std::unique_lock<std::mutex>& lock) {
         writing_ = true;
-        inFlight_ = changes_;
-        const std::uint64_t write = ++begun_;
+        // Changes noted from here on go to the next write.
+        const Ticket group = std::exchange(next_, nullptr);
+        bool written = false;
         try {
-            write_(lock);
+            written = write_(lock);
         } catch (...) {
-            // Already reported by the write, or an allocation failed: the waiters go on as
-            // after a failed write.
+            // Already reported by the write, or an allocation failed: a failed write.
         }
         if (!lock.owns_lock())
             lock.lock();
-        written_ = inFlight_;
         writing_ = false;
-        finishedWrites_ = write;
+        if (!group)
+            return;
+        group->done = true;
+        group->written = written;
         if (stopped_) {
-            finished_[write % 2].notify_all();
+            group->finished.notify_all();
         } else {
             // Waking every waiter costs a while; the next write need not wait for it.
+            finished_.push_back(group);
             wake_.notify_one();
         }
     }
@@ -114,34 +135,27 @@ class GroupedWriter {
     // Wakes the callers whose write has finished, and only them.
     void wakeWaiters() {
         std::unique_lock lock(mutex_);
-        std::uint64_t woken = 0;
         for (;;) {
-            wake_.wait(lock, [&] { return finishedWrites_ > woken || stopped_; });
-            if (finishedWrites_ == woken)
+            wake_.wait(lock, [&] { return !finished_.empty() || stopped_; });
+            if (finished_.empty())
                 return;
-            const std::uint64_t from = woken;
-            woken = finishedWrites_;
+            auto groups = std::exchange(finished_, {});
             lock.unlock();
-            if (woken - from > 1)
-                finished_[(woken + 1) % 2].notify_all();
-            finished_[woken % 2].notify_all();
+            for (const auto& group : groups)
+                group->finished.notify_all();
             lock.lock();
         }
     }
 
     std::mutex& mutex_;
     Write write_;
-    // Under `mutex_`: the changes noted and written, the writes begun and finished, and the
-    // newest change the write in flight holds. A caller waits on the condition of the write
-    // that holds its change, so the end of one write wakes only those it wrote.
+    // Under `mutex_`: the group of the changes noted since the last write began, the groups
+    // whose waiters are still to be woken, and the writer's state. A caller waits on its own
+    // group's condition, so the end of one write wakes only those it wrote.
     std::condition_variable changed_;
     std::condition_variable wake_;
-    std::condition_variable finished_[2];
-    std::uint64_t changes_ = 0;
-    std::uint64_t written_ = 0;
-    std::uint64_t inFlight_ = 0;
-    std::uint64_t begun_ = 0;
-    std::uint64_t finishedWrites_ = 0;
+    Ticket next_;
+    std::deque<Ticket> finished_;
     bool writing_ = false;
     bool stopping_ = false;
     bool stopped_ = false;

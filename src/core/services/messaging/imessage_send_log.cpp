@@ -93,7 +93,7 @@ void JSONFileIMessageSendLog::record(const IMessageSendLogEntry& entry) {
     recordDeferred(entry)();
 }
 
-std::function<void()> JSONFileIMessageSendLog::recordDeferred(const IMessageSendLogEntry& entry) {
+std::function<bool()> JSONFileIMessageSendLog::recordDeferred(const IMessageSendLogEntry& entry) {
     return file_->appendDeferred(
         decodeSendLogEntry,
         writeSendLogEntryJson(entry).dump(-1, ' ', false, Json::error_handler_t::replace));

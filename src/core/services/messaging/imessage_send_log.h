@@ -60,10 +60,11 @@ class IMessageSendLogStoring {
     // Appends one entry; a write that cannot be done is dropped (and logged).
     virtual void record(const IMessageSendLogEntry& entry) = 0;
     // The same, returning the wait until it is stored instead of waiting, so a caller can wait
-    // for another store's write at the same time. By default it is stored before this returns.
-    virtual std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) {
+    // for another store's write at the same time; the wait answers whether the entry was stored
+    // (a file log's write may fail). By default it is stored before this returns.
+    virtual std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) {
         record(entry);
-        return [] {};
+        return [] { return true; };
     }
     // The turn that makes a cap check, the spacing wait, the send and its record one step per
     // log: every store object over the same log shares it.
@@ -105,7 +106,7 @@ class JSONFileIMessageSendLog final : public IMessageSendLogStoring {
 
     std::vector<IMessageSendLogEntry> loadEntries() override;
     void record(const IMessageSendLogEntry& entry) override;
-    std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) override;
+    std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) override;
     CancellableMutex& sendTurn() override { return file_->turn(); }
 
   private:

@@ -45,17 +45,19 @@ IMessageSendLogEntry InboundMessageRouter::entry(const InboundTextMessage& messa
 
 void InboundMessageRouter::record(const InboundTextMessage& message,
                                   std::string_view outcome) const {
-    log->record(entry(message, outcome));
+    if (!log->recordDeferred(entry(message, outcome))())
+        throw InboundNotStoredError();
 }
 
 void InboundMessageRouter::recordWith(const InboundTextMessage& message, std::string_view outcome,
-                                      const std::function<void()>& stored) const {
+                                      const std::function<bool()>& stored) const {
     // Both files are being written by now; whichever ends first, the answer waits for both.
-    log->recordDeferred(entry(message, outcome))();
-    stored();
+    const bool logged = log->recordDeferred(entry(message, outcome))();
+    if (!stored() || !logged)
+        throw InboundNotStoredError();
 }
 
-std::function<void()> InboundMessageRouter::appendTurns(const InboundTextMessage& message,
+std::function<bool()> InboundMessageRouter::appendTurns(const InboundTextMessage& message,
                                                         std::optional<std::string> answer) const {
     std::vector<AgentMessage> turns{AgentMessage::user(message.text)};
     if (answer) {

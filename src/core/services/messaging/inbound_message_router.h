@@ -15,6 +15,7 @@
 #include <stop_token>
 
 #include "core/agents/chief_of_staff_persona.h"
+#include "core/foundation/error.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/services/messaging/activation_phrase_gate.h"
 #include "core/services/messaging/approval_registry.h"
@@ -27,6 +28,14 @@
 #include "core/services/runtime/persona_thread_context.h"
 
 namespace velnor {
+
+// What a text's handling needs kept (its turns, its send-log entry) could not be written; the
+// text was not handled to the end and must not be acknowledged.
+class InboundNotStoredError : public Error {
+  public:
+    InboundNotStoredError()
+        : Error("notStored", "The inbound text could not be saved; send it again later.") {}
+};
 
 struct InboundMessageRouter {
     static constexpr std::string_view defaultAgentName = "Soline";
@@ -53,7 +62,8 @@ struct InboundMessageRouter {
     std::shared_ptr<StrangerInviteTracking> strangerInvites;
     const Clock* clock = &SystemClock::shared();
 
-    // Never fails: every failure ends in a send-log entry and an outcome.
+    // Every failure ends in a send-log entry and an outcome, but one: when the thread store or
+    // the send log cannot write what the text leaves (a full disk), InboundNotStoredError.
     InboundRouteOutcome handle(const InboundTextMessage& message, std::stop_token stop = {}) const;
 
     static constexpr std::string_view codeNotLiveText =
@@ -72,14 +82,16 @@ struct InboundMessageRouter {
     bool send(const InboundTextMessage& message, const std::string& body,
               std::stop_token stop) const;
     IMessageSendLogEntry entry(const InboundTextMessage& message, std::string_view outcome) const;
+    // Throws InboundNotStoredError when the entry is not on disk.
     void record(const InboundTextMessage& message, std::string_view outcome) const;
     // The outcome recorded beside the thread's change `stored` (appendTurns' wait): both are
-    // written at once, and this returns once both are stored.
+    // written at once, and this returns once both are stored; InboundNotStoredError when either
+    // is not.
     void recordWith(const InboundTextMessage& message, std::string_view outcome,
-                    const std::function<void()>& stored) const;
+                    const std::function<bool()>& stored) const;
     // The sender's text and, when there is one, the answer sent, as one change of the thread;
     // returns the wait until it is stored.
-    std::function<void()> appendTurns(const InboundTextMessage& message,
+    std::function<bool()> appendTurns(const InboundTextMessage& message,
                                       std::optional<std::string> answer = std::nullopt) const;
     InboundRouteOutcome replyThroughAgent(const InboundTextMessage& message,
                                           const InboundSenderIdentity& identity,

@@ -184,8 +184,9 @@ JSONFileInboundThreadStore::JSONFileInboundThreadStore(const std::filesystem::pa
     writer_ = std::make_unique<GroupedWriter>(mutex_, [this](std::unique_lock<std::mutex>& lock) {
         Batch batch = takeBatchLocked();
         lock.unlock();
-        write(batch);
+        const bool written = write(batch);
         lock.lock();
+        return written;
     });
 }
 
@@ -230,9 +231,9 @@ void JSONFileInboundThreadStore::append(const std::string& chatId, const AgentMe
     appendTurns(chatId, {message});
 }
 
-std::function<void()> JSONFileInboundThreadStore::appendTurnsDeferred(
+std::function<bool()> JSONFileInboundThreadStore::appendTurnsDeferred(
     const std::string& chatId, const std::vector<AgentMessage>& messages) {
-    std::uint64_t ticket;
+    GroupedWriter::Ticket ticket;
     {
         std::lock_guard lock(mutex_);
         auto& turns = threads_[chatId];
@@ -251,7 +252,7 @@ std::function<void()> JSONFileInboundThreadStore::appendTurnsDeferred(
     // The writer takes these turns along with whatever else waits, before or while this waits.
     return [this, ticket] {
         std::unique_lock lock(mutex_);
-        writer_->wait(lock, ticket);
+        return writer_->wait(lock, ticket);
     };
 }
 
@@ -264,12 +265,10 @@ JSONFileInboundThreadStore::Batch JSONFileInboundThreadStore::takeBatchLocked() 
     return batch;
 }
 
-void JSONFileInboundThreadStore::write(Batch& batch) {
-    if (batch.whole) {
-        replaceWhole(std::move(*batch.whole));
-    } else if (!batch.appended.empty()) {
-        appendToJournal(batch.appended);
-    }
+bool JSONFileInboundThreadStore::write(Batch& batch) {
+    if (batch.whole)
+        return replaceWhole(std::move(*batch.whole));
+    return batch.appended.empty() || appendToJournal(batch.appended);
 }
 
 std::string JSONFileInboundThreadStore::encodeJournaled() {
@@ -291,7 +290,7 @@ std::string JSONFileInboundThreadStore::encodeJournaled() {
     return out;
 }
 
-void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& appended) {
+bool JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& appended) {
     const bool written = journal_->append(encodeInboundThreads(appended), [this] {
         // The file the next journal begins on; the worker writes it.
         auto bytes = std::make_shared<const std::string>(encodeJournaled());
@@ -302,9 +301,10 @@ void JSONFileInboundThreadStore::appendToJournal(const StoredInboundThreads& app
         // What this write held goes to the next whole write.
         std::lock_guard lock(mutex_);
         wholeNeeded_ = true;
-        return;
+        return false;
     }
     appendTo(journaled_, appended, maxTurns_, &changedChats_);
+    return true;
 }
 
 bool JSONFileInboundThreadStore::replaceWhole(StoredInboundThreads threads) {

@@ -68,7 +68,8 @@ std::string encodeInboundThread(std::string_view chatId,
                                 const std::vector<StoredInboundTurn>& turns);
 
 // "inbound-threads.json": read once when opened, then the in-memory map is the truth. An append
-// returns once the disk holds it: appends that arrive while a write is in flight are written
+// returns once the write holding it has ended (a failed one keeps it in memory for the next
+// write, and tells the caller who waits with appendTurnsDeferred): appends that arrive while a write is in flight are written
 // together by the next one, which the store's writer thread begins as soon as that one ends. The
 // first write after opening replaces the file whole; the next ones each append one line to a
 // journal beside it and flush it once (see file_journal.h), and once a journal outgrows the file
@@ -96,8 +97,9 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
 
     std::vector<AgentMessage> history(const std::string& chatId, int limit) const override;
     void append(const std::string& chatId, const AgentMessage& message) override;
-    // Returns at once; the wait ends when a write holding the turns has finished.
-    std::function<void()> appendTurnsDeferred(const std::string& chatId,
+    // Returns at once; the wait ends when the write holding the turns has finished, and answers
+    // whether it put them on disk.
+    std::function<bool()> appendTurnsDeferred(const std::string& chatId,
                                               const std::vector<AgentMessage>& messages) override;
 
     const std::filesystem::path& path() const { return file_.path(); }
@@ -110,8 +112,9 @@ class JSONFileInboundThreadStore final : public InboundThreadStoring {
     };
 
     Batch takeBatchLocked();
-    void write(Batch& batch);
-    void appendToJournal(const StoredInboundThreads& appended);
+    // Whether the disk holds the batch.
+    bool write(Batch& batch);
+    bool appendToJournal(const StoredInboundThreads& appended);
     // The file replaced by `threads` and a journal begun on it; false when that failed (logged).
     bool replaceWhole(StoredInboundThreads threads);
     // `journaled_` as the file's bytes, encoding again only the chats changed since last time.

@@ -67,19 +67,40 @@ InboundWebhookResponse InboundWebhookHandler::handle(const InboundWebhookRequest
     const auto view = [](const std::optional<std::string>& value) {
         return value ? std::optional<std::string_view>(*value) : std::nullopt;
     };
-    switch (verifier_->verify(view(request.timestamp), view(request.signature), request.body)) {
-        case WebhookSignatureVerifier::Verdict::accepted:
+    using Verdict = WebhookSignatureVerifier::Verdict;
+    const Verdict verdict =
+        verifier_->verify(view(request.timestamp), view(request.signature), request.body);
+    // Proven only when the signature is genuine: over a value of the caller's choosing the
+    // proof would sign what the caller chose.
+    const auto proven = [&](InboundWebhookResponse response) {
+        response.answerSignature =
+            verifier_->signAnswer(*request.signature, response.status, response.body());
+        return response;
+    };
+    switch (verdict) {
+        case Verdict::accepted:
             break;
-        case WebhookSignatureVerifier::Verdict::overloaded:
-            return InboundWebhookResponse::busy();
-        default:
+        case Verdict::overloaded:
+            return proven(InboundWebhookResponse::busy());
+        case Verdict::unrecorded:
+            return proven(InboundWebhookResponse::notSaved());
+        case Verdict::replayed:
+            return proven(InboundWebhookResponse::unauthorized());
+        case Verdict::missing:
+        case Verdict::stale:
+        case Verdict::badSignature:
             return InboundWebhookResponse::unauthorized();
     }
     const auto message = decode(request.body, clock_.now());
     if (!message)
-        return InboundWebhookResponse::badRequest();
-    const auto outcome = router_.handle(*message, stop);
-    return {200, {{"outcome", std::string(enumName(outcome))}}};
+        return proven(InboundWebhookResponse::badRequest());
+    try {
+        const auto outcome = router_.handle(*message, stop);
+        return proven({200, {{"outcome", std::string(enumName(outcome))}}});
+    } catch (const InboundNotStoredError&) {
+        // Acknowledged, the text would be lost at the next start: the bridge sends it again.
+        return proven(InboundWebhookResponse::notSaved());
+    }
 }
 
 }  // namespace velnor

@@ -27,7 +27,9 @@ class InboundWebhookHandler {
 
     // 404 for another route or method; 401 unless the signature is valid, fresh and new (the
     // router never sees such a request); 400 for a body that does not decode; 503 when the
-    // replay memory is full; otherwise 200 with the router's outcome.
+    // replay memory is full, or when the signature or what the text leaves (its turns, its
+    // send-log entry) could not be written; otherwise 200 with the router's outcome, once all of
+    // that is on disk.
     InboundWebhookResponse handle(const InboundWebhookRequest& request,
                                   std::stop_token stop = {}) const;
 

@@ -23,6 +23,9 @@ InboundWebhookResponse InboundWebhookResponse::badRequest() {
 InboundWebhookResponse InboundWebhookResponse::busy() {
     return {503, {{"error", "busy"}}};
 }
+InboundWebhookResponse InboundWebhookResponse::notSaved() {
+    return {503, {{"error", "not saved"}}};
+}
 InboundWebhookResponse InboundWebhookResponse::payloadTooLarge() {
     return {413, {{"error", "payload too large"}}};
 }
@@ -31,6 +34,9 @@ InboundWebhookResponse InboundWebhookResponse::headerTooLarge() {
 }
 InboundWebhookResponse InboundWebhookResponse::headTooSlow() {
     return {408, {{"error", "request head too slow"}}};
+}
+InboundWebhookResponse InboundWebhookResponse::bodyTooSlow() {
+    return {408, {{"error", "request body too slow"}}};
 }
 
 }  // namespace velnor

@@ -19,6 +19,9 @@ struct InboundWebhookRequest {
 struct InboundWebhookResponse {
     int status = 200;
     std::map<std::string, std::string> json;
+    // The X-Velnor-Answer-Signature header: the app's proof that it holds the webhook secret,
+    // on answers to requests whose signature is genuine.
+    std::optional<std::string> answerSignature;
     bool operator==(const InboundWebhookResponse&) const = default;
 
     // Compact JSON.
@@ -28,9 +31,12 @@ struct InboundWebhookResponse {
     static InboundWebhookResponse unauthorized();
     static InboundWebhookResponse badRequest();
     static InboundWebhookResponse busy();
+    // 503: what the request needs kept could not be written (a full disk); it may be sent again.
+    static InboundWebhookResponse notSaved();
     static InboundWebhookResponse payloadTooLarge();
     static InboundWebhookResponse headerTooLarge();
     static InboundWebhookResponse headTooSlow();
+    static InboundWebhookResponse bodyTooSlow();
 };
 
 }  // namespace velnor

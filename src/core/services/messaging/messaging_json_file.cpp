@@ -225,7 +225,7 @@ bool MessagingJsonFile::rereadIfReplacedLocked(const Check& check) {
     return true;
 }
 
-void MessagingJsonFile::appendElementsLocked(const Check& check,
+bool MessagingJsonFile::appendElementsLocked(const Check& check,
                                              const std::vector<std::string>& elements) {
     if (openLocked(check))
         rereadIfReplacedLocked(check);
@@ -249,14 +249,15 @@ void MessagingJsonFile::appendElementsLocked(const Check& check,
                 [pieces = pieces_, size = keptBytes_] { return closedArray(pieces, {}, size); }};
         });
         if (!written) {
-            // Dropped as a failed write drops them (logged); the next write replaces the file.
+            // Kept for the next write, which replaces the file (the failure is logged).
             wholeNeeded_ = true;
-            return;
+            failedElements_.insert(failedElements_.end(), elements.begin(), elements.end());
+            return false;
         }
         keptHash_.update(asBytes(piece));
         keptBytes_ += piece.size();
         tail_ += piece;
-        return;
+        return true;
     }
     // The first write, one after a failed write or over a file replaced behind this object's
     // back (read again, so nothing written there is lost).
@@ -264,18 +265,26 @@ void MessagingJsonFile::appendElementsLocked(const Check& check,
         keepLocked(readOpenLocked(check));
         piece = keptBytes_ > 1 ? "," + joined : joined;
     }
-    replaceWholeLocked(std::move(piece));
+    if (replaceWholeLocked(std::move(piece)))
+        return true;
+    failedElements_.insert(failedElements_.end(), elements.begin(), elements.end());
+    return false;
 }
 
-void MessagingJsonFile::writeQueued(std::unique_lock<std::mutex>& held) {
-    const auto elements = std::exchange(queued_, {});
+bool MessagingJsonFile::writeQueued(std::unique_lock<std::mutex>& held) {
+    const auto queued = std::exchange(queued_, {});
     const Check check = appendCheck_;
     held.unlock();
+    bool written;
     {
         std::lock_guard guard(mutex_);
-        appendElementsLocked(check, elements);
+        // Elements a failed write left go first, in the order they were appended.
+        auto elements = std::exchange(failedElements_, {});
+        elements.insert(elements.end(), queued.begin(), queued.end());
+        written = appendElementsLocked(check, elements);
     }
     held.lock();
+    return written;
 }
 
 void MessagingJsonFile::writeLocked(const std::string& bytes) {

@@ -94,14 +94,16 @@ class MessagingJsonFile {
     // file, the file is rewritten whole in the background, with the bytes in-place appends would
     // have left, while new lines go to the next journal. Reads and the object's end fold the
     // journal in; a file replaced behind its back is read again.
+    // False when the write failed (logged): the element then stays queued in memory for the
+    // next write, which replaces the file whole.
     template <typename Decode>
-    void append(Decode decode, const std::string& elementJson) {
-        appendDeferred(decode, elementJson)();
+    bool append(Decode decode, const std::string& elementJson) {
+        return appendDeferred(decode, elementJson)();
     }
     // The same, but the wait for the disk is left to the function returned: the element is
     // written meanwhile, and a caller can wait for another file's write at the same time.
     template <typename Decode>
-    std::function<void()> appendDeferred(Decode decode, std::string elementJson) {
+    std::function<bool()> appendDeferred(Decode decode, std::string elementJson) {
         std::unique_lock lock(queueMutex_);
         queued_.push_back(std::move(elementJson));
         // The check the writer reads the file with before it first extends it.
@@ -110,11 +112,12 @@ class MessagingJsonFile {
         };
         if (!appender_)
             appender_ = std::make_unique<GroupedWriter>(
-                queueMutex_, [this](std::unique_lock<std::mutex>& held) { writeQueued(held); });
-        const std::uint64_t ticket = appender_->changed();
+                queueMutex_,
+                [this](std::unique_lock<std::mutex>& held) { return writeQueued(held); });
+        auto ticket = appender_->changed();
         return [this, ticket] {
             std::unique_lock wait(queueMutex_);
-            appender_->wait(wait, ticket);
+            return appender_->wait(wait, ticket);
         };
     }
 
@@ -162,10 +165,11 @@ class MessagingJsonFile {
     // holds from then on, and the next write replaces it whole (the journal no longer fits it).
     // False while the text kept is the truth.
     bool rereadIfReplacedLocked(const Check& check);
-    void appendElementsLocked(const Check& check, const std::vector<std::string>& elements);
+    // Whether the disk holds them.
+    bool appendElementsLocked(const Check& check, const std::vector<std::string>& elements);
     // On the writer's thread, with `queueMutex_` held on entry and return: the queued elements
-    // appended.
-    void writeQueued(std::unique_lock<std::mutex>& held);
+    // appended; whether the disk holds them.
+    bool writeQueued(std::unique_lock<std::mutex>& held);
     // The file replaced by the text kept plus `tail`, and the text kept from then on.
     bool replaceWholeLocked(std::string tail);
     std::string textLocked() const;
@@ -199,6 +203,7 @@ class MessagingJsonFile {
     Sha256 keptHash_;
     bool wholeNeeded_ = false;
     bool appended_ = false;
+    std::vector<std::string> failedElements_;  // appended, but their write failed
     // Elements waiting for the next write, under `queueMutex_`, and the writer that appends
     // them, made at the first append and stopped before the object's end folds the journal in.
     std::mutex queueMutex_;

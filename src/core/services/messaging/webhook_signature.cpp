@@ -39,7 +39,29 @@ Bytes signedMessage(std::string_view timestamp, std::string_view body) {
     return message;
 }
 
+// The 64-byte block HMAC-SHA256 actually keys with.
+std::array<std::uint8_t, 64> hmacKeyBlock(ByteView key) {
+    std::array<std::uint8_t, 64> block{};
+    if (key.size() > block.size()) {
+        const auto digest = sha256(key);
+        std::copy(digest.begin(), digest.end(), block.begin());
+    } else {
+        std::copy(key.begin(), key.end(), block.begin());
+    }
+    return block;
+}
+
 }  // namespace
+
+bool WebhookSignatureVerifier::signsLike(std::string_view bearerToken, ByteView secret) {
+    constexpr std::string_view around = " \t\r\n";
+    const auto first = bearerToken.find_first_not_of(around);
+    const std::string_view token =
+        first == std::string_view::npos
+            ? std::string_view()
+            : bearerToken.substr(first, bearerToken.find_last_not_of(around) - first + 1);
+    return constantTimeEquals(hmacKeyBlock(asBytes(token)), hmacKeyBlock(secret));
+}
 
 WebhookSignatureVerifier::WebhookSignatureVerifier(SecretBytes secret, const Clock& clock,
                                                    std::size_t maxRemembered)
@@ -60,16 +82,27 @@ void WebhookSignatureVerifier::remember(Shard& shard, std::string key, std::int6
     shard.seenUntil.emplace(until, std::move(key));
 }
 
-void WebhookSignatureVerifier::keepAcrossRestarts(const std::filesystem::path& file) {
+void WebhookSignatureVerifier::forget(Shard& shard, const std::string& key, std::int64_t until) {
+    shard.seen.erase(key);
+    for (auto [it, end] = shard.seenUntil.equal_range(until); it != end; ++it)
+        if (it->second == key) {
+            shard.seenUntil.erase(it);
+            break;
+        }
+    remembered_.fetch_sub(1);
+}
+
+void WebhookSignatureVerifier::keepAcrossRestarts(const std::filesystem::path& file,
+                                                  FileSystem& fileSystem) {
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
     std::string kept;
     if (const auto text = readFileIfPresent(file)) {
         std::string_view rest = *text;
-        while (!rest.empty()) {
-            const auto end = rest.find('\n');
+        // Only lines with their line break: a write cut short left the last one without it.
+        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
             const std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            rest = rest.substr(end + 1);
             const auto space = line.find(' ');
             if (space == std::string_view::npos)
                 continue;
@@ -88,12 +121,44 @@ void WebhookSignatureVerifier::keepAcrossRestarts(const std::filesystem::path& f
     }
     createPrivateDirectories(file.parent_path());
     writeFileAtomically(file, asBytes(kept), 0600);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError(FileErrorKind::write, file, std::string("open: ") + std::strerror(errno));
+    std::lock_guard lock(journalMutex_);
     if (journal_ >= 0)
         ::close(journal_);
     journal_ = fd;
+    journalPath_ = file;
+    fileSystem_ = &fileSystem;
+    journalEnd_ = static_cast<off_t>(kept.size());
+}
+
+bool WebhookSignatureVerifier::writeLine(const std::string& line) {
+    std::lock_guard lock(journalMutex_);
+    std::string failure;
+    if (::lseek(journal_, journalEnd_, SEEK_SET) != journalEnd_) {
+        failure = std::string("seek: ") + std::strerror(errno);
+    } else {
+        const ssize_t n = fileSystem_->write(journal_, line.data(), line.size());
+        if (n == static_cast<ssize_t>(line.size())) {
+            journalEnd_ += static_cast<off_t>(n);
+            if (std::exchange(journalFailing_, false))
+                log::info("inbound", "accepted webhook signatures are kept on disk again");
+            return true;
+        }
+        failure = n < 0 ? std::string(std::strerror(errno))
+                        : "only " + std::to_string(n) + " of " + std::to_string(line.size()) +
+                              " bytes were written";
+        // The cut line goes; if it cannot, the next line is written over it.
+        if (n > 0)
+            (void)::ftruncate(journal_, journalEnd_);
+    }
+    if (!std::exchange(journalFailing_, true))
+        log::error("inbound",
+                   "{} could not record an accepted webhook signature ({}); signed requests are "
+                   "refused until it can",
+                   journalPath_.filename().string(), failure);
+    return false;
 }
 
 void WebhookSignatureVerifier::expire(Shard& shard, std::int64_t now) {
@@ -110,6 +175,13 @@ bool WebhookSignatureVerifier::takePlace() {
         if (remembered_.compare_exchange_weak(count, count + 1))
             return true;
     return false;
+}
+
+std::string WebhookSignatureVerifier::signAnswer(ByteView secret, std::string_view requestSignature,
+                                                 int status, std::string_view body) {
+    return hexEncode(hmacSha256(
+        secret, asBytes("answer." + std::string(requestSignature) + "." + std::to_string(status) +
+                        "." + std::string(body))));
 }
 
 std::string WebhookSignatureVerifier::sign(ByteView secret, std::string_view timestamp,
@@ -156,21 +228,18 @@ WebhookSignatureVerifier::Verdict WebhookSignatureVerifier::verify(
             return Verdict::overloaded;
     }
     const std::int64_t until = *seconds + tolerance.count();
-    std::string line;
-    if (journal_ >= 0)
-        line = std::to_string(until) + " " + hexEncode(asBytes(key)) + "\n";
     // Remembered before the lock is let go, so the same signature is refused from now on; the
     // line is written before the request goes on, so it is refused after a restart too, without
     // holding up the shard's other requests while the disk is slow.
-    remember(shard, std::move(key), until);
+    remember(shard, key, until);
     lock.unlock();
-    // One append per line: concurrent writers never interleave inside a line.
-    if (!line.empty() &&
-        ::write(journal_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
-        !journalFailed_.exchange(true))
-        log::error("inbound", "accepted webhook signatures are no longer kept on disk ({})",
-                   std::strerror(errno));
-    return Verdict::accepted;
+    if (journal_ < 0 || writeLine(std::to_string(until) + " " + hexEncode(asBytes(key)) + "\n"))
+        return Verdict::accepted;
+    // Not on disk, it would pass again after a restart: it is not accepted, and a later
+    // delivery may be, once the disk takes it.
+    lock.lock();
+    forget(shard, key, until);
+    return Verdict::unrecorded;
 }
 
 }  // namespace velnor

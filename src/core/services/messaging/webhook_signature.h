@@ -16,10 +16,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <unordered_set>
 
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/crypto/symmetric_key.h"
+#include "core/platform/storage/file_system.h"
 
 namespace velnor {
 
@@ -27,13 +29,20 @@ class WebhookSignatureVerifier {
   public:
     static constexpr std::string_view timestampHeader = "X-Velnor-Timestamp";
     static constexpr std::string_view signatureHeader = "X-Velnor-Signature";
+    // On the answer: hex HMAC-SHA256 with the same secret over "answer.", the request's
+    // X-Velnor-Signature as sent, ".", the status in decimal, "." and the answer's body. Only the
+    // holder of the secret can make it, so a bridge that checks it can tell the app from a
+    // program that took the port first. The prefix keeps it from ever being a request signature.
+    static constexpr std::string_view answerSignatureHeader = "X-Velnor-Answer-Signature";
     // How far a timestamp may be from now; a signature is remembered as long as it could pass.
     static constexpr std::chrono::seconds tolerance{300};
     // Beyond this many remembered signatures new ones are refused rather than old ones forgotten,
     // so a flood can never reopen the door to a replay.
     static constexpr std::size_t defaultMaxRemembered = 1'000'000;
 
-    enum class Verdict { accepted, missing, stale, badSignature, replayed, overloaded };
+    // `unrecorded`: valid and new, but it could not be written to the file kept across restarts,
+    // so it is not accepted (it would pass again after one).
+    enum class Verdict { accepted, missing, stale, badSignature, replayed, overloaded, unrecorded };
 
     // `secret` must not be empty.
     WebhookSignatureVerifier(SecretBytes secret, const Clock& clock,
@@ -45,9 +54,12 @@ class WebhookSignatureVerifier {
 
     // Keeps the signatures it accepts in `file` as well (mode 0600, one "<until> <hex>" line
     // each), and takes back those of an earlier run that could still pass, so a captured
-    // request cannot be replayed after a restart. The file is pruned to them now. Call once,
-    // before the first verify(). Throws FileError when the file cannot be read or written.
-    void keepAcrossRestarts(const std::filesystem::path& file);
+    // request cannot be replayed after a restart. The file is pruned to them now; a last line
+    // without its line break was cut short and is dropped. Call once, before the first
+    // verify(). Throws FileError when the file cannot be read or written. A signature whose line
+    // cannot be written whole is not accepted.
+    void keepAcrossRestarts(const std::filesystem::path& file,
+                            FileSystem& fileSystem = FileSystem::real());
 
     // Checks the headers against the body; only a valid signature not seen before is accepted,
     // and it is then remembered until its timestamp could no longer pass.
@@ -56,6 +68,21 @@ class WebhookSignatureVerifier {
 
     // The signature the bridge sends: lower-case hex.
     static std::string sign(ByteView secret, std::string_view timestamp, std::string_view body);
+    // The answer's proof (answerSignatureHeader), lower-case hex.
+    static std::string signAnswer(ByteView secret, std::string_view requestSignature, int status,
+                                  std::string_view body);
+    std::string signAnswer(std::string_view requestSignature, int status,
+                           std::string_view body) const {
+        return signAnswer(secret_.bytes(), requestSignature, status, body);
+    }
+
+    // Whether whoever receives `bearerToken` as the bridge does could sign requests this secret
+    // accepts. Both are compared as they are used: the token as an HTTP server reads it from the
+    // Authorization header (white space and line breaks around a field value are not part of
+    // it), the secret as HMAC-SHA256 keys with it (a key shorter than the hash's 64-byte block is
+    // padded with zero bytes, a longer one replaced by its digest, so keys that differ only
+    // there sign alike).
+    static bool signsLike(std::string_view bearerToken, ByteView secret);
 
   private:
     // The memory is split by digest, each part under its own lock, so concurrent requests rarely
@@ -73,14 +100,25 @@ class WebhookSignatureVerifier {
     bool takePlace();
     // Adds a signature to the memory; the caller holds the shard's lock and a place.
     void remember(Shard& shard, std::string key, std::int64_t until);
+    // Takes back one remembered signature and its place; the caller holds the shard's lock.
+    void forget(Shard& shard, const std::string& key, std::int64_t until);
+    // Appends one line whole; false (logged) when the disk did not take all of it, and then the
+    // file ends where it did before.
+    bool writeLine(const std::string& line);
 
     SecretBytes secret_;
     const Clock& clock_;
     std::size_t maxRemembered_;
     std::array<Shard, kShards> shards_;
     std::atomic<std::size_t> remembered_{0};
-    int journal_ = -1;  // the file accepted signatures are appended to; -1: none
-    std::atomic<bool> journalFailed_{false};
+    // The file accepted signatures are appended to (-1: none) and where its last whole line
+    // ends, under `journalMutex_`: lines are written one at a time at that end.
+    std::mutex journalMutex_;
+    int journal_ = -1;
+    std::filesystem::path journalPath_;
+    FileSystem* fileSystem_ = &FileSystem::real();
+    off_t journalEnd_ = 0;
+    bool journalFailing_ = false;  // logged once per run of failed writes
 };
 
 }  // namespace velnor

@@ -21,17 +21,19 @@ class InboundThreadStoring {
     virtual std::vector<AgentMessage> history(const std::string& chatId, int limit) const = 0;
     virtual void append(const std::string& chatId, const AgentMessage& message) = 0;
     // Several turns of one chat, in order, as one change: a store that writes a file writes
-    // them together instead of once each.
-    virtual void appendTurns(const std::string& chatId, const std::vector<AgentMessage>& messages) {
-        appendTurnsDeferred(chatId, messages)();
+    // them together instead of once each. False when a store that writes a file could not.
+    virtual bool appendTurns(const std::string& chatId, const std::vector<AgentMessage>& messages) {
+        return appendTurnsDeferred(chatId, messages)();
     }
     // The same, returning the wait until they are stored instead of waiting: a caller can store
-    // something else meanwhile. By default they are stored before this returns.
-    virtual std::function<void()> appendTurnsDeferred(const std::string& chatId,
+    // something else meanwhile. The wait answers whether they were stored (in memory they always
+    // are; a file store's write may fail, and then they stay in memory for its next write). By
+    // default they are stored before this returns.
+    virtual std::function<bool()> appendTurnsDeferred(const std::string& chatId,
                                                       const std::vector<AgentMessage>& messages) {
         for (const auto& message : messages)
             append(chatId, message);
-        return [] {};
+        return [] { return true; };
     }
 };
 

@@ -25,6 +25,8 @@ ApplicationWindow {
     property SettingsViewModel settings: null
     // The invitation overlay above the gates; none: no invitation is ever shown.
     property InvitationAcceptanceViewModel invitation: null
+    // The inbound webhook's notice; none: the window never has one.
+    property InboundListenerNoticeViewModel listenerNotice: null
 
     // The design size of the main window's content.
     width: 1518
@@ -199,6 +201,20 @@ ApplicationWindow {
         function show() {
             if (pending && status === Loader.Null)
                 setSource("OutsideLinkDialog.qml", { shell: root.shell })
+        }
+    }
+
+    // The inbound webhook cannot listen: told over every screen, at the window's foot on the
+    // right, until it can. Compiled the first time it is shown.
+    Loader {
+        objectName: "listener-notice-layer"
+        active: root.listenerNotice !== null && root.listenerNotice.shown
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        Component.onCompleted: {
+            if (root.listenerNotice !== null)
+                setSource("InboundListenerNoticeCard.qml", { viewModel: root.listenerNotice })
         }
     }
 }

@@ -795,7 +795,7 @@ class FileSendLog final : public IMessageSendLogStoring {
         return file_.load<IMessageSendLogEntry>(decodeSendLogEntry);
     }
     void record(const IMessageSendLogEntry& entry) override { recordDeferred(entry)(); }
-    std::function<void()> recordDeferred(const IMessageSendLogEntry& entry) override {
+    std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) override {
         return file_.appendDeferred(decodeSendLogEntry, writeSendLogEntryJson(entry).dump());
     }
     CancellableMutex& sendTurn() override { return file_.turn(); }

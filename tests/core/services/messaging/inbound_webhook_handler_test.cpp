@@ -33,8 +33,14 @@ const std::string kBody = R"({"from":"+15551234567","text":"hi","chatId":"chat-1
 
 TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
     HandlerFixture f;
-    EXPECT_EQ(f.handler().handle(f.signedPost(kBody)),
-              (InboundWebhookResponse{200, {{"outcome", "replied"}}}));
+    const auto request = f.signedPost(kBody);
+    const auto answer = f.handler().handle(request);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.json, (std::map<std::string, std::string>{{"outcome", "replied"}}));
+    // The proof only the secret's holder can give, over the request's signature and the answer.
+    EXPECT_EQ(answer.answerSignature,
+              WebhookSignatureVerifier::signAnswer(asBytes("bridge-secret"), *request.signature,
+                                                   200, R"({"outcome":"replied"})"));
     auto replay = f.signedPost(kBody);
     EXPECT_EQ(f.handler().handle(replay).status, 401);
 
@@ -63,9 +69,19 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
         {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\u007f"})"), 400},
         {f.signedPost("{\"from\":\"+15551234567\xc2\x85\",\"text\":\"hi\",\"chatId\":\"c\"}"), 400},
     };
-    for (const auto& r : refused)
-        EXPECT_EQ(f.handler().handle(r.request).status, r.status)
-            << r.request.target << r.request.body;
+    for (const auto& r : refused) {
+        const auto refusal = f.handler().handle(r.request);
+        EXPECT_EQ(refusal.status, r.status) << r.request.target << r.request.body;
+        // Proven only over a genuine signature: a forged one would have the app sign it.
+        const bool genuine = r.status == 400;
+        EXPECT_EQ(refusal.answerSignature.has_value(), genuine) << r.request.body;
+        if (genuine) {
+            EXPECT_EQ(refusal.answerSignature,
+                      WebhookSignatureVerifier::signAnswer(asBytes("bridge-secret"),
+                                                           *r.request.signature, 400,
+                                                           refusal.body()));
+        }
+    }
     EXPECT_EQ(f.runner->texts.size(), 1u);
     EXPECT_EQ(f.outcomes().size(), 1u);
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/services/messaging/webhook_signature.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
@@ -101,6 +104,98 @@ TEST(WebhookSignatureVerifier, ConcurrentDeliveriesOfOneSignatureAreAcceptedOnce
     for (auto& sender : senders)
         sender.join();
     EXPECT_EQ(accepted.load(), 200);
+}
+
+// Writes as the disk lets it: whole, not at all (ENOSPC), or only the first half of the bytes,
+// as a full disk does with a write that needs one more block.
+class FillingFileSystem final : public FileSystem {
+  public:
+    enum class Mode { whole, none, half };
+    Mode mode = Mode::whole;
+
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        switch (mode) {
+            case Mode::whole:
+                return FileSystem::real().write(fd, data, size);
+            case Mode::none:
+                errno = ENOSPC;
+                return -1;
+            case Mode::half:
+                errno = EAGAIN;  // left over from elsewhere: never the reason given
+                return FileSystem::real().write(fd, data, size / 2);
+        }
+        return -1;
+    }
+    int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return FileSystem::real().rename(from, to);
+    }
+    int syncFolder(const std::filesystem::path& folder) override {
+        return FileSystem::real().syncFolder(folder);
+    }
+};
+
+// A signature the disk does not take whole is not accepted (it would pass again after a
+// restart), the log says why as it was, and the file ends after its last whole line.
+TEST_F(SignatureFixture, ASignatureThatCannotBeWrittenWholeIsNotAccepted) {
+    testing::TempDir dir;
+    const auto file = dir / "signatures.log";
+    FillingFileSystem disk;
+    WebhookSignatureVerifier first{SecretBytes(asBytes("bridge-secret")), clock};
+    first.keepAcrossRestarts(file, disk);
+    EXPECT_EQ(first.verify(now, sign(now, "a"), "a"), Verdict::accepted);
+
+    const struct {
+        FillingFileSystem::Mode mode;
+        const char* body;
+        const char* logged;
+    } failures[] = {
+        {FillingFileSystem::Mode::none, "b", "No space left on device"},
+        {FillingFileSystem::Mode::half, "c", "only 38 of 76 bytes were written"},
+    };
+    for (const auto& failure : failures) {
+        testing::LogCapture log;
+        disk.mode = failure.mode;
+        EXPECT_EQ(first.verify(now, sign(now, failure.body), failure.body), Verdict::unrecorded);
+        disk.mode = FillingFileSystem::Mode::whole;
+        EXPECT_NE(log.text().find(failure.logged), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find("temporarily unavailable"), std::string::npos);
+        const auto text = readFileIfPresent(file).value_or("");
+        EXPECT_EQ(text.size(), 76u) << "one whole line, and nothing of the failed one";
+        EXPECT_TRUE(text.ends_with('\n'));
+    }
+    // Not remembered: once the disk takes it, the same delivery is accepted, and kept.
+    EXPECT_EQ(first.verify(now, sign(now, "b"), "b"), Verdict::accepted);
+
+    WebhookSignatureVerifier restarted{SecretBytes(asBytes("bridge-secret")), clock};
+    restarted.keepAcrossRestarts(file);
+    EXPECT_EQ(restarted.verify(now, sign(now, "a"), "a"), Verdict::replayed);
+    EXPECT_EQ(restarted.verify(now, sign(now, "b"), "b"), Verdict::replayed);
+    EXPECT_EQ(restarted.verify(now, sign(now, "c"), "c"), Verdict::accepted);
+}
+
+// A last line without its line break was cut short by a crash or a full disk: the next start
+// drops it, and lines written after it are whole lines of their own.
+TEST_F(SignatureFixture, ACutLastLineIsDroppedAtTheNextStart) {
+    testing::TempDir dir;
+    const auto file = dir / "signatures.log";
+    {
+        WebhookSignatureVerifier earlier{SecretBytes(asBytes("bridge-secret")), clock};
+        earlier.keepAcrossRestarts(file);
+        ASSERT_EQ(earlier.verify(now, sign(now, "a"), "a"), Verdict::accepted);
+        ASSERT_EQ(earlier.verify(now, sign(now, "b"), "b"), Verdict::accepted);
+    }
+    auto text = readFileIfPresent(file).value_or("");
+    ASSERT_EQ(text.size(), 152u);
+    // "b"'s line cut just before its line break, as if its write had been short.
+    writeFileAtomically(file, asBytes(std::string_view(text).substr(0, 151)), 0600);
+
+    WebhookSignatureVerifier restarted{SecretBytes(asBytes("bridge-secret")), clock};
+    restarted.keepAcrossRestarts(file);
+    EXPECT_EQ(readFileIfPresent(file).value_or(""), text.substr(0, 76));
+    EXPECT_EQ(restarted.verify(now, sign(now, "a"), "a"), Verdict::replayed);
+    EXPECT_EQ(restarted.verify(now, sign(now, "b"), "b"), Verdict::accepted);
+    EXPECT_EQ(readFileIfPresent(file).value_or("").size(), 152u);
 }
 
 }  // namespace
