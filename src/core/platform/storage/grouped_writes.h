@@ -5,9 +5,8 @@
 // ends. Each change is kept in memory first; its caller then waits until the write that took
 // the change has finished, so no caller goes on before its change is on disk, and a burst of
 // changes costs two writes instead of one each. A caller that changed two files waits for both
-// writes at once instead of one after the other. Every caller of a write that failed learns it:
-// the changes it took stay in memory, and the write that next succeeds holds them, but none of
-// them was on disk when its caller was answered.
+// writes at once instead of one after the other. Every caller of a write that failed learns it;
+// whether what that write took is kept for the next one is the owner's business.
 //
 // Used under the mutex that guards the state being written: `changed` and `wait` take it held.
 
@@ -18,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace velnor {
 

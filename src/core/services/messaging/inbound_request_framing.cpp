@@ -33,7 +33,9 @@ Arrival chunkedArrival(std::string_view bytes, std::size_t at, std::size_t cap) 
         // A size line is short; one that goes on and on is not a size.
         const auto lineEnd = bytes.find("\r\n", at);
         if (lineEnd == std::string_view::npos)
-            return bytes.size() - at > kMaxSizeLine ? Arrival::badFraming : Arrival::incomplete;
+            // Its line break may have begun.
+            return bytes.size() - at > kMaxSizeLine + 1 ? Arrival::badFraming
+                                                        : Arrival::incomplete;
         if (lineEnd - at > kMaxSizeLine)
             return Arrival::badFraming;
         std::string_view line = bytes.substr(at, lineEnd - at);

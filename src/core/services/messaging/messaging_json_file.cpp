@@ -249,9 +249,9 @@ bool MessagingJsonFile::appendElementsLocked(const Check& check,
                 [pieces = pieces_, size = keptBytes_] { return closedArray(pieces, {}, size); }};
         });
         if (!written) {
-            // Kept for the next write, which replaces the file (the failure is logged).
+            // Dropped as a failed write drops them (logged, and told to whoever waits); the
+            // next write replaces the file.
             wholeNeeded_ = true;
-            failedElements_.insert(failedElements_.end(), elements.begin(), elements.end());
             return false;
         }
         keptHash_.update(asBytes(piece));
@@ -265,10 +265,7 @@ bool MessagingJsonFile::appendElementsLocked(const Check& check,
         keepLocked(readOpenLocked(check));
         piece = keptBytes_ > 1 ? "," + joined : joined;
     }
-    if (replaceWholeLocked(std::move(piece)))
-        return true;
-    failedElements_.insert(failedElements_.end(), elements.begin(), elements.end());
-    return false;
+    return replaceWholeLocked(std::move(piece));
 }
 
 bool MessagingJsonFile::writeQueued(std::unique_lock<std::mutex>& held) {
@@ -278,10 +275,7 @@ bool MessagingJsonFile::writeQueued(std::unique_lock<std::mutex>& held) {
     bool written;
     {
         std::lock_guard guard(mutex_);
-        // Elements a failed write left go first, in the order they were appended.
-        auto elements = std::exchange(failedElements_, {});
-        elements.insert(elements.end(), queued.begin(), queued.end());
-        written = appendElementsLocked(check, elements);
+        written = appendElementsLocked(check, queued);
     }
     held.lock();
     return written;

@@ -94,8 +94,8 @@ class MessagingJsonFile {
     // file, the file is rewritten whole in the background, with the bytes in-place appends would
     // have left, while new lines go to the next journal. Reads and the object's end fold the
     // journal in; a file replaced behind its back is read again.
-    // False when the write failed (logged): the element then stays queued in memory for the
-    // next write, which replaces the file whole.
+    // False when the write failed (logged): the element is dropped, and the next write replaces
+    // the file whole.
     template <typename Decode>
     bool append(Decode decode, const std::string& elementJson) {
         return appendDeferred(decode, elementJson)();
@@ -203,7 +203,6 @@ class MessagingJsonFile {
     Sha256 keptHash_;
     bool wholeNeeded_ = false;
     bool appended_ = false;
-    std::vector<std::string> failedElements_;  // appended, but their write failed
     // Elements waiting for the next write, under `queueMutex_`, and the writer that appends
     // them, made at the first append and stopped before the object's end folds the journal in.
     std::mutex queueMutex_;

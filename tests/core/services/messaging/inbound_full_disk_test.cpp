@@ -200,15 +200,17 @@ TEST(InboundFullDisk, OnARealFullTmpfsOnlySavedTextsAreAcknowledged) {
 
         const auto crashed = threadsIn(crashImage(folder, dir / "crash"));
         for (const auto& [chat, status] : answers) {
-            if (status == 200)
+            if (status == 200) {
                 EXPECT_TRUE(crashed.contains(chat)) << chat << " lost at a crash";
+            }
         }
         std::filesystem::remove(mounted / "filler");
     }
     const auto reopened = threadsIn(folder);
     for (const auto& [chat, status] : answers) {
-        if (status == 200)
+        if (status == 200) {
             EXPECT_TRUE(reopened.contains(chat)) << chat << " lost at a clean quit";
+        }
     }
 }
 

@@ -153,6 +153,7 @@ TEST_F(SignatureFixture, ASignatureThatCannotBeWrittenWholeIsNotAccepted) {
         {FillingFileSystem::Mode::none, "b", "No space left on device"},
         {FillingFileSystem::Mode::half, "c", "only 38 of 76 bytes were written"},
     };
+    std::size_t lines = 1;
     for (const auto& failure : failures) {
         testing::LogCapture log;
         disk.mode = failure.mode;
@@ -161,8 +162,12 @@ TEST_F(SignatureFixture, ASignatureThatCannotBeWrittenWholeIsNotAccepted) {
         EXPECT_NE(log.text().find(failure.logged), std::string::npos) << log.text();
         EXPECT_EQ(log.text().find("temporarily unavailable"), std::string::npos);
         const auto text = readFileIfPresent(file).value_or("");
-        EXPECT_EQ(text.size(), 76u) << "one whole line, and nothing of the failed one";
+        EXPECT_EQ(text.size(), 76 * lines) << "whole lines, and nothing of the failed one";
         EXPECT_TRUE(text.ends_with('\n'));
+        // The disk takes lines again: the next one is accepted and written whole after them.
+        const std::string next = std::string("after ") + failure.body;
+        EXPECT_EQ(first.verify(now, sign(now, next), next), Verdict::accepted);
+        EXPECT_EQ(readFileIfPresent(file).value_or("").size(), 76 * ++lines);
     }
     // Not remembered: once the disk takes it, the same delivery is accepted, and kept.
     EXPECT_EQ(first.verify(now, sign(now, "b"), "b"), Verdict::accepted);
