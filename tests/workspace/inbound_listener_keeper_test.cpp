@@ -38,18 +38,27 @@ struct Squatter {
     }
 };
 
+InboundWebhookReceiver::Options onPort(std::uint16_t port) {
+    InboundWebhookReceiver::Options options;
+    options.port = port;
+    return options;
+}
+
+// A listener for the port another program holds.
+struct KeeperFixture : ::testing::Test {
+    Squatter squatter;
+    InboundWebhookReceiver receiver{
+        [](const InboundWebhookRequest&, std::stop_token) { return InboundWebhookResponse{}; },
+        onPort(squatter.port)};
+    ManualMainExecutor executor;
+
+    void SetUp() override { ASSERT_NE(squatter.port, 0); }
+};
+
 // The port taken when the listener should start: the window gets the notice (naming the port),
 // the listener tries again on its delay and binds once the other program has let go; then the
 // notice goes. Stopped, it neither listens nor tries again.
-TEST(InboundListenerKeeper, APortTakenIsToldInTheWindowAndRetriedUntilItBinds) {
-    Squatter squatter;
-    ASSERT_NE(squatter.port, 0);
-    InboundWebhookReceiver::Options options;
-    options.port = squatter.port;
-    InboundWebhookReceiver receiver(
-        [](const InboundWebhookRequest&, std::stop_token) { return InboundWebhookResponse{}; },
-        options);
-    ManualMainExecutor executor;
+TEST_F(KeeperFixture, APortTakenIsToldInTheWindowAndRetriedUntilItBinds) {
     InboundListenerNoticeViewModel window;
     InboundListenerKeeper* keeperRef = nullptr;
     InboundListenerKeeper keeper(
@@ -79,7 +88,7 @@ TEST(InboundListenerKeeper, APortTakenIsToldInTheWindowAndRetriedUntilItBinds) {
     EXPECT_FALSE(receiver.isListening()) << "not before its delay";
     executor.advance(1s);
     EXPECT_TRUE(receiver.isListening());
-    EXPECT_EQ(receiver.port(), options.port);
+    EXPECT_EQ(receiver.port(), squatter.port);
     EXPECT_FALSE(window.shown());
     EXPECT_TRUE(window.notice().isEmpty());
 
@@ -91,15 +100,7 @@ TEST(InboundListenerKeeper, APortTakenIsToldInTheWindowAndRetriedUntilItBinds) {
 }
 
 // A retry posted before the listener was stopped, or before its keeper went, does nothing.
-TEST(InboundListenerKeeper, ARetryAfterStopOrTheKeepersEndIsDropped) {
-    Squatter squatter;
-    ASSERT_NE(squatter.port, 0);
-    InboundWebhookReceiver::Options options;
-    options.port = squatter.port;
-    InboundWebhookReceiver receiver(
-        [](const InboundWebhookRequest&, std::stop_token) { return InboundWebhookResponse{}; },
-        options);
-    ManualMainExecutor executor;
+TEST_F(KeeperFixture, ARetryAfterStopOrTheKeepersEndIsDropped) {
     {
         InboundListenerKeeper keeper(receiver, executor, {}, 10s);
         keeper.listen();

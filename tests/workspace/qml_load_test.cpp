@@ -60,6 +60,8 @@
 #include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/services/inbound_listener_keeper.h"
+#include "workspace/viewmodels/shell/inbound_listener_notice_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -137,6 +139,8 @@ struct Stores {
         .executor = executor,
     });
     UnavailableUpdateService updates;
+    // The listener's notice as the window has it while another program holds the port.
+    InboundListenerNoticeViewModel listenerNotice;
     AuthViewModel authViewModel{auth};
     LaunchGateViewModel launchGate{admission, auth};
     SignInGateViewModel signInGate{auth};
@@ -1458,6 +1462,16 @@ const std::map<QString, ViewFixture>& fixtures() {
           [](Stores&, QObject& view) {
               EXPECT_EQ(view.property("width").toDouble(), 236);
               expectText(view, "update-ready-title", QStringLiteral("Update ready"));
+          }}},
+        {QStringLiteral("qml/shell/InboundListenerNoticeCard.qml"),
+         {[](Stores& s) {
+              s.listenerNotice.setNotice(InboundListenerKeeper::portTakenNotice(8788, std::chrono::seconds(10)));
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.listenerNotice)}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("width").toDouble(), 440);
+              expectText(view, "notice-title",
+                         QStringLiteral("Texts from the iMessage bridge are not received"));
           }}},
         {QStringLiteral("qml/workspace_menu/WorkspaceMenuTrigger.qml"),
          {[](Stores& s) {

@@ -20,6 +20,7 @@
 #include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/inbound_thread_store.h"
 #include "core/services/messaging/messaging_json_file.h"
+#include "tests/core/services/messaging/file_send_log.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -786,23 +787,7 @@ class TogetherFileSystem final : public FileSystem {
     int threadFlushed_ = 0, logFlushed_ = 0;
 };
 
-// The send log in one file on a given file system, as the application's file log is.
-class FileSendLog final : public IMessageSendLogStoring {
-  public:
-    FileSendLog(const std::filesystem::path& path, FileSystem& fileSystem)
-        : file_(path, fileSystem) {}
-    std::vector<IMessageSendLogEntry> loadEntries() override {
-        return file_.load<IMessageSendLogEntry>(decodeSendLogEntry);
-    }
-    void record(const IMessageSendLogEntry& entry) override { recordDeferred(entry)(); }
-    std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) override {
-        return file_.appendDeferred(decodeSendLogEntry, writeSendLogEntryJson(entry).dump());
-    }
-    CancellableMutex& sendTurn() override { return file_.turn(); }
-
-  private:
-    MessagingJsonFile file_;
-};
+using testing_support::FileSendLog;
 
 // A routed text's turns and its outcome go to two files: both are written at once (each flush
 // is held until the other file's is under way too), and the text is answered only after both

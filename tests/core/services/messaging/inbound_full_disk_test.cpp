@@ -10,6 +10,7 @@
 #include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/inbound_webhook_handler.h"
 #include "core/services/messaging/messaging_json_file.h"
+#include "tests/core/services/messaging/file_send_log.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,23 +19,8 @@ namespace {
 
 using testing::TempDir;
 
-// The send log in one file on a given file system, as the application's file log is.
-class FileSendLog final : public IMessageSendLogStoring {
-  public:
-    FileSendLog(const std::filesystem::path& path, FileSystem& fileSystem)
-        : file_(path, fileSystem) {}
-    std::vector<IMessageSendLogEntry> loadEntries() override {
-        return file_.load<IMessageSendLogEntry>(decodeSendLogEntry);
-    }
-    void record(const IMessageSendLogEntry& entry) override { recordDeferred(entry)(); }
-    std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) override {
-        return file_.appendDeferred(decodeSendLogEntry, writeSendLogEntryJson(entry).dump());
-    }
-    CancellableMutex& sendTurn() override { return file_.turn(); }
+using testing_support::FileSendLog;
 
-  private:
-    MessagingJsonFile file_;
-};
 
 // The real file system, whose writes can be made to fail as on a full disk, from any thread.
 class FullDiskFileSystem final : public FileSystem {
