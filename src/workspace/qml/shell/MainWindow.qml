@@ -204,14 +204,16 @@ ApplicationWindow {
         }
     }
 
-    // The inbound webhook cannot listen: told over every screen, at the window's foot on the
-    // right, until it can. Compiled the first time it is shown.
+    // The inbound webhook cannot listen: told over every screen, at the top right below the
+    // header (clear of the composer and its send button), until it can. Compiled the first time
+    // it is shown.
     Loader {
         objectName: "listener-notice-layer"
         active: root.listenerNotice !== null && root.listenerNotice.shown
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
+        anchors.top: parent.top
+        anchors.rightMargin: 28
+        anchors.topMargin: 84
         Component.onCompleted: {
             if (root.listenerNotice !== null)
                 setSource("InboundListenerNoticeCard.qml", { viewModel: root.listenerNotice })
