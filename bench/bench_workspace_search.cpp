@@ -1,7 +1,7 @@
-// The global search overlay over a large workspace: 1,000 channels in 20 spaces and 10,000
-// messages (ten per channel), every tenth channel a direct conversation. Measured: one query over
+// The global search overlay over a large workspace: 100, 1,000 or 10,000 channels in 20 spaces and
+// ten messages each (up to 100,000), every tenth channel a direct conversation. Measured: one query over
 // every channel the person may view and all their messages, from the typed text to the laid-out
-// rows of the overlay (aim: first results under 16 ms), and the marks and excerpt of one row.
+// rows of the overlay (aim: under 16 ms at 100,000 messages, growing linearly or better), and the marks and excerpt of one row.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,7 +34,7 @@ void BM_SearchOverlayQuery(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_SearchOverlayQuery)
-    ->ArgsProduct({{100, 1000}, {0, 1, 2}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_SearchRowTexts(benchmark::State& state) {

@@ -79,7 +79,7 @@ bool versionBeyond64Bits(std::string_view text) {
 // ---- encoding ----------------------------------------------------------------------------------
 
 Json encodeEnvelope(const PersistedUserStateSyncEnvelope& envelope) {
-    return Json{{"generation", envelope.generation}, {"state", envelope.state}};
+    return Json{{"generation", envelope.generation}, {"state", envelope.state.get()}};
 }
 
 // ---- decoding ----------------------------------------------------------------------------------
@@ -289,11 +289,19 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     return s;
 }
 
+bool PersistedWorkspaceStateValidator::isValidMessage(const WorkspaceMessage& message) {
+    if (!atMostCharacters(message.text, 100'000) || message.attachments.size() > 100)
+        return false;
+    if (message.kind == WorkspaceMessage::Kind::authorization && !message.authorization)
+        return false;
+    return std::ranges::all_of(message.attachments, validAttachment);
+}
+
 bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     const PersistedWorkspaceState& s) {
     if (s.version != 1)
         return false;
-    if (s.customChannels.size() > 1000 || s.userMessages.size() > 10000 ||
+    if (s.customChannels.size() > 1000 || s.userMessages.size() > kMaxUserMessages ||
         s.pendingAttachments.size() > 1000)
         return false;
     if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)
@@ -363,11 +371,7 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     for (const auto& message : s.userMessages) {
         if (!messages.insert(message.id).second || message.isSeeded)
             return false;
-        if (!isKnownChannel(message.channelID))
-            return false;
-        if (!atMostCharacters(message.text, 100'000) || message.attachments.size() > 100)
-            return false;
-        if (message.kind == WorkspaceMessage::Kind::authorization && !message.authorization)
+        if (!isKnownChannel(message.channelID) || !isValidMessage(message))
             return false;
     }
 

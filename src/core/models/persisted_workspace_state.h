@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,36 @@
 
 namespace velnor {
 
+// A JSON value that its copies share and nobody changes in place: a copy costs a reference
+// count, and a save hands it to the writer's thread as it stands.
+class SharedJson {
+  public:
+    SharedJson() : value_(emptyObject()) {}
+    SharedJson(Json value)  // NOLINT(google-explicit-constructor): stands in for a Json
+        : value_(std::make_shared<const Json>(std::move(value))) {}
+
+    const Json& get() const { return *value_; }
+    operator const Json&() const { return *value_; }  // NOLINT(google-explicit-constructor)
+
+    friend bool operator==(const SharedJson& a, const SharedJson& b) {
+        return a.value_ == b.value_ || *a.value_ == *b.value_;
+    }
+    friend bool operator==(const SharedJson& a, const Json& b) { return *a.value_ == b; }
+
+  private:
+    static const std::shared_ptr<const Json>& emptyObject() {
+        static const auto empty = std::make_shared<const Json>(Json::object());
+        return empty;
+    }
+    std::shared_ptr<const Json> value_;
+};
+
 // The queued user-state push that the backend has not yet acknowledged. `state` is the synced
-// user-state record in its own JSON form, carried unchanged.
+// user-state record in its own JSON form, carried unchanged: the whole user state, which in a
+// large workspace is hundreds of kilobytes, so its copies share it.
 struct PersistedUserStateSyncEnvelope {
     std::uint64_t generation = 0;  // 0 is never a valid generation
-    Json state = Json::object();
+    SharedJson state;
 
     bool operator==(const PersistedUserStateSyncEnvelope&) const = default;
 };
@@ -121,6 +147,11 @@ struct PersistedWorkspaceStateValidator {
     static Classification classify(ByteView bytes);
     // Every limit and invariant of a version-1 record. Pure.
     static bool isSemanticallyValidVersionOne(const PersistedWorkspaceState& state);
+    // The limits one user message keeps by itself, its attachments' included; what it must keep
+    // with the rest of the record (a known channel, IDs unique) is not judged here.
+    static bool isValidMessage(const WorkspaceMessage& message);
+    // The most user messages a record holds.
+    static constexpr std::size_t kMaxUserMessages = 10'000;
 };
 
 constexpr auto enumNames(PersistedWorkspaceStateValidator::Classification) {

@@ -61,6 +61,15 @@ FoldedText fold(std::string_view text) {
     return result;
 }
 
+std::string foldedForMatching(std::string_view text) {
+    if (!isAscii(text))
+        return fold(text).text;
+    std::string out(text);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
+}
+
 FoldedMatcher::FoldedMatcher(std::string_view query) : folded_(fold(query).text) {}
 
 bool FoldedMatcher::matches(std::string_view text) const {

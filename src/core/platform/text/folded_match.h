@@ -30,6 +30,8 @@ class FoldedMatcher {
     explicit FoldedMatcher(std::string_view query);
 
     bool isEmpty() const { return folded_.empty(); }
+    // The folded query, which matches() looks for in foldedForMatching(text).
+    const std::string& folded() const { return folded_; }
     // Whether `text` contains the query.
     bool matches(std::string_view text) const;
     // The first match, or none.
@@ -50,5 +52,7 @@ struct FoldedText {
     std::vector<MatchRange> origin;
 };
 FoldedText fold(std::string_view text);
+// fold(text).text, without the origins.
+std::string foldedForMatching(std::string_view text);
 
 }  // namespace velnor::text

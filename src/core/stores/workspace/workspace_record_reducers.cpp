@@ -61,7 +61,8 @@ void forEachRecordedMessage(const WorkspaceStoreState& state, Visit visit) {
                 visit(message);
 }
 
-// The record but its messages.
+}  // namespace
+
 PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state) {
     PersistedWorkspaceState record;
     for (const auto& channel : state.channels) {
@@ -114,8 +115,6 @@ PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state) {
     record.motionEasing = std::string(enumName(state.motionEasing));
     return record;
 }
-
-}  // namespace
 
 PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
     auto record = makeRecordWithoutBoard(state);

@@ -17,6 +17,8 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state);
 // The same without the board, whose JSON form boardColumns() makes (for a save that builds the
 // board's JSON on another thread).
 PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state);
+// The record without the board and the messages.
+PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state);
 std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
 
 // SHA-256 of the bytes makeRecord(state) encodes to: two states with one fingerprint write the

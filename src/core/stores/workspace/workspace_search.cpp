@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/platform/text/text.h"
@@ -65,12 +66,29 @@ Results search(const WorkspaceSearchStore& store, std::string_view query, bool w
                 searched.push_back(channel);
     }
 
+    // Each channel's list looked up once, by hash: the store keys them in a tree, whose look-ups
+    // are most of a query over ten thousand channels.
+    std::unordered_map<Uuid, const std::vector<WorkspaceMessage>*> lists;
+    lists.reserve(store.state().messagesByChannel.size());
+    for (const auto& [channelID, list] : store.state().messagesByChannel)
+        lists.emplace(channelID, &list);
+    static const std::vector<WorkspaceMessage> none;
+    const auto messagesOf = [&](const Uuid& channelID) -> const std::vector<WorkspaceMessage>& {
+        const auto found = lists.find(channelID);
+        return found == lists.end() ? none : *found->second;
+    };
+
     if (hasQuery) {
-        for (const auto* channel : searched)
-            for (const auto& message : store.messages(channel->id))
+        auto& index = store.messageSearchIndex();
+        for (const auto* channel : searched) {
+            const auto& messages = messagesOf(channel->id);
+            index.forEachMatch(channel->id, messages, matcher.folded(), [&](std::size_t i) {
+                const auto& message = messages[i];
                 if (!message.isRenameEvent.value_or(false) &&
-                    message.kind != WorkspaceMessage::Kind::system && matcher.matches(message.text))
+                    message.kind != WorkspaceMessage::Kind::system)
                     results.messages.push_back({&message, channel});
+            });
+        }
         std::stable_sort(results.messages.begin(), results.messages.end(),
                          [](const MessageHit& a, const MessageHit& b) {
                              return a.message->timestamp > b.message->timestamp;
@@ -81,7 +99,7 @@ Results search(const WorkspaceSearchStore& store, std::string_view query, bool w
     std::unordered_set<Uuid> seen;
     std::vector<FileHit> files;
     for (const auto* channel : searched)
-        for (const auto& message : store.messages(channel->id))
+        for (const auto& message : messagesOf(channel->id))
             for (const auto& attachment : message.attachments)
                 if (seen.insert(attachment.id).second)
                     files.push_back({attachment, message.author.value_or(identity)});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/models/channel_identity_resolution.h"
+#include "core/stores/workspace/message_search_index.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 
 namespace velnor {
@@ -18,6 +19,8 @@ class WorkspaceSearchStore : public virtual WorkspaceStoreReading {
     virtual const std::vector<WorkspaceChannel>& channels() const = 0;
     virtual const std::vector<WorkspaceMember>& members() const = 0;
     virtual const std::vector<WorkspaceMessage>& messages(const Uuid& channelID) const = 0;
+    // The folded message texts the search looks in, kept up to date with the messages.
+    virtual MessageSearchIndex& messageSearchIndex() const = 0;
     virtual const std::optional<Uuid>& selectedChannelID() const = 0;
     virtual const WorkspaceChannel* selectedChannel() const = 0;
     // Whether the signed-in person may see the channel at all.

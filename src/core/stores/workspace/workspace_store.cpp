@@ -46,6 +46,19 @@ const WorkspaceMember& WorkspaceStore::unidentifiedAuthor() {
 std::shared_ptr<WorkspaceStore> WorkspaceStore::create(Dependencies dependencies) {
     assert(dependencies.stateRepository && "a workspace store needs a state repository");
     std::shared_ptr<WorkspaceStore> store(new WorkspaceStore(dependencies));
+    store->recordMessagesObservation_ =
+        store->observable_.observe([&lists = store->recordMessages_,
+                                    &index = store->searchIndex_](WorkspaceStoreAspect aspect) {
+            if (aspect.kind != WorkspaceStoreAspect::Kind::messages)
+                return;
+            if (aspect.channelID) {
+                lists.markChanged(*aspect.channelID);
+                index.markChanged(*aspect.channelID);
+            } else {
+                lists.markAllChanged();
+                index.markAllChanged();
+            }
+        });
     store->writer_ = std::make_unique<WorkspaceStateWriter>(
         store->stateRepository_, store->executor_,
         [weak = std::weak_ptr<WorkspaceStore>(store)](WorkspaceStateWriter::Outcome outcome) {
@@ -132,6 +145,11 @@ const std::vector<WorkspaceMessage>& WorkspaceStore::messages(const Uuid& channe
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto it = state_.messagesByChannel.find(channelID);
     return it == state_.messagesByChannel.end() ? noMessages() : it->second;
+}
+
+MessageSearchIndex& WorkspaceStore::messageSearchIndex() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return searchIndex_;
 }
 
 const WorkspaceChannel* WorkspaceStore::selectedChannel() const {

@@ -62,6 +62,7 @@
 #include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
+#include "core/stores/workspace/record_message_lists.h"
 #include "core/stores/workspace/workspace_canvas_store.h"
 #include "core/stores/workspace/workspace_conversation_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
@@ -169,6 +170,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     const std::vector<WorkspaceChannel>& channels() const { return state().channels; }
     // The messages of one channel, oldest first; empty for an unknown channel.
     const std::vector<WorkspaceMessage>& messages(const Uuid& channelID) const;
+    MessageSearchIndex& messageSearchIndex() const;
     const std::vector<WorkspaceMember>& members() const { return state().members; }
     const std::optional<Uuid>& selectedChannelID() const { return state().selectedChannelID; }
     const WorkspaceChannel* selectedChannel() const;
@@ -860,6 +862,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void stopUserStateConnection();
     // A local change: the projection over the pending state, queued under a new generation.
     void queueLocalUserStateChange();
+    // The change pushUserStateToSync() posted, unless it ran already.
+    void queueCoalescedUserStateChange();
     bool isUserStateActive() const;
     void setUserStateFailure(std::optional<UserStateSyncFailure> failure);
     std::optional<UserStateSyncFailure> pendingUserStatePayloadFailure() const;
@@ -874,7 +878,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void applyDeferringPersistence(const RemoteUserState& state);
     std::optional<UserStateSyncFailure> userStateSnapshotFailure(
         const VersionedRemoteUserState& snapshot, bool permitsLegacyStateAtRevisionZero) const;
-    void enqueueUserStateProjection(const RemoteUserState& projection, bool reusingMatchingPending);
+    void enqueueUserStateProjection(RemoteUserState projection, bool reusingMatchingPending);
     void recordUserStateQueueFailure(UserStateSyncFailure failure, bool workspaceIsDirty);
     void startUserStateDrainIfPossible();
     bool userStateDrainMayContinue(std::uint64_t epoch) const;
@@ -977,6 +981,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isDeferringRemoteApplyPersistence_ = false;
     std::shared_ptr<UserStateSyncConnection> userStateConnection_;
     bool isUserStateDrainBlockedByConflict_ = false;
+    bool isLocalUserStateChangeQueued_ = false;  // posted, not yet queued
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;
@@ -986,6 +991,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // A digest of the bytes a save of the restored state writes (those read, where they are
     // those), not the record itself (it would hold each message twice); dropped at a save.
     std::optional<Sha256Digest> constructedRecordDigest_;
+    // The user messages of the last save, by channel; the messages aspect marks what changed.
+    RecordMessageLists recordMessages_{kReplyPlaceholderText};
+    mutable MessageSearchIndex searchIndex_;
+    ObservationToken recordMessagesObservation_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
     // A save the device refused (a full disk) is retried on its own until one lands; a retry

@@ -1,14 +1,17 @@
 // Restoring the record at construction, persisting it, and the failure and recovery states.
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
+#include "core/models/seeded_channel_ids.h"
 #include "core/platform/json/json_thread_buffers.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_seed.h"
@@ -146,18 +149,26 @@ WorkspacePersistResult WorkspaceStore::persist() {
         return recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
 
     // The record is checked before it is encoded, so the bytes need not be decoded again to know
-    // that the store would read them back. Encoding runs on the writer's thread: the one value
-    // JSON cannot carry is refused here, so a record accepted here encodes.
-    // The board's JSON form is built there too, from a copy of its columns checked here.
-    auto record =
-        std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordWithoutBoard(state_));
-    // An agent's answer that has not written anything yet is not part of the record.
-    if (!activeAgentReplyMessageIDs_.empty())
-        std::erase_if(record->userMessages, [&](const WorkspaceMessage& message) {
-            return message.text == kReplyPlaceholderText &&
-                   activeAgentReplyMessageIDs_.contains(message.id);
-        });
+    // that the store would read them back. Here only what changed is copied: the record but its
+    // messages, and the message lists of the channels whose messages changed since the last save;
+    // each message was checked when its list was taken. The writer's thread joins the lists,
+    // checks what only the whole record shows (IDs unique across channels), builds the board's
+    // JSON form from a copy of its columns checked here, and encodes: the one value JSON cannot
+    // carry is refused here, so a record accepted here encodes.
+    recordMessages_.refresh(state_.messagesByChannel);
+    assert(recordMessages_.matches(state_.messagesByChannel) &&
+           "every change of a channel's messages announces that channel");
+    auto record = std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordHead(state_));
+    std::unordered_set<Uuid> customChannels;
+    for (const auto& channel : record->customChannels)
+        customChannels.insert(channel.id);
+    const auto isKnownChannel = [&](const Uuid& id) {
+        return customChannels.contains(id) || SeededChannelIDs::contains(id);
+    };
     if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record) ||
+        recordMessages_.count(activeAgentReplyMessageIDs_) >
+            PersistedWorkspaceStateValidator::kMaxUserMessages ||
+        !recordMessages_.isEachMessageValid(isKnownChannel) ||
         !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||
         (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
@@ -168,8 +179,14 @@ WorkspacePersistResult WorkspaceStore::persist() {
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
                                     : std::nullopt;
     writer_->save(
-        [record = std::move(record),
+        [record = std::move(record), lists = recordMessages_.lists(),
+         // An agent's answer that has not written anything yet is not part of the record.
+         activeReplies = activeAgentReplyMessageIDs_,
          board = std::make_shared<std::vector<IssueColumn>>(state_.issueColumns)] {
+            record->userMessages =
+                RecordMessageLists::joined(lists, activeReplies, kReplyPlaceholderText);
+            if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record))
+                throw PersistedStateEncodingError("an ID stands twice in the record");
             record->issueBoardColumns = workspace_record::boardColumns(*board);
             return encodePersistedWorkspaceState(*record);
         },
@@ -248,6 +265,7 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
 
 WorkspacePersistResult WorkspaceStore::persistIfChanged() {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    queueCoalescedUserStateChange();
     if (constructedRecordDigest_ && persistGeneration_ == 0 &&
         workspace_record::recordFingerprint(state_) == constructedRecordDigest_)
         return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
@@ -278,6 +296,8 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
 
 void WorkspaceStore::flushPersistence() {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    // A change of this turn is saved with its user-state entry, not after the flush.
+    queueCoalescedUserStateChange();
     writer_->flush();
 }
 

@@ -158,7 +158,7 @@ void WorkspaceStore::queueLocalUserStateChange() {
         if (const auto& pending =
                 pendingMemo(userStateConnection(), *state_.pendingUserStateSync).state)
             projection = RemoteUserState::merge(projection, *pending);
-    enqueueUserStateProjection(projection, false);
+    enqueueUserStateProjection(std::move(projection), false);
 }
 
 bool WorkspaceStore::isUserStateActive() const {
@@ -365,9 +365,10 @@ std::optional<UserStateSyncFailure> WorkspaceStore::userStateSnapshotFailure(
     return workspace_user_state::payloadFailure(Json(*snapshot.state));
 }
 
-void WorkspaceStore::enqueueUserStateProjection(const RemoteUserState& projection,
+void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
                                                 bool reusingMatchingPending) {
-    const auto s = sanitizingCalendarEvents(projection);
+    // Moved along, never copied: it holds every channel of the workspace.
+    auto s = sanitizingCalendarEvents(std::move(projection));
     if (s.version != RemoteUserState::currentVersion) {
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;

@@ -37,7 +37,7 @@ bool queueMetadataIsConsistent(const PersistedWorkspaceState& record) {
 std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& record) {
     if (!record.pendingUserStateSync || !queueMetadataIsConsistent(record))
         return std::nullopt;
-    const auto& state = record.pendingUserStateSync->state;
+    const Json& state = record.pendingUserStateSync->state;
     const auto version = state.is_object() ? state.find("version") : state.end();
     if (!state.is_object() || version == state.end() || !version->is_number_integer() ||
         *version != 1)

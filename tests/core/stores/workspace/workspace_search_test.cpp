@@ -82,6 +82,25 @@ TEST_F(SearchFixture, MatchesIgnoreCaseAndAccentsAndSkipSystemAndRenameMessages)
     EXPECT_GE(all.channels.size(), 2u);
 }
 
+// The folded texts are kept between queries: a message inserted or pulled after a query is found
+// by the next one; and a match never spans two messages.
+TEST_F(SearchFixture, TheNextQuerySeesChangedMessagesAndNoMatchSpansTwoMessages) {
+    auto ops = channel("ops");
+    say(ops, "first note ends in ca", 10);
+    say(ops, "fe opens the second", 20);
+    install({ops});
+    EXPECT_TRUE(search(*store, "cafe", true).messages.empty());
+    EXPECT_EQ(search(*store, "NOTE", true).messages.size(), 1u);
+
+    store->insertMessage(message(ops.id, "Café later", 30));
+    store->mergeRemoteMessages({message(ops.id, "a pulled CAFE", 5)}, ops.id);
+    const auto r = search(*store, "cafe", true);
+    ASSERT_EQ(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[0].message->text, "Café later");
+    EXPECT_EQ(r.messages[1].message->text, "a pulled CAFE");
+    EXPECT_EQ(search(*store, "note", true).messages.size(), 1u);
+}
+
 TEST_F(SearchFixture, AHiddenConversationContributesNoChannelMessageOrFile) {
     auto general = channel("general");
     auto hidden = channel("Budget", Kind::directMessage);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "core/platform/storage/json_file_user_defaults.h"
@@ -160,6 +162,76 @@ TEST_F(Persist, TheWriterStoresTheRecordsOwnEncoding) {
     const auto stored = repository->loadState();
     ASSERT_TRUE(stored);
     EXPECT_EQ(std::string(stored->begin(), stored->end()), expected);
+}
+
+// A save copies only the message lists that changed since the one before, and the writer joins
+// them with those it holds: each save still writes, byte for byte, the full record's encoding.
+TEST_F(Persist, ASaveOfWhatChangedWritesTheBytesOfAFullSave) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    const auto other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
+                           return c.id != pod && c.kind == WorkspaceChannel::Kind::channel;
+                       })->id;
+    Uuid added;
+    const struct {
+        std::string name;
+        std::function<void()> change;
+    } steps[] = {
+        {"messages in two channels",
+         [&] {
+             store->insertMessage(message(pod, "one", 1));
+             store->insertMessage(message(other, "two", 2));
+         }},
+        {"one more in one of them", [&] { store->insertMessage(message(other, "three", 3)); }},
+        {"a select, a pin and an archive",
+         [&] {
+             store->openChannel(other);
+             store->togglePin(other);
+             store->archiveChannel(pod);
+         }},
+        {"a new channel with a message",
+         [&] {
+             added = store->addChannel("Launch").id;
+             store->insertMessage(message(added, "four", 4));
+         }},
+        {"pulled messages merged before the others",
+         [&] { store->mergeRemoteMessages({message(added, "early", -5)}, added); }},
+        {"nothing", [] {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        executor.runUntilIdle();  // the coalesced save of the actions
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+        const auto stored = repository->loadState();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(std::string(stored->begin(), stored->end()),
+                  encodePersistedWorkspaceState(workspace_record::makeRecord(store->state())));
+    }
+    EXPECT_EQ(repository->record()->userMessages.size(), 5u);
+}
+
+// What only the whole record shows, one message ID in two channels, the writer finds: the save
+// fails as one the record cannot carry, and the record saved before stays.
+TEST_F(Persist, AnIDTwiceAcrossChannelsFailsTheSaveAndKeepsTheSavedRecord) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    const auto other = store->addChannel("Launch").id;
+    auto first = message(pod, "one", 1);
+    store->insertMessage(first);
+    ASSERT_TRUE(store->persist().succeeded());
+    settle(*store);
+    const auto saved = repository->loadState();
+
+    auto twin = message(other, "twin", 2);
+    twin.id = first.id;
+    store->insertMessage(twin);
+    EXPECT_TRUE(store->persist().succeeded());  // each list by itself is sound
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::encoding);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(repository->loadState(), saved);
 }
 
 // What a quit compares to tell an unchanged workspace is the digest of the very bytes a save

@@ -2,6 +2,7 @@
 // read, and one unread count for the badge and the Unread filter.
 
 #include <algorithm>
+#include <functional>
 
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/local_workspace_store.h"
@@ -72,6 +73,42 @@ TEST_F(Restart, HistoryKeepsItsOrderAndReadChannelsStayRead) {
     const auto third = launch(weekLater);
     EXPECT_EQ(third->messages(pod).front().timestamp, seededTimes.front());
     EXPECT_EQ(third->messages(pod).back().text, "again");
+}
+
+// A select, a pin and an archive each reach the file with nothing but the save the action
+// queues itself (no explicit save, no quit), and the next launch opens on them.
+TEST_F(Restart, ASelectAPinAndAnArchiveEachReachTheFile) {
+    using Check = std::function<bool(const WorkspaceStore&, const Uuid&)>;
+    const struct {
+        std::string name;
+        std::function<void(WorkspaceStore&, const Uuid&)> act;
+        Check holds;
+    } cases[] = {
+        {"select", [](WorkspaceStore& s, const Uuid& id) { s.openChannel(id); },
+         [](const WorkspaceStore& s, const Uuid& id) { return s.selectedChannelID() == id; }},
+        {"pin", [](WorkspaceStore& s, const Uuid& id) { s.togglePin(id); },
+         [](const WorkspaceStore& s, const Uuid& id) { return s.isPinned(id); }},
+        {"archive", [](WorkspaceStore& s, const Uuid& id) { s.archiveChannel(id); },
+         [](const WorkspaceStore& s, const Uuid& id) { return s.isArchived(id); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults = std::make_shared<InMemoryUserDefaults>();
+        Uuid target;
+        {
+            const auto store = launch(dates);
+            target = named(*store, "Issue tracking").id;
+            ASSERT_FALSE(c.holds(*store, target));
+            c.act(*store, target);
+            executor.runUntilIdle();  // the turn ends: the action's own save is handed over
+            store->flushPersistence();
+            executor.runUntilIdle();
+            ASSERT_FALSE(store->state().hasUnsavedChanges);
+        }
+        const auto relaunched = launch(dates);
+        ASSERT_TRUE(relaunched->state().didRestorePersistedState);
+        EXPECT_TRUE(c.holds(*relaunched, target));
+    }
 }
 
 // The badge and the Unread filter count the same channels, before and after one is read.

@@ -102,7 +102,7 @@ TEST(WorkspaceUserStateRulesTest, QueueRestoreRules) {
         PersistedWorkspaceState record;
         if (c.envelope)
             record.pendingUserStateSync =
-                PersistedUserStateSyncEnvelope{*c.envelope, {{"version", 1}}};
+                PersistedUserStateSyncEnvelope{*c.envelope, Json{{"version", 1}}};
         record.lastUserStateSyncGeneration = c.last;
         WorkspaceStoreState state;
         workspace_user_state::restoreQueue(state, record);

@@ -186,6 +186,7 @@ TEST_F(UserStateSync, AChangeQueuedDuringAWriteIsSentAfterIt) {
     const auto sentGeneration = a->state().pendingUserStateSync->generation;
     executor.advance(std::chrono::seconds(1));
     a->setMotionEasing(MotionEasing::snappy);
+    executor.runUntilIdle();  // the turn ends: its changes are queued
     EXPECT_EQ(a->state().pendingUserStateSync->generation, sentGeneration + 1);
     backend->holdWrites(false);
     ASSERT_TRUE(runUntilSettled({a}));

@@ -1,0 +1,116 @@
+#include "core/stores/workspace/record_message_lists.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/models/persisted_workspace_state.h"
+
+namespace velnor {
+
+void RecordMessageLists::take(const Uuid& channelID,
+                              const std::vector<WorkspaceMessage>& messages) {
+    auto kept = std::make_shared<std::vector<WorkspaceMessage>>();
+    Entry entry;
+    std::unordered_set<Uuid> ids;
+    for (const auto& message : messages) {
+        if (message.isSeeded)
+            continue;
+        if (message.text == placeholderText_)
+            entry.placeholders.push_back(message.id);
+        if (message.channelID != channelID || !ids.insert(message.id).second ||
+            !PersistedWorkspaceStateValidator::isValidMessage(message))
+            entry.isValid = false;
+        kept->push_back(message);
+    }
+    if (kept->empty()) {
+        entries_.erase(channelID);
+        return;
+    }
+    entry.messages = std::move(kept);
+    entries_.insert_or_assign(channelID, std::move(entry));
+}
+
+void RecordMessageLists::refresh(
+    const std::map<Uuid, std::vector<WorkspaceMessage>>& messagesByChannel) {
+    if (std::exchange(allChanged_, false)) {
+        entries_.clear();
+        for (const auto& [channelID, messages] : messagesByChannel)
+            take(channelID, messages);
+    } else {
+        for (const auto& channelID : changed_) {
+            const auto found = messagesByChannel.find(channelID);
+            if (found == messagesByChannel.end())
+                entries_.erase(channelID);
+            else
+                take(channelID, found->second);
+        }
+    }
+    changed_.clear();
+}
+
+std::vector<RecordMessageLists::List> RecordMessageLists::lists() const {
+    std::vector<List> out;
+    out.reserve(entries_.size());
+    for (const auto& [channelID, entry] : entries_)
+        out.push_back(entry.messages);
+    return out;
+}
+
+std::size_t RecordMessageLists::count(const std::set<Uuid>& activeReplies) const {
+    std::size_t total = 0;
+    for (const auto& [channelID, entry] : entries_) {
+        total += entry.messages->size();
+        for (const auto& id : entry.placeholders)
+            total -= activeReplies.contains(id) ? 1 : 0;
+    }
+    return total;
+}
+
+bool RecordMessageLists::isEachMessageValid(
+    const std::function<bool(const Uuid&)>& isKnownChannel) const {
+    return std::ranges::all_of(entries_, [&](const auto& item) {
+        return item.second.isValid && isKnownChannel(item.first);
+    });
+}
+
+bool RecordMessageLists::matches(
+    const std::map<Uuid, std::vector<WorkspaceMessage>>& messagesByChannel) const {
+    auto entry = entries_.begin();
+    for (const auto& [channelID, messages] : messagesByChannel) {
+        const bool hasUserMessage = std::ranges::any_of(
+            messages, [](const WorkspaceMessage& message) { return !message.isSeeded; });
+        if (!hasUserMessage)
+            continue;
+        if (entry == entries_.end() || entry->first != channelID)
+            return false;
+        auto kept = entry->second.messages->begin();
+        for (const auto& message : messages) {
+            if (message.isSeeded)
+                continue;
+            if (kept == entry->second.messages->end() || *kept != message)
+                return false;
+            ++kept;
+        }
+        if (kept != entry->second.messages->end())
+            return false;
+        ++entry;
+    }
+    return entry == entries_.end();
+}
+
+std::vector<WorkspaceMessage> RecordMessageLists::joined(const std::vector<List>& lists,
+                                                         const std::set<Uuid>& activeReplies,
+                                                         std::string_view placeholderText) {
+    std::size_t total = 0;
+    for (const auto& list : lists)
+        total += list->size();
+    std::vector<WorkspaceMessage> out;
+    out.reserve(total);
+    for (const auto& list : lists)
+        for (const auto& message : *list)
+            if (message.text != placeholderText || !activeReplies.contains(message.id))
+                out.push_back(message);
+    return out;
+}
+
+}  // namespace velnor
