@@ -55,7 +55,8 @@ test: build
 	@# Under ASan the views draw with Mesa's softpipe and no LLVM: llvmpipe's JIT takes libgcc's
 	@# unwinder lock to register its code while ASan's slow unwinding (which the leak suppressions
 	@# need) waits on that lock in _Unwind_Find_FDE, and the display tests hung there.
-	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp"; fi; \
+	@# TSAN_EXTRA adds options, e.g. print_suppressions=1 to list which suppressions matched.
+	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp $(TSAN_EXTRA)"; fi; \
 	if [[ "$(SANITIZE)" == *address* ]]; then export GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0; fi; \
 	export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \

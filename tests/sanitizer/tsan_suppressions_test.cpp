@@ -13,6 +13,9 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <glib.h>
+#include <unicode/unistr.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -20,7 +23,7 @@
 namespace {
 
 int shared = 0;
-char buffer[64] = {};
+alignas(char16_t) char buffer[64] = {};
 
 // Runs `write` on a worker, then `race` here, with nothing ordering them: the relaxed flag only
 // makes sure both happen, it does not order them for TSan.
@@ -194,7 +197,42 @@ void raceThroughAnHttpHandler() {
     });
 }
 
-TEST(TsanSuppressions, ARaceOfOursIsReportedUnderQtAndHttplibFrames) {
+// Our callback, dispatched by GLib's main loop (as Qt's event dispatcher runs it), writes what a
+// worker of ours wrote: g_main_context_dispatch stands directly above our frame.
+void raceInAGLibCallback() {
+    raceAgainstAWorker([] {
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                shared = 6;
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    });
+}
+
+// GLib copies a buffer a worker of ours wrote (its strlen and memcpy, under g_strdup).
+void raceThroughAGLibCopy() {
+    raceAgainstAWorker([] {
+        gchar* copy = g_strdup(buffer);
+        if (copy == nullptr)
+            std::abort();
+        g_free(copy);
+    });
+}
+
+// ICU copies a buffer a worker of ours wrote into a UnicodeString.
+void raceThroughAnIcuCopy() {
+    raceAgainstAWorker([] {
+        const icu::UnicodeString copy(reinterpret_cast<const char16_t*>(buffer),
+                                      static_cast<int32_t>(sizeof buffer / sizeof(char16_t)));
+        if (copy.isEmpty())
+            std::abort();
+    });
+}
+
+TEST(TsanSuppressions, ARaceOfOursIsReportedUnderLibraryFrames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         void (*race)();
@@ -209,6 +247,9 @@ TEST(TsanSuppressions, ARaceOfOursIsReportedUnderQtAndHttplibFrames) {
         {raceInAQueuedCallsCaptures, "in the captures of a queued call of ours"},
         {raceInAPostedEventOfOurs, "in a posted event of ours"},
         {raceThroughAnHttpHandler, "in a cpp-httplib handler"},
+        {raceInAGLibCallback, "in a callback of ours GLib's main loop dispatches"},
+        {raceThroughAGLibCopy, "in a copy GLib makes of our memory"},
+        {raceThroughAnIcuCopy, "in a copy ICU makes of our memory"},
     };
     for (const auto& c : cases)
         EXPECT_EXIT(c.race(), ::testing::ExitedWithCode(66), "ThreadSanitizer: data race")

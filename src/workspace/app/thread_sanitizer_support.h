@@ -20,18 +20,38 @@ namespace velnor {
 //   (QSG_RENDER_LOOP=basic and LP_NUM_THREADS=0, unless set already). The render thread reads
 //   the items while the main thread waits on a QWaitCondition, so every frame's hand-over looked
 //   unordered, ours and Qt's alike; Mesa's threads share its own locks and buffers with it.
-// - Qt D-Bus's own thread, which owns every bus connection: each call, reply and match rule
-//   passes between it and the calling thread under Qt's locks, and the frames on its side are
-//   Qt's event delivery (which delivers our own events too) or carry no name at all. TSan ignores
-//   what that thread touches from the first event it delivers. Nothing of ours runs there: our
-//   bus objects live on the main thread, where Qt delivers their calls and replies.
+// - Threads of Qt's that TSan ignores whole, recognised by their QThread class as they start
+//   (the first signal a thread emits is its started()), before they run anything of their own:
+//   - Qt D-Bus's own thread, which owns every bus connection: each call, reply and match rule
+//     passes between it and the calling thread under Qt's locks, and the frames on its side are
+//     Qt's event delivery (which delivers our own events too) or carry no name at all. Nothing
+//     of ours runs there: our bus objects live on the main thread, where Qt delivers their calls
+//     and replies.
+//   - The xcb platform's event reader, which reads every X event in libxcb and hands it to the
+//     GUI thread through a lock-free list; the GUI thread frees each event it is done with, and
+//     at exit the events still listed, in frames Debian's plugin does not name. It runs only
+//     libxcb and Qt's list.
+//   - Qt Quick's pixmap reader, which decodes the images an Image asks for asynchronously (our
+//     attachment previews, local files) and posts each result to the GUI thread, which frees
+//     the posted event and the reader's copies there. Our image provider is never asked
+//     asynchronously, so nothing of ours runs there.
+//   - Each QML engine's type loader ("QQmlThread"), which reads and compiles QML and hands the
+//     results to the engine's thread under Qt's locks; it calls plugins on the engine's thread.
+//     As it finishes it signals wait conditions the engine's thread then destroys.
+//   Each ignore lasts until the thread has returned from Qt's last access to it (the wakeAll that
+//   releases QThread::wait), so tearing the thread down races nothing either.
+// - GLib's own threads (its task pool, GDBus's worker, its shared worker context), which the
+//   keychain's libsecret starts: they hand GLib's allocations and copies to each other and to
+//   the calling thread through GLib's futexes, and their frames carry no names. They run only
+//   GLib, gio and libsecret, never a callback of ours. TSan ignores them from the name GLib gives
+//   each as it starts, the first thing the thread does.
 // - The start of each QML engine's type loader thread: Qt moves the thread's object into it right
 //   after starting it, and until the thread runs its event loop Qt parks the object on a list
 //   the thread frees as it enters the loop. The move waits (in its ThreadChange event) for the
 //   loop, so nothing is parked.
 //
-// The self-test under tests/sanitizer keeps races of ours through Qt's containers and through our
-// own queued calls and posted events visible.
+// The self-test under tests/sanitizer keeps races of ours through Qt's containers, our own queued
+// calls and posted events, a GLib callback and GLib's and ICU's copies visible.
 void prepareQtThreadsForThreadSanitizer();
 
 }  // namespace velnor
