@@ -9,6 +9,12 @@ FLAVOR ?= internalQA
 TEST_FLAVOR ?= development
 FUZZ_SECONDS ?= 60
 FUZZERS ?= build-fuzz/fuzz/fuzz_*
+# An input that takes longer than this is reported as a hang. The slowest honest seed takes well
+# under a second in the sanitized fuzz build.
+FUZZ_TIMEOUT ?= 10
+# UBSan in the fuzz build recovers by default, printing a report and going on: the fuzzers stop
+# at its first report instead, as at ASan's, so a finding fails the run and keeps its input.
+FUZZ_ENV := UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 ifeq ($(SANITIZE),)
 BUILD_DIR ?= build
@@ -104,7 +110,7 @@ fuzz-replay: fuzz-build
 	@set -o pipefail; failed=0; for f in build-fuzz/fuzz/fuzz_*; do \
 		name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; \
 		[ -d $$corpus ] || { echo "!! $$name has no seed corpus ($$corpus)"; failed=1; continue; }; \
-		$$f -runs=0 $$corpus > build-fuzz/$$name.replay.log 2>&1 || { \
+		$(FUZZ_ENV) $$f -runs=0 -timeout=$(FUZZ_TIMEOUT) $$corpus > build-fuzz/$$name.replay.log 2>&1 || { \
 			echo "!! $$name failed on its seeds; its output: build-fuzz/$$name.replay.log"; \
 			grep -h -A 30 -m 1 '^==[0-9]*==' build-fuzz/$$name.replay.log || true; failed=1; }; \
 	done; [ $$failed = 0 ] && echo "fuzz seeds replayed: $$(ls -d build-fuzz/fuzz/fuzz_* | wc -l) targets"
@@ -117,7 +123,8 @@ fuzz: fuzz-build
 		name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; mkdir -p build-fuzz/corpus/$$name; \
 		log=build-fuzz/logs/$$name.log; \
 		echo "== $$name ($(FUZZ_SECONDS)s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/findings/$$name- -print_final_stats=1 \
+		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
+			-artifact_prefix=fuzz/findings/$$name- -print_final_stats=1 \
 			build-fuzz/corpus/$$name $$( [ -d $$corpus ] && echo $$corpus ) 2>&1 | tee $$log | tail -3 || { \
 			status=$$?; \
 			echo "!! $$name failed with status $$status; its full output: $$log"; \

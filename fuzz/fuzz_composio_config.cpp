@@ -1,21 +1,16 @@
 // composio.json lives in the user's data folder and may hold anything: any bytes give a
 // configuration whose address a token may travel to, or nothing.
-#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "core/platform/http/url.h"
 #include "core/services/connectors/composio_service.h"
+#include "file_store_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velnor;
-    static const auto folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("velnor-fuzz-composio-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::filesystem::path& folder = velnor_fuzz::workFolder();
     {
         std::ofstream out(folder / "composio.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

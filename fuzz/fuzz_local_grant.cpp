@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/platform/json/json_support.h"
+#include "file_store_check.h"
 #include "local_execution/persistence/local_grant_store.h"
 
 // A grant file either decodes and round-trips or is quarantined with `corrupt`.
@@ -18,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DecodingError&) {
     }
 
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/velnor-fuzz-grants-XXXXXX";
-        return std::filesystem::path(::mkdtemp(pattern));
-    }();
+    static const std::filesystem::path& folder = velnor_fuzz::workFolder();
     LocalGrantStore store(folder);
     std::ofstream(folder / "resrc_fuzzed.json", std::ios::binary | std::ios::trunc)
         .write(text.data(), text.size());

@@ -222,7 +222,9 @@ void checkComposition(const WorkspaceStore& store) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ManualMainExecutor executor;
+    // Each input's own: what its store posts (write outcomes, toasts' timers) is never run, and
+    // goes with the input instead of piling up for the rest of the run.
+    ManualMainExecutor executor;
     static FixedWorkspaceDateProvider dates(timestampFromMillis(1'780'000'000'000));
     auto store = WorkspaceStore::create(
         {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),

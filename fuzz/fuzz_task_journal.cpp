@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/platform/concurrency/manual_clock.h"
+#include "file_store_check.h"
 #include "core/platform/json/json_support.h"
 #include "local_execution/persistence/task_journal.h"
 
@@ -20,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DecodingError&) {
     }
 
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/velnor-fuzz-journal-XXXXXX";
-        return std::filesystem::path(::mkdtemp(pattern));
-    }();
+    static const std::filesystem::path& folder = velnor_fuzz::workFolder();
     static ManualClock clock;
     TaskJournal journal(folder, clock);
     std::ofstream(folder / "task.json", std::ios::binary | std::ios::trunc)
