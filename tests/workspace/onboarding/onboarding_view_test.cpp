@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -62,13 +63,25 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
         };
     }
 
-    static bool tabTo(QQuickWindow& window, const QString& name, int limit = 60) {
-        for (int i = 0; i < limit; ++i) {
-            if (window.activeFocusItem() && window.activeFocusItem()->objectName() == name)
-                return true;
-            QTest::keyClick(&window, Qt::Key_Tab);
+    // Tabs until `name` has the focus. Each step first lets the scene lay out what the last key
+    // changed (a list makes its rows as it lays out, a room brings its controls), as a frame
+    // would before the user's next key: however fast frames come, the walk meets the same chain.
+    static ::testing::AssertionResult tabTo(QQuickWindow& window, const QString& name,
+                                            int limit = 60) {
+        const auto focusedName = [&] {
+            return window.activeFocusItem() ? window.activeFocusItem()->objectName()
+                                            : QStringLiteral("<nothing>");
+        };
+        for (int i = 0; i <= limit; ++i) {
+            if (!QQuickTest::qWaitForPolish(&window))
+                return ::testing::AssertionFailure() << "the scene never finished laying out";
+            if (focusedName() == name)
+                return ::testing::AssertionSuccess();
+            if (i < limit)
+                QTest::keyClick(&window, Qt::Key_Tab);
         }
-        return window.activeFocusItem() && window.activeFocusItem()->objectName() == name;
+        return ::testing::AssertionFailure() << limit << " Tabs never reached " << name.toStdString()
+                                             << "; the focus is on " << focusedName().toStdString();
     }
 };
 
