@@ -4,6 +4,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "workspace/app/thread_sanitizer_support.h"
+#include "workspace/services/accessible_item_states.h"
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     velnor::prepareQtThreadsForThreadSanitizer();
     QGuiApplication app(argc, argv);
+    velnor::installAccessibleItemStates();
     return RUN_ALL_TESTS();
 }

@@ -29,6 +29,7 @@
 #include "workspace/app/scene_graph_backend.h"
 #include "workspace/app/thread_sanitizer_support.h"
 #include "workspace/app/workspace_key_commands.h"
+#include "workspace/services/accessible_item_states.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/services/sign_in_services.h"
 #include "workspace/services/signed_update_service.h"
@@ -46,6 +47,7 @@ Application::Application(int& argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("Velnor"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velnor"));
+    installAccessibleItemStates();
 }
 
 Application::~Application() = default;

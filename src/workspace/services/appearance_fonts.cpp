@@ -154,6 +154,21 @@ QStringList AppearanceFonts::load() {
         }
     }
     answers() = {};  // whether or not adding told the application
+    // Emoji come from the colour emoji face (fonts-noto-color-emoji) before any other fallback:
+    // a sequence (a skin tone, a ZWJ family, a flag) is shaped into one picture only when all
+    // of its characters are drawn from one face, and Qt's own fallback picks a face per
+    // character, so a ZWJ sequence would fall apart into the symbol fonts' pieces.
+    if (QFontDatabase::families().contains(QString::fromLatin1(kEmojiFamily))) {
+        for (const char* family : {kSystemFamily, kRoundedFamily, kSerifFamily})
+            if (!QFont::substitutes(QString::fromLatin1(family))
+                     .contains(QString::fromLatin1(kEmojiFamily)))
+                QFont::insertSubstitution(QString::fromLatin1(family),
+                                          QString::fromLatin1(kEmojiFamily));
+    } else {
+        missing << QString::fromLatin1(kEmojiFamily);
+        log::warning("fonts", "font family {} is not installed; emoji may not be drawn",
+                     kEmojiFamily);
+    }
     if (QFontDatabase::families().contains(QString::fromLatin1(kSystemFamily))) {
         QFont font(QString::fromLatin1(kSystemFamily));
         font.setPointSizeF(QGuiApplication::font().pointSizeF());

@@ -2,7 +2,8 @@
 
 // The application's fonts, from Debian's font packages: Inter for the system face (fonts-inter),
 // Quicksand for the rounded design (fonts-quicksand) and Noto Serif for the serif display
-// (fonts-noto-core). Loaded once at start-up from the system's font folders; a face that is not
+// (fonts-noto-core), and Noto Color Emoji (fonts-noto-color-emoji) for emoji in any of them.
+// Loaded once at start-up from the system's font folders; a face that is not
 // installed falls back to the platform's default without stopping the application.
 
 #include <QString>
@@ -18,6 +19,7 @@ class AppearanceFonts {
     static constexpr const char* kSystemFamily = "Inter";
     static constexpr const char* kRoundedFamily = "Quicksand";
     static constexpr const char* kSerifFamily = "Noto Serif";
+    static constexpr const char* kEmojiFamily = "Noto Color Emoji";
 
     // Adds the font files to the application's font database and sets Inter as the default
     // application font. Needs a QGuiApplication. Returns the families that could not be found.

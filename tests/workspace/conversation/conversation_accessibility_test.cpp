@@ -85,6 +85,34 @@ TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
     }
 }
 
+// A control that cannot be used is heard as unavailable, and as available once it can be: Send
+// with an empty draft, voice input (which captures nothing yet), then Send with a draft.
+TEST_F(ConversationAccessibility, DisabledControlsAreHeardAsUnavailable) {
+    auto store = makeStore();
+    ConversationViewModel conversation(store);
+    ConversationWindow shown(conversation);
+    ASSERT_NE(shown.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    auto* send = shown.find("composer-send");
+    auto* voice = shown.find("composer-voice-button");
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(voice, nullptr);
+    const auto state = [](QQuickItem* item) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+        return face ? face->state() : QAccessible::State{};
+    };
+    ASSERT_FALSE(send->isEnabled());
+    EXPECT_TRUE(state(send).disabled);
+    EXPECT_FALSE(state(send).focusable);
+    ASSERT_FALSE(voice->isEnabled());
+    EXPECT_TRUE(state(voice).disabled);
+
+    conversation.composer()->setDraft(QStringLiteral("Ship it"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(send->isEnabled());
+    EXPECT_FALSE(state(send).disabled);
+}
+
 // A click on an agent's name or avatar in the conversation presents that agent's profile card;
 // the same places on a person's message are no button at all.
 TEST_F(ConversationAccessibility, AnAgentsNameOrAvatarOpensItsProfile) {

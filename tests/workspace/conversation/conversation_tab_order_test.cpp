@@ -1,17 +1,19 @@
-// Tab through a channel's rows in a real window: the controls of the rows come in the order the
-// rows stand on screen, from the top down (Shift+Tab the other way), though the list makes its
-// rows newest first when it opens at its end; and each control Tab reaches is scrolled into view.
+// The conversation by keyboard in a real window, as a screen reader user meets it: Tab reaches
+// the list on the newest row on screen, Up and Down move the current row (which takes the focus,
+// so its label is what is heard), Tab goes on through the current row's own controls and then to
+// the composer, passing no other row, Shift+Tab comes back the same way, and nothing of it
+// scrolls the list away from where the reader was.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -20,24 +22,6 @@
 
 namespace velnor::testing_workspace {
 namespace {
-
-struct Stop {
-    int row = -1;       // the index of the row holding the focused control; -1 outside the rows
-    bool shown = false;  // the control lies within the list's height
-};
-
-Stop focusedStop(QQuickWindow& window, QQuickItem* list) {
-    QQuickItem* item = window.activeFocusItem();
-    auto* content = list->property("contentItem").value<QQuickItem*>();
-    QQuickItem* row = item;
-    while (row && row->parentItem() != content)
-        row = row->parentItem();
-    if (!item || !row || item == list || !row->property("messageId").isValid())
-        return {};
-    const QRectF inList = item->mapRectToItem(list, item->boundingRect());
-    return {row->property("index").toInt(),
-            inList.top() >= 0 && inList.bottom() <= list->height() + 0.5};
-}
 
 struct ConversationTabOrder : WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> channelOf(int count) {
@@ -55,48 +39,118 @@ struct ConversationTabOrder : WorkspaceStoreFixture {
     }
 };
 
-TEST_F(ConversationTabOrder, RowsComeFromTheTopDownAndEachStopIsInView) {
+// The row of the list that holds `item` (the row itself or one of its controls); none outside.
+QQuickItem* rowOf(QQuickItem* item, QQuickItem* list) {
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    while (item && item->parentItem() != content)
+        item = item->parentItem();
+    return item && item->property("messageId").isValid() ? item : nullptr;
+}
+
+TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
     auto store = channelOf(60);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     ASSERT_NE(ui.root, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
     auto* list = ui.find("conversation-list");
     ASSERT_NE(list, nullptr);
     QTest::qWait(0);  // the list is placed at its end
-    // Rows above the screen are made too, as the reader scrolls up and back.
-    list->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&ui.window, Qt::Key_PageUp);
-    QTest::keyClick(&ui.window, Qt::Key_End);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
+    const qreal atEnd = list->property("contentY").toReal();
+    const int count = list->property("count").toInt();
 
-    for (const auto& [key, modifiers, downwards] :
-         {std::tuple{Qt::Key_Tab, Qt::NoModifier, true},
-          std::tuple{Qt::Key_Backtab, Qt::ShiftModifier, false}}) {
-        SCOPED_TRACE(downwards ? "Tab" : "Shift+Tab");
-        list->forceActiveFocus(Qt::TabFocusReason);
-        std::vector<int> rows;
-        for (int step = 0; step < 40; ++step) {
-            QTest::keyClick(&ui.window, key, modifiers);
-            QCoreApplication::processEvents();
-            const Stop stop = focusedStop(ui.window, list);
-            if (stop.row < 0)
-                break;
-            EXPECT_TRUE(stop.shown) << "row " << stop.row;
-            rows.push_back(stop.row);
-        }
-        std::string seen = "rows of the stops: ";
-        for (int r : rows)
-            seen += std::to_string(r) + " ";
-        SCOPED_TRACE(seen);
-        ASSERT_GE(rows.size(), 3u);
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            if (downwards)
-                EXPECT_GE(rows[i], rows[i - 1]) << "stop " << i;
-            else
-                EXPECT_LE(rows[i], rows[i - 1]) << "stop " << i;
+    // Reached by Tab: the newest row, which is heard by its label.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QQuickItem* current = rowOf(ui.window.activeFocusItem(), list);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current, ui.window.activeFocusItem()) << "the row itself has the focus";
+    EXPECT_EQ(current->property("index").toInt(), count - 1);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(current);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_TRUE(heard->state().focused);
+    EXPECT_EQ(heard->role(), QAccessible::ListItem);
+    EXPECT_EQ(heard->text(QAccessible::Name), current->property("accessibleLabel").toString());
+    EXPECT_DOUBLE_EQ(list->property("contentY").toReal(), atEnd) << "reaching it scrolls nothing";
+
+    // Up and Down, one row at a time, each one shown; Down stops at the newest.
+    for (int step = 1; step <= 12; ++step) {
+        QTest::keyClick(&ui.window, Qt::Key_Up);
+        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->property("index").toInt(), count - 1 - step);
+        const QRectF inList = row->mapRectToItem(list, row->boundingRect());
+        EXPECT_TRUE(inList.bottom() > 0 && inList.top() < list->height()) << "row " << step;
+    }
+    for (int step = 0; step < 20; ++step)
+        QTest::keyClick(&ui.window, Qt::Key_Down);
+    EXPECT_EQ(rowOf(ui.window.activeFocusItem(), list)->property("index").toInt(), count - 1);
+
+    // Tab: the current row's controls, if it has any, then the composer; no other row.
+    std::vector<int> rowsPassed;
+    for (int step = 0; step < 12; ++step) {
+        QTest::keyClick(&ui.window, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        if (!row)
+            break;
+        rowsPassed.push_back(row->property("index").toInt());
+    }
+    for (int passed : rowsPassed)
+        EXPECT_EQ(passed, count - 1) << "Tab stopped in another row";
+    QQuickItem* composerStop = ui.window.activeFocusItem();
+    ASSERT_NE(composerStop, nullptr);
+    EXPECT_TRUE(composerStop->inherits("QQuickTextEdit")) << composerStop->metaObject()->className();
+    EXPECT_TRUE(list->property("atYEnd").toBool()) << "the newest reply is still on screen";
+
+    // Shift+Tab from the composer: back to the current row (through its controls). The row
+    // may have been made anew since: it is known by its index.
+    const auto onCurrentRow = [&] {
+        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        return row && row == ui.window.activeFocusItem() &&
+               row->property("index").toInt() == count - 1;
+    };
+    for (int step = 0; step < 12 && !onCurrentRow(); ++step) {
+        QTest::keyClick(&ui.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        if (row) {
+            EXPECT_EQ(row->property("index").toInt(), count - 1) << "Shift+Tab passed another row";
         }
     }
+    EXPECT_TRUE(onCurrentRow());
+}
+
+// Scrolled up to read, the reader Tabs into the list and on: the current row is one on screen
+// and the list stays where the reader had it, not at the top nor back at the newest row.
+TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
+    auto store = channelOf(60);
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
+    auto* list = ui.find("conversation-list");
+    ASSERT_NE(list, nullptr);
+    QTest::qWait(0);
+    // Scrolled up as the wheel does it: the list moves and is no longer pinned to its end.
+    list->setProperty("contentY", list->property("contentY").toReal() - 900);
+    conversation.setProperty("atBottom", false);
+    QCoreApplication::processEvents();
+    const qreal reading = list->property("contentY").toReal();
+
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+    ASSERT_NE(row, nullptr);
+    const QRectF inList = row->mapRectToItem(list, row->boundingRect());
+    EXPECT_TRUE(inList.top() >= -1 && inList.top() < list->height()) << "a row on screen";
+    for (int step = 0; step < 12 && rowOf(ui.window.activeFocusItem(), list); ++step) {
+        QTest::keyClick(&ui.window, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(rowOf(ui.window.activeFocusItem(), list), nullptr) << "Tab left the list";
+    EXPECT_NEAR(list->property("contentY").toReal(), reading, 60.0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -271,6 +272,72 @@ TEST(ControlKit, RowButtonCellsShowTheirRingInsideTheirBoundsAndTheKeysPressThem
     scene.press(Qt::Key_Enter);
     scene.press(Qt::Key_Space);
     EXPECT_EQ(scene.count("presses"), 30);
+}
+
+// Capsules in the frame's scale at fractional positions, enabled and dimmed: across each one's
+// middle and down through each of its ends the fill is unbroken. With a radius of exactly half
+// the height the software renderer left a one-pixel seam across both ends.
+TEST(ControlKit, CapsulesAtFractionalPositionsDrawWithoutSeams) {
+    Scene scene(R"(
+        Item {
+            width: 640; height: 480
+            Item {
+                objectName: "frame"
+                x: 3.3; y: 2.7
+                scale: 0.8731
+                transformOrigin: Item.TopLeft
+                Column {
+                    x: 10.4; y: 10.3
+                    spacing: 14
+                    Repeater {
+                        model: [44, 41, 40, 36, 34, 28]
+                        PrimaryButton {
+                            required property int modelData
+                            required property int index
+                            objectName: "capsule" + index
+                            width: 300 + index * 3.7
+                            height: modelData
+                            enabled: index % 2 === 0
+                            text: ""
+                        }
+                    }
+                }
+            }
+        }
+    )");
+    QTest::qWait(300);  // the press feedback and the dimming settle
+    const QImage image = scene.window.grabWindow();
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 200; };
+    for (int i = 0; i < 6; ++i) {
+        // Made by a Repeater: an item of the column, not an object of the scene.
+        QQuickItem* capsule = nullptr;
+        std::vector<QQuickItem*> pending{scene.window.contentItem()};
+        while (!pending.empty() && !capsule) {
+            QQuickItem* at = pending.back();
+            pending.pop_back();
+            if (at->objectName() == QStringLiteral("capsule%1").arg(i))
+                capsule = at;
+            for (QQuickItem* child : at->childItems())
+                pending.push_back(child);
+        }
+        ASSERT_NE(capsule, nullptr);
+        const QRectF shown = capsule->mapRectToScene(capsule->boundingRect());
+        const qreal dpr = image.devicePixelRatio();
+        const int top = static_cast<int>(std::ceil(shown.top() * dpr)) + 2;
+        const int bottom = static_cast<int>(std::floor(shown.bottom() * dpr)) - 3;
+        const int left = static_cast<int>(std::ceil(shown.left() * dpr)) + 2;
+        const int right = static_cast<int>(std::floor(shown.right() * dpr)) - 3;
+        const int middleY = static_cast<int>(shown.center().y() * dpr);
+        SCOPED_TRACE(QStringLiteral("capsule %1, %2 high").arg(i).arg(capsule->height()).toStdString());
+        for (int x = left; x <= right; ++x)
+            EXPECT_TRUE(dark(x, middleY)) << "a seam across the middle at x " << x;
+        // Down through each end, where its curve is full height.
+        const int cap = static_cast<int>(shown.height() * dpr / 2);
+        for (const int x : {left + cap / 2, left + cap - 1, left + cap, left + cap + 1,
+                            right - cap / 2, right - cap, right - cap - 1, right - cap + 1})
+            for (int y = top + cap / 3; y <= bottom - cap / 3; ++y)
+                EXPECT_TRUE(dark(x, y)) << "a seam down an end at " << x << ", " << y;
+    }
 }
 
 TEST(ControlKit, SegmentedControlMovesWithTheArrowsAndStopsAtItsEnds) {

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -340,10 +343,50 @@ TEST(AppearanceController, AppliedToTheApplicationThePaletteFollowsTheScheme) {
 
 TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
     EXPECT_TRUE(AppearanceFonts::load().isEmpty())
-        << "fonts-inter, fonts-quicksand, fonts-noto-core";
+        << "fonts-inter, fonts-quicksand, fonts-noto-core, fonts-noto-color-emoji";
     EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
     EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
     EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+// An emoji sequence in a message or a chip is one picture of the colour emoji face: a hand with
+// its skin tone, a ZWJ sequence, a flag, a keycap. Qt's own fallback takes each character from
+// the first face that has it, and a ZWJ sequence fell apart into a symbol font's woman and the
+// emoji face's laptop.
+TEST(AppearanceFonts, EmojiSequencesAreShapedIntoOnePicture) {
+    AppearanceFonts::load();
+    DesignTheme theme(nullptr);
+    const QFont message(AppearanceFonts::messageFamily());
+    const QFont rounded = theme.roundedFont(13, QStringLiteral("regular"));
+    const auto glyphs = [](const QFont& font, const QString& text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList runs;
+        int count = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            count += static_cast<int>(run.glyphIndexes().size());
+            runs << run.rawFont().familyName();
+        }
+        return std::pair{count, runs};
+    };
+    for (const char* sequence : {"\U0001F44B\U0001F3FD",                      // waving hand, medium skin
+                                 "\U0001F469\u200D\U0001F4BB",               // woman technologist
+                                 "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // family
+                                 "\U0001F1EB\U0001F1F7"}) {                   // flag of France
+        const QString text = QString::fromUtf8(sequence);
+        for (const QFont& font : {message, rounded}) {
+            const auto [count, runs] = glyphs(font, text);
+            EXPECT_EQ(count, 1) << text.toStdString() << " in " << font.family().toStdString()
+                                << ": " << runs.join(", ").toStdString();
+            EXPECT_EQ(runs, QStringList{AppearanceFonts::kEmojiFamily}) << text.toStdString();
+        }
+    }
+    // The letters around it stay the face's.
+    const auto [count, runs] = glyphs(message, QString::fromUtf8("Hi \U0001F44B\U0001F3FD"));
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(runs.contains(AppearanceFonts::messageFamily()));
 }
 
 // A character the face lacks that one family of the machine alone has: the font names that

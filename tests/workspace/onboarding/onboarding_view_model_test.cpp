@@ -93,8 +93,8 @@ TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     EXPECT_EQ(gallery->chatRowItems()[0].kind, OnboardingKind::Row::Text);
 
     // The intro panel: stated counts, four faces, three seeds, the overflow.
-    EXPECT_EQ(gallery->peopleText(), "6 Human");
-    EXPECT_EQ(gallery->agentsText(), "8 Agent");
+    EXPECT_EQ(gallery->peopleText(), "6 Humans");
+    EXPECT_EQ(gallery->agentsText(), "8 Agents");
     EXPECT_EQ(gallery->connectorsText(), "1 Connector");
     EXPECT_EQ(gallery->peopleAvatars(), (QStringList{"coral", "blue", "pink", "orange"}));
     EXPECT_EQ(gallery->agentSeeds(), (QStringList{"A", "B", "C"}));
@@ -108,6 +108,40 @@ TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     EXPECT_TRUE(gallery->treeRows()[1].hasChildren);
     EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a heading without rows
     EXPECT_TRUE(gallery->treeRows()[3].pickable);   // a group with its own scenes
+}
+
+// The pills say each stated number with a singular noun for one and a plural one otherwise.
+TEST_F(OnboardingTest, CountPillsSayTheStatedNumberInTheNounsNumber) {
+    struct Case {
+        int humans, agents;
+        std::size_t connectors;
+        const char *people, *agentsText, *connectorsText;
+    };
+    for (const Case& c : {Case{1, 1, 1, "1 Human", "1 Agent", "1 Connector"},
+                          Case{0, 0, 0, "0 Humans", "0 Agents", "0 Connectors"},
+                          Case{4, 3, 3, "4 Humans", "3 Agents", "3 Connectors"}}) {
+        templates[0].humanCount = c.humans;
+        templates[0].agentCount = c.agents;
+        templates[0].connectorGlyphs.assign(c.connectors, {"envelope.fill", "Gmail", {0, 0, 0}});
+        auto gallery = makeGallery();
+        store->setOnboardingPresented(true);
+        EXPECT_EQ(gallery->peopleText(), c.people);
+        EXPECT_EQ(gallery->agentsText(), c.agentsText);
+        EXPECT_EQ(gallery->connectorsText(), c.connectorsText);
+        store->setOnboardingPresented(false);
+    }
+    // The shipped hiring room states one person however many talk in its scenes, and five
+    // agents beside its four seeds: the pills show what the catalogue states.
+    templates = OnboardingTemplateCatalog::templates(testing_workspace::qaPolicy());
+    auto gallery = makeGallery();
+    store->setOnboardingPresented(true);
+    const auto hiring = std::find_if(templates.begin(), templates.end(),
+                                     [](const auto& t) { return t.id == "hiring"; });
+    ASSERT_NE(hiring, templates.end());
+    gallery->selectTemplate(static_cast<int>(hiring - templates.begin()));
+    EXPECT_EQ(gallery->peopleText(), "1 Human");
+    EXPECT_EQ(gallery->agentsText(), "5 Agents");
+    EXPECT_EQ(gallery->connectorsText(), "3 Connectors");
 }
 
 TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {

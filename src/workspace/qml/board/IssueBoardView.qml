@@ -113,7 +113,7 @@ Item {
                                     width: segmentLabel.implicitWidth + 28
                                     onClicked: board.viewModel.setBoardMode(index === 0)
                                     background: Rectangle {
-                                        radius: height / 2
+                                        radius: Theme.capsuleRadius(height)
                                         color: segment.active ? Theme.raisedControlFill : "transparent"
                                     }
                                     contentItem: Item {
@@ -306,14 +306,8 @@ Item {
                                             color: Theme.tertiaryText
                                         }
                                     }
-                                    Icon {
-                                        anchors.right: parent.right
-                                        anchors.rightMargin: 14
-                                        y: 18
-                                        name: "ellipsis"
-                                        size: 12
-                                        color: Theme.secondaryText
-                                    }
+                                    // No "…" at the trailing end: a column has no actions, and a
+                                    // glyph there would promise a menu.
                                 }
 
                                 Column {
@@ -343,8 +337,15 @@ Item {
                                                 priorityTint: slot.model.priorityTint
                                                 dueLabel: slot.model.dueLabel
                                                 ownerAvatar: slot.model.ownerAvatar
-                                                Accessible.role: Accessible.ListItem
+                                                readonly property int accessibleRole: Accessible.ListItem
+                                                Accessible.role: accessibleRole
                                                 Accessible.name: slot.model.accessibleText
+                                            }
+                                            // A card has no click action; it is moved by dragging,
+                                            // which the pointer says.
+                                            HoverHandler {
+                                                cursorShape: dragger.active ? Qt.ClosedHandCursor
+                                                                            : Qt.OpenHandCursor
                                             }
                                             DragHandler {
                                                 id: dragger

@@ -160,7 +160,7 @@ Column {
                                 Rectangle {
                                     anchors.fill: parent
                                     anchors.margins: -1
-                                    radius: width / 2
+                                    radius: Theme.capsuleRadius(width)
                                     color: "transparent"
                                     border.width: 2
                                     border.color: Theme.current.whiteInk(1)

@@ -277,7 +277,8 @@ Popup {
                             height: 30
                             // It draws its own focus ring.
                             showsFocusRing: false
-                            Accessible.role: Accessible.RadioButton
+                            readonly property int accessibleRole: Accessible.RadioButton
+                            Accessible.role: accessibleRole
                             accessibleName: modelData
                             Accessible.checked: chosen
                             onClicked: sheet.form.setTintIndex(index)

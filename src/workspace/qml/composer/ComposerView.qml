@@ -17,6 +17,9 @@ Item {
     implicitHeight: card.y + card.height
     height: implicitHeight
 
+    // The keyboard comes to the draft editor (Tab out of the conversation's list).
+    function focusInput(reason) { editor.forceActiveFocus(reason) }
+
     Connections {
         target: root.composer
         function onFocusRequested() { editor.forceActiveFocus() }
@@ -87,7 +90,8 @@ Item {
                     color: highlighted ? Theme.tiffanyBlueFill : "transparent"
                     border.width: highlighted ? 1 : 0
                     border.color: Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.1)
-                    Accessible.role: Accessible.ListItem
+                    readonly property int accessibleRole: Accessible.ListItem
+                    Accessible.role: accessibleRole
                     Accessible.name: model.title
                     Accessible.description: model.subtitle
                     Row {

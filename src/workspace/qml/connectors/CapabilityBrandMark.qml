@@ -47,7 +47,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: !artwork.visible
-        radius: width / 2
+        radius: Theme.capsuleRadius(width)
         color: Theme.navigationSurface
     }
     Icon {

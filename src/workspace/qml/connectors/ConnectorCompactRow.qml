@@ -125,7 +125,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: pillText.implicitWidth + 24
                 height: pillText.implicitHeight + 16
-                radius: height / 2
+                radius: Theme.capsuleRadius(height)
                 color: row.standing === ConnectorStanding.Connected
                        ? Theme.authorizedFill
                        : Theme.current.wash(0.035)

@@ -46,7 +46,8 @@ Flickable {
                     implicitWidth: tabLabel.implicitWidth + 32
                     // It draws its own focus ring, the accent border.
                     showsFocusRing: false
-                    Accessible.role: Accessible.PageTab
+                    readonly property int accessibleRole: Accessible.PageTab
+                    Accessible.role: accessibleRole
                     accessibleName: modelData.title
                     Accessible.selected: active
                     onClicked: root.page.pressTab(modelData.name)

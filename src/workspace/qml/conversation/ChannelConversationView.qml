@@ -77,10 +77,108 @@ Item {
         }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        // Reached by Tab, the conversation scrolls by keyboard.
+        // By keyboard the conversation is a list of rows, as chat clients of this desktop have
+        // it: Tab reaches the list on the current row (the newest one on screen the first time),
+        // Up and Down move the current row and give it the focus, so a screen reader says it,
+        // and Tab goes on to the current row's own controls, then to the composer; the other
+        // rows' controls are not stops. Shift+Tab comes back the same way. The list stays where
+        // the reader left it: nothing scrolls but the moves the reader makes.
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Conversation")
+        // The index of the current row; -1 until the keyboard first reaches the list.
+        property int keyRow: -1
+        function rowOf(item) {
+            let inRow = item
+            while (inRow && inRow.parent !== list.contentItem)
+                inRow = inRow.parent
+            return inRow && inRow.messageId !== undefined ? inRow : null
+        }
+        // The newest row whose top is on screen, for a list the keyboard reaches anew.
+        function rowOnScreen() {
+            for (let y = contentY + height - 1; y >= contentY; y -= 24) {
+                const at = indexAt(width / 2, y)
+                if (at >= 0) {
+                    const item = itemAtIndex(at)
+                    if (item && item.y >= contentY - 1)
+                        return at
+                    if (item && item.y + item.height <= contentY + height)
+                        return at
+                }
+            }
+            return count > 0 ? count - 1 : -1
+        }
+        function rowShown(index) {
+            const item = itemAtIndex(index)
+            return item !== null && item.y + item.height > contentY && item.y < contentY + height
+        }
+        function focusRow(index, reason) {
+            if (index < 0 || index >= count) {
+                list.forceActiveFocus(reason)
+                return
+            }
+            keyRow = index
+            if (index === count - 1 && reason !== Qt.TabFocusReason) {
+                // The newest row: the list goes to its end, where it stays pinned.
+                positionViewAtEnd()
+                root.conversation.atBottom = true
+            } else if (!rowShown(index)) {
+                positionViewAtIndex(index, ListView.Contain)
+                root.conversation.atBottom = atYEnd
+            }
+            const item = itemAtIndex(index)
+            if (item)
+                item.forceActiveFocus(reason)
+        }
+        function moveRow(delta) {
+            if (count === 0)
+                return
+            movedByKeys = true
+            const from = keyRow >= 0 && keyRow < count ? keyRow : rowOnScreen()
+            focusRow(Math.max(0, Math.min(count - 1, from + delta)), Qt.OtherFocusReason)
+        }
+        // The first (or last) control of a row, or null when it has none.
+        function controlOf(row, last) {
+            let found = null
+            for (let at = row.nextItemInFocusChain(true); at && at !== row; at = at.nextItemInFocusChain(true)) {
+                if (rowOf(at) !== row)
+                    break
+                found = at
+                if (!last)
+                    break
+            }
+            return found
+        }
+        // Where the reader was when the keyboard came to the list: leaving it for the composer
+        // puts the list back there (a control that Tab reached may have scrolled it), unless the
+        // reader moved by keys in between.
+        property real enteredAt: 0
+        property bool enteredAtEnd: true
+        property bool movedByKeys: false
+        function leaveToComposer() {
+            if (!movedByKeys) {
+                if (enteredAtEnd) {
+                    positionViewAtEnd()
+                    root.conversation.atBottom = true
+                } else {
+                    contentY = enteredAt
+                }
+            }
+            composerView.focusInput(Qt.TabFocusReason)
+        }
+        // Arriving by Tab or Shift+Tab: on the current row.
+        onActiveFocusChanged: {
+            if (activeFocus) {
+                enteredAt = contentY
+                enteredAtEnd = root.conversation.atBottom
+                movedByKeys = false
+            }
+            if (activeFocus && Window.activeFocusItem === list && count > 0) {
+                if (keyRow < 0 || keyRow >= count || !rowShown(keyRow))
+                    keyRow = rowOnScreen()
+                focusRow(keyRow, Qt.TabFocusReason)
+            }
+        }
         function scrollBy(dy) {
             if (contentHeight <= height)
                 return
@@ -91,10 +189,8 @@ Item {
         function reveal(item) {
             if (!item || item === list)
                 return
-            let inRow = item
-            while (inRow && inRow.parent !== list.contentItem)
-                inRow = inRow.parent
-            if (!inRow || inRow.messageId === undefined)
+            const inRow = rowOf(item)
+            if (!inRow)
                 return
             const shown = item.mapToItem(list, 0, 0, item.width, item.height)
             if (shown.y < 0)
@@ -102,20 +198,68 @@ Item {
             else if (shown.y + shown.height > height)
                 scrollBy(shown.y + shown.height - height + 12)
         }
+        // Tab keeps to the current row: a stop in another row is passed on, forward to the
+        // composer and back to the current row. A click on a control makes its row current.
+        function follow(item) {
+            const inRow = rowOf(item)
+            if (!inRow)
+                return
+            if (inRow === item) {
+                keyRow = inRow.index
+                return
+            }
+            if (inRow.index === keyRow)
+                return
+            // A click makes the row current. A control that keeps no reason came by the
+            // keyboard: past the current row going forward, before it going back.
+            const reason = item.focusReason
+            if (reason === Qt.MouseFocusReason)
+                keyRow = inRow.index
+            else if (reason === Qt.TabFocusReason
+                     || (reason === undefined && inRow.index > keyRow))
+                leaveToComposer()
+            else
+                focusRow(keyRow, Qt.BacktabFocusReason)
+        }
         Connections {
             target: list.Window.window
-            function onActiveFocusItemChanged() { list.reveal(list.Window.window.activeFocusItem) }
+            function onActiveFocusItemChanged() {
+                const item = list.Window.window.activeFocusItem
+                list.follow(item)
+                list.reveal(list.Window.window.activeFocusItem)
+            }
         }
-        Keys.onUpPressed: scrollBy(-48)
-        Keys.onDownPressed: scrollBy(48)
+        Keys.onUpPressed: moveRow(-1)
+        Keys.onDownPressed: moveRow(1)
+        Keys.onTabPressed: (event) => {
+            const row = rowOf(Window.activeFocusItem)
+            const control = row ? controlOf(row, false) : null
+            if (control)
+                control.forceActiveFocus(Qt.TabFocusReason)
+            else
+                leaveToComposer()
+        }
+        Keys.onBacktabPressed: (event) => {
+            // From the current row (or the list itself): to whatever comes before the list.
+            let before = list.nextItemInFocusChain(false)
+            if (before)
+                before.forceActiveFocus(Qt.BacktabFocusReason)
+        }
         Keys.onPressed: (event) => {
+            if ([Qt.Key_PageUp, Qt.Key_PageDown, Qt.Key_Home, Qt.Key_End].includes(event.key))
+                movedByKeys = true
             if (event.key === Qt.Key_PageUp)
                 scrollBy(-height * 0.9)
             else if (event.key === Qt.Key_PageDown)
                 scrollBy(height * 0.9)
-            else if (event.key === Qt.Key_Home)
-                positionViewAtBeginning()
-            else if (event.key === Qt.Key_End) {
+            else if (event.key === Qt.Key_Home) {
+                if (count > 0)
+                    focusRow(0, Qt.OtherFocusReason)
+                else
+                    positionViewAtBeginning()
+            } else if (event.key === Qt.Key_End) {
+                if (count > 0)
+                    focusRow(count - 1, Qt.OtherFocusReason)
                 positionViewAtEnd()
                 root.conversation.atBottom = true
             } else
@@ -443,7 +587,12 @@ Item {
         anchors.fill: list
         anchors.margins: 4
         visible: list.visible
-        FocusRing { objectName: "conversation-focus-ring"; shown: list.activeFocus; radius: 12 }
+        // The list itself: a row that has the focus draws its own ring.
+        FocusRing {
+            objectName: "conversation-focus-ring"
+            shown: list.activeFocus && list.Window.activeFocusItem === list
+            radius: 12
+        }
     }
 
     Item {

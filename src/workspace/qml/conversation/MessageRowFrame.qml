@@ -26,7 +26,8 @@ Item {
     default property alias body: bodyHolder.data
 
     height: topPadding + bodyHeight + (reactionRow.visible ? reactionRow.height + 9 : 0)
-    Accessible.role: Accessible.ListItem
+    readonly property int accessibleRole: Accessible.ListItem
+    Accessible.role: accessibleRole
     Accessible.name: accessibleLabel
 
     // Tab walks the rows from the top down, whatever order the list makes them in.
@@ -38,6 +39,19 @@ Item {
         y: row.topPadding
         width: row.columnWidth
         height: row.bodyHeight
+    }
+
+    // The current row of the keyboard, while it has the focus.
+    Item {
+        x: row.columnX - 10
+        y: row.topPadding - 6
+        width: row.columnWidth + 20
+        height: row.height - row.topPadding + 12
+        FocusRing {
+            objectName: "row-focus-ring"
+            shown: row.activeFocus
+            radius: 12
+        }
     }
 
     Row {

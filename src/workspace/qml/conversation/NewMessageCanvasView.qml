@@ -82,7 +82,8 @@ Item {
                     height: 42
                     width: tabText.implicitWidth
                     cornerRadius: 6
-                    Accessible.role: Accessible.PageTab
+                    readonly property int accessibleRole: Accessible.PageTab
+                    Accessible.role: accessibleRole
                     accessibleName: modelData
                     Accessible.selected: index === 0
                     onClicked: view.viewModel.selectTab(modelData)
@@ -107,7 +108,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 47
                 height: 35
-                radius: height / 2
+                radius: Theme.capsuleRadius(height)
                 color: Theme.current.frost(0.34)
                 border.width: 1
                 border.color: Theme.current.frostRim(0.42)
@@ -163,7 +164,7 @@ Item {
             id: pill
 
             anchors.fill: parent
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: Theme.current.frost(0.9)
             border.width: 1
             border.color: view.hairline

@@ -13,7 +13,7 @@ Rectangle {
 
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
-    radius: height / 2
+    radius: Theme.capsuleRadius(height)
     color: Theme.current.wash(0.04)
     Accessible.ignored: true
 

@@ -23,7 +23,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: width / 2
+        radius: Theme.capsuleRadius(width)
         clip: true
         color: "transparent"
         // One group, so opacity and blending apply to the orb as a whole.

@@ -45,5 +45,5 @@ Item {
     ToolTip.visible: root.isTarget && area.containsMouse
     ToolTip.delay: 600
     ToolTip.text: root.target.help
-    FocusRing { shown: root.activeFocus && root.isTarget; radius: width / 2 }
+    FocusRing { shown: root.activeFocus && root.isTarget; radius: Theme.capsuleRadius(width) }
 }

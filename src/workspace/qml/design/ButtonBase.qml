@@ -17,7 +17,7 @@ AbstractButton {
     // The label's and the fill's colours, as drawn: the contrast test reads them.
     property color contentColor: Theme.primaryText
     property color fillColor: "transparent"
-    property real cornerRadius: height / 2
+    property real cornerRadius: Theme.capsuleRadius(height)
     // How much the button grows while the pointer is over it (1: not at all).
     property real hoverScale: 1
     property real disabledOpacity: 0.5
@@ -44,11 +44,25 @@ AbstractButton {
         }
         clicked()
     }
-    ToolTip.visible: hovered && unavailableReason.length > 0
+    // A tooltip shown while hovered goes once the button is pressed, and comes back only after
+    // the pointer has left and come again: the click has been made, and what it opened (a
+    // gallery over the window, a menu) should not sit under the hint.
+    property bool pressedWhileHovered: false
+    readonly property bool showsHoverTip: hovered && !pressedWhileHovered
+    onPressedChanged: if (pressed) pressedWhileHovered = true
+    onHoveredChanged: if (!hovered) pressedWhileHovered = false
+    ToolTip.visible: showsHoverTip && unavailableReason.length > 0
     ToolTip.text: unavailableReason
     ToolTip.delay: 600
 
     opacity: !enabled ? disabledOpacity : pressed ? 0.82 : 1
+    // The software renderer dims a rounded fill piece by piece (corner pictures and strips), and
+    // at a fractional position the pieces' edges show as lines across a dimmed capsule. Dimmed,
+    // the button is drawn whole first (at twice its size, so it stays sharp in the frame's
+    // scale) and then dimmed as one picture.
+    layer.enabled: opacity < 1 && GraphicsInfo.api === GraphicsInfo.Software
+    layer.textureSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+    layer.smooth: true
     scale: pressed ? 0.96 : (hovered && enabled ? hoverScale : 1)
     Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
     Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }

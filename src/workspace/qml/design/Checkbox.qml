@@ -19,7 +19,8 @@ ButtonBase {
     // The box while checked; the contrast test reads the tick against it.
     fillColor: Theme.accentFill
     readonly property color tickColor: Theme.accentForeground
-    Accessible.role: Accessible.CheckBox
+    readonly property int accessibleRole: Accessible.CheckBox
+    Accessible.role: accessibleRole
     Accessible.checkable: true
     Accessible.checked: checked
 

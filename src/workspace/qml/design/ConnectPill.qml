@@ -18,20 +18,20 @@ AbstractButton {
     background: Item {
         SoftShadow {
             anchors.fill: parent
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             blur: 6
             offsetY: 2
             color: Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g, Theme.settingsAccent.b, 0.25)
         }
         Rectangle {
             anchors.fill: parent
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: Theme.settingsAccent
         }
         Rectangle {
             anchors.fill: parent
             anchors.margins: -2
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: "transparent"
             border.width: 2
             border.color: Theme.settingsAccent

@@ -3,7 +3,7 @@
 // focused control can be seen from across the screen in either appearance. It draws nothing
 // otherwise and takes no input.
 //
-//   AbstractButton { FocusRing { shown: parent.visualFocus; radius: parent.height / 2 } }
+//   AbstractButton { FocusRing { shown: parent.visualFocus; radius: Theme.capsuleRadius(parent.height) } }
 import QtQuick
 import Velnor
 

@@ -18,7 +18,7 @@ ButtonBase {
     padding: 0
     contentColor: raised ? Theme.primaryText : Theme.secondaryText
     fillColor: raised ? Theme.raisedControlFill : "transparent"
-    ToolTip.visible: hovered
+    ToolTip.visible: showsHoverTip
     ToolTip.text: unavailableReason.length > 0 ? unavailableReason : accessibleName
     ToolTip.delay: 600
 

@@ -21,12 +21,12 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: width / 2
+        radius: Theme.capsuleRadius(width)
         color: Theme.identityFill(root.themeIndex)
     }
     Rectangle {
         anchors.fill: parent
-        radius: width / 2
+        radius: Theme.capsuleRadius(width)
         color: Qt.rgba(0, 0, 0, 0.22)
     }
     Text {

@@ -49,7 +49,7 @@ Item {
             height: root.size
             Rectangle {
                 anchors.fill: parent
-                radius: width / 2
+                radius: Theme.capsuleRadius(width)
                 gradient: Gradient {
                     orientation: Gradient.Vertical
                     GradientStop { position: 0; color: badgeItem.badge.top }
@@ -65,7 +65,7 @@ Item {
             }
             Rectangle {
                 anchors.fill: parent
-                radius: width / 2
+                radius: Theme.capsuleRadius(width)
                 color: "transparent"
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, badgeItem.badge.rimOpacity)

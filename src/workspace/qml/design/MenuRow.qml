@@ -32,7 +32,8 @@ AbstractButton {
     opacity: enabled ? 1 : disabledOpacity
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.MenuItem
+    readonly property int accessibleRole: Accessible.MenuItem
+    Accessible.role: accessibleRole
     Accessible.name: accessibleName
     Accessible.description: unavailable
     Keys.onReturnPressed: clicked()

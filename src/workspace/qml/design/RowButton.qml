@@ -7,7 +7,7 @@
 // and show the focus as the kit's ring inside the cell instead of the border.
 //
 //   RowButton { text: model.name; selected: model.isSelected; onClicked: view.open(index) }
-//   RowButton { radius: height / 2; restingFill: Theme.authorizedFill; contentItem: Row { ... } }
+//   RowButton { radius: Theme.capsuleRadius(height); restingFill: Theme.authorizedFill; contentItem: Row { ... } }
 //   RowButton { inset: 3; showsFocusRing: true; selectedStroke: Theme.current.hairline(0.2) }
 import QtQuick
 import QtQuick.Controls

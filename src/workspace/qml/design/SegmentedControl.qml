@@ -28,14 +28,15 @@ FocusScope {
     implicitHeight: 30
     implicitWidth: segments.implicitWidth + 6
     activeFocusOnTab: true
-    Accessible.role: Accessible.PageTabList
+    readonly property int accessibleRole: Accessible.PageTabList
+    Accessible.role: accessibleRole
     Accessible.name: accessibleName
     Keys.onLeftPressed: choose(currentIndex - 1)
     Keys.onRightPressed: choose(currentIndex + 1)
 
     Rectangle {
         anchors.fill: parent
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: Theme.current.wash(0.05)
         border.width: Theme.increasedContrast ? 1 : 0
         border.color: Theme.primaryText
@@ -53,11 +54,12 @@ FocusScope {
                 readonly property bool chosen: index === control.currentIndex
                 width: Math.max(label.implicitWidth + 24, (segments.width) / Math.max(control.count, 1))
                 height: segments.height
-                radius: height / 2
+                radius: Theme.capsuleRadius(height)
                 color: chosen ? control.fillColor : (tap.hovered ? Theme.current.wash(0.035) : "transparent")
                 border.width: chosen ? 1 : 0
                 border.color: Theme.current.hairline(0.06)
-                Accessible.role: Accessible.PageTab
+                readonly property int accessibleRole: Accessible.PageTab
+                Accessible.role: accessibleRole
                 Accessible.name: String(modelData)
                 Accessible.selected: chosen
                 Text {

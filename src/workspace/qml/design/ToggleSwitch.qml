@@ -20,7 +20,8 @@ ButtonBase {
     // The track as drawn; the contrast test reads the knob against it.
     fillColor: checked ? Theme.accentFill : Theme.current.hairline(0.16)
     readonly property color knobColor: Theme.accentForeground
-    Accessible.role: Accessible.CheckBox
+    readonly property int accessibleRole: Accessible.CheckBox
+    Accessible.role: accessibleRole
     Accessible.checkable: true
     Accessible.checked: checked
 

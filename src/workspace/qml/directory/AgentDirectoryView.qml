@@ -31,7 +31,7 @@ Item {
         contentColor: chosen ? Theme.tiffanyBlueForeground : Theme.lightCardInk
         fillColor: chosen ? Theme.tiffanyBlueFill : Theme.lightCardFill
         background: Rectangle {
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: capsule.fillColor
             border.width: 1
             border.color: capsule.chosen ? Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.18)
@@ -153,7 +153,7 @@ Item {
                                       ? page.viewModel.installUnavailableReason
                                       : page.viewModel.installHelp
                         background: Rectangle {
-                            radius: height / 2
+                            radius: Theme.capsuleRadius(height)
                             color: install.fillColor
                         }
                         contentItem: Item {

@@ -76,7 +76,7 @@ Item {
                     implicitHeight: createLabel.implicitHeight + 22
                     contentColor: Theme.accentForeground
                     background: Rectangle {
-                        radius: height / 2
+                        radius: Theme.capsuleRadius(height)
                         color: Theme.lightCardInk
                     }
                     contentItem: Text {
@@ -104,7 +104,7 @@ Item {
                     unavailableReason: page.viewModel.searchHelp
                     implicitHeight: 40
                     background: Rectangle {
-                        radius: height / 2
+                        radius: Theme.capsuleRadius(height)
                         color: Theme.current.frost(0.92)
                         border.width: 1
                         border.color: Theme.current.hairline(0.07)
@@ -145,7 +145,7 @@ Item {
                             Accessible.checkable: true
                             Accessible.checked: active
                             background: Rectangle {
-                                radius: height / 2
+                                radius: Theme.capsuleRadius(height)
                                 color: pill.active ? Theme.tiffanyBlueFill : Theme.current.frost(0.9)
                                 border.width: pill.active ? 0 : 1
                                 border.color: Theme.current.hairline(0.06)
@@ -259,7 +259,7 @@ Item {
                                     implicitWidth: addLabel.implicitWidth + 52
                                     implicitHeight: addLabel.implicitHeight + 20
                                     background: Rectangle {
-                                        radius: height / 2
+                                        radius: Theme.capsuleRadius(height)
                                         color: Theme.detailPanelFill
                                         border.width: 1
                                         border.color: Theme.current.hairline(0.09)

@@ -29,7 +29,7 @@ Item {
         contentColor: chosen ? Theme.inkCapsuleForeground : Theme.lightCardInk
         fillColor: chosen ? Theme.inkCapsuleFill : Theme.lightCardFill
         background: Rectangle {
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: capsule.fillColor
             border.width: capsule.chosen ? 0 : 1
             border.color: Theme.current.blackInk(0.08)

@@ -57,7 +57,7 @@ ButtonBase {
 
         SoftShadow {
             anchors.fill: capsule
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             blur: button.appearance.capsuleShadowRadius
             offsetY: button.appearance.capsuleShadowOffsetY
             color: button.appearance.capsuleShadow
@@ -66,13 +66,13 @@ ButtonBase {
             id: capsule
 
             anchors.fill: parent
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: button.appearance.capsuleFill
         }
         Rectangle {
             anchors.fill: parent
             anchors.margins: -3
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: "transparent"
             border.width: 2
             border.color: button.appearance.focusRing

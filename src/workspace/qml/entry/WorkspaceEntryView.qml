@@ -76,13 +76,19 @@ Item {
                     viewModel: container.viewModel
                 }
                 Loader {
+                    // Read by the accessibility layer: the overlay, while up, covers the canvas.
+                    property bool accessibleCovered: overlayLoader.item !== null
+                                                     && overlayLoader.item.covering === true
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     focus: true
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: qsTr("Workspace")
                     sourceComponent: container.canvas
                 }
             }
             Loader {
+                id: overlayLoader
                 anchors.fill: parent
                 sourceComponent: container.overlay
             }

@@ -138,7 +138,7 @@ SoftGlassCard {
             text: qsTr("Preview")
             message: panel.viewModel.previewUnavailableMessage
             onClicked: panel.viewModel.preview()
-            background: Rectangle { radius: height / 2; color: Theme.lightCardInk }
+            background: Rectangle { radius: Theme.capsuleRadius(height); color: Theme.lightCardInk }
             contentItem: Item {
                 Row {
                     spacing: 8
@@ -165,7 +165,7 @@ SoftGlassCard {
             message: panel.viewModel.downloadUnavailableMessage
             onClicked: panel.viewModel.download()
             background: Rectangle {
-                radius: height / 2
+                radius: Theme.capsuleRadius(height)
                 color: Theme.current.hairline(0.045)
                 border.width: 1
                 border.color: Theme.current.hairline(0.07)

@@ -2,8 +2,8 @@ import QtQuick
 import Velnor
 import "../design"
 
-// One row of the files table: the file's tile and name, its type, owner and last update, and the
-// decorative ellipsis; the selected row is outlined, and a divider runs below the others.
+// One row of the files table: the file's tile and name, its type, owner and last update; the
+// selected row is outlined, and a divider runs below the others.
 //
 //   FileListRow { width: table.width; name: model.name; ...; onSelected: tab.select(itemID) }
 Item {
@@ -17,7 +17,15 @@ Item {
     property string symbol
     property bool isSelected
     property bool showsDivider
+    // The widths of the owner and date columns, the table's; and what this row's texts need.
+    property real ownerColumn: 140
+    property real dateColumn: 100
+    readonly property real ownerNeeded: 24 + 8 + ownerText.implicitWidth + 6
+    readonly property real dateNeeded: dateText.implicitWidth + 8
     signal selected()
+    signal neededChanged()
+    onOwnerNeededChanged: neededChanged()
+    onDateNeededChanged: neededChanged()
 
     implicitHeight: 64 + (showsDivider ? 1 : 0)
 
@@ -45,7 +53,7 @@ Item {
                 width: parent.width - 28
                 height: parent.height
                 Item {
-                    width: parent.width - 120 - 140 - 100 - 28
+                    width: parent.width - 120 - row.ownerColumn - row.dateColumn - 28
                     height: parent.height
                     Rectangle {
                         id: tile
@@ -86,7 +94,7 @@ Item {
                     color: Theme.secondaryText
                 }
                 Item {
-                    width: 140
+                    width: row.ownerColumn
                     height: parent.height
                     MemberAvatar {
                         id: avatar
@@ -98,6 +106,7 @@ Item {
                         avatarStyle: row.ownerAvatar
                     }
                     Text {
+                        id: ownerText
                         anchors.left: avatar.right
                         anchors.leftMargin: 8
                         anchors.right: parent.right
@@ -111,7 +120,8 @@ Item {
                     }
                 }
                 Text {
-                    width: 100
+                    id: dateText
+                    width: row.dateColumn
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.dateLabel
                     textFormat: Text.PlainText
@@ -119,16 +129,11 @@ Item {
                     font: Theme.font("caption")
                     color: Theme.secondaryText
                 }
+                // The trailing column stays empty: a row has no menu, and an "…" there would
+                // promise one.
                 Item {
                     width: 28
                     height: parent.height
-                    Icon {
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "ellipsis"
-                        size: 13
-                        color: Theme.tertiaryText
-                    }
                 }
             }
         }

@@ -14,7 +14,17 @@ Item {
 
     required property FilesTabViewModel viewModel
     readonly property real panelSpace: viewModel.hasDetail ? 300 + 22 + 28 : 0
-    readonly property real tableWidth: Math.max(320, Math.min(760, width - panelSpace - 40))
+    // The owner and date columns are as wide as their longest text needs, 140 and 100 points at
+    // the least; the table grows by what they need beyond that, into the room the page has, so
+    // a name or a date is not cut short while the page stands empty beside the table.
+    property real ownerColumn: 140
+    property real dateColumn: 100
+    function fitColumns(owner, date) {
+        ownerColumn = Math.max(ownerColumn, Math.ceil(owner))
+        dateColumn = Math.max(dateColumn, Math.ceil(date))
+    }
+    readonly property real tableWidth: Math.max(
+        320, Math.min(760 + ownerColumn - 140 + dateColumn - 100, width - panelSpace - 40))
 
     objectName: "files-tab"
     Component.onCompleted: viewModel.appear()
@@ -86,7 +96,7 @@ Item {
                     contentItem: Item {
                         Rectangle {
                             anchors.fill: parent
-                            radius: height / 2
+                            radius: Theme.capsuleRadius(height)
                             color: Theme.current.frost(0.94)
                             border.width: 1
                             border.color: Theme.current.hairline(0.07)
@@ -118,7 +128,7 @@ Item {
                     width: parent.width - 28
                     height: 26
                     Row {
-                        width: parent.width - 120 - 140 - 100 - 28
+                        width: parent.width - 120 - tab.ownerColumn - tab.dateColumn - 28
                         spacing: 5
                         Text {
                             text: qsTr("Name")
@@ -133,8 +143,8 @@ Item {
                         }
                     }
                     Text { width: 120; text: qsTr("Type"); font: Theme.font("caption"); color: Theme.secondaryText }
-                    Text { width: 140; text: qsTr("Owner"); font: Theme.font("caption"); color: Theme.secondaryText }
-                    Text { width: 100; text: qsTr("Updated"); font: Theme.font("caption"); color: Theme.secondaryText }
+                    Text { width: tab.ownerColumn; text: qsTr("Owner"); font: Theme.font("caption"); color: Theme.secondaryText }
+                    Text { width: tab.dateColumn; text: qsTr("Updated"); font: Theme.font("caption"); color: Theme.secondaryText }
                 }
                 Item {
                     visible: tab.viewModel.showsNotice
@@ -164,6 +174,10 @@ Item {
             symbol: model.symbol
             isSelected: model.isSelected
             showsDivider: model.showsDivider
+            ownerColumn: tab.ownerColumn
+            dateColumn: tab.dateColumn
+            onNeededChanged: tab.fitColumns(ownerNeeded, dateNeeded)
+            Component.onCompleted: tab.fitColumns(ownerNeeded, dateNeeded)
             onSelected: tab.viewModel.select(model.itemID)
         }
     }

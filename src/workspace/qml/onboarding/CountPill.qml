@@ -16,14 +16,14 @@ Item {
 
     SoftShadow {
         anchors.fill: parent
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         blur: 6
         offsetY: 2
         color: Theme.current.shadowInk(0.04)
     }
     Rectangle {
         anchors.fill: parent
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: Theme.current.frost(0.9)
     }
     Row {

@@ -20,6 +20,8 @@ FocusScope {
 
     objectName: "onboarding-view"
     focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Templates")
     Keys.onEscapePressed: viewModel.skip()
     onWidthChanged: layOut()
     onHeightChanged: layOut()
@@ -83,9 +85,11 @@ FocusScope {
         Flickable {
             id: pillScroller
             objectName: "template-pills"
-            // Centred; the row scrolls where it does not fit beside Skip.
+            // Centred; the row scrolls where it does not fit beside Skip, with a chevron at each
+            // end that has pills beyond it, so every template's tab can be seen and reached.
             readonly property real room: root.width - 2 * (skip.width + 28 + 12)
-            width: Math.min(pillRow.width, room)
+            readonly property bool overflows: pillRow.width > room
+            width: Math.min(pillRow.width, overflows ? room - 2 * 34 : room)
             height: 34
             x: (root.width - width) / 2
             anchors.verticalCenter: parent.verticalCenter
@@ -97,10 +101,34 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
 
             function reveal(item) {
+                if (!item)
+                    return
                 if (item.x < contentX)
                     contentX = item.x
                 else if (item.x + item.width > contentX + width)
                     contentX = item.x + item.width - width
+            }
+            function page(forward) {
+                const to = contentX + (forward ? 1 : -1) * width * 0.8
+                contentX = Math.max(0, Math.min(to, contentWidth - width))
+            }
+            // Whichever way a template is chosen (its pill, its card, a key), its pill is shown.
+            Connections {
+                target: root.viewModel
+                function onSelectionChanged() {
+                    Qt.callLater(() => pillScroller.reveal(pills.itemAt(root.viewModel.selectedIndex)))
+                }
+            }
+            // The wheel scrolls the row sideways.
+            WheelHandler {
+                enabled: pillScroller.interactive
+                orientation: Qt.Vertical
+                target: null
+                onWheel: (event) => {
+                    const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                    pillScroller.contentX = Math.max(0, Math.min(pillScroller.contentX - delta,
+                                                    pillScroller.contentWidth - pillScroller.width))
+                }
             }
 
             // One highlight, moved to the selected pill.
@@ -167,6 +195,32 @@ FocusScope {
                     }
                 }
             }
+        }
+
+        IconButton {
+            objectName: "template-pills-back"
+            visible: pillScroller.overflows && pillScroller.contentX > 0.5
+            anchors.right: pillScroller.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "chevron.left"
+            symbolSize: 11
+            accessibleName: qsTr("Earlier templates")
+            focusPolicy: Qt.NoFocus
+            onClicked: pillScroller.page(false)
+        }
+        IconButton {
+            objectName: "template-pills-forward"
+            visible: pillScroller.overflows
+                     && pillScroller.contentX + pillScroller.width < pillScroller.contentWidth - 0.5
+            anchors.left: pillScroller.right
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "chevron.right"
+            symbolSize: 11
+            accessibleName: qsTr("More templates")
+            focusPolicy: Qt.NoFocus
+            onClicked: pillScroller.page(true)
         }
 
         // Skip is always there: a new user is never left with adopting as the only way out.

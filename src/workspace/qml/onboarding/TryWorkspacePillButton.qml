@@ -23,14 +23,14 @@ ButtonBase {
     background: Item {
         SoftShadow {
             anchors.fill: parent
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             blur: 14
             offsetY: 6
             color: Theme.current.shadowInk(0.18)
         }
         Rectangle {
             anchors.fill: parent
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: control.fillColor
         }
     }

@@ -56,7 +56,7 @@ Rectangle {
                     visible: page.viewModel.isRunning && !page.viewModel.showsGlow
                     width: 78 * 1.12
                     height: width
-                    radius: width / 2
+                    radius: Theme.capsuleRadius(width)
                     color: "transparent"
                     border.width: Math.max(78 * 0.07, 1.6)
                     border.color: Theme.current.withOpacity(page.viewModel.tint, 0.85)
@@ -161,7 +161,7 @@ Rectangle {
 
                     width: chipRow.implicitWidth + 24
                     height: chipRow.implicitHeight + 16
-                    radius: height / 2
+                    radius: Theme.capsuleRadius(height)
                     color: page.viewModel.surfaceFill
                     border.width: 1
                     border.color: Theme.current.blackInk(0.10)
@@ -220,7 +220,7 @@ Rectangle {
             objectName: "agent-passport-skills-pill"
             width: skillsText.implicitWidth + 24
             height: skillsText.implicitHeight + 16
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: page.viewModel.surfaceFill
             border.width: 1
             border.color: Theme.current.blackInk(0.10)

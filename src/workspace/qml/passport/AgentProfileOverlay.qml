@@ -121,7 +121,7 @@ Item {
                         color: overlay.viewModel.badgeText
                     }
                     background: Rectangle {
-                        radius: height / 2
+                        radius: Theme.capsuleRadius(height)
                         color: overlay.viewModel.badgeFill
                         border.width: badge.visualFocus ? 2 : 0
                         border.color: Theme.settingsAccent
@@ -153,7 +153,7 @@ Item {
                     visible: overlay.viewModel.showsSkillsPill
                     width: pillText.implicitWidth + 28
                     height: pillText.implicitHeight + 18
-                    radius: height / 2
+                    radius: Theme.capsuleRadius(height)
                     color: Theme.detailPanelFill
                     border.width: 1
                     border.color: Theme.hairline(Theme.dark ? 0.19 : 0.10)

@@ -19,7 +19,7 @@ Rectangle {
 
     implicitWidth: content.implicitWidth + 20
     implicitHeight: 24
-    radius: height / 2
+    radius: Theme.capsuleRadius(height)
     color: fill
 
     Row {

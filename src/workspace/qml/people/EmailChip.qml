@@ -23,7 +23,7 @@ Rectangle {
     implicitHeight: 30
     width: implicitWidth
     height: implicitHeight
-    radius: height / 2
+    radius: Theme.capsuleRadius(height)
     color: problem ? Theme.failureFill : Theme.current.wash(0.05)
     Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName

@@ -14,7 +14,7 @@ ButtonBase {
     contentColor: enabled ? Theme.primaryText : Theme.tertiaryText
     fillColor: Theme.current.wash(0.045)
     background: Rectangle {
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: control.fillColor
     }
     contentItem: Item {

@@ -309,7 +309,7 @@ Item {
             fillColor: Theme.lightCardInk
             contentColor: Theme.lightCardFill
             background: Rectangle {
-                radius: height / 2
+                radius: Theme.capsuleRadius(height)
                 color: sendButton.fillColor
             }
             contentItem: Item {

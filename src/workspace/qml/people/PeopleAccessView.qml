@@ -107,7 +107,7 @@ Item {
                         ToolTip.delay: 600
                         HoverHandler { id: hoverArea }
                         background: Rectangle {
-                            radius: height / 2
+                            radius: Theme.capsuleRadius(height)
                             color: inviteButton.fillColor
                         }
                         contentItem: Item {

@@ -32,7 +32,7 @@ Item {
         y: titleText.y + titleText.baselineOffset - countText.baselineOffset - 2
         width: countText.implicitWidth + 16
         height: countText.implicitHeight + 4
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: Theme.current.wash(0.05)
 
         Text {

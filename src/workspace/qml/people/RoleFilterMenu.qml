@@ -19,7 +19,7 @@ ButtonBase {
     onClicked: menu.open()
 
     background: Rectangle {
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: Theme.current.frost(0.85)
         border.width: 1
         border.color: Theme.current.hairline(0.07)

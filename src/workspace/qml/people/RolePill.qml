@@ -13,7 +13,7 @@ Rectangle {
 
     implicitWidth: content.implicitWidth + 24
     implicitHeight: 30
-    radius: height / 2
+    radius: Theme.capsuleRadius(height)
     color: Theme.current.wash(0.045)
 
     Row {

@@ -20,7 +20,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: Theme.current.frost(0.72)
         border.width: 1
         border.color: input.activeFocus ? Theme.current.hairline(0.22) : Theme.current.hairline(0.08)

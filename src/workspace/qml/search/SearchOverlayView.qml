@@ -12,6 +12,8 @@ Item {
     id: overlay
 
     required property SearchOverlayViewModel viewModel
+    // While up, what lies under it leaves the accessibility tree.
+    readonly property bool covering: viewModel.isPresented
 
     // Ctrl+K opens the overlay from anywhere in the workspace.
     Shortcut {
@@ -67,6 +69,8 @@ Item {
         objectName: "search-overlay"
         anchors.fill: parent
         visible: overlay.viewModel.isPresented
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Search")
 
         // The backdrop and the panel are made while the overlay is presented, not with every
         // window.
@@ -233,12 +237,13 @@ Item {
                                         objectName: "search-scope-" + model.title
                                         height: 28
                                         width: chipText.implicitWidth + 24
-                                        Accessible.role: Accessible.RadioButton
+                                        readonly property int accessibleRole: Accessible.RadioButton
+                                        Accessible.role: accessibleRole
                                         accessibleName: model.title
                                         Accessible.checked: model.selected
                                         onClicked: overlay.viewModel.selectScope(model.title)
                                         background: Rectangle {
-                                            radius: height / 2
+                                            radius: Theme.capsuleRadius(height)
                                             color: chip.model.selected
                                                    ? Theme.current.withOpacity(overlay.viewModel.accentFill, 0.55)
                                                    : Theme.current.blackInk(0.045)

@@ -277,7 +277,7 @@ RowButton {
                     visible: row.showsAgentPill
                     height: 21
                     width: pill.implicitWidth + 16
-                    radius: height / 2
+                    radius: Theme.capsuleRadius(height)
                     color: Theme.current.blackInk(0.055)
                     Plain { id: pill; anchors.centerIn: parent; text: qsTr("Agent"); font.pixelSize: 11; font.weight: Font.Medium }
                 }

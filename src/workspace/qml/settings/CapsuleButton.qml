@@ -17,7 +17,7 @@ ButtonBase {
     fillColor: Theme.lightCardFill
 
     background: Rectangle {
-        radius: height / 2
+        radius: Theme.capsuleRadius(height)
         color: control.fillColor
         border.width: 1
         border.color: Theme.current.blackInk(0.08)  // on white in both appearances

@@ -47,7 +47,8 @@ Column {
                     height: 52
                     cornerRadius: 26
                     accessibleName: Theme.backgroundTheme(themeIndex).name
-                    Accessible.role: Accessible.RadioButton
+                    readonly property int accessibleRole: Accessible.RadioButton
+                    Accessible.role: accessibleRole
                     Accessible.checkable: true
                     Accessible.checked: selected
                     onClicked: pane.viewModel.chooseSwatch(themeIndex)
@@ -65,7 +66,7 @@ Column {
                         Rectangle {
                             anchors.fill: parent
                             visible: swatch.selected
-                            radius: width / 2
+                            radius: Theme.capsuleRadius(width)
                             color: "transparent"
                             border.width: 2
                             border.color: Theme.current.withOpacity(Theme.lightCardInk, 0.75)
@@ -133,12 +134,13 @@ Column {
                         text: title
                         contentColor: selected ? Theme.lightCardInk : Theme.lightCardSecondaryInk
                         fillColor: selected ? Theme.current.blackInk(0.06) : "transparent"
-                        Accessible.role: Accessible.RadioButton
+                        readonly property int accessibleRole: Accessible.RadioButton
+                        Accessible.role: accessibleRole
                         Accessible.checkable: true
                         Accessible.checked: selected
                         onClicked: pane.viewModel.chooseEasing(choiceID)
                         background: Rectangle {
-                            radius: height / 2
+                            radius: Theme.capsuleRadius(height)
                             color: chip.fillColor
                             border.width: 1
                             border.color: Theme.current.blackInk(chip.selected ? 0.10 : 0.05)

@@ -14,7 +14,7 @@ Rectangle {
 
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 10
-    radius: height / 2
+    radius: Theme.capsuleRadius(height)
     color: Theme.current.blackInk(0.04)
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -17,6 +17,8 @@ FocusScope {
     readonly property real designScale: Math.min(width / 1518, height / 1036)
 
     objectName: "settings-page"
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Settings")
     Keys.onEscapePressed: page.viewModel.back()
 
     AmbientBackground {
@@ -151,7 +153,7 @@ FocusScope {
                         }
                         Rectangle {
                             anchors.fill: parent
-                            radius: width / 2
+                            radius: Theme.capsuleRadius(width)
                             color: "transparent"
                             border.width: 1
                             border.color: Theme.current.frostRim(0.75)

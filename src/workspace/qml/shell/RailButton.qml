@@ -21,7 +21,7 @@ ButtonBase {
     // Its own ring, around the 35-point square.
     showsFocusRing: false
     accessibleName: label
-    ToolTip.visible: hovered && label.length > 0
+    ToolTip.visible: showsHoverTip && label.length > 0
     ToolTip.text: label
     Accessible.description: hint
     Accessible.selected: presence === IconRailViewModel.Selected

@@ -31,8 +31,17 @@ Item {
     readonly property bool motionAllowed: !Theme.reduceMotion
                                           && (!shell || shell.motionEffectsActive)
 
+    // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn).
+    readonly property bool modalLayerShown: settingsLayer.presenting || inviteLayer.presented
+                                            || onboardingLayer.presented || profileLayer.presented
+                                            || (scene.shell !== null && scene.shell.newChannelPresented)
+
     MainFrame {
+        // Read by the accessibility layer (services/accessible_item_states.h).
+        property bool accessibleCovered: scene.modalLayerShown
         anchors.fill: parent
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTr("Workspace")
         viewModel: scene.mainFrame
         railView: scene.railView
         sidebarView: sidebarComponent
@@ -153,6 +162,9 @@ Item {
 
     // The agent profile overlay above everything of the scene.
     Loader {
+        id: profileLayer
+        readonly property bool presented: scene.canvas !== null
+                                          && scene.canvas.profileOverlay.presented
         anchors.fill: parent
         active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
                                           || status === Loader.Ready)
@@ -177,13 +189,9 @@ Item {
             enabled: scene.motionAllowed && inviteLayer.presented
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
+        // The loader fills the scene and sizes the layer to itself: the dimming covers all of it.
         Component.onCompleted: setSource("../people/InviteDimLayer.qml", {
-            transformOrigin: Item.Center,
-            scale: Qt.binding(() => scene.mainFrame.scale),
-            width: Qt.binding(() => scene.width / scene.mainFrame.scale),
-            height: Qt.binding(() => scene.height / scene.mainFrame.scale),
-            x: Qt.binding(() => (scene.width - scene.width / scene.mainFrame.scale) / 2),
-            y: Qt.binding(() => (scene.height - scene.height / scene.mainFrame.scale) / 2),
+            frameScale: Qt.binding(() => scene.mainFrame.scale),
             viewModel: Qt.binding(() => scene.canvas.invite)
         })
     }

@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: width / 2
+        radius: Theme.capsuleRadius(width)
         color: Theme.navigationSurface
         visible: mark.kind !== ChannelMark.Member
         border.width: Theme.increasedContrast ? 1 : 0

@@ -45,7 +45,7 @@ Item {
             SoftShadow {
                 anchors.fill: parent
                 z: -1
-                radius: height / 2
+                radius: Theme.capsuleRadius(height)
                 blur: 12
                 offsetY: 4
                 color: Theme.current.shadowInk(0.025)
@@ -156,7 +156,7 @@ Item {
             Behavior on opacity {
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
-            radius: height / 2
+            radius: Theme.capsuleRadius(height)
             color: Theme.current.frost(0.82)
             border.width: 1
             border.color: Theme.current.hairline(0.055)

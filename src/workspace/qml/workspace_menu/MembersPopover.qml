@@ -109,7 +109,7 @@ Item {
                         Rectangle {
                             anchors.fill: parent
                             visible: member.model.running && !popover.viewModel.animatesRing
-                            radius: width / 2
+                            radius: Theme.capsuleRadius(width)
                             color: "transparent"
                             border.width: 1.6
                             border.color: Theme.tiffanyBlueForeground

@@ -237,7 +237,7 @@ FocusScope {
                 background: Item {
                     SoftShadow {
                         anchors.fill: capsule
-                        radius: height / 2
+                        radius: Theme.capsuleRadius(height)
                         blur: 10
                         offsetY: 3
                         color: Theme.current.shadowInk(Theme.dark ? 0.32 : 0.08)
@@ -245,7 +245,7 @@ FocusScope {
                     Rectangle {
                         id: capsule
                         anchors.fill: parent
-                        radius: height / 2
+                        radius: Theme.capsuleRadius(height)
                         color: Theme.lightCardFill
                     }
                 }

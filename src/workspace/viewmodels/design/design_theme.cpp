@@ -230,6 +230,10 @@ QFont DesignTheme::fontForText(const QFont& font, const QString& text) const {
     return AppearanceFonts::fontForText(font, text);
 }
 
+qreal DesignTheme::capsuleRadius(qreal extent) {
+    return std::max<qreal>(0, extent / 2 - 0.5);
+}
+
 QColor DesignTheme::systemTint(const QString& name) const {
     namespace p = velnor_palette;
     static const std::pair<const char*, AdaptiveColor> kTints[] = {

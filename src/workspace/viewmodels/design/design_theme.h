@@ -246,6 +246,11 @@ class DesignTheme : public QObject {
     // lacks are on no font of this machine (the same boxes, without Qt's search of every
     // fallback font), `font` itself otherwise.
     Q_INVOKABLE QFont fontForText(const QFont& font, const QString& text) const;
+    // The corner radius of a capsule (or a circle) `extent` high (or wide): half of it, less half
+    // a point. The software renderer draws a rounded rectangle as corner pictures around filled
+    // strips; with nothing left between the corners it leaves a seam across each end wherever
+    // the control sits at a fractional position (every view is drawn in the frame's scale).
+    Q_INVOKABLE static qreal capsuleRadius(qreal extent);
 
     // Derived colours for an opacity, resolved for the current appearance. A binding that calls a
     // method does not hear the appearance change, so views call these through `current`

@@ -235,17 +235,26 @@ QColor OnboardingViewModel::tintSecondary() const {
     return selected() ? toQColor(selected()->tint.secondary) : QColor(Qt::transparent);
 }
 
-// The counts are the template's stated numbers, never recounted from its faces and seeds.
+// The counts are the template's stated numbers, never recounted from its faces and seeds; the
+// noun is singular for one and plural for every other number, zero included.
+namespace {
+QString counted(long long count, const QString& one, const QString& many) {
+    return (count == 1 ? one : many).arg(count);
+}
+}  // namespace
+
 QString OnboardingViewModel::peopleText() const {
-    return selected() ? tr("%1 Human").arg(selected()->humanCount) : QString();
+    return selected() ? counted(selected()->humanCount, tr("%1 Human"), tr("%1 Humans")) : QString();
 }
 
 QString OnboardingViewModel::agentsText() const {
-    return selected() ? tr("%1 Agent").arg(selected()->agentCount) : QString();
+    return selected() ? counted(selected()->agentCount, tr("%1 Agent"), tr("%1 Agents")) : QString();
 }
 
 QString OnboardingViewModel::connectorsText() const {
-    return selected() ? tr("%1 Connector").arg(selected()->connectorCount()) : QString();
+    return selected() ? counted(static_cast<long long>(selected()->connectorCount()),
+                                tr("%1 Connector"), tr("%1 Connectors"))
+                      : QString();
 }
 
 QStringList OnboardingViewModel::peopleAvatars() const {
