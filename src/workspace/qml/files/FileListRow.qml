@@ -13,6 +13,8 @@ Item {
     property string kindLabel
     property string ownerName
     property string ownerAvatar
+    property bool ownerIsAgent: false
+    property string ownerAvatarURL
     property string dateLabel
     property string symbol
     property bool isSelected
@@ -104,6 +106,8 @@ Item {
                         size: 24
                         name: row.ownerName
                         avatarStyle: row.ownerAvatar
+                        isAgent: row.ownerIsAgent
+                        avatarURL: row.ownerAvatarURL
                     }
                     Text {
                         id: ownerText

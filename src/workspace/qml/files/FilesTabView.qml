@@ -170,6 +170,8 @@ Item {
             kindLabel: model.kindLabel
             ownerName: model.ownerName
             ownerAvatar: model.ownerAvatar
+            ownerIsAgent: model.ownerIsAgent
+            ownerAvatarURL: model.ownerAvatarURL
             dateLabel: model.dateLabel
             symbol: model.symbol
             isSelected: model.isSelected

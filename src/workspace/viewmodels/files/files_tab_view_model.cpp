@@ -39,7 +39,7 @@ FilesTabViewModel::FilesTabViewModel(Dependencies d, QObject* parent)
     bridge_.onEach(
         [](const WorkspaceStoreAspect& a) {
             // A message streamed in place (messageID set) keeps its attachments.
-            return a.kind == K::attachments || a.kind == K::channels ||
+            return a.kind == K::attachments || a.kind == K::channels || a.kind == K::members ||
                    (a.kind == K::messages && !a.messageID);
         },
         changed);
@@ -70,13 +70,24 @@ void FilesTabViewModel::rebuildItems() {
              .systemImageName = toQString(attachment.systemImageName()),
              .attachment = std::move(attachment)});  // the store answered with copies
     }
+    // A demo row names its sharer; a member of that name is drawn as that member everywhere.
+    const auto& members = store_->state().members;
     for (const auto& row : demo) {
+        const auto member = std::find_if(members.begin(), members.end(), [&](const auto& m) {
+            return m.name == row.sharedByName;
+        });
+        const bool known = member != members.end();
         items_.push_back({.id = QStringLiteral("demo-") + toQString(row.id),
                           .name = toQString(row.name),
                           .kindLabel = toQString(row.kindLabel),
                           .sizeLabel = toQString(row.sizeLabel),
                           .ownerName = toQString(row.sharedByName),
-                          .ownerAvatar = toQString(enumName(row.sharedByAvatar)),
+                          .ownerAvatar = toQString(enumName(known ? member->avatarStyle
+                                                                  : row.sharedByAvatar)),
+                          .ownerIsAgent = known && member->isAgent,
+                          .ownerAvatarURL = known && member->avatarURL
+                                                ? toQString(*member->avatarURL)
+                                                : QString(),
                           .dateLabel = toQString(row.dateLabel),
                           .systemImageName = toQString(row.systemImageName),
                           .attachment = std::nullopt});
@@ -133,6 +144,8 @@ void FilesTabViewModel::applyVisible() {
                         .kindLabel = item.kindLabel,
                         .ownerName = item.ownerName,
                         .ownerAvatar = item.ownerAvatar,
+                        .ownerIsAgent = item.ownerIsAgent,
+                        .ownerAvatarURL = item.ownerAvatarURL,
                         .dateLabel = item.dateLabel,
                         .symbol = item.systemImageName,
                         .isSelected = selected,
@@ -269,6 +282,16 @@ QString FilesTabViewModel::detailOwner() const {
 QString FilesTabViewModel::detailOwnerAvatar() const {
     const auto* item = selectedItem();
     return item ? item->ownerAvatar : QString();
+}
+
+bool FilesTabViewModel::detailOwnerIsAgent() const {
+    const auto* item = selectedItem();
+    return item && item->ownerIsAgent;
+}
+
+QString FilesTabViewModel::detailOwnerAvatarURL() const {
+    const auto* item = selectedItem();
+    return item ? item->ownerAvatarURL : QString();
 }
 
 QString FilesTabViewModel::detailDate() const {

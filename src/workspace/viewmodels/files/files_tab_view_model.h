@@ -40,6 +40,10 @@ struct WorkspaceFileItem {
     QString sizeLabel;
     QString ownerName;
     QString ownerAvatar;  // an avatar style's stored name
+    // The owner as the workspace knows them, when a member has that name: the avatar then comes
+    // from the member record, as it does in every other view.
+    bool ownerIsAgent = false;
+    QString ownerAvatarURL;
     QString dateLabel;
     QString systemImageName;
     std::optional<WorkspaceAttachment> attachment;  // none for demo rows
@@ -52,6 +56,8 @@ struct FileListRow {
     QString kindLabel;
     QString ownerName;
     QString ownerAvatar;
+    bool ownerIsAgent = false;
+    QString ownerAvatarURL;
     QString dateLabel;
     QString symbol;
     bool isSelected = false;
@@ -67,6 +73,8 @@ inline const RoleTable<FileListRow> kFileListRoles{
     {"kindLabel", &FileListRow::kindLabel},
     {"ownerName", &FileListRow::ownerName},
     {"ownerAvatar", &FileListRow::ownerAvatar},
+    {"ownerIsAgent", &FileListRow::ownerIsAgent},
+    {"ownerAvatarURL", &FileListRow::ownerAvatarURL},
     {"dateLabel", &FileListRow::dateLabel},
     {"symbol", &FileListRow::symbol},
     {"isSelected", &FileListRow::isSelected},
@@ -89,6 +97,8 @@ class FilesTabViewModel : public QObject {
     Q_PROPERTY(QString detailSubtitle READ detailSubtitle NOTIFY detailChanged)
     Q_PROPERTY(QString detailOwner READ detailOwner NOTIFY detailChanged)
     Q_PROPERTY(QString detailOwnerAvatar READ detailOwnerAvatar NOTIFY detailChanged)
+    Q_PROPERTY(bool detailOwnerIsAgent READ detailOwnerIsAgent NOTIFY detailChanged)
+    Q_PROPERTY(QString detailOwnerAvatarURL READ detailOwnerAvatarURL NOTIFY detailChanged)
     Q_PROPERTY(QString detailDate READ detailDate NOTIFY detailChanged)
     Q_PROPERTY(QString detailSymbol READ detailSymbol NOTIFY detailChanged)
     Q_PROPERTY(bool previewEnabled READ previewEnabled NOTIFY detailChanged)
@@ -124,6 +134,8 @@ class FilesTabViewModel : public QObject {
     QString detailSubtitle() const;
     QString detailOwner() const;
     QString detailOwnerAvatar() const;
+    bool detailOwnerIsAgent() const;
+    QString detailOwnerAvatarURL() const;
     QString detailDate() const;
     QString detailSymbol() const;
     bool previewEnabled() const;
