@@ -1,7 +1,6 @@
 #include "workspace/services/accessible_item_states.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -23,14 +22,16 @@ class ItemStates final : public QAccessibleInterface {
 public:
     ItemStates(QAccessibleInterface* inner, QQuickItem* item)
         : inner_(inner), innerId_(QAccessible::uniqueId(inner)), item_(item) {}
+    // Qt's interface goes with this one. When the cache itself goes (at the end of the
+    // application) it deletes both, in any order: Qt's is deleted here only while the cache
+    // still holds it, and nothing here asks it for anything on the way out.
     ~ItemStates() override {
-        // The cache deletes everything itself when it goes, after the application object.
-        if (QCoreApplication::instance())
+        if (QAccessible::accessibleInterface(innerId_) == inner_)
             QAccessible::deleteAccessibleInterface(innerId_);
     }
 
-    bool isValid() const override { return inner_->isValid(); }
-    QObject* object() const override { return inner_->object(); }
+    bool isValid() const override { return item_ && inner_->isValid(); }
+    QObject* object() const override { return item_; }
     QWindow* window() const override { return inner_->window(); }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override {

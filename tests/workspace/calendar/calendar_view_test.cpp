@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -68,9 +70,27 @@ TEST_F(CalendarRenders, MonthWeekAndSheetInLightAndDark) {
                          onPanel(item);
                          tab.newEvent();
                      },
-                     [&](QQuickWindow&, QQuickItem&) {
+                     [&](QQuickWindow& window, QQuickItem&) {
                          QTRY_VERIFY(tab.sheetOpen());
                          QTest::qWait(400);  // the sheet's opening transition
+                         // The sheet is opaque: no chip of the month shows through it.
+                         int cards = 0;
+                         std::vector<QQuickItem*> pending{window.contentItem()};
+                         while (!pending.empty()) {
+                             QQuickItem* at = pending.back();
+                             pending.pop_back();
+                             if (at->property("fillOpacity").isValid() && at->isVisible()) {
+                                 ++cards;
+                                 for (QQuickItem* part : at->childItems())
+                                     if (part->inherits("QQuickRectangle")) {
+                                         EXPECT_EQ(part->property("color").value<QColor>().alphaF(),
+                                                   1.0);
+                                     }
+                             }
+                             for (QQuickItem* child : at->childItems())
+                                 pending.push_back(child);
+                         }
+                         EXPECT_GE(cards, 1) << "the sheet's card";
                      }),
              "calendar-sheet" + suffix);
         tab.sheetClosed();

@@ -158,7 +158,7 @@ struct Scene {
         window.resize(640, 480);
         QQmlComponent component(&engine);
         // Placed beside the kit's own files, as a view of the module would be.
-        component.setData("import QtQuick\nimport Velnor\n" + qml,
+        component.setData("import QtQuick\nimport Velnor\nimport \"../calendar\"\n" + qml,
                           QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/Scene.qml")));
         root.reset(component.create());
         auto* item = qobject_cast<QQuickItem*>(root.get());
@@ -301,6 +301,19 @@ TEST(ControlKit, CapsulesAtFractionalPositionsDrawWithoutSeams) {
                             text: ""
                         }
                     }
+                    // The calendar's event chips: rounded, not capsules, drawn by the dozen.
+                    Repeater {
+                        model: 4
+                        EventChip {
+                            required property int index
+                            objectName: "chip" + index
+                            x: index * 0.37
+                            width: 121.3 + index * 0.41
+                            color: "#2a2a2a"
+                            title: ""
+                            time: ""
+                        }
+                    }
                 }
             }
         }
@@ -337,6 +350,35 @@ TEST(ControlKit, CapsulesAtFractionalPositionsDrawWithoutSeams) {
                             right - cap / 2, right - cap, right - cap - 1, right - cap + 1})
             for (int y = top + cap / 3; y <= bottom - cap / 3; ++y)
                 EXPECT_TRUE(dark(x, y)) << "a seam down an end at " << x << ", " << y;
+    }
+    // A chip's fill is unbroken along the rows and columns where its corners meet its edges.
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem* chip = nullptr;
+        std::vector<QQuickItem*> pending{scene.window.contentItem()};
+        while (!pending.empty() && !chip) {
+            QQuickItem* at = pending.back();
+            pending.pop_back();
+            if (at->objectName() == QStringLiteral("chip%1").arg(i))
+                chip = at;
+            for (QQuickItem* child : at->childItems())
+                pending.push_back(child);
+        }
+        ASSERT_NE(chip, nullptr);
+        const qreal dpr = image.devicePixelRatio();
+        const QRectF shown = chip->mapRectToScene(chip->boundingRect());
+        const qreal s = shown.width() / chip->width();  // the frame's scale
+        const int r = static_cast<int>(std::ceil(chip->property("radius").toReal() * s * dpr));
+        const int left = static_cast<int>(std::ceil(shown.left() * dpr)) + 1;
+        const int right = static_cast<int>(std::floor(shown.right() * dpr)) - 2;
+        const int top = static_cast<int>(std::ceil(shown.top() * dpr)) + 1;
+        const int bottom = static_cast<int>(std::floor(shown.bottom() * dpr)) - 2;
+        SCOPED_TRACE(QStringLiteral("chip %1").arg(i).toStdString());
+        for (int x = left + r; x <= right - r; ++x)
+            for (const int y : {top + 1, top + r / 2, bottom - r / 2, bottom - 1})
+                EXPECT_TRUE(dark(x, y)) << "a mark across the chip at " << x << ", " << y;
+        for (int y = top + r; y <= bottom - r; ++y)
+            for (const int x : {left + 1, left + r / 2, right - r / 2, right - 1})
+                EXPECT_TRUE(dark(x, y)) << "a mark down the chip at " << x << ", " << y;
     }
 }
 

@@ -31,7 +31,7 @@ struct OwnerAvatarIdentity : testing_workspace::WorkspaceStoreFixture {};
 
 TEST_F(OwnerAvatarIdentity, TheFilesOwnerAndTheConversationAuthorAreDrawnAlike) {
     auto store = makeStore();  // the fixture workspace, its demo files allowed
-    FilesTabViewModel files({store, [](const std::string&) {}});
+    FilesTabViewModel files(FilesTabViewModel::Dependencies{WorkspaceFilesStore::over(store), [](const std::string&) {}});
     files.appear();
     ConversationViewModel conversation(store);
 

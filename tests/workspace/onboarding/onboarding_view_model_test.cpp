@@ -142,6 +142,20 @@ TEST_F(OnboardingTest, CountPillsSayTheStatedNumberInTheNounsNumber) {
     EXPECT_EQ(gallery->peopleText(), "1 Human");
     EXPECT_EQ(gallery->agentsText(), "5 Agents");
     EXPECT_EQ(gallery->connectorsText(), "3 Connectors");
+
+    // Every template has its pill, the last two too, and choosing one marks its pill.
+    auto* pills = gallery->pills();
+    ASSERT_EQ(pills->rowCount(), static_cast<int>(templates.size()));
+    const auto roleOf = [&](const char* name) { return pills->roleNames().key(name); };
+    const int last = pills->rowCount() - 1;
+    EXPECT_EQ(pills->data(pills->index(last - 1, 0), roleOf("title")).toString(), "Hospitals");
+    EXPECT_EQ(pills->data(pills->index(last, 0), roleOf("title")).toString(), "Franchises");
+    gallery->selectTemplate(last - 2);
+    gallery->activateRoom(last - 1);  // a click on the card peeking in at the right
+    EXPECT_EQ(gallery->selectedIndex(), last - 1);
+    for (int i = 0; i <= last; ++i)
+        EXPECT_EQ(pills->data(pills->index(i, 0), roleOf("selected")).toBool(), i == last - 1)
+            << i;
 }
 
 TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {

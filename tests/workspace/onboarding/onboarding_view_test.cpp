@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -195,6 +197,45 @@ TEST_F(OnboardingRenders, TheWelcomeWithoutTemplates) {
          "onboarding-welcome");
     EXPECT_FALSE(store->state().isOnboardingPresented);
     EXPECT_EQ(store->toastMessage(), "Workspace ready");
+}
+
+// The pill row is wider than the window: whichever way a template is chosen, by its card at the
+// right edge too, its pill is scrolled into the row's view, and the chevrons say what lies past
+// either end.
+TEST_F(OnboardingRenders, TheChosenTemplatesPillIsAlwaysInView) {
+    store->setOnboardingPresented(true);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                auto* row = root.findChild<QQuickItem*>(QStringLiteral("template-pills"));
+                auto* forward = root.findChild<QQuickItem*>(QStringLiteral("template-pills-forward"));
+                ASSERT_NE(row, nullptr);
+                ASSERT_NE(forward, nullptr);
+                ASSERT_GT(row->property("contentWidth").toReal(), row->width())
+                    << "the row overflows at this width";
+                EXPECT_TRUE(forward->isVisible());
+                for (std::size_t i = catalogue.size() - 3; i < catalogue.size(); ++i) {
+                    gallery.activateRoom(static_cast<int>(i));  // the card beside the front one
+                    QTest::qWait(10);
+                    // A Repeater's pill: an item of the row, not an object of the view.
+                    QQuickItem* pill = nullptr;
+                    std::vector<QQuickItem*> pending{row};
+                    const QString name = QString::fromStdString("pill:" + catalogue[i].id);
+                    while (!pending.empty() && !pill) {
+                        QQuickItem* at = pending.back();
+                        pending.pop_back();
+                        if (at->objectName() == name)
+                            pill = at;
+                        for (QQuickItem* child : at->childItems())
+                            pending.push_back(child);
+                    }
+                    ASSERT_NE(pill, nullptr) << catalogue[i].id;
+                    const QRectF shown = pill->mapRectToItem(row, pill->boundingRect());
+                    EXPECT_GE(shown.left(), -0.5) << catalogue[i].id;
+                    EXPECT_LE(shown.right(), row->width() + 0.5) << catalogue[i].id;
+                }
+                EXPECT_FALSE(forward->isVisible()) << "at the row's end";
+            });
 }
 
 TEST_F(OnboardingRenders, EscapeSkips) {

@@ -127,20 +127,27 @@ TEST(SidebarRenders, AMenuIsMadeAtItsFirstOpeningUnderItsButton) {
     QMetaObject::invokeMethod(button, "clicked");
     auto* archived = view.object->findChild<QObject*>(QStringLiteral("archivedMenuItem"));
     ASSERT_NE(archived, nullptr);
-    auto* menu = archived->property("menu").value<QObject*>();
+    // The kit's menu, whose rows are the kit's menu rows.
+    QObject* menu = archived;
+    while (menu && !menu->inherits("QQuickPopup"))
+        menu = menu->parent();
     ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->inherits("QQuickPopup"));
     EXPECT_TRUE(menu->property("visible").toBool());
-    EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), button);
+    // Placed from the button's corner: by the button itself or by its loader at that corner.
+    auto* placedBy = menu->property("parent").value<QQuickItem*>();
+    ASSERT_NE(placedBy, nullptr);
+    EXPECT_TRUE(placedBy == button || placedBy->parentItem() == button);
+    EXPECT_EQ(placedBy->mapToItem(button, QPointF(0, 0)), QPointF(0, 0));
     EXPECT_DOUBLE_EQ(menu->property("y").toDouble(), button->height());
+    EXPECT_TRUE(menu->property("fillColor").isValid()) << "drawn as MenuCard";
     // Its symbol says whether the archived channels are shown: the archive box until they are,
     // then a check.
-    const auto symbol = [&] {
-        return QQmlProperty::read(archived, QStringLiteral("icon.source")).toString();
-    };
+    const auto symbol = [&] { return archived->property("symbol").toString(); };
     const QString before = symbol();
-    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(before, QStringLiteral("archivebox"));
     sidebar.showArchived();
-    EXPECT_NE(symbol(), before);
+    EXPECT_EQ(symbol(), QStringLiteral("checkmark"));
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ Rectangle {
 
     implicitHeight: linesHeight + 14
     radius: 10
+    // The software renderer draws a rounded fill as corner pictures and strips, and in the
+    // frame's scale their edges part into thin dark marks at the corners: under it the chip is
+    // drawn whole (at twice its size, to stay sharp) and then placed as one picture.
+    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+    layer.textureSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+    layer.smooth: true
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ", " + time
 

@@ -37,9 +37,11 @@ Popup {
     }
     onClosed: viewModel.sheetClosed()
 
+    // Opaque in both appearances: a sheet over the calendar shows none of its chips through
+    // (the dark panel colour at 0.98 let the light chips show behind the time wheels).
     background: SoftGlassCard {
         radius: 16
-        fillOpacity: 0.98
+        fillOpacity: 1
         shadowOpacity: 0.14
     }
 

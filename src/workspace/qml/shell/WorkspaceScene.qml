@@ -39,6 +39,9 @@ Item {
     MainFrame {
         // Read by the accessibility layer (services/accessible_item_states.h).
         property bool accessibleCovered: scene.modalLayerShown
+        // Under the settings page, which hides it whole, nothing of the frame takes the
+        // keyboard: Tab stays on the page.
+        enabled: !(settingsLayer.presenting && settingsLayer.opacity > 0.99)
         anchors.fill: parent
         Accessible.role: Accessible.Pane
         Accessible.name: qsTr("Workspace")

@@ -110,27 +110,44 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Channel options")
                 hoverEnabled: true
-                onClicked: optionsMenu.popup(optionsButton, 0, optionsButton.height)
+                onClicked: optionsMenu.open()
 
+                // The kit's menu, as every other menu of the window.
                 PopupLoader {
                     id: optionsMenu
-                    Menu {
-                        MenuItem {
+                    MenuCard {
+                        x: 0
+                        y: optionsButton.height
+                        width: 188
+                        accessibleName: qsTr("Channel options")
+                        MenuRow {
+                            objectName: "searchChannelsMenuItem"
+                            width: 176
+                            height: 34
+                            radius: 8
+                            symbolInset: 12
+                            font: Theme.font("body")
                             text: qsTr("Search channels")
-                            // The menu is drawn light in both appearances: its symbols take
-                            // the fixed dark ink of light surfaces, as its text does.
-                            icon.source: DesignImages.symbol(Theme.symbolSource("magnifyingglass"),
-                                                             Theme.lightCardInk)
-                            onTriggered: root.sidebar.openSearchField()
+                            symbol: "magnifyingglass"
+                            onClicked: {
+                                optionsMenu.close()
+                                root.sidebar.openSearchField()
+                            }
                         }
                         // A check while the archived channels are shown, the archive box otherwise.
-                        MenuItem {
+                        MenuRow {
                             objectName: "archivedMenuItem"
+                            width: 176
+                            height: 34
+                            radius: 8
+                            symbolInset: 12
+                            font: Theme.font("body")
                             text: qsTr("Archived")
-                            icon.source: DesignImages.symbol(Theme.symbolSource(
-                                root.sidebar.isArchivedFilter ? "checkmark" : "archivebox"),
-                                Theme.lightCardInk)
-                            onTriggered: root.sidebar.showArchived()
+                            symbol: root.sidebar.isArchivedFilter ? "checkmark" : "archivebox"
+                            onClicked: {
+                                optionsMenu.close()
+                                root.sidebar.showArchived()
+                            }
                         }
                     }
                 }

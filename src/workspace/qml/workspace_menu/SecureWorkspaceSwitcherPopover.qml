@@ -17,7 +17,8 @@ FocusScope {
 
     objectName: "secure-workspace-switcher"
     implicitWidth: 252
-    implicitHeight: body.implicitHeight
+    // The body starts 22 points down: the card is that much taller than the body.
+    implicitHeight: body.y + body.implicitHeight
     width: 252
     Accessible.role: Accessible.Pane
     Accessible.name: viewModel.title
