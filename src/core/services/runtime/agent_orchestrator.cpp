@@ -147,7 +147,7 @@ OrchestratorResult AgentOrchestrator::run(const std::string& userText, std::stop
     try {
         validityGate.check(stop);
         emitEvent(Event::Routed{agent.name});
-        auto messages = context->recentHistory(historyLimit);
+        auto messages = context->recentHistoryFor(historyLimit, agent.name);
         messages.push_back(AgentMessage::user(userText));
         loopResult = loop.run(messages, stop);
     } catch (const CancelledError&) {

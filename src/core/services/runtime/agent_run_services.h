@@ -21,6 +21,13 @@ class AgentChannelContext {
     virtual ~AgentChannelContext() = default;
     // At most `limit` of the latest messages, oldest first, ready for a model.
     virtual std::vector<AgentMessage> recentHistory(int limit) const = 0;
+    // The same as the agent named `reader` reads it before it answers: only its own earlier
+    // messages are its turns. A context whose messages have several speakers marks everyone
+    // else's words with who said them; one without speakers gives the plain history.
+    virtual std::vector<AgentMessage> recentHistoryFor(int limit, std::string_view reader) const {
+        (void)reader;
+        return recentHistory(limit);
+    }
     // The latest `limit` lines of the conversation as readable text.
     virtual std::string readChannelText(int limit) const = 0;
 };

@@ -176,7 +176,7 @@ std::string OrchestratorExecutor::delegate(const AgentToolCall& call, std::stop_
     emitEvent(Event::DelegationStarted{definition.name, childDepth}, stop);
 
     try {
-        auto messages = context_->recentHistory(8);
+        auto messages = context_->recentHistoryFor(8, definition.name);
         messages.push_back(AgentMessage::user(*task));
         auto result = loop.run(messages, stop);
         emitEvent(Event::DelegationFinished{definition.name, childDepth}, stop);

@@ -21,8 +21,14 @@ std::string InboundThreadContext::readChannelText(int limit) const {
 }
 
 std::vector<AgentMessage> PersonaThreadContext::recentHistory(int limit) const {
+    return recentHistoryFor(limit, {});
+}
+
+std::vector<AgentMessage> PersonaThreadContext::recentHistoryFor(int limit,
+                                                                 std::string_view reader) const {
     std::vector<AgentMessage> history{AgentMessage::system(overlayText_)};
-    auto base = base_->recentHistory(limit);
+    auto base =
+        reader.empty() ? base_->recentHistory(limit) : base_->recentHistoryFor(limit, reader);
     history.insert(history.end(), std::make_move_iterator(base.begin()),
                    std::make_move_iterator(base.end()));
     return history;

@@ -62,6 +62,7 @@ class PersonaThreadContext final : public AgentChannelContext {
         : base_(std::move(base)), overlayText_(std::move(overlayText)) {}
 
     std::vector<AgentMessage> recentHistory(int limit) const override;
+    std::vector<AgentMessage> recentHistoryFor(int limit, std::string_view reader) const override;
     std::string readChannelText(int limit) const override { return base_->readChannelText(limit); }
 
     const std::string& overlayText() const { return overlayText_; }

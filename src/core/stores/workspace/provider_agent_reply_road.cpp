@@ -16,11 +16,26 @@ namespace velnor {
 
 namespace {
 
+// One earlier message as the model reads it: the answering agent's own words are its turns;
+// anyone else's (people, other agents, the coordinator) are the user's side of the conversation,
+// opened by who said them, so no agent takes another speaker's words for its own.
+AgentMessage turnAs(const std::optional<WorkspaceMember>& author, std::string body,
+                    std::string_view reader) {
+    if (!author)
+        return AgentMessage::user(std::move(body));
+    if (author->isAgent && !reader.empty() &&
+        text::caseFolded(author->name) == text::caseFolded(reader))
+        return AgentMessage::assistant(std::move(body));
+    return AgentMessage::user(author->name + ": " + body);
+}
+
 // The channel as the agent reads it: model messages of what people and agents wrote, and the
-// same stretch as a plain transcript.
+// same stretch as a plain transcript. The history opens with where the agent is and whom it
+// answers.
 class ReplyChannelContext final : public AgentChannelContext {
   public:
-    explicit ReplyChannelContext(const std::vector<WorkspaceMessage>& messages) {
+    ReplyChannelContext(const std::vector<WorkspaceMessage>& messages,
+                        const AgentReplyRequest& request) {
         const auto count = std::min<std::size_t>(
             messages.size(), static_cast<std::size_t>(ProviderAgentReplyRoad::kContextMessages));
         for (auto it = messages.end() - static_cast<std::ptrdiff_t>(count); it != messages.end();
@@ -33,16 +48,24 @@ class ReplyChannelContext final : public AgentChannelContext {
             if (it->kind != WorkspaceMessage::Kind::prompt &&
                 it->kind != WorkspaceMessage::Kind::message)
                 continue;
-            history_.push_back(it->author && it->author->isAgent
-                                   ? AgentMessage::assistant(std::move(body))
-                                   : AgentMessage::user(std::move(body)));
+            turns_.push_back({it->author, std::move(body)});
         }
+        situation_ = situation(request);
     }
 
     std::vector<AgentMessage> recentHistory(int limit) const override {
+        return recentHistoryFor(limit, {});
+    }
+    std::vector<AgentMessage> recentHistoryFor(int limit, std::string_view reader) const override {
         const auto n =
-            std::min<std::size_t>(history_.size(), static_cast<std::size_t>(std::max(0, limit)));
-        return {history_.end() - static_cast<std::ptrdiff_t>(n), history_.end()};
+            std::min<std::size_t>(turns_.size(), static_cast<std::size_t>(std::max(0, limit)));
+        std::vector<AgentMessage> history;
+        history.reserve(n + 1);
+        if (!situation_.empty())
+            history.push_back(AgentMessage::system(situation_));
+        for (auto it = turns_.end() - static_cast<std::ptrdiff_t>(n); it != turns_.end(); ++it)
+            history.push_back(turnAs(it->author, it->body, reader));
+        return history;
     }
     std::string readChannelText(int limit) const override {
         const auto n =
@@ -58,11 +81,29 @@ class ReplyChannelContext final : public AgentChannelContext {
         return out;
     }
 
-    const std::vector<AgentMessage>& history() const { return history_; }
-
   private:
-    std::vector<AgentMessage> history_;
+    static std::string situation(const AgentReplyRequest& request) {
+        std::string out;
+        if (!request.channelName.empty())
+            out = "This conversation is in the channel #" + request.channelName +
+                  " of a Velnor workspace.";
+        if (request.message.author && !request.message.author->name.empty())
+            out += std::string(out.empty() ? "" : " ") + "You are answering " +
+                   request.message.author->name + ".";
+        if (!out.empty())
+            out +=
+                " Earlier messages by other people and agents begin with the speaker's name; "
+                "only your own earlier replies are yours.";
+        return out;
+    }
+
+    struct Turn {
+        std::optional<WorkspaceMember> author;
+        std::string body;
+    };
+    std::vector<Turn> turns_;
     std::vector<std::string> lines_;
+    std::string situation_;
 };
 
 // Turns the run's events into writes of the reply. A specialist's text and the text of the agent
@@ -167,7 +208,7 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
         orchestrator.connector ? completing_ : connectorSchemaFilteringProvider(completing_);
     orchestrator.maxTotalIterations = agentRunIterationBudget();
     orchestrator.maxTotalTokens = agentRunTokenBudget();
-    orchestrator.context = std::make_shared<ReplyChannelContext>(request.channelMessages);
+    orchestrator.context = std::make_shared<ReplyChannelContext>(request.channelMessages, request);
     orchestrator.confirm = services_->confirm();
     orchestrator.validityGate = request.gate;
     orchestrator.events = sink;
@@ -249,7 +290,7 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     // The skill reads the channel with the message it answers.
     auto messages = request.channelMessages;
     messages.push_back(request.message);
-    auto context = std::make_shared<ReplyChannelContext>(messages);
+    auto context = std::make_shared<ReplyChannelContext>(messages, request);
     // Without a mounted connector the pass is offered no connector tools.
     const auto connector = services_->connector();
     const auto confirm = services_->confirm();
@@ -303,8 +344,12 @@ void ProviderAgentReplyRoad::respondPlainly(const AgentReplyRequest& request,
         auto body = text::trimmed(message->text);
         if (body.empty())
             continue;
+        // The answering agent's own words are its turns; everyone else's are marked as theirs.
+        auto turn = message == &request.message
+                        ? AgentMessage::user(std::move(body))
+                        : turnAs(message->author, std::move(body), request.responder.name);
         history.push_back(
-            {message->author && message->author->isAgent ? "assistant" : "user", std::move(body)});
+            {turn.role == AgentRole::assistant ? "assistant" : "user", turn.content.value_or("")});
     }
     const auto system = "You are " + request.responder.name +
                         ", an AI agent inside a Velnor workspace channel. Be concise, concrete, "

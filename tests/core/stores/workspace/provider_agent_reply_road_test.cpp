@@ -5,6 +5,7 @@
 #include "core/services/desktop/platform_services.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/services/providers/relay/inference_relay_provider.h"
+#include "core/services/providers/self_hosted/self_host_provider.h"
 #include "core/stores/workspace/local_agent_model.h"
 #include "tests/core/services/runtime/runtime_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -142,6 +143,134 @@ TEST_F(ProviderRoad, AMessageIsAnsweredThroughTheLoopbackRelay) {
     EXPECT_EQ(record.status, AgentRunRecord::Status::completed);
     EXPECT_EQ(record.promptTokens, 120);
     EXPECT_EQ(record.completionTokens, 30);
+}
+
+// A channel where a person, two agents and the coordinator spoke before Delivery Agent is asked.
+struct MultiAgentChannel {
+    static WorkspaceMember speaker(std::string name, bool isAgent) {
+        WorkspaceMember m;
+        m.id = Uuid::random();
+        m.name = std::move(name);
+        m.role = isAgent ? "Agent" : "Product lead";
+        m.isAgent = isAgent;
+        return m;
+    }
+    static void fill(WorkspaceStore& store, const Uuid& channel) {
+        const std::pair<WorkspaceMember, std::string> said[] = {
+            {speaker("Ada", false), "We need a release plan."},
+            {speaker("QA Agent", true), "The regression suite is green."},
+            {speaker("Soline", true), "Delivery, please own the plan."},
+            {speaker("Delivery Agent", true), "Drafting it now."},
+        };
+        int second = 1;
+        for (const auto& [author, text] : said) {
+            auto m = WorkspaceStoreFixture::message(channel, text, second++);
+            m.author = author;
+            store.insertMessage(std::move(m));
+        }
+    }
+    // Every speaker but the answering agent is named; only its own words are its turns.
+    static std::vector<std::pair<std::string, std::string>> expectedTurns() {
+        return {{"user", "Ada: We need a release plan."},
+                {"user", "QA Agent: The regression suite is green."},
+                {"user", "Soline: Delivery, please own the plan."},
+                {"assistant", "Drafting it now."}};
+    }
+};
+
+// Over a loopback chat-completions server that records the request: the answering agent reads
+// each speaker's words as that speaker's, its instructions say where it is and whom it answers,
+// and no tool its prompt names is left unexplained when it is not offered.
+TEST_F(ProviderRoad, InAMultiAgentChannelEachSpeakersWordsReachTheModelAsThatSpeakers) {
+    const auto chunk = [](const std::string& text) {
+        return Json{{"choices", Json::array({{{"delta", {{"content", text}}}}})}}.dump();
+    };
+    FixtureHttpServer server;
+    server.on("POST", "/v1/chat/completions",
+              FixtureResponse::sse({chunk("Milestones: freeze Monday, ship Friday."), "[DONE]"}));
+    SelfHostSettings settings;
+    settings.baseURL = server.url("/v1");
+    auto http = std::make_shared<CurlHttpTransport>();
+    const auto store =
+        makeAnsweringStore(ProviderAgentReplyRoad::over(std::make_shared<SelfHostProvider>(
+            settings, makeDataTransport(http), makeStreamTransport(http))));
+    MultiAgentChannel::fill(*store, pod());
+    const auto sent = store->sendMessage("@Delivery Agent what is the plan?");
+    ASSERT_TRUE(sent && sent->author);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    ASSERT_EQ(server.requestCount(), 1u);
+    const auto body = server.lastRequest().json();
+
+    std::vector<std::string> system;
+    std::vector<std::pair<std::string, std::string>> turns;
+    for (const auto& m : body.at("messages")) {
+        if (m.at("role") == "system")
+            system.push_back(m.at("content"));
+        else
+            turns.emplace_back(m.at("role"), m.at("content"));
+    }
+    auto expected = MultiAgentChannel::expectedTurns();
+    expected.emplace_back("user", sent->text);
+    EXPECT_EQ(turns, expected);
+
+    ASSERT_GE(system.size(), 3u);
+    EXPECT_NE(system.front().find("You are Delivery Agent"), std::string::npos);
+    std::string instructions;
+    for (const auto& text : system)
+        instructions += text + "\n";
+    const auto channel = std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id);
+    ASSERT_NE(channel, store->channels().end());
+    EXPECT_NE(instructions.find("the channel #" + channel->name), std::string::npos);
+    EXPECT_NE(instructions.find("You are answering " + sent->author->name + "."),
+              std::string::npos);
+
+    // Without a connector only the workspace's own tools are offered; every tool the prompt
+    // names is either offered or named as not available here.
+    std::set<std::string> offered;
+    for (const auto& tool : body.at("tools"))
+        offered.insert(tool.at("function").at("name"));
+    EXPECT_EQ(offered, (std::set<std::string>{"post_message", "read_channel"}));
+    const auto& prompt = system.front();
+    const auto note = std::ranges::find_if(system, [](const std::string& t) {
+        return t.find("not available to you") != std::string::npos;
+    });
+    ASSERT_NE(note, system.end());
+    for (auto at = prompt.find('`'); at != std::string::npos; at = prompt.find('`', at + 1)) {
+        const auto end = prompt.find('`', at + 1);
+        ASSERT_NE(end, std::string::npos);
+        const auto name = prompt.substr(at, end - at + 1);
+        at = end;
+        EXPECT_TRUE(offered.contains(name.substr(1, name.size() - 2)) ||
+                    note->find(name) != std::string::npos)
+            << name << " is promised but not offered";
+    }
+    EXPECT_NE(note->find("`drive_read`"), std::string::npos);
+    EXPECT_NE(note->find("`create_schedule`"), std::string::npos);
+}
+
+// A provider that writes plain replies is handed the same attribution, under the agent that
+// answers.
+TEST_F(ProviderRoad, APlainReplyProviderReadsEachSpeakersWordsAsThatSpeakers) {
+    auto plain = std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{"On it."});
+    const auto store = makeAnsweringStore(ProviderAgentReplyRoad::over(plain));
+    MultiAgentChannel::fill(*store, pod());
+    const auto sent = store->sendMessage("What is the plan?");
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto responder = store->messages(pod()).back().author->name;
+    std::vector<std::pair<std::string, std::string>> turns;
+    for (const auto& turn : plain->history())
+        turns.emplace_back(turn.role, turn.content);
+    ASSERT_EQ(turns.size(), 5u);
+    EXPECT_EQ(turns.back(), (std::pair<std::string, std::string>{"user", sent->text}));
+    // Whoever answers, no other agent's words are its own.
+    for (std::size_t i = 0; i + 1 < turns.size(); ++i) {
+        const auto& [role, content] = turns[i];
+        if (role == "assistant")
+            EXPECT_EQ(responder, "Delivery Agent") << content;
+        else
+            EXPECT_TRUE(content.find(": ") != std::string::npos) << content;
+    }
 }
 
 // Client-held model settings count only where the data mode allows them.
