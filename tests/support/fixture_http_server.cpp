@@ -1,5 +1,7 @@
 #include "tests/support/fixture_http_server.h"
 
+#include <cstdio>
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -123,6 +125,17 @@ FixtureResponse& FixtureResponse::cutAfterChunks(std::size_t count) {
 
 FixtureResponse& FixtureResponse::withDeclaredLength() {
     declaresLength = true;
+    return *this;
+}
+
+FixtureResponse& FixtureResponse::endingAtClose() {
+    endsAtClose = true;
+    return *this;
+}
+
+FixtureResponse& FixtureResponse::cutInsideChunk(std::size_t chunk) {
+    cutsInsideChunk = true;
+    cutAfter = chunk;
     return *this;
 }
 
@@ -263,8 +276,25 @@ struct FixtureHttpServer::Impl {
         for (auto& chunk : *answer.chunks)
             if (!chunk.empty())
                 progress->chunks.push_back(std::move(chunk));
-        progress->gate = answer.chunkGate;
+        if (answer.cutsInsideChunk) {
+            // The framing by hand: each chunk's size line, its data and CRLF; the cut chunk
+            // declares its whole size and sends half its data.
+            const std::size_t cut = answer.cutAfter.value_or(0);
+            std::vector<std::string> framed;
+            for (std::size_t i = 0; i < progress->chunks.size() && i <= cut; ++i) {
+                const auto& data = progress->chunks[i];
+                char size[32];
+                std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+                framed.push_back(size +
+                                 (i == cut ? data.substr(0, data.size() / 2) : data + "\r\n"));
+            }
+            progress->chunks = std::move(framed);
+            answer.cutAfter = progress->chunks.size();
+            answer.endsAtClose = true;
+            response.set_header("Transfer-Encoding", "chunked");
+        }
         progress->cutAfter = answer.cutAfter;
+        progress->gate = answer.chunkGate;
 
         // Writes the next chunk; false closes the connection mid-body.
         auto step = [progress](httplib::DataSink& sink) {
@@ -279,7 +309,12 @@ struct FixtureHttpServer::Impl {
             const std::string& chunk = progress->chunks[progress->next++];
             return sink.write(chunk.data(), chunk.size());
         };
-        if (answer.declaresLength) {
+        if (answer.endsAtClose) {
+            // The body ends where the server shuts the connection.
+            response.set_header("Connection", "close");
+            response.set_content_provider(
+                contentType, [step](std::size_t, httplib::DataSink& sink) { return step(sink); });
+        } else if (answer.declaresLength) {
             std::size_t total = 0;
             for (const auto& chunk : progress->chunks)
                 total += chunk.size();

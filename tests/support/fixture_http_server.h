@@ -68,6 +68,12 @@ struct FixtureResponse {
     std::optional<std::vector<std::string>> chunks;
     // Declare the total length of the chunks instead of using chunked encoding.
     bool declaresLength = false;
+    // Neither a length nor chunked encoding: "Connection: close", and the body ends when the
+    // server shuts the connection (after the last chunk, or where cutAfter says).
+    bool endsAtClose = false;
+    // Chunked encoding written out by hand, and the connection shut halfway through the data of
+    // chunk number `cutAfter` (0-based): the body ends inside a chunk.
+    bool cutsInsideChunk = false;
     // Close the connection after this many chunks instead of ending the body properly.
     std::optional<std::size_t> cutAfter;
     // Each chunk waits for one pass of this gate.
@@ -91,6 +97,8 @@ struct FixtureResponse {
     FixtureResponse& headHeldBy(std::shared_ptr<FixtureGate> gate);
     FixtureResponse& cutAfterChunks(std::size_t count);
     FixtureResponse& withDeclaredLength();
+    FixtureResponse& endingAtClose();
+    FixtureResponse& cutInsideChunk(std::size_t chunk);
 };
 
 struct RecordedRequest {

@@ -9,24 +9,30 @@
 
 #include <gtest/gtest.h>
 
+#include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/workspace_reply_rules.h"
+#include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fixture_http_server.h"
 
 namespace velnor {
 namespace {
 
 std::string chunk(const std::string& text) {
-    return Json{{"choices", Json::array({{{"delta", {{"content", text}}}}})}}.dump();
+    return chatCompletionDelta(text);
 }
 
 struct QaLaunch : ::testing::Test {
     FixtureHttpServer model;
     ManualMainExecutor executor;
 
-    std::unique_ptr<CompositionRoot> launch(std::map<std::string, std::string> modelEnvironment) {
+    // `defaults`: where the workspace is saved; a launch over the same defaults is a restart.
+    std::unique_ptr<CompositionRoot> launch(
+        std::map<std::string, std::string> modelEnvironment,
+        std::shared_ptr<UserDefaults> defaults = std::make_shared<InMemoryUserDefaults>()) {
         return std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
             .executor = executor,
             .clock = executor.clock(),
@@ -38,8 +44,23 @@ struct QaLaunch : ::testing::Test {
             .flavor = AuthBuildFlavor::internalQA,
             .arguments = {"velnor"},
             .modelEnvironment = std::move(modelEnvironment),
-            .defaults = std::make_shared<InMemoryUserDefaults>(),
+            .defaults = std::move(defaults),
         });
+    }
+
+    // The message of `id` in the selected channel, and its row as the conversation shows it.
+    static std::pair<const WorkspaceMessage*, std::optional<ConversationRow>> answer(
+        CompositionRoot& root, const Uuid& id) {
+        const auto& store = *root.workspaceStore();
+        const auto& list = store.messages(*store.selectedChannelID());
+        const auto it = std::ranges::find(list, id, &WorkspaceMessage::id);
+        if (it == list.end())
+            return {nullptr, std::nullopt};
+        auto& rows = *root.conversation().messages();
+        for (int i = 0; i < rows.rowCount(); ++i)
+            if (rows.at(i).id == id.uuidString())
+                return {&*it, rows.at(i)};
+        return {&*it, std::nullopt};
     }
 };
 
@@ -78,32 +99,172 @@ TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelStreamedIntoTheChannel) {
     EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::completed);
 }
 
-// A stream that stops before "[DONE]" and before any finish_reason is an interrupted run, whether
-// the server closes the body in order or drops the connection: what came stays, the run failed.
-TEST_F(QaLaunch, ASelfHostedStreamCutBeforeItsEndIsAnInterruptedRun) {
+// A stream that stops before "[DONE]" and before any finish_reason is an interrupted run, however
+// the server ends it: the text received stays, marked as cut with its "Try again", in the
+// conversation and in the saved record a restart reads; the run is recorded failed.
+TEST_F(QaLaunch, AStreamCutBeforeItsEndKeepsItsTextMarkedAsCutAlsoAfterARestart) {
+    const std::vector<std::string> pieces = {chunk("Hello from the "), chunk("**mock model**! "),
+                                             chunk("I received your"), chunk(" message.")};
+    const std::vector<std::string> firstThree(pieces.begin(), pieces.begin() + 3);
+    const std::string received = "Hello from the **mock model**! I received your";
     const struct {
         const char* name;
         FixtureResponse response;
     } cases[] = {
-        {"ended without [DONE]", FixtureResponse::sse({chunk("It is seventeen past midnigh")})},
-        {"connection dropped",
-         FixtureResponse::sse({chunk("It is seventeen past midnigh"), chunk("t.")})
-             .cutAfterChunks(1)},
+        {"socket shut without a length", FixtureResponse::sse(firstThree).endingAtClose()},
+        {"body ended without [DONE]", FixtureResponse::sse(firstThree)},
+        {"chunked, cut between chunks", FixtureResponse::sse(pieces).cutAfterChunks(3)},
+        {"chunked, cut inside a chunk", FixtureResponse::sse(pieces).cutInsideChunk(3)},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FixtureHttpServer server;
         server.on("POST", "/v1/chat/completions", c.response);
+        const std::map<std::string, std::string> environment{
+            {"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}};
+        const auto defaults = std::make_shared<InMemoryUserDefaults>();
+        Uuid answerID;
+        {
+            const auto root = launch(environment, defaults);
+            const auto& store = root->workspaceStore();
+            const auto channel = *store->selectedChannelID();
+            store->sendMessage("What time is it?");
+            ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+            answerID = store->messages(channel).back().id;
+            const auto [message, row] = answer(*root, answerID);
+            ASSERT_TRUE(message && row);
+            EXPECT_EQ(message->text, received);
+            EXPECT_EQ(message->answerEnd, WorkspaceMessage::AnswerEnd::interrupted);
+            EXPECT_EQ(store->lastConcludedAgentRuns().at(channel).outcome,
+                      AgentRunActivity::Outcome::interrupted);
+            EXPECT_EQ(store->agentUsageLedger().records.front().status,
+                      AgentRunRecord::Status::failed);
+            EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::interrupted);
+            EXPECT_TRUE(row->canRetryAnswer);
+            EXPECT_FALSE(row->answerEndText.isEmpty());
+            store->flushPersistence();
+        }
+        const auto restarted = launch(environment, defaults);
+        const auto [message, row] = answer(*restarted, answerID);
+        ASSERT_TRUE(message && row);
+        EXPECT_EQ(message->text, received);
+        EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::interrupted);
+        EXPECT_TRUE(row->canRetryAnswer);
+    }
+}
+
+// The app killed while an answer streams: what was saved on the way comes back marked as cut.
+TEST_F(QaLaunch, AnAnswerSavedMidStreamAndNeverFinishedComesBackMarkedAsCut) {
+    auto gate = std::make_shared<FixtureGate>();
+    model.on(
+        "POST", "/v1/chat/completions",
+        FixtureResponse::sse({chunk("Half of an "), chunk("answer."), "[DONE]"}).gatedBy(gate));
+    const std::map<std::string, std::string> environment{
+        {"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")}};
+    const auto defaults = std::make_shared<InMemoryUserDefaults>();
+    const auto saved = std::make_shared<InMemoryUserDefaults>();
+    Uuid answerID;
+    {
+        const auto root = launch(environment, defaults);
+        const auto& store = root->workspaceStore();
+        const auto channel = *store->selectedChannelID();
+        store->sendMessage("Summarise the week");
+        gate->release();
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return store->messages(channel).back().text == "Half of an "; }));
+        answerID = store->messages(channel).back().id;
+        // Something else is saved while the answer streams; then the process dies.
+        store->persist();
+        store->flushPersistence();
+        const auto key = VelnorWorkspacePersistence::stateKey;
+        ASSERT_TRUE(defaults->value(key));
+        saved->setValue(key, *defaults->value(key));
+        gate->shut();
+    }
+    const auto restarted = launch(environment, saved);
+    const auto [message, row] = answer(*restarted, answerID);
+    ASSERT_TRUE(message && row);
+    EXPECT_EQ(message->text, "Half of an ");
+    EXPECT_EQ(message->answerEnd, WorkspaceMessage::AnswerEnd::interrupted);
+    EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::interrupted);
+    EXPECT_EQ(restarted->workspaceStore()->agentUsageLedger().records.front().status,
+              AgentRunRecord::Status::failed);
+}
+
+// Stopped during a slow stream: the text stays with its "Stopped." line, which the next message
+// does not take away, nor a restart.
+TEST_F(QaLaunch, AStoppedAnswerKeepsItsStoppedLineAfterTheNextMessageAndARestart) {
+    auto gate = std::make_shared<FixtureGate>();
+    model.onSequence("POST", "/v1/chat/completions",
+                     {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones."), "[DONE]"})
+                          .gatedBy(gate),
+                      FixtureResponse::sse({chunk("Noted."), "[DONE]"})});
+    const std::map<std::string, std::string> environment{
+        {"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")}};
+    const auto defaults = std::make_shared<InMemoryUserDefaults>();
+    Uuid answerID;
+    {
+        const auto root = launch(environment, defaults);
+        const auto& store = root->workspaceStore();
+        const auto channel = *store->selectedChannelID();
+        store->sendMessage("Plan the launch");
+        gate->release();
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return store->messages(channel).back().text == "Drafting the "; }));
+        answerID = store->messages(channel).back().id;
+        store->stopAgentRun();
+        gate->open();
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+        store->sendMessage("Never mind");
+        ASSERT_TRUE(executor.runUntil([&] {
+            return !store->isReplyPending(channel) &&
+                   store->messages(channel).back().text == "Noted.";
+        }));
+        const auto [message, row] = answer(*root, answerID);
+        ASSERT_TRUE(message && row);
+        EXPECT_EQ(message->text, "Drafting the ");
+        EXPECT_EQ(message->answerEnd, WorkspaceMessage::AnswerEnd::stopped);
+        EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::stopped);
+        EXPECT_EQ(row->answerEndText, QStringLiteral("Stopped."));
+        EXPECT_FALSE(row->canRetryAnswer);
+        store->flushPersistence();
+    }
+    const auto restarted = launch(environment, defaults);
+    const auto [message, row] = answer(*restarted, answerID);
+    ASSERT_TRUE(message && row);
+    EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::stopped);
+    EXPECT_EQ(row->answerEndText, QStringLiteral("Stopped."));
+}
+
+// Longer than a message holds: a finished answer keeps its first 100,000 characters and says so;
+// a 50 MB one is cut there too, and the transport's refusal of the rest leaves it marked as cut.
+TEST_F(QaLaunch, AnAnswerLongerThanAMessageHoldsSaysItWasCutAtTheLimit) {
+    const std::string piece(10'000, 'x');
+    const struct {
+        const char* name;
+        std::size_t pieces;
+        std::optional<WorkspaceMessage::AnswerEnd> end;
+    } cases[] = {
+        {"120,000 characters, finished", 12, std::nullopt},
+        {"50 MB", 5'000, WorkspaceMessage::AnswerEnd::interrupted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> payloads(c.pieces, chunk(piece));
+        payloads.push_back("[DONE]");
+        FixtureHttpServer server;
+        server.on("POST", "/v1/chat/completions", FixtureResponse::sse(payloads));
         const auto root = launch({{"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}});
         const auto& store = root->workspaceStore();
         const auto channel = *store->selectedChannelID();
-        store->sendMessage("What time is it?");
-        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); })) << c.name;
-        EXPECT_EQ(store->messages(channel).back().text, "It is seventeen past midnigh") << c.name;
-        EXPECT_EQ(store->lastConcludedAgentRuns().at(channel).outcome,
-                  AgentRunActivity::Outcome::interrupted)
-            << c.name;
-        EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::failed)
-            << c.name;
+        store->sendMessage("Write it all out");
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+        const auto [message, row] = answer(*root, store->messages(channel).back().id);
+        ASSERT_TRUE(message && row);
+        EXPECT_EQ(message->text.size(), reply_rules::kMaxMessageCharacters);
+        EXPECT_EQ(message->isCutAtLimit, true);
+        EXPECT_EQ(message->answerEnd, c.end);
+        EXPECT_EQ(row->cutAtLimitText.toStdString(), reply_rules::answerCutAtLimitNotice());
     }
 }
 

@@ -20,7 +20,9 @@ std::size_t WorkspaceMessage::hashValue() const {
         .combine(reactions)
         .combine(isRenameEvent)
         .combine(mentions)
-        .combine(channelMembershipEvent);
+        .combine(channelMembershipEvent)
+        .combine(answerEnd)
+        .combine(isCutAtLimit);
     return h.value();
 }
 
@@ -43,6 +45,8 @@ void encodeFields(Sink& s, const WorkspaceMessage& m) {
     s.optionalField("isRenameEvent", m.isRenameEvent);
     s.optionalField("mentions", m.mentions);
     s.optionalField("channelMembershipEvent", m.channelMembershipEvent);
+    s.optionalField("answerEnd", m.answerEnd);
+    s.optionalField("isCutAtLimit", m.isCutAtLimit);
 }
 
 template <typename Fields>
@@ -62,6 +66,8 @@ void decodeFields(Fields& f, WorkspaceMessage& m) {
     f.optional("isRenameEvent", m.isRenameEvent);
     f.optional("mentions", m.mentions);
     f.optional("channelMembershipEvent", m.channelMembershipEvent);
+    f.optional("answerEnd", m.answerEnd);
+    f.optional("isCutAtLimit", m.isCutAtLimit);
 }
 
 constexpr auto kDecode = [](auto& fields, auto& record) { decodeFields(fields, record); };

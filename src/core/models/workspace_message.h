@@ -27,6 +27,9 @@ namespace velnor {
 // the optional fields; those load as absent and nothing is derived in their place.
 struct WorkspaceMessage {
     enum class Kind { prompt, message, system, authorization };
+    // How an agent's answer ended when it did not end whole: cut off by a failure (a stream that
+    // broke, a quit), or stopped by the user. The text received stays, marked as unfinished.
+    enum class AnswerEnd { interrupted, stopped };
 
     Uuid id;
     Uuid channelID;
@@ -45,6 +48,12 @@ struct WorkspaceMessage {
     std::optional<bool> isRenameEvent;
     std::optional<std::vector<MessageMention>> mentions;
     BoxedOptional<ChannelMembershipEvent> channelMembershipEvent;
+    // Absent for a finished answer and for every other message. An answer still being written
+    // carries `interrupted` until it finishes, so one saved mid-stream and never finished (the
+    // app was killed) comes back marked.
+    std::optional<AnswerEnd> answerEnd;
+    // The answer was longer than a message can hold and keeps only its first part.
+    std::optional<bool> isCutAtLimit;
 
     bool operator==(const WorkspaceMessage&) const = default;
     std::size_t hashValue() const;
@@ -54,6 +63,11 @@ constexpr auto enumNames(WorkspaceMessage::Kind) {
     using K = WorkspaceMessage::Kind;
     return std::array{std::pair{K::prompt, "prompt"}, std::pair{K::message, "message"},
                       std::pair{K::system, "system"}, std::pair{K::authorization, "authorization"}};
+}
+
+constexpr auto enumNames(WorkspaceMessage::AnswerEnd) {
+    using E = WorkspaceMessage::AnswerEnd;
+    return std::array{std::pair{E::interrupted, "interrupted"}, std::pair{E::stopped, "stopped"}};
 }
 
 void to_json(Json& j, const WorkspaceMessage& message);

@@ -9,21 +9,43 @@
 
 namespace velnor::agent_run_retry {
 
-const WorkspaceMessage* retryTarget(const std::vector<WorkspaceMessage>& messages) {
-    if (messages.empty())
-        return nullptr;
-    const auto& last = messages.back();
+namespace {
+
+// A message a retry may answer: not seeded, a prompt or a message, not an agent's, a message
+// only when the signed-in person wrote it, and not blank.
+bool isRequest(const WorkspaceMessage& message) {
     using K = WorkspaceMessage::Kind;
-    if (last.isSeeded || (last.kind != K::prompt && last.kind != K::message))
+    if (message.isSeeded || (message.kind != K::prompt && message.kind != K::message))
+        return false;
+    if (message.author && message.author->isAgent)
+        return false;
+    if (message.kind == K::message &&
+        (!message.author ||
+         message.author->avatarStyle != WorkspaceMember::AvatarStyle::currentUser))
+        return false;
+    return !text::trimmed(message.text).empty();
+}
+
+}  // namespace
+
+const WorkspaceMessage* retryTarget(const std::vector<WorkspaceMessage>& messages) {
+    if (messages.empty() || !isRequest(messages.back()))
         return nullptr;
-    if (last.author && last.author->isAgent)
-        return nullptr;
-    if (last.kind == K::message &&
-        (!last.author || last.author->avatarStyle != WorkspaceMember::AvatarStyle::currentUser))
-        return nullptr;
-    if (text::trimmed(last.text).empty())
-        return nullptr;
-    return &last;
+    return &messages.back();
+}
+
+const WorkspaceMessage* requestAnsweredBy(const std::vector<WorkspaceMessage>& messages,
+                                          std::size_t answer) {
+    using K = WorkspaceMessage::Kind;
+    for (std::size_t i = std::min(answer, messages.size()); i-- > 0;) {
+        const auto& message = messages[i];
+        // Agents' answers and channel events stand between an answer and its request.
+        if ((message.kind != K::prompt && message.kind != K::message) ||
+            (message.author && message.author->isAgent))
+            continue;
+        return isRequest(message) ? &message : nullptr;
+    }
+    return nullptr;
 }
 
 std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members,

@@ -24,6 +24,10 @@ namespace agent_run_retry {
 // The last message when a retry may answer it: not seeded, a prompt or a message, not an
 // agent's, a message only when the signed-in person wrote it, and not blank. None otherwise.
 const WorkspaceMessage* retryTarget(const std::vector<WorkspaceMessage>& messages);
+// The request that the answer at `answer` of `messages` answered: the nearest earlier message
+// that is no agent's and no channel event, when a retry may answer it. None otherwise.
+const WorkspaceMessage* requestAnsweredBy(const std::vector<WorkspaceMessage>& messages,
+                                          std::size_t answer);
 
 // The agent that answers a retry: the workspace's coordinator (by identity), else the first
 // agent member; none without an agent.

@@ -57,6 +57,13 @@ std::optional<std::string> refusalForSend(std::string_view trimmedText, std::siz
     return std::nullopt;
 }
 
+std::string answerCutAtLimitNotice() {
+    return fmt::format(
+        "Messages can be at most {} characters; this answer was longer, and the rest of it was "
+        "left out.",
+        grouped(kMaxMessageCharacters));
+}
+
 std::optional<std::vector<MessageMention>> retainedMentions(
     std::string_view trimmedText, const std::vector<MessageMention>& mentions) {
     std::vector<MessageMention> kept;

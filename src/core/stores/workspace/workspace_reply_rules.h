@@ -29,6 +29,10 @@ inline constexpr std::size_t kMaxSavedMessages = 10'000;
 std::optional<std::string> refusalForSend(std::string_view trimmedText, std::size_t attachmentCount,
                                           std::size_t savedMessageCount);
 
+// What an agent's answer says when it was longer than a message holds and keeps its first part:
+// the composer's limit, in its words.
+std::string answerCutAtLimitNotice();
+
 // The mentions whose "@name" token stands in the text (case-sensitive), in their order; none when
 // no mention does.
 std::optional<std::vector<MessageMention>> retainedMentions(

@@ -412,6 +412,9 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     AgentReplyRequest request;
     request.message = message;
     request.channelID = channelID;
+    if (const auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+        channel != state_.channels.end())
+        request.channelName = channel->name;
     request.responder = reply.responder;
     request.skillID = std::move(skillID);
     const auto from = list.size() > kReplyContextMessages + 1
@@ -446,6 +449,8 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     placeholder.text = std::string(kReplyPlaceholderText);
     placeholder.timestamp = clock_.now();  // messages are stamped by the store's clock
     placeholder.kind = WorkspaceMessage::Kind::message;
+    // Unfinished until it finishes: saved on the way and never finished, it comes back as cut.
+    placeholder.answerEnd = WorkspaceMessage::AnswerEnd::interrupted;
     reply.messageID = placeholder.id;
     state_.messagesByChannel[channelID].push_back(std::move(placeholder));
     activeAgentReplyMessageIDs_.insert(reply.messageID);
@@ -546,6 +551,11 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         batch.text = room > 0 ? text::prefixGraphemes(batch.text, static_cast<std::size_t>(room))
                               : std::string();
         characters = std::max<std::int64_t>(room, 0);
+        // The message says it keeps only its first part.
+        if (message != list.rend() && message->isCutAtLimit != true) {
+            message->isCutAtLimit = true;
+            messageChanged = true;
+        }
     }
     if (!batch.text.empty()) {
         if (!reply->hasText)
@@ -626,12 +636,18 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     if (acknowledges) {
         if (message != list.end()) {
             message->text = std::string(kEmptyAnswerAcknowledgement);
+            message->answerEnd.reset();
             observable_.notify(WorkspaceStoreAspect::messages(channelID));
         }
         finishAgentRun(runID, S::completed, usage.promptTokens, usage.completionTokens);
     } else if (failure) {
-        // Cut off after some text: the text stays as received, the run counts as failed and was
-        // interrupted, and the runtime says what cut it.
+        // Cut off after some text: the text stays as received and marked as cut, the run counts
+        // as failed and was interrupted, and the runtime says what cut it.
+        if (message != list.end() &&
+            message->answerEnd != WorkspaceMessage::AnswerEnd::interrupted) {
+            message->answerEnd = WorkspaceMessage::AnswerEnd::interrupted;
+            observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        }
         finishAgentRun(runID, S::failed, usage.promptTokens, usage.completionTokens);
         observable_.set(agentRunDiagnostic_,
                         std::optional(AgentRunTexts::redactedRunDiagnostic(failure)),
@@ -646,6 +662,10 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
                   (summary ? ": " + *summary : std::string()) + ".");
         outcome = O::interrupted;
     } else {
+        if (message != list.end() && message->answerEnd) {
+            message->answerEnd.reset();
+            observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        }
         finishAgentRun(runID, S::completed, usage.promptTokens, usage.completionTokens);
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
@@ -680,7 +700,8 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
 }
 
 // Ends the channel's reply as cancelled: its run is recorded cancelled, text it had already
-// written stays (the user stopped a visible answer), and a placeholder with nothing in it goes.
+// written stays marked as stopped (the user stopped a visible answer), and a placeholder with
+// nothing in it goes.
 // Takes the channel by value: callers pass the key of the entry it erases.
 void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome) {
     const auto it = pendingReplies_.find(channelID);
@@ -697,12 +718,13 @@ void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome out
     if (message != list.end()) {
         if (!reply.hasText) {
             list.erase(message);
-        } else if (auto channel =
-                       std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
-                   channel != state_.channels.end() &&
-                   channel->lastActivityAt != message->timestamp) {
-            channel->lastActivityAt = message->timestamp;
-            notifyChannels();
+        } else {
+            message->answerEnd = WorkspaceMessage::AnswerEnd::stopped;
+            if (auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
+                channel != state_.channels.end() && channel->lastActivityAt != message->timestamp) {
+                channel->lastActivityAt = message->timestamp;
+                notifyChannels();
+            }
         }
         observable_.notify(WorkspaceStoreAspect::messages(channelID));
     }

@@ -1,5 +1,7 @@
 // An agent's (or another person's) message: avatar, author line and a card that fills as the
 // answer streams in, with the waiting dots, the tool in use, the time worked and attachments.
+// An answer that did not end whole says so under its card: "Stopped.", or cut off with its
+// "Try again".
 // StructuredAgentMessageRow is the same row drawing a structured answer.
 //
 //   DelegateChoice { roleValue: ConversationViewModel.AgentMessage; AgentMessageRow { ... } }
@@ -26,6 +28,11 @@ MessageRowFrame {
     required property string workedDuration
     required property var attachmentNames
     required property var attachments
+    required property int answerEnd
+    required property string answerEndText
+    required property string answerEndAccessibleText
+    required property bool canRetryAnswer
+    required property string cutAtLimitText
     // A structured answer: its blocks in place of plain text, on the wider card.
     property bool structured: false
     readonly property bool wide: isCoordinator || structured
@@ -240,6 +247,18 @@ MessageRowFrame {
                             }
                         }
                     }
+                    // The answer was longer than a message holds.
+                    Text {
+                        objectName: "cut-at-limit-notice"
+                        visible: row.cutAtLimitText.length > 0
+                        width: parent.width
+                        topPadding: 8
+                        text: row.cutAtLimitText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.roundedFont(13, "regular")
+                        color: Theme.tertiaryText
+                    }
                     Text {
                         visible: row.workedDuration.length > 0
                         topPadding: row.structured ? 12 : 8
@@ -263,6 +282,55 @@ MessageRowFrame {
                                     attachments: row.attachments
                                 }
                             }
+                        }
+                    }
+                }
+            }
+            // Made for an answer that did not end whole: most never need it.
+            Loader {
+                active: row.answerEnd !== ConversationViewModel.Finished
+                visible: active
+                sourceComponent: Component {
+                    Row {
+                        objectName: "answer-end-line"
+                        spacing: 7
+                        Item {
+                            width: endText.width + 18
+                            height: Math.max(endText.height, retry.visible ? 28 : 0)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: row.answerEndAccessibleText
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: row.answerEnd === ConversationViewModel.Stopped
+                                      ? "stop.circle" : "exclamationmark.triangle"
+                                size: 11
+                                color: Theme.tertiaryText
+                            }
+                            Text {
+                                id: endText
+                                objectName: "answer-end-text"
+                                x: 18
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.answerEndText
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(13, "regular")
+                                color: Theme.tertiaryText
+                            }
+                        }
+                        SecondaryButton {
+                            id: retry
+                            objectName: "answer-retry"
+                            visible: row.canRetryAnswer
+                            anchors.verticalCenter: parent.verticalCenter
+                            height: 28
+                            leftPadding: 14
+                            rightPadding: 14
+                            hoverScale: 1.02
+                            fillColor: Theme.raisedControlFill
+                            font: Theme.font("label")
+                            text: qsTr("Try again")
+                            onClicked: if (row.conversation !== null)
+                                           row.conversation.retryAnswer(row.messageId)
                         }
                     }
                 }

@@ -9,7 +9,9 @@
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_membership_event.h"
 #include "core/platform/text/text.h"
+#include "core/stores/workspace/agent_run_retry_policy.h"
 #include "core/stores/workspace/truth_state.h"
+#include "core/stores/workspace/workspace_reply_rules.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
@@ -109,6 +111,8 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
             }
             add(row.deliveryText);
             add(row.workedDuration);
+            add(row.cutAtLimitText);
+            add(row.answerEndAccessibleText);
             break;
     }
     return parts.join(QStringLiteral(", "));
@@ -152,6 +156,38 @@ void fillRun(ConversationRow& row, const AgentRunActivity* run) {
     using R = ConversationRow::RunState;
     row.showsText = row.runState == R::none || row.runState == R::streaming ||
                     (row.runState == R::usingTool && run->charactersReceived > 0);
+}
+
+bool runsInChannel(const ConversationSource& source) {
+    if (!source.channel)
+        return false;
+    return std::ranges::any_of(source.activeRuns, [&](const auto& entry) {
+        return entry.second.channelID == source.channel->id;
+    });
+}
+
+void fillAnswerEnd(ConversationRow& row, const WorkspaceMessage& message, std::size_t position,
+                   const ConversationSource& source) {
+    using E = WorkspaceMessage::AnswerEnd;
+    if (message.isCutAtLimit == true)
+        row.cutAtLimitText = QString::fromStdString(reply_rules::answerCutAtLimitNotice());
+    if (!message.answerEnd)
+        return;
+    if (*message.answerEnd == E::stopped) {
+        row.answerEnd = ConversationRow::AnswerEnd::stopped;
+        row.answerEndText = ConversationRows::tr("Stopped.");
+        row.answerEndAccessibleText = ConversationRows::tr("The agent run was stopped");
+        return;
+    }
+    row.answerEnd = ConversationRow::AnswerEnd::interrupted;
+    row.answerEndText = ConversationRows::tr("Cut off before the answer was finished.");
+    row.answerEndAccessibleText =
+        ConversationRows::tr("The agent's answer was cut off before it was finished");
+    // Asking again answers the same request below it: offered while the cut answer is the
+    // channel's newest message and no other answer is on its way.
+    row.canRetryAnswer = source.canAnswerAgain && position + 1 == source.messages.size() &&
+                         !runsInChannel(source) &&
+                         agent_run_retry::requestAnsweredBy(source.messages, position);
 }
 
 }  // namespace
@@ -265,6 +301,8 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     using K = ConversationRow::Kind;
     if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
         fillRun(row, run);
+        if (!run)
+            fillAnswerEnd(row, message, position, source);
         if (!message.author) {
             row.authorName = ConversationRows::tr("Agent");
             row.authorRole = ConversationRows::tr("Workspace agent");

@@ -39,6 +39,8 @@ struct ConversationRow {
     };
     // What the run writing an agent's answer is doing.
     enum class RunState { none, waiting, streaming, usingTool };
+    // How an answer that no run writes any more ended, when it did not end whole.
+    enum class AnswerEnd { none, interrupted, stopped };
 
     std::string id;  // the message's identifier; a waiting answer's future message identifier
     Kind kind = Kind::agentMessage;
@@ -56,6 +58,14 @@ struct ConversationRow {
     bool showsText = true;
     bool showsWorkingRing = false;
     QString workedDuration;
+    // An unfinished answer keeps its text, marked: cut off (with "Try again" while nothing was
+    // said after it), or stopped. Never while a run still writes it.
+    AnswerEnd answerEnd = AnswerEnd::none;
+    QString answerEndText;
+    QString answerEndAccessibleText;
+    bool canRetryAnswer = false;
+    // The answer keeps only its first part: why, in the composer's words.
+    QString cutAtLimitText;
     std::optional<MessageDeliveryState> delivery;  // only for messages this device sent
     QString deliveryText;
     int topPadding = 13;
@@ -121,6 +131,8 @@ struct ConversationSource {
     std::optional<AvailabilityReason> driveUnavailable;
     Timestamp now;
     TimestampCaptions* captions = nullptr;  // none: every caption is formatted afresh
+    // A model provider could answer again; without one a cut answer offers no retry.
+    bool canAnswerAgain = false;
 };
 
 namespace conversation_rows {

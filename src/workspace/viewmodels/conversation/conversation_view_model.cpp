@@ -67,6 +67,11 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
         {AuthorizationAuthorizedRole, "authorizationAuthorized"},
         {AccessibleLabelRole, "accessibleLabel"},
+        {AnswerEndRole, "answerEnd"},
+        {AnswerEndTextRole, "answerEndText"},
+        {AnswerEndAccessibleTextRole, "answerEndAccessibleText"},
+        {CanRetryAnswerRole, "canRetryAnswer"},
+        {CutAtLimitTextRole, "cutAtLimitText"},
     };
 }
 
@@ -295,6 +300,16 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.authorizationAuthorized;
         case AccessibleLabelRole:
             return conversationRowAccessibleLabel(row);
+        case AnswerEndRole:
+            return static_cast<int>(row.answerEnd);
+        case AnswerEndTextRole:
+            return row.answerEndText;
+        case AnswerEndAccessibleTextRole:
+            return row.answerEndAccessibleText;
+        case CanRetryAnswerRole:
+            return row.canRetryAnswer;
+        case CutAtLimitTextRole:
+            return row.cutAtLimitText;
         default:
             return {};
     }
@@ -547,6 +562,7 @@ ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* chan
         .driveUnavailable = driveUnavailable(),
         .now = store_->currentDate(),
         .captions = &captions_,
+        .canAnswerAgain = store_->hasAgentReplyProvider(),
     };
 }
 
@@ -684,9 +700,13 @@ void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
         retryingChannel_.reset();
         updateRuntimeNotice();
     }
-    const bool stoppedLine = conversation_rows::showsStoppedLine(
-        activeRun, lastConcluded,
-        list.empty() ? std::nullopt : std::optional(list.back().timestamp));
+    // A stopped answer that kept its text carries its own "Stopped." line, as long as it exists;
+    // the list ends with one only for a stop that left no message.
+    const bool stoppedLine =
+        conversation_rows::showsStoppedLine(
+            activeRun, lastConcluded,
+            list.empty() ? std::nullopt : std::optional(list.back().timestamp)) &&
+        std::ranges::find(list, lastConcluded->messageID, &WorkspaceMessage::id) == list.end();
     if (startView != showsStartView_ || stoppedLine != showsStoppedLine_ ||
         startNotice != startNotice_) {
         showsStartView_ = startView;
@@ -718,6 +738,28 @@ void ConversationViewModel::retryAgentRun() {
     if (store_->respondAgain(target->id, *responder, channelID))
         retryingChannel_ = channelID;
     updateRuntimeNotice();
+}
+
+void ConversationViewModel::retryAnswer(const QString& messageID) {
+    const auto* channel = store_->selectedChannel();
+    const auto id = Uuid::parse(messageID.toStdString());
+    if (!channel || !id)
+        return;
+    const auto& list = store_->messages(channel->id);
+    const auto position = std::ranges::find(list, *id, &WorkspaceMessage::id);
+    if (position == list.end() || !position->author)
+        return;
+    const auto index = static_cast<std::size_t>(position - list.begin());
+    const auto source = sourceFor(channel, list);
+    const auto row = conversation_rows::messageRow(*position, index, source,
+                                                   conversation_rows::runOf(source, *id));
+    const auto* request = agent_run_retry::requestAnsweredBy(list, index);
+    if (!row.canRetryAnswer || !request)
+        return;
+    // Copies: the new answer is written into the same list.
+    const auto requestID = request->id;
+    const auto responder = *position->author;
+    store_->respondAgain(requestID, responder, channel->id);
 }
 
 void ConversationViewModel::refreshRetryClock() {

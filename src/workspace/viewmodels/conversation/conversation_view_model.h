@@ -85,6 +85,11 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationCanDisconnectRole,
         AuthorizationAuthorizedRole,
         AccessibleLabelRole,  // what a screen reader hears for the row
+        AnswerEndRole,        // a ConversationViewModel::AnswerEnd
+        AnswerEndTextRole,
+        AnswerEndAccessibleTextRole,
+        CanRetryAnswerRole,
+        CutAtLimitTextRole,
     };
 
     // The row of `id` as the store has it now; none when `id` is no row of the conversation.
@@ -189,6 +194,13 @@ class ConversationViewModel : public QObject {
         UsingTool = int(ConversationRow::RunState::usingTool),
     };
     Q_ENUM(RunState)
+    // How an answer no run writes any more ended: the `answerEnd` role.
+    enum class AnswerEnd {
+        Finished = int(ConversationRow::AnswerEnd::none),
+        Interrupted = int(ConversationRow::AnswerEnd::interrupted),
+        Stopped = int(ConversationRow::AnswerEnd::stopped),
+    };
+    Q_ENUM(AnswerEnd)
     // How far one of this device's messages got: the `delivery` role.
     enum class Delivery {
         NotTracked = -1,
@@ -270,6 +282,10 @@ class ConversationViewModel : public QObject {
     bool isRetryingAgentRun() const { return retryingChannel_.has_value(); }
     // Compares the failure's earliest retry time with the store's clock again.
     void refreshRetryClock();
+
+    // A cut answer's "Try again": the agent that wrote it answers its request once more, below
+    // it; nothing when the row offers no retry.
+    Q_INVOKABLE void retryAnswer(const QString& messageID);
 
     // Brings the newest message into view.
     Q_INVOKABLE void jumpToLatest();

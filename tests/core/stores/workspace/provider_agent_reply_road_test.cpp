@@ -9,6 +9,7 @@
 #include "core/stores/workspace/local_agent_model.h"
 #include "tests/core/services/runtime/runtime_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
 
@@ -155,36 +156,45 @@ struct MultiAgentChannel {
         m.isAgent = isAgent;
         return m;
     }
+    struct Said {
+        const char* name;
+        bool isAgent;
+        const char* text;
+    };
+    static constexpr Said said[] = {
+        {"Ada", false, "We need a release plan."},
+        {"QA Agent", true, "The regression suite is green."},
+        {"Soline", true, "Delivery, please own the plan."},
+        {"Delivery Agent", true, "Drafting it now."},
+    };
     static void fill(WorkspaceStore& store, const Uuid& channel) {
-        const std::pair<WorkspaceMember, std::string> said[] = {
-            {speaker("Ada", false), "We need a release plan."},
-            {speaker("QA Agent", true), "The regression suite is green."},
-            {speaker("Soline", true), "Delivery, please own the plan."},
-            {speaker("Delivery Agent", true), "Drafting it now."},
-        };
         int second = 1;
-        for (const auto& [author, text] : said) {
+        for (const auto& [name, isAgent, text] : said) {
             auto m = WorkspaceStoreFixture::message(channel, text, second++);
-            m.author = author;
+            m.author = speaker(name, isAgent);
             store.insertMessage(std::move(m));
         }
     }
-    // Every speaker but the answering agent is named; only its own words are its turns.
-    static std::vector<std::pair<std::string, std::string>> expectedTurns() {
-        return {{"user", "Ada: We need a release plan."},
-                {"user", "QA Agent: The regression suite is green."},
-                {"user", "Soline: Delivery, please own the plan."},
-                {"assistant", "Drafting it now."}};
+    // Every speaker but the answering agent `reader` is named; only its own words are its turns.
+    static std::vector<std::pair<std::string, std::string>> expectedTurns(
+        const std::string& reader) {
+        std::vector<std::pair<std::string, std::string>> turns;
+        for (const auto& [name, isAgent, text] : said)
+            turns.push_back(
+                isAgent && name == reader
+                    ? std::pair<std::string, std::string>{"assistant", text}
+                    : std::pair<std::string, std::string>{"user", std::string(name) + ": " + text});
+        return turns;
     }
+};
+}
 };
 
 // Over a loopback chat-completions server that records the request: the answering agent reads
 // each speaker's words as that speaker's, its instructions say where it is and whom it answers,
 // and no tool its prompt names is left unexplained when it is not offered.
 TEST_F(ProviderRoad, InAMultiAgentChannelEachSpeakersWordsReachTheModelAsThatSpeakers) {
-    const auto chunk = [](const std::string& text) {
-        return Json{{"choices", Json::array({{{"delta", {{"content", text}}}}})}}.dump();
-    };
+    const auto chunk = chatCompletionDelta;
     FixtureHttpServer server;
     server.on("POST", "/v1/chat/completions",
               FixtureResponse::sse({chunk("Milestones: freeze Monday, ship Friday."), "[DONE]"}));
@@ -209,9 +219,13 @@ TEST_F(ProviderRoad, InAMultiAgentChannelEachSpeakersWordsReachTheModelAsThatSpe
         else
             turns.emplace_back(m.at("role"), m.at("content"));
     }
-    auto expected = MultiAgentChannel::expectedTurns();
+    // The channel's own earlier messages come first; the tail is what this test said.
+    auto expected = MultiAgentChannel::expectedTurns("Delivery Agent");
     expected.emplace_back("user", sent->text);
-    EXPECT_EQ(turns, expected);
+    ASSERT_GE(turns.size(), expected.size());
+    EXPECT_EQ(
+        decltype(turns)(turns.end() - static_cast<std::ptrdiff_t>(expected.size()), turns.end()),
+        expected);
 
     ASSERT_GE(system.size(), 3u);
     EXPECT_NE(system.front().find("You are Delivery Agent"), std::string::npos);
@@ -261,16 +275,12 @@ TEST_F(ProviderRoad, APlainReplyProviderReadsEachSpeakersWordsAsThatSpeakers) {
     std::vector<std::pair<std::string, std::string>> turns;
     for (const auto& turn : plain->history())
         turns.emplace_back(turn.role, turn.content);
-    ASSERT_EQ(turns.size(), 5u);
-    EXPECT_EQ(turns.back(), (std::pair<std::string, std::string>{"user", sent->text}));
-    // Whoever answers, no other agent's words are its own.
-    for (std::size_t i = 0; i + 1 < turns.size(); ++i) {
-        const auto& [role, content] = turns[i];
-        if (role == "assistant")
-            EXPECT_EQ(responder, "Delivery Agent") << content;
-        else
-            EXPECT_TRUE(content.find(": ") != std::string::npos) << content;
-    }
+    auto expected = MultiAgentChannel::expectedTurns(responder);
+    expected.emplace_back("user", sent->text);
+    ASSERT_GE(turns.size(), expected.size());
+    EXPECT_EQ(
+        decltype(turns)(turns.end() - static_cast<std::ptrdiff_t>(expected.size()), turns.end()),
+        expected);
 }
 
 // Client-held model settings count only where the data mode allows them.

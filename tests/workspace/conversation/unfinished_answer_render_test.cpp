@@ -1,0 +1,201 @@
+// Answers that did not end whole, drawn: a stream the model's server cut keeps its text with the
+// cut line and its "Try again", which a click answers again below it; a stopped answer keeps its
+// "Stopped." line after the conversation goes on. Over a loopback chat-completions server.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "core/platform/http/curl_http_transport.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/services/providers/self_hosted/self_host_provider.h"
+#include "core/stores/workspace/provider_agent_reply_road.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/chat_completion_chunks.h"
+#include "tests/support/fixture_http_server.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+
+namespace velnor {
+namespace {
+
+std::string chunk(const std::string& text) {
+    return chatCompletionDelta(text);
+}
+
+// The visible text items under `item` that show `part`.
+std::vector<QQuickItem*> textsShowing(QQuickItem* item, const QString& part) {
+    std::vector<QQuickItem*> found;
+    if (item->isVisible() && item->inherits("QQuickText") &&
+        item->property("text").toString().contains(part))
+        found.push_back(item);
+    for (auto* child : item->childItems()) {
+        auto more = textsShowing(child, part);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
+std::vector<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name) {
+    std::vector<QQuickItem*> found;
+    if (item->objectName() == name && item->isVisible())
+        found.push_back(item);
+    for (auto* child : item->childItems()) {
+        auto more = itemsNamed(child, name);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
+struct DrawnConversation {
+    FixtureHttpServer server;
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{testing_workspace::kReference};
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    std::shared_ptr<WorkspaceStore> store;
+    std::unique_ptr<ConversationViewModel> conversation;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickView> view;
+
+    explicit DrawnConversation(std::vector<FixtureResponse> answers) {
+        AppearanceFonts::load();
+        server.onSequence("POST", "/v1/chat/completions", std::move(answers));
+        SelfHostSettings settings;
+        settings.baseURL = server.url("/v1");
+        auto http = std::make_shared<CurlHttpTransport>();
+        executor.clock().setNow(testing_workspace::kReference);
+        store = WorkspaceStore::create({
+            .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
+            .executor = executor,
+            .dateProvider = dates,
+            .environmentPolicy = testing_workspace::qaPolicy(),
+            .clock = executor.clock(),
+            .replyRoad = ProviderAgentReplyRoad::over(std::make_shared<SelfHostProvider>(
+                settings, makeDataTransport(http), makeStreamTransport(http))),
+        });
+        conversation = std::make_unique<ConversationViewModel>(store);
+        DesignTheme::attach(engine, appearance);
+        view = std::make_unique<QQuickView>(&engine, nullptr);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setInitialProperties({{"conversation", QVariant::fromValue(conversation.get())}});
+        view->resize(1100, 820);
+        view->setSource(QUrl(
+            QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+    }
+    bool shown() {
+        if (view->status() != QQuickView::Ready)
+            return false;
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+    // Runs the store's main thread and the view's events until `done`.
+    bool until(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                executor.runUntilIdle();
+                return done();
+            },
+            10000);
+    }
+    const Uuid& channel() const { return *store->selectedChannelID(); }
+    void send(const QString& text) {
+        conversation->composer()->setDraft(text);
+        ASSERT_TRUE(conversation->composer()->send());
+    }
+    std::vector<QString> endLines() {
+        std::vector<QString> texts;
+        for (auto* item : itemsNamed(view->rootObject(), QStringLiteral("answer-end-text")))
+            texts.push_back(item->property("text").toString());
+        return texts;
+    }
+    QQuickItem* retryButton() {
+        const auto buttons = itemsNamed(view->rootObject(), QStringLiteral("answer-retry"));
+        return buttons.size() == 1 ? buttons.front() : nullptr;
+    }
+};
+
+TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
+    DrawnConversation drawn({
+        FixtureResponse::sse(
+            {chunk("Hello from the "), chunk("**mock model**! "), chunk("I received your")})
+            .endingAtClose(),
+        FixtureResponse::sse({chunk("The whole answer, with **bold** kept as written."), "[DONE]"}),
+    });
+    ASSERT_TRUE(drawn.shown());
+    drawn.send(QStringLiteral("Say hello"));
+    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
+    const auto cut = drawn.store->messages(drawn.channel()).back();
+    EXPECT_EQ(cut.text, "Hello from the **mock model**! I received your");
+    ASSERT_TRUE(drawn.until([&] { return drawn.retryButton() != nullptr; }));
+    EXPECT_EQ(drawn.endLines(),
+              std::vector<QString>{QStringLiteral("Cut off before the answer was finished.")});
+
+    // The reader clicks "Try again": the same agent answers the same request, below the cut one.
+    auto* retry = drawn.retryButton();
+    const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
+    QTest::mouseClick(drawn.view.get(), Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(drawn.until([&] {
+        return drawn.server.requestCount() == 2 && !drawn.store->isReplyPending(drawn.channel());
+    }));
+    const auto& list = drawn.store->messages(drawn.channel());
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list.back().text, "The whole answer, with **bold** kept as written.");
+    EXPECT_FALSE(list.back().answerEnd);
+    EXPECT_EQ(list.back().author, cut.author);
+    EXPECT_EQ(list[list.size() - 2].id, cut.id);
+    EXPECT_EQ(drawn.server.requests()[1].json().at("messages").back().at("content"), "Say hello");
+    // An agent's answer is drawn as written: its markdown marks show, as plain text.
+    ASSERT_TRUE(drawn.until([&] {
+        return !textsShowing(drawn.view->rootObject(), QStringLiteral("**bold**")).empty();
+    }));
+    for (auto* text : textsShowing(drawn.view->rootObject(), QStringLiteral("**bold**")))
+        EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText);
+    // The cut answer keeps its line; nothing offers to answer it again now that an answer follows.
+    ASSERT_TRUE(drawn.until([&] { return drawn.retryButton() == nullptr; }));
+    EXPECT_EQ(drawn.endLines().size(), 1u);
+}
+
+TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoesOn) {
+    auto gate = std::make_shared<FixtureGate>();
+    DrawnConversation drawn({
+        FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), "[DONE]"}).gatedBy(gate),
+        FixtureResponse::sse({chunk("Noted."), "[DONE]"}),
+    });
+    ASSERT_TRUE(drawn.shown());
+    drawn.send(QStringLiteral("Plan the launch"));
+    gate->release();
+    ASSERT_TRUE(drawn.until(
+        [&] { return drawn.store->messages(drawn.channel()).back().text == "Drafting the "; }));
+    // The composer's send button stops the answer being written.
+    drawn.conversation->composer()->pressSendButton();
+    gate->open();
+    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
+    const auto stopped = drawn.store->messages(drawn.channel()).back();
+    EXPECT_EQ(stopped.text, "Drafting the ");
+    EXPECT_EQ(stopped.answerEnd, WorkspaceMessage::AnswerEnd::stopped);
+    ASSERT_TRUE(drawn.until([&] { return drawn.endLines().size() == 1; }));
+    EXPECT_EQ(drawn.endLines().front(), QStringLiteral("Stopped."));
+    EXPECT_EQ(drawn.retryButton(), nullptr);
+    // The list does not end with a second "Stopped." under the one the answer carries.
+    EXPECT_TRUE(itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line")).empty());
+
+    drawn.send(QStringLiteral("Never mind, just note it"));
+    ASSERT_TRUE(drawn.until([&] {
+        return drawn.server.requestCount() == 2 && !drawn.store->isReplyPending(drawn.channel());
+    }));
+    EXPECT_EQ(drawn.store->messages(drawn.channel()).back().text, "Noted.");
+    ASSERT_TRUE(drawn.until([&] { return drawn.endLines().size() == 1; }));
+    EXPECT_EQ(drawn.endLines().front(), QStringLiteral("Stopped."));
+}
+
+}  // namespace
+}  // namespace velnor
