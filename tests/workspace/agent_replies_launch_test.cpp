@@ -6,6 +6,7 @@
 #include "core/stores/workspace/workspace_store.h"
 
 #include "workspace/app/composition_root.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 #include <gtest/gtest.h>
 

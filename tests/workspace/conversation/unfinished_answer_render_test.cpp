@@ -2,8 +2,12 @@
 // cut line and its "Try again", which a click answers again below it; a stopped answer keeps its
 // "Stopped." line after the conversation goes on. Over a loopback chat-completions server.
 
-// First: the store, before Qt defines its keywords.
+// First: the store and the model provider, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include "core/platform/http/curl_http_transport.h"
+#include "core/services/providers/self_hosted/self_host_provider.h"
+#include "core/stores/workspace/provider_agent_reply_road.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +16,7 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/user_defaults.h"
-#include "core/services/providers/self_hosted/self_host_provider.h"
-#include "core/stores/workspace/provider_agent_reply_road.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fixture_http_server.h"

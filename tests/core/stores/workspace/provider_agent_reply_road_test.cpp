@@ -181,13 +181,11 @@ struct MultiAgentChannel {
         std::vector<std::pair<std::string, std::string>> turns;
         for (const auto& [name, isAgent, text] : said)
             turns.push_back(
-                isAgent && name == reader
+                isAgent && reader == name
                     ? std::pair<std::string, std::string>{"assistant", text}
                     : std::pair<std::string, std::string>{"user", std::string(name) + ": " + text});
         return turns;
     }
-};
-}
 };
 
 // Over a loopback chat-completions server that records the request: the answering agent reads
