@@ -228,7 +228,12 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
                                                        {"showsWorkingRing", false},
                                                        {"workedDuration", "Worked for 1 min"},
                                                        {"attachmentNames", QStringList()},
-                                                       {"attachments", QVariantList()}}));
+                                                       {"attachments", QVariantList()},
+                                                       {"answerEnd", 0},
+                                                       {"answerEndText", ""},
+                                                       {"answerEndAccessibleText", ""},
+                                                       {"canRetryAnswer", false},
+                                                       {"cutAtLimitText", ""}}));
             auto* row = qobject_cast<QQuickItem*>(view.get());
             ASSERT_NE(row, nullptr) << component.errorString().toStdString();
             row->setParentItem(window.contentItem());

@@ -289,12 +289,15 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
     ASSERT_TRUE(executor.runUntil([&] { return lastText().endsWith(QStringLiteral("More.")); }));
     EXPECT_EQ(scrolls.count(), 0);
 
-    // Stopping the answer ends its run, keeps its text and closes the conversation with the line.
+    // Stopping the answer ends its run and keeps its text, which carries the "Stopped." line; the
+    // list does not end with a second one.
     conversation.composer()->pressSendButton();
     EXPECT_FALSE(conversation.composer()->isStopping());
     EXPECT_EQ(model->at(count - 1).runState, Row::RunState::none);
     EXPECT_EQ(lastText(), QStringLiteral("Here is the plan. More."));
-    EXPECT_TRUE(conversation.showsStoppedLine());
+    EXPECT_EQ(model->at(count - 1).answerEnd, Row::AnswerEnd::stopped);
+    EXPECT_EQ(model->at(count - 1).answerEndText, QStringLiteral("Stopped."));
+    EXPECT_FALSE(conversation.showsStoppedLine());
 
     // A new message always brings the newest row into view again.
     conversation.composer()->setDraft(QStringLiteral("Thanks"));
@@ -302,6 +305,8 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
     EXPECT_GE(scrolls.count(), 1);
     EXPECT_TRUE(conversation.atBottom());
     EXPECT_FALSE(conversation.showsStoppedLine());
+    // The stopped answer keeps its line after the conversation went on.
+    EXPECT_EQ(model->at(count - 1).answerEnd, Row::AnswerEnd::stopped);
     EXPECT_EQ(reset.count(), 0);
 }
 
