@@ -7,7 +7,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <cstdlib>
 
+#include "core/platform/text/host_time_zone.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 
 namespace velnor {
@@ -238,6 +240,113 @@ TEST_F(CalendarTabTest, SidePanelListsUpcomingEventsWithTheirAttendees) {
     tab->clearSelection();
     EXPECT_EQ(tab->panelTitle(), "Upcoming");
     EXPECT_EQ(rows.size(), 4u);
+}
+
+// The wheels turn and wrap around the clock; an end not after the start is said under the times
+// before Create moves it an hour past the start, and the note goes once the end is later.
+TEST_F(CalendarTabTest, TheWheelsTurnAndAnEndBeforeTheStartIsSaid) {
+    auto tab = makeTab(at(2026, 3, 4, 9));
+    tab->newEvent();
+    auto& form = *tab->sheet();
+    using W = NewEventSheetViewModel::Wheel;
+    struct Turn {
+        W wheel;
+        int steps;
+        int hour, minute;  // of that wheel's pair afterwards
+    };
+    for (const auto& t : {Turn{W::StartHour, 1, 11, 0}, Turn{W::StartHour, -12, 23, 0},
+                          Turn{W::StartHour, 2, 1, 0}, Turn{W::StartMinute, -1, 1, 59},
+                          Turn{W::StartMinute, 61, 1, 0}, Turn{W::EndMinute, 90, 11, 30},
+                          Turn{W::EndHour, -35, 0, 30}}) {
+        form.turn(t.wheel, t.steps);
+        const bool start = t.wheel == W::StartHour || t.wheel == W::StartMinute;
+        EXPECT_EQ(start ? form.startHour() : form.endHour(), t.hour) << int(t.wheel);
+        EXPECT_EQ(start ? form.startMinute() : form.endMinute(), t.minute) << int(t.wheel);
+    }
+    // Start 1:00, end 0:30: said, with the time Create will give the end.
+    EXPECT_EQ(form.endNote(),
+              "The end is not after the start: the event will end at 2:00 AM, an hour after it "
+              "starts.");
+    form.setEnd(1, 0);  // equal is not after either
+    EXPECT_FALSE(form.endNote().isEmpty());
+    form.setStart(15, 0);
+    form.setEnd(14, 0);
+    EXPECT_NE(form.endNote().indexOf("4:00 PM"), -1);
+    form.turn(W::EndHour, 2);
+    EXPECT_TRUE(form.endNote().isEmpty());
+    form.setEnd(14, 0);
+    form.setTitle("Review");
+    ASSERT_TRUE(form.create());
+    ASSERT_EQ(store->events.size(), 1u);
+    EXPECT_EQ(store->events[0].end - store->events[0].start, std::chrono::hours(1));
+}
+
+// TZ as the host sets it, for one test: a zone name, a path to a zone file or a POSIX rule; the
+// host's zone is the process's current one until the test ends.
+class ScopedHostZone {
+  public:
+    explicit ScopedHostZone(const char* tz) {
+        if (const char* old = std::getenv("TZ"))
+            previous_ = old;
+        ::setenv("TZ", tz, 1);
+        followHostTimeZone();
+        CalendarFormat::setDefaultLocale("en_US");
+    }
+    ~ScopedHostZone() {
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        followHostTimeZone();
+        CalendarFormat::setDefaultLocale(locale_);
+    }
+
+  private:
+    std::optional<std::string> previous_;
+    std::string locale_ = CalendarFormat::defaultLocale();
+};
+
+// A meeting from 3 to 4 PM on the wall clock reads 3 to 4 PM in the side panel and the month grid,
+// whichever way the host names its zone, east or west of UTC, on the day a daylight-saving
+// change happens too. A zone named by a file or a rule once read as UTC: 10 PM in Denver.
+TEST(CalendarTabZones, TheWallClockTimeOfAnEventIsTheOneShown) {
+    struct Case {
+        const char* tz;
+        int month, day;  // "today"; a daylight-saving change falls on it where the zone has one
+        const char* date;
+    };
+    const std::vector<Case> cases{
+        {":/usr/share/zoneinfo/America/Denver", 12, 27, "Sun, Dec 27"},  // west, by a file
+        {":/usr/share/zoneinfo/America/Denver", 3, 8, "Sun, Mar 8"},     // clocks go forward
+        {"America/Los_Angeles", 11, 1, "Sun, Nov 1"},  // west, by name, the clocks go back
+        {"<+0530>-5:30", 6, 15, "Mon, Jun 15"},        // east, a rule with no zone name
+        {":/usr/share/zoneinfo/Europe/Berlin", 3, 29, "Sun, Mar 29"},  // east, clocks forward
+        {"Pacific/Auckland", 4, 5, "Sun, Apr 5"},                     // far east, clocks back
+        {"UTC", 12, 27, "Sun, Dec 27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        ScopedHostZone zone(c.tz);
+        const auto calendar = GregorianCalendar::current();
+        auto store = std::make_shared<FakeCalendarStore>();
+        store->now = *calendar.compose(2026, c.month, c.day, 9, 5);
+        const auto start = *calendar.compose(2026, c.month, c.day, 15, 0);
+        store->events = {{Uuid::random(), "Team sync", start, start + std::chrono::hours(1),
+                          WorkspaceEvent::Tint::sky, {}, std::nullopt}};
+        CalendarTabViewModel tab(store);
+        const auto& rows = tab.panelEvents()->rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].timeRange, "3:00 PM – 4:00 PM");
+        EXPECT_EQ(rows[0].dateText, c.date);
+        bool inGrid = false;
+        for (const auto& cell : tab.monthCells()->rows())
+            if (cell.chip1Title == "Team sync") {
+                inGrid = true;
+                EXPECT_TRUE(cell.isToday);
+                EXPECT_EQ(cell.chip1Time, "3:00 PM");
+            }
+        EXPECT_TRUE(inGrid);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QQuickItem>
+#include <QWheelEvent>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -193,6 +195,68 @@ TEST_F(CalendarRenders, HeaderAndPanelWorkByKeyboard) {
                 QTRY_VERIFY(!tab.sheetOpen());
                 EXPECT_NE(named(root, QStringLiteral("calendar-side-panel")), nullptr);
             });
+}
+
+// The time wheels answer the mouse wheel, a click above or below the value and the arrow keys; the
+// keys stay with the wheel, never moving the date grid behind it; an end set before the start is
+// said under the times.
+TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
+    tab.newEvent();
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTRY_VERIFY(tab.sheetOpen());
+            auto& form = *tab.sheet();
+            const auto day = form.day();
+            QQuickItem* hour = nullptr;
+            QTRY_VERIFY((hour = named(root, QStringLiteral("new-event-start-hour"))) &&
+                        hour->isVisible());
+            QTest::qWait(400);  // the sheet's opening transition
+            const auto at = [&](QQuickItem* item, double fy) {
+                return item->mapToScene(QPointF(item->width() / 2, item->height() * fy)).toPoint();
+            };
+            ASSERT_EQ(form.startHour(), 10);
+
+            // Two notches rolled down, then one up: a later hour by one.
+            for (const int delta : {-120, -120, 120}) {
+                const QPointF local = at(hour, 0.5);
+                QWheelEvent wheel(local, window.mapToGlobal(local), {}, QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&window, &wheel);
+            }
+            EXPECT_EQ(form.startHour(), 11);
+            // A click on the value below takes it, one above goes back; the click gives the wheel
+            // the keyboard.
+            QTest::mouseClick(&window, Qt::LeftButton, {}, at(hour, 0.85));
+            EXPECT_EQ(form.startHour(), 12);
+            QTest::mouseClick(&window, Qt::LeftButton, {}, at(hour, 0.15));
+            EXPECT_EQ(form.startHour(), 11);
+            QTRY_VERIFY(hour->hasActiveFocus());
+            for (const auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left,
+                                   Qt::Key_Right, Qt::Key_PageDown})
+                QTest::keyClick(&window, key);
+            EXPECT_EQ(form.startHour(), 22);
+            EXPECT_EQ(form.day(), day) << "the arrow keys moved the date behind the wheel";
+
+            // The end hour, by keyboard from the start's minute: 22:00 to 11:00 is said.
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QTest::keyClick(&window, Qt::Key_Tab);
+            auto* endHour = named(root, QStringLiteral("new-event-end-hour"));
+            ASSERT_NE(endHour, nullptr);
+            QTRY_VERIFY(endHour->hasActiveFocus());
+            auto* note = named(root, QStringLiteral("new-event-end-note"));
+            ASSERT_NE(note, nullptr);
+            QTRY_VERIFY(note->isVisible());
+            EXPECT_NE(note->property("text").toString().indexOf("11:00 PM"), -1);
+            for (int i = 0; i < 12; ++i)
+                QTest::keyClick(&window, Qt::Key_Down);  // 11:00 + 12 hours: 23:00
+            EXPECT_EQ(form.endHour(), 23);
+            QTRY_VERIFY(!note->isVisible());
+            EXPECT_EQ(form.day(), day);
+        });
+    tab.sheetClosed();
 }
 
 }  // namespace

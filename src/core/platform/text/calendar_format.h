@@ -16,7 +16,9 @@ class CalendarFormat {
   public:
     CalendarFormat() = delete;
 
-    // In the process's default locale, on the wall clock of `zoneID` (an unknown zone is UTC).
+    // In the process's default locale, on the wall clock of `zoneID`: the current zone's own ID
+    // stands for it even where no zone table knows that ID (TZ naming a file or a rule); any other
+    // unknown zone is UTC.
     static std::string format(Timestamp instant, std::string_view pattern,
                               std::string_view zoneID);
     // In an explicit ICU locale ("en_US", "de_DE").

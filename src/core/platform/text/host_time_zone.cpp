@@ -18,4 +18,9 @@ std::string hostTimeZoneID() {
     return out.empty() ? std::string("Etc/Unknown") : out;
 }
 
+void followHostTimeZone() {
+    if (auto* zone = icu::TimeZone::detectHostTimeZone())
+        icu::TimeZone::adoptDefault(zone);
+}
+
 }  // namespace velnor

@@ -6,7 +6,8 @@ import "../design"
 // The modal sheet that adds one event: title, day, start and end, and a tint. Create needs a
 // title besides white space; Return creates (once, whichever of the field and the sheet hears
 // it), Escape cancels. The day picker moves by arrow keys (a day, a week) and Page Up/Down (a
-// month); the hour and minute wheels turn by Up and Down.
+// month); the hour and minute wheels turn by the mouse wheel, a click above or below the value,
+// Up and Down, and a drag. An end that is not after the start is said under the times.
 //
 //   NewEventSheet { viewModel: tab.viewModel }
 Popup {
@@ -23,18 +24,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     visible: viewModel.sheetOpen
-    // The wheels report their turns once the sheet is open: the indexes they take while they are
-    // built are theirs, not the user's.
-    onOpened: {
-        // Read the seeded times first: turning one wheel reports its pair with the other's old
-        // value until that wheel turns too.
-        const seeded = [form.startHour, form.startMinute, form.endHour, form.endMinute]
-        startHour.positionViewAtIndex(seeded[0], Tumbler.Center)
-        startMinute.positionViewAtIndex(seeded[1], Tumbler.Center)
-        endHour.positionViewAtIndex(seeded[2], Tumbler.Center)
-        endMinute.positionViewAtIndex(seeded[3], Tumbler.Center)
-        titleField.focusField()
-    }
+    onOpened: titleField.focusField()
     onClosed: viewModel.sheetClosed()
 
     // Opaque in both appearances: a sheet over the calendar shows none of its chips through
@@ -51,26 +41,107 @@ Popup {
         color: Theme.primaryText
     }
 
-    component ClockWheel: Tumbler {
+    // One clock wheel: the value with its neighbours above and below. The mouse wheel, a click
+    // on a neighbour, Up and Down, and a vertical drag turn it; a press gives it the keyboard, so
+    // the arrow keys never reach the date grid behind it.
+    component ClockWheel: FocusScope {
         id: wheel
+
+        required property int which
+        required property int count
         property string accessibleName
+        readonly property int value: which === NewEventSheetViewModel.StartHour ? sheet.form.startHour
+                                     : which === NewEventSheetViewModel.StartMinute ? sheet.form.startMinute
+                                     : which === NewEventSheetViewModel.EndHour ? sheet.form.endHour
+                                     : sheet.form.endMinute
+        readonly property real rowHeight: height / 3
+        property real dragCarry: 0
+
+        function two(n) { return n < 10 ? "0" + n : String(n) }
+        function turn(steps) {
+            if (steps !== 0)
+                sheet.form.turn(which, steps)
+        }
+
         width: 44
         height: 96
-        visibleItemCount: 3
-        wrap: true
-        clip: true
-        focusPolicy: Qt.StrongFocus
+        activeFocusOnTab: true
+        Accessible.role: Accessible.SpinBox
         Accessible.name: accessibleName
-        delegate: Text {
-            required property int index
-            required property var modelData
-            text: modelData < 10 ? "0" + modelData : String(modelData)
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font: Theme.roundedFont(15, index === wheel.currentIndex ? "semibold" : "regular")
-            color: index === wheel.currentIndex ? Theme.primaryText : Theme.tertiaryText
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+        Accessible.description: two(value)
+        Keys.onUpPressed: turn(-1)
+        Keys.onDownPressed: turn(1)
+        Keys.onPressed: (event) => {
+            // Left, Right, Page Up and Page Down stay with the wheel too.
+            if (event.key === Qt.Key_PageUp) {
+                turn(-10)
+                event.accepted = true
+            } else if (event.key === Qt.Key_PageDown) {
+                turn(10)
+                event.accepted = true
+            } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+                event.accepted = true
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Theme.current.wash(0.035)
+        }
+        Repeater {
+            model: [-1, 0, 1]
+            Text {
+                required property int modelData
+                y: (modelData + 1) * wheel.rowHeight
+                width: wheel.width
+                height: wheel.rowHeight
+                text: wheel.two((wheel.value + modelData + wheel.count) % wheel.count)
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font: Theme.roundedFont(15, modelData === 0 ? "semibold" : "regular")
+                color: modelData === 0 ? Theme.primaryText : Theme.tertiaryText
+                opacity: modelData === 0 ? 1 : 0.6
+                Accessible.ignored: true
+            }
+        }
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            property real carry: 0
+            onWheel: (event) => {
+                carry += event.angleDelta.y
+                const notches = Math.trunc(carry / 120)
+                carry -= notches * 120
+                // Rolling up shows the values above: earlier ones.
+                wheel.turn(-notches)
+            }
+        }
+        TapHandler {
+            onTapped: (point) => {
+                wheel.forceActiveFocus(Qt.MouseFocusReason)
+                if (point.position.y < wheel.rowHeight)
+                    wheel.turn(-1)
+                else if (point.position.y >= 2 * wheel.rowHeight)
+                    wheel.turn(1)
+            }
+        }
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onActiveChanged: {
+                wheel.dragCarry = 0
+                if (active)
+                    wheel.forceActiveFocus(Qt.MouseFocusReason)
+            }
+            onTranslationChanged: {
+                // Dragging up brings the later values into the middle, a row at a time.
+                const rows = Math.trunc((-translation.y - wheel.dragCarry) / wheel.rowHeight)
+                if (rows !== 0) {
+                    wheel.dragCarry += rows * wheel.rowHeight
+                    wheel.turn(rows)
+                }
+            }
         }
         FocusRing {
             shown: wheel.activeFocus
@@ -216,49 +287,62 @@ Popup {
                 }
             }
 
-            Row {
-                spacing: 16
-                Column {
-                    spacing: 6
-                    FieldLabel { text: qsTr("Starts") }
-                    Row {
-                        spacing: 4
-                        ClockWheel {
-                            id: startHour
-                            objectName: "new-event-start-hour"
-                            model: 24
-                            accessibleName: qsTr("Start hour")
-                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setStart(currentIndex, startMinute.currentIndex)
+            Column {
+                width: parent.width
+                spacing: 8
+                Row {
+                    spacing: 16
+                    Column {
+                        spacing: 6
+                        FieldLabel { text: qsTr("Starts") }
+                        Row {
+                            spacing: 4
+                            ClockWheel {
+                                objectName: "new-event-start-hour"
+                                which: NewEventSheetViewModel.StartHour
+                                count: 24
+                                accessibleName: qsTr("Start hour")
+                            }
+                            ClockWheel {
+                                objectName: "new-event-start-minute"
+                                which: NewEventSheetViewModel.StartMinute
+                                count: 60
+                                accessibleName: qsTr("Start minute")
+                            }
                         }
-                        ClockWheel {
-                            id: startMinute
-                            objectName: "new-event-start-minute"
-                            model: 60
-                            accessibleName: qsTr("Start minute")
-                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setStart(startHour.currentIndex, currentIndex)
+                    }
+                    Column {
+                        spacing: 6
+                        FieldLabel { text: qsTr("Ends") }
+                        Row {
+                            spacing: 4
+                            ClockWheel {
+                                objectName: "new-event-end-hour"
+                                which: NewEventSheetViewModel.EndHour
+                                count: 24
+                                accessibleName: qsTr("End hour")
+                            }
+                            ClockWheel {
+                                objectName: "new-event-end-minute"
+                                which: NewEventSheetViewModel.EndMinute
+                                count: 60
+                                accessibleName: qsTr("End minute")
+                            }
                         }
                     }
                 }
-                Column {
-                    spacing: 6
-                    FieldLabel { text: qsTr("Ends") }
-                    Row {
-                        spacing: 4
-                        ClockWheel {
-                            id: endHour
-                            objectName: "new-event-end-hour"
-                            model: 24
-                            accessibleName: qsTr("End hour")
-                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setEnd(currentIndex, endMinute.currentIndex)
-                        }
-                        ClockWheel {
-                            id: endMinute
-                            objectName: "new-event-end-minute"
-                            model: 60
-                            accessibleName: qsTr("End minute")
-                            onCurrentIndexChanged: if (sheet.opened) sheet.form.setEnd(endHour.currentIndex, currentIndex)
-                        }
-                    }
+                // What Create will do with an end that is not after the start.
+                Text {
+                    objectName: "new-event-end-note"
+                    visible: sheet.form.endNote.length > 0
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: sheet.form.endNote
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(12.5, "regular")
+                    color: Theme.secondaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 

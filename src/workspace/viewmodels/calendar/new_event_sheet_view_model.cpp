@@ -136,6 +136,54 @@ void NewEventSheetViewModel::setTintIndex(int index) {
     emit formChanged();
 }
 
+void NewEventSheetViewModel::turn(Wheel wheel, int steps) {
+    const auto wrapped = [steps](int value, int count) {
+        return ((value + steps) % count + count) % count;
+    };
+    switch (wheel) {
+        case Wheel::StartHour:
+            setStart(wrapped(start_.hour, 24), start_.minute);
+            break;
+        case Wheel::StartMinute:
+            setStart(start_.hour, wrapped(start_.minute, 60));
+            break;
+        case Wheel::EndHour:
+            setEnd(wrapped(end_.hour, 24), end_.minute);
+            break;
+        case Wheel::EndMinute:
+            setEnd(end_.hour, wrapped(end_.minute, 60));
+            break;
+    }
+}
+
+int NewEventSheetViewModel::wheelValue(Wheel wheel) const {
+    switch (wheel) {
+        case Wheel::StartHour:
+            return start_.hour;
+        case Wheel::StartMinute:
+            return start_.minute;
+        case Wheel::EndHour:
+            return end_.hour;
+        case Wheel::EndMinute:
+            return end_.minute;
+    }
+    return 0;
+}
+
+// Create moves an end that is not after the start to an hour after it; the sheet says so before
+// it happens rather than after.
+QString NewEventSheetViewModel::endNote() const {
+    const auto f = calendar_.fields(day_);
+    const auto start = calendar_.compose(f.year, f.month, f.day, start_.hour, start_.minute);
+    const auto end = calendar_.compose(f.year, f.month, f.day, end_.hour, end_.minute);
+    if (!start || !end || *end > *start)
+        return {};
+    const auto [from, to] = calendar_tab::composeEvent(day_, start_, end_, calendar_);
+    (void)from;
+    return tr("The end is not after the start: the event will end at %1, an hour after it starts.")
+        .arg(toQString(CalendarFormat::format(to, "h:mm a", calendar_.zoneID())));
+}
+
 bool NewEventSheetViewModel::create() {
     if (!canCreate())
         return false;

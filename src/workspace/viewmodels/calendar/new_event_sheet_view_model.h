@@ -37,12 +37,19 @@ class NewEventSheetViewModel : public QObject {
     Q_PROPERTY(int startMinute READ startMinute NOTIFY formChanged)
     Q_PROPERTY(int endHour READ endHour NOTIFY formChanged)
     Q_PROPERTY(int endMinute READ endMinute NOTIFY formChanged)
+    // Said under the times while the end is not after the start: the event will end an hour
+    // after it starts, and at what time. Empty otherwise.
+    Q_PROPERTY(QString endNote READ endNote NOTIFY formChanged)
     Q_PROPERTY(int tintIndex READ tintIndex NOTIFY formChanged)
     // The swatches: each tint's name and dot colour, in the tints' order.
     Q_PROPERTY(QStringList tintNames READ tintNames CONSTANT)
     Q_PROPERTY(QVariantList tintDots READ tintDots CONSTANT)
 
   public:
+    // The four clock wheels.
+    enum class Wheel { StartHour, StartMinute, EndHour, EndMinute };
+    Q_ENUM(Wheel)
+
     explicit NewEventSheetViewModel(std::shared_ptr<WorkspaceCalendarStore> store,
                                     QObject* parent = nullptr);
 
@@ -78,6 +85,11 @@ class NewEventSheetViewModel : public QObject {
     Q_INVOKABLE void setStart(int hour, int minute);
     Q_INVOKABLE void setEnd(int hour, int minute);
     Q_INVOKABLE void setTintIndex(int index);
+    // A wheel turned by `steps` (the mouse wheel's notches, a click above or below the value, an
+    // arrow key, a drag): later values for positive steps, wrapping around the clock.
+    Q_INVOKABLE void turn(Wheel wheel, int steps);
+    int wheelValue(Wheel wheel) const;
+    QString endNote() const;
     // Adds the event and tells the tab; false, and nothing added, for a blank title or when this
     // presentation already created (the field's Return and the sheet's Return in one press).
     Q_INVOKABLE bool create();
