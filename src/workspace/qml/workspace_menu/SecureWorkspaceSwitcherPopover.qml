@@ -6,7 +6,8 @@ import "../design"
 // The workspace menu's content, 252 points wide: "Workspaces", the notices that apply (a refused
 // switch, a failed action, offline), the workspaces (the current one first, marked, the others
 // buttons that switch while switching is offered), the only-workspace or read-only notice, and
-// "Create workspace", which turns the menu into the create form. Escape goes back from the form
+// the spaces of the shown workspace (the way back from a template's space), and "Create
+// workspace", which turns the menu into the create form. Escape goes back from the form
 // to the list, and from the list out of the menu.
 //
 //   SecureWorkspaceSwitcherPopover { viewModel: trigger.switcher }
@@ -214,6 +215,96 @@ FocusScope {
         Repeater {
             model: popover.viewModel.trailingNotices
             delegate: Notice {}
+        }
+
+        // The spaces of this workspace: the sidebar shows the marked one's channels; another's
+        // row switches to it.
+        Column {
+            objectName: "workspace-spaces"
+            visible: popover.viewModel.showsSpaces
+                     && popover.viewModel.surface === WorkspaceSwitcherViewModel.Directory
+            width: parent.width
+            spacing: 8
+            Accessible.role: Accessible.List
+            Accessible.name: popover.viewModel.spacesTitle
+
+            Text {
+                text: popover.viewModel.spacesTitle
+                textFormat: Text.PlainText
+                font: Theme.font("bodyMedium")
+                color: Theme.secondaryText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Column {
+                width: parent.width
+                Repeater {
+                    model: popover.viewModel.spaces
+                    delegate: ButtonBase {
+                        id: spaceButton
+
+                        required property var model
+                        required property int index
+                        objectName: "workspace-space-" + model.spaceID
+                        width: parent.width
+                        height: Math.max(40, spaceLabel.implicitHeight + 12)
+                        cornerRadius: 8
+                        // The current space is marked, not pressed.
+                        enabled: !model.current
+                        disabledOpacity: 1
+                        focusPolicy: model.current ? Qt.NoFocus : Qt.StrongFocus
+                        accessibleName: model.accessibleName
+                        Accessible.role: model.current ? Accessible.ListItem : Accessible.Button
+                        Accessible.description: model.current ? model.accessibleValue : model.hint
+                        Accessible.selected: model.current
+                        onClicked: popover.viewModel.switchSpace(index)
+
+                        background: Rectangle {
+                            radius: 8
+                            color: spaceButton.model.current ? Theme.tiffanyBlueFill
+                                   : spaceButton.hovered ? Theme.current.wash(0.035)
+                                                         : "transparent"
+                            border.width: spaceButton.model.current && Theme.increasedContrast
+                                          ? 1 : 0
+                            border.color: Theme.primaryText
+                        }
+                        contentItem: Row {
+                            leftPadding: 8
+                            rightPadding: 8
+                            spacing: 8
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "square.grid.2x2"
+                                size: 13
+                                color: Theme.secondaryText
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                id: spaceLabel
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: spaceButton.width - 16 - 21 - (spaceCheck.visible ? 22 : 0)
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                                text: spaceButton.model.name
+                                textFormat: Text.PlainText
+                                font: Theme.font("body")
+                                color: spaceButton.model.current ? Theme.tiffanyBlueForeground
+                                                                 : Theme.primaryText
+                            }
+                            Icon {
+                                id: spaceCheck
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: spaceButton.model.current
+                                name: "checkmark"
+                                size: 14
+                                color: Theme.tiffanyBlueForeground
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                }
+            }
         }
 
         Loader {

@@ -294,3 +294,58 @@ void WorkspaceSwitcherViewModel::announce(const QString& text) {
 }
 
 }  // namespace velnor
+
+namespace velnor {
+
+void WorkspaceSwitcherViewModel::setSpaces(std::shared_ptr<WorkspaceSpacesStore> spaces) {
+    spacesBridge_.clear();
+    spacesStore_ = std::move(spaces);
+    if (spacesStore_) {
+        spacesBridge_.on(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::spaces),
+                         [this] { rebuildSpaces(); });
+        spacesBridge_.attach(*spacesStore_);
+    }
+    rebuildSpaces();
+}
+
+QString WorkspaceSwitcherViewModel::spacesTitle() const {
+    return tr("Spaces");
+}
+
+void WorkspaceSwitcherViewModel::rebuildSpaces() {
+    const bool shown = showsSpaces();
+    std::vector<WorkspaceSpaceRow> rows;
+    spaceIDs_.clear();
+    if (spacesStore_) {
+        const auto active = spacesStore_->state().activeSpaceID;
+        for (const auto& space : spacesStore_->orderedSpaces()) {
+            const bool current = space.id == active;
+            const auto name = toQString(space.name);
+            rows.push_back({
+                .id = toQString(space.id.uuidString()).toLower(),
+                .name = name,
+                .current = current,
+                .accessibleName = tr("Space, %1").arg(name),
+                .accessibleValue = current ? tr("Current space") : QString(),
+                .hint = current ? QString() : tr("Switch to this space"),
+            });
+            spaceIDs_.push_back(space.id);
+        }
+    }
+    spaceRows_.apply(std::move(rows));
+    if (shown != showsSpaces())
+        emit spacesChanged();
+}
+
+void WorkspaceSwitcherViewModel::switchSpace(int row) {
+    if (!spacesStore_ || row < 0 || row >= static_cast<int>(spaceIDs_.size()))
+        return;
+    const auto id = spaceIDs_[static_cast<std::size_t>(row)];
+    if (id == spacesStore_->state().activeSpaceID)
+        return;
+    spacesStore_->switchToSpace(id, true);
+    if (dismiss_)
+        dismiss_();
+}
+
+}  // namespace velnor

@@ -17,8 +17,13 @@
 
 #define VELNOR_CORE_HEADER "workspace/support/secure_workspace_directory_projection.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_spaces_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
+#include <memory>
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
+#include "workspace/viewmodels/common/store_bridge.h"
 #include "workspace/viewmodels/entry/entry_appearance.h"
 #include "workspace/viewmodels/entry/workspace_create_form_view_model.h"
 
@@ -45,6 +50,28 @@ inline const RoleTable<WorkspaceDirectoryRow> kWorkspaceDirectoryRowRoles{
     {"accessibleName", &WorkspaceDirectoryRow::accessibleName},
     {"accessibleValue", &WorkspaceDirectoryRow::accessibleValue},
     {"hint", &WorkspaceDirectoryRow::hint},
+};
+
+// One space of the mounted workspace: the one the sidebar shows is marked, the others switch.
+struct WorkspaceSpaceRow {
+    QString id;  // the space ID, lower case
+    QString name;
+    bool current = false;
+    QString accessibleName;   // "Space, Marketing Agency"
+    QString accessibleValue;  // "Current space" on the current row
+    QString hint;             // "Switch to this space" on the others
+
+    const QString& key() const { return id; }
+    bool operator==(const WorkspaceSpaceRow&) const = default;
+};
+
+inline const RoleTable<WorkspaceSpaceRow> kWorkspaceSpaceRowRoles{
+    {"spaceID", &WorkspaceSpaceRow::id},
+    {"name", &WorkspaceSpaceRow::name},
+    {"current", &WorkspaceSpaceRow::current},
+    {"accessibleName", &WorkspaceSpaceRow::accessibleName},
+    {"accessibleValue", &WorkspaceSpaceRow::accessibleValue},
+    {"hint", &WorkspaceSpaceRow::hint},
 };
 
 struct WorkspaceMenuNotice {
@@ -90,6 +117,11 @@ class WorkspaceSwitcherViewModel : public QObject {
     Q_PROPERTY(WorkspaceCreateFormViewModel* createForm READ createForm CONSTANT)
     // The form's buttons and texts; the view keeps its `dark` with the theme.
     Q_PROPERTY(EntryAppearance* formAppearance READ formAppearance CONSTANT)
+    // The spaces of the mounted workspace, listed once there is more than the default one: the
+    // way back from a template's space to the channels of the others.
+    Q_PROPERTY(bool showsSpaces READ showsSpaces NOTIFY spacesChanged)
+    Q_PROPERTY(QString spacesTitle READ spacesTitle CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* spaces READ spaces CONSTANT)
     // What assistive technology was last told: a refused switch's notice.
     Q_PROPERTY(QString announcement READ announcement NOTIFY announced)
 
@@ -130,6 +162,16 @@ class WorkspaceSwitcherViewModel : public QObject {
     QString announcement() const { return announcement_; }
     bool hasAcceptedSwitch() const { return accepted_; }
 
+    // The shown workspace's spaces; null: none listed. Replaced when another workspace is shown.
+    void setSpaces(std::shared_ptr<WorkspaceSpacesStore> spaces);
+    bool showsSpaces() const { return spaceRows_.rows().size() > 1; }
+    QString spacesTitle() const;
+    QAbstractItemModel* spaces() { return &spaceRows_; }
+    const KeyedRowsModel<WorkspaceSpaceRow>& spaceList() const { return spaceRows_; }
+    // The space at `row`: the sidebar shows its channels, a toast names it, the menu closes. The
+    // current space's row does nothing.
+    Q_INVOKABLE void switchSpace(int row);
+
     // The switchable row at `row` was chosen.
     Q_INVOKABLE void performSwitch(int row);
     // The same with the item exactly as listed, membership version included.
@@ -139,6 +181,7 @@ class WorkspaceSwitcherViewModel : public QObject {
     Q_INVOKABLE void handleExit();
 
   signals:
+    void spacesChanged();
     void surfaceChanged();
     void directoryChanged();
     void announced();
@@ -151,6 +194,7 @@ class WorkspaceSwitcherViewModel : public QObject {
     void rebuild();
     void feedForm(bool firstValues);
     void announce(const QString& text);
+    void rebuildSpaces();
 
     ContextSource source_;
     std::function<void()> dismiss_;
@@ -165,6 +209,10 @@ class WorkspaceSwitcherViewModel : public QObject {
     KeyedRowsModel<WorkspaceMenuNotice> notices_{kWorkspaceMenuNoticeRoles, this};
     KeyedRowsModel<WorkspaceDirectoryRow> rows_{kWorkspaceDirectoryRowRoles, this};
     KeyedRowsModel<WorkspaceMenuNotice> trailing_{kWorkspaceMenuNoticeRoles, this};
+    std::shared_ptr<WorkspaceSpacesStore> spacesStore_;
+    std::vector<Uuid> spaceIDs_;  // in the order of spaceRows_
+    KeyedRowsModel<WorkspaceSpaceRow> spaceRows_{kWorkspaceSpaceRowRoles, this};
+    StoreBridge<WorkspaceStoreAspect> spacesBridge_;
 };
 
 // The notice shown for a refused switch.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/platform/storage/user_defaults.h"
+#include "core/services/templates/onboarding_template_catalog.h"
 #include "core/stores/workspace/local_workspace_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
@@ -108,6 +109,39 @@ TEST_F(Restart, ASelectAPinAndAnArchiveEachReachTheFile) {
         const auto relaunched = launch(dates);
         ASSERT_TRUE(relaunched->state().didRestorePersistedState);
         EXPECT_TRUE(c.holds(*relaunched, target));
+    }
+}
+
+// A space started from a template, and the switch back to the first space, survive a relaunch:
+// both spaces, the template's channels and the demo ones, and the space the sidebar showed.
+TEST_F(Restart, StartedSpacesAndTheActiveSpaceComeBack) {
+    const auto* templ = OnboardingTemplateCatalog::find("marketing-agency");
+    ASSERT_NE(templ, nullptr);
+    WorkspaceSpace started;
+    std::size_t channels = 0;
+    {
+        const auto store = launch(dates);
+        started = store->adoptTemplate(*templ);
+        channels = store->channels().size();
+        store->switchToSpace(WorkspaceSpace::defaultID(), true);
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+    }
+    for (const bool backInTheTemplate : {false, true}) {
+        const auto store = launch(dates);
+        ASSERT_TRUE(store->state().didRestorePersistedState);
+        const auto spaces = store->orderedSpaces();
+        ASSERT_EQ(spaces.size(), 2u);
+        EXPECT_EQ(spaces[1].id, started.id);
+        EXPECT_EQ(spaces[1].name, started.name);
+        EXPECT_EQ(store->channels().size(), channels);
+        const auto shown = backInTheTemplate ? started.id : WorkspaceSpace::defaultID();
+        EXPECT_EQ(store->state().activeSpaceID, shown);
+        for (const auto& channel : store->visibleChannels())
+            EXPECT_EQ(channel.spaceID.value_or(WorkspaceSpace::defaultID()), shown) << channel.name;
+        store->switchToSpace(started.id, true);
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
     }
 }
 
