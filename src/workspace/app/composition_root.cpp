@@ -5,6 +5,8 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "core/stores/workspace/template_launch.h"
+#include "core/stores/workspace/workspace_rail_store.h"
+#include "core/stores/workspace/workspace_spaces_store.h"
 
 #include "workspace/app/composition_root.h"
 #include "workspace/app/inbound_messaging_wiring.h"
@@ -365,7 +367,8 @@ void CompositionRoot::buildWorkspaceViews() {
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);
-    rail_ = std::make_unique<IconRailViewModel>(store, WorkspaceOnboardingStore::over(store));
+    rail_ = std::make_unique<IconRailViewModel>(store, WorkspaceOnboardingStore::over(store),
+                                                WorkspaceRailStore::over(store));
     // One trigger for the process: it follows the session, whichever workspace is shown.
     if (!workspaceMenu_) {
         navigationSource_ = std::make_unique<SessionNavigationSource>();
@@ -375,6 +378,8 @@ void CompositionRoot::buildWorkspaceViews() {
             WorkspaceMenuTriggerViewModel::Dependencies{*navigationSource_, deps_.executor});
     }
     rail_->setMenuTrigger(workspaceMenu_.get());
+    // The menu lists the shown workspace's spaces: the way back from a template's space.
+    workspaceMenu_->switcher()->setSpaces(WorkspaceSpacesStore::over(store));
     conversation_->composer()->setApprovalMode(toolApproval_.get());
     conversation_->composer()->setFocusHandOff(
         [weak = std::weak_ptr<WorkspaceStore>(store)]() -> std::optional<QString> {

@@ -360,11 +360,16 @@ TEST_F(SettingsPage, TheVaultAndConnectorsPanesHandOffToTheConnectorsPage) {
     EXPECT_EQ(page->selectedSection(), "Connectors");
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
 
-    // Without a mounted presentation the button does nothing.
+    // Without a mounted presentation the button does nothing, and the pane says why.
+    EXPECT_EQ(page->connectorsUnavailableReason(),
+              "Open an active workspace to manage connectors.");
     page->openConnectorsPage();
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
 
+    QSignalSpy availability(page.get(), &SettingsViewModel::connectorsAvailabilityChanged);
     store->mountTenantPresentation(navigation_test::tenant());
+    EXPECT_EQ(availability.count(), 1);
+    EXPECT_TRUE(page->connectorsUnavailableReason().isEmpty());
     page->openConnectorsPage();
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
     EXPECT_EQ(store->tenantPresentation()->navigation().activeDestination,

@@ -145,7 +145,8 @@ TEST_F(ShellTest, CtrlShortcutsRunTheMenuCommands) {
 }
 
 TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
-    IconRailViewModel rail(store, WorkspaceOnboardingStore::over(store));
+    IconRailViewModel rail(store, WorkspaceOnboardingStore::over(store),
+                           WorkspaceRailStore::over(store));
     QAbstractItemModelTester destinationsTester(
         rail.destinations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester buttonsTester(rail.newMessageButtons(),
@@ -162,7 +163,9 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     rail.activate(0);  // Search collapses the sidebar first, then shows the overlay
     EXPECT_TRUE(store->state().isSidebarCollapsed);
     EXPECT_TRUE(store->state().isSearchPresented);
-    EXPECT_EQ(presences()[0], RailPresence::selected);
+    // The overlay is open over the tab, which stays the one in front.
+    EXPECT_EQ(presences()[0], RailPresence::open);
+    EXPECT_EQ(presences()[1], RailPresence::selected);
     rail.activate(0);
     EXPECT_FALSE(store->state().isSearchPresented);
     rail.activate(3);  // Files
@@ -207,6 +210,28 @@ TEST_F(ShellTest, TheRailRunsEachDestinationsStepsAndShowsWhatIsInFront) {
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::avatarGallery));
     EXPECT_TRUE(store->state().isSidebarCollapsed);
+}
+
+TEST_F(ShellTest, TheRailMarksTheFullPageInFrontNotTheTabBehindIt) {
+    IconRailViewModel rail(store, WorkspaceOnboardingStore::over(store),
+                           WorkspaceRailStore::over(store));
+    const auto presence = [&](int index) { return rail.destinationRows().at(index).presence; };
+    for (const auto tab : {WorkspaceTab::channel, WorkspaceTab::calendar}) {
+        store->selectTab(tab);
+        const int behind = tab == WorkspaceTab::channel ? 1 : 6;
+        EXPECT_EQ(presence(behind), RailPresence::selected);
+        rail.activate(2);  // Agents
+        EXPECT_EQ(presence(2), RailPresence::selected);
+        EXPECT_EQ(presence(behind), RailPresence::resting) << int(tab);
+        EXPECT_TRUE(store->state().isSidebarCollapsed);
+    }
+    // The people page and the marketplace are in front of everything, marked by none.
+    store->showPeople();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(presence(i), RailPresence::resting) << i;
+    rail.activate(1);  // Channels: back to the tab, with the sidebar
+    EXPECT_EQ(presence(1), RailPresence::selected);
+    EXPECT_EQ(presence(2), RailPresence::resting);
 }
 
 TEST_F(ShellTest, TheNewChannelSheetCreatesOnlyANamedChannel) {

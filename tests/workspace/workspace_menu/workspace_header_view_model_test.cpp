@@ -146,6 +146,30 @@ TEST_F(HeaderTest, TabsSelectAndMoveTheSidebar) {
     EXPECT_FALSE(store->state().isSidebarCollapsed);
 }
 
+TEST_F(HeaderTest, NoTabIsMarkedWhileAFullPageCoversIt) {
+    const auto selected = [&] {
+        std::vector<bool> marks;
+        for (const auto& tab : header.tabList().rows())
+            marks.push_back(tab.selected);
+        return marks;
+    };
+    for (const auto tab : {WorkspaceTab::channel, WorkspaceTab::calendar}) {
+        store->selectTab(tab);
+        const auto shown = selected();
+        for (const auto overlay : {WorkspaceOverlay::agentDirectory, WorkspaceOverlay::people,
+                                   WorkspaceOverlay::marketplace, WorkspaceOverlay::avatarGallery}) {
+            store->setOverlayPresented(overlay, true);
+            EXPECT_EQ(selected(), std::vector<bool>(4, false)) << int(overlay);
+            store->setOverlayPresented(overlay, false);
+            EXPECT_EQ(selected(), shown) << int(overlay);
+        }
+    }
+    // The rail's Agents button opens the directory through the store: the same holds.
+    store->selectTab(WorkspaceTab::channel);
+    store->showAgentDirectory();
+    EXPECT_EQ(selected(), std::vector<bool>(4, false));
+}
+
 TEST_F(HeaderTest, TheChipAndTheInviteButtonOpenThePeoplePage) {
     store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
     header.toggleMembers();

@@ -5,17 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 #include "core/services/release/update_servicing.h"
+#include "core/stores/workspace/workspace_onboarding_store.h"
+#include "core/stores/workspace/workspace_rail_store.h"
+#include "core/stores/workspace/workspace_spaces_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
 namespace {
@@ -64,6 +71,18 @@ struct WorkspaceMenuViews : testing_workspace::WorkspaceStoreFixture {
             if (child->objectName() == name)
                 return child;
         return nullptr;
+    }
+    // By the visual tree from the window down: repeater delegates and the popups on the overlay.
+    static QQuickItem* drawn(QQuickItem& from, const QString& name) {
+        if (from.objectName() == name)
+            return &from;
+        for (auto* child : from.childItems())
+            if (auto* found = drawn(*child, name))
+                return found;
+        return nullptr;
+    }
+    static QQuickItem* drawn(QQuickWindow& window, const QString& name) {
+        return drawn(*window.contentItem(), name);
     }
     static QString focused(QQuickWindow& window) {
         return window.activeFocusItem() ? window.activeFocusItem()->objectName() : QString();
@@ -161,6 +180,168 @@ TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
                 executor.runUntilIdle();
                 EXPECT_TRUE(focusReaches(window, QStringLiteral("workspace-menu-trigger")));
                 EXPECT_NE(named(root, QStringLiteral("workspace-monogram-tile")), nullptr);
+            });
+}
+
+// "Start this space" leaves the sidebar on the template's channels; the workspace menu lists the
+// spaces, and choosing the first one brings the other channels back, by pointer and by keyboard.
+TEST_F(WorkspaceMenuViews, AStartedSpaceAndTheWayBackToTheOtherChannels) {
+    trigger.switcher()->setSpaces(WorkspaceSpacesStore::over(store));
+    ChannelSidebarViewModel sidebar(store);
+    const auto listed = [&](const std::string& name) {
+        for (const auto& row : sidebar.model().rows())
+            if (row.name.toStdString() == name)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(listed("Product Delivery Pod"));
+    EXPECT_FALSE(trigger.switcher()->showsSpaces());  // the one space needs no list
+
+    OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
+    store->setOnboardingPresented(true);
+    capture(false, "qml/onboarding/OnboardingView.qml",
+            {{"viewModel", QVariant::fromValue(&gallery)}, {"motion", false}}, {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                auto* start = named(root, QStringLiteral("intro-start"));
+                ASSERT_NE(start, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  start->mapToScene(start->boundingRect().center()).toPoint());
+            });
+    const auto started = store->activeSpace();
+    ASSERT_NE(started.id, WorkspaceSpace::defaultID());
+    // The template's channels start empty: its conversation was a preview.
+    for (const auto& channel : store->channels()) {
+        if (channel.spaceID == started.id) {
+            EXPECT_TRUE(store->messages(channel.id).empty()) << channel.name;
+        }
+    }
+    EXPECT_FALSE(listed("Product Delivery Pod"));
+    ASSERT_TRUE(trigger.switcher()->showsSpaces());
+    const auto& spaces = trigger.switcher()->spaceList().rows();
+    ASSERT_EQ(spaces.size(), 2u);
+    EXPECT_EQ(spaces[0].name, "My workspace");
+    EXPECT_FALSE(spaces[0].current);
+    EXPECT_EQ(spaces[0].hint, "Switch to this space");
+    EXPECT_EQ(spaces[1].name.toStdString(), started.name);
+    EXPECT_TRUE(spaces[1].current);
+    EXPECT_EQ(spaces[1].accessibleValue, "Current space");
+
+    const auto rowOf = [](const Uuid& id) {
+        return QStringLiteral("workspace-space-") + QString::fromStdString(id.uuidString()).toLower();
+    };
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 760}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* menu = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(menu, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  menu->mapToScene(menu->boundingRect().center()).toPoint());
+                ASSERT_TRUE(trigger.menuPresented());
+                QQuickItem* home = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        home = drawn(window, rowOf(WorkspaceSpace::defaultID()));
+                        return home && home->isVisible() && home->width() > 0;
+                    },
+                    2000));
+                save(window.grabWindow(), "workspace-menu-spaces-light");
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  home->mapToScene(home->boundingRect().center()).toPoint());
+                EXPECT_EQ(store->state().activeSpaceID, WorkspaceSpace::defaultID());
+                EXPECT_EQ(store->toastMessage(), std::optional<std::string>("Switched to space Main space"));
+                EXPECT_FALSE(trigger.menuPresented());
+                EXPECT_TRUE(listed("Product Delivery Pod"));
+
+                // By keyboard: the trigger has the focus back; open, Tab to the space, Return.
+                executor.runUntilIdle();
+                ASSERT_TRUE(focusReaches(window, QStringLiteral("workspace-menu-trigger")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                ASSERT_TRUE(trigger.menuPresented());
+                ASSERT_TRUE(tabTo(window, rowOf(started.id)));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_EQ(store->state().activeSpaceID, started.id);
+                EXPECT_FALSE(listed("Product Delivery Pod"));
+            });
+}
+
+// Without a mounted workspace, Connectors and Plugins are off and say why where the user looks:
+// the tooltip under the pointer and the accessible description. The others open when clicked.
+TEST_F(WorkspaceMenuViews, UnavailableRailButtonsSayWhyAndTheOthersOpen) {
+    IconRailViewModel full(store, WorkspaceOnboardingStore::over(store),
+                           WorkspaceRailStore::over(store));
+    ASSERT_FALSE(store->tenantPresentation());
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&full)}},
+            {420, 760}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto center = [](QQuickItem* item) {
+                    return item->mapToScene(item->boundingRect().center()).toPoint();
+                };
+                // The tooltip is drawn on the window's overlay, outside the rail's own items.
+                const std::function<bool(QQuickItem*, const QString&)> shows =
+                    [&](QQuickItem* item, const QString& wanted) {
+                        if (!item->isVisible())
+                            return false;
+                        if (item->inherits("QQuickText") &&
+                            item->property("text").toString() == wanted)
+                            return true;
+                        for (auto* child : item->childItems())
+                            if (shows(child, wanted))
+                                return true;
+                        return false;
+                    };
+                const auto tooltipShows = [&](const QString& wanted) {
+                    return QTest::qWaitFor([&] { return shows(window.contentItem(), wanted); },
+                                           3000);
+                };
+                struct Off {
+                    const char* label;
+                    const char* reason;
+                };
+                for (const auto& off :
+                     {Off{"Connectors", "Open an active workspace to manage connectors."},
+                      Off{"Plugins and skills",
+                          "Open an active workspace to browse plugins and skills."}}) {
+                    auto* button = drawn(window, QStringLiteral("rail-") + off.label);
+                    ASSERT_NE(button, nullptr);
+                    EXPECT_FALSE(button->isEnabled());
+                    auto* accessible = QAccessible::queryAccessibleInterface(button);
+                    ASSERT_NE(accessible, nullptr);
+                    EXPECT_EQ(accessible->text(QAccessible::Description), off.reason);
+                    QTest::mouseMove(&window, center(button));
+                    EXPECT_TRUE(tooltipShows(QString(off.label) + "\n" + off.reason)) << off.label;
+                    QTest::mouseClick(&window, Qt::LeftButton, {}, center(button));
+                    EXPECT_FALSE(store->tenantPresentation());
+                    QTest::mouseMove(&window, QPoint(300, 700));
+                }
+                save(window.grabWindow(), "icon-rail-unavailable-light");
+
+                struct On {
+                    const char* label;
+                    std::function<bool()> opened;
+                };
+                for (const auto& on : std::vector<On>{
+                         {"Files", [&] { return store->state().selectedTab == WorkspaceTab::files; }},
+                         {"Calendar",
+                          [&] { return store->state().selectedTab == WorkspaceTab::calendar; }},
+                         {"Agents",
+                          [&] { return store->isOverlayPresented(WorkspaceOverlay::agentDirectory); }},
+                         {"Channels",
+                          [&] {
+                              return store->state().selectedTab == WorkspaceTab::channel &&
+                                     !store->state().isSidebarCollapsed &&
+                                     !store->isOverlayPresented(WorkspaceOverlay::agentDirectory);
+                          }},
+                         {"Search", [&] { return store->state().isSearchPresented; }},
+                         {"Templates", [&] { return store->state().isOnboardingPresented; }},
+                     }) {
+                    auto* button = drawn(window, QStringLiteral("rail-") + on.label);
+                    ASSERT_NE(button, nullptr) << on.label;
+                    EXPECT_TRUE(button->isEnabled()) << on.label;
+                    QTest::mouseClick(&window, Qt::LeftButton, {}, center(button));
+                    EXPECT_TRUE(on.opened()) << on.label;
+                }
             });
 }
 

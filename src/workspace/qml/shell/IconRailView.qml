@@ -43,17 +43,27 @@ Item {
                     Repeater {
                         model: rail.viewModel.destinations
 
-                        RailButton {
+                        Item {
+                            id: slot
+
                             required property var model
                             required property int index
-                            objectName: "rail-" + model.label
-                            symbol: model.symbol
-                            label: model.label
-                            presence: model.presence
-                            accessibilityValue: model.accessibilityValue
-                            hint: model.hint
-                            enabled: model.enabled
-                            onClicked: rail.viewModel.activate(index)
+                            width: 44
+                            height: 44
+
+                            RailButton {
+                                anchors.fill: parent
+                                objectName: "rail-" + slot.model.label
+                                symbol: slot.model.symbol
+                                label: slot.model.label
+                                presence: slot.model.presence
+                                accessibilityValue: slot.model.accessibilityValue
+                                hint: slot.model.hint
+                                enabled: slot.model.enabled
+                                pointerOver: slotHover.hovered
+                                onClicked: rail.viewModel.activate(slot.index)
+                            }
+                            HoverHandler { id: slotHover }
                         }
                     }
                 }
@@ -170,8 +180,10 @@ Item {
                                 accessibilityValue: cell.model.accessibilityValue
                                 hint: cell.model.hint
                                 enabled: cell.model.enabled
+                                pointerOver: cellHover.hovered
                                 onClicked: rail.viewModel.activateNewMessageButton(cell.index)
                             }
+                            HoverHandler { id: cellHover }
                             Rectangle {
                                 visible: cell.model.inbox === true
                                          && rail.viewModel.inboxUnreadCount > 0

@@ -14,6 +14,9 @@ ButtonBase {
     property int presence: IconRailViewModel.Resting
     property string accessibilityValue: ""
     property string hint: ""
+    // Whether the pointer is over the button. A disabled button hears no hover, so the cell that
+    // holds it reports the pointer instead and the reason still shows.
+    property bool pointerOver: hovered
 
     implicitWidth: 44
     implicitHeight: 44
@@ -21,8 +24,10 @@ ButtonBase {
     // Its own ring, around the 35-point square.
     showsFocusRing: false
     accessibleName: label
-    ToolTip.visible: showsHoverTip && label.length > 0
-    ToolTip.text: label
+    // A disabled button hears no hover: its cell reports the pointer instead.
+    ToolTip.visible: (enabled ? showsHoverTip : pointerOver) && label.length > 0
+    // An unavailable destination says why under its name.
+    ToolTip.text: !enabled && hint.length > 0 ? label + "\n" + hint : label
     Accessible.description: hint
     Accessible.selected: presence === IconRailViewModel.Selected
 

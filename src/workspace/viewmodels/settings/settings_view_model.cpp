@@ -111,6 +111,10 @@ SettingsViewModel::~SettingsViewModel() = default;
 // ---- opening and closing -------------------------------------------------------------------
 
 void SettingsViewModel::followPresentation() {
+    if (const auto reason = connectorsUnavailableReason(); reason != connectorsReason_) {
+        connectorsReason_ = reason;
+        emit connectorsAvailabilityChanged();
+    }
     const bool shown = store_->isOverlayPresented(WorkspaceOverlay::settings);
     if (shown != presented_) {
         if (shown)
@@ -650,6 +654,14 @@ bool SettingsViewModel::driveConnected() const {
 
 void SettingsViewModel::browseConnectorsSection() {
     selectSection(QStringLiteral("Connectors"));
+}
+
+QString SettingsViewModel::connectorsUnavailableReason() const {
+    const auto& presentation = store_->tenantPresentation();
+    if (store_->isTenantWorkActive() && presentation && presentation->isMounted() &&
+        presentation->navigation().isMounted)
+        return {};
+    return tr("Open an active workspace to manage connectors.");
 }
 
 void SettingsViewModel::openConnectorsPage() {

@@ -141,6 +141,10 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString paneTitle READ paneTitle NOTIFY sectionChanged)
     Q_PROPERTY(QString paneSubtitle READ paneSubtitle NOTIFY sectionChanged)
     Q_PROPERTY(Pane pane READ pane NOTIFY sectionChanged)
+    // Why "Browse Connectors" cannot open the Connectors page now (no mounted workspace), shown
+    // under it, as its tooltip and told to assistive technology; empty while it can.
+    Q_PROPERTY(QString connectorsUnavailableReason READ connectorsUnavailableReason NOTIFY
+                   connectorsAvailabilityChanged)
     Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
     Q_PROPERTY(QString avatarName READ avatarName NOTIFY accountChanged)
     Q_PROPERTY(QString avatarStyle READ avatarStyle NOTIFY accountChanged)
@@ -390,12 +394,14 @@ class SettingsViewModel : public QObject {
     // "Browse Connectors": the Connectors page of the main window, when the navigation state the
     // pane was built on is still the current one; settings closes only when it opened.
     Q_INVOKABLE void openConnectorsPage();
+    QString connectorsUnavailableReason() const;
 
     // The roster refreshes this page asked for (one each time "Members" is entered).
     int rosterRefreshCount() const { return rosterRefreshes_; }
 
   signals:
     void presentedChanged();
+    void connectorsAvailabilityChanged();
     void settingsChanged();
     void sectionChanged();
     void accountChanged();
@@ -465,6 +471,7 @@ class SettingsViewModel : public QObject {
     int rosterRefreshes_ = 0;
     // The navigation state the Connectors pane was built on; none without a presentation.
     std::optional<SecondaryNavigationFence> connectorsFence_;
+    QString connectorsReason_;  // what connectorsUnavailableReason() last told
 
     KeyedRowsModel<SettingsNavigationRow> navigation_{kSettingsNavigationRoles};
     KeyedRowsModel<SettingsSwatchRow> swatches_{kSettingsSwatchRoles};

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/navigation/secondary_navigation_router.h"
+
 namespace velnor {
 
 namespace {
@@ -24,12 +26,22 @@ constexpr std::array kButtons{
     Button{RailDestination::templates, "square.grid.2x2", "Templates"},
 };
 
+// The rail's destinations are the store's, in the same order.
+static_assert(int(RailDestination::search) == int(WorkspaceRailDestination::search) &&
+              int(RailDestination::agents) == int(WorkspaceRailDestination::agents) &&
+              int(RailDestination::plugins) == int(WorkspaceRailDestination::plugins) &&
+              int(RailDestination::templates) == int(WorkspaceRailDestination::templates));
+
 }  // namespace
 
 IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                      std::shared_ptr<WorkspaceOnboardingStore> gallery,
+                                     std::shared_ptr<WorkspaceRailStore> selection,
                                      QObject* parent)
-    : QObject(parent), store_(std::move(store)), gallery_(std::move(gallery)) {
+    : QObject(parent),
+      store_(std::move(store)),
+      gallery_(std::move(gallery)),
+      selection_(std::move(selection)) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
         refreshButtons();
@@ -54,23 +66,30 @@ IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspacePresentationStore>
 
 IconRailViewModel::~IconRailViewModel() = default;
 
-// The destination in front: the search overlay over everything, else the selected tab's.
+// The store decides which destination is in front (a full page, the secondary pane's destination,
+// else the tab) and which overlays are open: a full page over the channel tab is what the rail
+// marks, never the tab behind it.
 RailPresence IconRailViewModel::presence(RailDestination destination) const {
     const auto& state = store_->state();
-    std::optional<RailDestination> selected;
-    if (state.isSearchPresented)
-        selected = RailDestination::search;
-    else if (state.selectedTab == WorkspaceTab::files)
-        selected = RailDestination::files;
-    else if (state.selectedTab == WorkspaceTab::calendar)
-        selected = RailDestination::calendar;
-    else if (state.selectedTab == WorkspaceTab::channel && !state.isSidebarCollapsed)
-        selected = RailDestination::channels;
-    if (selected == destination)
-        return RailPresence::selected;
-    // The channel list stays open behind the search overlay.
-    if (destination == RailDestination::channels && !state.isSidebarCollapsed)
-        return RailPresence::open;
+    const auto selection =
+        selection_ ? selection_->railSelection()
+                   : WorkspaceRailSelection::resolve({
+                         .isNewMessageSurface = store_->isNewMessageActive(),
+                         .tab = state.selectedTab,
+                         .isSearchPresented = state.isSearchPresented,
+                         .isOnboardingPresented = state.isOnboardingPresented,
+                         .secondaryDestination =
+                             SecondaryNavigationRouter(store_->tenantPresentation())
+                                 .activeDestination(),
+                     });
+    switch (selection.presence(static_cast<WorkspaceRailDestination>(destination))) {
+        case WorkspaceRailPresence::selected:
+            return RailPresence::selected;
+        case WorkspaceRailPresence::open:
+            return RailPresence::open;
+        case WorkspaceRailPresence::resting:
+            break;
+    }
     return RailPresence::resting;
 }
 
@@ -160,15 +179,19 @@ void IconRailViewModel::activate(int index) {
             break;
         case RailDestination::connectors:
             store_->openConnectorsFromRail();
+            store_->setSidebarCollapsed(true);
             break;
         case RailDestination::plugins:
-            store_->openExtensionsFromRail(ExtensionsTab::skills);
+            store_->openExtensionsFromRail(ExtensionsTab::plugins);
+            store_->setSidebarCollapsed(true);
             break;
         case RailDestination::templates:
+            store_->setSidebarCollapsed(true);
             gallery_->presentTemplateGallery();
             break;
         case RailDestination::agents:
             store_->showAgentDirectory();
+            store_->setSidebarCollapsed(true);
             break;
         default:
             break;
@@ -224,16 +247,17 @@ void IconRailViewModel::activateNewMessageButton(int index) {
             store_->showPeople();
             store_->setSidebarCollapsed(true);
             break;
-        case 3:
-            closeNewMessage();
-            activate(3);
-            break;
+        case 3:  // Files, Connectors, Plugins and skills, Calendar: the standard rail's steps
+        case 4:
+        case 5:
         case 6:
+            if (!isEnabled(kButtons[static_cast<std::size_t>(index)].destination))
+                return;
             closeNewMessage();
-            activate(6);
+            activate(index);
             break;
         default:
-            break;  // Connectors, Plugins and skills: not in this build yet
+            break;
     }
 }
 

@@ -15,6 +15,8 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_onboarding_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_rail_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
@@ -90,9 +92,12 @@ class IconRailViewModel : public QObject {
     // The trigger outlives the rail; the composition root hands it in before QML reads it.
     void setMenuTrigger(WorkspaceMenuTriggerViewModel* trigger) { menuTrigger_ = trigger; }
     WorkspaceMenuTriggerViewModel* menuTrigger() const { return menuTrigger_; }
-    // Without the gallery's concern, the templates button has nothing to open.
+    // Without the gallery's concern, the templates button has nothing to open. `selection` says
+    // which destination is in front; without it the rail knows no full page and marks the
+    // overlays, the secondary pane's destination and the tab alone.
     explicit IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                std::shared_ptr<WorkspaceOnboardingStore> gallery = nullptr,
+                               std::shared_ptr<WorkspaceRailStore> selection = nullptr,
                                QObject* parent = nullptr);
     ~IconRailViewModel() override;
 
@@ -130,6 +135,7 @@ class IconRailViewModel : public QObject {
 
     std::shared_ptr<WorkspacePresentationStore> store_;
     std::shared_ptr<WorkspaceOnboardingStore> gallery_;
+    std::shared_ptr<WorkspaceRailStore> selection_;
     KeyedRowsModel<RailButtonRow> destinations_{kRailButtonRoles, this};
     KeyedRowsModel<RailButtonRow> newMessageButtons_{kRailButtonRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -83,8 +83,10 @@ WorkspaceHeaderViewModel::WorkspaceHeaderViewModel(std::shared_ptr<WorkspaceHead
         refreshChannel();  // a direct channel's member mark
         refreshMembers();
     });
-    bridge_.on(WorkspaceStoreAspect::of(K::presentation), this,
-               &WorkspaceHeaderViewModel::surfaceChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
+        refreshTabs();
+        emit surfaceChanged();
+    });
     bridge_.on(WorkspaceStoreAspect::of(K::settings), [this] { popover_.refreshMotion(); });
     // A run starting or ending anywhere may change one member's ring; messages are never heard.
     bridge_.onEach([](const WorkspaceStoreAspect& aspect) { return aspect.kind == K::agentRuns; },
@@ -134,10 +136,13 @@ void WorkspaceHeaderViewModel::refreshChannel() {
 
 void WorkspaceHeaderViewModel::refreshTabs() {
     const auto selected = store_->state().selectedTab;
+    // A full page (the agents, people, marketplace or avatar page) covers the tab's content: no
+    // tab is marked as the one in front while it is shown.
+    const bool covered = isFullPageSurface();
     std::vector<HeaderTabRow> rows;
     for (std::size_t i = 0; i < kAllWorkspaceTabs.size(); ++i)
         rows.push_back({QString::fromUtf8(kTabs[i].id), tr(kTabs[i].title),
-                        kAllWorkspaceTabs[i] == selected, kTabs[i].minimumWidth});
+                        !covered && kAllWorkspaceTabs[i] == selected, kTabs[i].minimumWidth});
     tabs_.apply(std::move(rows));
 }
 
