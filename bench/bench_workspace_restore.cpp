@@ -14,6 +14,9 @@
 //   liveBytesPerMessage         the allocations still held once restored, likewise
 // Goal: afterBytesPerMessage within 1,500 (the store and the conversation view together).
 //
+// BM_FirstFrameDamagedWorkspace: as that, on a settings file whose saved workspace is 200 MB of
+// damage, against the empty one (see below).
+//
 // BM_FirstFrameLargeWorkspace: the application's launch, as an internal-QA build without a
 // backend starts (velnor_first_frame_probe workspace), from process start to the first frame of
 // the restored workspace, its record in the settings file; the two kinds interleaved, medians:
@@ -46,6 +49,8 @@
 #include "core/models/persisted_workspace_state.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/secure_random.h"
 #include "core/platform/memory/freed_heap.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
@@ -282,9 +287,9 @@ long long field(const std::string& output, const std::string& name) {
     return at == std::string::npos ? -1 : std::atoll(output.c_str() + at + name.size() + 1);
 }
 
-// Starts the probe on `saved` and reads when its first frame was drawn; none when it did not show
-// the saved workspace.
-std::optional<Launch> launchOn(const SavedSettings& saved) {
+// Starts the probe on the settings in `folder` and reads when its first frame was drawn; none when
+// it did not show the workspace, or not with `messages` messages in the open channel.
+std::optional<Launch> launchOn(const std::filesystem::path& folder, std::optional<int> messages) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return std::nullopt;
@@ -299,7 +304,7 @@ std::optional<Launch> launchOn(const SavedSettings& saved) {
         environment.emplace_back(*entry);
     if (!std::getenv("DISPLAY"))
         environment.emplace_back("QT_QPA_PLATFORM=offscreen");
-    const auto home = saved.folder.string();
+    const auto home = folder.string();
     for (const auto& isolated :
          {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
           "XDG_RUNTIME_DIR=" + home + "/run",
@@ -347,7 +352,7 @@ std::optional<Launch> launchOn(const SavedSettings& saved) {
     waitpid(pid, &status, 0);
     const long long frameNs = field(output, "first_frame_ns");
     if (frameNs < 0 || output.find("screen=workspace") == std::string::npos ||
-        field(output, "messages") != saved.messages) {
+        (messages && field(output, "messages") != *messages)) {
         std::fprintf(stderr, "the probe did not show the saved workspace: %s\n", output.c_str());
         return std::nullopt;
     }
@@ -355,6 +360,10 @@ std::optional<Launch> launchOn(const SavedSettings& saved) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     return Launch{static_cast<double>(frameNs - startNs) / 1e6,
                   static_cast<double>(field(output, "peak_rss_kib")) / 1024};
+}
+
+std::optional<Launch> launchOn(const SavedSettings& saved) {
+    return launchOn(saved.folder, saved.messages);
 }
 
 void BM_FirstFrameLargeWorkspace(benchmark::State& state) {
@@ -384,6 +393,70 @@ void BM_FirstFrameLargeWorkspace(benchmark::State& state) {
     state.counters["emptyPeakMiB"] = median(emptyMiB);
 }
 BENCHMARK(BM_FirstFrameLargeWorkspace)->Iterations(11)->Unit(benchmark::kMillisecond);
+
+// A settings file whose workspace value is 200 MB of damage (the Base64 text of random bytes),
+// written anew before each launch: a launch keeps the damaged value aside and the next one would
+// find none.
+struct DamagedSettings {
+    std::filesystem::path folder = scratchFolder("damaged");
+    std::string contents;
+
+    DamagedSettings() {
+        std::filesystem::create_directories(folder / "run");
+        std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+        Bytes damage(150u << 20);
+        fillSecureRandom(damage);
+        contents = Json{{VelnorWorkspacePersistence::stateKey, base64Encode(damage)}}.dump();
+    }
+    ~DamagedSettings() { std::filesystem::remove_all(folder); }
+
+    void reset() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file())
+                std::filesystem::remove(entry.path());
+        std::ofstream(folder / (launch_mode::defaultsSuite(AuthBuildFlavor::internalQA) + ".json"),
+                      std::ios::binary)
+            << contents;
+    }
+};
+
+// BM_FirstFrameDamagedWorkspace: the same launch on the damaged settings file against one whose
+// saved workspace is empty, interleaved, medians:
+//   firstFrameMs, emptyFirstFrameMs   process start to the first frame (the fixture workspace,
+//                                     blocked from saving over the damaged record)
+//   firstFrameRatio                   the one over the other; goal: within 1.3
+//   peakMiB, emptyPeakMiB             the launch's peak resident memory up to that frame
+void BM_FirstFrameDamagedWorkspace(benchmark::State& state) {
+    const SavedSettings empty(0);
+    const DamagedSettings damaged;
+    damaged.reset();
+    if (!launchOn(empty) || !launchOn(damaged.folder, std::nullopt)) {
+        state.SkipWithError("the probe did not show the workspace");
+        return;
+    }
+    std::vector<double> emptyMs, damagedMs, emptyMiB, damagedMiB;
+    for (auto _ : state) {
+        state.PauseTiming();
+        damaged.reset();
+        state.ResumeTiming();
+        const auto e = launchOn(empty);
+        const auto d = launchOn(damaged.folder, std::nullopt);
+        if (!e || !d) {
+            state.SkipWithError("the probe did not show the workspace");
+            return;
+        }
+        emptyMs.push_back(e->firstFrameMs);
+        damagedMs.push_back(d->firstFrameMs);
+        emptyMiB.push_back(e->peakMiB);
+        damagedMiB.push_back(d->peakMiB);
+    }
+    state.counters["firstFrameMs"] = median(damagedMs);
+    state.counters["emptyFirstFrameMs"] = median(emptyMs);
+    state.counters["firstFrameRatio"] = median(damagedMs) / median(emptyMs);
+    state.counters["peakMiB"] = median(damagedMiB);
+    state.counters["emptyPeakMiB"] = median(emptyMiB);
+}
+BENCHMARK(BM_FirstFrameDamagedWorkspace)->Iterations(5)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
 #include "core/models/persisted_workspace_state.h"
 
@@ -73,11 +74,11 @@ WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRec
                 break;
         }
     }
-    // Only now the stored value itself, which for a saved workspace is megabytes to copy.
-    const auto stored = userDefaults_->value(persistenceKey_);
-    if (!stored)
+    if (!userDefaults_->contains(persistenceKey_))
         return WorkspaceStateLoadOutcome::empty();
-    keepAside(*stored);
+    // Kept aside later, on the writer's thread: copying and writing out a damaged value of
+    // megabytes here would hold the window back.
+    damagedValuePending_ = true;
     return WorkspaceStateLoadOutcome::recoveryRequired();
 }
 
@@ -85,29 +86,41 @@ std::string UserDefaultsWorkspaceStateRepository::keptAsideKey(int n) const {
     return persistenceKey_ + ".corrupt-" + std::to_string(n);
 }
 
-void UserDefaultsWorkspaceStateRepository::keepAside(const Json& stored) {
-    for (int n = 1; n <= maximumKeptAside; ++n) {
-        const std::string key = keptAsideKey(n);
-        const auto kept = userDefaults_->value(key);
-        if (kept == stored)
-            return;  // kept by an earlier load
-        if (kept)
-            continue;
-        try {
-            userDefaults_->setValue(key, stored);
-        } catch (const UserDefaultsError& e) {
-            log::error("workspace", "damaged saved workspace could not be kept aside ({})",
-                       e.detail());
-            return;
-        }
-        log::warning("workspace", "saved workspace is damaged; a copy is kept under {}", key);
-        return;
+bool UserDefaultsWorkspaceStateRepository::keepDamagedValueAside() {
+    if (!damagedValuePending_)
+        return true;
+    try {
+        if (const auto keptAt = userDefaults_->keepValueAside(persistenceKey_, persistenceKey_))
+            log::warning("workspace", "saved workspace is damaged; it is kept at {}",
+                         keptAt->string());
+        damagedValuePending_ = false;
+        return true;
+    } catch (...) {
+        log::error("workspace", "damaged saved workspace could not be kept aside ({})",
+                   describeCurrentException());
+        return false;
     }
-    log::error("workspace", "damaged saved workspace not kept aside: {} copies exist already",
-               maximumKeptAside);
+}
+
+void UserDefaultsWorkspaceStateRepository::finishLoad() {
+    keepDamagedValueAside();
+    for (int n = 1; n <= maximumKeptAside; ++n) {
+        try {
+            if (const auto keptAt = userDefaults_->keepValueAside(keptAsideKey(n), persistenceKey_))
+                log::info("workspace", "a damaged workspace kept in the settings is now at {}",
+                          keptAt->string());
+        } catch (...) {
+            log::warning("workspace", "{} stays in the settings ({})", keptAsideKey(n),
+                         describeCurrentException());
+        }
+    }
 }
 
 void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
+    // The damaged value is not written over before it is kept: the save waits for a later try.
+    if (!keepDamagedValueAside())
+        throw WorkspaceStateRepositoryError(
+            WorkspaceStateRepositoryFailure::writeVerificationFailed);
     const auto previous = userDefaults_->data(persistenceKey_);
     bool written = true;
     try {
@@ -138,6 +151,8 @@ void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
 }
 
 void UserDefaultsWorkspaceStateRepository::removeState() {
+    if (!keepDamagedValueAside())
+        return;  // a damaged value that could not be kept aside stays where it is
     try {
         userDefaults_->removeValue(persistenceKey_);
     } catch (const UserDefaultsError&) {

@@ -139,12 +139,16 @@ struct LegacyWorkspacePersistenceCompatibility {
 //
 // A settings file can be edited or damaged behind the app's back, so loading checks what the key
 // holds: a valid record is `current`, a newer one `newerVersionRequired`, and anything else (not
-// Base64 text, or bytes that are not a valid record) is `recoveryRequired`, with the value first
-// copied under "<key>.corrupt-<n>" so that no later save or reset can lose it.
+// Base64 text, or bytes that are not a valid record) is `recoveryRequired`. A damaged value is
+// then kept whole in a file of its own beside the settings file (UserDefaults::keepValueAside)
+// and leaves the suite, so that no later save or reset can lose it and the settings file does not
+// carry it through every later write. That copy is made off the launch's road: by finishLoad, or
+// by the first save or removal, whichever runs first; until it is made, a save fails rather than
+// write over the damaged value.
 class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateRepository {
   public:
     using Readback = std::function<std::optional<Bytes>()>;
-    // Copies kept aside per key at most; beyond that, damaged values stay only under the key.
+    // Copies that earlier builds kept inside the suite, under keptAsideKey(n), looked for.
     static constexpr int maximumKeptAside = 20;
 
     UserDefaultsWorkspaceStateRepository(std::shared_ptr<UserDefaults> userDefaults,
@@ -159,19 +163,26 @@ class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateReposito
     WorkspaceStateLoadOutcome loadStateWithRecovery() override;
     void saveState(ByteView bytes) override;
     void removeState() override;
+    // Keeps a damaged value the load found aside, and moves the copies earlier builds kept in the
+    // suite itself out to files as well.
+    void finishLoad() override;
 
-    // The key under which the `n`th damaged value is kept (n = 1, 2, ...).
+    // The key under which earlier builds kept the `n`th damaged value (n = 1, 2, ...) in the
+    // suite itself.
     std::string keptAsideKey(int n) const;
 
     // Tests replace the read-back to show how failed writes are handled.
     void setVerificationReadback(Readback readback) { verificationReadback_ = std::move(readback); }
 
   private:
-    void keepAside(const Json& stored);
+    // False when a damaged value the load found is still under the key.
+    bool keepDamagedValueAside();
 
     std::shared_ptr<UserDefaults> userDefaults_;
     std::string persistenceKey_;
     Readback verificationReadback_;
+    // Set by the load on the main thread, before the writer's thread is handed the repository.
+    bool damagedValuePending_ = false;
 };
 
 // Bytes in memory; safe from any thread.

@@ -187,4 +187,46 @@ void JsonFileUserDefaults::removeValue(std::string_view key) {
     });
 }
 
+std::optional<fs::path> JsonFileUserDefaults::keepValueAside(std::string_view key,
+                                                             std::string_view name) {
+    if (!isValidSuiteName(name))
+        throw std::invalid_argument("a kept-aside value's name is not a plain file name");
+    const Stored kept = stored(key);
+    if (!kept)
+        return std::nullopt;
+    {
+        std::lock_guard lock(mutex_);
+        if (writesRefused_)
+            throw UserDefaultsError(UserDefaultsErrorKind::unreadable,
+                                    "settings file could not be read; refusing to change it");
+    }
+    // Written whole under a name of its own, then renamed to the first free name, so that an
+    // earlier copy is never replaced.
+    const fs::path staging = folder_ / (file_.stem().string() + "." + std::string(name) + ".json");
+    fs::path keptAt;
+    try {
+        createPrivateDirectories(folder_);
+        writeFileAtomically(staging, asBytes(kept->dump() + "\n"), 0600, fileSystem_);
+        keptAt = moveAside(staging, "corrupt");
+    } catch (const FileError& e) {
+        std::error_code ignored;
+        fs::remove(staging, ignored);
+        throw UserDefaultsError(UserDefaultsErrorKind::writeFailed, e.detail());
+    }
+    try {
+        update([&](auto& values) {
+            const auto it = values.find(key);
+            if (it == values.end() || it->second != kept)
+                return false;
+            values.erase(it);
+            return true;
+        });
+    } catch (const UserDefaultsError& e) {
+        // Kept all the same: the suite is ahead of its file, which its next write catches up.
+        log::warning("defaults", "{} is kept at {}, but the settings file still holds it ({})",
+                     key, keptAt.string(), e.detail());
+    }
+    return keptAt;
+}
+
 }  // namespace velnor

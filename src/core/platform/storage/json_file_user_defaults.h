@@ -45,9 +45,14 @@ class JsonFileUserDefaults final : public UserDefaults {
                          FileSystem& fileSystem = FileSystem::real());
 
     std::optional<Json> value(std::string_view key) const override;
+    bool contains(std::string_view key) const override { return stored(key) != nullptr; }
     std::optional<Bytes> data(std::string_view key) const override;
     void setValue(std::string_view key, Json value) override;
     void removeValue(std::string_view key) override;
+    // Written through the suite's file system; the value leaves the suite only if nobody
+    // replaced it meanwhile.
+    std::optional<std::filesystem::path> keepValueAside(std::string_view key,
+                                                        std::string_view name) override;
 
     const std::filesystem::path& filePath() const { return file_; }
     std::optional<LoadIssue> loadIssue() const;

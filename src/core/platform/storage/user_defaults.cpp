@@ -80,6 +80,11 @@ void UserDefaults::setData(std::string_view key, ByteView value) {
     setValue(key, Json(base64Encode(value)));
 }
 
+std::optional<std::filesystem::path> UserDefaults::keepValueAside(std::string_view,
+                                                                  std::string_view) {
+    return std::nullopt;
+}
+
 // ---- in memory --------------------------------------------------------------------------------
 
 std::optional<Json> InMemoryUserDefaults::value(std::string_view key) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,8 @@ class UserDefaults {
     virtual ~UserDefaults() = default;
 
     virtual std::optional<Json> value(std::string_view key) const = 0;
+    // Whether `key` holds a value, without copying it.
+    virtual bool contains(std::string_view key) const { return value(key).has_value(); }
     // Stores `value` under `key`; a null value removes the key. Throws UserDefaultsError.
     virtual void setValue(std::string_view key, Json value) = 0;
     // Removing an absent key does nothing. Throws UserDefaultsError.
@@ -67,6 +70,17 @@ class UserDefaults {
     void setBoolean(std::string_view key, bool value) { setValue(key, Json(value)); }
     void setInteger(std::string_view key, std::int64_t value) { setValue(key, Json(value)); }
     void setData(std::string_view key, ByteView value);
+
+    // Keeps the value under `key` whole in a file of its own beside the suite's file,
+    // "<suite>.<name>.corrupt-<n>.json" (the first n free; the value's JSON text), and then
+    // removes it from the suite: a damaged value of megabytes neither rides along in every later
+    // write of the suite nor is lost to one. `name` is a plain file name, like a suite's. Returns
+    // that file; nullopt when the key holds nothing, and for a suite without a file of its own,
+    // which keeps nothing aside and changes nothing. Throws UserDefaultsError when the value
+    // could not be kept; it then stays under the key. Slow for a large value: not for the main
+    // thread.
+    virtual std::optional<std::filesystem::path> keepValueAside(std::string_view key,
+                                                                std::string_view name);
 
   protected:
     // Throws UserDefaultsError(invalidValue) for a value that cannot be written as JSON text (a
