@@ -214,7 +214,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         // Shown once the window is up: a toast made now would run out before the first frame.
         deps_.executor.post([store = std::weak_ptr(store_), notice = std::move(*notice)] {
             if (auto alive = store.lock())
-                alive->showToast(notice);
+                alive->showFailureToast(notice);
         });
     }
     TemplateLaunch::apply(*store_, deps_.flavor, deps_.arguments);
@@ -243,7 +243,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     });
     authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
         if (aspect == AuthStoreAspect::notice && auth_->notice()) {
-            (shownStore_ ? shownStore_ : store_)->showToast(*auth_->notice());
+            (shownStore_ ? shownStore_ : store_)->showFailureToast(*auth_->notice());
             return;
         }
         if (aspect != AuthStoreAspect::phase)
@@ -310,7 +310,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .urlOpener = std::make_shared<QtURLOpener>([this](const std::string& url) {
             // The menu that asked has closed: the window says what became of the link.
             (shownStore_ ? shownStore_ : store_)
-                ->showToast("Couldn't open " + url +
+                ->showFailureToast("Couldn't open " + url +
                             ": no web browser is set up to open it on this computer.");
         }),
         .pasteboard = std::make_shared<QtPasteboard>(deps_.executor),

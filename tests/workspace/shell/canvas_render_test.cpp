@@ -7,7 +7,14 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
 namespace {
@@ -102,6 +109,77 @@ TEST_F(CanvasRenders, AClickBesideTheProfileCardClosesItAndOneOnTheCardDoesNot) 
             });
     EXPECT_TRUE(keptByCardClick);
     EXPECT_FALSE(store->presentedAgentProfile());
+}
+
+// The toast as the window draws it, in either appearance: a confirmation after the green check,
+// a failure after the warning sign in the failure colour. The sign's pixels are looked at, not
+// only the name it was given.
+TEST_F(CanvasRenders, AFailureToastWearsTheWarningSignAndAConfirmationTheCheck) {
+    InMemoryUserDefaults defaults;
+    MainFrameViewModel frame(store);
+    ChannelSidebarViewModel sidebar(store);
+    ConversationViewModel conversation(store);
+    IconRailViewModel rail(store);
+    DesktopPromptsViewModel prompts;
+    DefaultsWindowPlacement placement(defaults);
+    ShellViewModel shell(store, prompts, updates, placement);
+    const QVariantMap properties{{"mainFrame", QVariant::fromValue(&frame)},
+                                 {"sidebar", QVariant::fromValue(&sidebar)},
+                                 {"conversation", QVariant::fromValue(&conversation)},
+                                 {"rail", QVariant::fromValue(&rail)},
+                                 {"shell", QVariant::fromValue(&shell)}};
+    const struct {
+        const char* name;
+        ToastTone tone;
+        const char* symbol;
+    } cases[] = {{"confirmation", ToastTone::confirmation, "checkmark.circle.fill"},
+                 {"failure", ToastTone::failure, "exclamationmark.triangle.fill"}};
+    for (const bool dark : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            store->showToast(std::string("Toast: ") + c.name, c.tone);
+            QColor drawn, expected;
+            QString name;
+            const QImage image = capture(
+                dark, "qml/shell/WorkspaceScene.qml", properties, {1100, 760}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    auto* symbol = root.findChild<QQuickItem*>("toastSymbol");
+                    ASSERT_TRUE(symbol);
+                    name = symbol->property("name").toString();
+                    expected = symbol->property("color").value<QColor>();
+                    const QImage picture = window.grabWindow();
+                    const qreal ratio = picture.devicePixelRatio();
+                    const QRect area =
+                        QRectF(symbol->mapRectToScene(symbol->boundingRect()).topLeft() * ratio,
+                               symbol->mapRectToScene(symbol->boundingRect()).size() * ratio)
+                            .toAlignedRect()
+                            .intersected(picture.rect());
+                    // The most colourful pixel of the sign is its ink.
+                    int best = -1;
+                    for (int y = area.top(); y <= area.bottom(); ++y)
+                        for (int x = area.left(); x <= area.right(); ++x) {
+                            const QColor pixel = picture.pixelColor(x, y);
+                            if (pixel.hsvSaturation() > best) {
+                                best = pixel.hsvSaturation();
+                                drawn = pixel;
+                            }
+                        }
+                });
+            save(image, QStringLiteral("toast-%1-%2").arg(c.name, dark ? "dark" : "light"));
+            EXPECT_EQ(name, c.symbol);
+            // Red for a failure, green for a confirmation, as the theme gives them.
+            const int hue = expected.hsvHue();
+            if (c.tone == ToastTone::failure)
+                EXPECT_TRUE(hue <= 30 || hue >= 340) << hue;
+            else
+                EXPECT_TRUE(hue >= 70 && hue <= 160) << hue;
+            ASSERT_TRUE(drawn.isValid());
+            const int hueApart = std::abs(drawn.hsvHue() - expected.hsvHue());
+            EXPECT_LT(std::min(hueApart, 360 - hueApart), 25)
+                << "drawn " << drawn.name().toStdString() << ", wanted "
+                << expected.name().toStdString();
+            EXPECT_GT(drawn.hsvSaturation(), 80);
+        }
 }
 
 }  // namespace

@@ -98,6 +98,56 @@ struct ShellTest : ::testing::Test {
     ShellViewModel shell{store, prompts, updates, placement};
 };
 
+// A confirmation goes after the store's 2.4 s; a failure wears the warning sign and stays a second
+// to notice it and its characters at 14 a second, at least 6 s and at most 20 s. A newer toast
+// takes over at once with its own tone and time.
+TEST_F(ShellTest, AFailureToastWearsItsSymbolAndStaysLongEnoughToRead) {
+    using std::chrono::milliseconds;
+    const std::string notice =
+        "Your saved workspace couldn't be read. It is kept as it was, and changes made now won't "
+        "be saved.";
+    const struct {
+        const char* name;
+        ToastTone tone;
+        std::string message;
+        milliseconds lifetime;
+        const char* symbol;
+    } cases[] = {
+        {"confirmation", ToastTone::confirmation, "Message sent", milliseconds(2400),
+         "checkmark.circle.fill"},
+        {"short failure", ToastTone::failure, WorkspaceStore::kUnsavedToast, milliseconds(6000),
+         "exclamationmark.triangle.fill"},
+        {"damage notice", ToastTone::failure, notice,
+         milliseconds(1000 + 70 * static_cast<long>(notice.size())),
+         "exclamationmark.triangle.fill"},
+        {"longest", ToastTone::failure, std::string(600, 'x'), milliseconds(20000),
+         "exclamationmark.triangle.fill"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy changes(&shell, &ShellViewModel::toastChanged);
+        store->showToast(c.message, c.tone);
+        EXPECT_GE(changes.count(), 1);
+        EXPECT_EQ(shell.toastMessage(), QString::fromStdString(c.message));
+        EXPECT_EQ(shell.toastIsFailure(), c.tone == ToastTone::failure);
+        EXPECT_EQ(shell.toastSymbol(), c.symbol);
+        executor.advance(c.lifetime - milliseconds(1));
+        EXPECT_EQ(shell.toastMessage(), QString::fromStdString(c.message));
+        executor.advance(milliseconds(1));
+        EXPECT_EQ(shell.toastMessage(), QString());
+    }
+
+    // The same words again with another tone still tell the view.
+    store->showFailureToast("Busy");
+    QSignalSpy changes(&shell, &ShellViewModel::toastChanged);
+    store->showToast("Busy");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(shell.toastIsFailure());
+    // A confirmation shown over a failure keeps only its own time.
+    executor.advance(std::chrono::milliseconds(2400));
+    EXPECT_EQ(shell.toastMessage(), QString());
+}
+
 TEST_F(ShellTest, WorkspaceCommands) {
     EXPECT_EQ(shell.tabTitles(), (QStringList{"Channel", "Files", "Calendar", "Signals"}));
     shell.selectTab(2);

@@ -13,6 +13,7 @@
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
 #include "core/stores/workspace/workspace_store_reading.h"
+#include "core/stores/workspace/workspace_toast.h"
 
 namespace velnor {
 
@@ -32,7 +33,7 @@ class WorkspaceComposerStore : public virtual WorkspaceStoreReading {
     virtual void removeAttachment(const Uuid& id) = 0;
     virtual void setPendingSkillID(std::optional<std::string> skillID) = 0;
     virtual void stopAgentRun() = 0;
-    virtual void showToast(std::string message) = 0;
+    virtual void showToast(std::string message, ToastTone tone = ToastTone::confirmation) = 0;
     // The slash commands that open another surface.
     virtual void selectTab(WorkspaceTab tab) = 0;
     virtual void setNewChannelPresented(bool presented) = 0;

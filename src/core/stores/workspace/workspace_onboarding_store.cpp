@@ -19,7 +19,9 @@ class StoreOnboarding final : public WorkspaceOnboardingStore {
     }
     void presentTemplateGallery() override { store_->setOnboardingPresented(true); }
     void completeOnboarding() override { store_->completeOnboarding(); }
-    void showToast(std::string message) override { store_->showToast(std::move(message)); }
+    void showToast(std::string message, ToastTone tone) override {
+        store_->showToast(std::move(message), tone);
+    }
     WorkspaceSpace adoptTemplate(const OnboardingTemplate& templ) override {
         return store_->adoptTemplate(templ);
     }

@@ -11,6 +11,7 @@
 #include "core/models/workspace_space.h"
 #include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store_reading.h"
+#include "core/stores/workspace/workspace_toast.h"
 
 namespace velnor {
 
@@ -22,7 +23,7 @@ class WorkspaceOnboardingStore : public virtual WorkspaceStoreReading {
     virtual const EnvironmentPolicy& environmentPolicy() const = 0;
     virtual void presentTemplateGallery() = 0;
     virtual void completeOnboarding() = 0;
-    virtual void showToast(std::string message) = 0;
+    virtual void showToast(std::string message, ToastTone tone = ToastTone::confirmation) = 0;
     virtual WorkspaceSpace adoptTemplate(const OnboardingTemplate& templ) = 0;
 
     // The concern over a workspace store, which it keeps alive.

@@ -51,7 +51,9 @@ class StorePassport final : public WorkspacePassportStore {
     void setPendingSkillID(std::optional<std::string> skillID) override {
         store_->setPendingSkillID(std::move(skillID));
     }
-    void showToast(std::string message) override { store_->showToast(std::move(message)); }
+    void showToast(std::string message, ToastTone tone) override {
+        store_->showToast(std::move(message), tone);
+    }
     std::shared_ptr<AgentStatistics> makeStatistics() override {
         return std::make_shared<AgentStatistics>(store_);
     }

@@ -18,6 +18,7 @@
 #include "core/stores/workspace/agent_message_action.h"
 #include "core/stores/workspace/agent_statistics.h"
 #include "core/stores/workspace/workspace_store_reading.h"
+#include "core/stores/workspace/workspace_toast.h"
 
 namespace velnor {
 
@@ -43,7 +44,7 @@ class WorkspacePassportStore : public virtual WorkspaceStoreReading {
     virtual const std::optional<Uuid>& selectedChannelID() const = 0;
     virtual const std::optional<std::string>& pendingSkillID() const = 0;
     virtual void setPendingSkillID(std::optional<std::string> skillID) = 0;
-    virtual void showToast(std::string message) = 0;
+    virtual void showToast(std::string message, ToastTone tone = ToastTone::confirmation) = 0;
 
     // The agents' figures over this store.
     virtual std::shared_ptr<AgentStatistics> makeStatistics() = 0;

@@ -14,6 +14,7 @@
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/navigation/tenant_presentation_state.h"
 #include "core/stores/workspace/workspace_store_reading.h"
+#include "core/stores/workspace/workspace_toast.h"
 
 namespace velnor {
 
@@ -49,7 +50,9 @@ class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
     virtual void toggleSidebar() = 0;
     // Reloads the workspace from its backend; false when no refresh started.
     virtual bool refreshWorkspace() = 0;
-    virtual void showToast(std::string message) = 0;
+    virtual void showToast(std::string message, ToastTone tone = ToastTone::confirmation) = 0;
+    // The tone of the toast shown (of the last one, while none is).
+    virtual ToastTone toastTone() const = 0;
     // The rail's connector and plugin buttons open their pages in the secondary panel.
     virtual void openConnectorsFromRail() = 0;
     virtual void openExtensionsFromRail(ExtensionsTab tab) = 0;

@@ -182,7 +182,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool allowsFixtureContent() const { return environmentPolicy_.allowsFixtureContent(); }
 
     // ---- toasts, availability and identity ---------------------------------------------------
-    void showToast(std::string message);
+    void showToast(std::string message, ToastTone tone = ToastTone::confirmation) override;
+    // A toast of what went wrong: a failure symbol, and time enough to read it.
+    void showFailureToast(std::string message) { showToast(std::move(message), ToastTone::failure); }
+    ToastTone toastTone() const override;
     FeatureAvailability availability(FeatureKey key) const;
     bool isAvailable(FeatureKey key) const;
     void setCapabilities(CapabilitySnapshot snapshot);
@@ -919,6 +922,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
 
     WorkspaceStoreState state_;
     std::optional<std::string> toastMessage_;
+    ToastTone toastTone_ = ToastTone::confirmation;  // of the toast shown, or the last one
     CapabilitySnapshot capabilities_ = CapabilitySnapshot::failClosed(std::nullopt);
     FeatureState<AgentRuntimeStatus> agentRuntimeState_ =
         FeatureState<AgentRuntimeStatus>::unavailable(AvailabilityReason::notLaunched);

@@ -57,16 +57,16 @@ std::vector<WorkspaceAttachment> WorkspaceStore::addAttachments(
 
     if (added.empty()) {
         if (refusedOverLimit)
-            showToast("At most 1,000 attachments can wait to be sent");
+            showFailureToast("At most 1,000 attachments can wait to be sent");
         else if (refusedNonFile)
-            showToast("Only files on this computer can be attached");
+            showFailureToast("Only files on this computer can be attached");
         return added;
     }
     state_.attachments.insert(state_.attachments.end(), added.begin(), added.end());
     observable_.notify(WorkspaceStoreAspect::of(K::attachments));
     if (refusedOverLimit)
-        showToast("Added " + std::to_string(added.size()) +
-                  " attachments; at most 1,000 can wait to be sent");
+        showFailureToast("Added " + std::to_string(added.size()) +
+                         " attachments; at most 1,000 can wait to be sent");
     else if (added.size() == 1)
         showToast("Added " + added.front().name);
     else
@@ -100,7 +100,7 @@ void WorkspaceStore::connectFolder(std::string_view url) {
     auto standard = url_text::standardized(url);
     // The record keeps only a folder of this device.
     if (!url_text::isValid(standard) || !url_text::filePath(standard)) {
-        showToast("Choose a folder on this computer");
+        showFailureToast("Choose a folder on this computer");
         return;
     }
     const auto name = folderName(standard);
@@ -113,12 +113,12 @@ void WorkspaceStore::connectFolder(std::string_view url) {
 void WorkspaceStore::authorizeDrive(std::string_view path) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!allowsFixtureContent()) {
-        showToast("Google Drive isn't connected yet");
+        showFailureToast("Google Drive isn't connected yet");
         return;
     }
     const auto trimmedPath = text::trimmed(path);
     if (trimmedPath.empty() || text::graphemeCount(path) > kDriveDisplayPathLimit) {
-        showToast("Enter a drive path of at most 1,024 characters");
+        showFailureToast("Enter a drive path of at most 1,024 characters");
         return;
     }
     set(&WorkspaceStoreState::isDriveAuthorized, true, K::files);

@@ -64,7 +64,7 @@ void WorkspaceStore::sendInvites(std::vector<std::string> emails, WorkspaceRole 
         return finish();
     const auto gate = captureAgentExecutionValidityGate();
     if (!gate || !teamAccessRepository_ || !teamAccessWorkspaceID_) {
-        showToast(kInvitationsUnavailableToast);
+        showFailureToast(kInvitationsUnavailableToast);
         return finish();
     }
     const auto epoch = tenantWorkFence_->epoch();
@@ -77,7 +77,7 @@ void WorkspaceStore::sendInvites(std::vector<std::string> emails, WorkspaceRole 
             inputs.push_back({*address, role});
     }
     if (inputs.empty()) {
-        showToast(kInvalidInviteEmailToast);
+        showFailureToast(kInvalidInviteEmailToast);
         return finish();
     }
 
@@ -117,7 +117,7 @@ void WorkspaceStore::finishInvitationSend(
     std::vector<InvitationReceipt> receipts;
     if (listed && tenantWorkFence_->isActive() && tenantWorkFence_->epoch() == epoch && result) {
         if (auto* error = std::get_if<InviteError>(&*result)) {
-            showToast(error->neutralMessage());
+            showFailureToast(error->neutralMessage());
         } else {
             receipts = std::get<std::vector<InvitationReceipt>>(std::move(*result));
             recordInvitationReceipts(receipts);

@@ -131,7 +131,7 @@ void WorkspaceStore::restorePersistedState() {
             std::optional(WorkspaceRecoveryCondition::recoveredLastKnownGood),
             WorkspaceStoreAspect::Kind::indicators);
         diagnostics_.recordCacheRecovery(WorkspaceRecoveryCondition::recoveredLastKnownGood);
-        showToast(kRecoveredToast);
+        showFailureToast(kRecoveredToast);
     } else {
         set(&WorkspaceStoreState::recoveryCondition, std::optional<WorkspaceRecoveryCondition>(),
             WorkspaceStoreAspect::Kind::indicators);
@@ -259,7 +259,7 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
     WorkspacePersistenceFailure failure) {
     set(&WorkspaceStoreState::persistenceFailure, std::optional(failure),
         WorkspaceStoreAspect::Kind::indicators);
-    showToast(kUnsavedToast);
+    showFailureToast(kUnsavedToast);
     return {WorkspacePersistResult::Kind::failed, failure, 0};
 }
 

@@ -1,24 +1,36 @@
 // Toasts and their lifetime, feature availability, the acting identity and the store's clock.
 
+#include <utility>
+
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
 
-void WorkspaceStore::showToast(std::string message) {
+void WorkspaceStore::showToast(std::string message, ToastTone tone) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
         return;
     // A newer toast supersedes the pending dismissal of the older one and gets its full time.
     const auto ticket = ++toastTicket_;
-    observable_.set(toastMessage_, std::optional(std::move(message)),
-                    WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::toasts));
-    executor_.postAfter(toastDuration_, [weak = weak_from_this(), ticket] {
+    const auto lifetime = toastLifetime(message, tone, toastDuration_);
+    // The tone first: whoever hears of the new message reads it with its own tone.
+    const bool toneChanged = std::exchange(toastTone_, tone) != tone;
+    if (!observable_.set(toastMessage_, std::optional(std::move(message)),
+                         WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::toasts)) &&
+        toneChanged)
+        observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::toasts));
+    executor_.postAfter(lifetime, [weak = weak_from_this(), ticket] {
         auto self = weak.lock();
         if (!self || self->toastTicket_ != ticket)
             return;
         self->observable_.set(self->toastMessage_, std::optional<std::string>(),
                               WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::toasts));
     });
+}
+
+ToastTone WorkspaceStore::toastTone() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return toastTone_;
 }
 
 FeatureAvailability WorkspaceStore::availability(FeatureKey key) const {

@@ -628,7 +628,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
         setPresence(reply.responder.id, WorkspaceMember::Presence::online);
         activeAgentReplyMessageIDs_.erase(reply.messageID);
         concludeRunActivity(runID, O::failed);
-        showToast(report.error.message);
+        showFailureToast(report.error.message);
         return;
     }
 
@@ -658,7 +658,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
                             std::nullopt),
                         WorkspaceStoreAspect::of(K::agentRuntime));
         const auto summary = AgentRunTexts::failureSummary(failure);
-        showToast(reply.responder.name + " stopped before finishing" +
+        showFailureToast(reply.responder.name + " stopped before finishing" +
                   (summary ? ": " + *summary : std::string()) + ".");
         outcome = O::interrupted;
     } else {

@@ -32,12 +32,12 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
         return std::nullopt;
     pendingSkillID_ = std::move(skillID);
     if (state_.activeSurface == WorkspaceSurface::newMessage) {
-        showToast(kChooseChannelToast);
+        showFailureToast(kChooseChannelToast);
         return std::nullopt;
     }
     const auto* channel = selectedChannel();
     if (!channel) {
-        showToast(kSelectChannelToast);
+        showFailureToast(kSelectChannelToast);
         return std::nullopt;
     }
     const auto channelID = channel->id;
@@ -48,7 +48,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     // every later save. The composer keeps the text.
     if (auto refusal = reply_rules::refusalForSend(trimmed, state_.attachments.size(),
                                                    savedMessageCount(state_))) {
-        showToast(std::move(*refusal));
+        showFailureToast(std::move(*refusal));
         return std::nullopt;
     }
 
@@ -207,7 +207,7 @@ void WorkspaceStore::handleDeliveryOutcome(const Uuid& messageID, std::uint64_t 
         deliveryTickets_.erase(current);
         next.state = MessageDeliveryState::failed;
         setDelivery(messageID, next);
-        showToast(kMessageNotSentToast);
+        showFailureToast(kMessageNotSentToast);
         return;
     }
     const auto pause = deliveryRetryDelays_[retry];

@@ -19,7 +19,7 @@ bool isWorkingAgent(const WorkspaceMember& m) {
 void WorkspaceStore::setMemoryEnabled(bool enabled) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (enabled && !capabilities_.isAvailable(FeatureKey::memory)) {
-        showToast("Memory isn't available yet");
+        showFailureToast("Memory isn't available yet");
         return;
     }
     set(&WorkspaceStoreState::memoryEnabled, enabled, WorkspaceStoreAspect::Kind::settings);

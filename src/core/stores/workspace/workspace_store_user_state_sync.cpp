@@ -567,7 +567,7 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
     const auto expected = *c.observedRevision;
     if (expected == std::numeric_limits<std::int64_t>::max()) {
         setUserStateFailure(Failure::remoteRead);
-        showToast(std::string(kUnsyncedUserStateToast));
+        showFailureToast(std::string(kUnsyncedUserStateToast));
         end(false);
         return;
     }
@@ -609,7 +609,7 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
                                            const std::exception_ptr& error) {
     const auto fail = [&](Failure failure) {
         setUserStateFailure(failure);
-        showToast(std::string(kUnsyncedUserStateToast));
+        showFailureToast(std::string(kUnsyncedUserStateToast));
         end(false);
     };
     if (error || !answer) {
@@ -725,7 +725,7 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
     set(&WorkspaceStoreState::hasUnsavedChanges, hadUnsavedChanges, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, priorPersistenceFailure, K::indicators);
     setUserStateFailure(Failure::localPersistence);
-    showToast(std::string(kUnsyncedUserStateToast));
+    showFailureToast(std::string(kUnsyncedUserStateToast));
     return false;
 }
 

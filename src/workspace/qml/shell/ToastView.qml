@@ -2,11 +2,14 @@ import QtQuick
 import Velnor
 import "../design"
 
-// The transient confirmation pill: a green check and one line of text on a soft glass card.
+// The transient pill at the top of the window: one line of text on a soft glass card, after a
+// green check for a confirmation or a warning sign in the failure colour for what went wrong.
 Item {
     id: toast
 
     property string message
+    property bool failure: false
+    property string symbol: failure ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
 
     objectName: "toast"
     implicitWidth: row.implicitWidth + 28
@@ -25,10 +28,11 @@ Item {
         spacing: 8
 
         Icon {
+            objectName: "toastSymbol"
             anchors.verticalCenter: parent.verticalCenter
-            name: "checkmark.circle.fill"
+            name: toast.symbol
             size: 14
-            color: Theme.authorizedGreen
+            color: toast.failure ? Theme.failureTint : Theme.authorizedGreen
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -110,9 +110,24 @@ Item {
 
         readonly property string message: scene.shell ? scene.shell.toastMessage : ""
         readonly property bool shown: message.length > 0
-        // The text stays while the pill leaves.
+        // The text and its symbol stay while the pill leaves.
         property string lastMessage: ""
-        onMessageChanged: if (message.length > 0) lastMessage = message
+        property bool lastFailure: false
+        property string lastSymbol: ""
+        function keep() {
+            if (message.length === 0)
+                return
+            lastMessage = message
+            lastFailure = scene.shell.toastIsFailure
+            lastSymbol = scene.shell.toastSymbol
+        }
+        onMessageChanged: keep()
+        Component.onCompleted: keep()
+
+        Connections {
+            target: scene.shell
+            function onToastChanged() { toastLayer.keep() }
+        }
 
         width: toastView.implicitWidth * scene.mainFrame.scale
         height: toastView.implicitHeight * scene.mainFrame.scale
@@ -138,6 +153,8 @@ Item {
             width: implicitWidth
             height: implicitHeight
             message: toastLayer.lastMessage
+            failure: toastLayer.lastFailure
+            symbol: toastLayer.lastSymbol
         }
     }
 

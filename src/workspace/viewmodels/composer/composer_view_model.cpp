@@ -377,7 +377,7 @@ void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
         refreshAttachments();
     }
     if (!told.empty())
-        store_->showToast(told);
+        store_->showToast(told, ToastTone::failure);
 }
 
 void ComposerViewModel::removeAttachment(const QString& attachmentID) {
@@ -461,7 +461,7 @@ void ComposerViewModel::requestSurface(const char* surface, const QString& secti
                                        const std::string& title) {
     // A surface the application does not show yet says so rather than doing nothing.
     if (!isSignalConnected(QMetaMethod::fromSignal(&ComposerViewModel::surfaceRequested))) {
-        store_->showToast(title + " isn't available here yet.");
+        store_->showToast(title + " isn't available here yet.", ToastTone::failure);
         return;
     }
     emit surfaceRequested(QString::fromUtf8(surface), section);
@@ -590,7 +590,7 @@ void ComposerViewModel::handOffSkill(const ComposerSlashCommand& command) {
     const auto plan = skillID ? H::plan(*skillID, controls, context) : std::nullopt;
     if (!plan) {
         if (const auto& block = H::resolve(controls, context).blockWhenDisabled())
-            store_->showToast(ComposerPendingSkillCopy::disabledHint(*block));
+            store_->showToast(ComposerPendingSkillCopy::disabledHint(*block), ToastTone::failure);
         return;
     }
     // The skill is armed where every surface arms one; the composer then adopts it as its own.

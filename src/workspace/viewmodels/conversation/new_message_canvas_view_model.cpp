@@ -143,7 +143,7 @@ bool NewMessageCanvasViewModel::send() {
     if (!canSend())
         return false;
     // Nothing is posted: there is no destination yet. The draft stays for when there is one.
-    store_->showToast(WorkspacePresentationStore::kChooseChannelToast);
+    store_->showToast(WorkspacePresentationStore::kChooseChannelToast, ToastTone::failure);
     emit focusFieldRequested();
     return true;
 }

@@ -539,7 +539,8 @@ void AgentPassportViewModel::attachSkill(const QString& skillID) {
         const auto plan = id ? H::plan(*id, controls, context) : std::nullopt;
         if (!plan) {
             if (const auto& block = H::resolve(controls, context).blockWhenDisabled())
-                deps_.store->showToast(ComposerPendingSkillCopy::disabledHint(*block));
+                deps_.store->showToast(ComposerPendingSkillCopy::disabledHint(*block),
+                                       ToastTone::failure);
             return;
         }
         // The composer of the channel adopts the armed skill and takes the focus itself.

@@ -58,6 +58,15 @@ QString ShellViewModel::toastMessage() const {
     return message ? QString::fromStdString(*message) : QString();
 }
 
+bool ShellViewModel::toastIsFailure() const {
+    return store_->toastTone() == ToastTone::failure;
+}
+
+QString ShellViewModel::toastSymbol() const {
+    return toastIsFailure() ? QStringLiteral("exclamationmark.triangle.fill")
+                            : QStringLiteral("checkmark.circle.fill");
+}
+
 bool ShellViewModel::motionEffectsActive() const {
     return store_->motionEffectsActive();
 }

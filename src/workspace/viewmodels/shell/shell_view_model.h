@@ -35,6 +35,9 @@ class ShellViewModel : public QObject {
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY selectionChanged)
     Q_PROPERTY(bool searchPresented READ searchPresented NOTIFY presentationChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
+    // A failure wears its own symbol and colour, and stays longer (the store decides how long).
+    Q_PROPERTY(bool toastIsFailure READ toastIsFailure NOTIFY toastChanged)
+    Q_PROPERTY(QString toastSymbol READ toastSymbol NOTIFY toastChanged)
     // Whether the store's own motion setting allows animation; the view also honours the
     // desktop's reduce-motion setting (Theme.reduceMotion).
     Q_PROPERTY(bool motionEffectsActive READ motionEffectsActive NOTIFY settingsChanged)
@@ -62,6 +65,8 @@ class ShellViewModel : public QObject {
     int selectedTab() const;
     bool searchPresented() const;
     QString toastMessage() const;
+    bool toastIsFailure() const;
+    QString toastSymbol() const;
     bool motionEffectsActive() const;
     bool newChannelPresented() const;
     bool canCheckForUpdates() const;

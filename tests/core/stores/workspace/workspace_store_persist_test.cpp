@@ -362,7 +362,8 @@ TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndRetriedUntilItLands) {
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
     EXPECT_TRUE(saved().empty());
 
-    executor.advance(std::chrono::seconds(5));  // still full: the retry fails without a new toast
+    // Still full at 5 s: the retry fails without a new toast, so the first one's 6 s end it.
+    executor.advance(std::chrono::seconds(6));
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
     EXPECT_EQ(store->toastMessage(), std::nullopt);
