@@ -216,9 +216,15 @@ TEST_F(Conversation, ASentMessageAndItsSimulatedAnswerEachAddOneRow) {
     const auto& mine = model->at(model->rowCount() - 1);
     EXPECT_EQ(mine.kind, Row::Kind::userMessage);
     EXPECT_EQ(mine.text, QStringLiteral("What is next?"));
-    EXPECT_EQ(mine.delivery, MessageDeliveryState::sent);
-    EXPECT_TRUE(mine.deliveryText.isEmpty());
+    // Delivered once the device holds it: until the writer says so it is on its way.
+    EXPECT_EQ(mine.delivery, MessageDeliveryState::pending);
+    EXPECT_EQ(mine.deliveryText, QStringLiteral("Sending…"));
     EXPECT_GE(scrolls.count(), 1);
+    store->flushPersistence();
+    executor.runUntilIdle();
+    const auto& saved = model->at(model->rowCount() - 1);
+    EXPECT_EQ(saved.delivery, MessageDeliveryState::sent);
+    EXPECT_TRUE(saved.deliveryText.isEmpty());
 
     executor.advance(1100ms);
     EXPECT_EQ(inserted.count(), 2);

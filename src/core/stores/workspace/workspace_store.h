@@ -838,6 +838,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void attemptDelivery(const Uuid& messageID, std::uint64_t ticket);
     void handleDeliveryOutcome(const Uuid& messageID, std::uint64_t ticket, bool delivered);
     void setDelivery(const Uuid& messageID, MessageDelivery delivery);
+    // A message of a workspace without a server waits for `saved`'s record to be written.
+    void awaitSave(const Uuid& messageID, const Uuid& channelID,
+                   const WorkspacePersistResult& saved);
+    // The writer wrote (or failed to write) the record of `generation`.
+    void settleSavedDeliveries(std::uint64_t generation, bool written);
     // Replies.
     void scheduleReply(const WorkspaceMessage& message, const Uuid& channelID);
     void setAgentRuntimeUnavailable();
@@ -940,6 +945,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::map<std::string, std::string> createdTaskIDs_;  // by idempotency key
     bool hasAttemptedAgentRun_ = false;
     std::map<Uuid, MessageDelivery> deliveries_;
+    // Messages of a workspace without a server, by the first record generation that holds them:
+    // delivered once that record (or a later one) is on the device.
+    std::map<Uuid, std::uint64_t> awaitingSave_;
     std::map<Uuid, AgentRunActivity> activeAgentRuns_;
     std::map<Uuid, AgentRunActivity> lastConcludedAgentRuns_;
     std::optional<std::string> agentRunDiagnostic_;

@@ -205,6 +205,7 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     // Records the writer skipped for a newer one never report; their entries go with this one.
     pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
                                       pendingEnvelopeGenerations_.upper_bound(outcome.generation));
+    settleSavedDeliveries(outcome.generation, !outcome.error);
     if (outcome.error) {
         if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
             recordPersistenceFailure(WorkspacePersistenceFailure::encoding);

@@ -86,17 +86,10 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
 
     const auto saved = persist();
     pushChannelToSync(channelID);
-    if (!messagePublisher_->isRemote()) {
-        // Nothing to publish: delivered is saved. A failed save already said so.
-        auto& delivery = deliveries_[message.id];
-        delivery.state =
-            saved.succeeded() ? MessageDeliveryState::sent : MessageDeliveryState::failed;
-        observable_.notify(WorkspaceStoreAspect::messages(channelID));
-        if (saved.succeeded())
-            showToast(kMessageSentToast);
-    } else {
+    if (!messagePublisher_->isRemote())
+        awaitSave(message.id, channelID, saved);
+    else
         startDelivery(message);
-    }
     scheduleReply(message, channelID);
     return message;
 }
@@ -125,11 +118,47 @@ void WorkspaceStore::retryMessageDelivery(const Uuid& messageID) {
     if (message == list.end())
         return;
     if (!messagePublisher_->isRemote()) {
-        if (persist().succeeded())
-            setDelivery(messageID, {it->second.channelID, MessageDeliveryState::sent, 0, {}});
+        awaitSave(messageID, it->second.channelID, persist());
         return;
     }
     startDelivery(*message);
+}
+
+void WorkspaceStore::awaitSave(const Uuid& messageID, const Uuid& channelID,
+                               const WorkspacePersistResult& saved) {
+    // Nothing to publish: the message is delivered once the device holds it, which only the
+    // writer can tell. Each record is the whole state, so the first one written from here on
+    // holds it; a save refused at once (a blocked store, a record beyond the limits) leaves it
+    // to a later one.
+    awaitingSave_[messageID] = saved.succeeded() ? saved.generation : persistGeneration_ + 1;
+    setDelivery(messageID, {channelID,
+                            saved.succeeded() ? MessageDeliveryState::pending
+                                              : MessageDeliveryState::failed,
+                            0,
+                            {}});
+}
+
+void WorkspaceStore::settleSavedDeliveries(std::uint64_t generation, bool written) {
+    bool delivered = false;
+    for (auto it = awaitingSave_.begin(); it != awaitingSave_.end();) {
+        const auto delivery = deliveries_.find(it->first);
+        if (it->second > generation || delivery == deliveries_.end()) {
+            it = delivery == deliveries_.end() ? awaitingSave_.erase(it) : std::next(it);
+            continue;
+        }
+        auto next = delivery->second;
+        // Not saved: marked so until a later record (the store's own retry) lands.
+        next.state = written ? MessageDeliveryState::sent : MessageDeliveryState::failed;
+        setDelivery(it->first, next);
+        if (!written) {
+            ++it;
+            continue;
+        }
+        delivered = true;
+        it = awaitingSave_.erase(it);
+    }
+    if (delivered)
+        showToast(kMessageSentToast);
 }
 
 void WorkspaceStore::setDelivery(const Uuid& messageID, MessageDelivery delivery) {

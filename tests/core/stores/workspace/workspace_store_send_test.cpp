@@ -3,9 +3,12 @@
 #include <mutex>
 #include <variant>
 
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
+#include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -152,13 +155,75 @@ TEST_F(Sending, AMessageIsAppendedSavedAndToldSentOnlyOnceItIs) {
     EXPECT_EQ(store->messages(pod()).size(), before + 1);
     EXPECT_EQ(channel(*store, pod()).unreadCount, 0);
     EXPECT_EQ(channel(*store, pod()).lastActivityAt, sent->timestamp);
-    // Local workspace: delivered once saved, and only then told so.
+    // Local workspace: delivered once the record holding it is written, and only then told so.
+    EXPECT_EQ(store->delivery(sent->id)->state, State::pending);
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+    settle(*store);
     EXPECT_EQ(store->delivery(sent->id)->state, State::sent);
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);
-    settle(*store);
     ASSERT_TRUE(repository->record());
     EXPECT_TRUE(std::ranges::any_of(repository->record()->userMessages,
                                     [&](const auto& m) { return m.id == sent->id; }));
+}
+
+// A full disk under the real settings file: the message is marked not sent, not delivered, for
+// as long as no record holding it is on the disk; the store's own retry after space comes back
+// saves it, and only then is it delivered and told so.
+TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
+    testing::TempDir dir;
+    testing::RecordingFileSystem disk;
+    repository = nullptr;
+    const auto open = [&](FileSystem& files) {
+        return WorkspaceStore::create(
+            {.stateRepository = std::make_shared<UserDefaultsWorkspaceStateRepository>(
+                 std::make_shared<JsonFileUserDefaults>(dir.path(), "standard", files),
+                 VelnorWorkspacePersistence::stateKey),
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = qaPolicy(),
+             .clock = executor.clock(),
+             .messagePublisher = publisher});
+    };
+    const auto store = open(disk);
+    disk.writeError = ENOSPC;
+    const auto sent = store->sendMessage("written on a full disk");
+    ASSERT_TRUE(sent);
+    settle(*store);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    EXPECT_EQ(store->toastTone(), ToastTone::failure);
+
+    // The retry at 5 s finds the disk still full: still not sent, and nothing new said, so the
+    // failure's own 6 s end its toast.
+    executor.advance(6s);
+    settle(*store);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+
+    disk.writeError = 0;
+    executor.advance(10s);
+    settle(*store);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::sent);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
+
+    const auto reopened = open(FileSystem::real());
+    const auto& restored = reopened->messages(pod());
+    EXPECT_TRUE(std::ranges::any_of(restored, [&](const auto& m) { return m.id == sent->id; }));
+}
+
+// A message the store cannot save at all (blocked on a damaged record) is not sent at once, and
+// sending it again does not pretend otherwise.
+TEST_F(Sending, AMessageABlockedStoreCannotSaveIsNotSent) {
+    const auto store = make();
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    const auto sent = store->sendMessage("kept only in memory");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
+    store->retryMessageDelivery(sent->id);
+    settle(*store);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
 }
 
 TEST_F(Sending, RefusalsChangeNothingAndSayWhyWhenTheUserMustKnow) {
