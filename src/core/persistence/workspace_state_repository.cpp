@@ -190,7 +190,9 @@ bool LegacyWorkspaceStateMigrator::migrateIfNeeded() const {
         current.setBoolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey, true);
     } catch (const UserDefaultsError&) {
     }
-    if (current.data(VelnorWorkspacePersistence::stateKey))
+    // A current state is never replaced, whatever it holds (damage too); asked without decoding
+    // its megabytes.
+    if (current.contains(VelnorWorkspacePersistence::stateKey))
         return false;
     if (!legacyUserDefaults)
         return false;

@@ -309,6 +309,12 @@ TEST_F(LegacyWorkspaceStateMigratorTest, CopiesOnlyAValidVersionOneStateAndNever
         UserDefaultsWorkspaceStateRepository::applicationDefault(withState, legacy, true);
     EXPECT_EQ(repository->loadState(), toBytes("mine"));
     EXPECT_EQ(withState->boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey), true);
+
+    // A current value that is no record at all is still the current state: kept, not replaced.
+    auto damaged = std::make_shared<InMemoryUserDefaults>();
+    damaged->setString(VelnorWorkspacePersistence::stateKey, "%%% damaged %%%");
+    EXPECT_FALSE((LegacyWorkspaceStateMigrator{damaged, legacy}.migrateIfNeeded()));
+    EXPECT_EQ(damaged->string(VelnorWorkspacePersistence::stateKey), "%%% damaged %%%");
 }
 
 }  // namespace
