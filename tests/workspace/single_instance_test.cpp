@@ -1,9 +1,20 @@
 #include "workspace/services/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +23,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QCoreApplication>
 #include <QWindow>
+
+#include "workspace/services/sign_in_services.h"
 
 namespace velnor {
 namespace {
@@ -216,6 +230,173 @@ TEST_F(SingleInstanceFixture, ASecondLaunchAsksForTheWindowWithItsLinks) {
     ASSERT_TRUE(raw.waitForBytesWritten(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return links.count() == 2; }));
     EXPECT_EQ(links.at(1).at(0).toString(), "velnor://c");
+}
+
+// A process of this user holding the instance lock, as a first instance does: a child of this
+// test, so the kernel says when it has stopped and takes the lock back when it is killed. It may
+// listen on the socket (with room for one waiting connection), and may stop itself as
+// `kill -STOP` stops an instance. Between fork and its end it makes only system calls.
+class LockHolder {
+  public:
+    LockHolder(const QString& socketPath, bool listens, bool stops) {
+        const QByteArray lock = QFile::encodeName(SingleInstance::lockPathFor(socketPath));
+        const QByteArray socketName = QFile::encodeName(socketPath);
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            if (listens) {
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path, socketName.constData(),
+                            std::min<std::size_t>(socketName.size(), sizeof address.sun_path - 1));
+                const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                    ::listen(listener, 0) != 0)
+                    ::_exit(2);
+            }
+            (void)!::write(ready[1], "r", 1);
+            if (stops)
+                ::raise(SIGSTOP);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the holder never took the lock";
+        ::close(ready[0]);
+        if (stops) {
+            int status = 0;
+            EXPECT_EQ(::waitpid(pid_, &status, WUNTRACED), pid_);
+            EXPECT_TRUE(WIFSTOPPED(status));
+        }
+    }
+    ~LockHolder() { end(); }
+
+    // As a crash or kill -9 ends it.
+    void end() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Connections nobody accepts, until the socket's queue takes no more (what 51 connections do to a
+// stopped instance).
+std::vector<int> fillQueue(const QString& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, name.constData(),
+                std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
+    std::vector<int> held;
+    for (int n = 0; n < 1000; ++n) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            EXPECT_EQ(errno, EAGAIN) << std::strerror(errno);
+            ::close(fd);
+            return held;
+        }
+        held.push_back(fd);
+    }
+    ADD_FAILURE() << "the queue never filled";
+    return held;
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A first instance that does not answer (stopped, hung, its queue full) still holds the lock: a
+// second launch says so and ends without becoming an instance, its socket left in place. Only
+// once the first one has ended does a launch take over, replacing the socket it left.
+TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAnswer) {
+    struct Case {
+        const char* name;
+        bool listens, stops, fills;
+    };
+    for (const auto& c : {Case{"holds the lock, not yet listening", false, false, false},
+                          Case{"stopped, its queue full", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        LockHolder first(path, c.listens, c.stops);
+        const auto queued = c.fills ? fillQueue(path) : std::vector<int>{};
+        const ino_t socket = inodeOf(path);
+
+        const auto second = SignInServices::handOverToRunningInstance(
+            {"velnor", "velnor://auth/callback?code=1"}, path, 0);
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_FALSE(second.instance);
+        EXPECT_EQ(inodeOf(path), socket) << "the first instance's socket is left to it";
+        EXPECT_EQ(SingleInstance(path).claim(), InstanceLock::State::heldElsewhere);
+
+        for (const int fd : queued)
+            ::close(fd);
+        first.end();
+        auto next = SignInServices::handOverToRunningInstance({"velnor"}, path, 0);
+        ASSERT_EQ(next.exitCode, std::nullopt);
+        ASSERT_TRUE(next.instance);
+        ASSERT_TRUE(next.instance->listen());
+        EXPECT_NE(inodeOf(path), 0u);
+        if (c.listens)
+            EXPECT_NE(inodeOf(path), socket) << "the socket left behind was replaced";
+        QSignalSpy activations(next.instance.get(), &SingleInstance::activationRequested);
+        EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance({}));
+        EXPECT_TRUE(activations.wait(5000));
+    }
+}
+
+// Connections that say nothing are not all kept: past the cap the oldest go, so a thousand idle
+// ones neither use up the instance's descriptors nor keep a later launch's link out.
+TEST_F(SingleInstanceFixture, IdleConnectionsBeyondTheCapCloseTheOldest) {
+    reported = ::geteuid();
+    SingleInstance running(path, readReported);
+    ASSERT_TRUE(running.listen());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    const std::size_t count = SingleInstance::maximumOpenConnections + 20;
+    for (std::size_t n = 0; n < count; ++n) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(path);
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+        QCoreApplication::processEvents();  // the instance takes it
+    }
+    const auto closed = [&] {
+        return std::ranges::count_if(idle, [](const auto& socket) {
+            return socket->state() == QLocalSocket::UnconnectedState;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed() == 20; })) << closed();
+    EXPECT_EQ(idle.back()->state(), QLocalSocket::ConnectedState) << "the newest are kept";
+
+    QSignalSpy links(&running, &SingleInstance::urlReceived);
+    EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance({"velnor://a"}));
+    ASSERT_TRUE(links.wait(5000));
+    EXPECT_EQ(links.at(0).at(0).toString(), "velnor://a");
+}
+
+// The lock is the instance's alone while it lives, also against another descriptor of this same
+// process; the close-on-exec descriptor ends with it. Without a private folder there is none.
+TEST_F(SingleInstanceFixture, TheLockIsHeldOnceAndLetGoWithItsHolder) {
+    {
+        InstanceLock first(SingleInstance::lockPathFor(path));
+        EXPECT_EQ(first.state(), InstanceLock::State::taken);
+        EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(),
+                  InstanceLock::State::heldElsewhere);
+    }
+    EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(),
+              InstanceLock::State::taken);
+    EXPECT_EQ(InstanceLock(folder.filePath("missing/velnor-instance.lock")).state(),
+              InstanceLock::State::unavailable);
+    EXPECT_EQ(InstanceLock(QString()).state(), InstanceLock::State::unavailable);
 }
 
 TEST(SingleInstanceWindow, ComesForwardFromMinimized) {

@@ -75,10 +75,11 @@ int Application::exec() {
     }
 
     // A second launch (`velnor <url>` from the browser, or a plain `velnor`) hands its link to the
-    // running instance, whose window comes forward, and ends.
-    if (const auto exitCode =
-            SignInServices::handOverToRunningInstance(QCoreApplication::arguments()))
-        return *exitCode;
+    // running instance, whose window comes forward, and ends; nothing of the workspace is opened
+    // before this is decided.
+    auto launch = SignInServices::handOverToRunningInstance(QCoreApplication::arguments());
+    if (launch.exitCode)
+        return *launch.exitCode;
     AppearanceFonts::load();
     termination_ = std::make_unique<QuitOnTerminationSignals>();
     {
@@ -100,7 +101,8 @@ int Application::exec() {
         QObject::connect(app_.get(), &QGuiApplication::lastWindowClosed, app_.get(),
                          [delegate = delegate_.get()] { delegate->lastWindowClosed(); });
     }
-    root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments());
+    root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments(),
+                                            std::move(launch.instance));
     if (RootScreenReport::isRequested(auth_build_flavor::current(),
                                       std::getenv(RootScreenReport::kVariable)))
         rootScreenReport_ = std::make_unique<RootScreenReport>(

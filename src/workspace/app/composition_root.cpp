@@ -111,10 +111,11 @@ std::function<bool()> connectorMountedAnswer(
 
 }  // namespace
 
-std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(MainExecutor& executor,
-                                                                 const QStringList& arguments) {
+std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
+    MainExecutor& executor, const QStringList& arguments,
+    std::unique_ptr<SingleInstance> instance) {
     // Links are queued from the start: the one that launched the process comes before the store.
-    auto links = std::make_unique<SignInServices>(arguments);
+    auto links = std::make_unique<SignInServices>(arguments, std::move(instance));
     auto keychain = std::make_shared<SecretServiceKeychainStore>();
     const AuthBuildFlavor flavor =
         launch_mode::effectiveFlavor(auth_build_flavor::current(), std::getenv("VELNOR_FLAVOR"));

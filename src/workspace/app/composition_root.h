@@ -61,6 +61,7 @@ class MainExecutor;
 class RemoteAvatarService;
 class UserDefaults;
 class SignInServices;
+class SingleInstance;
 class Sleeper;
 class TeamAccessRepository;
 class TenantServices;
@@ -140,8 +141,10 @@ class CompositionRoot {
 
     // The running application's: the configuration of this build, the Secret Service keychain,
     // libcurl, the default browser, and the "velnor:" links of `arguments` and of later launches.
-    static std::unique_ptr<CompositionRoot> forApplication(MainExecutor& executor,
-                                                           const QStringList& arguments);
+    // `instance` is the single instance this launch became (SignInServices).
+    static std::unique_ptr<CompositionRoot> forApplication(
+        MainExecutor& executor, const QStringList& arguments,
+        std::unique_ptr<SingleInstance> instance);
 
     explicit CompositionRoot(Dependencies dependencies);
     ~CompositionRoot();

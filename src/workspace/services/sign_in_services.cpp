@@ -8,21 +8,42 @@
 
 namespace velnor {
 
-std::optional<int> SignInServices::handOverToRunningInstance(const QStringList& arguments) {
+SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments) {
+    return handOverToRunningInstance(arguments, SingleInstance::defaultServerName(), 2000);
+}
+
+SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
+                                                                 const QString& serverName,
+                                                                 int timeoutMs) {
     const QStringList links = velnorUrlsFromArguments(arguments);
     if (const auto refusal = SingleInstance::refusalOf(links)) {
         std::fprintf(stderr, "velnor: link refused: %s\n", refusal->toUtf8().constData());
-        return 2;
+        return {nullptr, 2};
     }
-    if (!SingleInstance().forwardToRunningInstance(links))
-        return std::nullopt;
-    std::fprintf(stderr, "velnor: already running; %s\n",
-                 links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
-    return 0;
+    auto instance = std::make_unique<SingleInstance>(serverName);
+    const auto lock = instance->claim();
+    if (lock == InstanceLock::State::taken)
+        return {std::move(instance), std::nullopt};
+    if (instance->forwardToRunningInstance(links, timeoutMs)) {
+        std::fprintf(stderr, "velnor: already running; %s\n",
+                     links.isEmpty() ? "its window was brought forward"
+                                     : "the link was handed to it");
+        return {nullptr, 0};
+    }
+    if (lock == InstanceLock::State::heldElsewhere) {
+        std::fprintf(stderr,
+                     "velnor: Velnor is already running for this user but does not answer (it "
+                     "may be stopped or busy); not starting a second one on the same workspace%s\n",
+                     links.isEmpty() ? "." : ", and the link was not handed over.");
+        return {nullptr, 1};
+    }
+    // No lock to be had: the socket alone decides, as it did before there was one.
+    return {std::move(instance), std::nullopt};
 }
 
-SignInServices::SignInServices(const QStringList& arguments)
-    : instance_(std::make_unique<SingleInstance>()),
+SignInServices::SignInServices(const QStringList& arguments,
+                               std::unique_ptr<SingleInstance> instance)
+    : instance_(instance ? std::move(instance) : std::make_unique<SingleInstance>()),
       links_(std::make_unique<AuthLinkDispatcher>()) {
     // Links are queued from the start, before the store exists.
     QObject::connect(

@@ -6,24 +6,37 @@
 #include <QObject>
 #include <QStringList>
 
+#include "workspace/services/single_instance.h"
+
 namespace velnor {
 
 class AuthStore;
 class AuthLinkDispatcher;
-class SingleInstance;
 
 // The "velnor:" links of the application, from its command line and from later processes, handed
 // to the sign-in store once it is attached; links that come earlier wait.
 class SignInServices final {
   public:
-    // Before anything else of a launch. Links that would not be taken whole (see
-    // SingleInstance::refusalOf) end it with 2, said on stderr; a running instance that takes
-    // `arguments`' links (or none: a plain second launch) ends it with 0, said too. Nothing: this
-    // launch becomes the instance.
-    static std::optional<int> handOverToRunningInstance(const QStringList& arguments);
+    // What a launch is, decided before anything else of it: the running instance (it holds the
+    // instance lock), or a later launch that ends with `exitCode`. Links that would not be taken
+    // whole (see SingleInstance::refusalOf) end it with 2; a running instance that takes the
+    // links (or none: a plain second launch) ends it with 0; one that holds the lock but does
+    // not take them (stopped, hung, its queue full) ends it with 1, untouched workspace and all:
+    // a second instance on the same files would lose what the first one saves. Each said on
+    // stderr.
+    struct Launch {
+        std::unique_ptr<SingleInstance> instance;  // when this launch is the instance
+        std::optional<int> exitCode;               // otherwise
+    };
+    static Launch handOverToRunningInstance(const QStringList& arguments);
+    // The same against the instance at `serverName`, waiting at most `timeoutMs` for it.
+    static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
+                                            int timeoutMs);
 
-    // Becomes the running instance and queues the links of `arguments`.
-    explicit SignInServices(const QStringList& arguments);
+    // Becomes the running instance through `instance` (one of its own when none is given) and
+    // queues the links of `arguments`.
+    explicit SignInServices(const QStringList& arguments,
+                            std::unique_ptr<SingleInstance> instance = nullptr);
     ~SignInServices();
 
     void attach(std::shared_ptr<AuthStore> store);

@@ -4,11 +4,14 @@
 
 #include "workspace/services/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +45,37 @@ bool makeFolders(const QString& folder) {
 }
 
 }  // namespace
+
+InstanceLock::InstanceLock(const QString& path) {
+    if (path.isEmpty())
+        return;
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                 0600);
+    if (fd_ < 0) {
+        log::error("app", "single instance: the lock {} cannot be opened: {}", path.toStdString(),
+                   std::strerror(errno));
+        return;
+    }
+    int taken;
+    do
+        taken = ::flock(fd_, LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    if (taken == 0) {
+        state_ = State::taken;
+        return;
+    }
+    state_ = errno == EWOULDBLOCK ? State::heldElsewhere : State::unavailable;
+    if (state_ == State::unavailable)
+        log::error("app", "single instance: the lock {} cannot be taken: {}", path.toStdString(),
+                   std::strerror(errno));
+    ::close(fd_);
+    fd_ = -1;
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0)
+        ::close(fd_);  // the lock goes with the descriptor
+}
 
 std::optional<uid_t> SingleInstance::peerUidOf(qintptr socketDescriptor) {
     struct ucred credentials {};
@@ -128,6 +162,16 @@ SingleInstance::SingleInstance(QString serverName, PeerUidReader readPeerUid, QO
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::lockPathFor(const QString& serverName) {
+    return serverName.isEmpty() ? QString() : serverName + QStringLiteral(".lock");
+}
+
+InstanceLock::State SingleInstance::claim() {
+    if (!lock_ || lock_->state() != InstanceLock::State::taken)
+        lock_ = std::make_unique<InstanceLock>(lockPathFor(serverName_));
+    return lock_->state();
+}
+
 bool SingleInstance::isOwnUser(const QLocalSocket& socket) const {
     const std::optional<uid_t> uid = readPeerUid_(socket.socketDescriptor());
     return uid && *uid == ::geteuid();
@@ -164,11 +208,14 @@ bool SingleInstance::listen() {
                    "later launches cannot reach this window");
         return false;
     }
-    // A socket that answers for this user belongs to a running instance. Listening would replace
-    // it (the socket is made aside and renamed into place) and send the browser's callbacks here,
-    // away from the window that started the sign-in.
+    // Holding the lock, whatever is at the path was left by an instance that has ended: no probe,
+    // whose timeout a stopped instance or a full queue would pass for an ended one.
+    const bool locked = lock_ && lock_->state() == InstanceLock::State::taken;
+    // Without it, a socket that answers for this user belongs to a running instance. Listening
+    // would replace it (the socket is made aside and renamed into place) and send the browser's
+    // callbacks here, away from the window that started the sign-in.
     bool foreign = false;
-    {
+    if (!locked) {
         QLocalSocket probe;
         probe.connectToServer(serverName_);
         if (probe.waitForConnected(500)) {
@@ -187,7 +234,7 @@ bool SingleInstance::listen() {
     server_ = new QLocalServer(this);
     // Only this user may open the socket; every connection is checked again all the same.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (foreign || !server_->listen(serverName_)) {
+    if (locked || foreign || !server_->listen(serverName_)) {
         // A socket file without a listener is left over from a crash.
         QLocalServer::removeServer(serverName_);
         if (!server_->listen(serverName_)) {
@@ -207,6 +254,13 @@ void SingleInstance::acceptConnections() {
             socket->abort();
             socket->deleteLater();
             continue;
+        }
+        std::erase_if(open_, [](const QPointer<QLocalSocket>& held) { return held.isNull(); });
+        open_.emplace_back(socket);
+        while (open_.size() > maximumOpenConnections) {
+            if (QLocalSocket* oldest = open_.front())
+                oldest->abort();
+            open_.pop_front();
         }
         auto buffer = std::make_shared<QByteArray>();
         const auto drain = [this, socket, buffer] {

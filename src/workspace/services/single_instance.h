@@ -2,10 +2,13 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +17,32 @@ class QLocalSocket;
 class QWindow;
 
 namespace velnor {
+
+// Whether a live process of this user is the running instance: an exclusive flock on a file
+// beside the instance's socket, held for the life of the process that took it. The kernel lets go
+// of it when that process ends however it ends (a crash, kill -9), so unlike a socket nobody
+// answers on (a stopped or busy instance, a full accept queue), it is never mistaken for one left
+// behind. The file is opened close-on-exec, so no child process carries the lock past its parent.
+class InstanceLock final {
+  public:
+    enum class State {
+        taken,          // this object holds it
+        heldElsewhere,  // a live process holds it
+        unavailable,    // the file cannot be had (no private folder, or the system refused)
+    };
+
+    // Tries once, without waiting.
+    explicit InstanceLock(const QString& path);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    State state() const { return state_; }
+
+  private:
+    int fd_ = -1;
+    State state_ = State::unavailable;
+};
 
 // One running application per user session. The first process listens on a local socket in a
 // folder only its user may enter; a later launch hands its links (or none) to it and exits, which
@@ -30,6 +59,10 @@ class SingleInstance final : public QObject {
     static constexpr qint64 maximumMessageBytes = 64 * 1024;
     // The longest link taken; a sign-in callback is a few hundred bytes.
     static constexpr qint64 maximumLinkBytes = 16 * 1024;
+    // Connections held open at once; a further one closes the oldest. A launch says what it has
+    // to say at once, so only connections that say nothing are closed, and a thousand of them do
+    // not use up the descriptors the rest of the application needs to save its work.
+    static constexpr std::size_t maximumOpenConnections = 32;
 
     // Why `links` cannot be handed over whole, or nothing when they can: a link longer than
     // maximumLinkBytes, one holding a control character (a line feed would split it in two), or
@@ -60,13 +93,21 @@ class SingleInstance final : public QObject {
     SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // The instance lock's file for the socket `serverName`.
+    static QString lockPathFor(const QString& serverName);
+
+    // Takes the instance lock for the life of this object. Only its holder replaces a socket
+    // left at the path; whoever finds it held elsewhere must not start a second instance.
+    InstanceLock::State claim();
+
     // Hands `urls` (none for a plain second launch) to a running instance of this user. False
     // when none answers within `timeoutMs`, or when the listener belongs to another user: then
-    // nothing is sent and the caller starts as the instance itself.
+    // nothing is sent.
     bool forwardToRunningInstance(const QStringList& urls, int timeoutMs = 2000) const;
-    // Becomes the running instance, replacing a socket left behind by a crashed one or held by
-    // another user. False, and the running instance keeps its socket, when an instance of this
-    // user answers on it.
+    // Becomes the running instance. Holding the instance lock, it replaces whatever socket is at
+    // the path: no live instance answers there. Without the lock (it could not be had), a socket
+    // on which an instance of this user answers is left to it (false), and one left behind by a
+    // crash or held by another user is replaced.
     bool listen();
 
   signals:
@@ -83,6 +124,8 @@ class SingleInstance final : public QObject {
     QString serverName_;
     PeerUidReader readPeerUid_;
     QLocalServer* server_ = nullptr;
+    std::unique_ptr<InstanceLock> lock_;
+    std::deque<QPointer<QLocalSocket>> open_;  // oldest first
 };
 
 // The "velnor:" URLs among a process's command-line arguments.
