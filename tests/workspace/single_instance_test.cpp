@@ -347,8 +347,9 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
         ASSERT_TRUE(next.instance);
         ASSERT_TRUE(next.instance->listen());
         EXPECT_NE(inodeOf(path), 0u);
-        if (c.listens)
+        if (c.listens) {
             EXPECT_NE(inodeOf(path), socket) << "the socket left behind was replaced";
+        }
         QSignalSpy activations(next.instance.get(), &SingleInstance::activationRequested);
         EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance({}));
         EXPECT_TRUE(activations.wait(5000));

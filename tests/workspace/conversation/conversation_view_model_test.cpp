@@ -249,6 +249,10 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
     conversation.composer()->setDraft(QStringLiteral("Plan the launch"));
     ASSERT_TRUE(conversation.composer()->send());
     ASSERT_TRUE(driven->waitStarted(1));
+    // The question is delivered once saved, which changes its row: settled here, so that the
+    // changes below are the answer's alone.
+    store->flushPersistence();
+    executor.runUntilIdle();
     EXPECT_TRUE(conversation.composer()->isStopping());
     // Before any text the agent is shown waiting, in the row its answer will fill.
     const int count = model->rowCount();

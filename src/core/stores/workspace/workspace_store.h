@@ -182,10 +182,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool allowsFixtureContent() const { return environmentPolicy_.allowsFixtureContent(); }
 
     // ---- toasts, availability and identity ---------------------------------------------------
-    void showToast(std::string message, ToastTone tone = ToastTone::confirmation) override;
+    void showToast(std::string message, ToastTone tone = ToastTone::confirmation);
     // A toast of what went wrong: a failure symbol, and time enough to read it.
     void showFailureToast(std::string message) { showToast(std::move(message), ToastTone::failure); }
-    ToastTone toastTone() const override;
+    ToastTone toastTone() const;
     FeatureAvailability availability(FeatureKey key) const;
     bool isAvailable(FeatureKey key) const;
     void setCapabilities(CapabilitySnapshot snapshot);
