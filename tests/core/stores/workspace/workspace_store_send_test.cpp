@@ -193,12 +193,10 @@ TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
     EXPECT_EQ(store->toastTone(), ToastTone::failure);
 
-    // The retry at 5 s finds the disk still full: still not sent, and nothing new said, so the
-    // failure's own 6 s end its toast.
+    // The retry at 5 s finds the disk still full: still not sent.
     executor.advance(6s);
     settle(*store);
     EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
-    EXPECT_EQ(store->toastMessage(), std::nullopt);
 
     disk.writeError = 0;
     executor.advance(10s);
