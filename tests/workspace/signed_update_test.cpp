@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <fstream>
+#include <limits>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/crypto/byte_encoding.h"
@@ -42,6 +48,20 @@ struct SignedUpdateTest : ::testing::Test {
         server.on("GET", "/feed.json", FixtureResponse::json(200, feed));
         server.on("GET", "/velnor-2.0.0.tar",
                   FixtureResponse::text(200, download, "application/x-tar"));
+    }
+    // Serves build 120 as an archive whose bin/velnor holds `executable`.
+    void serveBuild(const std::string& executable) {
+        const fs::path content = folder / "content";
+        fs::create_directories(content / "bin");
+        std::ofstream(content / "bin" / "velnor") << executable;
+        fs::permissions(content / "bin" / "velnor", fs::perms::owner_all);
+        const fs::path tar = folder / "build.tar";
+        ASSERT_EQ(QProcess::execute("tar", {"-cf", QString::fromStdString(tar.string()), "-C",
+                                            QString::fromStdString(content.string()), "bin"}),
+                  0);
+        std::ifstream in(tar, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        serve(entry(120, bytes.size(), key.sign(view(bytes))), bytes);
     }
     UpdateCheckOutcome check(std::int64_t currentBuild = 100) {
         return checkForUpdate(configuration, currentBuild, http, folder / "staged", {});
@@ -108,16 +128,7 @@ TEST_F(SignedUpdateTest, ABuildWithoutFeedAndKeySaysSo) {
 }
 
 TEST_F(SignedUpdateTest, TheStagedUpdateIsInstalledAtQuitIntoAFreshInstallFolder) {
-    const fs::path content = folder / "content";
-    fs::create_directories(content / "bin");
-    std::ofstream(content / "bin" / "velnor") << "new build";
-    const fs::path tar = folder / "build.tar";
-    ASSERT_EQ(QProcess::execute("tar", {"-cf", QString::fromStdString(tar.string()), "-C",
-                                        QString::fromStdString(content.string()), "bin"}),
-              0);
-    std::ifstream in(tar, std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    serve(entry(120, bytes.size(), key.sign(view(bytes))), bytes);
+    serveBuild("new build");
 
     ManualMainExecutor executor;
     SignedUpdateService service(configuration, 100, std::make_shared<CurlHttpTransport>(),
@@ -133,6 +144,143 @@ TEST_F(SignedUpdateTest, TheStagedUpdateIsInstalledAtQuitIntoAFreshInstallFolder
     std::ifstream installed(install / "bin" / "velnor");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "new build");
     EXPECT_TRUE(fs::exists(folder / "install.previous" / "bin" / "velnor"));
+}
+
+TEST(UpdateBuildNumber, ReadsADecimalIntegerAndAnythingElseAsZero) {
+    const struct {
+        const char* text;
+        std::int64_t build;
+    } rows[] = {
+        {"12", 12},
+        {"+12", 12},
+        {"-3", -3},
+        {"0", 0},
+        {"9223372036854775807", 9223372036854775807},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", 0},
+        {"12a", 0},
+        {"1.5", 0},
+        {" 12", 0},
+        {"12 ", 0},
+        {"+-5", 0},
+        {"-+5", 0},
+        {"+", 0},
+        {"-", 0},
+        {"", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(updateBuildNumber(row.text), row.build) << '"' << row.text << '"';
+}
+
+TEST_F(SignedUpdateTest, StartingChecksAtOnceAndEveryDayAndOnlyOnce) {
+    serve(entry(100, archive.size(), key.sign(view(archive))), archive);
+    ManualMainExecutor executor;
+    SignedUpdateService service(configuration, 100, std::make_shared<CurlHttpTransport>(),
+                                folder / "staged", executor);
+    using S = UpdateServiceStatus::Kind;
+    EXPECT_EQ(service.status().kind, S::idle);
+    EXPECT_FALSE(service.hasStarted());
+
+    service.start();
+    EXPECT_TRUE(service.hasStarted());
+    ASSERT_TRUE(executor.runUntil([&] { return !service.isChecking(); }));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(service.status().kind, S::ready);
+    // A check the user did not ask for leaves the user's answer as it was.
+    EXPECT_EQ(service.checkStatus().kind, UpdateCheckStatus::Kind::idle);
+    service.start();
+    executor.runUntilIdle();
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    executor.advance(std::chrono::hours(23));
+    EXPECT_EQ(server.requestCount(), 1u);
+    // The next day's check finds a newer build and stages it by itself.
+    serve(entry(120, archive.size(), key.sign(view(archive))), archive);
+    executor.advance(std::chrono::hours(1));
+    ASSERT_TRUE(executor.runUntil([&] { return service.stagedUpdateVersion().has_value(); }));
+    EXPECT_EQ(service.stagedUpdateVersion(), "2.0.0");
+    EXPECT_EQ(service.checkStatus().kind, UpdateCheckStatus::Kind::staged);
+}
+
+TEST_F(SignedUpdateTest, StartingABuildWithoutFeedSaysWhyAndChecksNothing) {
+    using S = UpdateServiceStatus::Kind;
+    const UpdateServiceStatus unavailable{S::unavailable,
+                                          "Automatic updates aren't configured for this build"};
+    ManualMainExecutor executor;
+    SignedUpdateService signedService(UpdateConfiguration{}, 100,
+                                      std::make_shared<CurlHttpTransport>(), folder / "staged",
+                                      executor);
+    UnavailableUpdateService unavailableService;
+    for (UpdateServicing* service : {static_cast<UpdateServicing*>(&signedService),
+                                     static_cast<UpdateServicing*>(&unavailableService)}) {
+        int statusChanges = 0;
+        const auto token = service->observe([&](UpdateServiceAspect aspect) {
+            statusChanges += aspect == UpdateServiceAspect::status;
+        });
+        EXPECT_EQ(service->status().kind, S::idle);
+        service->start();
+        EXPECT_EQ(service->status(), unavailable);
+        EXPECT_EQ(statusChanges, 1);
+        // Asking for a check starts nothing either.
+        service->checkForUpdates();
+        EXPECT_EQ(service->status(), unavailable);
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// Waits (without a timer of ours) for one line written into the named pipe `fifo`.
+std::string readLineFrom(const fs::path& fifo) {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return "could not open the pipe";
+    std::string text;
+    pollfd waiting{fd, POLLIN, 0};
+    char buffer[256];
+    // A writer that has not opened the pipe yet reads as end of file at once: wait on poll.
+    while (text.find('\n') == std::string::npos && ::poll(&waiting, 1, 60'000) > 0) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 && !text.empty())
+            break;
+        else if (got == 0)
+            waiting.revents = 0;
+    }
+    ::close(fd);
+    return text;
+}
+
+TEST_F(SignedUpdateTest, RelaunchQuitsAndTheQuitStartsTheNewBuildOnceTheOldOneHasEnded) {
+    const fs::path fifo = folder / "relaunched";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    serveBuild("#!/bin/sh\necho \"new build $*\" > '" + fifo.string() + "'\n");
+    ManualMainExecutor executor;
+    SignedUpdateService service(configuration, 100, std::make_shared<CurlHttpTransport>(),
+                                folder / "staged", executor);
+    int quits = 0;
+    service.setQuitRequest([&] { ++quits; });
+    service.installStagedUpdate();  // nothing staged: nothing to relaunch into
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(service.relaunchRequested());
+
+    service.checkForUpdates();
+    ASSERT_TRUE(executor.runUntil([&] { return service.stagedUpdateVersion().has_value(); }));
+    service.installStagedUpdate();
+    EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(service.relaunchRequested());
+
+    // The quit: install, then the new build starts once the quitting process is gone.
+    const fs::path install = folder / "install";
+    ASSERT_TRUE(service.installAtQuit(install));
+    QProcess quitting;
+    quitting.start("sleep", {"600"});
+    ASSERT_TRUE(quitting.waitForStarted());
+    ASSERT_TRUE(
+        SignedUpdateService::relaunch(install, {"--new-message", "a b"}, quitting.processId()));
+    quitting.kill();
+    quitting.waitForFinished();
+    EXPECT_EQ(readLineFrom(fifo), "new build --new-message a b\n");
 }
 
 }  // namespace

@@ -135,6 +135,16 @@ int Application::exec() {
                         .parent_path();
                 if (updates->installAtQuit(prefix) && delegate->ledger())
                     delegate->ledger()->recordStagedUpdate(*updates->stagedUpdateVersion());
+                // "Relaunch" asked for this quit: what is installed now starts in its place (the
+                // previous build when the install failed, so the user is not left without it).
+                if (updates->relaunchRequested()) {
+                    std::vector<std::string> arguments;
+                    const QStringList given = QCoreApplication::arguments();
+                    for (qsizetype i = 1; i < given.size(); ++i)
+                        arguments.push_back(given[i].toStdString());
+                    SignedUpdateService::relaunch(prefix, arguments,
+                                                  QCoreApplication::applicationPid());
+                }
             }
             delegate->terminating();
         });

@@ -13,6 +13,7 @@
 #include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/viewmodels/shell/inbound_listener_notice_view_model.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <cstdlib>
@@ -289,8 +290,11 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     if (auto configuration = UpdateConfiguration::builtIn();
         configuration.isConfigured() && deps_.http) {
         auto updates = std::make_unique<SignedUpdateService>(
-            std::move(configuration), std::atoll(deps_.build.c_str()), deps_.http,
+            std::move(configuration), updateBuildNumber(deps_.build), deps_.http,
             AppPaths::fromEnvironment().applicationSupportFolder() / "updates", deps_.executor);
+        // "Relaunch" quits as the user's own quit does; the quit installs and starts the update.
+        updates->setQuitRequest(
+            [&executor = deps_.executor] { executor.post([] { QCoreApplication::quit(); }); });
         signedUpdates_ = updates.get();
         updates_ = std::move(updates);
     } else {

@@ -22,17 +22,17 @@
 #include "workspace/app/tenant_session_wiring.h"
 #include "workspace/app/workspace_connector.h"
 #include "workspace/support/workspace_tenant_navigation_context.h"
+#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
+#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
-#include "workspace/viewmodels/connectors/connectors_section_view_model.h"
-#include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
-#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -52,6 +52,11 @@ WorkspaceStore* workspaceOf(MountedWorkspace& mounted) {
 void CompositionRoot::followAdmissionAndIdentity() {
     followInvitationIdentity();
     const ClientVersionAdmissionState& state = admission_->state();
+    // An admitted ordinary launch turns the updater's automatic checks on (once; a build without
+    // a feed then says why it cannot update).
+    if (state.kind == ClientVersionAdmissionState::Kind::allowed &&
+        launchMode_ == VelnorLaunchMode::persistedWorkspace)
+        updates_->start();
     // A recheck of an admitted build keeps the session and its syncs as they are; only an answer
     // that refuses the build (or no admission yet) holds the session.
     if (!TenantSessionWiring::syncsRun(state, launchGate_->wasAdmitted())) {

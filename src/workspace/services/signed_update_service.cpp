@@ -167,19 +167,67 @@ std::string SignedUpdateService::unavailableReason() const {
     return isConfigured() ? std::string() : std::string(notConfigured);
 }
 
+UpdateServiceStatus SignedUpdateService::status() const {
+    using K = UpdateServiceStatus::Kind;
+    if (started_ && !isConfigured())
+        return {K::unavailable, std::string(notConfigured)};
+    return {started_ && canCheckForUpdates() ? K::ready : K::idle, {}};
+}
+
+void SignedUpdateService::start() {
+    if (started_)
+        return;
+    started_ = true;
+    changes_.notify(UpdateServiceAspect::status);
+    if (!isConfigured())
+        return;
+    // The first automatic check runs now and each next one a day after the last began; each
+    // downloads and stages what it finds, as a check the user asks for does.
+    const auto scheduleNext = std::make_shared<std::function<void()>>();
+    *scheduleNext = [this, alive = std::weak_ptr<bool>(alive_),
+                     weakNext = std::weak_ptr(scheduleNext)] {
+        const auto next = weakNext.lock();
+        if (!next || alive.expired() || !*alive.lock())
+            return;
+        runCheck(false);
+        executor_.postAfter(automaticCheckInterval, *next);
+    };
+    automaticChecks_ = scheduleNext;
+    (*scheduleNext)();
+}
+
 void SignedUpdateService::checkForUpdates() {
     using K = UpdateCheckStatus::Kind;
+    start();
     if (!isConfigured()) {
         log::info("updates", "{}", notConfigured);
         status_ = {K::unavailable, std::string(notConfigured)};
         changes_.notify(UpdateServiceAspect::checkStatus);
         return;
     }
+    if (checking_) {
+        // An automatic check already runs: its answer is the one the user asked for.
+        if (!userCheck_) {
+            userCheck_ = true;
+            status_ = {K::checking, {}};
+            changes_.notify(UpdateServiceAspect::checkStatus);
+        }
+        return;
+    }
+    runCheck(true);
+}
+
+void SignedUpdateService::runCheck(bool userInitiated) {
+    using K = UpdateCheckStatus::Kind;
     if (checking_)
         return;
     checking_ = true;
-    status_ = {K::checking, {}};
-    changes_.notify(UpdateServiceAspect::checkStatus);
+    userCheck_ = userInitiated;
+    if (userInitiated) {
+        status_ = {K::checking, {}};
+        changes_.notify(UpdateServiceAspect::checkStatus);
+    }
+    changes_.notify(UpdateServiceAspect::status);
     task_.emplace([configuration = configuration_, build = currentBuild_, http = http_,
                    folder = stagingFolder_, alive = alive_, &executor = executor_,
                    this](std::stop_token stop) {
@@ -199,19 +247,49 @@ void SignedUpdateService::checkForUpdates() {
                 lastRejection_ = outcome.detail;
                 log::info("updates", "nothing staged: {}", outcome.detail);
             }
-            status_ = {outcome.kind == O::staged     ? K::staged
-                       : outcome.kind == O::upToDate ? K::upToDate
-                                                     : K::failed,
-                       outcome.detail};
-            changes_.notify(UpdateServiceAspect::checkStatus);
+            // An automatic check that found nothing leaves the last answer the user saw.
+            if (userCheck_ || outcome.kind == O::staged) {
+                status_ = {outcome.kind == O::staged     ? K::staged
+                           : outcome.kind == O::upToDate ? K::upToDate
+                                                         : K::failed,
+                           outcome.detail};
+                changes_.notify(UpdateServiceAspect::checkStatus);
+            }
+            userCheck_ = false;
+            changes_.notify(UpdateServiceAspect::status);
         });
         return outcome;
     });
 }
 
 void SignedUpdateService::installStagedUpdate() {
-    // The running files cannot be replaced under the process: the update goes in at quit.
-    log::info("updates", "the staged update installs when Velnor quits");
+    // The running files cannot be replaced under the process: the update goes in at the quit
+    // this asks for, and the quit starts it.
+    if (!stagedVersion_)
+        return;
+    relaunchRequested_ = true;
+    if (requestQuit_)
+        requestQuit_();
+    else
+        log::info("updates", "the staged update installs when Velnor quits");
+}
+
+bool SignedUpdateService::relaunch(const fs::path& installFolder,
+                                   const std::vector<std::string>& arguments,
+                                   std::int64_t quitting) {
+    // The program and its arguments reach the waiter as its own arguments, never as shell text.
+    const QString program = QString::fromStdString((installFolder / "bin" / "velnor").string());
+    QStringList list{QStringLiteral("-c"),
+                     QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; "
+                                    "shift; exec \"$@\""),
+                     QStringLiteral("velnor-relaunch"), QString::number(quitting), program};
+    for (const auto& argument : arguments)
+        list << QString::fromStdString(argument);
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), list)) {
+        log::error("updates", "Velnor could not be started again from {}", program.toStdString());
+        return false;
+    }
+    return true;
 }
 
 bool SignedUpdateService::installAtQuit(const fs::path& installFolder) {

@@ -7,10 +7,13 @@
 // `cmake --install` writes) when the application quits, and the old copy is kept beside it.
 // A build without feed and key says so and never checks.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "core/foundation/bytes.h"
 #include "core/platform/concurrency/observable.h"
@@ -61,6 +64,8 @@ UpdateCheckOutcome checkForUpdate(const UpdateConfiguration& configuration,
 class SignedUpdateService final : public UpdateServicing {
   public:
     static constexpr std::string_view notConfigured = UnavailableUpdateService::reason;
+    // How often a started updater looks for a new build by itself.
+    static constexpr std::chrono::hours automaticCheckInterval{24};
 
     SignedUpdateService(UpdateConfiguration configuration, std::int64_t currentBuild,
                         std::shared_ptr<HttpTransport> http, std::filesystem::path stagingFolder,
@@ -75,9 +80,13 @@ class SignedUpdateService final : public UpdateServicing {
 
     std::optional<std::string> stagedUpdateVersion() const override { return stagedVersion_; }
     bool canInstallStagedUpdate() const override { return stagedVersion_.has_value(); }
-    // Installs at quit in any case; an explicit install asks for the quit.
+    // Asks the application to quit (which saves as any quit does); the quit installs the staged
+    // build and, since this asked for it, starts it.
     void installStagedUpdate() override;
     void checkForUpdates() override;
+    void start() override;
+    bool hasStarted() const override { return started_; }
+    UpdateServiceStatus status() const override;
     UpdateCheckStatus checkStatus() const override { return status_; }
     bool canCheckForUpdates() const override { return isConfigured() && !checking_; }
     std::string checkUnavailableReason() const override { return unavailableReason(); }
@@ -90,7 +99,22 @@ class SignedUpdateService final : public UpdateServicing {
     // False (and the install folder untouched) when nothing is staged or unpacking fails.
     bool installAtQuit(const std::filesystem::path& installFolder);
 
+    // How the service asks the application to quit; without one, an install waits for the
+    // user's own quit.
+    void setQuitRequest(std::function<void()> requestQuit) {
+        requestQuit_ = std::move(requestQuit);
+    }
+    // Whether the user asked to relaunch into the staged build.
+    bool relaunchRequested() const { return relaunchRequested_; }
+    // After the quit's install: starts `installFolder`'s executable with `arguments` once the
+    // process `quitting` has ended (so the new one does not meet the old one still holding the
+    // workspace), from a small detached waiter. False when the waiter could not be started.
+    static bool relaunch(const std::filesystem::path& installFolder,
+                         const std::vector<std::string>& arguments, std::int64_t quitting);
+
   private:
+    void runCheck(bool userInitiated);
+
     UpdateConfiguration configuration_;
     std::int64_t currentBuild_;
     std::shared_ptr<HttpTransport> http_;
@@ -101,8 +125,13 @@ class SignedUpdateService final : public UpdateServicing {
     std::filesystem::path stagedArchive_;
     std::optional<std::string> lastRejection_;
     bool checking_ = false;
+    bool userCheck_ = false;  // the running check is one the user asked for
+    bool started_ = false;
+    bool relaunchRequested_ = false;
+    std::function<void()> requestQuit_;
     UpdateCheckStatus status_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<std::function<void()>> automaticChecks_;  // the next check reschedules itself
     std::optional<Task<UpdateCheckOutcome>> task_;
 };
 

@@ -4,6 +4,7 @@
 // install, a way to install it now, and a user-initiated check. The gates hold this interface;
 // a build without an update feed gets the unavailable service, which says so.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,7 +14,16 @@
 
 namespace velnor {
 
-enum class UpdateServiceAspect { stagedUpdate, checkStatus };
+enum class UpdateServiceAspect { stagedUpdate, checkStatus, status };
+
+// Whether the updater runs: unavailable (with the reason shown to the user) in a build that cannot
+// update, idle before it starts or while it cannot check, ready while it can.
+struct UpdateServiceStatus {
+    enum class Kind { idle, ready, unavailable };
+    Kind kind = Kind::idle;
+    std::string reason;  // only for unavailable
+    bool operator==(const UpdateServiceStatus&) const = default;
+};
 
 // Where the last check the user asked for stands, so a screen can show it working and then what
 // came of it.
@@ -23,6 +33,10 @@ struct UpdateCheckStatus {
     std::string detail;  // the staged version, or why nothing was staged or checked
     bool operator==(const UpdateCheckStatus&) const = default;
 };
+
+// This build's number as the updater compares it: a decimal integer with an optional sign; any
+// other text, or one beyond 64 bits, reads as 0.
+std::int64_t updateBuildNumber(std::string_view text);
 
 class UpdateServicing {
   public:
@@ -43,6 +57,11 @@ class UpdateServicing {
     virtual bool canCheckForUpdates() const { return true; }
     // Why checks can never be asked for in this build; empty when they can.
     virtual std::string checkUnavailableReason() const { return {}; }
+    // Turns on the automatic checks and downloads; once is enough, again does nothing. A build
+    // that cannot update becomes unavailable instead.
+    virtual void start() {}
+    virtual bool hasStarted() const { return false; }
+    virtual UpdateServiceStatus status() const { return {}; }
 
     [[nodiscard]] virtual ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) = 0;
@@ -60,6 +79,8 @@ class UnavailableUpdateService final : public UpdateServicing {
     void checkForUpdates() override;
     bool canCheckForUpdates() const override { return false; }
     std::string checkUnavailableReason() const override { return std::string(reason); }
+    void start() override;
+    UpdateServiceStatus status() const override { return status_; }
     UpdateCheckStatus checkStatus() const override {
         return checks_ == 0
                    ? UpdateCheckStatus{}
@@ -74,6 +95,7 @@ class UnavailableUpdateService final : public UpdateServicing {
 
   private:
     Observable<UpdateServiceAspect> changes_;
+    UpdateServiceStatus status_;
     int checks_ = 0;
 };
 

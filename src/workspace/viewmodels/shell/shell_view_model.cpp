@@ -21,6 +21,7 @@ ShellViewModel::ShellViewModel(std::shared_ptr<WorkspacePresentationStore> store
     bridge_.on(WorkspaceStoreAspect::of(K::settings), this, &ShellViewModel::settingsChanged);
     bridge_.attach(*store_);
     updateBridge_.on(UpdateServiceAspect::checkStatus, this, &ShellViewModel::updatesChanged);
+    updateBridge_.on(UpdateServiceAspect::status, this, &ShellViewModel::updatesChanged);
     updateBridge_.attach(updates_);
 }
 

@@ -46,6 +46,8 @@ AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QO
                      &AccountMenuCardViewModel::updateChanged);
     updateBridge_.on(UpdateServiceAspect::checkStatus, this,
                      &AccountMenuCardViewModel::updateChanged);
+    // A check the updater runs by itself disables "Check for Updates" while it runs.
+    updateBridge_.on(UpdateServiceAspect::status, this, &AccountMenuCardViewModel::updateChanged);
     updateBridge_.attach(updates_);
     refreshRows();
     fillPreferences();
