@@ -44,8 +44,13 @@ struct LaunchedApplication {
         // No desktop bus: no keyring and no portal, so nothing of the user's own is read.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
         environment.insert("VELNOR_FLAVOR", flavor);
-        for (const auto& [name, value] : extraEnvironment)
-            environment.insert(name, value);
+        // A null value takes the variable away.
+        for (const auto& [name, value] : extraEnvironment) {
+            if (value.isNull())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&process, &QProcess::readyReadStandardError,
@@ -119,18 +124,59 @@ TEST(AppLaunch, QuitWithAnUnwritableRecordEndsNormally) {
     EXPECT_TRUE(QFileInfo(home.path() + "/config/velnor/standard.json").isSymLink());
 }
 
+// A crash (here a SIGSEGV), and the next start says so, naming the report the signal handler
+// kept; after a clean quit the start after says nothing.
+TEST(AppLaunch, TheStartAfterACrashSaysSoOnce) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString said =
+        QStringLiteral("the last session ended in a crash (SIGSEGV); its report: ");
+    {
+        LaunchedApplication app(home, QStringLiteral("internalQA"));
+        ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
+        EXPECT_FALSE(app.log.contains(QStringLiteral("ended in a crash"))) << app.log.toStdString();
+        ::kill(static_cast<pid_t>(app.process.processId()), SIGSEGV);
+        ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs));
+        EXPECT_EQ(app.process.exitStatus(), QProcess::CrashExit);
+    }
+    {
+        LaunchedApplication app(home, QStringLiteral("internalQA"));
+        ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
+        const auto at = app.log.indexOf(said);
+        ASSERT_GE(at, 0) << app.log.toStdString();
+        const QString report = app.log.mid(at + said.size()).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(report.startsWith(home.path() + "/data/Velnor/diagnostics/crashes/Velnor-"))
+            << report.toStdString();
+        EXPECT_TRUE(QFileInfo(report).isFile()) << report.toStdString();
+        EXPECT_EQ(app.terminate(), 0) << app.log.toStdString();
+    }
+    {
+        LaunchedApplication app(home, QStringLiteral("internalQA"));
+        ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
+        EXPECT_FALSE(app.log.contains(QStringLiteral("ended in a crash"))) << app.log.toStdString();
+        EXPECT_EQ(app.terminate(), 0) << app.log.toStdString();
+    }
+}
+
 // Design-QA capture renders the reference scenes with the real views and quits on its own, with
-// either renderer the application may pick: OpenGL, and the software renderer of machines
-// without graphics hardware.
+// the renderer the application picks on this machine by itself (the software renderer where
+// there is no graphics hardware) and with OpenGL.
 TEST(AppLaunch, DesignQaCaptureWritesTheReferenceScenes) {
-    for (const auto& renderer : {std::pair<QString, QString>{"QSG_RHI_BACKEND", "opengl"},
-                                 std::pair<QString, QString>{"QT_QUICK_BACKEND", "software"}}) {
-        SCOPED_TRACE(renderer.second.toStdString());
+    using Environment = QList<std::pair<QString, QString>>;
+    const struct {
+        const char* renderer;
+        Environment environment;
+    } runs[] = {
+        {"the application's own pick", {{"QSG_RHI_BACKEND", {}}, {"QT_QUICK_BACKEND", {}}}},
+        {"OpenGL", {{"QSG_RHI_BACKEND", "opengl"}, {"QT_QUICK_BACKEND", {}}}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.renderer);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         const QString folder = home.path() + "/screens";
         LaunchedApplication app(home, QStringLiteral("internalQA"),
-                                {"--golden-scene", "--qa-capture", folder}, {renderer});
+                                {"--golden-scene", "--qa-capture", folder}, run.environment);
         ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
         const QString output = QString::fromUtf8(app.process.readAllStandardOutput());
         EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();

@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -111,11 +112,17 @@ inline double contrastWithin(const QImage& image, QRectF area, qreal pixelRatio)
 // the window or one that is not drawn at all fails. 3:1 is the least that large or bold text may
 // have; body text has more.
 inline std::function<void(QQuickWindow&, QQuickItem&)> expectReadable(QStringList texts,
-                                                                     QString name,
-                                                                     double least = 3.0) {
+                                                                      QString name,
+                                                                      double least = 3.0) {
     return [texts = std::move(texts), name = std::move(name), least](QQuickWindow& window,
-                                                                      QQuickItem& root) {
+                                                                     QQuickItem& root) {
         const QImage image = window.grabWindow();
+        // The software renderer antialiases glyphs without darkening their stems, so the darkest
+        // pixel of small text stays short of its colour: above the 3:1 floor, a tenth less counts
+        // there. Nothing drawn at all still measures about 1:1.
+        const auto* renderer = window.rendererInterface();
+        const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+        const double floor = software && least > 3.0 ? std::max(3.0, least * 0.9) : least;
         const QRectF windowArea(QPointF(0, 0), QSizeF(window.size()));
         for (const QString& wanted : texts) {
             // The same words may also sit in a view under this one (a button naming the overlay
@@ -140,8 +147,8 @@ inline std::function<void(QQuickWindow&, QQuickItem&)> expectReadable(QStringLis
                 best = std::max(best, contrastWithin(image, area, image.devicePixelRatio()));
             }
             if (!found) {
-                ADD_FAILURE() << name.toStdString() << ": no visible text \"" << wanted.toStdString()
-                              << "\"";
+                ADD_FAILURE() << name.toStdString() << ": no visible text \""
+                              << wanted.toStdString() << "\"";
                 continue;
             }
             if (!inside) {
@@ -149,8 +156,8 @@ inline std::function<void(QQuickWindow&, QQuickItem&)> expectReadable(QStringLis
                               << "\" is outside the window";
                 continue;
             }
-            EXPECT_GE(best, least) << name.toStdString() << ": \"" << wanted.toStdString()
-                                   << "\" hardly stands out";
+            EXPECT_GE(best, floor)
+                << name.toStdString() << ": \"" << wanted.toStdString() << "\" hardly stands out";
         }
     };
 }

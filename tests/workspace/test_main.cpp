@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "workspace/app/application.h"
 #include "workspace/app/thread_sanitizer_support.h"
 #include "workspace/services/accessible_item_states.h"
 
@@ -23,6 +24,16 @@ int main(int argc, char** argv) {
     // Listing tests happens at build time, where no display exists.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+    // The views draw with the renderer the application picks on this machine (the software
+    // renderer where there is no graphics hardware), or with OpenGL on the display when the run
+    // names it: CTest runs each render suite with both (tests/CMakeLists.txt).
+    if (qEnvironmentVariable("VELNOR_TEST_RENDERER") == QLatin1String("opengl")) {
+        qputenv("QSG_RHI_BACKEND", "opengl");
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        velnor::configureSceneGraph();
+    }
     // CTest picks the platform per test; by hand, the tests need no display either.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -103,6 +103,9 @@ int Application::exec() {
     }
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments(),
                                             std::move(launch.instance));
+    if (const auto& crash = delegate_->previousCrash())
+        root_->shell().showCrashNotice(
+            crash->report ? QString::fromStdString(crash->report->string()) : QString());
     if (RootScreenReport::isRequested(auth_build_flavor::current(),
                                       std::getenv(RootScreenReport::kVariable)))
         rootScreenReport_ = std::make_unique<RootScreenReport>(

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/diagnostics/session_summary.h"
 #include "core/services/auth/auth_configuration.h"
 
 namespace velnor {
@@ -47,6 +48,13 @@ class ApplicationDelegate final : public QObject {
     void terminating();
 
     const std::shared_ptr<SessionLedger>& ledger() const { return ledger_; }
+    // The session before this one crashed (read from the ledger before this session began), with
+    // the crash report its signal handler wrote, when there is one.
+    struct PreviousCrash {
+        CrashedSession session;
+        std::optional<std::filesystem::path> report;
+    };
+    const std::optional<PreviousCrash>& previousCrash() const { return previousCrash_; }
     bool powerOffInProgress() const { return powerOffInProgress_; }
 
   public slots:
@@ -56,6 +64,7 @@ class ApplicationDelegate final : public QObject {
   private:
     Launch launch_;
     std::shared_ptr<SessionLedger> ledger_;
+    std::optional<PreviousCrash> previousCrash_;
     bool lastWindowClosed_ = false;
     bool powerOffInProgress_ = false;
     bool terminated_ = false;

@@ -6,9 +6,9 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QImage>
@@ -18,6 +18,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -280,9 +282,13 @@ TEST(DesignMotion, ReduceMotionStopsSpinShimmerAndTheRing) {
     EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
 }
 
-// The software renderer draws nothing of an item seen through a shader: the floating panel then
-// clips its content to its box and the shimmer keeps to its plain text.
-TEST(DesignShaders, UnderTheSoftwareRendererNothingIsSeenThroughAShader) {
+// The software renderer draws nothing of an item seen through a shader: under it the floating
+// panel clips its content to its box and the shimmer keeps to its plain text. Whether shaders run
+// is what the windows of this process really draw with: the renderer the application picks
+// itself (the software renderer on a machine without graphics hardware, where Qt's own
+// graphicsApi() still answers OpenGL), OpenGL when the run names it, or the software renderer the
+// user names in the environment.
+TEST(DesignShaders, NothingIsSeenThroughAShaderUnlessTheWindowsRunShaders) {
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
     const auto shaderEffects = [](const QObject& root) {
@@ -291,9 +297,18 @@ TEST(DesignShaders, UnderTheSoftwareRendererNothingIsSeenThroughAShader) {
             count += QByteArray(child->metaObject()->className()).contains("ShaderEffect") ? 1 : 0;
         return count;
     };
-    for (const bool software : {false, true}) {
-        if (software)
+    QQuickWindow window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.isSceneGraphInitialized() && window.rendererInterface() != nullptr; }));
+    const bool windowsRunShaders =
+        window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    for (const bool namedSoftware : {false, true}) {
+        if (namedSoftware)
             qputenv("QT_QUICK_BACKEND", "software");
+        const bool shaders = windowsRunShaders && !namedSoftware;
         QQmlEngine engine;
         DesignTheme::attach(engine, appearance);
         const auto panel =
@@ -302,7 +317,7 @@ TEST(DesignShaders, UnderTheSoftwareRendererNothingIsSeenThroughAShader) {
             createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
         qunsetenv("QT_QUICK_BACKEND");
         ASSERT_TRUE(panel && shimmer);
-        EXPECT_EQ(panel->property("roundsContent").toBool(), !software) << software;
+        EXPECT_EQ(panel->property("roundsContent").toBool(), shaders) << namedSoftware;
         // The content holder: through a layer and its shader, or clipped to the box.
         int layered = 0, clipped = 0;
         for (const QQuickItem* item : qobject_cast<QQuickItem*>(panel.get())->childItems()) {
@@ -310,9 +325,9 @@ TEST(DesignShaders, UnderTheSoftwareRendererNothingIsSeenThroughAShader) {
             layered += layer && layer->property("enabled").toBool() ? 1 : 0;
             clipped += item->clip() && item->childItems().isEmpty() ? 1 : 0;
         }
-        EXPECT_EQ(layered, software ? 0 : 1) << software;
-        EXPECT_EQ(clipped, software ? 1 : 0) << software;
-        EXPECT_EQ(shaderEffects(*shimmer) > 0, !software) << software;
+        EXPECT_EQ(layered, shaders ? 1 : 0) << namedSoftware;
+        EXPECT_EQ(clipped, shaders ? 0 : 1) << namedSoftware;
+        EXPECT_EQ(shaderEffects(*shimmer) > 0, shaders) << namedSoftware;
     }
 }
 

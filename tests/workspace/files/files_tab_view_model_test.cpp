@@ -29,6 +29,7 @@ class FakeFilesStore final : public WorkspaceFilesStore {
     EnvironmentPolicy policy{RuntimeDataMode::production("test"), true};
     Timestamp now = timestampFromMillis(1'800'000'000'000);
     std::vector<std::vector<std::string>> added;
+    std::vector<std::string> toasts;
 
     ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
         return observable_.observe(std::move(callback));
@@ -47,6 +48,7 @@ class FakeFilesStore final : public WorkspaceFilesStore {
         observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::attachments));
         return made;
     }
+    void showToast(std::string message) override { toasts.push_back(std::move(message)); }
 
     WorkspaceAttachment attachment(std::string name, std::string url,
                                    std::chrono::milliseconds age) const {

@@ -1,5 +1,7 @@
 #include "core/stores/workspace/workspace_files_store.h"
 
+#include <utility>
+
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -24,6 +26,7 @@ class StoreFiles final : public WorkspaceFilesStore {
     std::vector<WorkspaceAttachment> addAttachments(const std::vector<std::string>& urls) override {
         return store_->addAttachments(urls);
     }
+    void showToast(std::string message) override { store_->showToast(std::move(message)); }
 
   private:
     std::shared_ptr<WorkspaceStore> store_;

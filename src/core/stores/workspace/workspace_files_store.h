@@ -2,7 +2,8 @@
 
 // What the files tab reads of the workspace store and asks of it: every attachment the workspace
 // refers to (newest first), the build's data policy (whether the demo rows show), the present
-// instant for relative dates, and adding the files the user picked.
+// instant for relative dates, adding the files the user picked, and telling the user when the
+// picker cannot be opened.
 
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class WorkspaceFilesStore : public virtual WorkspaceStoreReading {
     // Records the file URLs not attached yet; returns what was added.
     virtual std::vector<WorkspaceAttachment> addAttachments(
         const std::vector<std::string>& urls) = 0;
+    virtual void showToast(std::string message) = 0;
 
     // The concern over a workspace store, which it keeps alive.
     static std::shared_ptr<WorkspaceFilesStore> over(std::shared_ptr<WorkspaceStore> store);

@@ -168,12 +168,22 @@ Item {
         }
     }
 
-    // The file picker, made at the first pick.
+    // The file picker, made at the first pick. A picker that cannot be made is said to the user,
+    // never opened.
     Loader {
         id: picker
         function open() {
+            const problem = Pickers.problem("FileDialog")
+            if (problem.length > 0) {
+                root.composer.pickerFailed(problem)
+                return
+            }
             if (status === Loader.Null)
                 setSource("ComposerFilePicker.qml", { composer: root.composer })
+            if (status !== Loader.Ready || item === null) {
+                root.composer.pickerFailed("ComposerFilePicker.qml did not load")
+                return
+            }
             item.open()
         }
     }

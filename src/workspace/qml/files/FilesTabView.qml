@@ -30,13 +30,24 @@ Item {
     Component.onCompleted: viewModel.appear()
     Component.onDestruction: viewModel.disappear()
 
+    // The picker, made at the first Attach. One that cannot be made is said to the user, never
+    // opened.
     Loader {
         id: picker
         active: false
         function open() {
+            const problem = Pickers.problem("FileDialog")
+            if (problem.length > 0) {
+                tab.viewModel.pickerFailed(problem)
+                return
+            }
             if (!active)
                 setSource("FilesAttachPicker.qml", { viewModel: tab.viewModel })
             active = true
+            if (status !== Loader.Ready || item === null) {
+                tab.viewModel.pickerFailed("FilesAttachPicker.qml did not load")
+                return
+            }
             item.open()
         }
     }

@@ -74,10 +74,38 @@ Item {
     }
     // A layer created for a prompt already waiting shows it at once.
     Component.onCompleted: openPicker()
+    // A picker that cannot be made answers its question "no" and is said to the user, never
+    // opened.
     function openPicker() {
         if (layer.prompts.kind === DesktopPromptsViewModel.Attachments && !attachments.visible)
-            attachments.open()
+            openOrTell(attachments, "FileDialog")
         else if (layer.prompts.kind === DesktopPromptsViewModel.Folder && !folder.visible)
-            folder.open()
+            openOrTell(folder, "FolderDialog")
+    }
+    function openOrTell(dialog, type) {
+        const problem = Pickers.problem(type)
+        if (problem.length > 0)
+            layer.prompts.pickerFailed(problem)
+        else
+            dialog.open()
+    }
+
+    Dialog {
+        objectName: "picker-failure"
+        anchors.centerIn: parent
+        width: 420
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        visible: layer.prompts.failure.length > 0
+        title: layer.prompts.failure
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "picker-failure-ok"
+                text: qsTr("OK")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onClosed: layer.prompts.dismissFailure()
     }
 }

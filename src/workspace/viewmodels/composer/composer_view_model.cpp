@@ -1,3 +1,6 @@
+// The log facade comes before Qt, whose `emit` macro would rewrite it.
+#include "core/foundation/log.h"
+
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
 #define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
@@ -12,6 +15,7 @@
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
+#include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
@@ -346,6 +350,11 @@ QVariantList attachmentMaps(const std::vector<WorkspaceAttachment>& attachments,
 
 void ComposerViewModel::refreshAttachments() {
     attachmentRows_.apply(velnor::attachmentRows(store_->state().attachments, previewRoots_));
+}
+
+void ComposerViewModel::pickerFailed(const QString& reason) {
+    log::warning("composer", "the attachment picker could not be made: {}", reason.toStdString());
+    store_->showToast(PickerSupport::kUnavailableMessage);
 }
 
 void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {

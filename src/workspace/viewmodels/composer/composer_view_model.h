@@ -205,6 +205,8 @@ class ComposerViewModel : public QObject {
     // Files the user picked: the good ones wait for the next message; each bad one is named in
     // a toast, and nothing already pending is lost.
     Q_INVOKABLE void addAttachmentFiles(const QList<QUrl>& urls);
+    // The picker could not be made (`reason` goes to the log): the user is told, nothing opens.
+    Q_INVOKABLE void pickerFailed(const QString& reason);
     Q_INVOKABLE void removeAttachment(const QString& attachmentID);
     // Where image previews may be read from: the files picked here and the attachment folder.
     const attachment_policy::PreviewRoots& previewRoots() const { return previewRoots_; }

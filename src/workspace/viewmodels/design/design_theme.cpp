@@ -146,10 +146,15 @@ bool DesignTheme::dark() const {
 }
 
 bool DesignTheme::drawsShaders() {
-    // A backend named in the environment other than the default's is one without shaders (the
-    // software renderer or OpenVG); Qt's own answer below does not know of it.
-    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
-    if (!backend.isEmpty() && backend != "rhi")
+    // A backend other than the default's is one without shaders (the software renderer or
+    // OpenVG), whether the user named it in the environment or the application asked for it
+    // itself (setGraphicsApi(Software) at start-up). Qt's graphicsApi() knows of neither: it
+    // answers with the graphics API the default backend would use.
+    const QByteArray named = qgetenv("QT_QUICK_BACKEND");
+    if (!named.isEmpty() && named != "rhi")
+        return false;
+    const QString requested = QQuickWindow::sceneGraphBackend();
+    if (!requested.isEmpty() && requested != QLatin1String("rhi"))
         return false;
     return QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
 }

@@ -1,3 +1,6 @@
+// Before any Qt header: the log has a function named `emit`, a Qt keyword macro.
+#include "core/foundation/log.h"
+
 #include "workspace/viewmodels/files/files_tab_view_model.h"
 
 #define VELNOR_CORE_HEADER "core/models/attachment_policy.h"
@@ -11,6 +14,7 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/demo_fixtures.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
@@ -220,6 +224,11 @@ void FilesTabViewModel::attach(const QList<QUrl>& files) {
     // The store records the files not attached yet, tells the user and saves; the selection stays.
     for (const auto& added : store_->addAttachments(urls))
         attachedHere_.emplace(added.id.uuidString(), added.url);
+}
+
+void FilesTabViewModel::pickerFailed(const QString& reason) {
+    log::warning("files", "the attach picker could not be made: {}", reason.toStdString());
+    store_->showToast(PickerSupport::kUnavailableMessage);
 }
 
 const WorkspaceFileItem* FilesTabViewModel::selectedItem() const {

@@ -151,6 +151,8 @@ class FilesTabViewModel : public QObject {
     Q_INVOKABLE void clearQuery() { setQuery({}); }
     // The files the picker answered with (possibly none).
     Q_INVOKABLE void attach(const QList<QUrl>& files);
+    // The picker could not be made (`reason` goes to the log): the user is told, nothing opens.
+    Q_INVOKABLE void pickerFailed(const QString& reason);
     Q_INVOKABLE void preview();
     Q_INVOKABLE void download() {}
 

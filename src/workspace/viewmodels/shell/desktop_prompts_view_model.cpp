@@ -1,6 +1,11 @@
+// The log facade comes before Qt, whose `emit` macro would rewrite it.
+#include "core/foundation/log.h"
+
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 
 #include <algorithm>
+
+#include "workspace/viewmodels/common/picker_support.h"
 
 namespace velnor {
 
@@ -124,6 +129,26 @@ void DesktopPromptsViewModel::choose(const QList<QUrl>& urls) {
         paths.resize(1);
     const bool accepted = !paths.empty();
     answerFront(accepted, std::move(paths));
+}
+
+void DesktopPromptsViewModel::pickerFailed(const QString& reason) {
+    if (questions_.empty() || questions_.front().question.kind == Kind::approval)
+        return;
+    log::warning("desktop", "the {} picker could not be made: {}", kind().toStdString(),
+                 reason.toStdString());
+    const QString told = tr(PickerSupport::kUnavailableMessage);
+    if (failure_ != told) {
+        failure_ = told;
+        emit failureChanged();
+    }
+    answerFront(false, {});
+}
+
+void DesktopPromptsViewModel::dismissFailure() {
+    if (failure_.isEmpty())
+        return;
+    failure_.clear();
+    emit failureChanged();
 }
 
 void DesktopPromptsViewModel::answerFront(bool accepted, std::vector<std::string> paths) {

@@ -52,6 +52,10 @@ class ShellViewModel : public QObject {
     // answered.
     Q_PROPERTY(bool outsideLinkPending READ outsideLinkPending NOTIFY outsideLinkChanged)
     Q_PROPERTY(QString outsideLinkText READ outsideLinkText NOTIFY outsideLinkChanged)
+    // The last session crashed: said once at the start of this one, until dismissed.
+    Q_PROPERTY(bool crashNoticeShown READ crashNoticeShown NOTIFY crashNoticeChanged)
+    Q_PROPERTY(QString crashNoticeTitle READ crashNoticeTitle CONSTANT)
+    Q_PROPERTY(QString crashNoticeText READ crashNoticeText NOTIFY crashNoticeChanged)
 
   public:
     ShellViewModel(std::shared_ptr<WorkspacePresentationStore> store,
@@ -97,6 +101,14 @@ class ShellViewModel : public QObject {
     QString outsideLinkText() const;
     Q_INVOKABLE void answerOutsideLink(bool switchWorkspace);
 
+    // Tells the user that the last session crashed; `report` is where its crash report was kept
+    // on this computer (empty: none was found).
+    void showCrashNotice(const QString& report);
+    bool crashNoticeShown() const { return crashNoticeShown_; }
+    QString crashNoticeTitle() const;
+    QString crashNoticeText() const;
+    Q_INVOKABLE void dismissCrashNotice();
+
     Q_INVOKABLE QRectF placement(const QString& screenName, const QRectF& usable) const;
     Q_INVOKABLE void rememberPlacement(const QString& screenName, const QRectF& usable,
                                        const QRectF& frame);
@@ -107,6 +119,7 @@ class ShellViewModel : public QObject {
     void toastChanged();
     void settingsChanged();
     void outsideLinkChanged();
+    void crashNoticeChanged();
     void updatesChanged();
     // F10: the view opens the workspace menu.
     void menuRequested();
@@ -119,6 +132,8 @@ class ShellViewModel : public QObject {
     StoreBridge<WorkspaceStoreAspect> bridge_;
     StoreBridge<UpdateServiceAspect> updateBridge_;
     std::function<void(bool)> outsideLinkAnswer_;
+    bool crashNoticeShown_ = false;
+    QString crashReport_;
 };
 
 }  // namespace velnor

@@ -1,0 +1,50 @@
+#pragma once
+
+// Whether a picker of QtQuick.Dialogs can be opened. Where the desktop offers no file dialog of
+// its own, Qt makes its own implementation from QML files of its dialogs module; when one of the
+// modules those files import is not installed, the dialog is left without an implementation and
+// Qt 6.4 dereferences it as soon as the dialog opens, which ends the process. The views ask here
+// first and tell the user when a picker cannot be made, instead of opening it.
+//
+//   const problem = Pickers.problem("FileDialog")
+//   if (problem.length > 0) viewModel.pickerFailed(problem); else dialog.open()
+
+#include <QtQml/qqmlregistration.h>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velnor {
+
+class PickerSupport : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Pickers)
+    QML_SINGLETON
+
+  public:
+    // What the user is told when a picker cannot be made.
+    static constexpr const char* kUnavailableMessage = "The file picker could not be opened.";
+    // Where Qt keeps the QML implementations of its dialogs.
+    static const QUrl kQtImplementations;
+
+    static PickerSupport* create(QQmlEngine* engine, QJSEngine*);
+    // `implementations` in place of Qt's folder, for tests of a broken installation.
+    static void useImplementations(QQmlEngine& engine, const QUrl& implementations);
+
+    PickerSupport(QQmlEngine* engine, QUrl implementations, QObject* parent = nullptr);
+
+    // Empty when the dialog type ("FileDialog", "FolderDialog", ...) can be made; otherwise why
+    // not, for the log. Worked out once per type and engine.
+    Q_INVOKABLE QString problem(const QString& dialogType);
+
+  private:
+    QQmlEngine* engine_;
+    QUrl implementations_;
+    QHash<QString, QString> answers_;
+};
+
+}  // namespace velnor

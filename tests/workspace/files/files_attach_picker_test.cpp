@@ -1,0 +1,103 @@
+// Files → Attach on screen, as a person uses it: the picker opens (Qt's own dialog, as on a
+// desktop that offers none) and Escape closes it; a picker that cannot be made is said in a toast
+// and never opened, which used to end the process.
+// First: the core headers, before Qt defines its keywords.
+#include "core/stores/workspace/workspace_files_store.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "core/platform/storage/user_defaults.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/common/picker_support.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/files/files_tab_view_model.h"
+
+namespace velnor {
+namespace {
+
+struct AttachPicker : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    FilesTabViewModel files{{WorkspaceFilesStore::over(store), {}}};
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> tab;
+
+    QQuickItem* show() {
+        DesignTheme::attach(engine, appearance);
+        window.resize(1200, 800);
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/files/FilesTabView.qml")));
+        tab.reset(
+            component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&files)}}));
+        auto* item = qobject_cast<QQuickItem*>(tab.get());
+        if (!item) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return nullptr;
+        return item;
+    }
+    void clickAttach(QQuickItem& root) {
+        auto* attach = root.findChild<QQuickItem*>(QStringLiteral("files-attach"));
+        ASSERT_NE(attach, nullptr);
+        const QPointF centre =
+            attach->mapToScene(QPointF(attach->width() / 2, attach->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QObject* picker(QQuickItem& root) {
+        return root.findChild<QObject*>(QStringLiteral("files-attach-picker"));
+    }
+};
+
+TEST_F(AttachPicker, AttachOpensThePickerAndEscapeClosesIt) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    clickAttach(*root);
+    QObject* dialog = picker(*root);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_FALSE(store->toastMessage().has_value());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(files.rows()->rowCount() > 0) << "the tab is still there";
+}
+
+TEST_F(AttachPicker, APickerThatCannotBeMadeIsSaidAndNeverOpened) {
+    // Qt's implementation of the dialog, as a machine without one of its modules has it.
+    QTemporaryDir implementations;
+    ASSERT_TRUE(implementations.isValid());
+    QFile broken(implementations.filePath(QStringLiteral("FileDialog.qml")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("import QtQuick\nimport Qt.labs.notinstalled\nItem {}\n");
+    broken.close();
+    PickerSupport::useImplementations(
+        engine, QUrl::fromLocalFile(implementations.path() + QStringLiteral("/")));
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    for (int click = 0; click < 2; ++click) {
+        clickAttach(*root);
+        EXPECT_EQ(store->toastMessage(),
+                  std::optional<std::string>(PickerSupport::kUnavailableMessage));
+        EXPECT_EQ(picker(*root), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace velnor
