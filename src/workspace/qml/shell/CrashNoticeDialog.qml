@@ -22,7 +22,7 @@ Dialog {
         width: parent.width
         text: dialog.shell.crashNoticeText
         textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         Accessible.name: text
     }
 
