@@ -161,6 +161,13 @@ TEST_F(OnboardingRenders, KeyboardSwitchesTemplatesAndStartsASpaceTheSidebarList
                 ASSERT_TRUE(tabTo(window, QString::fromStdString("tree:" + other)));
                 QTest::keyClick(&window, Qt::Key_Return);
                 EXPECT_TRUE(gallery.immersed());
+                // The pill fades in, and only a shown pill is a Tab stop: a person tabs to it
+                // once it is there. Key presses alone let no frame pass, and the software
+                // renderer's animations advance by frames.
+                auto* pill = root.findChild<QQuickItem*>(QStringLiteral("start-pill"));
+                ASSERT_NE(pill, nullptr);
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return pill->isVisible() && pill->isEnabled(); }));
                 ASSERT_TRUE(tabTo(window, QStringLiteral("start-pill")));
                 QTest::keyClick(&window, Qt::Key_Return);
             });
