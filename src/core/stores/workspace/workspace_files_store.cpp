@@ -26,7 +26,8 @@ class StoreFiles final : public WorkspaceFilesStore {
     std::vector<WorkspaceAttachment> addAttachments(const std::vector<std::string>& urls) override {
         return store_->addAttachments(urls);
     }
-    void showToast(std::string message) override { store_->showToast(std::move(message)); }
+    // Its one toast says a picker could not be made: a failure.
+    void showToast(std::string message) override { store_->showFailureToast(std::move(message)); }
 
   private:
     std::shared_ptr<WorkspaceStore> store_;

@@ -354,7 +354,7 @@ void ComposerViewModel::refreshAttachments() {
 
 void ComposerViewModel::pickerFailed(const QString& reason) {
     log::warning("composer", "the attachment picker could not be made: {}", reason.toStdString());
-    store_->showToast(PickerSupport::kUnavailableMessage);
+    store_->showToast(PickerSupport::kUnavailableMessage, ToastTone::failure);
 }
 
 void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
