@@ -564,6 +564,10 @@ TEST_F(RoadReplies, AFailureAfterSomeTextKeepsItAsAnInterruptedAnswerWithARedact
     const auto store = make();
     store->sendMessage("hello");
     ASSERT_TRUE(driven->waitStarted(1));
+    // The question is delivered (with its own toast) once saved: settled here, so that the toast
+    // below is the answer's.
+    store->flushPersistence();
+    executor.runUntilIdle();
     driven->feed(DrivenRoad::Text{"Partial"});
     driven->feed(DrivenRoad::End{std::make_exception_ptr(
         KimiServiceError::http(503, "Authorization: Bearer sk-abcdefghijklmnopqrstuvwx"))});
