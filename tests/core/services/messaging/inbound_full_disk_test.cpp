@@ -171,10 +171,12 @@ TEST(InboundFullDisk, OnARealFullTmpfsOnlySavedTextsAreAcknowledged) {
             while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
                 ;
         }
-        for (int i = 0; i < 16; ++i) {
+        // A journal readied in the background before the filler ran holds space of its own,
+        // which takes texts on the full disk, rightly: more is sent than the whole disk holds.
+        for (int i = 0; i < 40; ++i) {
             const std::string chat = "chat-" + std::to_string(i);
             const auto answer =
-                unproven(webhook.post(std::string(100 * 1000, static_cast<char>('a' + i)), chat));
+                unproven(webhook.post(std::string(100 * 1000, static_cast<char>('a' + i % 26)), chat));
             EXPECT_TRUE(answer == kAgentFailed || answer == InboundWebhookResponse::notSaved())
                 << chat << " " << answer.body();
             answers[chat] = answer.status;
