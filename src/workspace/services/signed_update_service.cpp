@@ -184,10 +184,10 @@ void SignedUpdateService::start() {
     // The first automatic check runs now and each next one a day after the last began; each
     // downloads and stages what it finds, as a check the user asks for does.
     const auto scheduleNext = std::make_shared<std::function<void()>>();
-    *scheduleNext = [this, alive = std::weak_ptr<bool>(alive_),
-                     weakNext = std::weak_ptr(scheduleNext)] {
+    // The service owns the schedule: once it is gone, a check still queued finds nothing.
+    *scheduleNext = [this, weakNext = std::weak_ptr(scheduleNext)] {
         const auto next = weakNext.lock();
-        if (!next || alive.expired() || !*alive.lock())
+        if (!next)
             return;
         runCheck(false);
         executor_.postAfter(automaticCheckInterval, *next);
