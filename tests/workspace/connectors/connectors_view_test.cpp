@@ -64,10 +64,14 @@ struct ConnectorsViews : ::testing::Test {
         ASSERT_TRUE(executor.runUntil([&] { return section->hasLoaded(); }));
     }
 
+    // By the item tree, which also holds what a Repeater made.
     static QQuickItem* named(QQuickItem& root, const QString& name) {
-        for (auto* child : root.findChildren<QQuickItem*>())
+        for (auto* child : root.childItems()) {
             if (child->objectName() == name)
                 return child;
+            if (auto* found = named(*child, name))
+                return found;
+        }
         return nullptr;
     }
 
@@ -104,6 +108,56 @@ TEST_F(ConnectorsViews, BothPagesInLightAndDark) {
              "plugins-tab" + suffix);
         skills.pressTab(QStringLiteral("skills"));
     }
+}
+
+// The search field takes text on both tabs; on the plugins tab it filters nothing, and a tab
+// pressed by the pointer, also the one shown, empties it.
+TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
+    skills.pressTab(QStringLiteral("plugins"));
+    capture(false, "qml/connectors/PluginsSkillsPage.qml", {{"page", QVariant::fromValue(&skills)}},
+            {1100, 800}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* field = named(root, QStringLiteral("skills-search"));
+                auto* clear = named(root, QStringLiteral("skills-search-clear"));
+                ASSERT_NE(field, nullptr);
+                ASSERT_NE(clear, nullptr);
+                EXPECT_TRUE(field->isEnabled());
+                EXPECT_EQ(field->property("placeholderText").toString(),
+                          QStringLiteral("Search plugins"));
+                const auto click = [&](QQuickItem* item) {
+                    QTest::mouseClick(&window, Qt::LeftButton, {},
+                                      item->mapToScene(QPointF(item->width() / 2,
+                                                               item->height() / 2))
+                                          .toPoint());
+                };
+                click(field);
+                EXPECT_TRUE(field->hasActiveFocus());
+                for (const char key : std::string("mail"))
+                    QTest::keyClick(&window, key);
+                EXPECT_EQ(skills.query(), QStringLiteral("mail"));
+                EXPECT_TRUE(clear->isVisible());
+                int shownSkills = 0;
+                const std::function<void(QQuickItem&)> count = [&](QQuickItem& item) {
+                    for (auto* child : item.childItems()) {
+                        shownSkills += child->objectName().startsWith(QStringLiteral("skill:")) &&
+                                       child->isVisible();
+                        count(*child);
+                    }
+                };
+                count(root);
+                EXPECT_EQ(shownSkills, 0) << "the plugins tab shows no skills";
+
+                click(clear);
+                EXPECT_TRUE(skills.query().isEmpty());
+                EXPECT_FALSE(clear->isVisible());
+
+                click(field);
+                QTest::keyClick(&window, 'x');
+                click(named(root, QStringLiteral("tab:plugins")));
+                EXPECT_TRUE(skills.query().isEmpty()) << "pressing the tab shown empties it";
+            });
+    skills.pressTab(QStringLiteral("skills"));
 }
 
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {

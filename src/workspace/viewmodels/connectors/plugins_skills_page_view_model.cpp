@@ -1,6 +1,5 @@
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 
-#include "core/services/release/feature_state.h"
 #include "core/services/skills/skill_library_page.h"
 
 namespace velnor {
@@ -40,10 +39,6 @@ QString PluginsSkillsPageViewModel::subtitle() const {
 
 QString PluginsSkillsPageViewModel::searchPrompt() const {
     return q(SkillLibraryPage::searchPrompt(tab_));
-}
-
-QString PluginsSkillsPageViewModel::searchUnavailableReason() const {
-    return q(headline(AvailabilityReason::notLaunched));
 }
 
 void PluginsSkillsPageViewModel::setQuery(const QString& query) {
