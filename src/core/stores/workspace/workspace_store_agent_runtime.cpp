@@ -76,23 +76,33 @@ bool WorkspaceStore::refreshWorkspace() {
     const auto epoch = tenantWorkFence_->epoch();
     observable_.set(isRefreshing_, true, WorkspaceStoreAspect::of(K::indicators));
     refreshAgentRuntimeState();
-    // The user state, selected channel, board and author directory pulls belong to the sync
-    // services; until they are attached to this store those steps have nothing to do.
-    if (!usesServerUsageLedger()) {
-        finishRefresh(epoch);
-        return true;
-    }
-    refreshTask_ = StoreTask::start([weak = weak_from_this(), &executor = executor_,
-                                     hop = hop_.get(), epoch](std::stop_token stop) {
-        try {
-            reconcileAgentUsage(weak, executor, stop);
-        } catch (const std::exception&) {
-            // A failed reconcile is the usage sync's concern; the refresh goes on.
+    // The user state first; once it is in, the selected channel, the board when a board is
+    // selected, the author directory and the usage, each only while this mount holds.
+    pullUserStateFromSync([weak = weak_from_this(), epoch] {
+        auto self = weak.lock();
+        if (!self || !self->isTenantWorkActive_ || self->tenantWorkFence_->epoch() != epoch)
+            return;
+        self->pullSelectedChannelFromSync();
+        if (const auto* channel = self->selectedChannel(); channel && channel->isBoard == true)
+            self->pullBoardFromSync();
+        self->refreshAuthorDirectory(true);
+        if (!self->usesServerUsageLedger()) {
+            self->finishRefresh(epoch);
+            return;
         }
-        hop->post([weak, epoch] {
-            if (auto self = weak.lock())
-                self->finishRefresh(epoch);
-        });
+        self->refreshTask_ =
+            StoreTask::start([weak, &executor = self->executor_, hop = self->hop_.get(),
+                              epoch](std::stop_token stop) {
+                try {
+                    reconcileAgentUsage(weak, executor, stop);
+                } catch (const std::exception&) {
+                    // A failed reconcile is the usage sync's concern; the refresh goes on.
+                }
+                hop->post([weak, epoch] {
+                    if (auto self = weak.lock())
+                        self->finishRefresh(epoch);
+                });
+            });
     });
     return true;
 }

@@ -86,6 +86,20 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         std::lock_guard lock(shared_->mutex);
         shared_->usage = usage;
         shared_->budgetStop = std::move(budgetStop);
+        // A pass that was stopped still tells what it spent; its run is already closed.
+        if (const auto run = shared_->cancelledRun)
+            shared_->hop->post([store = shared_->store, run = *run, usage] {
+                if (auto self = store.lock())
+                    recordCancelledRunSpend(*self, run, usage);
+            });
+    }
+
+    // The reply was cancelled before the road returned: what it spent so far, and from now on
+    // what it reports still reaches the cancelled run.
+    AgentReplySpend cancelAs(const Uuid& runID) {
+        std::lock_guard lock(shared_->mutex);
+        shared_->cancelledRun = runID;
+        return shared_->usage.value_or(AgentReplySpend{});
     }
 
     // After the road returned: the rest of the answer and how the stream ended, in one hop that
@@ -135,6 +149,26 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
     }
 
   private:
+    // What a cancelled run spent, reported after it was closed: its record counts it. A run that
+    // is no longer a cancelled record of this tenant's ledger is left alone.
+    static void recordCancelledRunSpend(WorkspaceStore& store, const Uuid& runID,
+                                        const AgentReplySpend& spend) {
+        if (!store.isTenantWorkActive_)
+            return;
+        const auto& records = store.state_.agentUsageLedger.records;
+        const auto it = std::ranges::find(records, runID, &AgentRunRecord::id);
+        if (it == records.end() || it->status != AgentRunRecord::Status::cancelled)
+            return;
+        auto record = *it;
+        record.promptTokens = std::max<std::int64_t>(spend.promptTokens, 0);
+        record.completionTokens = std::max<std::int64_t>(spend.completionTokens, 0);
+        if (record.promptTokens == it->promptTokens &&
+            record.completionTokens == it->completionTokens)
+            return;
+        record.syncedAt.reset();  // the usage sync sends the new counts
+        store.recordAgentRun(std::move(record));
+    }
+
     struct Shared {
         std::shared_ptr<StoreHop> hop;
         std::weak_ptr<WorkspaceStore> store;
@@ -146,6 +180,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         std::optional<AgentReplySpend> usage;
         std::optional<std::string> budgetStop;
         std::optional<Ended> ended;
+        std::optional<Uuid> cancelledRun;
     };
 
     static std::optional<Ended> takeEnded(Shared& shared) {
@@ -659,7 +694,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
                         WorkspaceStoreAspect::of(K::agentRuntime));
         const auto summary = AgentRunTexts::failureSummary(failure);
         showFailureToast(reply.responder.name + " stopped before finishing" +
-                  (summary ? ": " + *summary : std::string()) + ".");
+                         (summary ? ": " + *summary : std::string()) + ".");
         outcome = O::interrupted;
     } else {
         if (message != list.end() && message->answerEnd) {
@@ -728,7 +763,9 @@ void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome out
         }
         observable_.notify(WorkspaceStoreAspect::messages(channelID));
     }
-    finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, 0, 0);
+    const auto spent = reply.writer ? reply.writer->cancelAs(*reply.runID) : AgentReplySpend{};
+    finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, spent.promptTokens,
+                   spent.completionTokens);
     setPresence(reply.responder.id, WorkspaceMember::Presence::online);
     if (reply.hasText)
         persist();

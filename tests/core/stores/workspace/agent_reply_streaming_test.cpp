@@ -590,6 +590,16 @@ TEST(AgentRunFailure, ReportsSayWhatHappenedInFixedWords) {
          "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "
          "was saved. It asked to wait 1 second.",
          now + 400ms},
+        {std::make_exception_ptr(KimiServiceError::rateLimited(1.9)), std::nullopt,
+         "agent_rate_limited",
+         "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "
+         "was saved. It asked to wait 1 second.",
+         now + 1900ms},
+        {std::make_exception_ptr(KimiServiceError::rateLimited(2.0)), std::nullopt,
+         "agent_rate_limited",
+         "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "
+         "was saved. It asked to wait 2 seconds.",
+         now + 2000ms},
         {std::make_exception_ptr(KimiServiceError::rateLimited(90.5)), std::nullopt,
          "agent_rate_limited",
          "The model provider is rate limiting this workspace, so the agent run stopped. Nothing "

@@ -118,5 +118,20 @@ TEST_F(PollingFixture, RemoteBoardOnlyWhenNewerAndItsStampIsSavedWithIt) {
     EXPECT_EQ(store->state().issueColumns, std::vector<IssueColumn>{column});
 }
 
+// A refresh by hand pulls the selected channel again; the board only when a board is selected.
+TEST_F(PollingFixture, ARefreshPullsTheSelectedChannelAndSaysSo) {
+    store->startChannelSync(channels, 60s);
+    store->startBoardSync(boards, 60s);
+    ASSERT_TRUE(
+        executor.runUntil([&] { return channels->pullCount() == 1 && boards->pulls == 1; }));
+    ASSERT_TRUE(store->refreshWorkspace());
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isRefreshing(); }));
+    EXPECT_EQ(store->toastMessage(), "Workspace refreshed");
+    EXPECT_EQ(channels->pulls.back(), *store->selectedChannelID());
+    executor.runUntilIdle();
+    EXPECT_EQ(boards->pulls, 1);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace

@@ -1,0 +1,187 @@
+// A skill chosen in the composer, answered through the store: one bounded pass of the skill as the
+// answering agent over the channel, written into the channel in one piece, its spend recorded.
+
+#include <atomic>
+#include <semaphore>
+
+#include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/runtime/agent_run_services.h"
+#include "core/stores/workspace/provider_agent_reply_road.h"
+#include "tests/core/services/runtime/runtime_test_support.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+using testing_support::call;
+using testing_support::callsMessage;
+using testing_support::ScriptedProvider;
+using testing_support::usage;
+
+std::set<std::string> toolNames(const std::vector<ToolSpec>& tools) {
+    std::set<std::string> names;
+    for (const auto& t : tools)
+        names.insert(t.name);
+    return names;
+}
+
+bool isSkillMode(const testing_support::ProviderRequest& request) {
+    return std::ranges::any_of(request.messages, [](const AgentMessage& m) {
+        return m.role == AgentRole::system &&
+               m.content.value_or("").find("SKILL MODE") != std::string::npos;
+    });
+}
+
+// The tool result the model read back in `request`.
+std::string toolResult(const testing_support::ProviderRequest& request) {
+    for (const auto& m : request.messages)
+        if (m.role == AgentRole::tool)
+            return m.content.value_or("");
+    return {};
+}
+
+struct SkillRoad : WorkspaceStoreFixture {
+    static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
+
+    std::shared_ptr<ScriptedProvider> model = std::make_shared<ScriptedProvider>();
+    std::shared_ptr<AgentReplyServices> services = std::make_shared<AgentReplyServices>();
+    std::shared_ptr<WorkspaceStore> store =
+        makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr, services));
+
+    void answer(const std::string& text, const std::string& skillID) {
+        ASSERT_TRUE(store->sendMessage(text, {}, skillID));
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        settle(*store);
+    }
+    const AgentRunRecord& run() const { return store->agentUsageLedger().records.front(); }
+    bool hasMembershipEvent() const {
+        return std::ranges::any_of(store->messages(pod()), [](const WorkspaceMessage& m) {
+            return m.channelMembershipEvent.has_value();
+        });
+    }
+};
+
+// One tool round, then the model is asked for its answer without tools: a pass of one
+// iteration. The skill reads the channel's last 24 messages, the one it answers among them.
+TEST_F(SkillRoad, OnePassReadsTheLast24MessagesAndAnswersInOnePiece) {
+    for (int i = 0; i < 30; ++i)
+        store->insertMessage(message(pod(), "note " + std::to_string(i), i));
+    model->answer(callsMessage({call("r1", "read_channel", R"({"limit":50})")}), usage(300, 20));
+    model->answer(AgentMessage::assistant("Summary: all calm."), usage(100, 10));
+    answer("Summarize the channel", "summarize-channel");
+
+    ASSERT_EQ(model->requests.size(), 2u);
+    EXPECT_TRUE(isSkillMode(model->requests[0]));
+    EXPECT_EQ(toolNames(model->requests[0].tools), std::set<std::string>{"read_channel"});
+    EXPECT_TRUE(model->requests[1].tools.empty());
+    const auto transcript = toolResult(model->requests[1]);
+    EXPECT_EQ(std::ranges::count(transcript, '\n'), 23);
+    EXPECT_TRUE(transcript.starts_with("Someone: note 7\n")) << transcript;
+    EXPECT_TRUE(transcript.ends_with(": Summarize the channel")) << transcript;
+
+    EXPECT_EQ(store->messages(pod()).back().text, "Summary: all calm.");
+    EXPECT_EQ(run().status, AgentRunRecord::Status::completed);
+    EXPECT_EQ(run().promptTokens, 400);
+    EXPECT_EQ(run().completionTokens, 30);
+}
+
+// What the runner answers by itself reaches the channel as the reply: its refusal to guess an
+// input (no model call), and its word on a pass that came back with nothing.
+TEST_F(SkillRoad, TheRunnersOwnAnswersAreTheReply) {
+    answer("When are we all free?", "find-time");
+    EXPECT_TRUE(model->requests.empty());
+    EXPECT_TRUE(store->messages(pod()).back().text.starts_with(
+        "Find a Time needs 2 inputs before it can run:"))
+        << store->messages(pod()).back().text;
+    EXPECT_EQ(run().status, AgentRunRecord::Status::completed);
+
+    model->answer(AgentMessage::assistant(" \n "), usage(50, 0));
+    answer("Summarize the channel", "summarize-channel");
+    EXPECT_NE(store->messages(pod()).back().text.find(
+                  " ran its one pass and came back with nothing to show."),
+              std::string::npos)
+        << store->messages(pod()).back().text;
+}
+
+// A skill the catalogue does not know does not take the turn: the agent answers it.
+TEST_F(SkillRoad, AnUnknownSkillLeavesTheTurnToTheAgent) {
+    model->answer(AgentMessage::assistant("Here is the plan."));
+    answer("Plan the launch", "no-such-skill");
+    ASSERT_EQ(model->requests.size(), 1u);
+    EXPECT_FALSE(isSkillMode(model->requests[0]));
+    EXPECT_EQ(store->messages(pod()).back().text, "Here is the plan.");
+    EXPECT_FALSE(store->pendingSkillID());
+}
+
+// A pass that fails leaves no answer in the channel and records what it spent before the failure.
+TEST_F(SkillRoad, AFailedPassRecordsWhatItSpent) {
+    const auto before = store->messages(pod()).size();
+    model->answer(callsMessage({call("r1", "read_channel")}), usage(300, 20));
+    model->then([](const auto&) -> CompletionResult { throw KimiServiceError::timeout(); });
+    answer("Summarize the channel", "summarize-channel");
+    EXPECT_EQ(store->messages(pod()).size(), before + 1);  // the user's message only
+    EXPECT_EQ(run().status, AgentRunRecord::Status::failed);
+    EXPECT_EQ(run().promptTokens, 300);
+    EXPECT_EQ(run().completionTokens, 20);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
+}
+
+// Stopped while its final answer is being written: the run is cancelled and still counts what
+// the pass had spent, which reaches the store after the stop.
+TEST_F(SkillRoad, AStoppedPassRecordsWhatItSpent) {
+    std::atomic<bool> reached = false;
+    std::binary_semaphore release(0);
+    model->answer(callsMessage({call("r1", "read_channel")}), usage(300, 20));
+    model->then([&](const auto&) -> CompletionResult {
+        reached = true;
+        release.acquire();
+        return {AgentMessage::assistant("too late"), usage(100, 10)};
+    });
+    ASSERT_TRUE(store->sendMessage("Summarize the channel", {}, std::string("summarize-channel")));
+    ASSERT_TRUE(executor.runUntil([&] { return reached.load(); }));
+    store->stopAgentRun();
+    release.release();
+    EXPECT_TRUE(executor.runUntil([&] { return run().promptTokens == 300; }));
+    EXPECT_EQ(run().status, AgentRunRecord::Status::cancelled);
+    EXPECT_EQ(run().completionTokens, 20);
+    EXPECT_NE(store->messages(pod()).back().text, "too late");
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::cancelled);
+}
+
+// A skill never brings a specialist in, even when the model asks for one.
+TEST_F(SkillRoad, APassNeverDelegates) {
+    model->answer(callsMessage(
+        {call("d1", "delegate_to_specialist", R"({"specialist":"research","task":"dig"})")}));
+    model->answer(AgentMessage::assistant("Done myself."));
+    answer("Summarize the channel", "summarize-channel");
+    ASSERT_EQ(model->requests.size(), 2u);
+    EXPECT_TRUE(toolResult(model->requests[1]).starts_with("Error:"))
+        << toolResult(model->requests[1]);
+    EXPECT_FALSE(hasMembershipEvent());
+    EXPECT_EQ(store->messages(pod()).back().text, "Done myself.");
+}
+
+// A skill bound to a connector tool is offered it only while a connector is mounted.
+TEST_F(SkillRoad, AConnectorToolIsOfferedOnlyWithAMountedConnector) {
+    class Connector final : public ConnectorExecuting {
+      public:
+        ConnectorOutcome execute(const std::string&, const nlohmann::json&, ConnectorApproval,
+                                 std::stop_token) override {
+            return {"Acme: 40 people.", true};
+        }
+    };
+    model->otherwise(AgentMessage::assistant("Acme is small."));
+    answer("Acme Corp", "lead-enrich");
+    ASSERT_EQ(model->requests.size(), 1u);
+    EXPECT_TRUE(isSkillMode(model->requests[0]));
+    EXPECT_TRUE(model->requests[0].tools.empty());
+
+    services->setConnector(std::make_shared<Connector>());
+    answer("Acme Corp", "lead-enrich");
+    ASSERT_EQ(model->requests.size(), 2u);
+    EXPECT_EQ(toolNames(model->requests[1].tools), std::set<std::string>{"web_search"});
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
