@@ -12,8 +12,9 @@ FUZZERS ?= build-fuzz/fuzz/fuzz_*
 # An input that takes longer than this is reported as a hang. The slowest honest seed takes well
 # under a second in the sanitized fuzz build.
 FUZZ_TIMEOUT ?= 10
-# UBSan in the fuzz build recovers by default, printing a report and going on: the fuzzers stop
-# at its first report instead, as at ASan's, so a finding fails the run and keeps its input.
+# The fuzz build stops at UBSan's first report as at ASan's (-fno-sanitize-recover), so a finding
+# fails the run and keeps its input; halt_on_error says the same for a build folder configured
+# before that flag, and the stack trace names the faulting frames.
 FUZZ_ENV := UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 ifeq ($(SANITIZE),)
