@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// The core before Qt: Qt defines `signals` as a macro.
+#include "core/services/release/update_servicing.h"
+#include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/app/workspace_canvas_factory.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,8 +40,7 @@ FakeHttpReply answer(const HttpRequest& request) {
     return FakeHttpReply::json(404, {{"error", "unscripted"}});
 }
 
-struct ConnectorsViews : ::testing::Test {
-    ManualMainExecutor executor;
+struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
     NoopURLOpener opener;
     std::unique_ptr<ConnectorsSectionViewModel> section =
         std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
@@ -158,6 +163,61 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
                 EXPECT_TRUE(skills.query().isEmpty()) << "pressing the tab shown empties it";
             });
     skills.pressTab(QStringLiteral("skills"));
+}
+
+// The find key on the connectors page, with the platform's shortcut key alone, puts the keyboard
+// in the search field from wherever it is on the page, also again once it left; with Shift too
+// it is left to other handlers.
+TEST_F(ConnectorsViews, TheFindKeyFocusesTheSearchFieldFromAnywhereOnThePage) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeWorkspaceCanvas({
+        .store = store,
+        .clock = executor.clock(),
+        .executor = executor,
+        .updates = updates,
+        // The workspace menu's context of the mounted workspace.
+        .tenantContext =
+            [] {
+                WorkspaceTenantNavigationContext context;
+                context.tenant = navigation_test::tenant();
+                context.currentWorkspace = {context.tenant.workspaceID, "Acme", 1};
+                return std::optional(context);
+            },
+        .reduceMotion = [] { return false; },
+        .openURL = [](const std::string&) {},
+        .signOut = [] {},
+        .connectors = section.get(),
+        .pluginsSkills = &skills,
+    });
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->openConnectorsFromRail();
+    capture(false, "qml/connectors/ConnectorsSubpage.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900},
+            [&](QQuickItem& item) { loaded(item); },
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto inSearch = [&] {
+                    auto* search = named(root, QStringLiteral("connector-search"));
+                    for (auto* item = window.activeFocusItem(); item; item = item->parentItem())
+                        if (item == search)
+                            return true;
+                    return false;
+                };
+                QMetaObject::invokeMethod(&root, "focusHeading");
+                ASSERT_FALSE(inSearch());
+                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+                EXPECT_FALSE(inSearch()) << "Shift with the shortcut key is not the find key";
+                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+                EXPECT_TRUE(inSearch());
+
+                ASSERT_TRUE(tabTo(window, QStringLiteral("open:googledrive")));
+                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+                EXPECT_TRUE(inSearch()) << "from a gallery row";
+                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+                EXPECT_TRUE(inSearch()) << "asked again where it already is";
+            });
 }
 
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {

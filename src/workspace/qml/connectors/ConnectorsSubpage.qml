@@ -32,6 +32,11 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
     Keys.onEscapePressed: page.canvas.escapeSecondaryPage()
+    // The find key: the pane decides, and asks the section to focus its search field.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F)
+            event.accepted = page.canvas.findKeyPressed(event.modifiers)
+    }
     Accessible.role: Accessible.Pane
 
     Column {

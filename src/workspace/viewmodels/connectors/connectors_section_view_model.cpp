@@ -116,6 +116,13 @@ void ConnectorsSectionViewModel::setSelectedConnectorID(std::optional<ConnectorI
     update();
 }
 
+void ConnectorsSectionViewModel::setSearchFocusRequest(const Uuid& token) {
+    const bool asked = searchFocusRequest_ && *searchFocusRequest_ != token;
+    searchFocusRequest_ = token;
+    if (asked)
+        emit focusSearchRequested();
+}
+
 void ConnectorsSectionViewModel::setTrackedConnectorID(std::optional<ConnectorID> id) {
     if (id == trackedConnectorID_)
         return;

@@ -121,6 +121,8 @@ class ConnectorsSectionViewModel : public QObject {
     void setTenantActive(bool active);
     void setSelectedConnectorID(std::optional<ConnectorID> id);
     void setTrackedConnectorID(std::optional<ConnectorID> id);
+    // Each new token after the first asks the section to focus its search field.
+    void setSearchFocusRequest(const Uuid& token);
 
     // ---- lifecycle and actions (QML) ---------------------------------------------------------
     Q_INVOKABLE void appear();
@@ -252,6 +254,7 @@ class ConnectorsSectionViewModel : public QObject {
     bool tenantActive_ = false;
     std::optional<ConnectorID> selectedConnectorID_;
     std::optional<ConnectorID> trackedConnectorID_;
+    std::optional<Uuid> searchFocusRequest_;
 
     // The conversation with the proxy.
     std::optional<ComposioService> service_;

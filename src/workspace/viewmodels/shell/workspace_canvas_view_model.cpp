@@ -165,6 +165,7 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
         connectors_->setTenantActive(true);
         connectors_->setWorkspace(presentation->tenant().workspaceID);
         connectors_->setSelectedConnectorID(destination->asConnectors()->selectedConnectorID);
+        connectors_->setSearchFocusRequest(panel_.connectorSearchFocusRequest());
     }
     if (pluginsSkills_ && destination && destination->asExtensions())
         pluginsSkills_->setActiveTab(destination->asExtensions()->destination.tab());
@@ -278,6 +279,22 @@ void WorkspaceCanvasViewModel::exitPanelPage() {
 
 void WorkspaceCanvasViewModel::panelAppeared() {
     panel_.onAppear();
+}
+
+bool WorkspaceCanvasViewModel::findKeyPressed(int modifiers) {
+    const auto held = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
+    // Control is this platform's shortcut key, the command of the find key.
+    const bool handled = panel_.onFindKey({
+        .command = held.testFlag(Qt::ControlModifier),
+        .shift = held.testFlag(Qt::ShiftModifier),
+        .option = held.testFlag(Qt::AltModifier),
+        .control = held.testFlag(Qt::MetaModifier),
+        .other = bool(held & ~(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                               Qt::MetaModifier)),
+    });
+    if (connectors_)
+        connectors_->setSearchFocusRequest(panel_.connectorSearchFocusRequest());
+    return handled;
 }
 
 }  // namespace velnor

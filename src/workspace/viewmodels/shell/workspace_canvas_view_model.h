@@ -208,6 +208,9 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_INVOKABLE void exitPanelPage();
     // The panel came on screen.
     Q_INVOKABLE void panelAppeared();
+    // The find key on the connectors page, with the keyboard modifiers held (Qt's flags):
+    // whether it was handled; the key goes on to other handlers otherwise.
+    Q_INVOKABLE bool findKeyPressed(int modifiers);
 
   signals:
     void pageChanged();
