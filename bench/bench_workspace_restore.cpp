@@ -366,31 +366,44 @@ std::optional<Launch> launchOn(const SavedSettings& saved) {
     return launchOn(saved.folder, saved.messages);
 }
 
-void BM_FirstFrameLargeWorkspace(benchmark::State& state) {
-    const SavedSettings empty(0), large(kMessages);
+// Launches on what `launchSubject` launches and on an empty saved workspace, interleaved, after
+// `prepare` each time, and reports the medians of both.
+template <typename Prepare, typename LaunchSubject>
+void compareWithEmptyLaunch(benchmark::State& state, Prepare prepare, LaunchSubject launchSubject) {
+    const SavedSettings empty(0);
+    prepare();
     // Once each first, so that neither kind is the one that fills the file cache.
-    if (!launchOn(empty) || !launchOn(large)) {
-        state.SkipWithError("the probe did not show the saved workspace");
+    if (!launchOn(empty) || !launchSubject()) {
+        state.SkipWithError("the probe did not show the workspace");
         return;
     }
-    std::vector<double> emptyMs, largeMs, emptyMiB, largeMiB;
+    std::vector<double> emptyMs, subjectMs, emptyMiB, subjectMiB;
     for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
         const auto e = launchOn(empty);
-        const auto l = launchOn(large);
-        if (!e || !l) {
-            state.SkipWithError("the probe did not show the saved workspace");
+        const auto s = launchSubject();
+        if (!e || !s) {
+            state.SkipWithError("the probe did not show the workspace");
             return;
         }
         emptyMs.push_back(e->firstFrameMs);
-        largeMs.push_back(l->firstFrameMs);
+        subjectMs.push_back(s->firstFrameMs);
         emptyMiB.push_back(e->peakMiB);
-        largeMiB.push_back(l->peakMiB);
+        subjectMiB.push_back(s->peakMiB);
     }
-    state.counters["firstFrameMs"] = median(largeMs);
+    state.counters["firstFrameMs"] = median(subjectMs);
     state.counters["emptyFirstFrameMs"] = median(emptyMs);
-    state.counters["firstFrameRatio"] = median(largeMs) / median(emptyMs);
-    state.counters["peakMiB"] = median(largeMiB);
+    state.counters["firstFrameRatio"] = median(subjectMs) / median(emptyMs);
+    state.counters["peakMiB"] = median(subjectMiB);
     state.counters["emptyPeakMiB"] = median(emptyMiB);
+}
+
+void BM_FirstFrameLargeWorkspace(benchmark::State& state) {
+    const SavedSettings large(kMessages);
+    compareWithEmptyLaunch(
+        state, [] {}, [&] { return launchOn(large); });
 }
 BENCHMARK(BM_FirstFrameLargeWorkspace)->Iterations(11)->Unit(benchmark::kMillisecond);
 
@@ -420,41 +433,13 @@ struct DamagedSettings {
     }
 };
 
-// BM_FirstFrameDamagedWorkspace: the same launch on the damaged settings file against one whose
-// saved workspace is empty, interleaved, medians:
-//   firstFrameMs, emptyFirstFrameMs   process start to the first frame (the fixture workspace,
-//                                     blocked from saving over the damaged record)
-//   firstFrameRatio                   the one over the other; goal: within 1.3
-//   peakMiB, emptyPeakMiB             the launch's peak resident memory up to that frame
+// BM_FirstFrameDamagedWorkspace: the same comparison on the damaged settings file (the fixture
+// workspace is shown, blocked from saving over the damaged record); the counters as above, the
+// ratio's goal within 1.3 too.
 void BM_FirstFrameDamagedWorkspace(benchmark::State& state) {
-    const SavedSettings empty(0);
     const DamagedSettings damaged;
-    damaged.reset();
-    if (!launchOn(empty) || !launchOn(damaged.folder, std::nullopt)) {
-        state.SkipWithError("the probe did not show the workspace");
-        return;
-    }
-    std::vector<double> emptyMs, damagedMs, emptyMiB, damagedMiB;
-    for (auto _ : state) {
-        state.PauseTiming();
-        damaged.reset();
-        state.ResumeTiming();
-        const auto e = launchOn(empty);
-        const auto d = launchOn(damaged.folder, std::nullopt);
-        if (!e || !d) {
-            state.SkipWithError("the probe did not show the workspace");
-            return;
-        }
-        emptyMs.push_back(e->firstFrameMs);
-        damagedMs.push_back(d->firstFrameMs);
-        emptyMiB.push_back(e->peakMiB);
-        damagedMiB.push_back(d->peakMiB);
-    }
-    state.counters["firstFrameMs"] = median(damagedMs);
-    state.counters["emptyFirstFrameMs"] = median(emptyMs);
-    state.counters["firstFrameRatio"] = median(damagedMs) / median(emptyMs);
-    state.counters["peakMiB"] = median(damagedMiB);
-    state.counters["emptyPeakMiB"] = median(emptyMiB);
+    compareWithEmptyLaunch(
+        state, [&] { damaged.reset(); }, [&] { return launchOn(damaged.folder, std::nullopt); });
 }
 BENCHMARK(BM_FirstFrameDamagedWorkspace)->Iterations(5)->Unit(benchmark::kMillisecond);
 #endif

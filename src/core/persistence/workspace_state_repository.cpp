@@ -5,6 +5,7 @@
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
 #include "core/models/persisted_workspace_state.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 
 namespace velnor {
 
@@ -41,15 +42,58 @@ UserDefaultsWorkspaceStateRepository::UserDefaultsWorkspaceStateRepository(
     };
 }
 
+namespace {
+
+// The settings file's own suite; nothing for one without a file (in memory, in tests).
+JsonFileUserDefaults* settingsFile(UserDefaults& defaults) {
+    return dynamic_cast<JsonFileUserDefaults*>(&defaults);
+}
+
+// Ends the hold applicationDefault put on the suite's writes, writing what it held.
+void releaseHeldWrites(UserDefaults& defaults) {
+    auto* file = settingsFile(defaults);
+    if (!file)
+        return;
+    try {
+        file->releaseHeldWrites();
+    } catch (const UserDefaultsError& e) {
+        log::error("workspace", "settings changed during the launch were not saved: {}",
+                   e.detail());
+    }
+}
+
+// Whether a stored value's first bytes already show that it holds no record: a record, of this
+// version or a newer one, is a JSON object.
+bool headIsNoRecord(const std::optional<Bytes>& head) {
+    if (!head)
+        return true;  // not Base64 text
+    for (const std::uint8_t byte : *head) {
+        if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r')
+            continue;
+        // A byte-order mark is left to the whole decode to judge.
+        return byte != '{' && byte != 0xEF;
+    }
+    return false;  // nothing to judge by yet
+}
+
+}  // namespace
+
 std::shared_ptr<UserDefaultsWorkspaceStateRepository>
 UserDefaultsWorkspaceStateRepository::applicationDefault(
     std::shared_ptr<UserDefaults> currentUserDefaults,
     std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration) {
+    // Held from here until the load is finished (finishLoad, or the first save or removal): on
+    // a settings file whose saved workspace is megabytes of damage, every small setting the
+    // launch changes (the migration's mark first) would otherwise write all of it out again on
+    // the launch's thread, before that value is kept aside and the file is small again.
+    if (auto* file = settingsFile(*currentUserDefaults))
+        file->holdWrites();
+    auto repository = std::make_shared<UserDefaultsWorkspaceStateRepository>(
+        currentUserDefaults, VelnorWorkspacePersistence::stateKey);
     if (includeLegacyMigration)
-        LegacyWorkspaceStateMigrator{currentUserDefaults, std::move(legacyUserDefaults)}
+        LegacyWorkspaceStateMigrator{std::move(currentUserDefaults), std::move(legacyUserDefaults)}
             .migrateIfNeeded();
-    return std::make_shared<UserDefaultsWorkspaceStateRepository>(
-        std::move(currentUserDefaults), VelnorWorkspacePersistence::stateKey);
+    return repository;
 }
 
 std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
@@ -58,6 +102,15 @@ std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
 
 WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRecovery() {
     using Classification = PersistedWorkspaceStateValidator::Classification;
+    // Damage is mostly plain from the first bytes: decoding megabytes of it on the launch's
+    // thread only to find no record in them would hold the window back.
+    constexpr std::size_t kHead = 48;
+    if (const auto* file = settingsFile(*userDefaults_);
+        file && file->contains(persistenceKey_) &&
+        headIsNoRecord(file->dataHead(persistenceKey_, kHead))) {
+        damagedValuePending_ = true;
+        return WorkspaceStateLoadOutcome::recoveryRequired();
+    }
     if (auto bytes = userDefaults_->data(persistenceKey_)) {
         if (auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*bytes)) {
             auto outcome = WorkspaceStateLoadOutcome::current(std::move(*bytes));
@@ -114,11 +167,17 @@ void UserDefaultsWorkspaceStateRepository::finishLoad() {
                          describeCurrentException());
         }
     }
+    // Whatever the launch changed meanwhile goes into the file now, which no longer carries the
+    // damaged value where it could be kept aside.
+    releaseHeldWrites(*userDefaults_);
 }
 
 void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
     // The damaged value is not written over before it is kept: the save waits for a later try.
-    if (!keepDamagedValueAside())
+    const bool kept = keepDamagedValueAside();
+    // A held save would read back from memory as written while the disk has none of it.
+    releaseHeldWrites(*userDefaults_);
+    if (!kept)
         throw WorkspaceStateRepositoryError(
             WorkspaceStateRepositoryFailure::writeVerificationFailed);
     const auto previous = userDefaults_->data(persistenceKey_);
@@ -151,7 +210,9 @@ void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
 }
 
 void UserDefaultsWorkspaceStateRepository::removeState() {
-    if (!keepDamagedValueAside())
+    const bool kept = keepDamagedValueAside();
+    releaseHeldWrites(*userDefaults_);
+    if (!kept)
         return;  // a damaged value that could not be kept aside stays where it is
     try {
         userDefaults_->removeValue(persistenceKey_);

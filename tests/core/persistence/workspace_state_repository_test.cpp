@@ -108,9 +108,9 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, ADamagedValueIsKeptWholeInAFileOf
 
         repository.finishLoad();
         EXPECT_EQ(settings.keptValue(), stored);
-        EXPECT_EQ(std::filesystem::status(settings.keptAt).permissions() &
-                      std::filesystem::perms::all,
-                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(
+            std::filesystem::status(settings.keptAt).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         EXPECT_LT(settings.settingsSize(), 100u);
         JsonFileUserDefaults reopened(settings.dir.path(), "app");
         EXPECT_FALSE(reopened.contains(settings.key));
@@ -132,6 +132,44 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, ADamagedValueIsKeptWholeInAFileOf
     repository.finishLoad();
     EXPECT_FALSE(std::filesystem::exists(newer.keptAt));
     EXPECT_EQ(defaults->data(newer.key), toBytes(R"({"version": 2})"));
+}
+
+// The launch's own road on a damaged value of megabytes: it does not rewrite the settings file
+// that carries it (the migration's mark, a window's place) until the writer's thread has kept the
+// value aside; then one small write holds every change. A suite that goes first writes them too.
+TEST(UserDefaultsWorkspaceStateRepositoryTest, ALaunchOnADamagedValueDoesNotRewriteIt) {
+    const Json stored = base64Encode(Bytes(4 << 20, 0x9c));
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "the load finished" : "the suite went first");
+        DamagedSettings settings(stored);
+        const auto fullSize = settings.settingsSize();
+        testing::RecordingFileSystem disk;
+        auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app", disk);
+        auto repository =
+            UserDefaultsWorkspaceStateRepository::applicationDefault(defaults, nullptr, true);
+        EXPECT_EQ(repository->loadStateWithRecovery(),
+                  WorkspaceStateLoadOutcome::recoveryRequired());
+        defaults->setString("window", "10,10,800,600");
+        EXPECT_EQ(disk.steps, std::vector<std::string>{}) << "nothing written yet";
+        EXPECT_EQ(settings.settingsSize(), fullSize);
+        EXPECT_EQ(defaults->string("window"), "10,10,800,600");
+
+        if (finished) {
+            repository->finishLoad();
+            EXPECT_EQ(settings.keptValue(), stored);
+            EXPECT_LT(settings.settingsSize(), 200u);
+            EXPECT_EQ(std::ranges::count(disk.steps, std::string("rename app.json")), 1);
+        } else {
+            repository.reset();
+            defaults.reset();
+        }
+        JsonFileUserDefaults reopened(settings.dir.path(), "app");
+        EXPECT_EQ(reopened.string("window"), "10,10,800,600");
+        EXPECT_EQ(reopened.boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey), true);
+        EXPECT_EQ(reopened.string("appearance"), "dark");
+        // Not kept aside yet: still whole where it was.
+        EXPECT_EQ(reopened.value(settings.key), finished ? std::nullopt : std::optional(stored));
+    }
 }
 
 // A save (after a reset) or a reset that comes before the writer got to the damaged value keeps
@@ -191,9 +229,8 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, CopiesKeptInsideTheSettingsFileMo
     EXPECT_EQ(settings.keptValue(), "kept by an earlier launch");
     std::vector<std::string> kept;
     for (const int n : {2, 3}) {
-        std::ifstream file(settings.dir /
-                           ("app.VelnorWorkspace.persisted-state.v1.corrupt-" +
-                            std::to_string(n) + ".json"));
+        std::ifstream file(settings.dir / ("app.VelnorWorkspace.persisted-state.v1.corrupt-" +
+                                           std::to_string(n) + ".json"));
         kept.push_back(Json::parse(file).get<std::string>());
     }
     EXPECT_EQ(kept, (std::vector<std::string>{"old damage", "older damage"}));

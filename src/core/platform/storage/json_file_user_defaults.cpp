@@ -127,6 +127,22 @@ std::optional<Bytes> JsonFileUserDefaults::data(std::string_view key) const {
     return base64Decode(v->get_ref<const std::string&>(), kJsonReadPadding);
 }
 
+std::optional<Bytes> JsonFileUserDefaults::dataHead(std::string_view key, std::size_t size) const {
+    const auto v = stored(key);
+    if (!v || !v->is_string())
+        return std::nullopt;
+    // Whole groups of four characters from the front decode to whole groups of three bytes, as
+    // they do inside the whole text; where these are not Base64, the whole is not.
+    std::string_view text = v->get_ref<const std::string&>();
+    const std::size_t groups = (size + 2) / 3;
+    if (text.size() / 4 > groups)
+        text = text.substr(0, groups * 4);
+    auto head = base64Decode(text);
+    if (head && head->size() > size)
+        head->resize(size);
+    return head;
+}
+
 template <typename Change>
 void JsonFileUserDefaults::update(Change&& change) {
     std::string contents;
@@ -139,6 +155,10 @@ void JsonFileUserDefaults::update(Change&& change) {
         // An unchanged suite needs no write, unless an earlier write failed and is still owed.
         if (!change(values_) && !unsavedChanges_)
             return;
+        if (writesHeld_) {
+            unsavedChanges_ = true;
+            return;
+        }
         Json object = Json::object();
         for (const auto& [key, v] : values_)
             object[key] = *v;
@@ -187,6 +207,33 @@ void JsonFileUserDefaults::removeValue(std::string_view key) {
     });
 }
 
+void JsonFileUserDefaults::holdWrites() {
+    std::lock_guard lock(mutex_);
+    writesHeld_ = true;
+}
+
+void JsonFileUserDefaults::releaseHeldWrites() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!writesHeld_)
+            return;
+        writesHeld_ = false;
+        if (writesRefused_)
+            return;
+    }
+    // What was held, if anything, is written now.
+    update([](auto&) { return false; });
+}
+
+JsonFileUserDefaults::~JsonFileUserDefaults() {
+    try {
+        releaseHeldWrites();
+    } catch (const UserDefaultsError& e) {
+        log::error("defaults", "settings held for a launch were not saved to {}: {}",
+                   file_.string(), e.detail());
+    }
+}
+
 std::optional<fs::path> JsonFileUserDefaults::keepValueAside(std::string_view key,
                                                              std::string_view name) {
     if (!isValidSuiteName(name))
@@ -223,8 +270,8 @@ std::optional<fs::path> JsonFileUserDefaults::keepValueAside(std::string_view ke
         });
     } catch (const UserDefaultsError& e) {
         // Kept all the same: the suite is ahead of its file, which its next write catches up.
-        log::warning("defaults", "{} is kept at {}, but the settings file still holds it ({})",
-                     key, keptAt.string(), e.detail());
+        log::warning("defaults", "{} is kept at {}, but the settings file still holds it ({})", key,
+                     keptAt.string(), e.detail());
     }
     return keptAt;
 }

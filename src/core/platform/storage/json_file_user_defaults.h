@@ -53,6 +53,23 @@ class JsonFileUserDefaults final : public UserDefaults {
     // replaced it meanwhile.
     std::optional<std::filesystem::path> keepValueAside(std::string_view key,
                                                         std::string_view name) override;
+    // The first `size` bytes (fewer where there are fewer) of what data(key) gives, decoded
+    // from the head of the text alone: enough to see what a value of megabytes holds without
+    // decoding it all. Nullopt where data(key) is, and also where that head is no Base64 text,
+    // which the whole then is not either.
+    std::optional<Bytes> dataHead(std::string_view key, std::size_t size) const;
+
+    // Until released, changes take effect at once for every reader but reach the file only at
+    // the release, together: a launch holds them while the suite may carry a damaged value of
+    // megabytes that is about to be kept aside, so that no small change made meanwhile (a mark,
+    // a window's place) writes that value out again on the launch's thread. One hold, however
+    // often asked for; releasing a suite that is not held does nothing. The release throws
+    // UserDefaultsError as setValue does when what was held cannot be written; it stays in
+    // effect and the next write takes it along. A suite that goes while held writes what it
+    // held.
+    void holdWrites();
+    void releaseHeldWrites();
+    ~JsonFileUserDefaults() override;
 
     const std::filesystem::path& filePath() const { return file_; }
     std::optional<LoadIssue> loadIssue() const;
@@ -76,7 +93,9 @@ class JsonFileUserDefaults final : public UserDefaults {
     std::optional<LoadIssue> loadIssue_;
     bool writesRefused_ = false;
     std::uint64_t version_ = 0;
-    bool unsavedChanges_ = false;  // the last write failed; the map is ahead of the file
+    bool unsavedChanges_ =
+        false;  // the last write failed or was held; the map is ahead of the file
+    bool writesHeld_ = false;
 
     std::mutex writeMutex_;  // held across the disk write; guards writtenVersion_
     std::uint64_t writtenVersion_ = 0;

@@ -154,6 +154,34 @@ TEST(JsonFileUserDefaults, LongStringsLoadWholeBesideTheRest) {
     }
 }
 
+// The head of a value is the head of its whole decode, and a head that is no Base64 means a
+// whole that is none either.
+TEST(JsonFileUserDefaults, AValuesHeadDecodesAsTheWholeBegins) {
+    testing::TempDir dir;
+    JsonFileUserDefaults defaults(dir.path(), "app");
+    Bytes bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    defaults.setData("long", bytes);
+    defaults.setData("short", toBytes("ab"));
+    defaults.setString("damaged", "%%%%" + base64Encode(bytes));
+    defaults.setString("damaged later", base64Encode(bytes).substr(0, 100) + "%%%%");
+    defaults.setInteger("number", 5);
+    for (const std::size_t size : {1u, 3u, 47u, 48u}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(defaults.dataHead("long", size), Bytes(bytes.begin(), bytes.begin() + size));
+        const Bytes ab = toBytes("ab");
+        EXPECT_EQ(defaults.dataHead("short", size),
+                  Bytes(ab.begin(), ab.begin() + std::min(size, ab.size())));
+        EXPECT_EQ(defaults.dataHead("damaged", size), std::nullopt);
+        EXPECT_EQ(defaults.dataHead("number", size), std::nullopt);
+        EXPECT_EQ(defaults.dataHead("absent", size), std::nullopt);
+    }
+    // Damage past the head is the whole decode's to find.
+    EXPECT_EQ(defaults.dataHead("damaged later", 48), Bytes(bytes.begin(), bytes.begin() + 48));
+    EXPECT_EQ(defaults.data("damaged later"), std::nullopt);
+}
+
 TEST(JsonFileUserDefaults, UnreadableFileIsNeverReplaced) {
     // What sits at the suite's path instead of a file: a folder cannot be read whoever runs the
     // test; a FIFO nobody writes to must not stall the load; a link is not followed.

@@ -3,8 +3,12 @@
 #include <mutex>
 #include <variant>
 
+#include <fstream>
+
+#include "core/models/attachment_policy.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/stores/workspace/local_workspace_store.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 #include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -208,6 +212,71 @@ TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
     const auto reopened = open(FileSystem::real());
     const auto& restored = reopened->messages(pod());
     EXPECT_TRUE(std::ranges::any_of(restored, [&](const auto& m) { return m.id == sent->id; }));
+}
+
+// Messages sent with and without a waiting attachment, however it came to wait (the Files tab,
+// the composer's picker, a file attached again after it was sent), are in the file a quit leaves,
+// each with exactly the attachments it was sent with, and nothing waits afterwards.
+TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
+    testing::TempDir dir;
+    const auto file = [&](const char* name) {
+        std::ofstream(dir / name) << "contents";
+        return "file://" + (dir / name).string();
+    };
+    const auto report = file("report.pdf"), sketch = file("sketch.png");
+    const auto launch = [&] {
+        return LocalWorkspaceStore::create(
+            {std::make_shared<JsonFileUserDefaults>(dir.path(), "app"), nullptr, executor, dates,
+             qaPolicy(), WorkspaceSurface::workspace});
+    };
+    using Attachments = std::vector<WorkspaceAttachment>;
+    std::vector<std::pair<Uuid, Attachments>> sent;
+    {
+        const auto store = launch();
+        const auto send = [&](const char* text) {
+            const auto message = store->sendMessage(text);
+            ASSERT_TRUE(message);
+            sent.emplace_back(message->id, message->attachments);
+            EXPECT_TRUE(store->state().attachments.empty());
+        };
+        send("nothing attached");
+        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);  // the Files tab
+        send("with the report");
+        ASSERT_TRUE(store->addAttachments(
+            attachment_policy::checkPicked({sketch}, dates.now()).attachments));
+        send("with the sketch");
+        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);  // attached again
+        send("the report again");
+        send("nothing attached again");
+        // As the application quits.
+        store->persistIfChanged();
+        settle(*store);
+    }
+    ASSERT_EQ(sent[1].second.size(), 1u);
+    ASSERT_EQ(sent[2].second.size(), 1u);
+    ASSERT_EQ(sent[3].second.size(), 1u);
+    EXPECT_NE(sent[1].second[0].id, sent[3].second[0].id);
+    EXPECT_TRUE(sent[0].second.empty() && sent[4].second.empty());
+
+    const auto saved =
+        JsonFileUserDefaults(dir.path(), "app").data(VelnorWorkspacePersistence::stateKey);
+    ASSERT_TRUE(saved);
+    const auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*saved);
+    ASSERT_TRUE(record) << "the file holds a valid record";
+    EXPECT_TRUE(record->pendingAttachments.empty());
+    std::vector<std::pair<Uuid, Attachments>> inFile;
+    for (const auto& m : record->userMessages)
+        inFile.emplace_back(m.id, m.attachments);
+    EXPECT_EQ(inFile, sent);
+
+    const auto relaunched = launch();
+    ASSERT_TRUE(relaunched->state().didRestorePersistedState);
+    std::vector<std::pair<Uuid, Attachments>> restored;
+    for (const auto& m : relaunched->messages(pod()))
+        if (!m.isSeeded)
+            restored.emplace_back(m.id, m.attachments);
+    EXPECT_EQ(restored, sent);
+    EXPECT_TRUE(relaunched->state().attachments.empty());
 }
 
 // A message the store cannot save at all (blocked on a damaged record) is not sent at once, and
