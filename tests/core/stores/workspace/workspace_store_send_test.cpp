@@ -277,6 +277,18 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
             restored.emplace_back(m.id, m.attachments);
     EXPECT_EQ(restored, sent);
     EXPECT_TRUE(relaunched->state().attachments.empty());
+
+    // A file left waiting at a quit waits again after it, in the composer, and goes with the
+    // next message sent: the one road by which a message carries a file not attached in this run.
+    const auto waiting = relaunched->addAttachments(std::vector{sketch});
+    ASSERT_EQ(waiting.size(), 1u);
+    relaunched->persistIfChanged();
+    settle(*relaunched);
+    const auto third = launch();
+    EXPECT_EQ(third->state().attachments, waiting);
+    const auto next = third->sendMessage("after the restart");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->attachments, waiting);
 }
 
 // A message the store cannot save at all (blocked on a damaged record) is not sent at once, and
