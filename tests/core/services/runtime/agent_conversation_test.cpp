@@ -449,6 +449,18 @@ TEST(SupabaseAgentConversationRepository, FailuresMapBySentinelThenStatus) {
     };
     using E = AgentConversationRepositoryError;
     std::vector<Case> cases{
+        {FixtureResponse::json(400, {{"message", "UNAUTHENTICATED"}}),
+         E(RepoKind::unauthenticated)},
+        {FixtureResponse::json(400, {{"message", "WORKSPACE_ACCESS_REVOKED"}}),
+         E(RepoKind::workspaceAccessRevoked)},
+        {FixtureResponse::json(400, {{"message", "WORKSPACE_UNAVAILABLE"}}),
+         E(RepoKind::workspaceUnavailable)},
+        {FixtureResponse::json(400, {{"message", "ROLE_FORBIDDEN"}}), E(RepoKind::roleForbidden)},
+        {FixtureResponse::json(400, {{"message", "AGENT_INSTALLATION_UNAVAILABLE"}}),
+         E(RepoKind::agentInstallationUnavailable)},
+        {FixtureResponse::json(400, {{"message", "AGENT_DM_MEMBERSHIP_FORBIDDEN"}}),
+         E(RepoKind::membershipForbidden)},
+        {FixtureResponse::json(409, {{"message", "INVALID_REQUEST"}}), E(RepoKind::invalidRequest)},
         {FixtureResponse::json(400, {{"message", "AGENT_DM_BINDING_IMMUTABLE"}}),
          E(RepoKind::membershipForbidden)},
         {FixtureResponse::json(400, {{"message", "AGENT_DM_CHANNEL_SHAPE_FORBIDDEN"}}),

@@ -28,6 +28,7 @@ TEST(WorkspaceTaskDraft, ChecksRunInOrderOnTrimmedText) {
         {longTitle, std::nullopt, std::nullopt, std::nullopt},
         {longTitle + "a", std::nullopt, std::nullopt, DE::titleTooLong},
         {"t", longLabel, std::nullopt, DE::dueLabelTooLong},
+        {"t", longLabel.substr(1), std::nullopt, std::nullopt},  // 512 characters are kept
         {"t", "Fri\tday", std::nullopt, DE::dueLabelContainsControlCharacters},
         {"t", "Friday", Uuid::random(), DE::ownerAssignmentUnavailable},
     };
