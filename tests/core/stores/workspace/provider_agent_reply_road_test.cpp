@@ -1,4 +1,7 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
+
+#include <semaphore>
+
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/http/curl_http_transport.h"
@@ -79,9 +82,16 @@ TEST_F(ProviderRoad, AConfiguredModelStreamsItsAnswerThroughTheOrchestratorIntoT
 TEST_F(ProviderRoad, AFailingModelLeavesNoAnswerAndSaysWhy) {
     auto model = std::make_shared<ScriptedStreamingProvider>();
     model->stream({{}, {}, std::make_exception_ptr(KimiServiceError::http(502, "bad gateway"))});
+    // The question is delivered (with its own toast) once saved: settled before the model
+    // answers, so that the toast read below is the answer's.
+    std::binary_semaphore answer(0);
+    model->onCall = [&] { answer.acquire(); };
     const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
     const auto count = store->messages(pod()).size();
     store->sendMessage("hello");
+    store->flushPersistence();
+    executor.runUntilIdle();
+    answer.release();
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_EQ(store->messages(pod()).size(), count + 1);
     EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
@@ -416,10 +426,10 @@ TEST_F(ProviderRoad, ASpecialistsTextIsItsOwnParagraphAndItsWorkShowsInTheRunSta
                     OutputDone{}},
                    {},
                    nullptr});
-    model->stream({{OutputToolCallCompleted{call("r1", "read_channel", R"({"limit":2})")},
-                    OutputDone{}},
-                   {},
-                   nullptr});
+    model->stream(
+        {{OutputToolCallCompleted{call("r1", "read_channel", R"({"limit":2})")}, OutputDone{}},
+         {},
+         nullptr});
     model->stream({{OutputText{"Paint the north wall."}, OutputDone{}}, {}, nullptr});
     model->stream({{OutputText{"The purple one it is."}, OutputDone{}}, {}, nullptr});
     ProviderAgentReplyRoad road(model, nullptr);
@@ -434,10 +444,15 @@ TEST_F(ProviderRoad, ASpecialistsTextIsItsOwnParagraphAndItsWorkShowsInTheRunSta
     road.respond(request, writer, {});
 
     EXPECT_EQ(writer.text(), "Paint the north wall.\n\nThe purple one it is.");
-    const std::vector<std::string> expected{
-        "brought in:Delivery Agent", "tool:Delivery Agent", "tool:read_channel",
-        "tool:Delivery Agent",       "text:Paint the north wall.", "tool:-",
-        "tool:-",                    "text:\n\n",           "text:The purple one it is."};
+    const std::vector<std::string> expected{"brought in:Delivery Agent",
+                                            "tool:Delivery Agent",
+                                            "tool:read_channel",
+                                            "tool:Delivery Agent",
+                                            "text:Paint the north wall.",
+                                            "tool:-",
+                                            "tool:-",
+                                            "text:\n\n",
+                                            "text:The purple one it is."};
     EXPECT_EQ(writer.calls, expected);
 }
 
