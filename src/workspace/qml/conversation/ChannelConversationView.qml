@@ -199,8 +199,19 @@ Item {
                 scrollBy(shown.y + shown.height - height + 12)
         }
         // Tab keeps to the current row: a stop in another row is passed on, forward to the
-        // composer and back to the current row. A click on a control makes its row current.
+        // composer and back to the current row. Arriving from outside the list on a row's
+        // control (the focus chain may enter the list there), the keyboard lands on the current
+        // row. A click on a control makes its row current.
+        property Item lastFocus: null
+        function insideList(item) {
+            for (let at = item; at; at = at.parent)
+                if (at === list)
+                    return true
+            return false
+        }
         function follow(item) {
+            const came = lastFocus
+            lastFocus = item
             const inRow = rowOf(item)
             if (!inRow)
                 return
@@ -208,15 +219,23 @@ Item {
                 keyRow = inRow.index
                 return
             }
+            const reason = item.focusReason
+            if (reason === Qt.MouseFocusReason) {
+                keyRow = inRow.index
+                return
+            }
+            if (!insideList(came)) {
+                const current = keyRow >= 0 && keyRow < count && rowShown(keyRow) ? keyRow
+                                                                                 : rowOnScreen()
+                focusRow(current, reason === Qt.BacktabFocusReason ? Qt.BacktabFocusReason
+                                                                   : Qt.TabFocusReason)
+                return
+            }
             if (inRow.index === keyRow)
                 return
-            // A click makes the row current. A control that keeps no reason came by the
-            // keyboard: past the current row going forward, before it going back.
-            const reason = item.focusReason
-            if (reason === Qt.MouseFocusReason)
-                keyRow = inRow.index
-            else if (reason === Qt.TabFocusReason
-                     || (reason === undefined && inRow.index > keyRow))
+            // A control that keeps no reason came by the keyboard: past the current row going
+            // forward, before it going back.
+            if (reason === Qt.TabFocusReason || (reason === undefined && inRow.index > keyRow))
                 leaveToComposer()
             else
                 focusRow(keyRow, Qt.BacktabFocusReason)

@@ -56,11 +56,12 @@ AbstractButton {
     ToolTip.delay: 600
 
     opacity: !enabled ? disabledOpacity : pressed ? 0.82 : 1
-    // The software renderer dims a rounded fill piece by piece (corner pictures and strips), and
-    // at a fractional position the pieces' edges show as lines across a dimmed capsule. Dimmed,
-    // the button is drawn whole first (at twice its size, so it stays sharp in the frame's
-    // scale) and then dimmed as one picture.
-    layer.enabled: opacity < 1 && GraphicsInfo.api === GraphicsInfo.Software
+    // The software renderer draws a rounded fill piece by piece (corner pictures and strips),
+    // and at a fractional position the pieces' edges show as lines across a dimmed or
+    // see-through capsule. Such a button is drawn whole first (at twice its size, so it stays
+    // sharp in the frame's scale) and then placed, and dimmed, as one picture.
+    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+                   && (opacity < 1 || (fillColor.a > 0 && fillColor.a < 1))
     layer.textureSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
     layer.smooth: true
     scale: pressed ? 0.96 : (hovered && enabled ? hoverScale : 1)

@@ -46,6 +46,13 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: Theme.backdropWash
+        // The pointer over the gallery is over nothing of the workspace under it: no control
+        // there shows its hover or its tooltip.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.NoButton
+        }
     }
     Shape {
         id: glow
