@@ -10,6 +10,10 @@ void WorkspaceStore::showToast(std::string message, ToastTone tone) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
         return;
+    // A confirmation never takes a failure's place: the user would lose what went wrong to
+    // word of something that went right (a save landing while a failure is shown).
+    if (tone == ToastTone::confirmation && toastTone_ == ToastTone::failure && toastMessage_)
+        return;
     // A newer toast supersedes the pending dismissal of the older one and gets its full time.
     const auto ticket = ++toastTicket_;
     const auto lifetime = toastLifetime(message, tone, toastDuration_);

@@ -170,6 +170,27 @@ TEST_F(Sending, AMessageIsAppendedSavedAndToldSentOnlyOnceItIs) {
                                     [&](const auto& m) { return m.id == sent->id; }));
 }
 
+// A failure shown while a sent message is still being saved stays when the save lands: the
+// confirmation does not take its place, and once the failure has had its time a later
+// confirmation shows again.
+TEST_F(Sending, ASavedMessagesConfirmationNeverTakesAFailuresPlace) {
+    const auto store = make();
+    const auto sent = store->sendMessage("saved behind a failure");
+    ASSERT_TRUE(sent);
+    store->showFailureToast("The file could not be attached.");
+    settle(*store);
+    EXPECT_EQ(store->delivery(sent->id)->state, State::sent);
+    EXPECT_EQ(store->toastMessage(), "The file could not be attached.");
+    EXPECT_EQ(store->toastTone(), ToastTone::failure);
+
+    executor.advance(60s);
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+    ASSERT_TRUE(store->sendMessage("saved with nothing shown"));
+    settle(*store);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
+}
+
 // A full disk under the real settings file: the message is marked not sent, not delivered, for
 // as long as no record holding it is on the disk; the store's own retry after space comes back
 // saves it, and only then is it delivered and told so.
