@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ namespace velnor::testing_workspace {
 namespace {
 
 struct ConversationTabOrder : WorkspaceStoreFixture {
+    std::unique_ptr<ConversationViewModel> conversation;
+    std::unique_ptr<ConversationWindow> ui;
+
     std::shared_ptr<WorkspaceStore> channelOf(int count) {
         auto store = makeStore();
         const Uuid channel = *store->selectedChannelID();
@@ -37,6 +42,19 @@ struct ConversationTabOrder : WorkspaceStoreFixture {
         }
         return store;
     }
+    // A channel of `count` messages in a window that has the keyboard: its list, placed at its
+    // end; none when the view did not come.
+    QQuickItem* showChannelOf(int count) {
+        conversation = std::make_unique<ConversationViewModel>(channelOf(count));
+        ui = std::make_unique<ConversationWindow>(*conversation);
+        QQuickItem* list = ui->focused("conversation-list");
+        if (!list)
+            return nullptr;
+        QTest::qWait(0);  // the list is placed at its end
+        return QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }) ? list
+                                                                                   : nullptr;
+    }
+    QQuickItem* focusItem() const { return ui->window.activeFocusItem(); }
 };
 
 // The row of the list that holds `item` (the row itself or one of its controls); none outside.
@@ -48,24 +66,17 @@ QQuickItem* rowOf(QQuickItem* item, QQuickItem* list) {
 }
 
 TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
-    auto store = channelOf(60);
-    ConversationViewModel conversation(store);
-    ConversationWindow ui(conversation);
-    ASSERT_NE(ui.root, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
-    auto* list = ui.find("conversation-list");
+    QQuickItem* list = showChannelOf(60);
     ASSERT_NE(list, nullptr);
-    QTest::qWait(0);  // the list is placed at its end
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
     const qreal atEnd = list->property("contentY").toReal();
     const int count = list->property("count").toInt();
 
     // Reached by Tab: the newest row, which is heard by its label.
     list->forceActiveFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    QQuickItem* current = rowOf(ui.window.activeFocusItem(), list);
+    QQuickItem* current = rowOf(focusItem(), list);
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current, ui.window.activeFocusItem()) << "the row itself has the focus";
+    EXPECT_EQ(current, focusItem()) << "the row itself has the focus";
     EXPECT_EQ(current->property("index").toInt(), count - 1);
     QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(current);
     ASSERT_NE(heard, nullptr);
@@ -76,30 +87,30 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
 
     // Up and Down, one row at a time, each one shown; Down stops at the newest.
     for (int step = 1; step <= 12; ++step) {
-        QTest::keyClick(&ui.window, Qt::Key_Up);
-        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        QTest::keyClick(&ui->window, Qt::Key_Up);
+        QQuickItem* row = rowOf(focusItem(), list);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->property("index").toInt(), count - 1 - step);
         const QRectF inList = row->mapRectToItem(list, row->boundingRect());
         EXPECT_TRUE(inList.bottom() > 0 && inList.top() < list->height()) << "row " << step;
     }
     for (int step = 0; step < 20; ++step)
-        QTest::keyClick(&ui.window, Qt::Key_Down);
-    EXPECT_EQ(rowOf(ui.window.activeFocusItem(), list)->property("index").toInt(), count - 1);
+        QTest::keyClick(&ui->window, Qt::Key_Down);
+    EXPECT_EQ(rowOf(focusItem(), list)->property("index").toInt(), count - 1);
 
     // Tab: the current row's controls, if it has any, then the composer; no other row.
     std::vector<int> rowsPassed;
     for (int step = 0; step < 12; ++step) {
-        QTest::keyClick(&ui.window, Qt::Key_Tab);
+        QTest::keyClick(&ui->window, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        QQuickItem* row = rowOf(focusItem(), list);
         if (!row)
             break;
         rowsPassed.push_back(row->property("index").toInt());
     }
     for (int passed : rowsPassed)
         EXPECT_EQ(passed, count - 1) << "Tab stopped in another row";
-    QQuickItem* composerStop = ui.window.activeFocusItem();
+    QQuickItem* composerStop = focusItem();
     ASSERT_NE(composerStop, nullptr);
     EXPECT_TRUE(composerStop->inherits("QQuickTextEdit")) << composerStop->metaObject()->className();
     EXPECT_TRUE(list->property("atYEnd").toBool()) << "the newest reply is still on screen";
@@ -107,14 +118,14 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
     // Shift+Tab from the composer: back to the current row (through its controls). The row
     // may have been made anew since: it is known by its index.
     const auto onCurrentRow = [&] {
-        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
-        return row && row == ui.window.activeFocusItem() &&
+        QQuickItem* row = rowOf(focusItem(), list);
+        return row && row == focusItem() &&
                row->property("index").toInt() == count - 1;
     };
     for (int step = 0; step < 12 && !onCurrentRow(); ++step) {
-        QTest::keyClick(&ui.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(&ui->window, Qt::Key_Backtab, Qt::ShiftModifier);
         QCoreApplication::processEvents();
-        QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+        QQuickItem* row = rowOf(focusItem(), list);
         if (row) {
             EXPECT_EQ(row->property("index").toInt(), count - 1) << "Shift+Tab passed another row";
         }
@@ -125,32 +136,50 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
 // Scrolled up to read, the reader Tabs into the list and on: the current row is one on screen
 // and the list stays where the reader had it, not at the top nor back at the newest row.
 TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
-    auto store = channelOf(60);
-    ConversationViewModel conversation(store);
-    ConversationWindow ui(conversation);
-    ASSERT_NE(ui.root, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
-    auto* list = ui.find("conversation-list");
+    QQuickItem* list = showChannelOf(60);
     ASSERT_NE(list, nullptr);
-    QTest::qWait(0);
     // Scrolled up as the wheel does it: the list moves and is no longer pinned to its end.
     list->setProperty("contentY", list->property("contentY").toReal() - 900);
-    conversation.setProperty("atBottom", false);
+    conversation->setProperty("atBottom", false);
     QCoreApplication::processEvents();
     const qreal reading = list->property("contentY").toReal();
 
     list->forceActiveFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    QQuickItem* row = rowOf(ui.window.activeFocusItem(), list);
+    QQuickItem* row = rowOf(focusItem(), list);
     ASSERT_NE(row, nullptr);
     const QRectF inList = row->mapRectToItem(list, row->boundingRect());
     EXPECT_TRUE(inList.top() >= -1 && inList.top() < list->height()) << "a row on screen";
-    for (int step = 0; step < 12 && rowOf(ui.window.activeFocusItem(), list); ++step) {
-        QTest::keyClick(&ui.window, Qt::Key_Tab);
+    for (int step = 0; step < 12 && rowOf(focusItem(), list); ++step) {
+        QTest::keyClick(&ui->window, Qt::Key_Tab);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(rowOf(ui.window.activeFocusItem(), list), nullptr) << "Tab left the list";
+    EXPECT_EQ(rowOf(focusItem(), list), nullptr) << "Tab left the list";
     EXPECT_NEAR(list->property("contentY").toReal(), reading, 60.0);
+}
+
+// From a control before the conversation (the channel header, in the application), Tab lands on
+// the current row itself: not on a control of whichever row the focus chain meets first, nor past
+// the list on the composer.
+TEST_F(ConversationTabOrder, TabFromAControlBeforeTheListLandsOnTheCurrentRow) {
+    QQuickItem* list = showChannelOf(60);
+    ASSERT_NE(list, nullptr);
+    QQmlComponent component(&ui->engine);
+    component.setData("import QtQuick.Controls\nButton { text: \"Channel\" }", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto* header = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_NE(header, nullptr) << component.errorString().toStdString();
+    header->setParentItem(ui->window.contentItem());
+    header->stackBefore(ui->root);
+    header->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focusItem(), header);
+    QTest::keyClick(&ui->window, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QQuickItem* row = rowOf(focusItem(), list);
+    ASSERT_NE(row, nullptr) << (focusItem() ? focusItem()->metaObject()->className() : "none");
+    EXPECT_EQ(row, focusItem()) << "the row itself has the focus";
+    EXPECT_EQ(row->property("index").toInt(), list->property("count").toInt() - 1);
+    EXPECT_TRUE(list->property("atYEnd").toBool()) << "the newest reply is still on screen";
 }
 
 }  // namespace

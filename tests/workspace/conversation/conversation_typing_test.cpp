@@ -45,9 +45,7 @@ TEST_F(ConversationTyping, AMessageWithAMentionAndASlashCommandIsSentAndShown) {
     auto store = makeStore();
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
-    ASSERT_NE(ui.root, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
-    auto* editor = ui.find("composer-editor");
+    auto* editor = ui.focused("composer-editor");
     ASSERT_NE(editor, nullptr);
     editor->forceActiveFocus();
 
@@ -76,9 +74,7 @@ TEST_F(ConversationTyping, AStreamedAnswerGrowsInItsRow) {
     auto store = makeAnsweringStore(road);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
-    ASSERT_NE(ui.root, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
-    auto* list = ui.find("conversation-list");
+    auto* list = ui.shown("conversation-list");
     ASSERT_NE(list, nullptr);
 
     ASSERT_TRUE(store->sendMessage("Plan the launch"));
@@ -114,9 +110,7 @@ TEST_F(ConversationTyping, ALongStreamedAnswerLaysOutOnlyItsLastLinesAgain) {
     auto store = makeAnsweringStore(road);
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
-    ASSERT_NE(ui.root, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
-    auto* list = ui.find("conversation-list");
+    auto* list = ui.shown("conversation-list");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(store->sendMessage("Plan the launch"));
 

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSize>
+#include <QTest>
 #include <memory>
 
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -44,6 +45,14 @@ struct ConversationWindow {
     }
     QQuickItem* find(const char* name) const {
         return root->findChild<QQuickItem*>(QString::fromUtf8(name));
+    }
+    // The item named `name` once the window is on screen (`focused`: and has the keyboard);
+    // none when the view did not load, the window did not come or nothing has the name.
+    QQuickItem* shown(const char* name) {
+        return root && QTest::qWaitForWindowExposed(&window) ? find(name) : nullptr;
+    }
+    QQuickItem* focused(const char* name) {
+        return root && QTest::qWaitForWindowActive(&window) ? find(name) : nullptr;
     }
 };
 

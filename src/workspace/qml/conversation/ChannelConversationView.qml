@@ -209,9 +209,22 @@ Item {
                     return true
             return false
         }
+        // A move of our own below is not an arrival: Qt may tell the item it moved away from
+        // once more afterwards, which must read as coming from that item, not from outside.
+        property bool steering: false
         function follow(item) {
+            if (steering)
+                return
             const came = lastFocus
             lastFocus = item
+            steering = true
+            try {
+                steer(item, came)
+            } finally {
+                steering = false
+            }
+        }
+        function steer(item, came) {
             const inRow = rowOf(item)
             if (!inRow)
                 return
