@@ -12,8 +12,8 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
+#include "tests/workspace/broken_dialog_implementations.h"
 #include "workspace/viewmodels/common/picker_support.h"
 
 namespace velnor {
@@ -100,19 +100,15 @@ TEST(QmlModules, TheDialogsOfEveryPickerCanBeMade) {
 // A dialog whose implementation imports a module that is not installed is named as such, as is
 // a type that is no dialog; the answer is kept.
 TEST(QmlModules, APickerThatCannotBeMadeSaysWhy) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile broken(folder.filePath(QStringLiteral("FileDialog.qml")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("import QtQuick\nimport Velnor.NotInstalled\nItem {}\n");
-    broken.close();
+    testing_workspace::BrokenDialogImplementations folder;
+    ASSERT_TRUE(folder.written);
     QQmlEngine engine;
-    PickerSupport pickers(&engine, QUrl::fromLocalFile(folder.path() + QStringLiteral("/")));
+    PickerSupport pickers(&engine, folder.url());
     const QString problem = pickers.problem(QStringLiteral("FileDialog"));
-    EXPECT_TRUE(problem.contains(QStringLiteral("Velnor.NotInstalled"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QLatin1String(folder.kMissingModule))) << problem.toStdString();
     EXPECT_TRUE(pickers.problem(QStringLiteral("FolderDialog")).contains("FolderDialog.qml"));
     EXPECT_FALSE(pickers.problem(QStringLiteral("../FileDialog")).isEmpty());
-    ASSERT_TRUE(broken.remove());
+    ASSERT_TRUE(QFile::remove(folder.path()));
     EXPECT_EQ(pickers.problem(QStringLiteral("FileDialog")), problem);
 }
 

@@ -7,17 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/broken_dialog_implementations.h"
 #include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -80,15 +79,9 @@ TEST_F(AttachPicker, AttachOpensThePickerAndEscapeClosesIt) {
 }
 
 TEST_F(AttachPicker, APickerThatCannotBeMadeIsSaidAndNeverOpened) {
-    // Qt's implementation of the dialog, as a machine without one of its modules has it.
-    QTemporaryDir implementations;
-    ASSERT_TRUE(implementations.isValid());
-    QFile broken(implementations.filePath(QStringLiteral("FileDialog.qml")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("import QtQuick\nimport Qt.labs.notinstalled\nItem {}\n");
-    broken.close();
-    PickerSupport::useImplementations(
-        engine, QUrl::fromLocalFile(implementations.path() + QStringLiteral("/")));
+    testing_workspace::BrokenDialogImplementations implementations;
+    ASSERT_TRUE(implementations.written);
+    PickerSupport::useImplementations(engine, implementations.url());
     QQuickItem* root = show();
     ASSERT_NE(root, nullptr);
     for (int click = 0; click < 2; ++click) {
