@@ -137,6 +137,8 @@ TEST_F(CanvasRenders, AFailureToastWearsTheWarningSignAndAConfirmationTheCheck) 
     for (const bool dark : {false, true})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            // The last one has had its time: a confirmation never takes a failure's place.
+            executor.advance(std::chrono::seconds(30));
             store->showToast(std::string("Toast: ") + c.name, c.tone);
             QColor drawn, expected;
             QString name;

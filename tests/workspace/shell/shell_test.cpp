@@ -100,7 +100,7 @@ struct ShellTest : ::testing::Test {
 
 // A confirmation goes after the store's 2.4 s; a failure wears the warning sign and stays a second
 // to notice it and its characters at 14 a second, at least 6 s and at most 20 s. A newer toast
-// takes over at once with its own tone and time.
+// takes over at once with its own tone and time, but for a confirmation over a failure.
 TEST_F(ShellTest, AFailureToastWearsItsSymbolAndStaysLongEnoughToRead) {
     using std::chrono::milliseconds;
     const std::string notice =
@@ -138,13 +138,17 @@ TEST_F(ShellTest, AFailureToastWearsItsSymbolAndStaysLongEnoughToRead) {
     }
 
     // The same words again with another tone still tell the view.
-    store->showFailureToast("Busy");
-    QSignalSpy changes(&shell, &ShellViewModel::toastChanged);
     store->showToast("Busy");
+    QSignalSpy changes(&shell, &ShellViewModel::toastChanged);
+    store->showFailureToast("Busy");
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_FALSE(shell.toastIsFailure());
-    // A confirmation shown over a failure keeps only its own time.
-    executor.advance(std::chrono::milliseconds(2400));
+    EXPECT_TRUE(shell.toastIsFailure());
+    // A confirmation does not take a failure's place: the failure keeps its own time.
+    store->showToast("Saved");
+    EXPECT_EQ(shell.toastMessage(), QStringLiteral("Busy"));
+    executor.advance(std::chrono::milliseconds(5999));
+    EXPECT_TRUE(shell.toastIsFailure());
+    executor.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(shell.toastMessage(), QString());
 }
 
