@@ -35,10 +35,16 @@ std::string markLabel(const ChannelIdentity& identity,
     using K = ChannelIdentity::Kind;
     const bool named = displayName && !displayName->empty();
     switch (identity.kind) {
+        // For translators: "Accessible channel-mark label for an explicit emoji and its supplied
+        // meaning."
         case K::emoji:
             return "Channel emoji, " + (identity.emoji ? identity.emoji->accessibilityLabel : "");
+        // For translators: "Accessible channel-mark label for an explicitly identified
+        // direct-message participant."
         case K::directMember:
             return named ? "Direct message with " + *displayName : "Direct message participant";
+        // For translators: "Accessible channel-mark label for an explicitly identified stable
+        // agent."
         case K::stableAgent:
             return named ? "Agent channel, " + *displayName : "Agent channel";
         case K::system:

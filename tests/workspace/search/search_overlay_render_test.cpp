@@ -109,5 +109,57 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
             });
 }
 
+// The item named `name` inside `root`, or a failure.
+QQuickItem* named(QQuickItem& root, const char* name) {
+    auto* item = root.findChild<QQuickItem*>(QString::fromLatin1(name));
+    EXPECT_TRUE(item) << name;
+    return item;
+}
+
+void clickOn(QQuickWindow& window, QQuickItem* item) {
+    ASSERT_TRUE(item);
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
+    NewMessageCanvasViewModel canvas(store);
+    store->showNewMessage();
+    capture(false, "qml/conversation/NewMessageCanvasView.qml",
+            {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* voice = named(root, "new-message-voice");
+                ASSERT_TRUE(voice);
+                EXPECT_TRUE(voice->isEnabled());
+                clickOn(window, voice);
+                EXPECT_EQ(store->toastMessage(), "Voice mode ready");
+                EXPECT_EQ(voice->property("symbol").toString(), "waveform");
+                clickOn(window, voice);
+                EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
+                EXPECT_EQ(voice->property("symbol").toString(), "mic");
+                clickOn(window, named(root, "new-message-add-from-device"));
+                EXPECT_EQ(store->toastMessage(), "Device sources are ready");
+                EXPECT_TRUE(named(root, "new-message-add-files")->isEnabled());
+                // Spaces alone: Return does nothing; a draft: Return asks for a channel and keeps
+                // it, the field keeping the focus.
+                auto* field = named(root, "new-message-composer-field");
+                clickOn(window, field);
+                QTRY_VERIFY(field->hasActiveFocus());
+                store->showToast("before");
+                QTest::keyClicks(&window, QStringLiteral("  "));
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_EQ(store->toastMessage(), "before");
+                EXPECT_FALSE(named(root, "new-message-send")->isEnabled());
+                QTest::keyClicks(&window, QStringLiteral("Plan"));
+                EXPECT_TRUE(named(root, "new-message-send")->isEnabled());
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_EQ(store->toastMessage(), WorkspaceStore::kChooseChannelToast);
+                EXPECT_EQ(canvas.draft(), "  Plan");
+                EXPECT_TRUE(field->hasActiveFocus());
+            });
+}
+
 }  // namespace
 }  // namespace velnor

@@ -259,4 +259,16 @@ TEST_F(SidebarFixture, AStreamedAnswerRecomputesNoRowsUntilItEnds) {
 }
 
 }  // namespace
+TEST_F(SidebarFixture, ANameShimmersWithTheWorkspacesEasingOnlyWhileMotionIsOn) {
+    make({channel("general")});
+    QSignalSpy changed(sidebar.get(), &ChannelSidebarViewModel::motionChanged);
+    store->setMotionEffectsEnabled(true);
+    ASSERT_TRUE(store->motionEffectsActive());
+    store->setMotionEasing(MotionEasing::snappy);
+    EXPECT_EQ(sidebar->shimmerEasing(), QStringLiteral("snappy"));
+    store->setMotionEffectsEnabled(false);
+    EXPECT_EQ(sidebar->shimmerEasing(), QString());
+    EXPECT_GE(changed.count(), 2);
+}
+
 }  // namespace velnor::testing_workspace

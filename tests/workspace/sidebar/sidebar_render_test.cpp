@@ -150,5 +150,52 @@ TEST(SidebarRenders, AMenuIsMadeAtItsFirstOpeningUnderItsButton) {
     EXPECT_EQ(symbol(), QStringLiteral("checkmark"));
 }
 
+// A sub-channel's name wider than the limit has its tail tinted; a top-level name as long and a
+// short sub-channel's name are drawn plain.
+TEST(SidebarRenders, OnlyALongSubchannelNameHasItsTailTinted) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    const auto parent = store->addChannel("launch room");
+    const QString longName = QStringLiteral("quarterly planning and launch retrospective");
+    store->addChannel(longName.toStdString(), parent.id);
+    store->addChannel("notes", parent.id);
+    store->addChannel(longName.toStdString() + " too");
+    ChannelSidebarViewModel sidebar(store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    const auto rainbowOf = [&](const QString& name) -> QQuickItem* {
+        for (auto* text : view.object->findChildren<QQuickItem*>(QStringLiteral("channelName")))
+            if (text->property("text").toString() == name)
+                return text->findChild<QQuickItem*>(QStringLiteral("rainbowOverflow"));
+        return nullptr;
+    };
+    auto* tinted = rainbowOf(longName);
+    ASSERT_NE(tinted, nullptr) << "the long sub-channel is listed";
+    EXPECT_TRUE(tinted->isVisible());
+    ASSERT_NE(rainbowOf(QStringLiteral("notes")), nullptr);
+    EXPECT_FALSE(rainbowOf(QStringLiteral("notes"))->isVisible());
+    ASSERT_NE(rainbowOf(longName + QStringLiteral(" too")), nullptr);
+    EXPECT_FALSE(rainbowOf(longName + QStringLiteral(" too"))->isVisible());
+    // The tail is coloured, the head is not: the name's glyphs are grey in the light appearance.
+    const QImage image = view.window.grabWindow();
+    const qreal ratio = view.window.devicePixelRatio();
+    const auto colourful = [&](qreal from, qreal to) {
+        const QRectF area = tinted->mapRectToScene(
+            QRectF(tinted->width() * from, 0, tinted->width() * (to - from), tinted->height()));
+        const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect();
+        int count = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::max({c.red(), c.green(), c.blue()}) -
+                             std::min({c.red(), c.green(), c.blue()}) >
+                         60;
+            }
+        return count;
+    };
+    EXPECT_GT(colourful(0.8, 1.0), 0) << "the tail is tinted";
+    EXPECT_EQ(colourful(0.0, 0.4), 0) << "the head is not";
+}
+
 }  // namespace
 }  // namespace velnor

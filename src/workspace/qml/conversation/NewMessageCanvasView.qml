@@ -4,8 +4,7 @@ import Velnor
 import "../design"
 
 // The new-message surface: the header (title, the workspace tabs, the participant chip) over an
-// empty canvas with one floating, pill-shaped composer near its bottom edge. The tools that have
-// nothing to act on yet are drawn unavailable with their reason.
+// empty canvas with one floating, pill-shaped composer near its bottom edge.
 //
 //   NewMessageCanvasView { anchors.fill: parent; viewModel: root.newMessage }
 Item {
@@ -23,17 +22,36 @@ Item {
 
     readonly property color hairline: Theme.current.hairline(0.08)
 
+    // The tooltip and the accessible name are the label (IconButton shows it as its tip).
     component ToolButton: IconButton {
         property color tint: Theme.secondaryText
-        property string help
         width: 36
         height: 36
         raised: true
         symbolSize: 15
-        disabledOpacity: 0.45
         fillColor: Theme.current.frost(0.56)
         contentColor: tint
-        unavailableReason: help
+    }
+
+    // The file panel, made at the first pick. One that cannot be made is said, never opened.
+    Loader {
+        id: picker
+        active: false
+        function open() {
+            const problem = Pickers.problem("FileDialog")
+            if (problem.length > 0) {
+                view.viewModel.pickerFailed(problem)
+                return
+            }
+            if (!active)
+                setSource("NewMessageFilePicker.qml", { viewModel: view.viewModel })
+            active = true
+            if (status !== Loader.Ready || item === null) {
+                view.viewModel.pickerFailed("NewMessageFilePicker.qml did not load")
+                return
+            }
+            item.open()
+        }
     }
 
     // It lies on the detail column's floating panel and keeps to its rounded corners.
@@ -180,19 +198,17 @@ Item {
                 objectName: "new-message-add-files"
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "plus"
-                enabled: view.viewModel.toolsAvailable
-                help: view.viewModel.addFilesHelp
                 accessibleName: view.viewModel.addFilesLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
+                onClicked: picker.open()
             }
             ToolButton {
                 objectName: "new-message-add-from-device"
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "desktopcomputer"
-                enabled: view.viewModel.toolsAvailable
-                help: view.viewModel.addFromDeviceHelp
                 accessibleName: view.viewModel.addFromDeviceLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
+                onClicked: view.viewModel.addFromDevice()
             }
             TextField {
                 id: field
@@ -215,11 +231,14 @@ Item {
             ToolButton {
                 objectName: "new-message-voice"
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: "mic"
-                enabled: view.viewModel.toolsAvailable
-                help: view.viewModel.voiceHelp
+                symbol: view.viewModel.voiceSymbol
                 accessibleName: view.viewModel.voiceLabel
-                tint: Theme.current.withOpacity(Theme.secondaryText, 0.66)
+                Accessible.checkable: true
+                Accessible.checked: view.viewModel.isVoiceReady
+                tint: view.viewModel.isVoiceReady
+                      ? Theme.tiffanyBlueForeground
+                      : Theme.current.withOpacity(Theme.secondaryText, 0.66)
+                onClicked: view.viewModel.toggleVoice()
             }
             IconButton {
                 id: sendButton

@@ -12,6 +12,8 @@ ButtonBase {
 
     property real symbolSize: 14
     property bool raised: false
+    // The wash under an unraised button while the pointer is over it.
+    property real hoverWash: 0.05
 
     implicitWidth: 28
     implicitHeight: 28
@@ -24,7 +26,7 @@ ButtonBase {
 
     background: Rectangle {
         radius: control.cornerRadius
-        color: control.hovered && control.enabled && !control.raised ? Theme.current.wash(0.05)
+        color: control.hovered && control.enabled && !control.raised ? Theme.current.wash(control.hoverWash)
                                                                      : control.fillColor
         border.width: control.raised ? 1 : 0
         border.color: Theme.current.hairline(0.07)

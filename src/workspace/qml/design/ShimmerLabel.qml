@@ -20,6 +20,9 @@ Item {
     property double sweepStartedAt: -1
     property real phase: 1
     readonly property bool animating: active && !Theme.reduceMotion
+    // Always plain: text from data is never read as markup.
+    readonly property alias textFormat: base.textFormat
+    readonly property alias baselineOffsetOfText: base.baselineOffset
 
     implicitWidth: base.implicitWidth
     implicitHeight: base.implicitHeight

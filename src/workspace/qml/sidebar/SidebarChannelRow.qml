@@ -1,6 +1,6 @@
 // One channel of the sidebar: its identity mark and name, the selection and hover fills, and
-// the trailing control (the room-actions button while selected or hovered, else the tilted pin,
-// else the unread dot). The room actions and the context menu pin, archive and add a sub-channel.
+// the trailing control (the room-actions button while selected, hovered or its menu is open, else
+// the tilted pin; no unread count and no archive marker). The room actions and the context menu pin, archive and add a sub-channel.
 //
 //   ListView { delegate: SidebarChannelRow { width: ListView.view.width; sidebar: view.sidebar } }
 import QtQuick
@@ -17,7 +17,6 @@ RowButton {
     required property bool isSubchannel
     required property bool isSelected
     required property bool isPinned
-    required property bool isUnread
     required property int markKind  // a ChannelMark.Kind
     required property string markGlyph
     required property string markSymbol
@@ -41,20 +40,25 @@ RowButton {
     readonly property bool showsKebab: !isDestination
                                        && (isSelected || hovered || roomActions.opened)
 
+    // A sub-channel whose name is wider than 135 points on one line (in the weight the row draws
+    // it) has the tail of its name tinted warm to violet; top-level names never are.
+    readonly property bool usesRainbowOverflow: isSubchannel && nameMetrics.advanceWidth > 135
+
     function fade(color, opacity) {
         return Theme.current.withOpacity(color, color.a * opacity)
     }
 
     objectName: "channelRow-" + index
-    height: 45
+    // A destination row is 45.5 high on a radius of 11, a frost wash under the pointer.
+    height: isDestination ? 45.5 : 45
     // The list holds the focus and says which row it is on (keyboardFocused).
     focusPolicy: Qt.NoFocus
     accessibleRole: Accessible.ListItem
-    radius: 19
+    radius: isDestination ? 11 : 19
     selected: drawnSelected
     selectedFill: Theme.current.wash(0.045)
-    highlightedFill: Theme.current.wash(0.022)
-    restingFill: "transparent"
+    highlightedFill: isDestination ? Theme.current.frost(0.3) : Theme.current.wash(0.022)
+    restingFill: isDestination ? Theme.current.frost(0.001) : "transparent"
     selectedStroke: Theme.current.hairline(0.035)
     focusStrokeWidth: 1
     accessibleDescription: accessibleValue
@@ -74,23 +78,76 @@ RowButton {
             memberAvatarStyle: row.memberAvatarStyle
             memberAvatarURL: row.memberAvatarURL
         }
-        Text {
+        // The name shimmers once under the pointer while the workspace's motion effects are on.
+        ShimmerLabel {
+            id: nameText
+
             objectName: "channelName"
             Layout.fillWidth: true
             Layout.rightMargin: 30
             text: row.name
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
+            seed: row.name
+            loops: false
+            easing: row.sidebar.shimmerEasing.length > 0 ? row.sidebar.shimmerEasing : "smooth"
+            active: row.sidebar.shimmerEasing.length > 0 && row.hovered && !row.isDestination
             font: Theme.roundedFont(15, row.drawnSelected ? "medium" : "regular")
-            color: row.drawnSelected ? Theme.primaryText
-                                     : row.fade(Theme.primaryText,
-                                                row.isDestination ? 0.78 : 0.7)
+            baseColor: row.drawnSelected ? Theme.primaryText
+                                         : row.fade(Theme.primaryText,
+                                                    row.isDestination ? 0.78 : 0.7)
+
+            TextMetrics {
+                id: nameMetrics
+                font: nameText.font
+                text: row.name
+            }
+            TextMetrics {
+                id: shownName
+                font: nameText.font
+                text: row.name
+                elide: Text.ElideRight
+                elideWidth: nameText.width
+            }
+            // The tint over the name: a gradient from clear (the first 45 %) to violet, seen
+            // through the glyphs. Drawn on a canvas, which both renderers paint.
+            Canvas {
+                id: rainbow
+
+                objectName: "rainbowOverflow"
+                anchors.fill: parent
+                visible: row.usesRainbowOverflow
+                Accessible.ignored: true
+                readonly property string shown: shownName.elidedText
+                readonly property string fontSpec:
+                    (nameText.font.weight >= Font.Medium ? "500 " : "") + "15px \""
+                    + nameText.font.family + "\""
+                onShownChanged: requestPaint()
+                onFontSpecChanged: requestPaint()
+                onWidthChanged: requestPaint()
+                onVisibleChanged: if (visible) requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    if (!visible)
+                        return
+                    const span = Math.max(1, Math.min(width, shownName.advanceWidth))
+                    const gradient = ctx.createLinearGradient(0, 0, span, 0)
+                    // sRGB (0.98, 0.62, 0.35), (0.95, 0.45, 0.62) and (0.62, 0.52, 0.95).
+                    gradient.addColorStop(0.45, "rgba(250, 158, 89, 0)")
+                    gradient.addColorStop(0.75, "rgba(250, 158, 89, 0.85)")
+                    gradient.addColorStop(0.92, "rgba(242, 115, 158, 0.9)")
+                    gradient.addColorStop(1.0, "rgba(158, 133, 242, 0.9)")
+                    ctx.font = fontSpec
+                    ctx.textBaseline = "alphabetic"
+                    ctx.fillStyle = gradient
+                    ctx.fillText(shown, 0, nameText.baselineOffsetOfText)
+                }
+            }
         }
     }
     leftPadding: isDestination ? 8 : 14
     rightPadding: isDestination ? 3 : 14
 
-    // The trailing control: the kebab, else the tilted pin, else the unread dot.
+    // The trailing control: the kebab, else the tilted pin.
     IconButton {
         id: kebab
 
@@ -102,6 +159,7 @@ RowButton {
         visible: row.showsKebab
         symbol: "ellipsis"
         symbolSize: 13
+        hoverWash: 0.06
         accessibleName: qsTr("Room actions")
         onClicked: roomActions.open()
 
@@ -151,18 +209,6 @@ RowButton {
         color: Theme.tertiaryText
         rotation: 45
     }
-    Rectangle {
-        objectName: "unreadMark"
-        anchors.right: parent.right
-        anchors.rightMargin: 17
-        anchors.verticalCenter: parent.verticalCenter
-        visible: !row.showsKebab && !row.isPinned && row.isUnread
-        width: 6
-        height: 6
-        radius: 3
-        color: Theme.settingsAccent
-    }
-
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: contextMenu.popup()

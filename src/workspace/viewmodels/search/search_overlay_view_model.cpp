@@ -101,7 +101,7 @@ void SearchOverlayViewModel::announceScope() {
         scopes.push_back(
             {QString::fromLatin1(workspace_search::scopeTitle(scope)), scope == scope_});
     scopes_.apply(std::move(scopes));
-    std::vector<SearchPlaceRow> places{{true, tr("Across this workspace")}};
+    std::vector<SearchPlaceRow> places{{true, tr("Across all workspaces")}};
     if (const auto* selected = store_->selectedChannel())
         places.push_back({false, tr("In #%1").arg(toQString(selected->name))});
     places_.apply(std::move(places));
@@ -116,8 +116,7 @@ QString SearchOverlayViewModel::scopeMenuTitle() const {
     const auto* selected = store_->selectedChannel();
     if (!wholeWorkspace_ && selected)
         return tr("In #%1").arg(toQString(selected->name));
-    // It searches the channels of this workspace, not every workspace the person belongs to.
-    return tr("Across this workspace");
+    return tr("Across all workspaces");
 }
 
 int SearchOverlayViewModel::activeListRow() const {

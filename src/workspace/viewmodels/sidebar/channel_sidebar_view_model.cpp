@@ -44,6 +44,12 @@ ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceSideba
         }
     });
     bridge_.on(Aspect::of(K::identity), [this] { rebuild(); });
+    bridge_.on(Aspect::of(K::settings), [this] {
+        if (const auto easing = shimmerEasing(); easing != shownShimmerEasing_) {
+            shownShimmerEasing_ = easing;
+            emit motionChanged();
+        }
+    });
     // A member's presence changes with every answer; a row shows only who the member is.
     bridge_.on(Aspect::of(K::members), [this] {
         if (memberFacesChanged())
@@ -58,6 +64,7 @@ ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceSideba
                 rebuild();
         });
     bridge_.attach(*store_);
+    shownShimmerEasing_ = shimmerEasing();
     rebuild();
 }
 
@@ -237,6 +244,12 @@ void ChannelSidebarViewModel::setInteractive(bool interactive) {
 
 bool ChannelSidebarViewModel::isNewMessageActive() const {
     return store_->isNewMessageActive();
+}
+
+QString ChannelSidebarViewModel::shimmerEasing() const {
+    if (!store_->motionEffectsActive())
+        return {};
+    return toQString(enumName(store_->state().motionEasing));
 }
 
 QString ChannelSidebarViewModel::subchannelSubtitle() const {

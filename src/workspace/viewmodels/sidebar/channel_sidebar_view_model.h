@@ -126,6 +126,9 @@ class ChannelSidebarViewModel : public QObject {
     Q_PROPERTY(bool emptyOffersClearSearch READ emptyOffersClearSearch NOTIFY emptyStateChanged)
     Q_PROPERTY(bool isInteractive READ isInteractive WRITE setInteractive NOTIFY interactiveChanged)
     Q_PROPERTY(bool isNewMessageActive READ isNewMessageActive NOTIFY newMessageActiveChanged)
+    // The easing of a hovered row's name shimmer ("smooth", "gentle", "snappy"); empty while the
+    // workspace's motion effects are off, and then no name shimmers.
+    Q_PROPERTY(QString shimmerEasing READ shimmerEasing NOTIFY motionChanged)
     // The sub-channel sheet: shown while it has a parent.
     Q_PROPERTY(bool isSubchannelSheetPresented READ isSubchannelSheetPresented NOTIFY
                    subchannelSheetChanged)
@@ -154,6 +157,7 @@ class ChannelSidebarViewModel : public QObject {
     bool isInteractive() const { return isInteractive_; }
     void setInteractive(bool interactive);
     bool isNewMessageActive() const;
+    QString shimmerEasing() const;
     bool isSubchannelSheetPresented() const { return subchannelParent_.has_value(); }
     QString subchannelSubtitle() const;
     // How often the rows were computed: each time one of the facts they show may have changed.
@@ -191,6 +195,7 @@ class ChannelSidebarViewModel : public QObject {
     void emptyStateChanged();
     void interactiveChanged();
     void newMessageActiveChanged();
+    void motionChanged();
     void subchannelSheetChanged();
     // The store's active space changed: a channel row that holds the focus gives it up; any
     // other control of the sidebar keeps it.
@@ -226,6 +231,7 @@ class ChannelSidebarViewModel : public QObject {
     std::optional<WorkspaceChannel> subchannelParent_;
     int selectedRow_ = -1;
     QString emptyTitle_;
+    QString shownShimmerEasing_;
     // What the properties last announced, so a rebuild signals only what changed.
     SidebarFilter shownFilter_ = SidebarFilter::all;
     std::string shownSearchText_;
