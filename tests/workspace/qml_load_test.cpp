@@ -2053,7 +2053,11 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_TRUE(s.newMessage.send());
               auto* files = view.findChild<QObject*>(QStringLiteral("new-message-add-files"));
               ASSERT_NE(files, nullptr);
-              EXPECT_FALSE(files->property("enabled").toBool());
+              EXPECT_TRUE(files->property("enabled").toBool());
+              s.newMessage.toggleVoice();
+              auto* voice = view.findChild<QObject*>(QStringLiteral("new-message-voice"));
+              ASSERT_NE(voice, nullptr);
+              EXPECT_EQ(voice->property("symbol").toString(), "waveform");
               s.appearance.setDark(true);
           }}},
         {QStringLiteral("qml/design/WorkspaceSearchField.qml"),
@@ -2168,6 +2172,13 @@ const std::map<QString, ViewFixture>& fixtures() {
           },
           // Shown over the window only after a crash (crash_notice_test.cpp).
           [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
+        {QStringLiteral("qml/conversation/NewMessageFilePicker.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"viewModel", QVariant::fromValue(&s.newMessage)}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("fileMode").toInt(), 1);  // FileDialog.OpenFiles
+          }}},
         {QStringLiteral("qml/composer/ComposerFilePicker.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -116,6 +118,12 @@ QQuickItem* named(QQuickItem& root, const char* name) {
     return item;
 }
 
+// Types `text` (ASCII) into the window, one key at a time.
+void typeInto(QQuickWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&window, *c);
+}
+
 void clickOn(QQuickWindow& window, QQuickItem* item) {
     ASSERT_TRUE(item);
     QTest::mouseClick(&window, Qt::LeftButton, {},
@@ -148,17 +156,87 @@ TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
                 clickOn(window, field);
                 QTRY_VERIFY(field->hasActiveFocus());
                 store->showToast("before");
-                QTest::keyClicks(&window, QStringLiteral("  "));
+                typeInto(window, "  ");
                 QTest::keyClick(&window, Qt::Key_Return);
                 EXPECT_EQ(store->toastMessage(), "before");
                 EXPECT_FALSE(named(root, "new-message-send")->isEnabled());
-                QTest::keyClicks(&window, QStringLiteral("Plan"));
+                typeInto(window, "Plan");
                 EXPECT_TRUE(named(root, "new-message-send")->isEnabled());
                 QTest::keyClick(&window, Qt::Key_Return);
                 EXPECT_EQ(store->toastMessage(), WorkspaceStore::kChooseChannelToast);
                 EXPECT_EQ(canvas.draft(), "  Plan");
                 EXPECT_TRUE(field->hasActiveFocus());
             });
+}
+
+// The shared search field in a host that owns the query, as the connectors page does.
+TEST(SharedSearchField, AnySpaceShowsClearWhichEmptiesIntoFocusAndReturnSubmitsOnlyWhenAsked) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import "qrc:/qt/qml/Velnor/qml/design"
+Item {
+    id: host
+    property string query
+    property int submits: 0
+    property bool submitting: true
+    width: 400; height: 100
+    WorkspaceSearchField {
+        objectName: "field"
+        query: host.query
+        prompt: "Search connectors"
+        accessibleName: prompt
+        submits: host.submitting
+        onQueryEdited: (text) => host.query = text
+        onSubmitted: host.submits++
+    }
+})",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/search_field_host.qml")));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> object(component.create());
+    auto* host = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_TRUE(host);
+    QQuickWindow window;
+    window.resize(400, 100);
+    host->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* field = named(*host, "field");
+    auto* input = named(*host, "workspace-search-input");
+    auto* clear = named(*host, "workspace-search-clear");
+    ASSERT_TRUE(field && input && clear);
+    EXPECT_FALSE(clear->isVisible());
+    clickOn(window, input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(host->property("query").toString(), " ");
+    EXPECT_TRUE(clear->isVisible()) << "a single space is text";
+    // Clearing from outside the field: the query empties and the field has the focus.
+    input->setFocus(false);
+    field->setFocus(false);
+    host->forceActiveFocus();
+    ASSERT_FALSE(input->hasActiveFocus());
+    clickOn(window, clear);
+    EXPECT_EQ(host->property("query").toString(), "");
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_FALSE(clear->isVisible());
+    typeInto(window, "a very long query that runs well past the field");
+    EXPECT_EQ(field->width(), 320);
+    EXPECT_EQ(field->height(), 44);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(host->property("submits").toInt(), 2);
+    EXPECT_EQ(host->property("query").toString(),
+              "a very long query that runs well past the field");
+    host->setProperty("submitting", false);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(host->property("submits").toInt(), 2) << "no action: Return does nothing";
 }
 
 }  // namespace

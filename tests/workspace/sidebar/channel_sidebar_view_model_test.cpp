@@ -263,7 +263,6 @@ TEST_F(SidebarFixture, ANameShimmersWithTheWorkspacesEasingOnlyWhileMotionIsOn) 
     make({channel("general")});
     QSignalSpy changed(sidebar.get(), &ChannelSidebarViewModel::motionChanged);
     store->setMotionEffectsEnabled(true);
-    ASSERT_TRUE(store->motionEffectsActive());
     store->setMotionEasing(MotionEasing::snappy);
     EXPECT_EQ(sidebar->shimmerEasing(), QStringLiteral("snappy"));
     store->setMotionEffectsEnabled(false);

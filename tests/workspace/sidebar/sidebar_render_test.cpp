@@ -158,9 +158,11 @@ TEST(SidebarRenders, OnlyALongSubchannelNameHasItsTailTinted) {
     const auto parent = store->addChannel("launch room");
     const QString longName = QStringLiteral("quarterly planning and launch retrospective");
     store->addChannel(longName.toStdString(), parent.id);
-    store->addChannel("notes", parent.id);
+    store->addChannel("launch notes", parent.id);
     store->addChannel(longName.toStdString() + " too");
     ChannelSidebarViewModel sidebar(store);
+    // Only these rows, so all of them are on screen.
+    sidebar.setSearchText(QStringLiteral("launch"));
     ShownSidebar view(false, sidebar);
     ASSERT_TRUE(view.shown);
     const auto rainbowOf = [&](const QString& name) -> QQuickItem* {
@@ -169,11 +171,11 @@ TEST(SidebarRenders, OnlyALongSubchannelNameHasItsTailTinted) {
                 return text->findChild<QQuickItem*>(QStringLiteral("rainbowOverflow"));
         return nullptr;
     };
+    QTRY_VERIFY(rainbowOf(longName) != nullptr);
     auto* tinted = rainbowOf(longName);
-    ASSERT_NE(tinted, nullptr) << "the long sub-channel is listed";
     EXPECT_TRUE(tinted->isVisible());
-    ASSERT_NE(rainbowOf(QStringLiteral("notes")), nullptr);
-    EXPECT_FALSE(rainbowOf(QStringLiteral("notes"))->isVisible());
+    ASSERT_NE(rainbowOf(QStringLiteral("launch notes")), nullptr);
+    EXPECT_FALSE(rainbowOf(QStringLiteral("launch notes"))->isVisible());
     ASSERT_NE(rainbowOf(longName + QStringLiteral(" too")), nullptr);
     EXPECT_FALSE(rainbowOf(longName + QStringLiteral(" too"))->isVisible());
     // The tail is coloured, the head is not: the name's glyphs are grey in the light appearance.

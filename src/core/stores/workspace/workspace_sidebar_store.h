@@ -28,8 +28,6 @@ class WorkspaceSidebarStore : public virtual WorkspaceStoreReading {
     virtual std::optional<WorkspaceMember> identityMember(
         const ChannelIdentity& identity) const = 0;
     virtual bool isNewMessageActive() const = 0;
-    // The workspace's motion switch: a row's name shimmers under the pointer only while it is on.
-    virtual bool motionEffectsActive() const = 0;
 
     virtual void setSidebarFilter(SidebarFilter filter) = 0;
     virtual void setSearchText(std::string text) = 0;

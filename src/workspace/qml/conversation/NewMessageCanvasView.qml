@@ -29,6 +29,7 @@ Item {
         height: 36
         raised: true
         symbolSize: 15
+        rimOpacity: 0.08
         fillColor: Theme.current.frost(0.56)
         contentColor: tint
     }
@@ -82,41 +83,47 @@ Item {
             color: Theme.primaryText
         }
 
+        // The tabs 40 apart, then the participant chip 30 after them.
         Row {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 40
+            spacing: 30
 
-            Repeater {
-                model: view.viewModel.tabs
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 40
 
-                ButtonBase {
-                    id: tab
+                Repeater {
+                    model: view.viewModel.tabs
 
-                    required property string modelData
-                    required property int index
+                    ButtonBase {
+                        id: tab
 
-                    objectName: "new-message-tab-" + modelData
-                    height: 42
-                    width: tabText.implicitWidth
-                    cornerRadius: 6
-                    readonly property int accessibleRole: Accessible.PageTab
-                    Accessible.role: accessibleRole
-                    accessibleName: modelData
-                    Accessible.selected: index === 0
-                    onClicked: view.viewModel.selectTab(modelData)
-                    contentItem: Text {
-                        id: tabText
-                        verticalAlignment: Text.AlignVCenter
-                        text: tab.modelData
-                        textFormat: Text.PlainText
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 14
-                        font.weight: tab.index === 0 ? Font.DemiBold : Font.Normal
-                        color: tab.index === 0 ? Theme.primaryText
-                                               : Theme.current.withOpacity(Theme.secondaryText, 0.82)
+                        required property string modelData
+                        required property int index
+
+                        objectName: "new-message-tab-" + modelData
+                        height: 42
+                        width: tabText.implicitWidth
+                        cornerRadius: 6
+                        readonly property int accessibleRole: Accessible.PageTab
+                        Accessible.role: accessibleRole
+                        accessibleName: modelData
+                        Accessible.selected: index === 0
+                        onClicked: view.viewModel.selectTab(modelData)
+                        contentItem: Text {
+                            id: tabText
+                            verticalAlignment: Text.AlignVCenter
+                            text: tab.modelData
+                            textFormat: Text.PlainText
+                            font.family: Theme.roundedFamily
+                            font.pixelSize: 14
+                            font.weight: tab.index === 0 ? Font.DemiBold : Font.Normal
+                            color: tab.index === 0 ? Theme.primaryText
+                                                   : Theme.current.withOpacity(Theme.secondaryText, 0.82)
+                        }
+                        background: Item {}
                     }
-                    background: Item {}
                 }
             }
 
@@ -248,6 +255,7 @@ Item {
                 width: 36
                 height: 36
                 raised: true
+                rimOpacity: 0.08
                 enabled: view.viewModel.canSend
                 // Dimmed through its colours, not the whole button.
                 disabledOpacity: 1

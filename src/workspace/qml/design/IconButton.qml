@@ -14,6 +14,8 @@ ButtonBase {
     property bool raised: false
     // The wash under an unraised button while the pointer is over it.
     property real hoverWash: 0.05
+    // The hairline round a raised button.
+    property real rimOpacity: 0.07
 
     implicitWidth: 28
     implicitHeight: 28
@@ -29,7 +31,7 @@ ButtonBase {
         color: control.hovered && control.enabled && !control.raised ? Theme.current.wash(control.hoverWash)
                                                                      : control.fillColor
         border.width: control.raised ? 1 : 0
-        border.color: Theme.current.hairline(0.07)
+        border.color: Theme.current.hairline(control.rimOpacity)
     }
     contentItem: Item {
         Icon {

@@ -247,7 +247,8 @@ bool ChannelSidebarViewModel::isNewMessageActive() const {
 }
 
 QString ChannelSidebarViewModel::shimmerEasing() const {
-    if (!store_->motionEffectsActive())
+    // The workspace's motion switch; the desktop's reduce-motion is the label's own check.
+    if (!store_->state().motionEffectsEnabled)
         return {};
     return toQString(enumName(store_->state().motionEasing));
 }
