@@ -154,7 +154,7 @@ TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
                 // it, the field keeping the focus.
                 auto* field = named(root, "new-message-composer-field");
                 clickOn(window, field);
-                QTRY_VERIFY(field->hasActiveFocus());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
                 store->showToast("before");
                 typeInto(window, "  ");
                 QTest::keyClick(&window, Qt::Key_Return);
@@ -213,7 +213,7 @@ Item {
     ASSERT_TRUE(field && input && clear);
     EXPECT_FALSE(clear->isVisible());
     clickOn(window, input);
-    QTRY_VERIFY(input->hasActiveFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }));
     QTest::keyClick(&window, Qt::Key_Space);
     EXPECT_EQ(host->property("query").toString(), " ");
     EXPECT_TRUE(clear->isVisible()) << "a single space is text";

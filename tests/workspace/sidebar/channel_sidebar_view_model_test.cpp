@@ -156,6 +156,16 @@ TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     ASSERT_EQ(chips.size(), 3u);
     EXPECT_EQ(chips[1].accessibleValue, QStringLiteral("Active filter"));
 
+    // A search that finds nothing says so under any filter, spaces alone included (the raw
+    // text is not empty).
+    sidebar->selectFilter(QStringLiteral("all"));
+    for (const char* search : {"zzz", "   "}) {
+        sidebar->setSearchText(QString::fromLatin1(search));
+        EXPECT_EQ(sidebar->emptyTitle(), QStringLiteral("No channels match")) << search;
+        EXPECT_TRUE(sidebar->emptyOffersClearSearch()) << search;
+    }
+    sidebar->selectFilter(QStringLiteral("unread"));
+
     // Clearing the search is saved like a chip, so the stored filter follows the shown one.
     sidebar->setSearchText(QStringLiteral("zzz"));
     settle(*store);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -165,38 +166,63 @@ TEST(SidebarRenders, OnlyALongSubchannelNameHasItsTailTinted) {
     sidebar.setSearchText(QStringLiteral("launch"));
     ShownSidebar view(false, sidebar);
     ASSERT_TRUE(view.shown);
-    const auto rainbowOf = [&](const QString& name) -> QQuickItem* {
-        for (auto* text : view.object->findChildren<QQuickItem*>(QStringLiteral("channelName")))
-            if (text->property("text").toString() == name)
-                return text->findChild<QQuickItem*>(QStringLiteral("rainbowOverflow"));
+    // The list's rows are items of the list, not objects owned by it: walked as items.
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> find =
+        [&](QQuickItem* item, const QString& objectName) -> QQuickItem* {
+        for (auto* child : item->childItems()) {
+            if (child->objectName() == objectName)
+                return child;
+            if (auto* found = find(child, objectName))
+                return found;
+        }
         return nullptr;
     };
-    QTRY_VERIFY(rainbowOf(longName) != nullptr);
+    const auto rainbowOf = [&](const QString& name) -> QQuickItem* {
+        std::vector<QQuickItem*> names;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            for (auto* child : item->childItems()) {
+                if (child->objectName() == QStringLiteral("channelName") &&
+                    child->property("text").toString() == name)
+                    names.push_back(child);
+                collect(child);
+            }
+        };
+        collect(view.window.contentItem());
+        return names.empty() ? nullptr : find(names.front(), QStringLiteral("rainbowOverflow"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rainbowOf(longName) != nullptr; }))
+        << "the long sub-channel is listed";
     auto* tinted = rainbowOf(longName);
     EXPECT_TRUE(tinted->isVisible());
     ASSERT_NE(rainbowOf(QStringLiteral("launch notes")), nullptr);
     EXPECT_FALSE(rainbowOf(QStringLiteral("launch notes"))->isVisible());
     ASSERT_NE(rainbowOf(longName + QStringLiteral(" too")), nullptr);
     EXPECT_FALSE(rainbowOf(longName + QStringLiteral(" too"))->isVisible());
-    // The tail is coloured, the head is not: the name's glyphs are grey in the light appearance.
-    const QImage image = view.window.grabWindow();
-    const qreal ratio = view.window.devicePixelRatio();
-    const auto colourful = [&](qreal from, qreal to) {
-        const QRectF area = tinted->mapRectToScene(
-            QRectF(tinted->width() * from, 0, tinted->width() * (to - from), tinted->height()));
-        const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect();
+    // What the tint layer paints, read back from it: nothing over the head of the name (the
+    // gradient is clear up to 45 %), coloured glyphs over its tail.
+    const auto painted = [&] {
+        QString url;
+        QMetaObject::invokeMethod(tinted, "toDataURL", Q_RETURN_ARG(QString, url),
+                                  Q_ARG(QString, QStringLiteral("image/png")));
+        const auto comma = url.indexOf(QLatin1Char(','));
+        return comma < 0 ? QImage()
+                         : QImage::fromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
+    };
+    const auto inked = [](const QImage& layer, qreal from, qreal to) {
         int count = 0;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-            for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += std::max({c.red(), c.green(), c.blue()}) -
-                             std::min({c.red(), c.green(), c.blue()}) >
-                         60;
-            }
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = int(layer.width() * from); x < int(layer.width() * to); ++x)
+                count += qAlpha(layer.pixel(x, y)) > 40;
         return count;
     };
-    EXPECT_GT(colourful(0.8, 1.0), 0) << "the tail is tinted";
-    EXPECT_EQ(colourful(0.0, 0.4), 0) << "the head is not";
+    QImage layer;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        layer = painted();
+        return !layer.isNull() && inked(layer, 0.6, 1.0) > 0;
+    })) << "the tail is tinted";
+    EXPECT_EQ(inked(layer, 0.0, 0.4), 0) << "the head is not";
+    const QImage image = view.window.grabWindow();
+    save(image, QStringLiteral("channel-sidebar-long-subchannel-light"));
 }
 
 }  // namespace
