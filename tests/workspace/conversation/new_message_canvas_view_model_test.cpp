@@ -73,15 +73,14 @@ TEST_F(NewMessageTest, PickedFilesReplaceTheEarlierOnesEnableSendAndAreNamedInTh
     EXPECT_EQ(store->toastMessage(), "Added notes and plans.md");
     ASSERT_EQ(canvas.localAttachmentCount(), 1);
     EXPECT_EQ(canvas.localAttachments().front().fileName(), "notes and plans.md");
+    // A cancelled panel changes nothing and says nothing.
+    canvas.addFiles({});
+    EXPECT_EQ(store->toastMessage(), "Added notes and plans.md");
+    EXPECT_EQ(canvas.localAttachmentCount(), 1);
     // An empty draft with a picked file can be sent; the file stays picked.
     EXPECT_TRUE(canvas.canSend());
     EXPECT_TRUE(canvas.send());
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kChooseChannelToast);
-    EXPECT_EQ(canvas.localAttachmentCount(), 1);
-    // A cancelled panel changes nothing and says nothing.
-    store->showToast("before");
-    canvas.addFiles({});
-    EXPECT_EQ(store->toastMessage(), "before");
     EXPECT_EQ(canvas.localAttachmentCount(), 1);
 }
 
