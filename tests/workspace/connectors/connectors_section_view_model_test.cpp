@@ -296,8 +296,6 @@ TEST_F(ConnectorsSectionTest, FailuresAfterASuccessRetainTheVerifiedAnswer) {
     proxy.queue(ScriptedProxy::connections, FakeHttpReply::failing(HttpErrorKind::timedOut));
     vm->refresh();
     EXPECT_EQ(vm->answer(), ConnectorGalleryAnswer::retained(verified)) << "while reloading";
-    EXPECT_EQ(vm->presentation().answer(), ConnectorGalleryAnswer::retained(verified))
-        << "the gallery, while reloading, shows the verified lists as retained";
     settle();
     EXPECT_EQ(vm->answer(), ConnectorGalleryAnswer::retained(verified));
     EXPECT_TRUE(vm->hasPartialRead());

@@ -262,6 +262,7 @@ void ConnectorsSectionViewModel::retireAsyncWork(bool dropService, bool clearPro
     connectTask_ = Task<void>();
     connectInFlight_ = false;
     pendingCallback_.reset();
+    shownAnswer_.reset();
     ++serviceGeneration_;
     ++reloadGeneration_;
     ++connectGeneration_;
@@ -474,10 +475,12 @@ QString ConnectorsSectionViewModel::managementNote() const {
 }
 
 void ConnectorsSectionViewModel::update() {
-    // While a reload runs the gallery shows the last verified lists as retained, or nothing
-    // verified at all: never an answer the running reload may contradict.
     const auto liveAnswer = answer();
-    const auto& currentAnswer = liveAnswer;
+    // A reload that follows an applied answer leaves the gallery as it was until its own answer
+    // applies, so a refresh that changes one standing changes one row, not the whole page.
+    if (!isLoading_ || !shownAnswer_)
+        shownAnswer_ = isLoading_ ? std::nullopt : std::optional(liveAnswer);
+    const auto currentAnswer = shownAnswer_.value_or(liveAnswer);
     presentation_ = ConnectorGalleryProjection::presentation(
         service_ ? &*service_ : nullptr, currentAnswer, toolkits_, connections_);
     const auto filtered = ConnectorFilterBar::filteredItems(presentation_, query_, filter_);

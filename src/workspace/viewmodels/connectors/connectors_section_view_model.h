@@ -283,6 +283,8 @@ class ConnectorsSectionViewModel : public QObject {
     ConnectorGalleryFilter filter_;
     std::set<std::string> expandedSections_;
     ConnectorGalleryPresentation presentation_;
+    // The answer the gallery was last drawn with outside a reload.
+    std::optional<ConnectorGalleryAnswer> shownAnswer_;
     std::optional<ConnectorSectionNotice> notice_;
     std::optional<ConnectorDetailDisplayInput> detail_;
     BrandMarkSource detailBrand_;
