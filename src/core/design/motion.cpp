@@ -112,6 +112,23 @@ void MonotonicSpin::settle(Timestamp at) {
     restAngle = std::ceil(current / 360.0) * 360.0;
 }
 
+namespace waiting_dots {
+
+double cyclePosition(Timestamp at) {
+    constexpr double kReferenceDateSeconds = 978'307'200;  // 2001-01-01 00:00:00 UTC
+    const double seconds =
+        std::chrono::duration<double>(at.time_since_epoch()).count() - kReferenceDateSeconds;
+    const double wrapped = std::fmod(seconds, cycleSeconds);
+    return (wrapped < 0 ? wrapped + cycleSeconds : wrapped) / cycleSeconds;
+}
+
+double opacity(double position, int index) {
+    constexpr double kPi = 3.14159265358979323846;
+    return 0.28 + (1 + std::sin(2 * kPi * (position - index / 6.0))) / 4;
+}
+
+}  // namespace waiting_dots
+
 namespace gradient_shimmer {
 
 const std::array<Stop, 13>& sunriseStops() {

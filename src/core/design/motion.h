@@ -71,6 +71,22 @@ struct MonotonicSpin {
     bool operator==(const MonotonicSpin&) const = default;
 };
 
+// The three dots of an agent run that has written nothing yet: each swings between 0.28 and 0.78
+// over a 1.6 s cycle of the wall clock, a sixth of a cycle behind the one before; at rest they
+// all stay at 0.45.
+namespace waiting_dots {
+
+inline constexpr double cycleSeconds = 1.6;
+inline constexpr double restingOpacity = 0.45;
+inline constexpr double maximumFramesPerSecond = 30;
+
+// The cycle position 0...1 at `at`, counted from the reference date 2001-01-01.
+double cyclePosition(Timestamp at);
+// Dot `index` (0, 1, 2 from the leading side) at cycle position `position`.
+double opacity(double position, int index);
+
+}  // namespace waiting_dots
+
 // The sunrise sweep over a label's text while its work runs.
 namespace gradient_shimmer {
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace velnor {
 namespace {
@@ -96,6 +98,29 @@ TEST(GradientShimmer, SunriseStopsAndEndpoints) {
     const auto ends = gradient_shimmer::endpoints(0.5);
     EXPECT_DOUBLE_EQ(ends.startX, -0.5);
     EXPECT_DOUBLE_EQ(ends.endX, 1.9);
+}
+
+TEST(WaitingDots, EachDotFollowsTheSineCycleASixthBehindTheOneBefore) {
+    struct Case {
+        double position;
+        std::array<double, 3> opacities;
+    };
+    for (const auto& c : std::vector<Case>{{0, {0.53, 0.3134, 0.3134}},
+                                           {0.25, {0.78, 0.655, 0.405}},
+                                           {0.5, {0.53, 0.7466, 0.7466}}}) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(waiting_dots::opacity(c.position, i), c.opacities[i], 0.001)
+                << c.position << " dot " << i;
+    }
+    // The swing stays within 0.28...0.78.
+    for (double p = 0; p < 1; p += 0.01) {
+        EXPECT_GE(waiting_dots::opacity(p, 1), 0.28 - 1e-9);
+        EXPECT_LE(waiting_dots::opacity(p, 1), 0.78 + 1e-9);
+    }
+    // 1.6 s from the reference date, repeating.
+    EXPECT_NEAR(waiting_dots::cyclePosition(referenceDate(0.4)), 0.25, 1e-6);
+    EXPECT_NEAR(waiting_dots::cyclePosition(referenceDate(1.6 * 1000 + 0.8)), 0.5, 1e-6);
+    EXPECT_NEAR(waiting_dots::cyclePosition(referenceDate(-0.4)), 0.75, 1e-6);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "core/design/motion.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
@@ -233,7 +234,8 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
                                                        {"answerEndText", ""},
                                                        {"answerEndAccessibleText", ""},
                                                        {"canRetryAnswer", false},
-                                                       {"cutAtLimitText", ""}}));
+                                                       {"cutAtLimitText", ""},
+                                                       {"cardMinimumHeight", 104}}));
             auto* row = qobject_cast<QQuickItem*>(view.get());
             ASSERT_NE(row, nullptr) << component.errorString().toStdString();
             row->setParentItem(window.contentItem());
@@ -247,6 +249,78 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
             EXPECT_DOUBLE_EQ(card->property("shadowOpacity").toDouble(), structured ? 0.02 : 0.018);
         }
     }
+}
+
+// The waiting dots pulse on the clock's sine cycle, and rest at 0.45 when the store's motion
+// switch is off, whatever the desktop says.
+TEST(WaitingDots, FollowTheStoresMotionSwitch) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    const auto store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = dates,
+        .environmentPolicy = qaPolicy(),
+        .clock = executor.clock(),
+    });
+    ConversationViewModel conversation(store, Uuid::random());
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 400);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/AgentMessageRow.qml")));
+    QVariantMap properties{{"messageId", "m1"},
+                           {"index", 0},
+                           {"topPadding", 13},
+                           {"reactions", QStringList()},
+                           {"accessibleLabel", "Scout"},
+                           {"authorName", "Scout"},
+                           {"authorRole", "Agent"},
+                           {"avatarStyle", ""},
+                           {"avatarURL", ""},
+                           {"authorIsAgent", true},
+                           {"isCoordinator", false},
+                           {"text", ""},
+                           {"timeText", "8:21 PM"},
+                           {"timeAccessibleText", "Sent 8:21 PM"},
+                           {"runState", static_cast<int>(ConversationRow::RunState::waiting)},
+                           {"toolName", ""},
+                           {"showsText", false},
+                           {"showsWorkingRing", false},
+                           {"workedDuration", ""},
+                           {"attachmentNames", QStringList()},
+                           {"attachments", QVariantList()},
+                           {"answerEnd", 0},
+                           {"answerEndText", ""},
+                           {"answerEndAccessibleText", ""},
+                           {"canRetryAnswer", false},
+                           {"cutAtLimitText", ""},
+                           {"cardMinimumHeight", 104},
+                           {"conversation", QVariant::fromValue(&conversation)}};
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
+    auto* row = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(window.contentItem());
+    auto* dots = row->findChild<QQuickItem*>("waiting-indicator");
+    ASSERT_NE(dots, nullptr);
+    const auto dotOpacities = [&] {
+        std::vector<double> opacities;
+        for (auto* child : dots->childItems())
+            if (child->objectName() == QStringLiteral("waiting-dot"))
+                opacities.push_back(child->opacity());
+        return opacities;
+    };
+    ASSERT_EQ(dotOpacities().size(), 3u);
+    ASSERT_TRUE(conversation.motionEffectsActive());
+    const double now = dots->property("now").toDouble();
+    const auto position = waiting_dots::cyclePosition(timestampFromMillis(std::llround(now)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(dotOpacities()[i], waiting_dots::opacity(position, i), 1e-6) << i;
+
+    store->setMotionEffectsEnabled(false);
+    EXPECT_FALSE(conversation.motionEffectsActive());
+    for (const double opacity : dotOpacities())
+        EXPECT_DOUBLE_EQ(opacity, 0.45);
 }
 
 }  // namespace

@@ -161,6 +161,27 @@ TEST(ConversationRows, TheTimestampShowsTheYearOnlyOutsideTheCurrentOne) {
               QStringLiteral("Jun 15, 12:00 AM"));
 }
 
+TEST(ConversationRows, AnAgentCardsMinimumHeightFollowsSeedingAuthorAndOpening) {
+    struct Case {
+        bool seeded;
+        bool coordinator;
+        const char* text;
+        int height;
+    };
+    for (const auto& c : std::vector<Case>{
+             {false, false, "Thanks!", 104},
+             {false, true, "Hi", 104},
+             {true, true, "Thanks!", 131},
+             {true, false, "I\u2019ve drafted the brief.", 86},
+             {true, false, "I've drafted the brief.", 81},  // a straight apostrophe
+             {true, false, "Thanks! On it.", 77},
+             {true, false, "thanks!", 81},
+         })
+        EXPECT_EQ(conversation_rows::agentCardMinimumHeight(c.seeded, c.coordinator, c.text),
+                  c.height)
+            << c.text << " " << c.seeded << c.coordinator;
+}
+
 TEST(ConversationRows, SpacingRunStateAndTheStoppedLineFollowTheirTables) {
     using MK = WorkspaceMessage::Kind;
     const std::vector<std::tuple<std::size_t, MK, int>> paddings{
@@ -470,30 +491,15 @@ TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBack
     const QString id = QStringLiteral("start-card-invite-people");
     ASSERT_EQ(invite().id, id);
 
-    // Until the window shows People & access, the card says so and opens nothing.
-    EXPECT_FALSE(invite().available);
-    EXPECT_FALSE(invite().statusText.isEmpty());
-    // Its gate says it the way every gated control does.
-    const auto closed = invite().gate;
-    EXPECT_FALSE(closed.value("enabled").toBool());
-    EXPECT_DOUBLE_EQ(closed.value("opacity").toDouble(), CapabilityGate::kDimmedOpacity);
-    EXPECT_EQ(closed.value("toolTip").toString(),
-              QString::fromStdString(
-                  CapabilityGate::of("Invite people", FeatureAvailability::unavailable(
-                                                          AvailabilityReason::notLaunched))
-                      .toolTip));
-    EXPECT_FALSE(closed.value("announcedAsButton").toBool());
-    conversation.activateStartCard(id);
-    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
-
-    QSignalSpy cards(conversation.startCards(), &QAbstractItemModel::dataChanged);
-    conversation.setPeoplePageAvailable(true);
-    EXPECT_EQ(cards.count(), 1) << "the invite card alone changes";
+    // Always offered, from the first frame: nothing has to switch it on.
     EXPECT_TRUE(invite().available);
     EXPECT_TRUE(invite().statusText.isEmpty());
     EXPECT_TRUE(invite().gate.value("enabled").toBool());
     EXPECT_EQ(invite().help,
               QStringLiteral("Opens People & access and requests the invite composer."));
+    EXPECT_EQ(invite().gate.value("toolTip").toString(), invite().help);
+    EXPECT_EQ(invite().accessibleHint,
+              QStringLiteral("Open People & access and email an invitation."));
 
     QSignalSpy focus(&conversation, &ConversationViewModel::startCardFocusRequested);
     store->setOverlayPresented(WorkspaceOverlay::marketplace, true);

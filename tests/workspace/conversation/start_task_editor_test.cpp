@@ -5,130 +5,260 @@
 
 #include <QSignalSpy>
 
+#include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/support/workspace_conversation_start_adapter.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
 
 namespace velnor {
 namespace {
 
-using testing_workspace::FakeWorkspaceStateRepository;
 using testing_workspace::kReference;
+using Outcome = WorkspaceTaskCreateOutcome;
 
-struct TaskEditor : ::testing::Test {
-    ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates{kReference};
-    std::shared_ptr<WorkspaceStore> makeStore(EnvironmentPolicy policy) {
-        return WorkspaceStore::create({
-            .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
-            .executor = executor,
-            .dateProvider = dates,
-            .environmentPolicy = std::move(policy),
-            .clock = executor.clock(),
-        });
+const Uuid kBoardID = Uuid::fromLiteral("B0A4D000-0000-4000-8000-000000000021");
+const Uuid kSoline = Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9");
+
+// A mounted workspace with a board, whose capability snapshot says what the test asks.
+struct TaskEditor : testing_workspace::WorkspaceStoreFixture {
+    SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 3};
+    std::shared_ptr<WorkspaceStore> store;
+
+    void SetUp() override {
+        store = makeStore();
+        WorkspaceChannel board(kBoardID, "board", WorkspaceChannel::Kind::channel, kReference,
+                               kReference, 0, 1, false, true, true);
+        // The board of the space that is shown.
+        const auto space = Uuid::random();
+        board.spaceID = space;
+        store->installSpace({space, "Tasks", std::nullopt, kReference}, {board}, {});
+        store->mountTenantPresentation(tenant);
+        verify(FeatureAvailability::available());
+    }
+
+    void verify(FeatureAvailability boardTasks) {
+        CapabilitySnapshot snapshot = CapabilitySnapshot::failClosed(tenant.workspaceID);
+        snapshot.revision = 1;
+        snapshot.verifiedAt = kReference;
+        snapshot.entries[FeatureKey::boardTasks] = boardTasks;
+        store->setCapabilities(snapshot);
+    }
+
+    std::shared_ptr<WorkspaceConversationStartStore> startOf(std::shared_ptr<WorkspaceStore> s) {
+        return std::make_shared<WorkspaceConversationStartAdapter>(std::move(s));
+    }
+
+    std::size_t boardTaskCount() const {
+        std::size_t count = 0;
+        for (const auto& column : store->state().issueColumns)
+            count += column.tasks.size();
+        return count;
     }
 };
 
-TEST(TaskDraft, OnlyATrimmedTitleWithoutControlCharactersWithinTheLimit) {
-    struct Case {
-        std::string title;
-        std::optional<std::string> expected;
-    };
-    for (const auto& c : std::vector<Case>{{"  Plan  \n", "Plan"},
-                                           {"   ", std::nullopt},
-                                           {"a\tb", std::nullopt},
-                                           {"a\nb", std::nullopt},
-                                           {std::string(100'000, 'x'), std::string(100'000, 'x')},
-                                           {std::string(100'001, 'x'), std::nullopt}}) {
-        const auto draft = BoardTaskDraft::make(c.title);
-        EXPECT_EQ(draft ? std::optional(draft->title) : std::nullopt, c.expected)
-            << c.title.substr(0, 10);
-    }
-    const auto key = BoardTaskAttempt::makeIdempotencyKey();
-    EXPECT_EQ(key.size(), 32u);
-    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
-}
-
-TEST_F(TaskEditor, ATaskIsAddedOnceClosesTheEditorAndATitleEditStartsANewAttempt) {
-    const auto store = makeStore(testing_workspace::qaPolicy());
-    StartTaskEditorViewModel editor(store);
+TEST_F(TaskEditor, ATaskGoesThroughTheCheckedServiceOnceAndClosesTheEditor) {
+    StartTaskEditorViewModel editor(startOf(store));
     ASSERT_TRUE(editor.available());
     editor.open();
     EXPECT_FALSE(editor.canSubmit());
+    QSignalSpy titleFocus(&editor, &StartTaskEditorViewModel::titleFocusRequested);
+    editor.setTitle(QStringLiteral("   "));
     editor.submit();  // nothing to submit: the field keeps the focus
-    EXPECT_FALSE(editor.showsOutcome());
+    EXPECT_EQ(titleFocus.count(), 1);
+    EXPECT_FALSE(editor.pending());
 
     editor.setTitle(QStringLiteral("  Draft the launch note "));
     EXPECT_EQ(editor.counterText(), QStringLiteral("24/100,000"));
     EXPECT_EQ(editor.counterAccessibleText(), QStringLiteral("24 of 100000 characters"));
-    ASSERT_TRUE(editor.canSubmit());
-    const auto column = *store->defaultBoardTaskColumn();
-    const auto countBefore = store->state().issueColumns.front().tasks.size();
+    const auto before = boardTaskCount();
     QSignalSpy card(&editor, &StartTaskEditorViewModel::cardFocusRequested);
     editor.submit();
+    editor.submit();  // Return and the default button for one key press: one create
+    executor.runUntilIdle();
+    EXPECT_FALSE(editor.pending());
     EXPECT_FALSE(editor.presented());
     EXPECT_TRUE(editor.title().isEmpty());
+    EXPECT_FALSE(editor.attempt().has_value());
     EXPECT_EQ(editor.outcomeText(), QStringLiteral("Task added to this workspace's board."));
     EXPECT_EQ(editor.outcomeSymbol(), QStringLiteral("checkmark.circle"));
     EXPECT_EQ(card.count(), 1);
-    ASSERT_EQ(store->state().issueColumns.front().id, column);
-    EXPECT_EQ(store->state().issueColumns.front().tasks.size(), countBefore + 1);
-    EXPECT_EQ(store->state().issueColumns.front().tasks.front().title, "Draft the launch note");
+    EXPECT_EQ(boardTaskCount(), before + 1);
 
-    // The same attempt again is the same task.
-    BoardTaskAttempt attempt{*BoardTaskDraft::make("x"), column, "k1"};
-    const auto first = store->createBoardTask(attempt);
-    const auto again = store->createBoardTask(attempt);
-    EXPECT_EQ(again.kind, BoardTaskOutcome::Kind::alreadyCreated);
-    EXPECT_EQ(again.taskID, first.taskID);
-
-    // An edit drops the attempt, so a new key goes with the next submission.
+    // Opening again removes the notice.
     editor.open();
-    EXPECT_FALSE(editor.showsOutcome()) << "opening again clears the notice";
-    editor.setTitle(QStringLiteral("One"));
-    EXPECT_FALSE(editor.attempt().has_value());
+    EXPECT_FALSE(editor.showsOutcome());
     editor.setTitle(QString(100'010, QChar(u'y')));
     EXPECT_EQ(editor.title().size(), 100'000);
+    EXPECT_EQ(editor.counterText(), QStringLiteral("100,000/100,000"));
     editor.cancel();
     EXPECT_FALSE(editor.presented());
     EXPECT_TRUE(editor.title().isEmpty());
 }
 
-TEST_F(TaskEditor, WithoutABoardTheCardAndTheEditorGiveTheSameReason) {
-    const auto store = makeStore({RuntimeDataMode::production("prod"), false});
-    StartTaskEditorViewModel editor(store);
-    ASSERT_FALSE(store->defaultBoardTaskColumn())
-        << "a production workspace starts without a board";
+TEST_F(TaskEditor, AFailClosedSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
+    StartTaskEditorViewModel editor(startOf(store));
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan"));
+    // The snapshot closes while the editor is open: the service checks again and refuses.
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
     EXPECT_FALSE(editor.available());
-    const QString reason = editor.unavailableText();
-    EXPECT_FALSE(reason.isEmpty());
+    const auto before = boardTaskCount();
+    editor.submit();
+    executor.runUntilIdle();
+    EXPECT_EQ(boardTaskCount(), before);
+    EXPECT_TRUE(editor.presented());
+    ASSERT_TRUE(editor.outcome().has_value());
+    EXPECT_EQ(editor.outcome()->kind, Outcome::Kind::unavailable);
+    EXPECT_TRUE(editor.outcomeText().startsWith(QStringLiteral("Unavailable. ")));
+    EXPECT_TRUE(editor.attempt().has_value()) << "a refused attempt is kept for the next try";
+
+    // A closed editor does not open while creation is unavailable; a denial is said as such.
+    editor.cancel();
+    editor.open();
+    EXPECT_FALSE(editor.presented());
+    verify(FeatureAvailability::denied({DenialReason::Code::insufficientRole, std::nullopt}));
+    EXPECT_EQ(editor.unavailableText(),
+              QStringLiteral("You don't have permission for this. Ask a workspace owner or admin."));
+}
+
+TEST_F(TaskEditor, OpeningKeepsTheTitleAndItsAttemptAndAnEditStartsANewOne) {
+    StartTaskEditorViewModel editor(startOf(store));
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan"));
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    editor.submit();  // refused by the service: the attempt stays
+    executor.runUntilIdle();
+    ASSERT_TRUE(editor.attempt().has_value());
+    const auto key = editor.attempt()->idempotencyKey;
+    verify(FeatureAvailability::available());
+
+    editor.open();  // the card again, while the editor is open
+    EXPECT_TRUE(editor.presented());
+    EXPECT_EQ(editor.title(), QStringLiteral("Plan"));
+    ASSERT_TRUE(editor.attempt().has_value());
+    EXPECT_EQ(editor.attempt()->idempotencyKey, key);
+    EXPECT_FALSE(editor.showsOutcome());
+
+    editor.setTitle(QStringLiteral("Plans"));
+    EXPECT_FALSE(editor.attempt().has_value()) << "an edit is a new attempt with a new key";
+}
+
+TEST_F(TaskEditor, WithoutAMountOrABoardTheEditorSaysWhyAndMakesNothing) {
+    // The mount ends while the editor is open: the view itself answers membershipRevoked.
+    StartTaskEditorViewModel editor(startOf(store));
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan"));
+    store->invalidateTenantPresentation();
+    editor.submit();
+    EXPECT_FALSE(editor.pending());
+    EXPECT_TRUE(editor.presented());
+    ASSERT_TRUE(editor.outcome().has_value());
+    EXPECT_EQ(*editor.outcome(), Outcome::deniedFor(DenialReason::Code::membershipRevoked));
+    EXPECT_EQ(editor.outcomeSymbol(), QStringLiteral("lock"));
+
+    // A production workspace without a board never offers the card.
+    const auto bare = makeStore({RuntimeDataMode::production("prod"), false});
+    StartTaskEditorViewModel other(startOf(bare));
+    EXPECT_FALSE(other.available());
+    EXPECT_FALSE(other.unavailableText().isEmpty());
+}
+
+TEST_F(TaskEditor, AnAnswerForAWorkspaceNoLongerMountedIsDropped) {
+    StartTaskEditorViewModel editor(startOf(store));
+    std::function<void()> release;
+    store->setWorkspaceTaskBeforeInsertObserver([&](std::function<void()> done) {
+        release = std::move(done);
+    });
     editor.open();
     editor.setTitle(QStringLiteral("Plan"));
     editor.submit();
+    executor.runUntilIdle();
+    ASSERT_TRUE(release) << "the create waits in the hook";
+    EXPECT_TRUE(editor.pending());
+    EXPECT_FALSE(editor.canSubmit());
+    store->invalidateTenantPresentation();
+    release();
+    executor.runUntilIdle();
+    EXPECT_FALSE(editor.pending());
     EXPECT_TRUE(editor.presented());
-    EXPECT_EQ(editor.outcomeText(), QStringLiteral("Unavailable. ") + reason);
+    EXPECT_EQ(editor.title(), QStringLiteral("Plan"));
+    EXPECT_FALSE(editor.showsOutcome());
+    EXPECT_FALSE(editor.attempt().has_value()) << "the next submission mints a new key";
 }
 
-TEST_F(TaskEditor, TheCreateCardSaysAddingTaskWhileASubmissionIsUnderWay) {
-    const auto store = makeStore(testing_workspace::qaPolicy());
-    ConversationViewModel conversation(store,
-                                       Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9"));
+TEST_F(TaskEditor, TheCreateCardFollowsAvailabilityAndSaysAddingTaskWhileASubmissionIsUnderWay) {
+    ConversationViewModel conversation(store, kSoline);
     const auto createCard = [&] { return conversation.startCardRows().at(0); };
     ASSERT_TRUE(createCard().available);
-    QSignalSpy cards(conversation.startCards(), &QAbstractItemModel::dataChanged);
-    std::vector<StartCardRow> seen;
-    QObject::connect(conversation.startCards(), &QAbstractItemModel::dataChanged,
-                     [&] { seen.push_back(createCard()); });
+    EXPECT_EQ(createCard().gate.value("toolTip").toString(), createCard().help);
+
+    std::function<void()> release;
+    store->setWorkspaceTaskBeforeInsertObserver([&](std::function<void()> done) {
+        release = std::move(done);
+    });
     auto& editor = *conversation.taskEditor();
-    editor.open();
-    editor.setTitle(QStringLiteral("Draft"));
+    conversation.activateStartCard(QStringLiteral("start-card-create-task"));
+    ASSERT_TRUE(editor.presented());
     editor.setTitle(QStringLiteral("Draft the launch note"));
-    EXPECT_EQ(cards.count(), 0) << "typing in the editor changes no card";
     editor.submit();
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_FALSE(seen.front().available);
-    EXPECT_EQ(seen.front().statusText, QStringLiteral("Adding task\u2026"));
-    EXPECT_TRUE(seen.back().available);
+    executor.runUntilIdle();
+    ASSERT_TRUE(release);
+    EXPECT_TRUE(createCard().pending);
+    EXPECT_EQ(createCard().statusText, QStringLiteral("Adding task\u2026"));
+    // Still offered, so its hint stays the detail.
+    EXPECT_EQ(createCard().accessibleHint, QStringLiteral("Add a task to this workspace's board."));
+    conversation.activateStartCard(QStringLiteral("start-card-create-task"));  // ignored
+    release();
+    executor.runUntilIdle();
+    EXPECT_FALSE(createCard().pending);
+    EXPECT_TRUE(createCard().statusText.isEmpty());
+
+    // A snapshot that fails closed takes the card away, with its reason, and its tooltip is the
+    // title.
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    EXPECT_FALSE(createCard().available);
+    const auto reason = QString::fromStdString(
+        truth_state::unavailableHint(AvailabilityReason::notLaunched));
+    EXPECT_EQ(createCard().statusText, reason);
+    EXPECT_EQ(createCard().accessibleHint, reason);
+    EXPECT_EQ(createCard().gate.value("toolTip").toString(), QStringLiteral("Create Task"));
+    conversation.activateStartCard(QStringLiteral("start-card-create-task"));
+    EXPECT_FALSE(editor.presented());
+}
+
+TEST_F(TaskEditor, TheEditorDoesNotFollowTheUserIntoAnotherChannel) {
+    const auto first = store->addChannel("first");
+    ConversationViewModel conversation(store, kSoline);
+    auto& editor = *conversation.taskEditor();
+    conversation.activateStartCard(QStringLiteral("start-card-create-task"));
+    ASSERT_TRUE(editor.presented());
+    editor.setTitle(QStringLiteral("Half typed"));
+    store->addChannel("second");  // selects the new channel
+    EXPECT_FALSE(editor.presented());
+    EXPECT_TRUE(editor.title().isEmpty());
+    EXPECT_FALSE(editor.attempt().has_value());
+    store->openChannel(first.id);
+    EXPECT_FALSE(editor.presented());
+    EXPECT_TRUE(editor.title().isEmpty());
+}
+
+TEST_F(TaskEditor, TheStartViewFollowsTheChannelsStartState) {
+    // Mounted, but no message sync has said the channel is empty: the notice of that reason.
+    store->addChannel("launch");
+    ConversationViewModel mounted(store, kSoline);
+    EXPECT_FALSE(mounted.showsStartView());
+    EXPECT_EQ(mounted.startNotice().value("title").toString(),
+              QStringLiteral("This conversation is unavailable"));
+    EXPECT_EQ(mounted.startNotice().value("message").toString(),
+              QStringLiteral("Unavailable. This workspace is no longer mounted."));
+
+    // The fixture workspace without a mount knows its channels in full: an empty one may start.
+    const auto local = makeStore();
+    local->addChannel("launch");
+    ConversationViewModel fixture(local, kSoline);
+    EXPECT_TRUE(fixture.showsStartView());
+    EXPECT_FALSE(fixture.showsStartNotice());
 }
 
 }  // namespace

@@ -255,6 +255,40 @@ TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
     }
 }
 
+TEST_F(FilesTabTest, OnlyAnImageAttachedHereHasAThumbnailPreview) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const char* name) {
+        const auto path = std::filesystem::path(dir.path().toStdString()) / name;
+        std::ofstream(path) << "x";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_write);
+        return "file://" + path.string();
+    };
+    const auto image = make("Shot.PNG");
+    const auto text = make("plan.txt");
+    struct Case {
+        std::string url;
+        bool attachedHere;
+        bool previews;
+    };
+    for (const auto& c : {Case{image, true, true}, Case{image, false, false},
+                          Case{text, true, false}}) {
+        store->attachments.clear();
+        auto tab = makeTab();
+        if (!c.attachedHere)
+            store->attachments = {store->attachment("file", c.url, 1h)};
+        tab->appear();
+        if (c.attachedHere)
+            tab->attach({QUrl(QString::fromStdString(c.url))});
+        ASSERT_EQ(tab->tableRows().size(), 1u) << c.url;
+        const auto expected = c.previews ? QUrl(QString::fromStdString(c.url)) : QUrl();
+        EXPECT_EQ(tab->tableRows().front().thumbnailSource, expected) << c.url;
+        tab->select(tab->allItems().front().id);
+        EXPECT_EQ(tab->detailThumbnailSource(), expected) << c.url;
+    }
+}
+
 TEST_F(FilesTabTest, ADemoRowShowsItsSizeAndCannotBePreviewed) {
     store->policy = {RuntimeDataMode::qaFixtures("run"), true};
     auto tab = makeTab();

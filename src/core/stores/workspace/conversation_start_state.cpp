@@ -6,36 +6,6 @@ namespace {
 constexpr const char* kSubject = "This conversation";
 }
 
-std::string ConversationStartReason::accessibilitySummary() const {
-    using K = Kind;
-    switch (kind) {
-        case K::forbidden:
-            return std::string(denial.headline()) + ". " + std::string(denial.detail());
-        case K::failed:
-            return "This conversation couldn't load. " + error.message;
-        case K::noConversation:
-            return "No conversation is open. Choose a channel to start one.";
-        case K::board:
-            return "This channel shows a board, not a conversation.";
-        case K::covered:
-            return "Another view covers this conversation.";
-        case K::staleTenant:
-            return "This conversation belongs to a workspace that is no longer open.";
-        case K::idle:
-        case K::loading:
-            return "This conversation is loading.";
-        case K::populated:
-            return "This conversation already has messages and is refreshing.";
-        case K::offline:
-            return "You're offline. This conversation will refresh when you're back online.";
-        case K::stale:
-            return "This conversation may be out of date.";
-        case K::partial:
-            return "Only part of this conversation has loaded.";
-    }
-    return {};
-}
-
 ConversationStartNotice conversationStartNotice(const ConversationStartReason& reason) {
     using K = ConversationStartReason::Kind;
     const auto notice = [&](TruthStateKind kind, std::string title, std::string message) {

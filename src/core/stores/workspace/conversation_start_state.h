@@ -1,43 +1,20 @@
 #pragma once
 
-// Whether an empty channel's conversation can start, and if not why, with the notice that takes
-// the message list's place. Until channel sync decides this from the server, the conversation
-// derives it locally: a selected channel may start; no selection is "no conversation".
+// The notice that takes the message list's place when an empty channel's conversation cannot
+// start, for each reason of the channel's start state.
 
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/truth_state.h"
 #include "core/services/release/feature_state.h"
 
 namespace velnor {
 
-struct ConversationStartReason {
-    enum class Kind {
-        forbidden,
-        failed,
-        noConversation,
-        board,
-        covered,
-        staleTenant,
-        idle,
-        loading,
-        populated,
-        offline,
-        stale,
-        partial,
-    };
-    Kind kind = Kind::noConversation;
-    DenialReason denial;                   // forbidden
-    UserFacingError error;                 // failed
-    std::optional<RetryDescriptor> retry;  // failed; not used by the notice
-
-    // One sentence for assistive technology, also the message of several notices.
-    std::string accessibilitySummary() const;
-
-    bool operator==(const ConversationStartReason&) const = default;
-};
+// The store's reason (channel start state), with its fixed spoken summary.
+using ConversationStartReason = ChannelStartStateReason;
 
 // eligible, or not with its reason.
 using ConversationStartDecision = std::optional<ConversationStartReason>;

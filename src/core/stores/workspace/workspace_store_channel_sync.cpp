@@ -764,6 +764,18 @@ ChannelStartStateDecision WorkspaceStore::channelStartState() const {
         input.permission.forbidden = DenialReason{DenialReason::Code::notAMember, std::nullopt};
     if (channel && input.projectionTenant)
         input.messageProjection = channelMessageProjection(channel->id, *input.projectionTenant);
+    // The fixture workspace shown without a session mount has no server to ask: its local list
+    // is the whole conversation.
+    if (environmentPolicy_.allowsFixtureContent() && !tenantPresentation_ &&
+        !channelMessageSession_) {
+        input.mountedTenant = input.projectionTenant = SecondaryNavigationTenant{};
+        if (channel) {
+            const auto count = static_cast<std::int64_t>(messages(channel->id).size());
+            input.messageProjection =
+                count == 0 ? ChannelMessageProjectionState::verifiedEmpty(clock_.now())
+                           : ChannelMessageProjectionState::verifiedPopulated(count);
+        }
+    }
     return ChannelStartState::decide(input);
 }
 

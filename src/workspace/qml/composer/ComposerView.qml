@@ -216,16 +216,35 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 22
                         height: 22
-                        clip: true
+                        // Rounded by 6 points; while it loads, the placeholder with its spinner.
+                        Rectangle {
+                            objectName: "pending-thumbnail-placeholder"
+                            anchors.fill: parent
+                            visible: chip.hasPreview && thumbnail.status !== Image.Ready
+                            radius: 6
+                            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                            Spinner {
+                                anchors.centerIn: parent
+                                running: parent.visible
+                                size: 10
+                            }
+                        }
                         Image {
                             id: thumbnail
+                            objectName: "pending-thumbnail"
                             anchors.fill: parent
-                            visible: chip.hasPreview
+                            visible: chip.hasPreview && status === Image.Ready
                             asynchronous: true
                             sourceSize: Qt.size(44, 44)
                             fillMode: Image.PreserveAspectCrop
                             source: chip.model.previewSource
                             cache: false
+                            layer.enabled: visible
+                            layer.effect: ShaderEffect {
+                                readonly property size itemSize: Qt.size(width, height)
+                                readonly property real radius: 6
+                                fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+                            }
                         }
                         Icon {
                             anchors.centerIn: parent
@@ -237,7 +256,9 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, 180)
+                        // As wide as the name, up to the width the row offers.
+                        width: Math.min(implicitWidth,
+                                        Math.max(pendingAttachments.width - 22 - 14 - 14 - 14 - 14, 0))
                         text: chip.model.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

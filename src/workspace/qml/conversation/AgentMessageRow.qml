@@ -33,6 +33,7 @@ MessageRowFrame {
     required property string answerEndAccessibleText
     required property bool canRetryAnswer
     required property string cutAtLimitText
+    required property int cardMinimumHeight
     // A structured answer: its blocks in place of plain text, on the wider card.
     property bool structured: false
     readonly property bool wide: isCoordinator || structured
@@ -112,10 +113,12 @@ MessageRowFrame {
             Card {
                 objectName: "message-card"
                 width: parent.width
-                // A structured answer's card has values of its own and no minimum height.
-                height: row.structured ? cardContent.implicitHeight + 32
-                                       : Math.max(cardContent.implicitHeight
-                                                  + (row.isCoordinator ? 34 : 17), 56)
+                // A structured answer's card has values of its own and no minimum height; a
+                // plain card is at least its minimum, with the worked-for line at its bottom.
+                readonly property real bottomPadding: row.structured ? 16 : row.isCoordinator ? 19 : 7
+                height: Math.max(cardContent.y + cardContent.implicitHeight
+                                 + cardFooter.implicitHeight + bottomPadding,
+                                 row.structured ? 0 : row.cardMinimumHeight)
                 fillOpacity: row.structured ? 0.78 : 0.76
                 shadowOpacity: row.structured ? 0.02 : 0.018
                 Column {
@@ -185,30 +188,38 @@ MessageRowFrame {
                         visible: active
                         sourceComponent: Component {
                             Row {
+                                id: dots
                                 objectName: "waiting-indicator"
                                 height: 16
                                 spacing: 5
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: qsTr("Waiting for the agent")
+                                // The dots pulse while the store's motion switch is on and
+                                // the desktop does not ask for reduced motion; at rest 0.45.
+                                readonly property bool animating:
+                                    (row.conversation ? row.conversation.motionEffectsActive : true)
+                                    && !Theme.reduceMotion
+                                property real now: Date.now()
+                                // At most 30 frames a second; opacities come from the clock alone.
+                                Timer {
+                                    interval: 33
+                                    repeat: true
+                                    running: dots.animating && dots.visible
+                                    onTriggered: dots.now = Date.now()
+                                }
                                 Repeater {
                                     model: 3
                                     delegate: Rectangle {
                                         required property int index
+                                        objectName: "waiting-dot"
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 5
                                         height: 5
                                         radius: 2.5
                                         color: Theme.tertiaryText
-                                        opacity: 0.45
-                                        SequentialAnimation on opacity {
-                                            running: row.runState === ConversationViewModel.Waiting
-                                                     && !Theme.reduceMotion
-                                            loops: Animation.Infinite
-                                            PauseAnimation { duration: index * 267 }
-                                            NumberAnimation { to: 0.78; duration: 400 }
-                                            NumberAnimation { to: 0.28; duration: 400 }
-                                            PauseAnimation { duration: 800 - index * 267 }
-                                        }
+                                        opacity: dots.animating
+                                                 ? Theme.waitingDotOpacity(dots.now, index) : 0.45
+                                        Accessible.ignored: true
                                     }
                                 }
                             }
@@ -259,9 +270,19 @@ MessageRowFrame {
                         font: Theme.roundedFont(13, "regular")
                         color: Theme.tertiaryText
                     }
+                }
+                // The worked-for line and the attachments, at the card's bottom: at least 8
+                // points under what the run shows.
+                Column {
+                    id: cardFooter
+                    x: cardContent.x
+                    y: parent.height - parent.bottomPadding - implicitHeight
+                    width: cardContent.width
+                    topPadding: row.structured ? 0 : 8
                     Text {
+                        objectName: "worked-duration"
                         visible: row.workedDuration.length > 0
-                        topPadding: row.structured ? 12 : 8
+                        topPadding: row.structured ? 12 : 0
                         text: row.workedDuration
                         textFormat: Text.PlainText
                         font: Theme.roundedFont(13, "regular")
@@ -274,10 +295,10 @@ MessageRowFrame {
                         width: parent.width
                         sourceComponent: Component {
                             Item {
-                                height: agentAttachments.height + 10
+                                height: agentAttachments.height + 8
                                 AttachmentList {
                                     id: agentAttachments
-                                    y: 10
+                                    y: 8
                                     width: parent.width
                                     attachments: row.attachments
                                 }

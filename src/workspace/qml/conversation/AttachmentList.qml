@@ -23,7 +23,10 @@ Column {
             readonly property bool showsPreview: modelData.previewSource.toString().length > 0
                                                  && preview.status !== Image.Error
 
-            width: showsPreview ? Math.min(260, root.width) : Math.min(220, root.width)
+            // A file's chip takes the width offered; an image that cannot be read falls back
+            // to a 220-point chip.
+            width: showsPreview ? Math.min(260, root.width)
+                                : modelData.isImage ? Math.min(220, root.width) : root.width
             height: showsPreview ? Math.min(190, Math.max(preview.paintedHeight, 60)) : 30
             Accessible.role: showsPreview ? Accessible.Graphic : Accessible.StaticText
             Accessible.name: showsPreview ? qsTr("Image attachment %1").arg(modelData.name)
@@ -34,7 +37,7 @@ Column {
                 visible: entry.showsPreview
                 radius: 12
                 clip: true
-                color: Theme.current.wash(0.05)
+                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
                 Image {
                     id: preview
                     objectName: "attachment-preview"

@@ -486,6 +486,8 @@ Item {
                                 SoftGlassCard {
                                     id: card
                                     readonly property var entry: slot.model
+                                    readonly property bool canPress: entry.available && !entry.pending
+                                    readonly property bool pressed: press.pressed && canPress
                                     objectName: entry.id
                                     width: root.compact ? startCardFlow.width
                                                         : (startCardFlow.width - 16) / 2
@@ -493,12 +495,27 @@ Item {
                                     radius: 16
                                     fillOpacity: 0.94
                                     shadowOpacity: 0.03
+                                    // Pressed: a touch smaller (not with reduced motion) and dimmer.
+                                    scale: pressed && !Theme.reduceMotion ? 0.98 : 1
+                                    opacity: pressed ? 0.86 : 1
+                                    Behavior on scale {
+                                        enabled: !Theme.reduceMotion
+                                        NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+                                    }
+                                    Behavior on opacity {
+                                        enabled: !Theme.reduceMotion
+                                        NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+                                    }
                                     Accessible.role: slot.announcedAsButton ? Accessible.Button : Accessible.StaticText
                                     Accessible.name: entry.accessibleName
+                                    Accessible.description: entry.accessibleHint
                                     activeFocusOnTab: true
-                                    Keys.onSpacePressed: if (entry.available)
+                                    Keys.onSpacePressed: if (canPress)
                                                              root.conversation.activateStartCard(entry.id)
-                                    // The invite card has the focus again once the page it opened closes.
+                                    Keys.onReturnPressed: if (canPress)
+                                                              root.conversation.activateStartCard(entry.id)
+                                    // The invite card has the focus again once the page it opened
+                                    // closes; the create card once the editor closes.
                                     Connections {
                                         target: root.conversation
                                         function onStartCardFocusRequested(cardID) {
@@ -506,14 +523,36 @@ Item {
                                                 card.forceActiveFocus()
                                         }
                                     }
+                                    Connections {
+                                        target: root.conversation.taskEditor
+                                        function onCardFocusRequested() {
+                                            if (card.entry.id === "start-card-create-task")
+                                                Qt.callLater(card.forceActiveFocus)
+                                        }
+                                    }
+                                    HoverHandler { id: hover }
                                     MouseArea {
+                                        id: press
                                         anchors.fill: parent
-                                        enabled: card.entry.available
+                                        enabled: card.canPress
                                         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                                         onClicked: root.conversation.activateStartCard(card.entry.id)
                                     }
-                                    Accessible.description: entry.available ? entry.detail
-                                                                                : entry.gate.accessibleHint
+                                    // The outline: stronger while pressed, faint under the pointer.
+                                    Rectangle {
+                                        objectName: "start-card-outline"
+                                        anchors.fill: parent
+                                        radius: 16
+                                        color: "transparent"
+                                        border.width: 1
+                                        border.color: Theme.primaryText
+                                        opacity: card.pressed ? 0.22 : (hover.hovered && card.canPress ? 0.14 : 0)
+                                        Behavior on opacity {
+                                            enabled: !Theme.reduceMotion
+                                            NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+                                        }
+                                    }
+                                    FocusRing { shown: card.activeFocus; radius: 18 }
 
                                     Row {
                                         x: 18
@@ -534,7 +573,8 @@ Item {
                                                 width: parent.width
                                                 text: card.entry.title
                                                 textFormat: Text.PlainText
-                                                font: Theme.roundedFont(15, "semibold")
+                                                wrapMode: Text.Wrap
+                                                font: Theme.font("cardTitle")
                                                 color: Theme.primaryText
                                             }
                                             Text {
@@ -542,17 +582,18 @@ Item {
                                                 text: card.entry.detail
                                                 textFormat: Text.PlainText
                                                 wrapMode: Text.Wrap
-                                                font: Theme.roundedFont(13, "regular")
+                                                font: Theme.font("caption")
                                                 color: Theme.secondaryText
                                             }
                                             Text {
+                                                objectName: "start-card-status"
                                                 width: parent.width
                                                 topPadding: 4
-                                                visible: !card.entry.available
+                                                visible: card.entry.statusText.length > 0
                                                 text: card.entry.statusText
                                                 textFormat: Text.PlainText
                                                 wrapMode: Text.Wrap
-                                                font: Theme.roundedFont(12, "medium")
+                                                font: Theme.font("label")
                                                 color: Theme.secondaryText
                                             }
                                         }
@@ -599,19 +640,49 @@ Item {
     }
 
     // Jump to the newest message when the reader has scrolled away from it.
-    IconButton {
-        id: jumpButton
-        objectName: "jump-to-latest"
-        visible: root.conversation.showsJumpButton && !root.conversation.showsStartView
+    // White on a soft shadow; it comes and goes scaling from 0.86 with a
+    // fade, eased out over 0.18 s.
+    Item {
+        id: jumpHolder
+        readonly property bool shown: root.conversation.showsJumpButton
+                                      && !root.conversation.showsStartView
         anchors.horizontalCenter: list.horizontalCenter
         anchors.bottom: list.bottom
         anchors.bottomMargin: 14
         width: 36
         height: 36
-        raised: true
-        symbol: "arrow.down"
-        accessibleName: qsTr("Jump to latest message")
-        onClicked: root.conversation.jumpToLatest()
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        scale: shown ? 1 : 0.86
+        Behavior on opacity {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
+        }
+        Behavior on scale {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
+        }
+        SoftShadow {
+            anchors.fill: parent
+            radius: 18
+            blur: 8
+            offsetY: 3
+            color: Theme.dark ? Qt.rgba(0, 0, 0, 0.4) : Qt.rgba(0, 0, 0, 0.1)
+        }
+        IconButton {
+            id: jumpButton
+            objectName: "jump-to-latest"
+            anchors.fill: parent
+            enabled: jumpHolder.shown
+            raised: true
+            // White; in the dark appearance the raised fill, where a white disc would hide the
+            // light arrow.
+            fillColor: Theme.dark ? Theme.raisedControlFill : "white"
+            contentColor: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.82)
+            symbol: "arrow.down"
+            accessibleName: qsTr("Jump to latest message")
+            onClicked: root.conversation.jumpToLatest()
+        }
     }
 
     // Drawn just inside the list, which clips what lies outside it.

@@ -54,20 +54,14 @@ SoftGlassCard {
             }
         }
         Item { width: 1; height: 8 }
-        Rectangle {
+        FileThumbnailTile {
+            objectName: "file-detail-thumbnail"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 104
-            height: 104
-            radius: 26
-            color: Theme.current.frost(0.9)
-            border.width: 1
-            border.color: Theme.current.hairline(0.06)
-            Icon {
-                anchors.centerIn: parent
-                name: panel.viewModel.detailSymbol
-                size: 38
-                color: Theme.secondaryText
-            }
+            source: panel.viewModel.detailThumbnailSource
+            symbol: panel.viewModel.detailSymbol
+            size: 104
+            cornerRadius: 26
+            glyphSize: 38
         }
         Item { width: 1; height: 24 }
         Text {

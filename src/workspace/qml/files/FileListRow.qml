@@ -17,6 +17,7 @@ Item {
     property string ownerAvatarURL
     property string dateLabel
     property string symbol
+    property url thumbnailSource
     property bool isSelected
     property bool showsDivider
     // The widths of the owner and date columns, the table's; and what this row's texts need.
@@ -57,21 +58,14 @@ Item {
                 Item {
                     width: parent.width - 120 - row.ownerColumn - row.dateColumn - 28
                     height: parent.height
-                    Rectangle {
+                    FileThumbnailTile {
                         id: tile
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 38
-                        height: 38
-                        radius: 11
-                        color: Theme.current.frost(0.9)
-                        border.width: 1
-                        border.color: Theme.current.hairline(0.06)
-                        Icon {
-                            anchors.centerIn: parent
-                            name: row.symbol
-                            size: 16
-                            color: Theme.secondaryText
-                        }
+                        source: row.thumbnailSource
+                        symbol: row.symbol
+                        size: 38
+                        cornerRadius: 11
+                        glyphSize: 16
                     }
                     Text {
                         anchors.left: tile.right

@@ -185,6 +185,7 @@ Item {
             ownerAvatarURL: model.ownerAvatarURL
             dateLabel: model.dateLabel
             symbol: model.symbol
+            thumbnailSource: model.thumbnailSource
             isSelected: model.isSelected
             showsDivider: model.showsDivider
             ownerColumn: tab.ownerColumn

@@ -223,6 +223,16 @@ QString timestampText(Timestamp time, Timestamp now) {
     return locale.toString(when, QStringLiteral("MMM d, yyyy, h:mm AP"));
 }
 
+int agentCardMinimumHeight(bool isSeeded, bool isCoordinator, std::string_view text) {
+    if (!isSeeded)
+        return 104;
+    if (isCoordinator)
+        return 131;
+    if (text.starts_with("I\u2019ve drafted"))
+        return 86;
+    return text.starts_with("Thanks!") ? 77 : 81;
+}
+
 int topPadding(std::size_t position, WorkspaceMessage::Kind kind) {
     using K = WorkspaceMessage::Kind;
     if (position == 0)
@@ -288,6 +298,8 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                    : timestampText(message.timestamp, source.now);
     row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);
     row.topPadding = topPadding(position, message.kind);
+    row.cardMinimumHeight =
+        agentCardMinimumHeight(message.isSeeded, row.isCoordinator, message.text);
     row.workedDuration = message.workedDuration ? toQString(*message.workedDuration) : QString();
     if (message.mentions)
         row.mentions = *message.mentions;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct ConversationRow {
     std::optional<MessageDeliveryState> delivery;  // only for messages this device sent
     QString deliveryText;
     int topPadding = 13;
+    int cardMinimumHeight = 104;  // an agent's card: see agentCardMinimumHeight
     QStringList attachmentNames;
     QStringList reactions;  // "emoji names" per chip
     // Membership events.
@@ -143,6 +145,9 @@ QString timestampText(Timestamp time, Timestamp now);
 
 // Space above a row by its position and kind.
 int topPadding(std::size_t position, WorkspaceMessage::Kind kind);
+// The least height of an agent's plain card: 104 for a live answer; for seeded demo content 131
+// for the coordinator, else by how the text opens ("I’ve drafted" 86, "Thanks!" 77, else 81).
+int agentCardMinimumHeight(bool isSeeded, bool isCoordinator, std::string_view text);
 
 // The body that draws `message`.
 ConversationRow::Kind kindOf(const WorkspaceMessage& message, bool isPublicChannel,

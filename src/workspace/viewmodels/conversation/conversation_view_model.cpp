@@ -15,6 +15,9 @@
 #include "workspace/viewmodels/conversation/message_body_format.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
+#define VELNOR_CORE_HEADER "workspace/support/workspace_conversation_start_adapter.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 namespace velnor {
 
 namespace {
@@ -47,6 +50,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {DeliveryRole, "delivery"},
         {DeliveryTextRole, "deliveryText"},
         {TopPaddingRole, "topPadding"},
+        {CardMinimumHeightRole, "cardMinimumHeight"},
         {AttachmentNamesRole, "attachmentNames"},
         {ReactionsRole, "reactions"},
         {EventActorRole, "eventActor"},
@@ -253,6 +257,8 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.deliveryText;
         case TopPaddingRole:
             return row.topPadding;
+        case CardMinimumHeightRole:
+            return row.cardMinimumHeight;
         case AttachmentNamesRole:
             return row.attachmentNames;
         case ReactionsRole:
@@ -317,15 +323,22 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
 
 // ---- the view model --------------------------------------------------------------------------
 
-ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversationStore> store,
+ConversationViewModel::ConversationViewModel(const std::shared_ptr<WorkspaceStore>& store,
                                              Uuid coordinatorID, QObject* parent)
+    : ConversationViewModel(store, std::make_shared<WorkspaceConversationStartAdapter>(store),
+                            coordinatorID, parent) {}
+
+ConversationViewModel::ConversationViewModel(
+    std::shared_ptr<WorkspaceConversationStore> store,
+    std::shared_ptr<WorkspaceConversationStartStore> start, Uuid coordinatorID, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
+      start_(std::move(start)),
       coordinatorID_(coordinatorID),
       messages_([this](const Uuid& id, int position) { return makeRow(id, position); }, this),
       composer_(store_, coordinatorID, this),
       shipIt_(store_, this),
-      taskEditor_(store_, this) {
+      taskEditor_(start_, this) {
     messages_.setPreviewRoots(&composer_.previewRoots());
     // The application's own attachment folder: previews may be read from it.
     composer_.setAttachmentFolder(std::filesystem::path(
@@ -341,14 +354,28 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     });
     bridge_.on(Aspect::of(Kind::members), [this] { rebuild(); });
     bridge_.on(Aspect::of(Kind::files), [this] { rebuild(); });  // the drive's authorization
-    bridge_.on(Aspect::of(Kind::board), [this] { refreshStartCards(); });
+    // The create card follows the workspace's task-creation availability: the mount, the board
+    // and the capability snapshot; the start view follows the channel's start state.
+    for (const auto kind : {Kind::board, Kind::capabilities, Kind::tenantWork, Kind::spaces})
+        bridge_.on(Aspect::of(kind), [this] { refreshStartCards(); });
+    bridge_.on(Aspect::of(Kind::channelProjections), [this] { rebuild(); });
+    motionEffectsActive_ = start_->motionEffectsActive();
+    bridge_.on(Aspect::of(Kind::settings), [this] {
+        if (std::exchange(motionEffectsActive_, start_->motionEffectsActive()) !=
+            motionEffectsActive_)
+            emit motionChanged();
+    });
     // The create card follows a submission's start and end, not every keystroke of the editor.
     connect(&taskEditor_, &StartTaskEditorViewModel::editorChanged, this, [this] {
         if (std::exchange(shownTaskPending_, taskEditor_.pending()) != taskEditor_.pending())
             refreshStartCards();
     });
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
-    bridge_.on(Aspect::of(Kind::presentation), [this] { peoplePresentationChanged(); });
+    bridge_.on(Aspect::of(Kind::presentation), [this] {
+        peoplePresentationChanged();
+        refreshStartCards();  // the tenant presentation is mounted or goes
+        rebuild();
+    });
     wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
     retryClock_ = store_->currentDate();
     retryClockTimer_.setSingleShot(true);
@@ -365,6 +392,8 @@ void ConversationViewModel::followSelectedChannel() {
     if (selected == channelID_ && (isFollowingChannel_ || !selected))
         return;
     channelID_ = selected;
+    // Another channel's start view starts afresh.
+    taskEditor_.reset();
     channelBridge_.clear();
     isFollowingChannel_ = false;
     if (channelID_) {
@@ -404,54 +433,43 @@ bool ConversationViewModel::showsStartView() const {
 
 void ConversationViewModel::refreshStartCards() {
     const auto card = [](const char* id, QString title, QString detail, const char* symbol,
-                         QString accessibleName, std::optional<AvailabilityReason> reason) {
+                         QString accessibleName, QString help, FeatureAvailability availability,
+                         QString statusText) {
+        const bool available = availability.kind == FeatureAvailability::Kind::available;
         StartCardRow row{.id = QString::fromUtf8(id),
                          .title = title,
-                         .detail = std::move(detail),
+                         .detail = detail,
                          .symbol = QString::fromUtf8(symbol),
                          .accessibleName = std::move(accessibleName),
-                         .help = title,
-                         .available = !reason.has_value(),
-                         .statusText = toQString(truth_state::unavailableHint(reason)),
-                         .gate = capabilityGateMap(title.toStdString(),
-                                                   reason ? FeatureAvailability::unavailable(*reason)
-                                                          : FeatureAvailability::available())};
+                         .help = help,
+                         .available = available,
+                         .statusText = statusText,
+                         .accessibleHint = !available && !statusText.isEmpty() ? statusText : detail,
+                         .gate = capabilityGateMap(title.toStdString(), availability)};
+        // The card's own tooltip: its help while offered, its title otherwise.
+        row.gate[QStringLiteral("toolTip")] = available ? help : title;
         return row;
     };
-    // A task goes to the board when there is one; the invitation opens only where the window
-    // shows People & access, and elsewhere the card says so rather than do nothing.
-    const auto boardReason =
-        store_->defaultBoardTaskColumn() ? std::nullopt : std::optional(kNoBoardTargetReason);
-    auto invite =
-        card("start-card-invite-people", tr("Invite people"),
-             tr("Open People & access and email an invitation."), "person.badge.plus",
-             tr("Invite people"),
-             peoplePageAvailable_ ? std::nullopt : std::optional(AvailabilityReason::notLaunched));
-    if (peoplePageAvailable_)
-        invite.help = tr("Opens People & access and requests the invite composer.");
+    // The invitation is always offered; a task only where the mounted workspace can take one.
+    auto invite = card("start-card-invite-people", tr("Invite people"),
+                       tr("Open People & access and email an invitation."), "person.badge.plus",
+                       tr("Invite people"),
+                       tr("Opens People & access and requests the invite composer."),
+                       FeatureAvailability::available(), {});
+    const bool pending = taskEditor_.pending();
     auto create = card("start-card-create-task", tr("Create Task"),
                        tr("Add a task to this workspace's board."), "checklist", tr("Create task"),
-                       boardReason);
-    // A submission under way: the card says so and waits for it.
-    if (taskEditor_.pending()) {
-        create.available = false;
-        create.statusText = tr("Adding task\u2026");
-    }
+                       tr("Add a task to this workspace's board."), taskEditor_.availability(),
+                       pending ? tr("Adding task\u2026") : taskEditor_.unavailableText());
+    create.pending = pending;
     startCards_.apply({std::move(create), std::move(invite)});
 }
 
 void ConversationViewModel::activateStartCard(const QString& cardID) {
-    if (cardID == QStringLiteral("start-card-create-task") && taskEditor_.available())
-        taskEditor_.open();
-    else if (cardID == QStringLiteral("start-card-invite-people") && peoplePageAvailable_)
+    if (cardID == QStringLiteral("start-card-create-task"))
+        taskEditor_.open();  // refuses while unavailable or pending
+    else if (cardID == QStringLiteral("start-card-invite-people"))
         presentInviteFlow();
-}
-
-void ConversationViewModel::setPeoplePageAvailable(bool available) {
-    if (available == peoplePageAvailable_)
-        return;
-    peoplePageAvailable_ = available;
-    refreshStartCards();
 }
 
 void ConversationViewModel::presentInviteFlow() {
@@ -684,13 +702,19 @@ void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
         if (const auto it = concluded.find(channel->id); it != concluded.end())
             lastConcluded = &it->second;
     }
-    const bool startView = channel && list.empty() && messages_.count() == 0;
-    // Until channel sync decides it, a selected channel may always start; without a selection
-    // there is no conversation.
+    // An empty list shows the start cards only when the store's start state allows them; any
+    // other answer, and no selection at all, shows the notice of its reason instead.
+    const bool empty = list.empty() && messages_.count() == 0;
+    std::optional<ConversationStartReason> reason;
+    if (!channel)
+        reason = ConversationStartReason{ConversationStartReason::Kind::noConversation};
+    else if (empty)
+        if (const auto decision = start_->channelStartState(); decision.notEligible)
+            reason = *decision.notEligible;
+    const bool startView = channel && empty && !reason;
     QVariantMap startNotice;
-    if (!channel) {
-        const auto notice =
-            conversationStartNotice({ConversationStartReason::Kind::noConversation});
+    if (reason) {
+        const auto notice = conversationStartNotice(*reason);
         if (const auto* truth = std::get_if<TruthStateNotice>(&notice))
             startNotice = truthStateNoticeMap(*truth);
         else
@@ -709,6 +733,10 @@ void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
         std::ranges::find(list, lastConcluded->messageID, &WorkspaceMessage::id) == list.end();
     if (startView != showsStartView_ || stoppedLine != showsStoppedLine_ ||
         startNotice != startNotice_) {
+        // The start view goes (a first message, or the channel cannot start): its editor's
+        // state goes with it.
+        if (showsStartView_ && !startView)
+            taskEditor_.reset();
         showsStartView_ = startView;
         showsStoppedLine_ = stoppedLine;
         startNotice_ = startNotice;

@@ -22,6 +22,8 @@
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_start_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
@@ -31,6 +33,9 @@
 #include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
 
 namespace velnor {
+
+class WorkspaceStore;
+
 
 // One row of the conversation: the message it shows, or the answer a run is about to write.
 struct ConversationRowKey {
@@ -65,6 +70,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         DeliveryRole,
         DeliveryTextRole,
         TopPaddingRole,
+        CardMinimumHeightRole,
         AttachmentNamesRole,
         ReactionsRole,
         EventActorRole,
@@ -147,9 +153,11 @@ struct StartCardRow {
     QString symbol;
     QString accessibleName;
     QString help;
-    bool available = false;
-    QString statusText;  // why the card is unavailable
-    QVariantMap gate;    // offered, or dimmed with its reason, as the one capability gate says
+    bool available = false;  // the card's feature is offered
+    bool pending = false;    // its action is under way: the card waits, disabled
+    QString statusText;      // the third line: "Adding task…", or why it is unavailable
+    QString accessibleHint;  // the status while unavailable, else the detail
+    QVariantMap gate;  // offered, or dimmed with its reason; its tooltip is the help or the title
 
     const QString& key() const { return id; }
     bool operator==(const StartCardRow&) const = default;
@@ -163,7 +171,9 @@ inline const RoleTable<StartCardRow> kStartCardRoles{
     {"accessibleName", &StartCardRow::accessibleName},
     {"help", &StartCardRow::help},
     {"available", &StartCardRow::available},
+    {"pending", &StartCardRow::pending},
     {"statusText", &StartCardRow::statusText},
+    {"accessibleHint", &StartCardRow::accessibleHint},
     {"gate", &StartCardRow::gate},
 };
 
@@ -218,6 +228,8 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
     Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
     Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY contentChanged)
+    // Whether the waiting dots may pulse (the desktop's reduce-motion is the view's to add).
+    Q_PROPERTY(bool motionEffectsActive READ motionEffectsActive NOTIFY motionChanged)
     Q_PROPERTY(QAbstractItemModel* startCards READ startCards CONSTANT)
     Q_PROPERTY(StartTaskEditorViewModel* taskEditor READ taskEditor CONSTANT)
     Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
@@ -235,7 +247,14 @@ class ConversationViewModel : public QObject {
   public:
     // `coordinatorID`: the workspace's coordinator, drawn with its own card; by identity, never
     // by display name.
-    explicit ConversationViewModel(std::shared_ptr<WorkspaceConversationStore> store,
+    // `start`: the start view's concern of the same store (its start state, the board-task
+    // road and the motion switch).
+    ConversationViewModel(std::shared_ptr<WorkspaceConversationStore> store,
+                          std::shared_ptr<WorkspaceConversationStartStore> start,
+                          Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
+                          QObject* parent = nullptr);
+    // Over the whole workspace store: both concerns from it.
+    explicit ConversationViewModel(const std::shared_ptr<WorkspaceStore>& store,
                                    Uuid coordinatorID = ChiefOfStaffIdentity::stableID(),
                                    QObject* parent = nullptr);
 
@@ -244,13 +263,10 @@ class ConversationViewModel : public QObject {
     ComposerViewModel* composer() { return &composer_; }
     ShipItViewModel* shipIt() { return &shipIt_; }
     StartTaskEditorViewModel* taskEditor() { return &taskEditor_; }
+    bool motionEffectsActive() const { return motionEffectsActive_; }
     // The card's action: the create card opens the task editor when the board can take a task;
     // the invite card opens People & access with the invitation composer.
     Q_INVOKABLE void activateStartCard(const QString& cardID);
-    // Whether the window shows People & access when the store presents it; until it does, the
-    // invite card says it is unavailable rather than open nothing.
-    void setPeoplePageAvailable(bool available);
-    bool peoplePageAvailable() const { return peoplePageAvailable_; }
     bool hasChannel() const;
     QString channelName() const;
     // The channel is selected and has no message: the start cards take the list's place.
@@ -312,6 +328,7 @@ class ConversationViewModel : public QObject {
     // The card gets the keyboard focus: the invite card, once the People & access page it opened
     // has closed.
     void startCardFocusRequested(const QString& cardID);
+    void motionChanged();
 
   private:
     void followSelectedChannel();
@@ -332,6 +349,7 @@ class ConversationViewModel : public QObject {
     void scheduleRetryClock(const std::optional<RetryDescriptor>& retry);
 
     std::shared_ptr<WorkspaceConversationStore> store_;
+    std::shared_ptr<WorkspaceConversationStartStore> start_;
     Uuid coordinatorID_;
     TimestampCaptions captions_;
     ConversationMessageListModel messages_;
@@ -365,9 +383,9 @@ class ConversationViewModel : public QObject {
     Timestamp retryClock_{};
     QTimer retryClockTimer_;
     // The invite card opened People & access and gets the focus back when it closes.
-    bool peoplePageAvailable_ = false;
     KeyedRowsModel<StartCardRow> startCards_{kStartCardRoles, this};
     bool inviteFocusPending_ = false;
+    bool motionEffectsActive_ = true;
     bool wasPeoplePresented_ = false;
 };
 

@@ -7,22 +7,39 @@
 
 namespace velnor {
 
+namespace {
+
+constexpr std::size_t kMaximumTitleLength = WorkspaceTaskDrafting::maximumTitleLength;
+
+bool closesEditor(const WorkspaceTaskCreateOutcome& outcome) {
+    using K = WorkspaceTaskCreateOutcome::Kind;
+    return outcome.kind == K::created || outcome.kind == K::alreadyCreated ||
+           outcome.kind == K::offline;
+}
+
+}  // namespace
+
 StartTaskEditorViewModel::StartTaskEditorViewModel(
-    std::shared_ptr<WorkspaceConversationStore> store, QObject* parent)
+    std::shared_ptr<WorkspaceConversationStartStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {}
 
 std::size_t StartTaskEditorViewModel::titleLength() const {
     return text::graphemeCount(title_.toStdString());
 }
 
+std::optional<WorkspaceTaskDraft> StartTaskEditorViewModel::validatedDraft() const {
+    return WorkspaceTaskDrafting::validate(title_.toStdString(), std::nullopt, std::nullopt,
+                                           std::nullopt)
+        .draft;
+}
+
 void StartTaskEditorViewModel::setTitle(const QString& title) {
     QString next = title;
-    const bool tooLong =
-        static_cast<std::size_t>(next.size()) > BoardTaskDraft::kMaximumTitleLength &&
-        text::graphemeCount(next.toStdString()) > BoardTaskDraft::kMaximumTitleLength;
+    const bool tooLong = static_cast<std::size_t>(next.size()) > kMaximumTitleLength &&
+                         text::graphemeCount(next.toStdString()) > kMaximumTitleLength;
     if (tooLong)
         next = QString::fromStdString(
-            text::prefixGraphemes(next.toStdString(), BoardTaskDraft::kMaximumTitleLength));
+            text::prefixGraphemes(next.toStdString(), kMaximumTitleLength));
     if (next == title_ && !tooLong)
         return;
     title_ = next;
@@ -37,17 +54,15 @@ void StartTaskEditorViewModel::setTitle(const QString& title) {
 QString StartTaskEditorViewModel::counterText() const {
     const QLocale locale;
     return locale.toString(static_cast<qlonglong>(titleLength())) + QStringLiteral("/") +
-           locale.toString(static_cast<qlonglong>(BoardTaskDraft::kMaximumTitleLength));
+           locale.toString(static_cast<qlonglong>(kMaximumTitleLength));
 }
 
 QString StartTaskEditorViewModel::counterAccessibleText() const {
-    return QStringLiteral("%1 of %2 characters")
-        .arg(titleLength())
-        .arg(BoardTaskDraft::kMaximumTitleLength);
+    return QStringLiteral("%1 of %2 characters").arg(titleLength()).arg(kMaximumTitleLength);
 }
 
 bool StartTaskEditorViewModel::canSubmit() const {
-    return !pending_ && BoardTaskDraft::make(title_.toStdString()).has_value();
+    return !pending_ && validatedDraft().has_value();
 }
 
 QString StartTaskEditorViewModel::primaryLabel() const {
@@ -55,7 +70,7 @@ QString StartTaskEditorViewModel::primaryLabel() const {
 }
 
 bool StartTaskEditorViewModel::showsRetry() const {
-    return outcome_ && outcome_->kind == BoardTaskOutcome::Kind::failed &&
+    return outcome_ && outcome_->kind == WorkspaceTaskCreateOutcome::Kind::failed &&
            outcome_->retry.has_value();
 }
 
@@ -64,25 +79,49 @@ QString StartTaskEditorViewModel::outcomeText() const {
 }
 
 QString StartTaskEditorViewModel::outcomeSymbol() const {
-    return outcome_ ? QString::fromStdString(outcome_->systemImage()) : QString();
+    if (!outcome_)
+        return {};
+    using K = WorkspaceTaskCreateOutcome::Kind;
+    switch (outcome_->kind) {
+        case K::created:
+        case K::alreadyCreated:
+            return QStringLiteral("checkmark.circle");
+        case K::offline:
+            return QStringLiteral("wifi.slash");
+        case K::denied:
+            return QStringLiteral("lock");
+        case K::unavailable:
+            return QStringLiteral("circle.slash");
+        case K::failed:
+            return QStringLiteral("exclamationmark.triangle");
+    }
+    return QStringLiteral("circle.slash");
+}
+
+FeatureAvailability StartTaskEditorViewModel::availability() const {
+    return store_->workspaceTaskCreationAvailability();
 }
 
 bool StartTaskEditorViewModel::available() const {
-    return store_->defaultBoardTaskColumn().has_value();
+    return availability().kind == FeatureAvailability::Kind::available;
 }
 
 QString StartTaskEditorViewModel::unavailableText() const {
-    return available() ? QString()
-                       : QString::fromStdString(truth_state::unavailableHint(kNoBoardTargetReason));
+    const auto verdict = availability();
+    using K = FeatureAvailability::Kind;
+    if (verdict.kind == K::unavailable)
+        return QString::fromStdString(truth_state::unavailableHint(verdict.reason));
+    if (verdict.kind == K::denied)
+        return QString::fromStdString(std::string(verdict.denial.headline()) + ". " +
+                                      std::string(verdict.denial.detail()));
+    return {};
 }
 
 void StartTaskEditorViewModel::open() {
-    if (pending_)
+    if (!available() || pending_)
         return;
-    presented_ = true;
-    title_.clear();
-    attempt_.reset();
     outcome_.reset();
+    presented_ = true;
     emit editorChanged();
     emit titleFocusRequested();
 }
@@ -98,34 +137,64 @@ void StartTaskEditorViewModel::cancel() {
     emit cardFocusRequested();
 }
 
+void StartTaskEditorViewModel::reset() {
+    ++generation_;
+    if (!presented_ && title_.isEmpty() && !pending_ && !attempt_ && !outcome_)
+        return;
+    presented_ = false;
+    title_.clear();
+    pending_ = false;
+    attempt_.reset();
+    outcome_.reset();
+    emit editorChanged();
+}
+
 void StartTaskEditorViewModel::submit() {
-    const auto draft = BoardTaskDraft::make(title_.toStdString());
+    const auto draft = validatedDraft();
     if (!draft) {
         emit titleFocusRequested();
         return;
     }
     if (std::exchange(pending_, true))
         return;  // one submission at a time
-    using K = BoardTaskOutcome::Kind;
-    const auto target = store_->defaultBoardTaskColumn();
-    if (!target) {
+    const auto refuse = [this](WorkspaceTaskCreateOutcome outcome) {
         pending_ = false;
-        outcome_ = BoardTaskOutcome{K::unavailable};
-        outcome_->reason = kNoBoardTargetReason;
+        outcome_ = std::move(outcome);
         emit editorChanged();
         emit titleFocusRequested();
-        return;
-    }
+    };
+    const auto& presentation = store_->tenantPresentation();
+    if (!presentation || !presentation->isMounted())
+        return refuse(WorkspaceTaskCreateOutcome::deniedFor(DenialReason::Code::membershipRevoked));
+    const auto tenant = presentation->tenant();
+    const auto target = store_->defaultWorkspaceTaskTarget();
+    if (!target)
+        return refuse(WorkspaceTaskCreateOutcome::unavailable(AvailabilityReason::workspacePolicy));
     if (!attempt_)
-        attempt_ = BoardTaskAttempt{*draft, *target, BoardTaskAttempt::makeIdempotencyKey()};
+        attempt_ = WorkspaceTaskCreateAttempt{*draft, *target, WorkspaceTaskDrafting::makeKey()};
     outcome_.reset();
     emit editorChanged();
-    // The board is the store's own, so the answer comes at once, for the workspace that is
-    // mounted now.
-    const auto outcome = store_->createBoardTask(*attempt_);
+    const auto service = store_->makeWorkspaceTaskService();
+    service->create(*attempt_, [self = QPointer(this), generation = generation_,
+                                tenant](WorkspaceTaskCreateOutcome outcome) {
+        if (self && self->generation_ == generation)
+            self->finish(tenant, std::move(outcome));
+    });
+}
+
+void StartTaskEditorViewModel::finish(const SecondaryNavigationTenant& tenant,
+                                      WorkspaceTaskCreateOutcome outcome) {
     pending_ = false;
-    outcome_ = outcome;
-    if (outcome.closesEditor()) {
+    // An answer for a workspace no longer mounted is dropped; the editor keeps its title.
+    const auto& presentation = store_->tenantPresentation();
+    if (!presentation || !presentation->isMounted() || !(presentation->tenant() == tenant)) {
+        attempt_.reset();
+        outcome_.reset();
+        emit editorChanged();
+        return;
+    }
+    outcome_ = std::move(outcome);
+    if (closesEditor(*outcome_)) {
         presented_ = false;
         title_.clear();
         attempt_.reset();

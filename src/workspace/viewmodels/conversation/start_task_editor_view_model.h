@@ -7,11 +7,13 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
+#include <cstdint>
 #include <optional>
 
-#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
+#define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_start_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 namespace velnor {
@@ -39,7 +41,7 @@ class StartTaskEditorViewModel : public QObject {
     Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY editorChanged)
 
   public:
-    explicit StartTaskEditorViewModel(std::shared_ptr<WorkspaceConversationStore> store,
+    explicit StartTaskEditorViewModel(std::shared_ptr<WorkspaceConversationStartStore> store,
                                       QObject* parent = nullptr);
 
     bool presented() const { return presented_; }
@@ -60,15 +62,23 @@ class StartTaskEditorViewModel : public QObject {
     bool showsOutcome() const { return outcome_.has_value(); }
     QString outcomeText() const;
     QString outcomeSymbol() const;
+    // The workspace's task-creation availability: mounted, a board to put tasks in, and the
+    // capability snapshot verified for this workspace.
     bool available() const;
+    FeatureAvailability availability() const;
     QString unavailableText() const;
-    const std::optional<BoardTaskAttempt>& attempt() const { return attempt_; }
+    const std::optional<WorkspaceTaskCreateAttempt>& attempt() const { return attempt_; }
+    const std::optional<WorkspaceTaskCreateOutcome>& outcome() const { return outcome_; }
 
-    // The card's action: the editor opens empty, without an earlier notice.
+    // The card's action: the editor opens, keeping the typed title and its attempt, without an
+    // earlier notice. Nothing happens while creation is unavailable or a submission is pending.
     Q_INVOKABLE void open();
     Q_INVOKABLE void cancel();
     // The primary button, "Try again" and Return: one submission, reusing the current attempt.
     Q_INVOKABLE void submit();
+    // Another channel's start view starts afresh: closed, empty, no attempt, no notice. A
+    // submission still under way answers nobody.
+    void reset();
 
   signals:
     void editorChanged();
@@ -79,13 +89,16 @@ class StartTaskEditorViewModel : public QObject {
 
   private:
     std::size_t titleLength() const;
+    std::optional<WorkspaceTaskDraft> validatedDraft() const;
+    void finish(const SecondaryNavigationTenant& tenant, WorkspaceTaskCreateOutcome outcome);
 
-    std::shared_ptr<WorkspaceConversationStore> store_;
+    std::shared_ptr<WorkspaceConversationStartStore> store_;
     bool presented_ = false;
     QString title_;
     bool pending_ = false;
-    std::optional<BoardTaskAttempt> attempt_;
-    std::optional<BoardTaskOutcome> outcome_;
+    std::optional<WorkspaceTaskCreateAttempt> attempt_;
+    std::optional<WorkspaceTaskCreateOutcome> outcome_;
+    std::uint64_t generation_ = 0;  // raised by reset(): late answers are dropped
 };
 
 }  // namespace velnor

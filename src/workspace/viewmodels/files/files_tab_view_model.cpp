@@ -152,6 +152,7 @@ void FilesTabViewModel::applyVisible() {
                         .ownerAvatarURL = item.ownerAvatarURL,
                         .dateLabel = item.dateLabel,
                         .symbol = item.systemImageName,
+                        .thumbnailSource = thumbnailSource(item),
                         .isSelected = selected,
                         // None under the last row and none under the selected one.
                         .showsDivider = n + 1 < visible.size() && !selected});
@@ -222,8 +223,13 @@ void FilesTabViewModel::attach(const QList<QUrl>& files) {
     for (const auto& file : files)
         urls.push_back(file.toString(QUrl::FullyEncoded).toStdString());
     // The store records the files not attached yet, tells the user and saves; the selection stays.
-    for (const auto& added : store_->addAttachments(urls))
-        attachedHere_.emplace(added.id.uuidString(), added.url);
+    const auto added = store_->addAttachments(urls);
+    for (const auto& attachment : added)
+        attachedHere_.emplace(attachment.id.uuidString(), attachment.url);
+    // The rows were made as the store announced the files, before they counted as attached
+    // here: their image thumbnails come now.
+    if (!added.empty() && active_)
+        applyVisible();
 }
 
 void FilesTabViewModel::pickerFailed(const QString& reason) {
@@ -319,6 +325,17 @@ bool FilesTabViewModel::isPreviewable(const WorkspaceFileItem& item) const {
     const auto& a = *item.attachment;
     return attachedHere_.contains({a.id.uuidString(), a.url}) &&
            attachment_policy::isOpenableLocalFile(a.url);
+}
+
+QUrl FilesTabViewModel::thumbnailSource(const WorkspaceFileItem& item) const {
+    if (!isPreviewable(item) || !attachment_policy::isImage(*item.attachment))
+        return {};
+    return QUrl(QString::fromStdString(item.attachment->url));
+}
+
+QUrl FilesTabViewModel::detailThumbnailSource() const {
+    const auto* item = selectedItem();
+    return item ? thumbnailSource(*item) : QUrl();
 }
 
 bool FilesTabViewModel::previewEnabled() const {

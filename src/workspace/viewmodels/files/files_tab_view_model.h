@@ -60,6 +60,7 @@ struct FileListRow {
     QString ownerAvatarURL;
     QString dateLabel;
     QString symbol;
+    QUrl thumbnailSource;  // an image this person attached here; empty: the glyph tile
     bool isSelected = false;
     bool showsDivider = false;
 
@@ -77,6 +78,7 @@ inline const RoleTable<FileListRow> kFileListRoles{
     {"ownerAvatarURL", &FileListRow::ownerAvatarURL},
     {"dateLabel", &FileListRow::dateLabel},
     {"symbol", &FileListRow::symbol},
+    {"thumbnailSource", &FileListRow::thumbnailSource},
     {"isSelected", &FileListRow::isSelected},
     {"showsDivider", &FileListRow::showsDivider},
 };
@@ -101,6 +103,7 @@ class FilesTabViewModel : public QObject {
     Q_PROPERTY(QString detailOwnerAvatarURL READ detailOwnerAvatarURL NOTIFY detailChanged)
     Q_PROPERTY(QString detailDate READ detailDate NOTIFY detailChanged)
     Q_PROPERTY(QString detailSymbol READ detailSymbol NOTIFY detailChanged)
+    Q_PROPERTY(QUrl detailThumbnailSource READ detailThumbnailSource NOTIFY detailChanged)
     Q_PROPERTY(bool previewEnabled READ previewEnabled NOTIFY detailChanged)
     Q_PROPERTY(
         QString previewUnavailableMessage READ previewUnavailableMessage NOTIFY detailChanged)
@@ -137,6 +140,7 @@ class FilesTabViewModel : public QObject {
     bool detailOwnerIsAgent() const;
     QString detailOwnerAvatarURL() const;
     QString detailDate() const;
+    QUrl detailThumbnailSource() const;
     QString detailSymbol() const;
     bool previewEnabled() const;
     QString previewUnavailableMessage() const;
@@ -170,6 +174,8 @@ class FilesTabViewModel : public QObject {
     void applyVisible();
     bool isVisible(std::size_t index, const std::string& foldedQuery) const;
     bool isPreviewable(const WorkspaceFileItem& item) const;
+    // The image the item's thumbnail tile reads: only an image file this person attached here.
+    QUrl thumbnailSource(const WorkspaceFileItem& item) const;
 
     std::shared_ptr<WorkspaceFilesStore> store_;
     std::function<void(const std::string&)> openFile_;

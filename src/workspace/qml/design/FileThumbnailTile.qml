@@ -1,0 +1,75 @@
+// A file's square thumbnail: a preview of an image file, read in the background and cut to the
+// rounded tile; otherwise (no image, or one that cannot be read) the file's glyph on a white
+// tile. Both carry the same hairline border. While an image loads the tile shows the loading
+// placeholder with a spinner.
+//
+//   FileThumbnailTile { source: row.thumbnailSource; symbol: row.symbol; size: 38; cornerRadius: 11; glyphSize: 16 }
+import QtQuick
+import Velnor
+
+Item {
+    id: tile
+
+    property url source
+    property string symbol
+    property real size: 38
+    property real cornerRadius: 11
+    property real glyphSize: 16
+    readonly property bool hasImage: source.toString().length > 0
+    readonly property bool showsImage: hasImage && image.status === Image.Ready
+    readonly property bool showsGlyph: !hasImage || image.status === Image.Error
+
+    width: size
+    height: size
+    Accessible.ignored: true
+
+    Rectangle {
+        objectName: "thumbnail-glyph-tile"
+        anchors.fill: parent
+        visible: tile.showsGlyph
+        radius: tile.cornerRadius
+        color: "white"
+        Icon {
+            anchors.centerIn: parent
+            name: tile.symbol
+            size: tile.glyphSize
+            color: Theme.primaryText
+        }
+    }
+    Rectangle {
+        objectName: "thumbnail-placeholder"
+        anchors.fill: parent
+        visible: tile.hasImage && image.status === Image.Loading
+        radius: tile.cornerRadius
+        color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+        Spinner {
+            anchors.centerIn: parent
+            running: parent.visible
+            size: Math.min(14, tile.size / 2)
+        }
+    }
+    Image {
+        id: image
+        objectName: "thumbnail-image"
+        anchors.fill: parent
+        visible: tile.showsImage
+        source: tile.source
+        asynchronous: true
+        cache: false
+        sourceSize: Qt.size(tile.size * 2, tile.size * 2)
+        fillMode: Image.PreserveAspectCrop
+        layer.enabled: visible
+        layer.effect: ShaderEffect {
+            readonly property size itemSize: Qt.size(width, height)
+            readonly property real radius: tile.cornerRadius
+            fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: tile.cornerRadius
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.current.hairline(0.09)
+    }
+}

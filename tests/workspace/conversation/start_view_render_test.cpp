@@ -1,0 +1,88 @@
+// The empty channel's start cards, drawn and clicked: the invite card opens People & access with
+// the invitation composer in a workspace of the app's own making (nothing switches it on by
+// hand), the create card says why it cannot be used and opens nothing, and a pressed card dims,
+// shrinks and shows its outline.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+// Through the visual tree: the cards come from a Repeater inside a Loader.
+QQuickItem* childNamed(QQuickItem* item, const char* name) {
+    for (auto* child : item->childItems()) {
+        if (child->objectName() == QString::fromUtf8(name))
+            return child;
+        if (auto* found = childNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdded) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    const auto store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = dates,
+        .environmentPolicy = qaPolicy(),
+        .clock = executor.clock(),
+    });
+    store->addChannel("launch");
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    ASSERT_TRUE(conversation.showsStartView());
+    auto* start = ui.find("empty-channel-start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return childNamed(start, "start-card-invite-people"); }));
+    auto* invite = childNamed(start, "start-card-invite-people");
+    auto* create = childNamed(start, "start-card-create-task");
+    ASSERT_NE(create, nullptr);
+
+    // No workspace is mounted: the create card carries its reason and opens no editor.
+    auto* status = childNamed(create, "start-card-status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->property("text").toString().isEmpty());
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centreOf(create));
+    EXPECT_FALSE(conversation.taskEditor()->presented());
+    EXPECT_FALSE(childNamed(invite, "start-card-status")->isVisible());
+
+    // Pressed: 0.98 and 0.86, with the stronger outline; released, back to 1.
+    auto* outline = childNamed(invite, "start-card-outline");
+    ASSERT_NE(outline, nullptr);
+    QTest::mouseMove(&ui.window, centreOf(invite));
+    QTest::mousePress(&ui.window, Qt::LeftButton, {}, centreOf(invite));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return qFuzzyCompare(invite->scale(), 0.98) && qFuzzyCompare(invite->opacity(), 0.86) &&
+               qFuzzyCompare(outline->opacity(), 0.22);
+    })) << invite->scale() << " " << invite->opacity() << " " << outline->opacity();
+    QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, centreOf(invite));
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return qFuzzyCompare(invite->scale(), 1.0) && qFuzzyCompare(invite->opacity(), 1.0); }));
+
+    // The pane closes: the invite card has the keyboard focus again.
+    store->setOverlayPresented(WorkspaceOverlay::people, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return invite->hasActiveFocus(); }));
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
