@@ -2365,6 +2365,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/Card.qml"), designRow({{"width", 300}, {"height", 200}})},
         {QStringLiteral("qml/design/Panel.qml"), designRow({{"width", 300}, {"height", 200}})},
         {QStringLiteral("qml/design/DimmingLayer.qml"), designRow({{"shown", false}})},
+        {QStringLiteral("qml/design/FileThumbnailTile.qml"),
+         designRow({{"symbol", "folder.fill"}, {"size", 38}, {"cornerRadius", 11}, {"glyphSize", 16}})},
         {QStringLiteral("qml/design/FocusRing.qml"), designRow({{"shown", true}})},
         {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),

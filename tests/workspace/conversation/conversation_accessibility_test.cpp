@@ -247,6 +247,18 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
             ASSERT_NE(card, nullptr);
             EXPECT_DOUBLE_EQ(card->property("fillOpacity").toDouble(), structured ? 0.78 : 0.76);
             EXPECT_DOUBLE_EQ(card->property("shadowOpacity").toDouble(), structured ? 0.02 : 0.018);
+            // The worked-for line sits under the text, inside the card; a plain card is at
+            // least its minimum height.
+            auto* worked = row->findChild<QQuickItem*>("worked-duration");
+            auto* body = row->findChild<QQuickItem*>("message-body");
+            ASSERT_NE(worked, nullptr);
+            ASSERT_NE(body, nullptr);
+            const qreal workedTop = worked->mapToItem(card, QPointF(0, 0)).y();
+            EXPECT_GE(workedTop, body->mapToItem(card, QPointF(0, body->height())).y());
+            EXPECT_LE(workedTop + worked->height(), card->height());
+            if (!structured) {
+                EXPECT_GE(card->height(), 104);
+            }
         }
     }
 }

@@ -92,12 +92,17 @@ TEST_F(Bodies, TheRuntimeNoticeSaysWhyNoAgentAnswersOnceOneWasAsked) {
     store->addChannel("launch");
     ASSERT_TRUE(conversation.hasChannel());
     EXPECT_FALSE(conversation.showsRuntimeNotice()) << "nothing was asked yet";
-    EXPECT_FALSE(conversation.showsStartNotice());
+    // Without a mount whose message sync said the channel is empty, it may not start: the
+    // notice of that reason stands in for the start cards.
+    EXPECT_FALSE(conversation.showsStartView());
+    EXPECT_EQ(conversation.startNotice().value("message"),
+              QStringLiteral("Unavailable. This workspace is no longer mounted."));
     QSignalSpy changed(&conversation, &ConversationViewModel::runtimeNoticeChanged);
 
     ASSERT_TRUE(store->sendMessage("anyone there?"));
     executor.runUntilIdle();
     ASSERT_TRUE(conversation.showsRuntimeNotice());
+    EXPECT_FALSE(conversation.showsStartNotice()) << "the channel has a message now";
     const auto notice = conversation.runtimeNotice();
     EXPECT_EQ(notice.value("kind"), QStringLiteral("unavailable"));
     EXPECT_TRUE(notice.value("title").toString().startsWith(QStringLiteral("Agents \u2014 ")));

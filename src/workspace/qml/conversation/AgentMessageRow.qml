@@ -111,6 +111,7 @@ MessageRowFrame {
                 }
             }
             Card {
+                id: messageCard
                 objectName: "message-card"
                 width: parent.width
                 // A structured answer's card has values of its own and no minimum height; a
@@ -276,7 +277,7 @@ MessageRowFrame {
                 Column {
                     id: cardFooter
                     x: cardContent.x
-                    y: parent.height - parent.bottomPadding - implicitHeight
+                    y: messageCard.height - messageCard.bottomPadding - implicitHeight
                     width: cardContent.width
                     topPadding: row.structured ? 0 : 8
                     Text {
