@@ -310,6 +310,8 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
     const auto next = third->sendMessage("after the restart");
     ASSERT_TRUE(next);
     EXPECT_EQ(next->attachments, waiting);
+    // Its save ends before the test does, as a quit's does.
+    settle(*third);
 }
 
 // A message the store cannot save at all (blocked on a damaged record) is not sent at once, and
