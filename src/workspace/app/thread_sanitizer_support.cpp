@@ -92,7 +92,8 @@ bool beforeAnEvent(void** receiverAndEvent) {
 // loader's (a plain QThread to the meta-object system), by the name Qt gives it (see the header).
 bool isAnIgnoredQtThread(const QThread& thread) {
     const char* className = thread.metaObject()->className();
-    for (const char* name : {"QDBusConnectionManager", "QXcbEventQueue", "QQuickPixmapReader"})
+    for (const char* name : {"QDBusConnectionManager", "QXcbEventQueue", "QQuickPixmapReader",
+                             "FileInfoThread"})
         if (qstrcmp(className, name) == 0)
             return true;
     return qstrcmp(className, "QThread") == 0 && thread.objectName() == QLatin1String("QQmlThread");

@@ -35,6 +35,9 @@ namespace velnor {
 //     attachment previews, local files) and posts each result to the GUI thread, which frees
 //     the posted event and the reader's copies there. Our image provider is never asked
 //     asynchronously, so nothing of ours runs there.
+//   - The folder model's file reader ("FileInfoThread", Qt's file dialog lists folders through
+//     it), which reads a folder's entries and hands the list to the GUI thread under Qt's lock.
+//     It runs only Qt's file system calls.
 //   - Each QML engine's type loader ("QQmlThread"), which reads and compiles QML and hands the
 //     results to the engine's thread under Qt's locks; it calls plugins on the engine's thread.
 //     As it finishes it signals wait conditions the engine's thread then destroys.
