@@ -331,6 +331,14 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
         LockHolder first(path, c.listens, c.stops);
         const auto queued = c.fills ? fillQueue(path) : std::vector<int>{};
         const ino_t socket = inodeOf(path);
+        // A second name keeps the old socket's inode in use, so a new socket cannot be given its
+        // number and pass for the old one.
+        const QString kept = path + QStringLiteral(".kept");
+        QFile::remove(kept);
+        if (socket != 0)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()),
+                      0)
+                << std::strerror(errno);
 
         const auto second = SignInServices::handOverToRunningInstance(
             {"velnor", "velnor://auth/callback?code=1"}, path, 0);
@@ -353,6 +361,7 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
         QSignalSpy activations(next.instance.get(), &SingleInstance::activationRequested);
         EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance({}));
         EXPECT_TRUE(activations.wait(5000));
+        QFile::remove(kept);
     }
 }
 
