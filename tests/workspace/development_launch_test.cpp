@@ -111,6 +111,73 @@ TEST_F(DevelopmentLaunchTest, EmptyChannelAndOnboardingSurfaces) {
     EXPECT_TRUE(store.state().isOnboardingPresented);
 }
 
+// Each page the launch can open on, each from a fresh store: what the store presents after it.
+TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
+    struct Row {
+        Args arguments;
+        std::function<bool(const WorkspaceStore&)> shown;
+    };
+    const auto presented = [](WorkspaceOverlay overlay) {
+        return [overlay](const WorkspaceStore& s) { return s.isOverlayPresented(overlay); };
+    };
+    const auto firstAgentName = [](const WorkspaceStore& s) {
+        for (const auto& member : s.members())
+            if (member.isAgent)
+                return std::optional(member.name);
+        return std::optional<std::string>();
+    };
+    const std::vector<Row> rows{
+        {{"--surface", "people"}, presented(WorkspaceOverlay::people)},
+        {{"--surface", "invite"},
+         [](const WorkspaceStore& s) {
+             return s.isOverlayPresented(WorkspaceOverlay::people) &&
+                    s.isOverlayPresented(WorkspaceOverlay::invite);
+         }},
+        {{"--surface", "marketplace"}, presented(WorkspaceOverlay::marketplace)},
+        {{"--surface", "settings"}, presented(WorkspaceOverlay::settings)},
+        {{"--surface", "shipit"}, presented(WorkspaceOverlay::shipIt)},
+        {{"--surface", "profile"},
+         [&](const WorkspaceStore& s) {
+             return s.presentedAgentProfile() &&
+                    s.presentedAgentProfile()->name == firstAgentName(s);
+         }},
+        // Without "--passport-agent" the passport is the first agent's; with it, the name given.
+        {{"--surface", "agent-passport"},
+         [&](const WorkspaceStore& s) {
+             return s.isOverlayPresented(WorkspaceOverlay::agentDirectory) &&
+                    s.directoryPassportAgentName() == firstAgentName(s) &&
+                    firstAgentName(s).has_value();
+         }},
+        {{"--surface", "agent-passport", "--passport-agent", "Nobody Here"},
+         [](const WorkspaceStore& s) {
+             return s.directoryPassportAgentName() == std::optional<std::string>("Nobody Here");
+         }},
+        {{"--qa-drive-disconnected"},
+         [](const WorkspaceStore& s) { return !s.state().isDriveAuthorized; }},
+    };
+    for (const auto& row : rows) {
+        ManualMainExecutor executor;
+        const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("internal-qa"), true};
+        auto launched = launch_mode::makeStore(
+            VelnorLaunchMode::goldenScene, {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
+                                            .executor = executor,
+                                            .environmentPolicy = policy});
+        WorkspaceStore& store = *launched.store;
+        ASSERT_TRUE(store.state().isDriveAuthorized);  // the fixture's drive starts connected
+        Args arguments{"velnor"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const auto hooks = dl::applyArgumentHooks(store, arguments);
+        EXPECT_TRUE(row.shown(store)) << row.arguments.back();
+        EXPECT_TRUE(hooks.ignored.empty()) << row.arguments.back();
+    }
+}
+
+TEST_F(DevelopmentLaunchTest, TheFixtureTenantIsTheTeamAccessWorkspace) {
+    const auto tenant = dl::applyFixtureTenant(store, {"velnor", "--surface", "connectors"});
+    ASSERT_TRUE(tenant);
+    EXPECT_EQ(store.teamAccessWorkspaceID(), tenant->fence.workspaceID);
+}
+
 // The composition root applies them outside production only.
 TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
     for (const auto flavor : {AuthBuildFlavor::production, AuthBuildFlavor::internalQA}) {

@@ -16,6 +16,7 @@
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/memory/freed_heap.h"
 #include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/resource_bundle.h"
 #include "velnor/build_info.h"
 #include "workspace/app/application_delegate.h"
 #include "workspace/app/composition_root.h"
@@ -89,7 +90,9 @@ int Application::exec() {
             .version = build_info::kVersion,
             .build = build_info::kBuild,
             .applicationSupport = std::nullopt,
-            .diagnosticsEnabled = false,
+            // Production builds record crashes only where the bundle turns diagnostics on.
+            .diagnosticsEnabled =
+                ApplicationDelegate::diagnosticsEnabled(ResourceBundle::application().infoDictionary()),
         };
         try {
             launch.applicationSupport = AppPaths::fromEnvironment().applicationSupportFolder();

@@ -67,6 +67,10 @@ std::optional<ApplicationDelegate::PreviousCrash> readPreviousCrash(
 
 }  // namespace
 
+bool ApplicationDelegate::diagnosticsEnabled(const PropertyListDict& info) {
+    return info.boolean(kDiagnosticsEnabledKey).value_or(false);
+}
+
 std::string_view ApplicationDelegate::flavorText(AuthBuildFlavor flavor) {
     switch (flavor) {
         case AuthBuildFlavor::production:

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/diagnostics/session_summary.h"
+#include "core/platform/storage/property_list.h"
 #include "core/services/auth/auth_configuration.h"
 
 namespace velnor {
@@ -35,6 +36,10 @@ class ApplicationDelegate final : public QObject {
     };
 
     static std::string_view flavorText(AuthBuildFlavor flavor);
+    // The bundle key that turns crash records on in a production build: the Boolean true, and
+    // nothing else (a string "true" or a number does not count).
+    static constexpr std::string_view kDiagnosticsEnabledKey = "VelnorDiagnosticsEnabled";
+    static bool diagnosticsEnabled(const PropertyListDict& info);
 
     explicit ApplicationDelegate(Launch launch, QObject* parent = nullptr);
     ~ApplicationDelegate() override;

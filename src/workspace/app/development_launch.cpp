@@ -24,6 +24,14 @@ std::optional<Uuid> firstChannelNamed(const WorkspaceStore& store, std::string_v
     return std::nullopt;
 }
 
+// The first agent among the members, in the store's order.
+const WorkspaceMember* firstAgent(const WorkspaceStore& store) {
+    for (const auto& member : store.members())
+        if (member.isAgent)
+            return &member;
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::string> valueAfter(const std::vector<std::string>& arguments,
@@ -66,6 +74,7 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
     FixtureTenant tenant;
     tenant.fence.workspaceID = *TenantID<WorkspaceScope>::parse(kFixtureWorkspaceID);
     tenant.fence.mountGeneration = kFixtureMountGeneration;
+    store.setTeamAccessWorkspaceID(tenant.fence.workspaceID);
     store.mountTenantPresentation(tenant.fence);
     return tenant;
 }
@@ -106,6 +115,12 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
         store.setSearchPresented(true);
         hooks.applied.push_back("search");
     }
+    // The drive shown as not connected: the store's own disconnection, which also lets the
+    // connected folder go (before a mount it shows no toast and syncs nothing).
+    if (contains(arguments, "--qa-drive-disconnected")) {
+        store.disconnectFolder();
+        hooks.applied.push_back("drive disconnected");
+    }
     if (const auto swatch = valueAfter(arguments, "--qa-background-swatch")) {
         if (const auto index = parseSignedInteger(*swatch)) {
             store.setBackgroundSwatch(*index);
@@ -131,12 +146,34 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
             hooks.applied.push_back("surface agents");
         } else if (*surface == "agent-passport") {
             // The directory takes the name when it comes into view and opens that passport.
-            store.setDirectoryPassportAgentName(valueAfter(arguments, "--passport-agent"));
+            auto name = valueAfter(arguments, "--passport-agent");
+            if (!name)
+                if (const WorkspaceMember* agent = firstAgent(store))
+                    name = agent->name;
+            store.setDirectoryPassportAgentName(name);
             store.showAgentDirectory();
             hooks.applied.push_back("surface agent-passport");
         } else if (*surface == "avatar-gallery") {
             store.showAvatarGallery();
             hooks.applied.push_back("surface avatar-gallery");
+        } else if (*surface == "people" || *surface == "invite") {
+            store.setOverlayPresented(WorkspaceOverlay::people, true);
+            if (*surface == "invite")
+                store.setOverlayPresented(WorkspaceOverlay::invite, true);
+            hooks.applied.push_back("surface " + *surface);
+        } else if (*surface == "marketplace") {
+            store.setOverlayPresented(WorkspaceOverlay::marketplace, true);
+            hooks.applied.push_back("surface marketplace");
+        } else if (*surface == "settings") {
+            store.setOverlayPresented(WorkspaceOverlay::settings, true);
+            hooks.applied.push_back("surface settings");
+        } else if (*surface == "shipit") {
+            store.setOverlayPresented(WorkspaceOverlay::shipIt, true);
+            hooks.applied.push_back("surface shipit");
+        } else if (*surface == "profile") {
+            const WorkspaceMember* agent = firstAgent(store);
+            store.setPresentedAgentProfile(agent ? std::optional(*agent) : std::nullopt);
+            hooks.applied.push_back("surface profile");
         } else if (*surface != "connectors" && *surface != "plugins" && *surface != "skills") {
             hooks.ignored.push_back("surface " + *surface);
         }

@@ -49,11 +49,12 @@ WorkspaceTenantNavigationContext fixtureNavigationContext(
 // What the argument hooks did, for the log of a QA launch.
 struct AppliedHooks {
     std::vector<std::string> applied;  // e.g. "tab files", "search", "surface board"
-    std::vector<std::string> ignored;  // surfaces this build has no page for yet
+    std::vector<std::string> ignored;  // surfaces no page answers to
 };
 
-// "--tab", "--search", "--qa-background-swatch" and "--surface", in that order ("--surface
-// agent-passport" with "--passport-agent <name>" opens that agent's passport from the directory);
+// "--tab", "--search", "--qa-drive-disconnected", "--qa-background-swatch" and "--surface", in
+// that order ("--surface agent-passport" with "--passport-agent <name>" opens that agent's
+// passport from the directory, the first agent's without a name);
 // each on its own, so an absent or unreadable one never stops the later ones. Unknown values do
 // nothing.
 AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::string>& arguments);

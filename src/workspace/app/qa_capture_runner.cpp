@@ -197,15 +197,9 @@ class Capture {
                     {QStringLiteral("rail"), QVariant::fromValue(&rail)},
                     {QStringLiteral("shell"), QVariant::fromValue(&shell)},
                     {QStringLiteral("newMessage"), QVariant::fromValue(&newMessage)},
-                    {QStringLiteral("canvas"), QVariant::fromValue(&canvas)}}));
-        // The search overlay lies over the scene, as the window's workspace screen lays it.
-        std::unique_ptr<QQuickItem> overlay(
-            create(QStringLiteral("qrc:/qt/qml/Velnor/qml/search/SearchOverlayView.qml"),
-                   {{QStringLiteral("viewModel"), QVariant::fromValue(&searchOverlay)}}));
-        overlay->setParentItem(root.get());
-        overlay->setSize({static_cast<qreal>(kDesignWidth), static_cast<qreal>(kDesignHeight)});
+                    {QStringLiteral("canvas"), QVariant::fromValue(&canvas)},
+                    {QStringLiteral("searchOverlay"), QVariant::fromValue(&searchOverlay)}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
-        discard(std::move(overlay));
         discard(std::move(root));
         return image;
     }

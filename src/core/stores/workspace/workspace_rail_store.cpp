@@ -15,6 +15,9 @@ class StoreRail final : public WorkspaceRailStore {
     }
     const WorkspaceStoreState& state() const override { return store_->state(); }
     WorkspaceRailSelection railSelection() const override { return store_->railSelection(); }
+    bool offersFileDownloads() const override {
+        return store_->isAvailable(FeatureKey::fileDownload);
+    }
 
   private:
     std::shared_ptr<WorkspaceStore> store_;

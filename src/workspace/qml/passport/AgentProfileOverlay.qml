@@ -12,9 +12,12 @@ Item {
 
     required property AgentProfileOverlayViewModel viewModel
 
+    // Drawn while presented, and longer while the layer that holds it fades it out.
+    property bool drawn: viewModel.presented
+
     objectName: "agent-profile-overlay"
-    visible: viewModel.presented
-    focus: visible
+    visible: drawn
+    focus: viewModel.presented
     Keys.onEscapePressed: viewModel.dismiss()
 
     Rectangle {

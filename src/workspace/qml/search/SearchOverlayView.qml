@@ -14,6 +14,9 @@ Item {
     required property SearchOverlayViewModel viewModel
     // While up, what lies under it leaves the accessibility tree.
     readonly property bool covering: viewModel.isPresented
+    // Whether the backdrop and the panel are drawn: while presented, and longer while the layer
+    // that holds the overlay fades it out.
+    property bool drawn: viewModel.isPresented
 
     // Ctrl+K opens the overlay from anywhere in the workspace.
     Shortcut {
@@ -68,7 +71,7 @@ Item {
 
         objectName: "search-overlay"
         anchors.fill: parent
-        visible: overlay.viewModel.isPresented
+        visible: overlay.drawn
         Accessible.role: Accessible.Dialog
         Accessible.name: qsTr("Search")
 

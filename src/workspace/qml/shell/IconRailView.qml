@@ -184,28 +184,62 @@ Item {
                                 onClicked: rail.viewModel.activateNewMessageButton(cell.index)
                             }
                             HoverHandler { id: cellHover }
+                            // The unread count, any count 0 included, on an accent capsule:
+                            // its top-trailing corner 9 points right of and above that of the
+                            // glyph's 32 × 28 frame.
                             Rectangle {
+                                objectName: "inbox-badge"
                                 visible: cell.model.inbox === true
-                                         && rail.viewModel.inboxUnreadCount > 0
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.margins: 2
-                                width: Math.max(16, badge.implicitWidth + 8)
-                                height: 16
-                                radius: 8
-                                color: Theme.tiffanyBlueForeground
+                                         && rail.viewModel.inboxUnreadCount >= 0
+                                x: (parent.width + 32) / 2 + 9 - width
+                                y: (parent.height - 28) / 2 - 9
+                                width: Math.max(21, badge.implicitWidth + 10)
+                                height: 14
+                                radius: 7
+                                color: Theme.tiffanyBlueFill
                                 Text {
                                     id: badge
                                     anchors.centerIn: parent
                                     text: rail.viewModel.inboxUnreadCount
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 10
-                                    font.weight: Font.DemiBold
-                                    color: Theme.accentForeground
+                                    font: Theme.roundedFont(9, "semibold")
+                                    color: Theme.tiffanyBlueForeground
                                 }
                             }
                         }
                     }
+                }
+            }
+
+            // Download, at the foot of the column while the workspace offers file downloads.
+            RailButton {
+                objectName: "new-message-download"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 27
+                visible: rail.viewModel.downloadShown
+                symbol: "arrow.down.to.line"
+                label: qsTr("Download")
+                onClicked: rail.viewModel.download()
+            }
+
+            // The sidebar toggle's zone, as on the standard rail; here only the pointer reveals it.
+            Item {
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 68
+                width: parent.width
+                height: 44
+
+                HoverHandler { id: newMessageZoneHover }
+
+                RailButton {
+                    objectName: "new-message-sidebar-toggle"
+                    anchors.centerIn: parent
+                    symbol: rail.viewModel.toggleSymbol
+                    label: rail.viewModel.toggleLabel
+                    accessibilityValue: rail.viewModel.toggleValue
+                    opacity: newMessageZoneHover.hovered ? 1 : 0
+                    onClicked: rail.viewModel.toggleSidebar()
                 }
             }
         }

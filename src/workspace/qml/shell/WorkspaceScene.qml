@@ -1,10 +1,13 @@
 import QtQuick
 import Velnor
 import "../conversation"
+import "../search"
 import "../sidebar"
 
 // The mounted workspace as the window shows it, and as design-QA capture renders it: the main
-// frame with the views of its slots, and the layers above it (the toast, the new-channel sheet).
+// frame with the views of its slots, and the layers above it (search, the agent profile,
+// onboarding, the toast, the invite window, the new-channel sheet), or in place of all of it the
+// settings page while settings are presented.
 // The layers' views are named by file and compiled the first time they are shown: named as types
 // here, each would be compiled with the scene, for a first frame that shows none of them.
 Item {
@@ -24,6 +27,8 @@ Item {
     property WorkspaceCanvasViewModel canvas: null
     // The settings page, shown in place of the whole canvas while it is presented; none: never.
     property SettingsViewModel settings: null
+    // The search overlay, the first layer over the frame; none: the scene has no search.
+    property SearchOverlayViewModel searchOverlay: null
     property Component railView: rail ? railComponent : null
 
     // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
@@ -33,24 +38,228 @@ Item {
 
     // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn).
     readonly property bool modalLayerShown: settingsLayer.presenting || inviteLayer.presented
+                                            || searchLayer.presented
                                             || onboardingLayer.presented || profileLayer.presented
                                             || (scene.shell !== null && scene.shell.newChannelPresented)
 
-    MainFrame {
-        // Read by the accessibility layer (services/accessible_item_states.h).
-        property bool accessibleCovered: scene.modalLayerShown
-        // Under the settings page, which hides it whole, nothing of the frame takes the
-        // keyboard: Tab stays on the page.
-        enabled: !(settingsLayer.presenting && settingsLayer.opacity > 0.99)
+    // The workspace body: the frame and every layer over it. While the settings page is up the
+    // body is not shown at all (nothing of it draws over the page or takes a key or a click),
+    // and the two cross-fade when settings open and close.
+    Item {
+        id: body
+
+        objectName: "workspace-body"
         anchors.fill: parent
-        Accessible.role: Accessible.Pane
-        Accessible.name: qsTr("Workspace")
-        viewModel: scene.mainFrame
-        railView: scene.railView
-        sidebarView: sidebarComponent
-        canvasView: scene.canvas ? panelComponent
-                                 : scene.newMessage && scene.newMessage.isActive
-                                   ? newMessageComponent : conversationComponent
+        opacity: settingsLayer.presenting ? 0 : 1
+        visible: opacity > 0
+        enabled: !settingsLayer.presenting
+        Behavior on opacity {
+            enabled: scene.motionAllowed
+            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+        }
+
+        MainFrame {
+            // Read by the accessibility layer (services/accessible_item_states.h).
+            property bool accessibleCovered: scene.modalLayerShown
+            anchors.fill: parent
+            Accessible.role: Accessible.Pane
+            Accessible.name: qsTr("Workspace")
+            viewModel: scene.mainFrame
+            railView: scene.railView
+            sidebarView: sidebarComponent
+            canvasView: scene.canvas ? panelComponent
+                                     : scene.newMessage && scene.newMessage.isActive
+                                       ? newMessageComponent : conversationComponent
+        }
+
+        // The update-ready card, at the foot of the sidebar column above the account row, while
+        // an update is staged and not dismissed.
+        Loader {
+            objectName: "update-card-layer"
+            active: scene.canvas !== null && scene.canvas.updateCard.shown
+            x: (scene.mainFrame.railWidth + 8) * scene.mainFrame.scale
+            y: scene.height - (height + 64) * scene.mainFrame.scale
+            Component.onCompleted: setSource("UpdateReadyCard.qml", {
+                transformOrigin: Item.TopLeft,
+                scale: Qt.binding(() => scene.mainFrame.scale),
+                viewModel: Qt.binding(() => scene.canvas.updateCard)
+            })
+        }
+
+        // Search, over the frame and under every other layer: it fades in and out at 98 % of
+        // its size about the centre. The overlay stays made while hidden: it holds the
+        // shortcut that opens it.
+        Loader {
+            id: searchLayer
+
+            readonly property bool presented: scene.searchOverlay !== null
+                                              && scene.searchOverlay.isPresented
+
+            objectName: "search-layer"
+            anchors.fill: parent
+            active: scene.searchOverlay !== null
+            opacity: presented ? 1 : 0
+            scale: presented ? 1 : 0.98
+            Behavior on opacity {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            Behavior on scale {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            sourceComponent: SearchOverlayView {
+                viewModel: scene.searchOverlay
+                // Drawn until it has faded out.
+                drawn: searchLayer.presented || searchLayer.opacity > 0
+            }
+        }
+
+        // The agent profile overlay, above search, fading in and out at 98 % of its size as
+        // search does; made the first time it is presented, and kept.
+        Loader {
+            id: profileLayer
+            readonly property bool presented: scene.canvas !== null
+                                              && scene.canvas.profileOverlay.presented
+            objectName: "profile-layer"
+            anchors.fill: parent
+            active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
+                                              || status === Loader.Ready)
+            opacity: presented ? 1 : 0
+            scale: presented ? 1 : 0.98
+            Behavior on opacity {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            Behavior on scale {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            Component.onCompleted: setSource("../passport/AgentProfileOverlay.qml", {
+                viewModel: Qt.binding(() => scene.canvas.profileOverlay),
+                drawn: Qt.binding(() => profileLayer.presented || profileLayer.opacity > 0)
+            })
+        }
+
+        // The template gallery while it is presented: it fades in, and leaves growing slightly
+        // as it fades out. It takes the keyboard while it is up.
+        Loader {
+            id: onboardingLayer
+
+            readonly property bool presented: scene.canvas !== null
+                                              && scene.canvas.onboarding.presented
+
+            objectName: "onboarding-layer"
+            anchors.fill: parent
+            active: presented || opacity > 0
+            opacity: presented ? 1 : 0
+            scale: presented ? 1 : 1.03
+            visible: opacity > 0
+            Behavior on opacity {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
+            }
+            Behavior on scale {
+                enabled: scene.motionAllowed && !onboardingLayer.presented
+                NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
+            }
+            onPresentedChanged: if (presented) forceActiveFocus()
+            onLoaded: if (presented) forceActiveFocus()
+            Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
+                                             { viewModel: Qt.binding(() => scene.canvas.onboarding) })
+        }
+
+        // The toast: at the top, centred, 26 design points down, in the frame's scale; above
+        // search, the profile card and onboarding.
+        Item {
+            id: toastLayer
+
+            readonly property string message: scene.shell ? scene.shell.toastMessage : ""
+            readonly property bool shown: message.length > 0
+            // The text and its symbol stay while the pill leaves.
+            property string lastMessage: ""
+            property bool lastFailure: false
+            property string lastSymbol: ""
+            function keep() {
+                if (message.length === 0)
+                    return
+                lastMessage = message
+                lastFailure = scene.shell.toastIsFailure
+                lastSymbol = scene.shell.toastSymbol
+            }
+            onMessageChanged: keep()
+            Component.onCompleted: keep()
+
+            Connections {
+                target: scene.shell
+                function onToastChanged() { toastLayer.keep() }
+            }
+
+            objectName: "toast-layer"
+            width: toastView.implicitWidth * scene.mainFrame.scale
+            height: toastView.implicitHeight * scene.mainFrame.scale
+            x: (scene.width - width) / 2
+            y: shown ? 26 * scene.mainFrame.scale : -height
+            opacity: shown ? 1 : 0
+            visible: opacity > 0
+
+            Behavior on y {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            Behavior on opacity {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+
+            ToastView {
+                id: toastView
+
+                transformOrigin: Item.TopLeft
+                scale: scene.mainFrame.scale
+                width: implicitWidth
+                height: implicitHeight
+                message: toastLayer.lastMessage
+                failure: toastLayer.lastFailure
+                symbol: toastLayer.lastSymbol
+            }
+        }
+
+        // The invite window over everything of the workspace while it is presented, fading in
+        // and out; a new window (and composer) each time it opens.
+        Loader {
+            id: inviteLayer
+
+            readonly property bool presented: scene.canvas !== null
+                                              && scene.canvas.invite.presented
+
+            objectName: "invite-layer"
+            anchors.fill: parent
+            active: presented || opacity > 0
+            opacity: presented ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity {
+                enabled: scene.motionAllowed && inviteLayer.presented
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            // The loader fills the scene and sizes the layer to itself: the dimming covers all
+            // of it.
+            Component.onCompleted: setSource("../people/InviteDimLayer.qml", {
+                frameScale: Qt.binding(() => scene.mainFrame.scale),
+                viewModel: Qt.binding(() => scene.canvas.invite)
+            })
+        }
+
+        // The new-channel sheet, made the first time it is presented, and kept; the settings
+        // page closes it.
+        Loader {
+            active: scene.shell !== null && (scene.shell.newChannelPresented
+                                             || status === Loader.Ready)
+            Component.onCompleted: setSource("../sidebar/NewChannelSheet.qml", {
+                shell: Qt.binding(() => scene.shell),
+                covered: Qt.binding(() => settingsLayer.presenting)
+            })
+        }
     }
 
     Component {
@@ -64,7 +273,30 @@ Item {
 
     Component {
         id: conversationComponent
-        ChannelConversationView { conversation: scene.conversation }
+        ChannelConversationView {
+            id: conversationView
+
+            objectName: "channel-conversation"
+            conversation: scene.conversation
+
+            // A channel switch cross-fades the conversation it brings.
+            NumberAnimation {
+                id: channelFade
+                target: conversationView
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Theme.stateCrossfadeMs
+                easing.type: Easing.InOutQuad
+            }
+            Connections {
+                target: scene.mainFrame
+                function onSelectedChannelIdChanged() {
+                    if (scene.motionAllowed)
+                        channelFade.restart()
+                }
+            }
+        }
     }
     Component {
         id: newMessageComponent
@@ -82,8 +314,8 @@ Item {
         IconRailView { viewModel: scene.rail }
     }
 
-    // The settings page covers the frame (rail, sidebar and canvas) while it is presented, fading
-    // in and out; a new page each time it opens.
+    // The settings page in place of the workspace body while it is presented, fading in and
+    // out; a new page each time it opens.
     Loader {
         id: settingsLayer
 
@@ -102,144 +334,5 @@ Item {
         onLoaded: if (presenting) item.forceActiveFocus(Qt.OtherFocusReason)
         Component.onCompleted: setSource("../settings/SettingsView.qml",
                                          { viewModel: Qt.binding(() => scene.settings) })
-    }
-
-    // The toast: at the top, centred, 26 design points down, in the frame's scale.
-    Item {
-        id: toastLayer
-
-        readonly property string message: scene.shell ? scene.shell.toastMessage : ""
-        readonly property bool shown: message.length > 0
-        // The text and its symbol stay while the pill leaves.
-        property string lastMessage: ""
-        property bool lastFailure: false
-        property string lastSymbol: ""
-        function keep() {
-            if (message.length === 0)
-                return
-            lastMessage = message
-            lastFailure = scene.shell.toastIsFailure
-            lastSymbol = scene.shell.toastSymbol
-        }
-        onMessageChanged: keep()
-        Component.onCompleted: keep()
-
-        Connections {
-            target: scene.shell
-            function onToastChanged() { toastLayer.keep() }
-        }
-
-        width: toastView.implicitWidth * scene.mainFrame.scale
-        height: toastView.implicitHeight * scene.mainFrame.scale
-        x: (scene.width - width) / 2
-        y: shown ? 26 * scene.mainFrame.scale : -height
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-
-        Behavior on y {
-            enabled: scene.motionAllowed
-            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-        }
-        Behavior on opacity {
-            enabled: scene.motionAllowed
-            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-        }
-
-        ToastView {
-            id: toastView
-
-            transformOrigin: Item.TopLeft
-            scale: scene.mainFrame.scale
-            width: implicitWidth
-            height: implicitHeight
-            message: toastLayer.lastMessage
-            failure: toastLayer.lastFailure
-            symbol: toastLayer.lastSymbol
-        }
-    }
-
-    // The sheet and the profile overlay are made the first time they are presented, and kept.
-    Loader {
-        active: scene.shell !== null && (scene.shell.newChannelPresented
-                                         || status === Loader.Ready)
-        Component.onCompleted: setSource("../sidebar/NewChannelSheet.qml",
-                                         { shell: Qt.binding(() => scene.shell) })
-    }
-
-    // The update-ready card, at the foot of the sidebar column above the account row, while an
-    // update is staged and not dismissed.
-    Loader {
-        objectName: "update-card-layer"
-        active: scene.canvas !== null && scene.canvas.updateCard.shown
-        x: (scene.mainFrame.railWidth + 8) * scene.mainFrame.scale
-        y: scene.height - (height + 64) * scene.mainFrame.scale
-        Component.onCompleted: setSource("UpdateReadyCard.qml", {
-            transformOrigin: Item.TopLeft,
-            scale: Qt.binding(() => scene.mainFrame.scale),
-            viewModel: Qt.binding(() => scene.canvas.updateCard)
-        })
-    }
-
-    // The agent profile overlay above everything of the scene.
-    Loader {
-        id: profileLayer
-        readonly property bool presented: scene.canvas !== null
-                                          && scene.canvas.profileOverlay.presented
-        anchors.fill: parent
-        active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
-                                          || status === Loader.Ready)
-        Component.onCompleted: setSource("../passport/AgentProfileOverlay.qml", {
-            viewModel: Qt.binding(() => scene.canvas.profileOverlay)
-        })
-    }
-
-    // The invite window over the whole window while it is presented, fading in and out; a new
-    // window (and composer) each time it opens.
-    Loader {
-        id: inviteLayer
-
-        readonly property bool presented: scene.canvas !== null && scene.canvas.invite.presented
-
-        objectName: "invite-layer"
-        anchors.fill: parent
-        active: presented || opacity > 0
-        opacity: presented ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity {
-            enabled: scene.motionAllowed && inviteLayer.presented
-            NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-        }
-        // The loader fills the scene and sizes the layer to itself: the dimming covers all of it.
-        Component.onCompleted: setSource("../people/InviteDimLayer.qml", {
-            frameScale: Qt.binding(() => scene.mainFrame.scale),
-            viewModel: Qt.binding(() => scene.canvas.invite)
-        })
-    }
-
-    // The template gallery over everything while it is presented: it fades in, and leaves growing
-    // slightly as it fades out. It takes the keyboard while it is up.
-    Loader {
-        id: onboardingLayer
-
-        readonly property bool presented: scene.canvas !== null && scene.canvas.onboarding.presented
-
-        objectName: "onboarding-layer"
-        anchors.fill: parent
-        active: presented || opacity > 0
-        opacity: presented ? 1 : 0
-        scale: presented ? 1 : 1.03
-        visible: opacity > 0
-        Behavior on opacity {
-            enabled: scene.motionAllowed
-            NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
-        }
-        Behavior on scale {
-            enabled: scene.motionAllowed && !onboardingLayer.presented
-            NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
-        }
-        onPresentedChanged: if (presented) forceActiveFocus()
-        onLoaded: if (presented) forceActiveFocus()
-        Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
-                                         { viewModel: Qt.binding(() => scene.canvas.onboarding) })
     }
 }

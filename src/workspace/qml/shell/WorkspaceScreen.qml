@@ -1,10 +1,9 @@
 import QtQuick
 import Velnor
 import "../entry"
-import "../search"
 
 // The window's workspace screen: the session's entry screens and, once a workspace is mounted,
-// its scene with the search overlay over it. A file of its own so that the window compiles these
+// its scene. A file of its own so that the window compiles these
 // views only when the workspace is shown, not behind a gate.
 WorkspaceEntryView {
     id: screen
@@ -33,9 +32,7 @@ WorkspaceEntryView {
             shell: screen.shell
             canvas: screen.workspaceCanvas
             settings: screen.settings
+            searchOverlay: screen.searchOverlay
         }
-    }
-    overlay: Component {
-        SearchOverlayView { viewModel: screen.searchOverlay }
     }
 }

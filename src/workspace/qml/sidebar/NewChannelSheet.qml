@@ -9,6 +9,8 @@ Popup {
     id: sheet
 
     required property ShellViewModel shell
+    // The settings page replaces the workspace: the sheet closes under it.
+    property bool covered: false
 
     objectName: "new-channel-sheet"
     modal: true
@@ -17,7 +19,7 @@ Popup {
     padding: 26
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
-    visible: shell.newChannelPresented
+    visible: shell.newChannelPresented && !covered
     // The name as typed.
     property string name
     onOpened: {

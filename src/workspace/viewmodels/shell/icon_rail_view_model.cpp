@@ -232,6 +232,18 @@ int IconRailViewModel::inboxUnreadCount() const {
     return count ? static_cast<int>(*count) : -1;
 }
 
+bool IconRailViewModel::downloadShown() const {
+    return selection_ && selection_->offersFileDownloads();
+}
+
+void IconRailViewModel::download() {
+    if (!downloadShown())
+        return;
+    closeNewMessage();
+    store_->selectTab(WorkspaceTab::files);
+    store_->setSidebarCollapsed(true);
+}
+
 void IconRailViewModel::activateNewMessageButton(int index) {
     switch (index) {
         case 0:

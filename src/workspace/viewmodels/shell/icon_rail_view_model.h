@@ -73,8 +73,11 @@ class IconRailViewModel : public QObject {
     // The new-message rail's buttons, in order (Search, Inbox, People, Files, Connectors, Plugins
     // and skills, Calendar), in the same form as `destinations`.
     Q_PROPERTY(QAbstractItemModel* newMessageButtons READ newMessageButtons CONSTANT)
-    // The inbox badge: the unread count, or -1 for none.
+    // The inbox badge: the unread count, or -1 for none (0 is shown as 0).
     Q_PROPERTY(int inboxUnreadCount READ inboxUnreadCount NOTIFY inboxChanged)
+    // The new-message rail's Download button, at the foot of the column, while the workspace
+    // offers file downloads.
+    Q_PROPERTY(bool downloadShown READ downloadShown NOTIFY inboxChanged)
     // While the new-message canvas is in front the column shows the new-message rail.
     Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY newMessageChanged)
     // The workspace menu trigger at the top of either rail; null: the product mark alone.
@@ -113,8 +116,11 @@ class IconRailViewModel : public QObject {
     QAbstractItemModel* newMessageButtons() { return &newMessageButtons_; }
     const KeyedRowsModel<RailButtonRow>& newMessageButtonRows() const { return newMessageButtons_; }
     int inboxUnreadCount() const;
+    bool downloadShown() const;
     // The new-message rail's button at `index`; a disabled one does nothing.
     Q_INVOKABLE void activateNewMessageButton(int index);
+    // Download: to the files tab, as Files does; nothing while the feature is closed.
+    Q_INVOKABLE void download();
 
     // The button at `index` in rail order; a disabled one does nothing.
     Q_INVOKABLE void activate(int index);

@@ -84,6 +84,11 @@ QString MainFrameViewModel::selectedChannelName() const {
     return channel ? QString::fromStdString(channel->name) : QString();
 }
 
+QString MainFrameViewModel::selectedChannelId() const {
+    const auto& id = store_->state().selectedChannelID;
+    return id ? QString::fromStdString(id->uuidString()) : QString();
+}
+
 int MainFrameViewModel::channelCount() const {
     return static_cast<int>(store_->channels().size());
 }

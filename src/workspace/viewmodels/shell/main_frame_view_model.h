@@ -57,6 +57,8 @@ class MainFrameViewModel : public QObject {
     // The underlay is filled only while the new-message canvas is in front.
     Q_PROPERTY(bool underlayFilled READ underlayFilled NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedChannelName READ selectedChannelName NOTIFY selectionChanged)
+    // The selected channel's identifier: the frame cross-fades what a switch changes.
+    Q_PROPERTY(QString selectedChannelId READ selectedChannelId NOTIFY selectionChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
     Q_PROPERTY(int backgroundIndex READ backgroundIndex NOTIFY settingsChanged)
 
@@ -83,6 +85,7 @@ class MainFrameViewModel : public QObject {
     double underlayWidth() const;
     bool underlayFilled() const;
     QString selectedChannelName() const;
+    QString selectedChannelId() const;
     int channelCount() const;
     int backgroundIndex() const;
 

@@ -1,0 +1,260 @@
+// The workspace scene in a real window, as the window lays it out: the settings page takes the
+// place of the whole workspace (no layer of the workspace draws over it, none takes a click), and
+// search, a channel switch and the settings page itself cross-fade in.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/platform/storage/user_defaults.h"
+#include "core/services/release/update_servicing.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/support/workspace_settings_store_adapter.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+
+namespace velnor {
+namespace {
+
+struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    UnavailableUpdateService updates;
+    std::unique_ptr<WorkspaceCanvasViewModel> canvas = makeWorkspaceCanvas({
+        .store = store,
+        .clock = executor.clock(),
+        .executor = executor,
+        .updates = updates,
+        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        .reduceMotion = [] { return false; },
+        .openURL = [](const std::string&) {},
+        .signOut = [] {},
+    });
+    MainFrameViewModel frame{store};
+    ChannelSidebarViewModel sidebar{store};
+    ConversationViewModel conversation{store};
+    IconRailViewModel rail{store};
+    SearchOverlayViewModel search{store};
+    DesktopPromptsViewModel prompts;
+    InMemoryUserDefaults defaults;
+    DefaultsWindowPlacement placement{defaults};
+    ShellViewModel shell{store, prompts, updates, placement};
+    SettingsViewModel settings{{
+        .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
+        .executor = executor,
+        .launchArguments = {},
+        .requestSignOut = [] { return std::optional<std::string>("Not now."); },
+        .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
+        .outboxFile = {},
+        .timeZone = [] { return std::string("Europe/Paris"); },
+    }};
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> scene;
+
+    ContentFrame() {
+        appearance.setMode(QStringLiteral("light"));
+        appearance.setReduceMotionOverride("off");
+        DesignTheme::attach(engine, appearance);
+        window.resize(1234, 777);
+        QQmlComponent component(&engine,
+                                QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
+        scene.reset(component.createWithInitialProperties(
+            {{"mainFrame", QVariant::fromValue(&frame)},
+             {"sidebar", QVariant::fromValue(&sidebar)},
+             {"conversation", QVariant::fromValue(&conversation)},
+             {"rail", QVariant::fromValue(&rail)},
+             {"shell", QVariant::fromValue(&shell)},
+             {"canvas", QVariant::fromValue(canvas.get())},
+             {"settings", QVariant::fromValue(&settings)},
+             {"searchOverlay", QVariant::fromValue(&search)}}));
+        auto* root = qobject_cast<QQuickItem*>(scene.get());
+        if (!root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~ContentFrame() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scene.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
+        out.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, out);
+    }
+    // The first item of that name, drawn or not.
+    QQuickItem* find(const char* name) const {
+        std::vector<QQuickItem*> all;
+        collect(window.contentItem(), all);
+        for (QQuickItem* item : all)
+            if (item->objectName() == QLatin1String(name))
+                return item;
+        return nullptr;
+    }
+    // Drawn: visible with all its ancestors, and none of them fully transparent.
+    static bool drawn(const QQuickItem* item) {
+        for (const QQuickItem* at = item; at; at = at->parentItem())
+            if (!at->isVisible() || at->opacity() <= 0)
+                return false;
+        return true;
+    }
+    // The product of the opacities from the item up to the window.
+    static qreal shownOpacity(const QQuickItem* item) {
+        qreal opacity = 1;
+        for (const QQuickItem* at = item; at; at = at->parentItem())
+            opacity *= at->opacity();
+        return opacity;
+    }
+    void openSettings() {
+        store->setOverlayPresented(WorkspaceOverlay::settings, true);
+        executor.runUntilIdle();
+    }
+};
+
+TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
+    ASSERT_NE(scene, nullptr);
+    auto* body = find("workspace-body");
+    auto* canvasItem = find("workspace-canvas");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(canvasItem, nullptr);
+    shell.setNewChannelPresented(true);
+    QObject* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = scene->findChild<QObject*>("new-channel-sheet");
+        return sheet && sheet->property("opened").toBool();
+    }));
+
+    openSettings();
+    auto* page = find("settings-layer");
+    ASSERT_NE(page, nullptr);
+    // It fades in over 0.18 s, the workspace fading out under it.
+    EXPECT_LT(page->opacity(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->opacity() == 1.0 && !drawn(canvasItem); }));
+    EXPECT_FALSE(shell.newChannelPresented()) << "the sheet closes with the workspace";
+    EXPECT_FALSE(sheet->property("visible").toBool());
+
+    // What the workspace would lay over its canvas stays out of sight under the page: a toast,
+    // search, the invite window.
+    store->showToast("Personalization saved");
+    store->presentSearch();
+    store->setOverlayPresented(WorkspaceOverlay::invite, true);
+    executor.runUntilIdle();
+    QTest::qWait(DesignTheme::stateCrossfadeMs() + 60);
+    for (const char* layer : {"toast-layer", "search-layer", "invite-layer"}) {
+        auto* item = find(layer);
+        ASSERT_NE(item, nullptr) << layer;
+        EXPECT_FALSE(drawn(item)) << layer << " draws over the settings page";
+    }
+    EXPECT_FALSE(body->isEnabled());
+    store->setOverlayPresented(WorkspaceOverlay::invite, false);
+    store->dismissSearch();
+    executor.runUntilIdle();
+
+    // Closed, the workspace comes back whole.
+    store->setOverlayPresented(WorkspaceOverlay::settings, false);
+    executor.runUntilIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOpacity(canvasItem) == 1.0; }));
+    EXPECT_TRUE(drawn(canvasItem));
+    EXPECT_TRUE(body->isEnabled());
+    EXPECT_FALSE(drawn(page));
+}
+
+// Search and the agent profile card come and go the same way: a fade at 98 % of their size
+// about the centre, still drawn while they fade out.
+TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCentre) {
+    ASSERT_NE(scene, nullptr);
+    std::optional<WorkspaceMember> agent;
+    for (const auto& member : store->members())
+        if (member.isAgent && !agent)
+            agent = member;
+    ASSERT_TRUE(agent);
+    const struct {
+        const char* layer;
+        const char* content;
+        std::function<void(bool)> present;
+    } rows[] = {
+        {"search-layer", "search-overlay",
+         [&](bool shown) { shown ? store->presentSearch() : store->dismissSearch(); }},
+        {"profile-layer", "agent-profile-overlay",
+         [&](bool shown) {
+             store->setPresentedAgentProfile(shown ? agent : std::optional<WorkspaceMember>());
+         }},
+    };
+    for (const auto& row : rows) {
+        row.present(true);
+        executor.runUntilIdle();
+        auto* layer = find(row.layer);
+        ASSERT_NE(layer, nullptr) << row.layer;
+        auto* content = find(row.content);
+        ASSERT_NE(content, nullptr) << row.content;
+        EXPECT_LT(layer->opacity(), 1.0) << row.layer;
+        EXPECT_LT(layer->scale(), 1.0) << row.layer;
+        EXPECT_GE(layer->scale(), 0.98) << row.layer;
+        EXPECT_EQ(layer->transformOrigin(), QQuickItem::Center) << row.layer;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layer->opacity() == 1.0 && layer->scale() == 1.0; }))
+            << row.layer;
+        EXPECT_TRUE(drawn(content)) << row.content;
+
+        row.present(false);
+        executor.runUntilIdle();
+        QTest::qWait(DesignTheme::stateCrossfadeMs() / 3);
+        EXPECT_GT(layer->opacity(), 0.0) << row.layer;
+        EXPECT_LT(layer->opacity(), 1.0) << row.layer;
+        EXPECT_TRUE(drawn(content)) << row.content << " is gone before it has faded";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn(content); })) << row.content;
+        EXPECT_DOUBLE_EQ(layer->scale(), 0.98) << row.layer;
+    }
+}
+
+TEST_F(ContentFrame, AChannelSwitchCrossFadesTheConversationAndReducedMotionDoesNot) {
+    ASSERT_NE(scene, nullptr);
+    const auto& channels = store->channels();
+    ASSERT_GE(channels.size(), 2u);
+    std::vector<Uuid> others;
+    for (const auto& channel : channels)
+        if (channel.id != store->state().selectedChannelID)
+            others.push_back(channel.id);
+    auto* conversationItem = find("channel-conversation");
+    ASSERT_NE(conversationItem, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOpacity(conversationItem) == 1.0; }));
+
+    store->openChannel(others.at(0));
+    executor.runUntilIdle();
+    EXPECT_LT(shownOpacity(conversationItem), 0.5) << "the new channel's conversation fades in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOpacity(conversationItem) == 1.0; }));
+
+    // Reduced motion: the switch shows the new conversation at once.
+    appearance.setReduceMotionOverride("on");
+    store->openChannel(others.at(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(shownOpacity(conversationItem), 1.0);
+}
+
+}  // namespace
+}  // namespace velnor
