@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -36,7 +37,39 @@
 namespace velnor {
 namespace {
 
+// Animations advance only when the test says so, frame by frame with the posted events handled
+// in between, as a window's event loop does: no test waits on the wall clock.
+class SteppedAnimationDriver final : public QAnimationDriver {
+  public:
+    void advanceBy(qint64 ms) {
+        for (qint64 step = 0; step < ms; step += 16) {
+            QCoreApplication::processEvents();
+            elapsed_ += 16;
+            advance();
+        }
+    }
+    // Frames until `done` holds, for at most two seconds of animation time.
+    template <typename Done>
+    bool advanceUntil(Done done) {
+        for (int frame = 0; frame < 125 && !done(); ++frame)
+            advanceBy(16);
+        return done();
+    }
+    qint64 elapsed() const override { return elapsed_; }
+
+  private:
+    qint64 elapsed_ = 0;
+};
+
+struct Animations {
+    SteppedAnimationDriver driver;
+    Animations() { driver.install(); }
+    ~Animations() { driver.uninstall(); }
+};
+
 struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
+    Animations animations;
+    SteppedAnimationDriver& frames = animations.driver;
     std::shared_ptr<WorkspaceStore> store = makeStore();
     UnavailableUpdateService updates;
     std::unique_ptr<WorkspaceCanvasViewModel> canvas = makeWorkspaceCanvas({
@@ -145,7 +178,7 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     ASSERT_NE(canvasItem, nullptr);
     shell.setNewChannelPresented(true);
     QObject* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(frames.advanceUntil([&] {
         sheet = scene->findChild<QObject*>("new-channel-sheet");
         return sheet && sheet->property("opened").toBool();
     }));
@@ -155,7 +188,7 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     ASSERT_NE(page, nullptr);
     // It fades in over 0.18 s, the workspace fading out under it.
     EXPECT_LT(page->opacity(), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->opacity() == 1.0 && !drawn(canvasItem); }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return page->opacity() == 1.0 && !drawn(canvasItem); }));
     EXPECT_FALSE(shell.newChannelPresented()) << "the sheet closes with the workspace";
     EXPECT_FALSE(sheet->property("visible").toBool());
 
@@ -165,7 +198,7 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     store->presentSearch();
     store->setOverlayPresented(WorkspaceOverlay::invite, true);
     executor.runUntilIdle();
-    QTest::qWait(DesignTheme::stateCrossfadeMs() + 60);
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
     for (const char* layer : {"toast-layer", "search-layer", "invite-layer"}) {
         auto* item = find(layer);
         ASSERT_NE(item, nullptr) << layer;
@@ -179,7 +212,7 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     // Closed, the workspace comes back whole.
     store->setOverlayPresented(WorkspaceOverlay::settings, false);
     executor.runUntilIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOpacity(canvasItem) == 1.0; }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(canvasItem) == 1.0; }));
     EXPECT_TRUE(drawn(canvasItem));
     EXPECT_TRUE(body->isEnabled());
     EXPECT_FALSE(drawn(page));
@@ -217,17 +250,17 @@ TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCent
         EXPECT_LT(layer->scale(), 1.0) << row.layer;
         EXPECT_GE(layer->scale(), 0.98) << row.layer;
         EXPECT_EQ(layer->transformOrigin(), QQuickItem::Center) << row.layer;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return layer->opacity() == 1.0 && layer->scale() == 1.0; }))
+        ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0 && layer->scale() == 1.0; }))
             << row.layer;
         EXPECT_TRUE(drawn(content)) << row.content;
 
         row.present(false);
         executor.runUntilIdle();
-        QTest::qWait(DesignTheme::stateCrossfadeMs() / 3);
+        frames.advanceBy(DesignTheme::stateCrossfadeMs() / 3);
         EXPECT_GT(layer->opacity(), 0.0) << row.layer;
         EXPECT_LT(layer->opacity(), 1.0) << row.layer;
         EXPECT_TRUE(drawn(content)) << row.content << " is gone before it has faded";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn(content); })) << row.content;
+        ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(content); })) << row.content;
         EXPECT_DOUBLE_EQ(layer->scale(), 0.98) << row.layer;
     }
 }
@@ -242,12 +275,12 @@ TEST_F(ContentFrame, AChannelSwitchCrossFadesTheConversationAndReducedMotionDoes
             others.push_back(channel.id);
     auto* conversationItem = find("channel-conversation");
     ASSERT_NE(conversationItem, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOpacity(conversationItem) == 1.0; }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
 
     store->openChannel(others.at(0));
     executor.runUntilIdle();
     EXPECT_LT(shownOpacity(conversationItem), 0.5) << "the new channel's conversation fades in";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOpacity(conversationItem) == 1.0; }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
 
     // Reduced motion: the switch shows the new conversation at once.
     appearance.setReduceMotionOverride("on");
