@@ -335,10 +335,12 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
         // number and pass for the old one.
         const QString kept = path + QStringLiteral(".kept");
         QFile::remove(kept);
-        if (socket != 0)
-            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()),
+        if (socket != 0) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(kept).constData()),
                       0)
                 << std::strerror(errno);
+        }
 
         const auto second = SignInServices::handOverToRunningInstance(
             {"velnor", "velnor://auth/callback?code=1"}, path, 0);
