@@ -144,6 +144,61 @@ TEST_F(WorkspaceMenuViews, MenuHeaderAndMembersInLightAndDark) {
     }
 }
 
+// A refused switch is said aloud once, by the drawn switch notice; a later refusal says its own.
+TEST_F(WorkspaceMenuViews, ARefusedSwitchIsAnnouncedByItsNotice) {
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    const QString beta = QStringLiteral("secure-workspace-row-") +
+                         QString::fromStdString(workspaceID('b').rawValue.lowercaseString());
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 480}, onPanel,
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto click = [&] {
+                    QQuickItem* row = drawn(window, beta);
+                    ASSERT_NE(row, nullptr);
+                    QTest::mouseClick(&window, Qt::LeftButton, {},
+                                      row->mapToScene({row->width() / 2, row->height() / 2})
+                                          .toPoint());
+                };
+                using R = WorkspaceMountCommandRejection;
+                const std::vector<std::pair<R, QString>> refusals{
+                    {R::membershipChanged,
+                     "Workspace switch needs attention. Refresh your authorized Workspace "
+                     "access before trying again."},
+                    {R::offline,
+                     "Workspace switch needs attention. Reconnect, then reopen the Workspace "
+                     "menu."}};
+                // The announcer the view speaks through: how often, what, on which item.
+                const auto said = [&](const char* property) {
+                    QQmlExpression read(qmlContext(&root), &root,
+                                        QStringLiteral("TruthStateAnnouncer.") + property);
+                    return read.evaluate();
+                };
+                const int before = said("announcementCount").toInt();
+                for (std::size_t i = 0; i < refusals.size(); ++i) {
+                    actions.switchAnswer = WorkspaceMountCommandResult::rejected(refusals[i].first);
+                    click();
+                    EXPECT_TRUE(trigger.menuPresented());
+                    EXPECT_EQ(said("announcementCount").toInt(), before + int(i) + 1)
+                        << "one announcement per refusal";
+                    EXPECT_EQ(said("lastAnnouncement").toString(), refusals[i].second);
+                    // Raised on the switch notice on screen, whose accessible name is the text.
+                    QQuickItem* notice = drawn(window, "secure-workspace-switch-error");
+                    ASSERT_NE(notice, nullptr);
+                    EXPECT_EQ(said("lastSource").value<QObject*>(), notice);
+                    EXPECT_TRUE(notice->isVisible());
+                    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(
+                                  QAccessible::Name),
+                              refusals[i].second);
+                }
+                // Closed and opened again: no notice, and nothing more is said.
+                trigger.dismiss(false);
+                trigger.toggle();
+                EXPECT_EQ(drawn(window, "secure-workspace-switch-error"), nullptr);
+                EXPECT_EQ(said("announcementCount").toInt(), before + int(refusals.size()));
+            });
+}
+
 TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
     capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
             {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem& root) {

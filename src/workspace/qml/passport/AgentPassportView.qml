@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../conversation"
 
 // The passport page of the mounted passport agent, in place of the conversation: header with the
 // working indicator, readiness chips, figures, the activity heatmap, and four tabs. The page's
@@ -384,26 +385,20 @@ Rectangle {
                 font: Theme.roundedFont(15, "semibold")
                 color: page.ink
             }
-            Column {
-                visible: page.viewModel.activityNoticeTitle.length > 0
+            // A feed that cannot be listed says why, as a truth-state notice that announces
+            // itself; made only then, so it is heard only then.
+            Loader {
+                objectName: "agent-passport-activity-notice"
+                active: page.viewModel.activityNoticeTitle.length > 0
+                visible: active
                 width: parent.width
-                spacing: 4
-
-                Text {
-                    width: parent.width
-                    text: page.viewModel.activityNoticeTitle
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.font("bodyMedium")
-                    color: page.ink
-                }
-                Text {
-                    width: parent.width
-                    text: page.viewModel.activityNoticeMessage
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.font("caption")
-                    color: page.inkSecondary
+                sourceComponent: TruthStateNotice {
+                    width: parent ? parent.width : 0
+                    notice: page.viewModel.activityNotice
+                    // The page is white in both appearances: its own inks.
+                    titleInk: page.ink
+                    messageInk: page.inkSecondary
+                    referenceInk: page.inkTertiary
                 }
             }
             Text {
@@ -418,48 +413,107 @@ Rectangle {
             Repeater {
                 model: page.viewModel.activity
                 delegate: Item {
+                    id: run
+
+                    required property string kind
                     required property string title
                     required property string detail
                     required property string trailing
                     required property string icon
                     required property string accessibleName
 
+                    objectName: "agent-passport-run-" + kind
                     width: parent ? parent.width : 0
-                    height: 54
+                    implicitHeight: Math.max(18, texts.implicitHeight, pill.height) + 18
+                    height: implicitHeight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: accessibleName
 
-                    Row {
+                    Icon {
+                        id: statusIcon
+                        objectName: "agent-passport-run-icon"
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
-
-                        Icon { anchors.verticalCenter: parent.verticalCenter; name: icon; size: 18; color: page.inkTertiary }
-                        Column {
-                            spacing: 2
-                            Text {
-                                text: title
-                                textFormat: Text.PlainText
-                                font: Theme.roundedFont(14, "semibold")
-                                color: page.ink
-                            }
-                            Text {
-                                text: detail
-                                textFormat: Text.PlainText
-                                font: Theme.roundedFont(12, "regular")
-                                color: page.inkTertiary
-                            }
+                        name: run.icon
+                        size: 18
+                        // A finished run and a failed one each keep their own colour.
+                        color: run.kind === "completed" ? Qt.rgba(0.20, 0.72, 0.42, 1)
+                               : run.kind === "failed" ? Qt.rgba(0.80, 0.28, 0.28, 1)
+                               : page.inkTertiary
+                        Accessible.ignored: true
+                    }
+                    Column {
+                        id: texts
+                        anchors.left: statusIcon.right
+                        anchors.leftMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        // At least 8 points before the pill: a long channel name is cut short.
+                        width: Math.max(0, run.width - statusIcon.width - 12 - 8 - pill.width)
+                        spacing: 2
+                        Text {
+                            objectName: "agent-passport-run-channel"
+                            width: parent.width
+                            text: run.title
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            font: Theme.roundedFont(14, "semibold")
+                            color: page.ink
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            width: parent.width
+                            text: run.detail
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            font: Theme.roundedFont(12, "regular")
+                            color: page.inkTertiary
+                            Accessible.ignored: true
                         }
                     }
-                    Text {
+                    RunStatusPill {
+                        id: pill
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: trailing
-                        textFormat: Text.PlainText
-                        font: Theme.roundedFont(12, "medium")
-                        color: page.inkSecondary
+                        status: run.kind
+                        label: run.trailing
+                        neutralInk: page.inkSecondary
                     }
                 }
             }
+        }
+    }
+
+    // A run's outcome on a 22-point capsule, in the outcome's own ink and fill. The page keeps
+    // its white in both appearances, so the neutral fill is the light one.
+    component RunStatusPill: Rectangle {
+        id: pillRoot
+
+        required property string status
+        required property string label
+        required property color neutralInk
+        readonly property bool completed: status === "completed"
+        readonly property bool failed: status === "failed"
+
+        objectName: "agent-passport-run-pill"
+        width: word.implicitWidth + 18
+        height: 22
+        radius: Theme.capsuleRadius(height)
+        color: completed ? Qt.rgba(0.90, 0.97, 0.92, 1)
+               : failed ? Qt.rgba(0.99, 0.92, 0.92, 1)
+               : Theme.current.blackInk(0.05)
+        Accessible.ignored: true
+
+        Text {
+            id: word
+            objectName: "agent-passport-run-status"
+            anchors.centerIn: parent
+            text: pillRoot.label
+            textFormat: Text.PlainText
+            font: Theme.roundedFont(12, "medium")
+            color: pillRoot.completed ? Qt.rgba(0.20, 0.60, 0.36, 1)
+                   : pillRoot.failed ? Qt.rgba(0.74, 0.24, 0.24, 1)
+                   : pillRoot.neutralInk
         }
     }
 

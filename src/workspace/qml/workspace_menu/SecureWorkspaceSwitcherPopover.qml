@@ -32,6 +32,17 @@ FocusScope {
     }
     Connections {
         target: popover.viewModel
+        // A refused switch: the switch notice, already drawn, raises the alert that screen
+        // readers read out, once per refusal.
+        function onAnnounced() {
+            let source = popover
+            for (let i = 0; i < leadingNotices.count; ++i) {
+                const item = leadingNotices.itemAt(i)
+                if (item && item.objectName === "secure-workspace-switch-error")
+                    source = item
+            }
+            TruthStateAnnouncer.announce(popover.viewModel.announcement, source)
+        }
         function onFocusCreateButtonRequested() {
             Qt.callLater(function() {
                 if (createLoader.item)
@@ -112,6 +123,7 @@ FocusScope {
         }
 
         Repeater {
+            id: leadingNotices
             model: popover.viewModel.notices
             delegate: Notice {}
         }
@@ -375,16 +387,5 @@ FocusScope {
             }
         }
 
-        // Read by assistive technology when a refused switch is announced.
-        Text {
-            objectName: "secure-workspace-announcement"
-            width: 0
-            height: 0
-            visible: false
-            text: popover.viewModel.announcement
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
     }
 }

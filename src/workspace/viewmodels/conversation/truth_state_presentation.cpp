@@ -43,6 +43,7 @@ void TruthStateAnnouncer::announce(const QString& text, QObject* source) {
     if (text.isEmpty())
         return;
     last_ = text;
+    source_ = source;
     ++count_;
     // Qt 6.4 has no announcement request of its own: the source item raises an alert whose name
     // is the text, which screen readers read out.

@@ -5,6 +5,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -36,6 +37,8 @@ class TruthStateAnnouncer : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString lastAnnouncement READ lastAnnouncement NOTIFY announced)
     Q_PROPERTY(int announcementCount READ announcementCount NOTIFY announced)
+    // The item the last announcement was raised on: what a screen reader reads is its name.
+    Q_PROPERTY(QObject* lastSource READ lastSource NOTIFY announced)
 
   public:
     using QObject::QObject;
@@ -44,6 +47,7 @@ class TruthStateAnnouncer : public QObject {
     Q_INVOKABLE void announce(const QString& text, QObject* source = nullptr);
     QString lastAnnouncement() const { return last_; }
     int announcementCount() const { return count_; }
+    QObject* lastSource() const { return source_; }
 
   signals:
     void announced();
@@ -51,6 +55,7 @@ class TruthStateAnnouncer : public QObject {
   private:
     QString last_;
     int count_ = 0;
+    QPointer<QObject> source_;
 };
 
 }  // namespace velnor

@@ -13,6 +13,7 @@
 #include "core/services/agents/agent_authorization_presentation.h"
 #include "core/services/agents/agent_readiness_chip.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 
 namespace velnor {
@@ -423,6 +424,14 @@ QString AgentPassportViewModel::activityNoticeMessage() const {
     if (feed_.kind != AgentActivityFeed::Kind::unavailable)
         return {};
     return q(nextStep(feed_.reason));
+}
+
+QVariantMap AgentPassportViewModel::activityNotice() const {
+    if (feed_.kind != AgentActivityFeed::Kind::unavailable)
+        return {};
+    return truthStateNoticeMap({.kind = TruthStateKind::unavailable,
+                                .title = activityNoticeTitle().toStdString(),
+                                .message = activityNoticeMessage().toStdString()});
 }
 
 bool AgentPassportViewModel::activityEmpty() const {

@@ -66,6 +66,9 @@ class AgentPassportViewModel : public QObject {
     Q_PROPERTY(QString activityNoticeTitle READ activityNoticeTitle NOTIFY activityChanged)
     Q_PROPERTY(QString activityNoticeMessage READ activityNoticeMessage NOTIFY activityChanged)
     Q_PROPERTY(bool activityEmpty READ activityEmpty NOTIFY activityChanged)
+    // The truth-state notice of a feed that cannot be listed (truthStateNoticeMap); empty
+    // otherwise.
+    Q_PROPERTY(QVariantMap activityNotice READ activityNotice NOTIFY activityChanged)
     Q_PROPERTY(QString authorizationsHeading READ authorizationsHeading CONSTANT)
     Q_PROPERTY(QString authorizationsExplanation READ authorizationsExplanation CONSTANT)
     Q_PROPERTY(QStringList memoryLines READ memoryLines NOTIFY memoryChanged)
@@ -133,6 +136,7 @@ class AgentPassportViewModel : public QObject {
     QString activityNoticeTitle() const;
     QString activityNoticeMessage() const;
     bool activityEmpty() const;
+    QVariantMap activityNotice() const;
     QString authorizationsHeading() const;
     QString authorizationsExplanation() const;
     QStringList memoryLines() const;

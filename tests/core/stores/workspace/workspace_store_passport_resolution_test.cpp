@@ -5,6 +5,7 @@
 
 #include "core/agents/first_party_agent_catalog.h"
 #include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/agent_installation_fixture.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -13,30 +14,6 @@ namespace {
 using namespace navigation_test;
 using K = AgentInstallationResolution::Kind;
 using Aspect = WorkspaceStoreAspect;
-
-AgentInstallationRecord activeRecord(const FirstPartyCatalogAgent& agent,
-                                     const TenantID<WorkspaceScope>& workspace, const Uuid& id) {
-    return decodeAgentInstallationRecord(Json{{"installation_id", id.lowercaseString()},
-                                              {"workspace_id", workspace.description()},
-                                              {"agent_key", agent.agentKey.rawValue()},
-                                              {"manifest_version", "1.0.0"},
-                                              {"lifecycle", "active"},
-                                              {"handle", "agent-one"},
-                                              {"handle_fold", "agentone"},
-                                              {"accessible_label", "Name unavailable"},
-                                              {"configuration_revision", 1},
-                                              {"review_state", "not_required"},
-                                              {"created_at", "2025-03-01T10:00:00Z"},
-                                              {"updated_at", "2025-03-02T10:00:00Z"}});
-}
-
-struct OnePageReader final : AgentInstallationDirectoryReading {
-    std::vector<AgentInstallationRecord> records;
-    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
-                                                           std::stop_token) override {
-        return records;
-    }
-};
 
 struct PassportResolution : WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
