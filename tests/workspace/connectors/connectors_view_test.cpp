@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The core before Qt: Qt defines `signals` as a macro.
 #include "core/services/release/update_servicing.h"
 #include "tests/core/navigation/navigation_test_support.h"
@@ -19,6 +21,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "tests/support/fake_http_transport.h"
 #include "core/platform/storage/user_defaults.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -71,13 +74,7 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
 
     // By the item tree, which also holds what a Repeater made.
     static QQuickItem* named(QQuickItem& root, const QString& name) {
-        for (auto* child : root.childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (auto* found = named(*child, name))
-                return found;
-        }
-        return nullptr;
+        return testing_render::itemNamed(&root, name);
     }
 
     // Presses Tab until the focused item is `name`; false after `limit` presses.
@@ -142,16 +139,15 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
                     QTest::keyClick(&window, key);
                 EXPECT_EQ(skills.query(), QStringLiteral("mail"));
                 EXPECT_TRUE(clear->isVisible());
-                int shownSkills = 0;
-                const std::function<void(QQuickItem&)> count = [&](QQuickItem& item) {
-                    for (auto* child : item.childItems()) {
-                        shownSkills += child->objectName().startsWith(QStringLiteral("skill:")) &&
-                                       child->isVisible();
-                        count(*child);
-                    }
-                };
-                count(root);
-                EXPECT_EQ(shownSkills, 0) << "the plugins tab shows no skills";
+                const auto tree = testing_render::itemTree(&root);
+                EXPECT_EQ(std::ranges::count_if(tree,
+                                                [](QQuickItem* item) {
+                                                    return item->isVisible() &&
+                                                           item->objectName().startsWith(
+                                                               QStringLiteral("skill:"));
+                                                }),
+                          0)
+                    << "the plugins tab shows no skills";
 
                 click(clear);
                 EXPECT_TRUE(skills.query().isEmpty());

@@ -20,6 +20,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/support/workspace_settings_store_adapter.h"
@@ -136,19 +137,9 @@ struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
-        out.push_back(item);
-        for (QQuickItem* child : item->childItems())
-            collect(child, out);
-    }
     // The first item of that name, drawn or not.
     QQuickItem* find(const char* name) const {
-        std::vector<QQuickItem*> all;
-        collect(window.contentItem(), all);
-        for (QQuickItem* item : all)
-            if (item->objectName() == QLatin1String(name))
-                return item;
-        return nullptr;
+        return testing_render::itemNamed(window.contentItem(), QString::fromLatin1(name));
     }
     // Drawn: visible with all its ancestors, and none of them fully transparent.
     static bool drawn(const QQuickItem* item) {

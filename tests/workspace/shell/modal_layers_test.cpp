@@ -19,6 +19,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -98,23 +99,11 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The item tree, not the object tree: popups and loaded layers are items of the window
-    // without being objects of the scene.
-    static void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
-        out.push_back(item);
-        for (QQuickItem* child : item->childItems())
-            collect(child, out);
-    }
     std::vector<QQuickItem*> items() const {
-        std::vector<QQuickItem*> all;
-        collect(window.contentItem(), all);
-        return all;
+        return testing_render::itemTree(window.contentItem());
     }
     QQuickItem* find(const char* name) const {
-        for (QQuickItem* item : items())
-            if (item->objectName() == QLatin1String(name) && item->isVisible())
-                return item;
-        return nullptr;
+        return testing_render::itemNamed(window.contentItem(), QString::fromLatin1(name), true);
     }
     static QAccessible::State state(QQuickItem* item) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);

@@ -17,6 +17,7 @@
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
@@ -55,19 +56,9 @@ struct NewMessageRail : testing_workspace::WorkspaceStoreFixture {
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
-        out.push_back(item);
-        for (QQuickItem* child : item->childItems())
-            collect(child, out);
-    }
     // The first item of that name; `shown`: the first one drawn.
     QQuickItem* find(const char* name, bool shown = false) const {
-        std::vector<QQuickItem*> all;
-        collect(window.contentItem(), all);
-        for (QQuickItem* item : all)
-            if (item->objectName() == QLatin1String(name) && (!shown || item->isVisible()))
-                return item;
-        return nullptr;
+        return testing_render::itemNamed(window.contentItem(), QString::fromLatin1(name), shown);
     }
     QRectF placed(QQuickItem* item) const { return item->mapRectToScene(item->boundingRect()); }
     void offerDownloads(bool offered) {

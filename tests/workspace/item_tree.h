@@ -1,0 +1,36 @@
+#pragma once
+
+// The item tree under a view, not its object tree: what a Repeater, a Loader or a popup made is
+// an item of the window without being a child object of the scene.
+
+#include <QQuickItem>
+#include <QString>
+#include <vector>
+
+namespace velnor::testing_render {
+
+// `root` and every item under it, depth first.
+inline std::vector<QQuickItem*> itemTree(QQuickItem* root) {
+    std::vector<QQuickItem*> all;
+    std::vector<QQuickItem*> pending{root};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        all.push_back(item);
+        const auto children = item->childItems();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(*child);
+    }
+    return all;
+}
+
+// The first item under `root` named `name`; with `shown`, the first one visible (with all its
+// ancestors).
+inline QQuickItem* itemNamed(QQuickItem* root, const QString& name, bool shown = false) {
+    for (QQuickItem* item : itemTree(root))
+        if (item->objectName() == name && (!shown || item->isVisible()))
+            return item;
+    return nullptr;
+}
+
+}  // namespace velnor::testing_render
