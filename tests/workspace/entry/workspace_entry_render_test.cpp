@@ -3,10 +3,13 @@
 // Return presses, Escape closes the create form.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
@@ -143,6 +146,55 @@ TEST(WorkspaceEntryKeyboard, EachFailureScreensRetryHasTheFocusAndReturnPressesI
         else
             EXPECT_EQ(retries, 1) << state;
     }
+}
+
+// What the form tells a screen reader goes through the app's announcer, raised on an item that is
+// in the accessibility tree and named with the words said: the form's own line for "Creating
+// workspace…", the failure block for a failure; the same failure twice is said once.
+TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
+    WorkspaceEntryViewModel entry;
+    entry.setActions({}, [] {});
+    entry.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
+    entry.openCreate();
+    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto said = [&](const char* property) {
+                    QQmlExpression read(qmlContext(&root), &root,
+                                        QStringLiteral("TruthStateAnnouncer.") + property);
+                    return read.evaluate();
+                };
+                // The announcement's source is heard: in the tree, named as said, not hidden.
+                const auto heardFrom = [&](const QString& objectName, const QString& text) {
+                    auto* source = qobject_cast<QQuickItem*>(said("lastSource").value<QObject*>());
+                    ASSERT_NE(source, nullptr);
+                    EXPECT_EQ(source->objectName(), objectName);
+                    EXPECT_EQ(source, testing_render::itemNamed(window.contentItem(), objectName));
+                    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(source);
+                    ASSERT_NE(heard, nullptr);
+                    EXPECT_EQ(heard->text(QAccessible::Name), text);
+                    EXPECT_FALSE(heard->state().invisible) << objectName.toStdString();
+                };
+                auto* form = entry.createForm();
+                const int before = said("announcementCount").toInt();
+                form->setName(QStringLiteral("Studio"));
+                form->submit();
+                form->setPending(true);
+                EXPECT_EQ(said("announcementCount").toInt(), before + 1);
+                EXPECT_EQ(said("lastAnnouncement").toString(), QStringLiteral("Creating workspace…"));
+                heardFrom(QStringLiteral("create-workspace-announcement"),
+                          QStringLiteral("Creating workspace…"));
+
+                const WorkspaceAccessError offline(WorkspaceAccessError::Code::offline, 503,
+                                                   "req_0123456789abcdef0123456789abcdef");
+                form->setFailure(offline);
+                form->setPending(false);
+                EXPECT_EQ(said("announcementCount").toInt(), before + 2);
+                EXPECT_EQ(said("lastAnnouncement").toString(), form->failureAnnouncement());
+                EXPECT_FALSE(form->failureAnnouncement().isEmpty());
+                heardFrom(QStringLiteral("create-workspace-error"), form->failureAnnouncement());
+                form->setFailure(offline);
+                EXPECT_EQ(said("announcementCount").toInt(), before + 2) << "said once";
+            });
 }
 
 }  // namespace

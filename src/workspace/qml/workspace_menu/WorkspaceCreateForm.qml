@@ -25,6 +25,15 @@ Column {
     Connections {
         target: view.form
         function onFocusNameRequested() { nameField.forceActiveFocus(Qt.OtherFocusReason) }
+        // A failure is read out from its block on screen, whose accessible name is the
+        // announcement; "Creating workspace…" from the line below, which carries that text.
+        function onAnnounced() {
+            const text = view.form.announcement
+            if (text.length === 0)
+                return
+            TruthStateAnnouncer.announce(text, text === view.form.failureAnnouncement
+                                               ? failureBlock : announcementLine)
+        }
     }
     Keys.onEscapePressed: view.form.cancel()
 
@@ -76,6 +85,8 @@ Column {
     }
 
     Column {
+        id: failureBlock
+
         objectName: "create-workspace-error"
         width: parent.width
         spacing: 4
@@ -157,12 +168,16 @@ Column {
         }
     }
 
-    // Read by assistive technology when it changes.
+    // What assistive technology was last told, for the alert raised on it: in the tree but drawn
+    // as nothing and of no size, so the column leaves no room for it (a hidden item is not in the
+    // tree, and its alert would never be read).
     Text {
+        id: announcementLine
+
         objectName: "create-workspace-announcement"
         width: 0
         height: 0
-        visible: false
+        color: "transparent"
         text: view.form.announcement
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
