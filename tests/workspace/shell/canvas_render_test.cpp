@@ -92,6 +92,34 @@ TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
     }
 }
 
+// "Relaunch" lifts off the card on a shadow of the accent colour: just below its capsule the
+// card's own fill is tinted towards the accent, in either appearance.
+TEST_F(CanvasRenders, TheRelaunchCapsuleCastsItsAccentShadow) {
+    for (const bool dark : {false, true}) {
+        capture(dark, "qml/shell/UpdateReadyCard.qml",
+                {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    QQuickItem* button = nullptr;
+                    for (auto* item : root.findChildren<QQuickItem*>())
+                        if (item->objectName() == "update-ready-relaunch")
+                            button = item;
+                    ASSERT_NE(button, nullptr);
+                    const QImage shot = window.grabWindow();
+                    const qreal ratio = shot.devicePixelRatio();
+                    const QPointF below = button->mapToScene({button->width() / 2,
+                                                              button->height() + 2});
+                    const QPointF beside = button->mapToScene({button->width() / 2,
+                                                               button->height() + 14});
+                    const QColor shadowed = shot.pixelColor((below * ratio).toPoint());
+                    const QColor card = shot.pixelColor((beside * ratio).toPoint());
+                    // The accent is blue: the shadow adds blue against red.
+                    EXPECT_GT((shadowed.blue() - shadowed.red()) - (card.blue() - card.red()), 6)
+                        << (dark ? "dark" : "light") << " shadowed " << shadowed.name().toStdString()
+                        << " card " << card.name().toStdString();
+                });
+    }
+}
+
 // A click beside the card closes the overlay; a click on the card does not.
 TEST_F(CanvasRenders, AClickBesideTheProfileCardClosesItAndOneOnTheCardDoesNot) {
     WorkspaceMember scout;

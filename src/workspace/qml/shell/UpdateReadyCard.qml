@@ -81,11 +81,23 @@ Rectangle {
                 font: Theme.roundedFont(12, "semibold")
                 color: card.viewModel.relaunchText
             }
-            background: Rectangle {
-                radius: 17
-                color: card.viewModel.relaunchFill
-                border.width: relaunch.visualFocus ? 2 : 0
-                border.color: Theme.primaryText
+            background: Item {
+                SoftShadow {
+                    objectName: "update-ready-relaunch-shadow"
+                    anchors.fill: parent
+                    radius: 17
+                    blur: 6
+                    offsetY: 2
+                    color: Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g,
+                                   Theme.settingsAccent.b, 0.25)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 17
+                    color: card.viewModel.relaunchFill
+                    border.width: relaunch.visualFocus ? 2 : 0
+                    border.color: Theme.primaryText
+                }
             }
         }
         Text {
