@@ -1,7 +1,8 @@
 // The layers drawn over the whole workspace scene, in a real window at a frame scale other than
 // one: the invite window dims all of the window and is a dialog, Escape leaves it open, and while
 // it is up the workspace under it is out of the accessibility tree; the account menu's entries
-// are menu items for a screen reader that is already running when the menu is made.
+// are menu items for a screen reader that is already running when the menu is made; the agent
+// profile card keeps the keyboard while it is up and gives it back when Escape closes it.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/platform/storage/user_defaults.h"
@@ -24,6 +28,7 @@
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -196,6 +201,94 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::PopupMenu);
     account.dismissMenu();
+}
+
+// An agent's name or avatar in a message row opens its card, by Return or by a click: the card
+// takes the keyboard, Tab and Shift+Tab go round its own controls (never into the conversation
+// under the dimming), and Escape closes it with the focus back where it was.
+TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
+    ASSERT_NE(root, nullptr);
+    const Uuid channel = *store->selectedChannelID();
+    std::optional<WorkspaceMember> agent;
+    for (const auto& member : store->members())
+        if (member.isAgent && !agent)
+            agent = member;
+    ASSERT_TRUE(agent.has_value());
+    for (int i = 0; i < 3; ++i) {
+        auto m = message(channel, "Drafted step " + std::to_string(i) + ".", i);
+        m.author = *agent;
+        m.isSeeded = true;
+        ASSERT_TRUE(store->insertMessage(std::move(m)));
+    }
+    auto* list = find("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() >= 3; }));
+    const auto* overlay = canvas->profileOverlay();
+    const auto inside = [](QQuickItem* item, const char* name) {
+        for (; item; item = item->parentItem())
+            if (item->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    };
+    const auto inCard = [&] {
+        QQuickItem* at = window.activeFocusItem();
+        return at && inside(at, "agent-profile-card");
+    };
+    // Round the card by Tab and back by Shift+Tab: never out of it.
+    const auto staysInCard = [&] {
+        ASSERT_TRUE(QTest::qWaitFor(inCard)) << "the card did not take the keyboard";
+        std::set<QQuickItem*> met;
+        for (int step = 0; step < 8; ++step) {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            ASSERT_TRUE(inCard()) << "Tab " << step << " left the card";
+            met.insert(window.activeFocusItem());
+        }
+        for (int step = 0; step < 5; ++step) {
+            QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_TRUE(inCard()) << "Shift+Tab " << step << " left the card";
+        }
+        EXPECT_GE(met.size(), 2u) << "Tab goes round the card's controls";
+    };
+
+    // By keyboard: Tab into the list lands on the newest row, Tab again on its agent's avatar
+    // or name, Return opens the card.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* opener = nullptr;
+    for (int step = 0; step < 6 && !opener; ++step) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem* at = window.activeFocusItem();
+        if (at && at->objectName() == QLatin1String("author-name-target"))
+            opener = at;
+    }
+    ASSERT_NE(opener, nullptr) << "Tab never reached the agent's name";
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(overlay->presented());
+    staysInCard();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(overlay->presented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == opener; }))
+        << "focus went to "
+        << (window.activeFocusItem() ? window.activeFocusItem()->objectName().toStdString() : "none");
+
+    // By a click on the name: the same, and the focus goes back to what had it before.
+    // The name in the row whose avatar opened it the first time: on screen.
+    QQuickItem* name = nullptr;
+    for (QQuickItem* row = opener; row && !name; row = row->parentItem())
+        name = testing_render::itemNamed(row, QStringLiteral("author-name-target"), true);
+    ASSERT_NE(name, nullptr);
+    QQuickItem* before = window.activeFocusItem();
+    const QPointF centre = name->mapToScene(QPointF(name->width() / 2, name->height() / 2));
+    // Once the card has faded out (a click while it fades lands on its dimming).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* layer = find("agent-profile-overlay");
+        return !layer || !layer->isVisible();
+    }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(overlay->presented());
+    staysInCard();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(overlay->presented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == before; }));
 }
 
 }  // namespace

@@ -5,20 +5,79 @@ import "../design"
 
 // One agent's profile card over a dimming of the whole window, while the store presents an agent
 // profile. A click on the dimming or Escape closes it; the card's own controls act inside it.
+// While it is up the keyboard stays in the card (Tab and Shift+Tab go round its controls), and
+// when it closes the focus goes back to where it was when the card opened.
 //
 //   AgentProfileOverlay { anchors.fill: parent; viewModel: canvas.profileOverlay }
-Item {
+FocusScope {
     id: overlay
 
     required property AgentProfileOverlayViewModel viewModel
 
     // Drawn while presented, and longer while the layer that holds it fades it out.
     property bool drawn: viewModel.presented
+    readonly property bool presented: viewModel.presented
+    // What had the keyboard when the card opened (the agent's name in a message row, say).
+    property Item opener: null
+
+    function holds(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === overlay)
+                return true
+        return false
+    }
+    // The card's controls that Tab can reach now, in the order Tab meets them.
+    function stops(item, found) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible || !child.enabled)
+                continue
+            if (child.activeFocusOnTab)
+                found.push(child)
+            stops(child, found)
+        }
+        return found
+    }
+    function moveFocus(forward) {
+        const all = stops(card, [])
+        if (all.length === 0) {
+            card.forceActiveFocus()
+            return
+        }
+        const at = all.indexOf(Window.activeFocusItem)
+        const next = at < 0 ? (forward ? 0 : all.length - 1)
+                            : (at + (forward ? 1 : all.length - 1)) % all.length
+        all[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    // The card takes the keyboard (a screen reader hears the dialog's name) ...
+    function takeFocus() {
+        const from = Window.activeFocusItem
+        if (from && !holds(from))
+            opener = from
+        if (!holds(Window.activeFocusItem))
+            card.forceActiveFocus()
+    }
+    // ... and gives it back on closing, unless one of its actions sent it on elsewhere.
+    function giveFocusBack() {
+        const back = opener
+        opener = null
+        const now = Window.activeFocusItem
+        if (now && !holds(now))
+            return
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus()
+    }
+    onPresentedChanged: presented ? takeFocus() : giveFocusBack()
+    // Made on the first presentation: placed in the window only once made.
+    Component.onCompleted: Qt.callLater(() => { if (overlay.presented) overlay.takeFocus() })
 
     objectName: "agent-profile-overlay"
     visible: drawn
-    focus: viewModel.presented
     Keys.onEscapePressed: viewModel.dismiss()
+    // From the card itself; its controls each pass Tab here, before the window's own focus
+    // chain would take it out of the card.
+    Keys.onTabPressed: moveFocus(true)
+    Keys.onBacktabPressed: moveFocus(false)
 
     Rectangle {
         objectName: "agent-profile-dimming"
@@ -74,6 +133,8 @@ Item {
                 // Nothing to offer yet: shown, off, and saying why.
                 PlainButton {
                     objectName: "agent-profile-options"
+                    Keys.onTabPressed: overlay.moveFocus(true)
+                    Keys.onBacktabPressed: overlay.moveFocus(false)
                     anchors.right: parent.right
                     width: 30
                     height: 30
@@ -106,6 +167,8 @@ Item {
                     id: badge
 
                     objectName: "agent-profile-badge"
+                    Keys.onTabPressed: overlay.moveFocus(true)
+                    Keys.onBacktabPressed: overlay.moveFocus(false)
                     anchors.verticalCenter: parent.verticalCenter
                     padding: 0
                     accessibleName: qsTr("Open agent passport")
@@ -221,6 +284,8 @@ Item {
                 id: passport
 
                 objectName: "agent-profile-passport"
+                Keys.onTabPressed: overlay.moveFocus(true)
+                Keys.onBacktabPressed: overlay.moveFocus(false)
                 width: content.width - 60
                 height: 48
                 accessibleName: text
@@ -249,6 +314,8 @@ Item {
                     id: message
 
                     objectName: "agent-profile-message"
+                    Keys.onTabPressed: overlay.moveFocus(true)
+                    Keys.onBacktabPressed: overlay.moveFocus(false)
                     width: 48
                     height: 48
                     symbol: "bubble"
