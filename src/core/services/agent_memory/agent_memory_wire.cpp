@@ -1,7 +1,8 @@
 #include "core/services/agent_memory/agent_memory_wire.h"
 
+#include <locale.h>
+#include <stdlib.h>
 #include <algorithm>
-#include <charconv>
 #include <system_error>
 
 #include "core/platform/json/postgrest_timestamp.h"
@@ -148,16 +149,16 @@ std::optional<double> readConfidenceText(std::string_view text) {
         std::string_view(" \t\n\v\f\r").find(text.front()) != std::string_view::npos ||
         text.front() == '\0')
         return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size())
+    // The C library's reading in the C locale (a sign, hexadecimal forms), whatever locale the
+    // process runs in; the text must be used up whole.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string whole(text);
+    char* end = nullptr;
+    const double value = strtod_l(whole.c_str(), &end, cLocale);
+    if (end != whole.c_str() + whole.size())
         return std::nullopt;
-    if (error == std::errc::result_out_of_range)
-        // The C library answers an overflow with infinity and an underflow with zero or less:
-        // either way a number outside the accepted range.
-        return 0.0;
-    if (error != std::errc())
-        return std::nullopt;
+    // An overflow reads as infinity and an underflow as zero or less: either way outside the
+    // accepted range.
     return value;
 }
 

@@ -54,6 +54,29 @@ enum class ExtensionTenantStanding { mounted, retired };
 enum class ExtensionMutationStanding { live, notLive };
 enum class ExtensionRoleStanding { permitted, refused };
 
+constexpr auto enumNames(ExtensionControlEffect) {
+    using E = ExtensionControlEffect;
+    return std::array{std::pair{E::readOnly, "read_only"},
+                      std::pair{E::durableMutation, "durable_mutation"}};
+}
+constexpr auto enumNames(ExtensionSupportStanding) {
+    using S = ExtensionSupportStanding;
+    return std::array{std::pair{S::implemented, "implemented"},
+                      std::pair{S::notImplemented, "not_implemented"}};
+}
+constexpr auto enumNames(ExtensionTenantStanding) {
+    using T = ExtensionTenantStanding;
+    return std::array{std::pair{T::mounted, "mounted"}, std::pair{T::retired, "retired"}};
+}
+constexpr auto enumNames(ExtensionMutationStanding) {
+    using M = ExtensionMutationStanding;
+    return std::array{std::pair{M::live, "live"}, std::pair{M::notLive, "not_live"}};
+}
+constexpr auto enumNames(ExtensionRoleStanding) {
+    using R = ExtensionRoleStanding;
+    return std::array{std::pair{R::permitted, "permitted"}, std::pair{R::refused, "refused"}};
+}
+
 // Only the composer hand-off reads without changing anything.
 ExtensionControlEffect effect(ExtensionControl control);
 

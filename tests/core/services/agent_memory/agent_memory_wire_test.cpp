@@ -190,7 +190,10 @@ TEST(AgentMemoryWire, ConfidenceTextIsReadWhole) {
     EXPECT_EQ(wire::readConfidenceText("0.4"), 0.4);
     EXPECT_EQ(wire::readConfidenceText("1"), 1.0);
     EXPECT_EQ(wire::readConfidenceText("4e-1"), 0.4);
-    for (const char* malformed : {" 0.4", "0.4a", "", "\t1", "0.4 ", "+0.4", "0x1p-1"})
+    // Read as the C library reads a number in the C locale: a sign and hexadecimal forms too.
+    EXPECT_EQ(wire::readConfidenceText("+0.4"), 0.4);
+    EXPECT_EQ(wire::readConfidenceText("0x1p-1"), 0.5);
+    for (const char* malformed : {" 0.4", "0.4a", "", "\t1", "0.4 ", "0,4"})
         EXPECT_FALSE(wire::readConfidenceText(malformed)) << malformed;
 }
 

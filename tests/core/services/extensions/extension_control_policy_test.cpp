@@ -169,5 +169,21 @@ TEST(ExtensionControlPolicy, ResolutionFollowsTenantSupportRoleThenState) {
     EXPECT_EQ(effect(ExtensionControl::revoke), ExtensionControlEffect::durableMutation);
 }
 
+TEST(ExtensionControlPolicy, StandingsAndEffectsReadTheirExactRawValues) {
+    EXPECT_EQ(enumName(ExtensionControlEffect::readOnly), "read_only");
+    EXPECT_EQ(enumName(ExtensionControlEffect::durableMutation), "durable_mutation");
+    EXPECT_EQ(enumName(ExtensionSupportStanding::notImplemented), "not_implemented");
+    EXPECT_EQ(enumName(ExtensionTenantStanding::retired), "retired");
+    EXPECT_EQ(enumName(ExtensionMutationStanding::notLive), "not_live");
+    EXPECT_EQ(enumName(ExtensionRoleStanding::permitted), "permitted");
+    EXPECT_EQ(enumFromName<ExtensionMutationStanding>("live"), ExtensionMutationStanding::live);
+    EXPECT_EQ(enumFromName<ExtensionSupportStanding>("implemented"),
+              ExtensionSupportStanding::implemented);
+    // Exact: no case folding, no camel-case spelling.
+    EXPECT_FALSE(enumFromName<ExtensionMutationStanding>("notLive"));
+    EXPECT_FALSE(enumFromName<ExtensionControlEffect>("Read_only"));
+    EXPECT_FALSE(enumFromName<ExtensionTenantStanding>("mounted "));
+}
+
 }  // namespace
 }  // namespace velnor
