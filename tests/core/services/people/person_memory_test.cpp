@@ -160,8 +160,11 @@ TEST(PersonMemory, HourOfDayFollowsTheZoneAcrossDaylightSaving) {
     const Timestamp sat = timestampFromMillis(1711786200000);
     const Timestamp sun = timestampFromMillis(1711870800000);
     const Timestamp mon = timestampFromMillis(1711973100000);
-    for (const auto at : {sat, sun, mon})
+    for (const auto at : {sat, sun})
         store->appendInteraction(contact(Interaction::Direction::inbound, at));
+    // Two inbound contacts are too few, even at an hour the person wrote at.
+    EXPECT_FALSE(memory.pattern(kAda, berlin).isGoodTimeToReach(sun, berlin));
+    store->appendInteraction(contact(Interaction::Direction::inbound, mon));
     const auto pattern = memory.pattern(kAda, berlin);
     EXPECT_EQ(pattern.activeHours, (std::set<int>{9, 14}));
     EXPECT_EQ(pattern.inboundCount, 3);
