@@ -221,9 +221,12 @@ TEST_F(SignedUpdateTest, StartingABuildWithoutFeedSaysWhyAndChecksNothing) {
         service->start();
         EXPECT_EQ(service->status(), unavailable);
         EXPECT_EQ(statusChanges, 1);
+        EXPECT_FALSE(service->hasStarted());
         // Asking for a check starts nothing either.
         service->checkForUpdates();
         EXPECT_EQ(service->status(), unavailable);
+        EXPECT_FALSE(service->hasStarted());
+        EXPECT_EQ(statusChanges, 1);
     }
     executor.runUntilIdle();
     EXPECT_EQ(server.requestCount(), 0u);

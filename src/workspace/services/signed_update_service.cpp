@@ -169,18 +169,24 @@ std::string SignedUpdateService::unavailableReason() const {
 
 UpdateServiceStatus SignedUpdateService::status() const {
     using K = UpdateServiceStatus::Kind;
-    if (started_ && !isConfigured())
+    if (startRefused_)
         return {K::unavailable, std::string(notConfigured)};
     return {started_ && canCheckForUpdates() ? K::ready : K::idle, {}};
 }
 
 void SignedUpdateService::start() {
+    // A build without feed and key never starts: it says why, and stays unstarted.
+    if (!isConfigured()) {
+        if (!startRefused_) {
+            startRefused_ = true;
+            changes_.notify(UpdateServiceAspect::status);
+        }
+        return;
+    }
     if (started_)
         return;
     started_ = true;
     changes_.notify(UpdateServiceAspect::status);
-    if (!isConfigured())
-        return;
     // The first automatic check runs now and each next one a day after the last began; each
     // downloads and stages what it finds, as a check the user asks for does.
     const auto scheduleNext = std::make_shared<std::function<void()>>();

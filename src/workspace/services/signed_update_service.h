@@ -127,6 +127,7 @@ class SignedUpdateService final : public UpdateServicing {
     bool checking_ = false;
     bool userCheck_ = false;  // the running check is one the user asked for
     bool started_ = false;
+    bool startRefused_ = false;  // asked to start in a build that cannot update
     bool relaunchRequested_ = false;
     std::function<void()> requestQuit_;
     UpdateCheckStatus status_;
