@@ -32,6 +32,9 @@ TEST(AgentOrgCatalog, ShipsThirteenDepartmentsOfThreeHundredSixtyThreeAgents) {
     // Position 3 is the Engineering lead, 33 the Product lead.
     EXPECT_EQ(members[3].role, "Engineering lead");
     EXPECT_EQ(members[33].role, "Product lead");
+    // Roles are the organisation's own titles, word for word.
+    EXPECT_EQ(members[36].role, "Spec writer");
+    EXPECT_EQ(members[36].grantedCapabilities, std::set<std::string>{"drive.read"});
 }
 
 TEST(AgentOrgCatalog, LooksNamesUpExactly) {
