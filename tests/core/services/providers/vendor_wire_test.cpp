@@ -246,7 +246,10 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
                           R"({"choices":[{"delta":{"content":"a"}},{"nodelta":1}]})",
                           R"({"choices":[{"delta":{"content":"a"}},{"delta":{"content":7}}]})",
                           R"({"choices":[{"delta":{"content":"a"}},3]})",
-                          R"({"choices":{"delta":{"content":"a"}}})"})
+                          R"({"choices":{"delta":{"content":"a"}}})",
+                          // the same rules where the fast reader hands over to the full parser
+                          R"({"created":1.5,"choices":[{"delta":{"content":""}}]})",
+                          R"({"created":1.5,"choices":[{"delta":{"role":"assistant"}}]})"})
         EXPECT_EQ(KimiSupport::contentDelta(p), std::nullopt) << p;
     // Escapes are decoded; a chunk the fast reader leaves to the full parser (a fraction) reads
     // the same.

@@ -128,6 +128,13 @@ TEST(InferenceRelayProvider, RetriesWithinTheWaitBudget) {
          2,
          429},
         {"wait beyond budget", {json(429, "", {{"Retry-After", "150"}})}, {}, 1, 429},
+        // Waits that add up to exactly the request time-out are still within it.
+        {"budget filled exactly",
+         {json(429, "", {{"Retry-After", "100"}}), json(429, "", {{"Retry-After", "20"}}),
+          sse(kGood)},
+         {100000ms, 20000ms},
+         3,
+         {}},
         {"bad header uses body then backoff",
          {json(503, "{}", {{"Retry-After", "-1"}}), sse(kGood)},
          {2000ms},
