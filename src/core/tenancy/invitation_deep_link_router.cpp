@@ -15,13 +15,7 @@ namespace InvitationDeepLinkRouter {
 bool isValidHandoffCode(std::string_view code) {
     if (code.size() < minimumCodeLength || code.size() > maximumCodeLength)
         return false;
-    for (const char c : code) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                             (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return code.find_first_not_of(allowedCodeCharacters) == std::string_view::npos;
 }
 
 std::optional<std::string> handoffCode(std::string_view text) {

@@ -40,6 +40,9 @@ inline constexpr std::string_view host = "invite";
 inline constexpr std::string_view path = "/continue";
 inline constexpr std::size_t minimumCodeLength = 8;
 inline constexpr std::size_t maximumCodeLength = 256;
+// The unreserved characters of RFC 3986: the only ones a handoff code may hold.
+inline constexpr std::string_view allowedCodeCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 
 // A code the backend's hand-off router accepts: 8 to 256 unreserved ASCII characters (letters,
 // digits, "-", ".", "_", "~").

@@ -123,6 +123,9 @@ inline constexpr std::string_view productionResourceName = "VelnorAuthConfig";
 inline constexpr std::string_view productionResourceExtension = "plist";
 inline constexpr std::int64_t supportedSchemaVersion = 2;
 inline constexpr std::size_t maximumResourceBytes = 65536;
+// Declared opt-in name for environment overrides of the auth configuration. No road reads it:
+// SUPABASE_URL and SUPABASE_ANON_KEY never reach the configuration of any flavour.
+inline constexpr std::string_view environmentOverrideOptIn = "VELNOR_ALLOW_AUTH_ENV_OVERRIDES";
 
 // The hosted backend's key and host conventions.
 inline constexpr std::string_view secretKeyPrefix = "sb_secret_";
