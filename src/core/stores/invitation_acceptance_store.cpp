@@ -171,11 +171,8 @@ void InvitationAcceptanceStore::retry() {
 void InvitationAcceptanceStore::accept() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto handoff = liveHandoff();
-    const auto* review = std::get_if<Review>(&phase_);
-    if (!handoff || !review)
+    if (!handoff || !std::holds_alternative<Review>(phase_))
         return;
-    // The name of the preview that was shown, for an answer that carries no workspace.
-    const std::string shownName = review->preview.workspaceName;
     const auto generation = ++generation_;
     const auto key = acceptKey_ ? *acceptKey_ : deps_.makeIdempotencyKey();
     acceptKey_ = key;
@@ -185,8 +182,8 @@ void InvitationAcceptanceStore::accept() {
         [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
             return repository->acceptHandoff(code, key, stop);
         },
-        [generation, shownName](InvitationAcceptanceStore& self,
-                                TeamAccessOutcome<ActiveWorkspaceContext> outcome) {
+        [generation](InvitationAcceptanceStore& self,
+                     TeamAccessOutcome<ActiveWorkspaceContext> outcome) {
             if (generation != self.generation_)
                 return;
             if (outcome.value) {
@@ -196,10 +193,12 @@ void InvitationAcceptanceStore::accept() {
                 self.deps_.onAccepted(*outcome.value);
                 return;
             }
+            // Already a member: joined, but the answer names no workspace and nothing is mounted
+            // from it.
             if (outcome.error->code() == Code::memberAlreadyActive) {
                 self.handoff_.reset();
                 self.acceptKey_.reset();
-                self.setPhase(Accepted{shownName});
+                self.setPhase(Accepted{""});
                 return;
             }
             self.handle(*outcome.error);

@@ -46,7 +46,7 @@ struct Fixture {
     }
 };
 
-TEST(InvitationAcceptanceStore, AlreadyActiveShowsTheNameOfTheShownPreview) {
+TEST(InvitationAcceptanceStore, AlreadyActiveJoinsWithoutAWorkspaceName) {
     Fixture f;
     f.repository->onPreview = [] { return previewJson(true, "Acme").get<InvitationPreview>(); };
     f.repository->onAccept = []() -> ActiveWorkspaceContext {
@@ -60,7 +60,8 @@ TEST(InvitationAcceptanceStore, AlreadyActiveShowsTheNameOfTheShownPreview) {
     f.waitFor<Store::Review>();
     f.store->accept();
     f.waitFor<Store::Accepted>();
-    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{"Acme"}));
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{""}))
+        << "the answer names no workspace";
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(f.store->hasRetainedHandoff());
 }
