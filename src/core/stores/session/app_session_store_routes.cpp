@@ -30,12 +30,7 @@ void AppSessionStore::submit(const WorkspaceRoute& route) {
             return;
         case AppRootState::Kind::workspaceReady:
         case AppRootState::Kind::offlineCachedWorkspace:
-            // A link to the workspace on screen is already honoured: remounting would only cancel
-            // its work in flight.
-            if (activeTenant_ && activeTenant_->workspaceID == route.workspaceID) {
-                setPendingRoute(std::nullopt);
-                return;
-            }
+            // Also a link to the mounted workspace: it is torn down and activated afresh.
             advanceGeneration();
             cancelInFlight();
             tearDownActiveWorkspace();

@@ -77,10 +77,9 @@ ActivationFailureAction activationFailureAction(WorkspaceAccessError::Code code)
     using Code = WorkspaceAccessError::Code;
     switch (code) {
         case Code::accessRevoked:
-            return ActivationFailureAction::purgeCacheAndBlock;
         case Code::workspaceUnavailable:
         case Code::workspaceNotActive:
-            return ActivationFailureAction::blockKeepingCache;
+            return ActivationFailureAction::purgeCacheAndBlock;
         case Code::internalError:
         case Code::backendUnavailable:
         case Code::offline:

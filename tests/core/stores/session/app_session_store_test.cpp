@@ -466,14 +466,14 @@ TEST_F(AppSessionStoreTest, AnotherAccountSigningInDeletesThePreviousAccountsCac
     EXPECT_FALSE(hasCache(userA(), ws(1)));
 }
 
-TEST_F(AppSessionStoreTest, ActivationFailuresPurgeTheCacheOnlyWhenAccessIsRevoked) {
+TEST_F(AppSessionStoreTest, ActivationFailuresPurgeTheCacheWhenAccessIsLost) {
     const struct {
         Code code;
         bool cacheKept;
     } cases[] = {
         {Code::accessRevoked, false},
-        {Code::workspaceUnavailable, true},
-        {Code::workspaceNotActive, true},
+        {Code::workspaceUnavailable, false},
+        {Code::workspaceNotActive, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(WorkspaceAccessError::caseName(c.code)));
@@ -493,18 +493,19 @@ TEST_F(AppSessionStoreTest, ActivationFailuresPurgeTheCacheOnlyWhenAccessIsRevok
     }
 }
 
-TEST_F(AppSessionStoreTest, ALinkToTheMountedWorkspaceLeavesItMounted) {
+TEST_F(AppSessionStoreTest, ALinkToTheMountedWorkspaceActivatesItAfresh) {
     signInAndMount(1);
     const auto mounted = store->activeWorkspaceStore();
     log->clear();
 
     EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(1).description()));
-    executor.runUntilIdle();
-    EXPECT_EQ(store->activeWorkspaceStore(), mounted);
-    EXPECT_EQ(store->state().kind, Kind::workspaceReady);
+    EXPECT_EQ(store->state(), AppRootState::activatingWorkspace(ws(1)));
+    EXPECT_FALSE(built[0]->tenantWorkActive) << "the mount is torn down first";
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_NE(store->activeWorkspaceStore(), mounted);
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(1));
     EXPECT_FALSE(store->pendingRoute());
-    EXPECT_TRUE(log->empty());
-    EXPECT_EQ(store->workspaceMountGeneration().rawValue, 1u);
+    EXPECT_EQ(store->workspaceMountGeneration().rawValue, 2u);
 
     // A link to another workspace tears the mount down and activates that one.
     EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(2).description()));

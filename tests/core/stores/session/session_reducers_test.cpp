@@ -131,14 +131,11 @@ TEST(SessionRoutingTest, UnusableMembershipsAreRefused) {
     EXPECT_TRUE(isUsableMembership(member(1), user()));
 }
 
-TEST(SessionActivationTest, OnlyRevokedAccessDeletesTheCache) {
+TEST(SessionActivationTest, LostAccessDeletesTheCache) {
     using Code = WorkspaceAccessError::Code;
-    EXPECT_EQ(activationFailureAction(Code::accessRevoked),
-              ActivationFailureAction::purgeCacheAndBlock);
-    EXPECT_EQ(activationFailureAction(Code::workspaceUnavailable),
-              ActivationFailureAction::blockKeepingCache);
-    EXPECT_EQ(activationFailureAction(Code::workspaceNotActive),
-              ActivationFailureAction::blockKeepingCache);
+    for (const auto code :
+         {Code::accessRevoked, Code::workspaceUnavailable, Code::workspaceNotActive})
+        EXPECT_EQ(activationFailureAction(code), ActivationFailureAction::purgeCacheAndBlock);
     EXPECT_EQ(activationFailureAction(Code::unauthenticated),
               ActivationFailureAction::signOutKeepingCache);
     for (const auto code : {Code::internalError, Code::backendUnavailable, Code::offline})
