@@ -191,6 +191,9 @@ class PeopleAccessStore : public std::enable_shared_from_this<PeopleAccessStore>
     void runMemberAction(MemberAction action, const WorkspaceRosterMember& member,
                          std::optional<WorkspaceRole> role, Completion done);
     void finishAction(bool succeeded, const Completion& done);
+    // A failed action: its error (a refused answer without one is a malformed response) is shown,
+    // and a stale list is reloaded.
+    void recordActionFailure(const std::optional<InviteError>& error);
     void setPendingInvitation(const TenantID<InvitationScope>& id, bool pending);
     void setPendingMember(const TenantID<MembershipScope>& id, bool pending);
 

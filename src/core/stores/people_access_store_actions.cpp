@@ -63,6 +63,13 @@ void PeopleAccessStore::finishAction(bool succeeded, const Completion& done) {
         done(succeeded);
 }
 
+void PeopleAccessStore::recordActionFailure(const std::optional<InviteError>& error) {
+    changes_.set(actionError_, error ? error : InviteError(Code::malformedResponse),
+                 Aspect::errors);
+    if (error && error->requiresRefresh())
+        refresh();
+}
+
 void PeopleAccessStore::dismissActionError() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     changes_.set(actionError_, std::nullopt, Aspect::errors);
@@ -93,9 +100,7 @@ void PeopleAccessStore::resend(WorkspaceInvitation invitation, Completion done) 
                     self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
                 }
             } else {
-                self.changes_.set(self.actionError_, outcome.error, Aspect::errors);
-                if (outcome.error->requiresRefresh())
-                    self.refresh();
+                self.recordActionFailure(outcome.error);
             }
             self.setPendingInvitation(id, false);
             self.finishAction(succeeded, done);
@@ -141,12 +146,7 @@ void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) 
                                 removed->second);
                     self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
                 }
-                self.changes_.set(
-                    self.actionError_,
-                    outcome.error ? outcome.error : InviteError(Code::malformedResponse),
-                    Aspect::errors);
-                if (outcome.error && outcome.error->requiresRefresh())
-                    self.refresh();
+                self.recordActionFailure(outcome.error);
             }
             self.setPendingInvitation(id, false);
             self.finishAction(matches, done);
@@ -245,12 +245,7 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
             }
             self.changes_.set(self.members_, std::move(rows), Aspect::members);
             if (!matches) {
-                self.changes_.set(
-                    self.actionError_,
-                    outcome.error ? outcome.error : InviteError(Code::malformedResponse),
-                    Aspect::errors);
-                if (outcome.error && outcome.error->requiresRefresh())
-                    self.refresh();
+                self.recordActionFailure(outcome.error);
             }
             self.setPendingMember(id, false);
             self.finishAction(matches, done);
