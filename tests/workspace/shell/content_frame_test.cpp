@@ -21,6 +21,7 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/support/workspace_settings_store_adapter.h"
@@ -38,35 +39,8 @@
 namespace velnor {
 namespace {
 
-// Animations advance only when the test says so, frame by frame with the posted events handled
-// in between, as a window's event loop does: no test waits on the wall clock.
-class SteppedAnimationDriver final : public QAnimationDriver {
-  public:
-    void advanceBy(qint64 ms) {
-        for (qint64 step = 0; step < ms; step += 16) {
-            QCoreApplication::processEvents();
-            elapsed_ += 16;
-            advance();
-        }
-    }
-    // Frames until `done` holds, for at most two seconds of animation time.
-    template <typename Done>
-    bool advanceUntil(Done done) {
-        for (int frame = 0; frame < 125 && !done(); ++frame)
-            advanceBy(16);
-        return done();
-    }
-    qint64 elapsed() const override { return elapsed_; }
-
-  private:
-    qint64 elapsed_ = 0;
-};
-
-struct Animations {
-    SteppedAnimationDriver driver;
-    Animations() { driver.install(); }
-    ~Animations() { driver.uninstall(); }
-};
+using testing_render::SteppedAnimationDriver;
+using Animations = testing_render::SteppedAnimations;
 
 struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
     Animations animations;

@@ -23,6 +23,7 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -37,24 +38,7 @@ namespace {
 
 using testing_render::contrastWithin;
 
-// Animations advance only when the test says so: a cross-fade ends without waiting for it.
-class SteppedAnimationDriver final : public QAnimationDriver {
-  public:
-    // Frame by frame, with the events posted since the last frame handled in between, as a
-    // window's event loop does: an animation started while no other runs reaches the clock
-    // through posted events, and would otherwise wait out every step.
-    void advanceBy(qint64 ms) {
-        for (qint64 step = 0; step < ms; step += 16) {
-            QCoreApplication::processEvents();
-            elapsed_ += 16;
-            advance();
-        }
-    }
-    qint64 elapsed() const override { return elapsed_; }
-
-  private:
-    qint64 elapsed_ = 0;
-};
+using testing_render::SteppedAnimationDriver;
 
 struct ShownText {
     QString text;

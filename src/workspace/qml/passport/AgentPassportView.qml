@@ -46,22 +46,55 @@ Rectangle {
                 width: 99.84
                 height: 99.84
 
-                GlowAura {
-                    anchors.centerIn: parent
-                    size: 78
-                    visible: page.viewModel.showsGlow
-                }
-                Rectangle {
-                    objectName: "agent-passport-resting-ring"
-                    anchors.centerIn: parent
-                    visible: page.viewModel.isRunning && !page.viewModel.showsGlow
-                    width: 78 * 1.12
-                    height: width
-                    radius: Theme.capsuleRadius(width)
-                    color: "transparent"
-                    border.width: Math.max(78 * 0.07, 1.6)
-                    border.color: Theme.current.withOpacity(page.viewModel.tint, 0.85)
-                    Accessible.ignored: true
+                // The working indicator: shown at once when a run starts, settling away when it
+                // ends. The kind it had while the run lasted stays while it settles.
+                Item {
+                    id: indicator
+
+                    objectName: "agent-passport-working-indicator"
+                    property bool glow: false
+                    anchors.fill: parent
+                    opacity: 0
+                    visible: opacity > 0
+                    states: State {
+                        name: "running"
+                        when: page.viewModel.isRunning
+                        PropertyChanges { target: indicator; opacity: 1 }
+                    }
+                    transitions: Transition {
+                        from: "running"
+                        to: ""
+                        NumberAnimation {
+                            property: "opacity"
+                            duration: Theme.runTerminalSettleMs
+                            easing.type: Easing.OutQuad
+                        }
+                    }
+                    Binding {
+                        target: indicator
+                        property: "glow"
+                        value: page.viewModel.showsGlow
+                        when: page.viewModel.isRunning
+                        restoreMode: Binding.RestoreNone
+                    }
+
+                    GlowAura {
+                        anchors.centerIn: parent
+                        size: 78
+                        visible: indicator.glow
+                    }
+                    Rectangle {
+                        objectName: "agent-passport-resting-ring"
+                        anchors.centerIn: parent
+                        visible: !indicator.glow
+                        width: 78 * 1.12
+                        height: width
+                        radius: Theme.capsuleRadius(width)
+                        color: "transparent"
+                        border.width: Math.max(78 * 0.07, 1.6)
+                        border.color: Theme.current.withOpacity(page.viewModel.tint, 0.85)
+                        Accessible.ignored: true
+                    }
                 }
                 MemberAvatar {
                     anchors.centerIn: parent

@@ -206,6 +206,9 @@ QString DesignTheme::messageFamily() {
 int DesignTheme::stateCrossfadeMs() {
     return static_cast<int>(std::lround(velnor_design::stateCrossfade * 1000));
 }
+int DesignTheme::runTerminalSettleMs() {
+    return static_cast<int>(std::lround(velnor_design::runTerminalSettle * 1000));
+}
 int DesignTheme::pressMs() {
     return static_cast<int>(std::lround(hover_scale_button::animationSeconds * 1000));
 }

@@ -131,6 +131,7 @@ class DesignTheme : public QObject {
 
     // Motion, in milliseconds.
     Q_PROPERTY(int stateCrossfadeMs READ stateCrossfadeMs CONSTANT)
+    Q_PROPERTY(int runTerminalSettleMs READ runTerminalSettleMs CONSTANT)
     Q_PROPERTY(int pressMs READ pressMs CONSTANT)
     Q_PROPERTY(int themeChangeMs READ themeChangeMs CONSTANT)
     Q_PROPERTY(int defaultThemeIndex READ defaultThemeIndex CONSTANT)
@@ -233,6 +234,7 @@ class DesignTheme : public QObject {
     static qreal spacingXxl() { return velnor_tokens::spacing::xxl; }
     static qreal spacingPage() { return velnor_tokens::spacing::page; }
     static int stateCrossfadeMs();
+    static int runTerminalSettleMs();
     static int pressMs();
     static int themeChangeMs();
     static int defaultThemeIndex();

@@ -1,0 +1,87 @@
+// The passport header's working indicator as drawn: while the agent answers, its still ring (motion
+// reduced) shows at once; when the answer ends it settles away over the run's settle time instead
+// of vanishing, and a new run shows it again at once.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "tests/core/stores/workspace/fed_reply_road.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
+#include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+
+struct PassportHeaderViews : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<testing_workspace::FedReplyRoad> road =
+        std::make_shared<testing_workspace::FedReplyRoad>();
+    std::shared_ptr<WorkspaceStore> store = makeAnsweringStore(road);
+    std::shared_ptr<AgentStatistics> statistics = std::make_shared<AgentStatistics>(store);
+    // Motion reduced: the indicator is the still ring.
+    AgentPassportViewModel passport{{WorkspacePassportStore::over(store), statistics, {},
+                                     [] { return false; }, [] { return true; }}};
+
+    // Sends a question and presents the passport of the agent that answers it.
+    void askAndPresentTheAnsweringAgent() {
+        ASSERT_TRUE(store->sendMessage("Plan the launch"));
+        const auto run = store->activeRunInChannel(store->selectedChannelID());
+        ASSERT_TRUE(run.has_value());
+        for (const auto& member : store->members())
+            if (member.id == run->agentID)
+                store->setPresentedPassportAgent(member);
+        ASSERT_TRUE(store->presentedPassportAgent().has_value());
+    }
+    void finishTheAnswer() {
+        road->feed("");
+        ASSERT_TRUE(
+            executor.runUntil([&] { return !store->isReplyPending(*store->selectedChannelID()); }));
+    }
+};
+
+TEST_F(PassportHeaderViews, TheWorkingRingShowsAtOnceAndSettlesAwayWhenTheRunEnds) {
+    askAndPresentTheAnsweringAgent();
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                testing_render::SteppedAnimations animations;
+                auto& frames = animations.driver;
+                QQuickItem* indicator = testing_render::itemNamed(
+                    window.contentItem(), QStringLiteral("agent-passport-working-indicator"));
+                QQuickItem* ring = testing_render::itemNamed(
+                    window.contentItem(), QStringLiteral("agent-passport-resting-ring"));
+                ASSERT_NE(indicator, nullptr);
+                ASSERT_NE(ring, nullptr);
+                ASSERT_TRUE(passport.isRunning());
+                EXPECT_TRUE(ring->isVisible());
+                EXPECT_EQ(indicator->opacity(), 1.0);
+
+                finishTheAnswer();
+                EXPECT_FALSE(passport.isRunning());
+                const int settle = DesignTheme::runTerminalSettleMs();
+                frames.advanceBy(settle / 2);
+                EXPECT_TRUE(ring->isVisible()) << "still settling";
+                EXPECT_GT(indicator->opacity(), 0.0);
+                EXPECT_LT(indicator->opacity(), 1.0);
+                frames.advanceBy(settle);
+                EXPECT_FALSE(ring->isVisible());
+
+                // The next run's indicator is there at once, with no fade in.
+                ASSERT_TRUE(store->sendMessage("And the budget"));
+                ASSERT_TRUE(passport.isRunning());
+                EXPECT_EQ(indicator->opacity(), 1.0);
+                EXPECT_TRUE(ring->isVisible());
+                finishTheAnswer();
+            });
+}
+
+}  // namespace
+}  // namespace velnor
