@@ -152,6 +152,16 @@ TEST_F(CoordinatorClientTest, MapsFailuresToCodes) {
     expectClientError(K::oversized,
                       [&] { client.issueChallenge(std::string(5000, 'w'), "dev", {}); });
     EXPECT_EQ(server.requestCount(), before);  // nothing sent
+
+    // A body of exactly the cap is sent; one byte more is not.
+    server.on("POST", "/v1/device/challenge", FixtureResponse::json(200, {{"nonce", "n"}}));
+    const std::string exact(4096 - std::string(R"({"deviceId":"dev","workspaceId":""})").size(),
+                            'w');
+    EXPECT_EQ(client.issueChallenge(exact, "dev", {}), "n");
+    EXPECT_EQ(server.lastRequest().body.size(), 4096u);
+    const std::size_t sent = server.requestCount();
+    expectClientError(K::oversized, [&] { client.issueChallenge(exact + "w", "dev", {}); });
+    EXPECT_EQ(server.requestCount(), sent);
 }
 
 TEST(CoordinatorClient, RefusesPlainHttpExceptToLoopbackAndReportsOffline) {
