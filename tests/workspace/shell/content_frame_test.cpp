@@ -183,6 +183,52 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     EXPECT_FALSE(drawn(page));
 }
 
+// The sidebar's controls leave with the sidebar: collapsing it while focus is on the channel list
+// hands focus to the sidebar toggle, a rail button keeps it, and expanding brings focus to the
+// toggle from anywhere in the chrome. The sidebar is collapsed and expanded by the command the
+// menu runs, focus moved with Tab and Shift+Tab.
+TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
+    ASSERT_NE(scene, nullptr);
+    const auto focused = [&] {
+        auto* item = window.activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    const auto toggleSidebar = [&] {
+        shell.toggleSidebar();
+        executor.runUntilIdle();
+        frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    };
+    // Keys go to the window that holds the keyboard.
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    if (store->state().isSidebarCollapsed)
+        toggleSidebar();
+    ASSERT_FALSE(store->state().isSidebarCollapsed);
+    // Tab goes through the rail and the sidebar's controls to a channel row.
+    for (int i = 0; i < 40 && !focused().startsWith(QStringLiteral("channelRow-")); ++i)
+        QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(focused().startsWith(QStringLiteral("channelRow-"))) << focused().toStdString();
+
+    toggleSidebar();
+    ASSERT_TRUE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(focused().toStdString(), "sidebar-toggle");
+
+    // From the toggle, Shift+Tab reaches a rail button; expanding still moves focus to the toggle.
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(focused().startsWith(QStringLiteral("rail-"))) << focused().toStdString();
+    toggleSidebar();
+    ASSERT_FALSE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(focused().toStdString(), "sidebar-toggle");
+
+    // Collapsing keeps a rail button's focus where it is.
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    const QString railButton = focused();
+    ASSERT_TRUE(railButton.startsWith(QStringLiteral("rail-"))) << railButton.toStdString();
+    toggleSidebar();
+    ASSERT_TRUE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(focused().toStdString(), railButton.toStdString());
+}
+
 // Search and the agent profile card come and go the same way: a fade at 98 % of their size
 // about the centre, still drawn while they fade out.
 TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCentre) {

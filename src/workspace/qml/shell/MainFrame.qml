@@ -18,6 +18,51 @@ Item {
     property Component canvasView: null
     property Component detailView: null
 
+    // Where keyboard focus last stood in the primary chrome ("toggle", "rail", "sidebar", or ""
+    // outside it), so a collapse or an expansion of the sidebar can move it to the sidebar toggle.
+    // Focus that falls out of a hidden sidebar onto no control leaves the zone as it was.
+    property string chromeFocusZone: ""
+    readonly property Item focusedItem: frame.Window.activeFocusItem
+    onFocusedItemChanged: {
+        const item = frame.focusedItem
+        if (!item)
+            return
+        const zone = frame.zoneOf(item)
+        if (zone !== "" || item.activeFocusOnTab)
+            frame.chromeFocusZone = zone
+    }
+    readonly property bool sidebarCollapsed: frame.viewModel.sidebarCollapsed
+    onSidebarCollapsedChanged: {
+        if (frame.viewModel.focusAfterSidebarChange(frame.chromeFocusZone) !== "toggle")
+            return
+        const toggle = frame.shownItemNamed(rail.item, "sidebar-toggle")
+        if (toggle)
+            toggle.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function zoneOf(item) {
+        for (let at = item; at; at = at.parent) {
+            if (at.objectName === "sidebar-toggle")
+                return "toggle"
+            if (at === rail)
+                return "rail"
+            if (at === sidebar)
+                return "sidebar"
+        }
+        return ""
+    }
+    function shownItemNamed(root, name) {
+        if (!root || !root.visible)
+            return null
+        if (root.objectName === name)
+            return root
+        for (let i = 0; i < root.children.length; ++i) {
+            const found = frame.shownItemNamed(root.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     Binding {
         target: frame.viewModel
         property: "viewportWidth"

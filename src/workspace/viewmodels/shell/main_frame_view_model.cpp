@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "core/navigation/workspace_navigation_focus.h"
+
 namespace velnor {
 
 static_assert(FrameScaling::designWidth == SeamlessWorkspaceGeometry::referenceCanvas.width &&
@@ -103,6 +105,21 @@ void MainFrameViewModel::canvasShown() {
     log::info("shell", "workspace canvas shown: {} channels, fixture content {}, saved state {}",
               store_->channels().size(), store_->allowsFixtureContent() ? "on" : "off",
               store_->state().didRestorePersistedState ? "restored" : "none");
+}
+
+QString MainFrameViewModel::focusAfterSidebarChange(const QString& zone) const {
+    using Anchor = WorkspaceNavigationFocusAnchor;
+    std::optional<Anchor> from;
+    if (zone == QLatin1String("toggle"))
+        from = Anchor::sidebarToggle();
+    else if (zone == QLatin1String("rail"))
+        from = Anchor::railDestination(WorkspaceRailDestination::channels);
+    else if (zone == QLatin1String("sidebar"))
+        from = Anchor::newChannel();
+    const auto to =
+        WorkspaceNavigationTraversal::focusAfterCollapseChange(from, !sidebarCollapsed());
+    return to && *to == Anchor::sidebarToggle() && from != to ? QStringLiteral("toggle")
+                                                              : QString();
 }
 
 }  // namespace velnor

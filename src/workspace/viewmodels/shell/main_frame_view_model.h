@@ -96,6 +96,12 @@ class MainFrameViewModel : public QObject {
     // to the workspace from outside the process.
     Q_INVOKABLE void canvasShown();
 
+    // Where keyboard focus goes once the sidebar has collapsed or expanded, given where in the
+    // primary chrome it stood: "toggle" (the sidebar toggle), "rail" (a rail button), "sidebar"
+    // (a control of the channel sidebar) or "" (outside the chrome). Answers "toggle" when focus
+    // is to move to the sidebar toggle, "" when it stays where it is.
+    Q_INVOKABLE QString focusAfterSidebarChange(const QString& zone) const;
+
   signals:
     void geometryChanged();
     void presentationChanged();
