@@ -225,6 +225,43 @@ TEST(PassportAuthorizationRows, ACheckedSectionEndsWithWhenItWasCheckedInEveryKi
     EXPECT_EQ(rows[3].form, PassportRowForm::Form::Notice);
 }
 
+// A notice says its next step in its message, with its reference; a list says its next step
+// once, after its rows.
+TEST(PassportAuthorizationRows, ANoticeCarriesItsNextStepAndAListSaysItsAfterItsRows) {
+    AgentAuthorizationPresentation panel(
+        FeatureState<AgentRequirementDeclaration>::unavailable(AvailabilityReason::notLaunched),
+        FeatureState<WorkspaceConnectorGrants>::unavailable(AvailabilityReason::notLaunched));
+    ASSERT_EQ(panel.sections.size(), 2u);
+    using Kind = AgentAuthorizationPresentation::Section::Kind;
+    panel.sections[0].kind = Kind::listed;
+    panel.sections[0].message = "This agent requires these connectors.";
+    panel.sections[0].nextStep = "A workspace owner or admin can grant a connector.";
+    panel.sections[0].rows.push_back({"github", "GitHub", "Reads repositories.", std::nullopt});
+    panel.sections[1].kind = Kind::failed;
+    panel.sections[1].message = "The server did not answer.";
+    panel.sections[1].nextStep = "Try again.";
+    panel.sections[1].correlationID = "req-42";
+    const auto rows = authorizationRows(panel);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].form, PassportRowForm::Form::Listed);
+    EXPECT_EQ(rows[0].detail, "This agent requires these connectors.");
+    EXPECT_EQ(rows[1].form, PassportRowForm::Form::ConnectorRow);
+    EXPECT_EQ(rows[2].form, PassportRowForm::Form::Listed);
+    EXPECT_TRUE(rows[2].title.isEmpty());
+    EXPECT_EQ(rows[2].detail, "A workspace owner or admin can grant a connector.");
+    EXPECT_EQ(rows[3].form, PassportRowForm::Form::Notice);
+    EXPECT_EQ(rows[3].kind, "failed");
+    EXPECT_EQ(rows[3].detail, "The server did not answer. Try again.");
+    EXPECT_EQ(rows[3].hint, "req-42");
+    // What the failed section's notice draws: its kind, its reference to quote.
+    const QVariantMap notice =
+        AgentPassportViewModel::sectionNotice(rows[3].kind, rows[3].value, rows[3].detail,
+                                              rows[3].hint);
+    EXPECT_EQ(notice.value("kind").toString(), "failed");
+    EXPECT_TRUE(notice.value("hasReference").toBool());
+    EXPECT_TRUE(notice.value("referenceText").toString().contains("req-42"));
+}
+
 }  // namespace
 }  // namespace velnor
 

@@ -9,6 +9,8 @@ Item {
     id: root
 
     required property var row
+    // The ink, for a row laid on a surface that keeps its colour in both appearances.
+    property color ink: Theme.secondaryText
 
     implicitWidth: 320
     implicitHeight: 24
@@ -30,7 +32,7 @@ Item {
             text: root.row.text || ""
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.secondaryText
+            color: root.ink
         }
     }
 }

@@ -684,10 +684,11 @@ Rectangle {
                 model: page.viewModel.authorizations
                 delegate: Column {
                     required property int form
+                    required property string kind
                     required property string title
                     required property string value
                     required property string detail
-                    required property string trailing
+                    required property string hint
                     required property string accessibleName
 
                     width: parent ? parent.width : 0
@@ -697,7 +698,7 @@ Rectangle {
 
                     // A section's heading, or a connector row's title.
                     Text {
-                        visible: form !== PassportRowForm.Checked
+                        visible: form !== PassportRowForm.Checked && title.length > 0
                         width: parent.width
                         text: title
                         textFormat: Text.PlainText
@@ -706,18 +707,35 @@ Rectangle {
                                                                     : Theme.font("bodyMedium")
                         color: page.ink
                     }
-                    // A notice's own title.
-                    Text {
-                        visible: form === PassportRowForm.Notice
-                        text: value
-                        textFormat: Text.PlainText
-                        font: Theme.font("bodyMedium")
-                        color: page.inkSecondary
+                    // A section that is not a list: its truth-state notice, with the reference
+                    // to quote when there is one.
+                    Loader {
+                        objectName: "agent-passport-section-notice"
+                        active: form === PassportRowForm.Notice
+                        visible: active
+                        width: parent.width
+                        sourceComponent: TruthStateNotice {
+                            width: parent ? parent.width : 0
+                            notice: page.viewModel.sectionNotice(kind, value, detail, hint)
+                            titleInk: page.ink
+                            messageInk: page.inkSecondary
+                            referenceInk: page.inkTertiary
+                        }
+                    }
+                    Loader {
+                        objectName: "agent-passport-section-loading"
+                        active: form === PassportRowForm.Loading
+                        visible: active
+                        width: parent.width
+                        sourceComponent: TruthStateLoadingRow {
+                            row: page.viewModel.sectionLoading(title)
+                            ink: page.inkSecondary
+                        }
                     }
                     Text {
-                        visible: form !== PassportRowForm.Checked
+                        visible: form === PassportRowForm.Listed || form === PassportRowForm.ConnectorRow
                         width: parent.width
-                        text: form === PassportRowForm.Loading ? qsTr("Loading %1…").arg(title) : detail
+                        text: detail
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.font("caption")
@@ -739,15 +757,6 @@ Rectangle {
                         textFormat: Text.PlainText
                         font: Theme.font("label")
                         color: page.inkTertiary
-                    }
-                    Text {
-                        visible: trailing.length > 0
-                        width: parent.width
-                        text: trailing
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: Theme.font("caption")
-                        color: page.inkSecondary
                     }
                 }
             }

@@ -98,13 +98,9 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
         row.title = q(title(section.identity));
         row.value = q(section.title);
         row.detail = q(section.message);
-        if (section.nextStep &&
-            section.kind != AgentAuthorizationPresentation::Section::Kind::loading) {
-            if (section.kind == AgentAuthorizationPresentation::Section::Kind::listed)
-                row.trailing = q(*section.nextStep);
-            else
-                row.detail += QStringLiteral(" ") + q(*section.nextStep);
-        }
+        // A notice carries its next step in its message; a list says it after its rows.
+        if (section.nextStep && section.kind != SK::loading && section.kind != SK::listed)
+            row.detail += QStringLiteral(" ") + q(*section.nextStep);
         row.hint = section.correlationID ? q(*section.correlationID) : QString();
         row.accessibleName = q(section.announcement);
         items.push_back(std::move(row));
@@ -114,6 +110,15 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
                              QString(), QString(), q(r.title) + QStringLiteral(", ") + q(r.detail),
                              r.statusText ? q(*r.statusText) : QString(), false,
                              PassportRowForm::Form::ConnectorRow});
+        if (section.kind == SK::listed && section.nextStep) {
+            PassportListRow next;
+            next.id = sectionID + QStringLiteral("/next");
+            next.kind = QStringLiteral("nextStep");
+            next.form = PassportRowForm::Form::Listed;
+            next.detail = q(*section.nextStep);
+            next.accessibleName = next.detail;
+            items.push_back(std::move(next));
+        }
         // Every kind of section ends with when it was last checked, when that is known.
         if (section.verifiedAt) {
             PassportListRow checked;
@@ -424,6 +429,22 @@ QString AgentPassportViewModel::activityNoticeMessage() const {
     if (feed_.kind != AgentActivityFeed::Kind::unavailable)
         return {};
     return q(nextStep(feed_.reason));
+}
+
+QVariantMap AgentPassportViewModel::sectionNotice(const QString& kind, const QString& title,
+                                                  const QString& message,
+                                                  const QString& reference) {
+    TruthStateNotice notice{
+        .kind = truth_state::parseKind(kind.toStdString()).value_or(TruthStateKind::unavailable),
+        .title = title.toStdString(),
+        .message = message.toStdString()};
+    if (!reference.isEmpty())
+        notice.correlationID = reference.toStdString();
+    return truthStateNoticeMap(notice);
+}
+
+QVariantMap AgentPassportViewModel::sectionLoading(const QString& feature) {
+    return truthStateLoadingMap(feature.toStdString());
 }
 
 QVariantMap AgentPassportViewModel::activityNotice() const {

@@ -159,6 +159,13 @@ class AgentPassportViewModel : public QObject {
     Q_INVOKABLE double cellOpacity(int index) const;
     Q_INVOKABLE QString cellLabel(int index) const;
 
+    // The truth-state notice of an authorization section that is not a list: its kind, its own
+    // title, its message and the reference to quote, if any.
+    Q_INVOKABLE static QVariantMap sectionNotice(const QString& kind, const QString& title,
+                                                 const QString& message,
+                                                 const QString& reference);
+    // The loading row of a section still being checked, for its heading.
+    Q_INVOKABLE static QVariantMap sectionLoading(const QString& feature);
     Q_INVOKABLE void selectTab(const QString& tab);
     Q_INVOKABLE void close();
     Q_INVOKABLE void activateMessage();

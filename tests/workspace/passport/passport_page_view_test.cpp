@@ -1,6 +1,7 @@
-// The passport header's working indicator as drawn: while the agent answers, its still ring (motion
-// reduced) shows at once; when the answer ends it settles away over the run's settle time instead
-// of vanishing, and a new run shows it again at once.
+// The passport page as drawn. The header's working indicator: while the agent answers, its still
+// ring (motion reduced) shows at once; when the answer ends it settles away over the run's settle
+// time instead of vanishing, and a new run shows it again at once. The authorizations tab: a
+// section that cannot list is its truth-state notice, not plain text.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,9 @@ namespace velnor {
 namespace {
 
 using testing_render::capture;
+using testing_render::save;
 
-struct PassportHeaderViews : testing_workspace::WorkspaceStoreFixture {
+struct PassportPageViews : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<testing_workspace::FedReplyRoad> road =
         std::make_shared<testing_workspace::FedReplyRoad>();
     std::shared_ptr<WorkspaceStore> store = makeAnsweringStore(road);
@@ -47,7 +49,7 @@ struct PassportHeaderViews : testing_workspace::WorkspaceStoreFixture {
     }
 };
 
-TEST_F(PassportHeaderViews, TheWorkingRingShowsAtOnceAndSettlesAwayWhenTheRunEnds) {
+TEST_F(PassportPageViews, TheWorkingRingShowsAtOnceAndSettlesAwayWhenTheRunEnds) {
     askAndPresentTheAnsweringAgent();
     capture(false, "qml/passport/AgentPassportView.qml",
             {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
@@ -81,6 +83,31 @@ TEST_F(PassportHeaderViews, TheWorkingRingShowsAtOnceAndSettlesAwayWhenTheRunEnd
                 EXPECT_TRUE(ring->isVisible());
                 finishTheAnswer();
             });
+}
+
+TEST_F(PassportPageViews, AnAuthorizationSectionThatCannotListIsItsTruthStateNotice) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    passport.selectTab(QStringLiteral("Auths"));
+    for (const bool dark : {false, true})
+    save(capture(dark, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                // Nothing here answers requirements or grants: both sections say why.
+                const auto rows = passport.authorizations()->rows();
+                std::vector<std::string> titles;
+                for (const auto& row : rows)
+                    if (row.form == PassportRowForm::Form::Notice)
+                        titles.push_back(row.value.toStdString());
+                ASSERT_EQ(titles.size(), 2u);
+                std::vector<std::string> drawn;
+                for (QQuickItem* item : testing_render::itemTree(window.contentItem()))
+                    if (item->objectName() == "notice-title" && item->isVisible())
+                        drawn.push_back(item->property("text").toString().toStdString());
+                EXPECT_EQ(drawn, titles) << "one notice per section, titled as the section says";
+            }),
+         dark ? QStringLiteral("passport-authorizations-dark")
+              : QStringLiteral("passport-authorizations-light"));
 }
 
 }  // namespace
