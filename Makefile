@@ -63,7 +63,11 @@ test: build
 	@# unwinder lock to register its code while ASan's slow unwinding (which the leak suppressions
 	@# need) waits on that lock in _Unwind_Find_FDE, and the display tests hung there.
 	@# TSAN_EXTRA adds options, e.g. print_suppressions=1 to list which suppressions matched.
-	@if [ "$(SANITIZE)" = "thread" ]; then export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp $(TSAN_EXTRA)"; fi; \
+	@# G_SLICE=always-malloc: GLib's slice allocator hands its chunks from thread to thread under
+	@# futex locks TSan cannot see, so a chunk one thread used and another reuses looked like a
+	@# race; with it GLib allocates with malloc, which TSan follows. GLib reads it as it loads,
+	@# before main, so it is set here for the tests and the applications they start.
+	@if [ "$(SANITIZE)" = "thread" ]; then export G_SLICE=always-malloc TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(ROOT)/tests/sanitizer/tsan.supp $(TSAN_EXTRA)"; fi; \
 	if [[ "$(SANITIZE)" == *address* ]]; then export GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0; fi; \
 	export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,13 +107,9 @@ class PrivateSecretService {
     std::string address_;
 };
 
-TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
-    PrivateSecretService service;
-    ASSERT_FALSE(service.address().empty()) << "dbus-daemon did not start";
-    SessionBus bus(service.address());
-    SecretServiceKeychainStore keychain;
-    // Until the keyring owns its name, the bus answers that no Secret Service exists.
-    const bool ready = QTest::qWaitFor(
+// Until the keyring owns its name, the bus answers that no Secret Service exists.
+bool answers(SecretServiceKeychainStore& keychain) {
+    return QTest::qWaitFor(
         [&] {
             try {
                 keychain.read("app.velnor.test", "probe");
@@ -123,7 +120,14 @@ TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
             }
         },
         10000);
-    ASSERT_TRUE(ready) << "gnome-keyring-daemon did not answer";
+}
+
+TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
+    PrivateSecretService service;
+    ASSERT_FALSE(service.address().empty()) << "dbus-daemon did not start";
+    SessionBus bus(service.address());
+    SecretServiceKeychainStore keychain;
+    ASSERT_TRUE(answers(keychain)) << "gnome-keyring-daemon did not answer";
 
     EXPECT_EQ(keychain.readString("app.velnor.test", "session"), std::nullopt);
     keychain.writeString("app.velnor.test", "session", "first");
@@ -141,6 +145,48 @@ TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
     EXPECT_NO_THROW(keychain.remove("app.velnor.test", "session"));
     EXPECT_EQ(keychain.readString("app.velnor.test", "other"), "kept");
     EXPECT_EQ(keychain.readString("app.velnor.other", "session"), "kept too");
+}
+
+// The application reads, writes and removes items from several threads at once (the session
+// restore, a sign-out, the pending sign-in); each thread's items stay its own.
+TEST(SecretServiceKeychainStore, CallsFromSeveralThreadsAtOnceKeepEachItemApart) {
+    PrivateSecretService service;
+    ASSERT_FALSE(service.address().empty()) << "dbus-daemon did not start";
+    SessionBus bus(service.address());
+    SecretServiceKeychainStore keychain;
+    ASSERT_TRUE(answers(keychain)) << "gnome-keyring-daemon did not answer";
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 6;
+    std::vector<std::string> failures(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                const std::string account = "account-" + std::to_string(t);
+                try {
+                    for (int round = 0; round < kRounds; ++round) {
+                        const std::string value = account + " round " + std::to_string(round);
+                        keychain.writeString("app.velnor.test", account, value);
+                        if (keychain.readString("app.velnor.test", account) != value)
+                            failures[t] = "read back another value in round " +
+                                          std::to_string(round);
+                        keychain.remove("app.velnor.test", account);
+                        if (keychain.readString("app.velnor.test", account))
+                            failures[t] = "removed item read back in round " +
+                                          std::to_string(round);
+                    }
+                    keychain.writeString("app.velnor.test", account, account + " kept");
+                } catch (const KeychainError& e) {
+                    failures[t] = e.detail();
+                }
+            });
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[t], "") << "thread " << t;
+        const std::string account = "account-" + std::to_string(t);
+        EXPECT_EQ(keychain.readString("app.velnor.test", account), account + " kept");
+    }
 }
 
 TEST(SecretServiceKeychainStore, FailsClosedWithoutASecretService) {

@@ -1,5 +1,6 @@
 #include "workspace/services/secret_service_keychain_store.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,17 @@ const SecretLibrary& library(const std::string& file, const char* operation) {
     throw KeychainError(kind, detail);
 }
 
+// One keychain call at a time, from whichever thread. libsecret's calls share process-wide
+// objects (its service proxy, GDBus's bus connection, GLib's type caches) that GLib frees when a
+// reference count kept with atomics drops to zero; a ThreadSanitizer build cannot see those
+// atomics, and took the last release on one thread for a race with a read on another. Taken
+// around the whole call, this lock is the order it sees. Each call is a short round trip to the
+// local Secret Service, and nothing of ours is called back under it.
+std::mutex& callLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 SecretServiceKeychainStore::SecretServiceKeychainStore(std::string library)
@@ -76,6 +88,7 @@ SecretServiceKeychainStore::SecretServiceKeychainStore(std::string library)
 std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view service,
                                                             std::string_view account) const {
     const SecretLibrary& secret = library(library_, "read");
+    const std::lock_guard lock(callLock());
     const Attributes attributes(service, account);
     GError* error = nullptr;
     SecretValue* value =
@@ -94,6 +107,7 @@ std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view ser
 void SecretServiceKeychainStore::write(std::string_view service, std::string_view account,
                                        ByteView data) {
     const SecretLibrary& secret = library(library_, "write");
+    const std::lock_guard lock(callLock());
     const Attributes attributes(service, account);
     SecretValue* value =
         secret.value_new(reinterpret_cast<const gchar*>(data.data()),
@@ -112,6 +126,7 @@ void SecretServiceKeychainStore::write(std::string_view service, std::string_vie
 
 void SecretServiceKeychainStore::remove(std::string_view service, std::string_view account) {
     const SecretLibrary& secret = library(library_, "remove");
+    const std::lock_guard lock(callLock());
     const Attributes attributes(service, account);
     GError* error = nullptr;
     secret.password_clearv_sync(schema(), attributes.get(), nullptr, &error);
