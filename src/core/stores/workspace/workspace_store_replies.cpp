@@ -103,14 +103,16 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
     }
 
     // After the road returned: the rest of the answer and how the stream ended, in one hop that
-    // follows every hop already posted.
+    // follows every hop already posted. The failure is moved, never copied: the thread that reads
+    // it is then the one that releases it, and no count shared between threads decides who
+    // destroys it.
     void finish(std::exception_ptr failure) {
         {
             std::lock_guard lock(shared_->mutex);
             auto rest = std::exchange(shared_->pending, ReplyBatch{});
             rest.usage = shared_->usage;
             rest.budgetStop = shared_->budgetStop;
-            shared_->ended = Ended{std::move(rest), failure};
+            shared_->ended = Ended{std::move(rest), std::move(failure)};
         }
         shared_->hop->post([shared = shared_]() mutable {
             auto ended = takeEnded(*shared);
@@ -516,7 +518,7 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
         // A reply nobody waits for any more ends here; its store has moved on.
         if (unwanted())
             return;
-        writer->finish(failure);
+        writer->finish(std::move(failure));
     });
 }
 
