@@ -3,17 +3,16 @@
 namespace velnor {
 
 const ChannelIdentityFreshnessPolicy& ChannelIdentityFreshnessPolicy::app() {
-    static const ChannelIdentityFreshnessPolicy policy;
+    static const ChannelIdentityFreshnessPolicy policy{
+        [](const WorkspaceChannel::IdentityRecord& record) {
+            if (!record.verifiedAt)
+                return Classification::unknown;
+            if (!record.sourceRawValue ||
+                !enumFromName<ChannelIdentitySource>(*record.sourceRawValue))
+                return Classification::unknown;
+            return Classification::current;
+        }};
     return policy;
-}
-
-ChannelIdentityFreshness ChannelIdentityFreshnessPolicy::classify(
-    const WorkspaceChannel::IdentityRecord& record) const {
-    if (!record.verifiedAt)
-        return ChannelIdentityFreshness::unknown;
-    if (!record.sourceRawValue || !enumFromName<ChannelIdentitySource>(*record.sourceRawValue))
-        return ChannelIdentityFreshness::unknown;
-    return ChannelIdentityFreshness::current;
 }
 
 }  // namespace velnor

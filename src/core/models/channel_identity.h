@@ -1,9 +1,11 @@
 #pragma once
 
 // Where a channel's identity came from and which system kind marks it: the raw values that
-// `WorkspaceChannel::IdentityRecord` stores as plain strings.
+// `WorkspaceChannel::IdentityRecord` stores as plain strings. And how far such a record can be
+// trusted.
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "core/models/workspace_channel.h"
@@ -46,15 +48,28 @@ constexpr auto enumNames(ChannelSystemIdentity) {
         std::pair{K::taskBoard, "taskBoard"}};
 }
 
-enum class ChannelIdentityFreshness { current, unknown };
-
-// Classifies how far a stored identity can be trusted.
+// Classifies a whole stored identity record as current, stale or unknown. Callers may supply
+// their own classifier (it may be called from any thread); the application uses `app()`.
 struct ChannelIdentityFreshnessPolicy {
+    enum class Classification { current, stale, unknown };
+    using Classifier = std::function<Classification(const WorkspaceChannel::IdentityRecord&)>;
+
+    Classifier classifier;
+
     // The application's policy: a record never confirmed, or whose source is missing or not a
-    // known source, is of unknown freshness; every other record is current.
+    // known source, is of unknown freshness; every other record is current, however old. It
+    // never answers stale.
     static const ChannelIdentityFreshnessPolicy& app();
 
-    ChannelIdentityFreshness classify(const WorkspaceChannel::IdentityRecord& record) const;
+    Classification classify(const WorkspaceChannel::IdentityRecord& record) const {
+        return classifier(record);
+    }
 };
+
+constexpr auto enumNames(ChannelIdentityFreshnessPolicy::Classification) {
+    using C = ChannelIdentityFreshnessPolicy::Classification;
+    return std::array{std::pair{C::current, "current"}, std::pair{C::stale, "stale"},
+                      std::pair{C::unknown, "unknown"}};
+}
 
 }  // namespace velnor

@@ -30,25 +30,25 @@ std::string markSymbol(const ChannelIdentity& identity) {
     return "number";
 }
 
-std::string markLabel(const ChannelIdentity& identity,
-                      const std::optional<std::string>& displayName) {
-    using K = ChannelIdentity::Kind;
-    const bool named = displayName && !displayName->empty();
-    switch (identity.kind) {
+std::string markLabel(const ChannelIdentity& identity) {
+    using A = ChannelIdentityAccessibility::Kind;
+    const auto spoken = identity.accessibility();
+    const auto& name = spoken.displayName;
+    switch (spoken.kind) {
         // For translators: "Accessible channel-mark label for an explicit emoji and its supplied
         // meaning."
-        case K::emoji:
-            return "Channel emoji, " + (identity.emoji ? identity.emoji->accessibilityLabel : "");
+        case A::emoji:
+            return "Channel emoji, " + spoken.explicitLabel;
         // For translators: "Accessible channel-mark label for an explicitly identified
         // direct-message participant."
-        case K::directMember:
-            return named ? "Direct message with " + *displayName : "Direct message participant";
+        case A::directMember:
+            return name ? "Direct message with " + *name : "Direct message participant";
         // For translators: "Accessible channel-mark label for an explicitly identified stable
         // agent."
-        case K::stableAgent:
-            return named ? "Agent channel, " + *displayName : "Agent channel";
-        case K::system:
-            switch (identity.systemKind.value_or(ChannelSystemIdentity::channel)) {
+        case A::stableAgent:
+            return name ? "Agent channel, " + *name : "Agent channel";
+        case A::system:
+            switch (spoken.system.value_or(ChannelSystemIdentity::channel)) {
                 case ChannelSystemIdentity::channel:
                     return "Channel";
                 case ChannelSystemIdentity::publicChannel:
@@ -61,25 +61,25 @@ std::string markLabel(const ChannelIdentity& identity,
                     return "Task board";
             }
             return "Channel";
-        case K::fallback:
+        case A::fallback:
             return "Channel";
     }
     return "Channel";
 }
 
-std::string composedAnnouncement(std::string_view base, const ChannelIdentity& identity,
-                                 const std::optional<std::string>& displayName) {
+std::string composedAnnouncement(std::string_view base, const ChannelIdentity& identity) {
     using K = ChannelIdentity::Kind;
     std::string out(base);
     if (identity.kind == K::emoji || identity.kind == K::directMember ||
         identity.kind == K::stableAgent)
-        out += ", " + markLabel(identity, displayName);
+        out += ", " + markLabel(identity);
     return out;
 }
 
 bool isAuthoritativeMember(const ChannelIdentity& identity, const Uuid& memberID) {
+    // Which of the two kinds the subject is does not matter, only its ID.
     const auto subject = identity.subjectID();
-    return subject && *subject == memberID;
+    return subject && subject->id == memberID;
 }
 
 }  // namespace velnor::channel_identity_copy

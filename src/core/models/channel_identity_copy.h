@@ -16,14 +16,13 @@ namespace velnor::channel_identity_copy {
 // The symbol name drawn in the mark; empty for an emoji, which is drawn as its glyph.
 std::string markSymbol(const ChannelIdentity& identity);
 
-// The mark's spoken label. `displayName`: the direct member's or agent's name, when known.
-std::string markLabel(const ChannelIdentity& identity,
-                      const std::optional<std::string>& displayName = std::nullopt);
+// The mark's spoken label, from the identity's accessibility (a subject's name only when the
+// caller looked it up: `ChannelIdentity::withDisplayName`).
+std::string markLabel(const ChannelIdentity& identity);
 
 // `base`, then ", " and the mark's label for an emoji, direct-member or agent identity; `base`
 // alone for a system or fallback identity.
-std::string composedAnnouncement(std::string_view base, const ChannelIdentity& identity,
-                                 const std::optional<std::string>& displayName = std::nullopt);
+std::string composedAnnouncement(std::string_view base, const ChannelIdentity& identity);
 
 // A member may take the mark's place only when the identity names that very member (or agent
 // installation).

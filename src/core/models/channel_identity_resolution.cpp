@@ -2,39 +2,60 @@
 
 #include <algorithm>
 
-#include "core/platform/json/json_support.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
 
 namespace {
 
-enum class CandidateState { current, unknown };
+using S = ChannelIdentitySource;
+using Kind = ChannelIdentity::Kind;
 
-struct Candidate {
-    CandidateState state = CandidateState::unknown;
-    ChannelIdentitySource source = ChannelIdentitySource::channelCreation;
-    std::optional<ChannelIdentityProvenance> provenance;
-};
-
-bool accepts(ChannelIdentity::Kind kind, ChannelIdentitySource source) {
-    using S = ChannelIdentitySource;
+bool accepts(Kind kind, S source) {
     if (source == S::serverProjection)
         return true;
     switch (kind) {
-        case ChannelIdentity::Kind::emoji:
+        case Kind::emoji:
             return source == S::channelCreation || source == S::templateClone;
-        case ChannelIdentity::Kind::directMember:
+        case Kind::directMember:
             return source == S::directMessage;
-        case ChannelIdentity::Kind::stableAgent:
+        case Kind::stableAgent:
             return source == S::agentInstallation;
-        case ChannelIdentity::Kind::system:
+        case Kind::system:
             return source == S::channelCreation || source == S::templateClone ||
                    source == S::systemDefinition;
-        case ChannelIdentity::Kind::fallback:
+        case Kind::fallback:
             return false;
     }
     return false;
+}
+
+struct Seen {
+    bool invalid = false;
+    bool stale = false;
+    bool unknown = false;
+};
+
+// The current fact of `candidate` when it may mark the channel; otherwise notes what was met.
+template <class Value>
+const ChannelIdentityCurrent<Value>* accepted(
+    const std::optional<ChannelIdentityCandidate<Value>>& candidate, Kind kind, Seen& seen) {
+    if (!candidate)
+        return nullptr;
+    if (std::holds_alternative<ChannelIdentityStale>(*candidate)) {
+        seen.stale = true;
+        return nullptr;
+    }
+    if (std::holds_alternative<ChannelIdentityUnknown>(*candidate)) {
+        seen.unknown = true;
+        return nullptr;
+    }
+    const auto& current = std::get<ChannelIdentityCurrent<Value>>(*candidate);
+    if (!accepts(kind, current.provenance.source)) {
+        seen.invalid = true;
+        return nullptr;
+    }
+    return &current;
 }
 
 }  // namespace
@@ -66,76 +87,101 @@ std::optional<ChannelEmojiPresentation> ChannelEmojiPresentation::make(
     return ChannelEmojiPresentation{std::move(mark), std::move(label)};
 }
 
-ChannelIdentity ChannelIdentity::resolve(
-    const std::optional<WorkspaceChannel::IdentityRecord>& record,
-    ChannelIdentityCandidates kinds) {
-    ChannelIdentity fallback;
-    if (!record)
-        return fallback;
-    const auto source = enumFromName<ChannelIdentitySource>(record->sourceRawValue.value_or(""));
-    const bool current = ChannelIdentityFreshnessPolicy::app().classify(*record) ==
-                         ChannelIdentityFreshness::current;
-    // The shared last steps of every candidate: who says so, since when, and whether to trust it.
-    const auto finish = [&](ChannelIdentitySource defaultSource) {
-        Candidate c;
-        c.source = source.value_or(defaultSource);
-        if (source && record->verifiedAt && current) {
-            c.state = CandidateState::current;
-            c.provenance =
-                ChannelIdentityProvenance::make(*source, *record->verifiedAt, record->revision);
-        }
-        return c;
-    };
-    bool invalid = false;
-    bool unknown = false;
-    // Returns true when the candidate ends the resolution.
-    const auto consider = [&](Kind kind, const Candidate& c) {
-        if (c.state == CandidateState::unknown) {
-            unknown = true;
-            return false;
-        }
-        if (!accepts(kind, c.source)) {
-            invalid = true;
-            return false;
-        }
-        return true;
-    };
+ChannelIdentityPresentationSnapshot ChannelIdentityPresentationSnapshot::make(
+    const std::optional<std::string>& displayName) {
+    ChannelIdentityPresentationSnapshot snapshot;
+    if (displayName) {
+        auto trimmed = text::trimmed(*displayName);
+        if (!trimmed.empty())
+            snapshot.displayName = std::move(trimmed);
+    }
+    return snapshot;
+}
 
-    if (kinds.emoji && (record->emojiGlyph || record->emojiAccessibilityLabel)) {
-        std::optional<ChannelEmojiPresentation> presentation;
-        if (record->emojiGlyph && record->emojiAccessibilityLabel)
-            presentation = ChannelEmojiPresentation::make(*record->emojiGlyph,
-                                                          *record->emojiAccessibilityLabel);
-        auto c = finish(ChannelIdentitySource::channelCreation);
-        if (!presentation)
-            c.state = CandidateState::unknown;
-        if (consider(Kind::emoji, c))
-            return {Kind::emoji, presentation, std::nullopt, std::nullopt, c.provenance, {}};
+ChannelIdentity ChannelIdentity::resolve(const ChannelIdentityEvidence& evidence) {
+    Seen seen;
+    ChannelIdentity identity;
+    if (const auto* c = accepted(evidence.explicitEmoji, Kind::emoji, seen)) {
+        // A current emoji still has to be one emoji with a label to be shown.
+        if (auto presentation =
+                ChannelEmojiPresentation::make(c->value.glyph, c->value.accessibilityLabel)) {
+            identity.kind = Kind::emoji;
+            identity.emoji = std::move(presentation);
+            identity.provenance = c->provenance;
+            return identity;
+        }
+        seen.invalid = true;
     }
-    if (kinds.directMember && record->directMemberID) {
-        const auto c = finish(ChannelIdentitySource::directMessage);
-        if (consider(Kind::directMember, c))
-            return {Kind::directMember, std::nullopt, record->directMemberID,
-                    std::nullopt,       c.provenance, {}};
+    if (const auto* c = accepted(evidence.directMember, Kind::directMember, seen)) {
+        identity.kind = Kind::directMember;
+        identity.directMember = c->value;
+        identity.provenance = c->provenance;
+        return identity;
     }
-    if (kinds.stableAgent && record->agentInstallationID) {
-        const auto c = finish(ChannelIdentitySource::agentInstallation);
-        if (consider(Kind::stableAgent, c))
-            return {Kind::stableAgent, std::nullopt, record->agentInstallationID,
-                    std::nullopt,      c.provenance, {}};
+    if (const auto* c = accepted(evidence.stableAgent, Kind::stableAgent, seen)) {
+        identity.kind = Kind::stableAgent;
+        identity.stableAgent = c->value;
+        identity.provenance = c->provenance;
+        return identity;
     }
-    if (kinds.system && record->systemKindRawValue) {
-        const auto systemKind = enumFromName<ChannelSystemIdentity>(*record->systemKindRawValue);
-        auto c = finish(ChannelIdentitySource::systemDefinition);
-        if (!systemKind)
-            c.state = CandidateState::unknown;
-        if (consider(Kind::system, c))
-            return {Kind::system, std::nullopt, std::nullopt, systemKind, c.provenance, {}};
+    if (const auto* c = accepted(evidence.system, Kind::system, seen)) {
+        identity.kind = Kind::system;
+        identity.systemKind = c->value;
+        identity.provenance = c->provenance;
+        return identity;
     }
-    fallback.fallbackReason = invalid   ? ChannelIdentityFallbackReason::invalidEvidence
-                              : unknown ? ChannelIdentityFallbackReason::unknownEvidence
-                                        : ChannelIdentityFallbackReason::missingEvidence;
-    return fallback;
+    using R = ChannelIdentityFallbackReason;
+    identity.fallbackReason = seen.invalid   ? R::invalidEvidence
+                              : seen.stale   ? R::staleEvidence
+                              : seen.unknown ? R::unknownEvidence
+                                             : R::missingEvidence;
+    return identity;
+}
+
+std::optional<ChannelIdentitySubjectID> ChannelIdentity::subjectID() const {
+    using K = ChannelIdentitySubjectID::Kind;
+    if (kind == Kind::directMember && directMember)
+        return ChannelIdentitySubjectID{K::directMember, directMember->memberID};
+    if (kind == Kind::stableAgent && stableAgent)
+        return ChannelIdentitySubjectID{K::stableAgent, stableAgent->agentInstallationID};
+    return std::nullopt;
+}
+
+ChannelIdentityAccessibility ChannelIdentity::accessibility() const {
+    using A = ChannelIdentityAccessibility::Kind;
+    ChannelIdentityAccessibility a;
+    switch (kind) {
+        case Kind::emoji:
+            a.kind = A::emoji;
+            a.explicitLabel = emoji ? emoji->accessibilityLabel : std::string();
+            break;
+        case Kind::directMember:
+            a.kind = A::directMember;
+            a.displayName = directMember ? directMember->presentation.displayName : std::nullopt;
+            break;
+        case Kind::stableAgent:
+            a.kind = A::stableAgent;
+            a.displayName = stableAgent ? stableAgent->presentation.displayName : std::nullopt;
+            break;
+        case Kind::system:
+            a.kind = A::system;
+            a.system = systemKind;
+            break;
+        case Kind::fallback:
+            a.kind = A::fallback;
+            break;
+    }
+    return a;
+}
+
+ChannelIdentity ChannelIdentity::withDisplayName(
+    const std::optional<std::string>& displayName) const {
+    auto named = *this;
+    if (named.directMember)
+        named.directMember->presentation = ChannelIdentityPresentationSnapshot::make(displayName);
+    if (named.stableAgent)
+        named.stableAgent->presentation = ChannelIdentityPresentationSnapshot::make(displayName);
+    return named;
 }
 
 }  // namespace velnor

@@ -141,15 +141,15 @@ TEST(WorkspaceChannelIdentity, FreshnessNeedsAConfirmationAndAKnownSource) {
     struct Case {
         std::optional<Timestamp> verifiedAt;
         std::optional<std::string> source;
-        ChannelIdentityFreshness expected;
+        ChannelIdentityFreshnessPolicy::Classification expected;
     };
     const Case cases[] = {
-        {std::nullopt, "serverProjection", ChannelIdentityFreshness::unknown},
-        {verified, std::nullopt, ChannelIdentityFreshness::unknown},
-        {verified, "madeUp", ChannelIdentityFreshness::unknown},
-        {verified, "ServerProjection", ChannelIdentityFreshness::unknown},
-        {verified, "serverProjection", ChannelIdentityFreshness::current},
-        {verified, "templateClone", ChannelIdentityFreshness::current},
+        {std::nullopt, "serverProjection", ChannelIdentityFreshnessPolicy::Classification::unknown},
+        {verified, std::nullopt, ChannelIdentityFreshnessPolicy::Classification::unknown},
+        {verified, "madeUp", ChannelIdentityFreshnessPolicy::Classification::unknown},
+        {verified, "ServerProjection", ChannelIdentityFreshnessPolicy::Classification::unknown},
+        {verified, "serverProjection", ChannelIdentityFreshnessPolicy::Classification::current},
+        {verified, "templateClone", ChannelIdentityFreshnessPolicy::Classification::current},
     };
     for (const auto& c : cases) {
         WorkspaceChannel::IdentityRecord record;

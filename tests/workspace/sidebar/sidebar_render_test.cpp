@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
-#include <functional>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
@@ -223,6 +224,97 @@ TEST(SidebarRenders, OnlyALongSubchannelNameHasItsTailTinted) {
     EXPECT_EQ(inked(layer, 0.0, 0.4), 0) << "the head is not";
     const QImage image = view.window.grabWindow();
     save(image, QStringLiteral("channel-sidebar-long-subchannel-light"));
+}
+
+// A direct conversation names its member only when the identity vouches for that very member: the
+// drawn row then shows the member's avatar and says who the conversation is with.
+TEST(SidebarRenders, ADirectConversationSpeaksAndShowsOnlyTheMemberItsIdentityNames) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    const auto person = std::ranges::find_if(store->members(), [&](const WorkspaceMember& m) {
+        return !m.isAgent && m.id != WorkspaceSeed::currentUser().id;
+    });
+    ASSERT_NE(person, store->members().end());
+    const auto at = workspace.dates.now();
+    const auto dm = [&](std::string name) {
+        return WorkspaceChannel(Uuid::random(), std::move(name),
+                                WorkspaceChannel::Kind::directMessage, at, at, 0, 2, false,
+                                std::nullopt, std::nullopt, std::nullopt);
+    };
+    const auto known = dm("zz known");
+    const auto stranger = dm("zz stranger");
+    const auto unverified = dm("zz unverified");
+    store->installSpace({Uuid::random(), "Scratch", std::nullopt, at},
+                        {known, stranger, unverified}, {});
+    // The channels carry no space: they are listed in the default one.
+    store->switchToSpace(WorkspaceSpace::defaultID(), false);
+    const auto record = [&](const Uuid& member, bool verified) {
+        WorkspaceChannel::IdentityRecord r;
+        r.directMemberID = member;
+        r.sourceRawValue = "directMessage";
+        if (verified)
+            r.verifiedAt = at;
+        return r;
+    };
+    store->setChannelIdentity(record(person->id, true), known.id);
+    store->setChannelIdentity(record(Uuid::random(), true), stranger.id);
+    store->setChannelIdentity(record(person->id, false), unverified.id);
+    ChannelSidebarViewModel sidebar(store);
+    sidebar.setSearchText(QStringLiteral("zz "));
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+
+    const std::function<void(QQuickItem*, std::vector<QQuickItem*>&)> rows =
+        [&](QQuickItem* item, std::vector<QQuickItem*>& out) {
+            for (auto* child : item->childItems()) {
+                if (child->objectName().startsWith(QStringLiteral("channelRow-")))
+                    out.push_back(child);
+                rows(child, out);
+            }
+        };
+    const auto spoken = [&](const QString& prefix) -> QString {
+        std::vector<QQuickItem*> found;
+        rows(view.window.contentItem(), found);
+        for (auto* row : found) {
+            auto* accessible = QAccessible::queryAccessibleInterface(row);
+            const auto name = accessible ? accessible->text(QAccessible::Name) : QString();
+            if (name.startsWith(prefix))
+                return name;
+        }
+        return {};
+    };
+    const auto showsAvatar = [&](const QString& prefix) {
+        std::vector<QQuickItem*> found;
+        rows(view.window.contentItem(), found);
+        for (auto* row : found) {
+            auto* accessible = QAccessible::queryAccessibleInterface(row);
+            if (!accessible || !accessible->text(QAccessible::Name).startsWith(prefix))
+                continue;
+            const std::function<bool(QQuickItem*)> avatar = [&](QQuickItem* item) {
+                for (auto* child : item->childItems()) {
+                    if (QString::fromUtf8(child->metaObject()->className())
+                            .startsWith(QStringLiteral("MemberAvatar")) &&
+                        child->isVisible())
+                        return true;
+                    if (avatar(child))
+                        return true;
+                }
+                return false;
+            };
+            return avatar(row);
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spoken(QStringLiteral("zz known")).isEmpty(); }));
+    EXPECT_EQ(spoken(QStringLiteral("zz known")), QStringLiteral("zz known, Direct message with ") +
+                                                      QString::fromStdString(person->name));
+    EXPECT_TRUE(showsAvatar(QStringLiteral("zz known")));
+    EXPECT_EQ(spoken(QStringLiteral("zz stranger")),
+              QStringLiteral("zz stranger, Direct message participant"));
+    EXPECT_FALSE(showsAvatar(QStringLiteral("zz stranger")));
+    // Never verified: no mark of a member at all, and nothing more is said.
+    EXPECT_EQ(spoken(QStringLiteral("zz unverified")), QStringLiteral("zz unverified"));
+    EXPECT_FALSE(showsAvatar(QStringLiteral("zz unverified")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/models/channel_identity_projection.h"
 #include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -21,8 +22,10 @@ constexpr auto kRecentWindow = std::chrono::seconds(1'209'600);  // 14 days
 std::optional<Uuid> WorkspaceStore::directMessageSubject(const WorkspaceChannel& channel) const {
     if (channel.kind != WorkspaceChannel::Kind::directMessage)
         return std::nullopt;
-    return ChannelIdentity::resolve(channel.identity,
-                                    {.emoji = false, .stableAgent = false, .system = false})
+    // Only the direct member is asked for: an emoji or a system kind must not answer first.
+    auto evidence = ChannelIdentityProjection::evidence(channel.identity,
+                                                        ChannelIdentityFreshnessPolicy::app());
+    return ChannelIdentity::resolve({.directMember = std::move(evidence.directMember)})
         .directMemberID();
 }
 
@@ -30,9 +33,7 @@ bool WorkspaceStore::canView(const WorkspaceChannel& channel) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (channel.kind == WorkspaceChannel::Kind::channel)
         return true;
-    const auto agent = ChannelIdentity::resolve(
-        channel.identity, {.emoji = false, .directMember = false, .system = false});
-    if (agent.agentInstallationID())
+    if (directMessageAgentSubject(channel))
         return true;
     const auto identity = effectiveIdentity();
     if (allowsFixtureContent() && identity.id == WorkspaceSeed::currentUser().id)
@@ -223,7 +224,8 @@ void WorkspaceStore::setSearchText(std::string text) {
 
 ChannelIdentity WorkspaceStore::channelIdentity(const WorkspaceChannel& channel) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    return ChannelIdentity::resolve(channel.identity);
+    return ChannelIdentity::resolve(ChannelIdentityProjection::evidence(
+        channel.identity, ChannelIdentityFreshnessPolicy::app()));
 }
 
 std::optional<WorkspaceMember> WorkspaceStore::identityMember(
@@ -232,7 +234,7 @@ std::optional<WorkspaceMember> WorkspaceStore::identityMember(
     const auto subject = identity.subjectID();
     if (!subject)
         return std::nullopt;
-    const auto it = std::ranges::find(state_.members, *subject, &WorkspaceMember::id);
+    const auto it = std::ranges::find(state_.members, subject->id, &WorkspaceMember::id);
     if (it == state_.members.end())
         return std::nullopt;
     return *it;

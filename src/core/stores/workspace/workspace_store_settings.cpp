@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/models/channel_identity.h"
+#include "core/models/channel_identity_projection.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -129,20 +130,17 @@ bool WorkspaceStore::channelHasWorkingAgent(const WorkspaceChannel& channel) con
     });
 }
 
-// The agent installation a direct conversation is with: only an identity record that came from
-// an agent installation and is of current freshness names one.
+// The agent installation a direct conversation is with: only its stable-agent fact decides, so an
+// emoji or a system kind of the same record never answers first.
 std::optional<Uuid> WorkspaceStore::directMessageAgentSubject(
     const WorkspaceChannel& channel) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (channel.kind != WorkspaceChannel::Kind::directMessage || !channel.identity)
         return std::nullopt;
-    const auto& record = *channel.identity;
-    if (!record.agentInstallationID || !record.sourceRawValue ||
-        *record.sourceRawValue != enumName(ChannelIdentitySource::agentInstallation))
-        return std::nullopt;
-    if (ChannelIdentityFreshnessPolicy::app().classify(record) != ChannelIdentityFreshness::current)
-        return std::nullopt;
-    return record.agentInstallationID;
+    auto evidence = ChannelIdentityProjection::evidence(channel.identity,
+                                                        ChannelIdentityFreshnessPolicy::app());
+    return ChannelIdentity::resolve({.stableAgent = std::move(evidence.stableAgent)})
+        .agentInstallationID();
 }
 
 }  // namespace velnor

@@ -209,8 +209,7 @@ void SearchOverlayViewModel::recompute() {
                                          workspace_search::channelKindLabel(channel) + ", " +
                                          workspace_search::memberCountText(channel.memberCount);
                 row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(
-                    base, identity,
-                    member ? std::optional<std::string>(member->name) : std::nullopt));
+                    base, member ? identity.withDisplayName(member->name) : identity));
                 if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
                     row.glyph = toQString(identity.emoji->glyph);
                 row.symbol = toQString(channel_identity_copy::markSymbol(identity));

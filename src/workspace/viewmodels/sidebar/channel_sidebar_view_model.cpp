@@ -101,7 +101,7 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
     }
     const std::string base = row.isDirect ? channel.name : "Channel " + channel.name;
     row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(
-        base, identity, member ? std::optional<std::string>(member->name) : std::nullopt));
+        base, member ? identity.withDisplayName(member->name) : identity));
 
     QStringList value;
     if (channel.parentID) {

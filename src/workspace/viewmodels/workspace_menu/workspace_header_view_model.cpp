@@ -121,8 +121,7 @@ void WorkspaceHeaderViewModel::refreshChannel() {
             mark.memberAvatarURL = member->avatarURL ? toQString(*member->avatarURL) : QString();
         }
         mark.announcement = toQString(channel_identity_copy::composedAnnouncement(
-            channel->name, identity,
-            member ? std::optional<std::string>(member->name) : std::nullopt));
+            channel->name, member ? identity.withDisplayName(member->name) : identity));
         mark.title = toQString(channel->name);
         mark.isPublic = channel->isPublic.value_or(false);
     }

@@ -110,6 +110,35 @@ TEST_F(ChannelsFixture, VisibilityOfDirectConversationsFollowsTheMemberID) {
         {"named like me, with another member", "Ada", directRecord(kOther), false},
         {"named like me, no record", "Ada", std::nullopt, false},
         {"with an agent", "Helper", agentRecord(kAgent), true},
+        {"with an agent the server confirmed", "Helper",
+         [] {
+             auto r = agentRecord(kAgent);
+             r.sourceRawValue = "serverProjection";
+             return r;
+         }(),
+         true},
+        {"an agent a direct message may not vouch for", "Helper",
+         [] {
+             auto r = agentRecord(kAgent);
+             r.sourceRawValue = "directMessage";
+             return r;
+         }(),
+         false},
+        {"an agent never verified", "Helper",
+         [] {
+             auto r = agentRecord(kAgent);
+             r.verifiedAt.reset();
+             return r;
+         }(),
+         false},
+        {"an agent beside my direct member: the agent answers", "Helper",
+         [] {
+             auto r = directRecord(kOther);
+             r.agentInstallationID = kAgent;
+             r.sourceRawValue = "serverProjection";
+             return r;
+         }(),
+         true},
         {"record not verified", "Ada",
          [] {
              auto r = directRecord(kMe);
@@ -126,6 +155,10 @@ TEST_F(ChannelsFixture, VisibilityOfDirectConversationsFollowsTheMemberID) {
         EXPECT_EQ(store->canView(dm), c.visible);
     }
     EXPECT_TRUE(store->canView(channel("general")));
+    // Only a direct conversation is with an agent.
+    auto general = channel("general");
+    general.identity = agentRecord(kAgent);
+    EXPECT_FALSE(store->directMessageAgentSubject(general));
 }
 
 TEST_F(ChannelsFixture, TheFixtureUserSeesEveryConversationOnlyWhereFixturesAreAllowed) {
