@@ -77,12 +77,12 @@ TEST(AgentRunTexts, TheDiagnosticIsRedactedAndCutAfter240Characters) {
 
     EXPECT_EQ(AgentRunTexts::redactedRunDiagnostic(error(std::runtime_error("disk full"))),
               "disk full");
+    // At the bound: 240 characters stay whole, one more is cut back to 240.
     std::string exactly;
     for (int i = 0; i < 240; ++i)
         exactly += "\xC3\xA9";  // 240 characters, 480 bytes
     EXPECT_EQ(AgentRunTexts::redactedRunDiagnostic(error(std::runtime_error(exactly))), exactly);
-    const auto cut =
-        AgentRunTexts::redactedRunDiagnostic(error(std::runtime_error(exactly + "xyz")));
+    const auto cut = AgentRunTexts::redactedRunDiagnostic(error(std::runtime_error(exactly + "x")));
     EXPECT_EQ(cut, exactly + "\xE2\x80\xA6 (truncated)");
 }
 
