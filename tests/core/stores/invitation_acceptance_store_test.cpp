@@ -253,6 +253,23 @@ TEST(InvitationAcceptanceStore,
     EXPECT_EQ(f.repository->keys("accept"), (std::vector<std::string>{"inv_k1", "inv_k2"}));
 }
 
+TEST(InvitationAcceptanceStore, TheSameLinkOnceItsLifeIsOverStartsAFreshFlow) {
+    Fixture f;
+    f.repository->onPreview = [] { return previewJson(true, "Acme").get<InvitationPreview>(); };
+    f.store->applyIdentity("user-1");
+    f.store->submit("abcdefgh");
+    f.waitFor<Store::Review>();
+    f.clock.advance(300s);
+    f.store->submit("abcdefgh");
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::LoadingPreview{}));
+    f.waitFor<Store::Review>();
+    EXPECT_EQ(f.repository->count("preview"), 2u);
+    // The new receive time gives it another 300 seconds.
+    f.clock.advance(299s);
+    f.store->submit("abcdefgh");
+    EXPECT_EQ(f.repository->count("preview"), 2u);
+}
+
 TEST(InvitationAcceptanceStore, TheServersExpiryReplacesTheClientsRule) {
     struct Case {
         std::chrono::seconds serverLife;

@@ -159,6 +159,9 @@ TEST(PeopleAccessStore, LoadMoreMergesByUserAndVersion) {
     const auto kept = PeopleAccessStore::merge(
         f.store->members(), {page({rosterMemberJson(kMembershipID, kUserID, 2)}).members});
     EXPECT_EQ(kept[0].role, WorkspaceRole::guest);  // a lower version does not replace
+    const auto replaced = PeopleAccessStore::merge(
+        f.store->members(), {page({rosterMemberJson(kMembershipID, kUserID, 3, "admin")}).members});
+    EXPECT_EQ(replaced[0].role, WorkspaceRole::admin) << "an equal version replaces";
 }
 
 TEST(PeopleAccessStore, PredicatesTextsAndTheLastOwnerRule) {

@@ -13,10 +13,14 @@ const char* kMembership = "3f0c2a9e-2222-4a2b-9c3d-bbbbbbbbbbbb";
 const char* kInvitation = "9a0c2a9e-3333-4a2b-9c3d-cccccccccccc";
 
 Json capabilitiesJson() {
-    return Json{{"can_view_roster", true},        {"can_view_invitations", true},
-                {"can_invite", true},             {"can_resend_invitation", true},
-                {"can_revoke_invitation", true},  {"can_change_roles", true},
-                {"can_remove_members", true},     {"can_suspend_members", false},
+    return Json{{"can_view_roster", true},
+                {"can_view_invitations", true},
+                {"can_invite", true},
+                {"can_resend_invitation", true},
+                {"can_revoke_invitation", true},
+                {"can_change_roles", true},
+                {"can_remove_members", true},
+                {"can_suspend_members", false},
                 {"invitable_roles", {"admin", "member"}},
                 {"assignable_roles", {"owner", "admin"}},
                 {"max_batch_size", 20}};
@@ -79,7 +83,9 @@ TEST(TeamAccessRecords, MemberPageDecodesAndEnforcesItsRules) {
          "max_batch_size must be between 1 and 20."},
         {[](Json& j) { j["capabilities"]["max_batch_size"] = 21; },
          "max_batch_size must be between 1 and 20."},
-        {[](Json& j) { j["capabilities"]["invitable_roles"] = {"admin", "owner"}; },
+        {[](Json& j) {
+             j["capabilities"]["invitable_roles"] = {"admin", "owner"};
+         },
          "owner is not an invitable role."},
         {[](Json& j) { j["items"][0]["membership_version"] = 0; },
          "membership_version must be at least 1."},
@@ -89,8 +95,7 @@ TEST(TeamAccessRecords, MemberPageDecodesAndEnforcesItsRules) {
     for (const auto& c : cases) {
         Json j = memberPageJson();
         c.edit(j);
-        EXPECT_NE(memberPageFailure(j).find(c.expected), std::string::npos)
-            << memberPageFailure(j);
+        EXPECT_NE(memberPageFailure(j).find(c.expected), std::string::npos) << memberPageFailure(j);
     }
     Json edges = memberPageJson();
     edges["capabilities"]["max_batch_size"] = 1;
@@ -113,15 +118,15 @@ TEST(TeamAccessRecords, InvitationRowIsLenient) {
     EXPECT_EQ(bare.resendCount, 0);
     EXPECT_EQ(bare.version, 0);
 
-    const auto row = Json{{"id", kInvitation},
-                          {"recipient_email", "ann@example.com"},
-                          {"created_at", 12345},
-                          {"last_sent_at", "not a date"},
-                          {"expires_at", "2024-03-01T10:00:00Z"},
-                          {"status", nullptr},
-                          {"delivery_status", "failed_retryable"},
-                          {"version", 7}}
-                         .get<WorkspaceInvitation>();
+    const auto row = Json{
+        {"id", kInvitation},
+        {"recipient_email", "ann@example.com"},
+        {"created_at", 12345},
+        {"last_sent_at", "not a date"},
+        {"expires_at", "2024-03-01T10:00:00Z"},
+        {"status", nullptr},
+        {"delivery_status", "failed_retryable"},
+        {"version", 7}}.get<WorkspaceInvitation>();
     EXPECT_EQ(row.recipientEmailMasked, "a***@example.com");
     EXPECT_EQ(row.displayEmail(), "ann@example.com");
     EXPECT_EQ(row.createdAt, std::nullopt);
@@ -158,11 +163,37 @@ TEST(TeamAccessRecords, InvitationDerivedValues) {
     invitation.createdAt = now;
     invitation.deliveryStatus = DeliveryStatus::failedPermanent;
     EXPECT_EQ(invitation.deliveryPhrase(),
-              (WorkspaceInvitation::DeliveryPhrase{"send failed — not delivered", now}));
+              (WorkspaceInvitation::DeliveryPhrase{"send failed — not delivered", now}))
+        << "not sent yet: the creation date";
     invitation.deliveryStatus = DeliveryStatus::submitted;
     EXPECT_EQ(invitation.deliveryPhrase(),
               (WorkspaceInvitation::DeliveryPhrase{"sent", std::nullopt}));
     EXPECT_TRUE(invitation.hasReallyBeenSent());
+
+    // Each state's verb and the date it names, once the invitation has also been sent.
+    const Timestamp sent = now + std::chrono::seconds(1);
+    invitation.lastSentAt = sent;
+    const struct {
+        DeliveryStatus status;
+        const char* verb;
+        Timestamp at;
+    } phrases[] = {
+        {DeliveryStatus::queued, "queued to send", now},
+        {DeliveryStatus::processing, "sending now", now},
+        {DeliveryStatus::submitted, "sent", sent},
+        {DeliveryStatus::delivered, "delivered", sent},
+        {DeliveryStatus::bounced, "bounced — the address rejected it", sent},
+        {DeliveryStatus::complained, "marked as spam by the recipient", sent},
+        {DeliveryStatus::failedRetryable, "send failed, retrying", sent},
+        {DeliveryStatus::failedPermanent, "send failed — not delivered", sent},
+        {DeliveryStatus::unknown, "delivery state unknown", now},
+    };
+    for (const auto& row : phrases) {
+        invitation.deliveryStatus = row.status;
+        EXPECT_EQ(invitation.deliveryPhrase(),
+                  (WorkspaceInvitation::DeliveryPhrase{row.verb, row.at}))
+            << row.verb;
+    }
     EXPECT_EQ(displayLabel(DeliveryStatus::processing), "Sending");
     EXPECT_TRUE(isFailure(DeliveryStatus::failedRetryable));
     EXPECT_TRUE(isTerminal(InvitationStatus::revoked));
@@ -224,16 +255,17 @@ TEST(TeamAccessRecords, ReceiptsResultsAndFilter) {
                   .find("Unknown invitation receipt state."),
               std::string::npos);
 
-    const auto response =
-        Json{{"request_id", kRequestID},
-             {"receipts", {{{"client_index", 1}, {"receipt_id", "r1"}, {"state", "queued"}}}},
-             {"replayed", true}}
-            .get<InvitationCreateResponse>();
+    const auto response = Json{
+        {"request_id", kRequestID},
+        {"receipts", {{{"client_index", 1}, {"receipt_id", "r1"}, {"state", "queued"}}}},
+        {"replayed", true}}.get<InvitationCreateResponse>();
     EXPECT_TRUE(response.replayed);
     EXPECT_EQ(response.receipts.at(0).id(), "r1");
 
-    const auto result = Json{{"request_id", kRequestID}, {"member", memberJson()}, {"replayed", false}}
-                            .get<MemberMutationResult>();
+    const auto result = Json{
+        {"request_id", kRequestID},
+        {"member", memberJson()},
+        {"replayed", false}}.get<MemberMutationResult>();
     EXPECT_EQ(result.member.membershipID.description(), kMembership);
 
     EXPECT_EQ(RosterFilter(std::string(" \n "), WorkspaceRole::unknown), RosterFilter::none());

@@ -33,9 +33,12 @@ TEST(IntegrationFixtures, AnswerTheSameFixedValuesEveryTime) {
     const auto run1 = runtime.run({Uuid::random(), Uuid::random(), "one"}, stop.get_token());
     const auto run2 = runtime.run({Uuid::random(), Uuid::random(), "two"}, stop.get_token());
     EXPECT_EQ(run1, run2);
-    ASSERT_EQ(run1.size(), 4u);
-    EXPECT_EQ(run1.back().summary, "Deterministic run complete");
-    EXPECT_EQ(run1[1].kind, AgentRunEvent::Kind::toolStarted);
+    using Step = AgentRunEvent::Kind;
+    EXPECT_EQ(run1,
+              (std::vector<AgentRunEvent>{{1, Step::accepted, "Run accepted"},
+                                          {2, Step::toolStarted, "Reading local demo context"},
+                                          {3, Step::toolCompleted, "Demo context ready"},
+                                          {4, Step::completed, "Deterministic run complete"}}));
 
     const auto grants = FakeConnectorClient().grants(stop.get_token());
     ASSERT_EQ(grants.size(), 2u);

@@ -527,6 +527,27 @@ TEST_F(AppSessionStoreTest, ALinkReceivedSignedOutIsHonouredAtTheFirstRouting) {
     EXPECT_FALSE(store->pendingRoute());
 }
 
+TEST_F(AppSessionStoreTest, ALinkWhileChoosingIsRoutedFromTheAnswerAlreadyHeld) {
+    serve({membership(1), membership(2)});
+    store->apply(identityOf(userA()), 1);
+    ASSERT_TRUE(waitFor(Kind::selectingWorkspace));
+    EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(2).description()));
+    EXPECT_EQ(store->state(), AppRootState::activatingWorkspace(ws(2)));
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(2));
+    EXPECT_EQ(repository.bootstrapCalls.load(), 1) << "no new bootstrap is asked for";
+
+    // With no workspace to open, a link to one the user does not belong to is refused.
+    store->signOut();
+    serve({});
+    store->apply(identityOf(userA()), 2);
+    ASSERT_TRUE(waitFor(Kind::noWorkspace));
+    EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(3).description()));
+    EXPECT_EQ(store->state(),
+              AppRootState::accessUnavailable(WorkspaceAccessError::Code::workspaceUnavailable));
+    EXPECT_FALSE(store->pendingRoute());
+}
+
 TEST_F(AppSessionStoreTest, PurgesLeftPendingByAnEarlierRunAreDoneAtLaunchBeforeTheFirstMount) {
     signInAndMount(1);
     seedCache(userA(), ws(1));

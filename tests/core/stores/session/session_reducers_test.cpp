@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/stores/session/session_reducers.h"
 
 namespace velnor {
@@ -205,6 +207,31 @@ ActiveWorkspaceContext created(const std::string& name) {
     answer.activeWorkspaceID = ws(3);
     answer.replayed = false;
     return answer;
+}
+
+TEST(SessionActivationTest, AnActivationAnswerIsAcceptedOnlyForTheWorkspaceAndUserAskedFor) {
+    EXPECT_TRUE(isAcceptedActivation(created("S"), ws(3), user()));
+    const std::pair<const char*, std::function<void(ActiveWorkspaceContext&)>> broken[] = {
+        {"another workspace", [](auto& a) { a.workspace.id = ws(4); }},
+        {"no active workspace", [](auto& a) { a.activeWorkspaceID.reset(); }},
+        {"another active workspace", [](auto& a) { a.activeWorkspaceID = ws(4); }},
+        {"another user",
+         [](auto& a) {
+             a.membership.userID =
+                 *TenantID<UserScope>::parse("cccccccc-0000-4000-8000-000000000009");
+         }},
+        {"an unknown role", [](auto& a) { a.membership.role = WorkspaceRole::unknown; }},
+        {"an invited membership",
+         [](auto& a) { a.membership.status = WorkspaceMembershipStatus::invited; }},
+        {"a suspended workspace", [](auto& a) { a.workspace.status = WorkspaceStatus::suspended; }},
+        {"workspace version 0", [](auto& a) { a.workspace.version = 0; }},
+        {"membership version 0", [](auto& a) { a.membership.membershipVersion = 0; }},
+    };
+    for (const auto& [name, breakIt] : broken) {
+        auto answer = created("S");
+        breakIt(answer);
+        EXPECT_FALSE(isAcceptedActivation(answer, ws(3), user())) << name;
+    }
 }
 
 TEST(ValidatedCreateMembershipTest, AcceptsOnlyTheWorkspaceThatWasAskedFor) {
