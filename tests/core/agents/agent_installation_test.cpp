@@ -77,6 +77,14 @@ TEST(AgentInstallationRecord, DecodesAValidRowAndDescribesItWithoutContent) {
               "AgentInstallation(id: 6a2f7c1e-8b4d-4e5f-9a0b-1c2d3e4f5a6b, workspace: "
               "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b)");
     EXPECT_FALSE(decodeAgentInstallationRecord(validRow()).displayNameSnapshot.isAvailable());
+    // Stale only when the snapshot is older than the row: not when taken at the same instant, and
+    // not without a snapshot time.
+    EXPECT_FALSE(decodeAgentInstallationRecord(validRow()).isSnapshotStale());
+    auto sameInstant = validRow();
+    sameInstant["snapshot_taken_at"] = "2025-03-02T09:00:00.250Z";  // = updated_at
+    EXPECT_FALSE(decodeAgentInstallationRecord(sameInstant).isSnapshotStale());
+    sameInstant["snapshot_taken_at"] = "2025-03-02T09:00:00.249Z";
+    EXPECT_TRUE(decodeAgentInstallationRecord(sameInstant).isSnapshotStale());
 }
 
 TEST(AgentInstallationRecord, RefusesRowsWithTheContractsDescriptions) {
