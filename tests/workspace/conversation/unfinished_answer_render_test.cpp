@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -196,6 +199,86 @@ TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoe
     EXPECT_EQ(drawn.store->messages(drawn.channel()).back().text, "Noted.");
     ASSERT_TRUE(drawn.until([&] { return drawn.endLines().size() == 1; }));
     EXPECT_EQ(drawn.endLines().front(), QStringLiteral("Stopped."));
+}
+
+std::string nameOf(QQuickItem* item) {
+    if (!item)
+        return "nothing";
+    return (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                         : item->objectName())
+        .toStdString();
+}
+
+// The focus ring follows the keyboard: walked by Shift+Tab from the composer and by Tab through a
+// cut answer's "Try again" (which the list passes on when it is not the current row's), a ring
+// shows only on what has the keyboard.
+TEST(ConversationRender, AFocusRingShowsOnlyWhereTheKeyboardIs) {
+    DrawnConversation drawn({
+        FixtureResponse::sse({chunk("Hello from the "), chunk("I received your")}).endingAtClose(),
+    });
+    ASSERT_TRUE(drawn.shown());
+    drawn.view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(drawn.view.get()));
+    drawn.send(QStringLiteral("Say hello"));
+    ASSERT_TRUE(drawn.until([&] { return drawn.retryButton() != nullptr; }));
+    QQuickItem* root = drawn.view->rootObject();
+    // Every ring drawn now, by the control that draws it.
+    const auto ringsShown = [&] {
+        std::vector<QQuickItem*> owners;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith("FocusRing"))
+                owners.push_back(item->parentItem());
+            for (auto* child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return owners;
+    };
+    std::vector<QString> met;
+    const auto check = [&](const char* key, int step) {
+        QCoreApplication::processEvents();
+        QQuickItem* focus = drawn.view->activeFocusItem();
+        if (focus)
+            met.push_back(focus->objectName());
+        // A ring is drawn by what has the keyboard, a part of it that Tab does not stop on (a
+        // row rings its bubble), or the field around it.
+        for (QQuickItem* owner : ringsShown()) {
+            bool holds = false;
+            for (QQuickItem* at = focus; at && !holds; at = at->parentItem())
+                holds = at == owner;
+            for (QQuickItem* at = owner; at && !holds && !owner->activeFocusOnTab();
+                 at = at->parentItem())
+                holds = at == focus;
+            EXPECT_TRUE(holds) << key << " " << step << ": a ring on " << nameOf(owner)
+                               << ", the keyboard on " << nameOf(focus);
+        }
+    };
+    // A control before the conversation, as the channel header is in the application.
+    QQmlComponent component(&drawn.engine);
+    component.setData("import QtQuick.Controls\nButton { objectName: \"header\"; text: \"Channel\" }",
+                      QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto* header = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_NE(header, nullptr) << component.errorString().toStdString();
+    header->setParentItem(drawn.view->contentItem());
+    header->stackBefore(root);
+    // Back from the composer: the cut answer's "Try again", then on before the list.
+    itemsNamed(root, QStringLiteral("composer-editor")).front()->forceActiveFocus(
+        Qt::MouseFocusReason);
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(drawn.view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        check("Shift+Tab from the composer", step);
+    }
+    itemsNamed(root, QStringLiteral("conversation-list")).front()->forceActiveFocus(
+        Qt::TabFocusReason);
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(drawn.view.get(), Qt::Key_Tab);
+        check("Tab", step);
+    }
+    EXPECT_NE(std::find(met.begin(), met.end(), QStringLiteral("answer-retry")), met.end())
+        << "the keyboard never reached Try again";
 }
 
 }  // namespace

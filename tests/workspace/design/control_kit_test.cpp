@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/platform/storage/user_defaults.h"
+#include "tests/workspace/item_tree.h"
+#include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 
@@ -486,6 +488,74 @@ TEST(ControlKit, ColoursFollowALiveAppearanceSwitchBothWays) {
         EXPECT_NE(light[i], dark[i]) << i;
     scene.appearance.setMode(QStringLiteral("light"));
     EXPECT_EQ(colours(), light);
+}
+
+// How many pixels of each row of `area` carry ink (well off the row's first pixel, the fill).
+std::vector<int> inkPerRow(const QImage& image, const QRect& area) {
+    std::vector<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int fill = qGray(image.pixel(area.left(), y));
+        int ink = 0;
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += std::abs(qGray(image.pixel(x, y)) - fill) > 12 ? 1 : 0;
+        rows.push_back(ink);
+    }
+    return rows;
+}
+
+// Under the software renderer a dimmed button is drawn whole first and then placed: its label
+// keeps the tops of its capitals (drawn at another size than the button's own, the renderer cut
+// each letter at the box it had worked out for the button's size).
+TEST(ControlKit, ADimmedButtonKeepsTheTopsOfItsLabel) {
+    AppearanceFonts::load();
+    Scene scene(R"(
+        Item {
+            width: 640; height: 480
+            Item {
+                x: 3.3; y: 2.7
+                scale: 0.9653
+                transformOrigin: Item.TopLeft
+                Column {
+                    x: 10.4; y: 10.3
+                    spacing: 9.5
+                    Repeater {
+                        model: 4
+                        SecondaryButton {
+                            required property int index
+                            objectName: index === 0 ? "whole" : "dimmed" + index
+                            height: 28
+                            leftPadding: 14
+                            rightPadding: 14
+                            fillColor: Theme.raisedControlFill
+                            font: Theme.font("label")
+                            text: "TTTT TTTT"
+                            enabled: index === 0
+                        }
+                    }
+                }
+            }
+        }
+    )");
+    ASSERT_NE(scene.root, nullptr);
+    const QImage image = scene.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    // A row of capital T: the first row with ink is their bars, several times wider than the
+    // stems below them; cut off, the first row with ink is a stem.
+    for (const char* name : {"whole", "dimmed1", "dimmed2", "dimmed3"}) {
+        auto* button = testing_render::itemNamed(scene.window.contentItem(), QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        const QRectF box = button->mapRectToScene(button->boundingRect());
+        const QRect band = QRectF(box.left() + 10, box.top() + 3, box.width() - 20,
+                                  box.height() - 6)
+                               .toAlignedRect()
+                               .intersected(image.rect());
+        std::vector<int> rows = inkPerRow(image, band);
+        std::erase(rows, 0);
+        ASSERT_GE(rows.size(), 4u) << name << ": no label";
+        const int stems = rows[rows.size() / 2];
+        EXPECT_GE(std::max(rows[0], rows[1]), 2 * stems)
+            << name << ": the tops of the letters are cut (" << rows[0] << ", " << rows[1]
+            << " inked against " << stems << " in a row of stems)";
+    }
 }
 
 }  // namespace

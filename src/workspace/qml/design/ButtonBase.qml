@@ -58,18 +58,23 @@ AbstractButton {
     opacity: !enabled ? disabledOpacity : pressed ? 0.82 : 1
     // The software renderer draws a rounded fill piece by piece (corner pictures and strips),
     // and at a fractional position the pieces' edges show as lines across a dimmed or
-    // see-through capsule. Such a button is drawn whole first (at twice its size, so it stays
-    // sharp in the frame's scale) and then placed, and dimmed, as one picture.
+    // see-through capsule. Such a button is drawn whole first and then placed, and dimmed, as
+    // one picture. The picture is the button's own size: drawn larger, the renderer cuts each
+    // letter of the label at the box it worked out for the button's size, and the tops of
+    // capitals go missing.
     layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
                    && (opacity < 1 || (fillColor.a > 0 && fillColor.a < 1))
-    layer.textureSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
     layer.smooth: true
     scale: pressed ? 0.96 : (hovered && enabled ? hoverScale : 1)
     Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
     Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
 
+    // Where Qt moves the focus on while it is still moving it (the conversation steers Tab that
+    // way), it can leave a control reporting the focus it no longer has: the ring asks the
+    // window which item has the keyboard.
     FocusRing {
-        shown: control.visualFocus && control.showsFocusRing
+        shown: control.visualFocus && control.Window.activeFocusItem === control
+               && control.showsFocusRing
         radius: control.cornerRadius + gap
     }
 }
