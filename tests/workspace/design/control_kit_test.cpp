@@ -114,6 +114,7 @@ std::vector<ControlRow> kit() {
         {"Card.qml", {}, {label}},
         {"Panel.qml", {}, {label}},
         {"FocusRing.qml", {{"shown", true}}, {{"contentColor", nullptr, 3}}},
+        {"FileThumbnailTile.qml", {{"symbol", "doc"}}, {{"contentColor", "fillColor", 3}}},
     };
 }
 

@@ -18,6 +18,11 @@ Item {
     readonly property bool hasImage: source.toString().length > 0
     readonly property bool showsImage: hasImage && image.status === Image.Ready
     readonly property bool showsGlyph: !hasImage || image.status === Image.Error
+    // The glyph tile stays white in both appearances, so its glyph takes the fixed dark ink of
+    // light cards (the primary text colour would vanish on it in dark appearance). The
+    // contrast test reads both.
+    readonly property color fillColor: "white"
+    readonly property color contentColor: Theme.lightCardInk
 
     width: size
     height: size
@@ -28,12 +33,12 @@ Item {
         anchors.fill: parent
         visible: tile.showsGlyph
         radius: tile.cornerRadius
-        color: "white"
+        color: tile.fillColor
         Icon {
             anchors.centerIn: parent
             name: tile.symbol
             size: tile.glyphSize
-            color: Theme.primaryText
+            color: tile.contentColor
         }
     }
     Rectangle {
