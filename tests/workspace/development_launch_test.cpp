@@ -152,6 +152,14 @@ TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
          [](const WorkspaceStore& s) {
              return s.directoryPassportAgentName() == std::optional<std::string>("Nobody Here");
          }},
+        // The fixture tenant's directory: an empty, complete snapshot of that tenant.
+        {{"--surface", "agents"},
+         [](const WorkspaceStore& s) {
+             const auto& snapshot = s.agentInstallationSnapshot();
+             return s.isOverlayPresented(WorkspaceOverlay::agentDirectory) && snapshot &&
+                    s.tenantPresentation() && snapshot->tenant == s.tenantPresentation()->tenant() &&
+                    snapshot->records.empty() && snapshot->isComplete;
+         }},
         {{"--qa-drive-disconnected"},
          [](const WorkspaceStore& s) { return !s.state().isDriveAuthorized; }},
     };
@@ -166,6 +174,7 @@ TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
         ASSERT_TRUE(store.state().isDriveAuthorized);  // the fixture's drive starts connected
         Args arguments{"velnor"};
         arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        dl::applyFixtureTenant(store, arguments);  // as the composition root does, first
         const auto hooks = dl::applyArgumentHooks(store, arguments);
         EXPECT_TRUE(row.shown(store)) << row.arguments.back();
         EXPECT_TRUE(hooks.ignored.empty()) << row.arguments.back();

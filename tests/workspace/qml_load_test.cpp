@@ -2206,7 +2206,8 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->setCaretPosition(3);
               EXPECT_TRUE(popover->property("visible").toBool());
               s.conversation.composer()->commitSuggestion(0);
-              EXPECT_FALSE(popover->property("visible").toBool());
+              EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->property("visible").toBool(); }))
+                  << "faded out";
               EXPECT_EQ(editor->property("text").toString(), QStringLiteral("@Velnor "));
               // The commands for a "/", a skill chip, the approval chip in every mode.
               ToolApprovalModeController approval;

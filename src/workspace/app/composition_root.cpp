@@ -366,6 +366,10 @@ void CompositionRoot::buildWorkspaceViews() {
     mainFrame_ = std::make_unique<MainFrameViewModel>(store);
     sidebar_ = std::make_unique<ChannelSidebarViewModel>(store);
     conversation_ = std::make_unique<ConversationViewModel>(store);
+    conversation_->composer()->setSkillGate(
+        store->environmentPolicy(),
+        connectorMountedAnswer([this] { return shownStore_; }, deps_.connectorEnvironment,
+                               EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)));
     // The pill asks the update service for the install, which it does at quit.
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(
         store, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });

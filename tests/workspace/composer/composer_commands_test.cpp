@@ -72,6 +72,10 @@ TEST(SlashCommands, TintsFollowTheAction) {
     EXPECT_EQ(ComposerSlashCommand::find("files")->tint(), unknown.tint());
     EXPECT_EQ(ComposerSlashCommand::find("ship-it")->tint(),
               ComposerSlashCommand::find("generate-briefing")->tint());
+    // The accent token's commands are coloured by the view for the appearance; fixed tints not.
+    EXPECT_TRUE(unknown.tintIsAccent());
+    EXPECT_TRUE(ComposerSlashCommand::find("connectors")->tintIsAccent());
+    EXPECT_FALSE(ComposerSlashCommand::find("ship-it")->tintIsAccent());
 }
 
 struct Commands : ::testing::Test {
@@ -138,6 +142,19 @@ TEST_F(Commands, ASlashOffersAtMostSixCommandsAndACommitRemovesItsTextBeforeActi
         EXPECT_TRUE(c.done()) << c.id;
         EXPECT_TRUE(composer.draft().isEmpty()) << c.id;
     }
+}
+
+// A skill whose tool needs a connected workspace is not offered while none is connected (it
+// would come back without its tool); a skill without a tool always is.
+TEST_F(Commands, TheSlashListOffersOnlySkillsTheAnsweringAgentCanRun) {
+    type(QStringLiteral("/daily"));
+    EXPECT_EQ(rowOf("skill-daily-digest"), -1);
+    type(QStringLiteral("/draft"));
+    EXPECT_GE(rowOf("skill-draft-reply"), 0);
+
+    // Cut to six after the skills left out.
+    type(QStringLiteral("/"));
+    EXPECT_EQ(composer.suggestionCount(), 6);
 }
 
 TEST_F(Commands, ASurfaceTheAppDoesNotShowSaysSoAndAShownOneIsAskedFor) {

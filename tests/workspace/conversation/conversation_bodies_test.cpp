@@ -157,17 +157,22 @@ namespace {
 TEST(ConversationRows, AnAuthorizationCardIsAuthorizedOnlyForItsOwnAuthorizedProvider) {
     WorkspaceChannel channel;
     channel.id = Uuid::random();
-    const auto card = [&](std::optional<std::string> provider, bool driveAuthorized) {
+    WorkspaceMember scout;
+    scout.id = Uuid::random();
+    scout.name = "Scout";
+    scout.isAgent = true;
+    std::vector<WorkspaceMember> members;
+    const auto card = [&](std::optional<std::string> provider, bool driveAuthorized,
+                          std::string agent = "Scout") {
         WorkspaceMessage message;
         message.id = Uuid::random();
         message.kind = WorkspaceMessage::Kind::authorization;
         message.text = "Needs the folder";
         if (provider)
             message.authorization =
-                WorkspaceAuthorization{*provider, "Scout", "Reads the briefs.", "Briefs",
+                WorkspaceAuthorization{*provider, agent, "Reads the briefs.", "Briefs",
                                        WorkspaceAuthorization::Status::required};
         const std::vector<WorkspaceMessage> messages{message};
-        const std::vector<WorkspaceMember> members;
         const std::map<Uuid, AgentRunActivity> runs;
         return conversation_rows::build({.messages = messages,
                                          .members = members,
@@ -186,6 +191,59 @@ TEST(ConversationRows, AnAuthorizationCardIsAuthorizedOnlyForItsOwnAuthorizedPro
     EXPECT_EQ(bare.authorizationStatus, QStringLiteral("Not connected"));
     EXPECT_EQ(bare.authorizationAgent, QStringLiteral("this agent"));
     EXPECT_EQ(bare.text, QStringLiteral("Needs the folder"));
+
+    // The agent's avatar only for a member of exactly that name.
+    EXPECT_FALSE(card("Google Drive", true).authorizationAgentMember) << "no members";
+    members = {scout};
+    EXPECT_EQ(card("Google Drive", true).authorizationAgentMember, scout);
+    const auto otherCase = card("Google Drive", true, "scout");
+    EXPECT_FALSE(otherCase.authorizationAgentMember);
+    EXPECT_EQ(otherCase.authorizationAgent, QStringLiteral("scout"));
+}
+
+// An event's tokens: the actor strong; an agent finds its profile by identifier, else by name in
+// any case; a person, or an agent nobody has, is not pressable.
+TEST(ConversationRows, AMembershipEventsAgentsFindTheirProfilesByIdentifierThenName) {
+    WorkspaceChannel channel;
+    channel.id = Uuid::random();
+    const auto person = [](std::string name, bool agent) {
+        WorkspaceMember m;
+        m.id = Uuid::random();
+        m.name = std::move(name);
+        m.isAgent = agent;
+        return m;
+    };
+    const auto scout = person("Scout", true);
+    const auto renamed = person("Atlas", true);
+    const std::vector<WorkspaceMember> members{person("Ada", false), scout, renamed};
+    auto byName = person("scout", true);        // another identifier, the name in lower case
+    auto byID = person("Old name", true);       // the store's identifier under another name
+    byID.id = renamed.id;
+    const auto nobody = person("Nobody", true);  // no such member
+    WorkspaceMessage message;
+    message.id = Uuid::random();
+    message.kind = WorkspaceMessage::Kind::system;
+    message.channelMembershipEvent = ChannelMembershipEvent{
+        ChannelMembershipEvent::Action::removed, members[0], {byName, byID, nobody}};
+    const std::vector<WorkspaceMessage> messages{message};
+    const std::map<Uuid, AgentRunActivity> runs;
+    const auto row = conversation_rows::build({.messages = messages,
+                                               .members = members,
+                                               .channel = &channel,
+                                               .activeRuns = runs,
+                                               .now = kReference})
+                         .front();
+    ASSERT_EQ(row.kind, ConversationRow::Kind::membershipEvent);
+    EXPECT_EQ(row.eventVerb, QStringLiteral("removed"));
+    ASSERT_EQ(row.eventTokens.size(), 4u);
+    EXPECT_TRUE(row.eventTokens[0].isStrong);
+    EXPECT_TRUE(row.eventTokens[0].profileMemberID.isEmpty()) << "a person has no profile";
+    EXPECT_EQ(row.eventTokens[1].profileMemberID, QString::fromStdString(scout.id.uuidString()));
+    EXPECT_EQ(row.eventTokens[1].profileName, QStringLiteral("Scout"));
+    EXPECT_FALSE(row.eventTokens[1].isStrong);
+    EXPECT_EQ(row.eventTokens[2].profileMemberID,
+              QString::fromStdString(renamed.id.uuidString()));
+    EXPECT_TRUE(row.eventTokens[3].profileMemberID.isEmpty());
 }
 
 }  // namespace

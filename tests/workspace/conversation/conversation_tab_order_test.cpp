@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
+#include "tests/workspace/item_tree.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -180,6 +182,148 @@ TEST_F(ConversationTabOrder, TabFromAControlBeforeTheListLandsOnTheCurrentRow) {
     EXPECT_EQ(row, focusItem()) << "the row itself has the focus";
     EXPECT_EQ(row->property("index").toInt(), list->property("count").toInt() - 1);
     EXPECT_TRUE(list->property("atYEnd").toBool()) << "the newest reply is still on screen";
+}
+
+// Below 940 points the column and the composer are centred; from 940 the column sits 46 and the
+// composer 60 points left of the centre, the composer raised 13 points off its 10 and 3 padding.
+TEST_F(ConversationTabOrder, AWideWindowMovesTheColumnAndTheComposerLeftOfTheCentre) {
+    struct Row {
+        int width;
+        qreal columnShift;
+        qreal composerShift;
+    };
+    for (const Row row : {Row{939, 0, 0}, Row{940, -46, -60}}) {
+        conversation = std::make_unique<ConversationViewModel>(channelOf(3));
+        ui = std::make_unique<ConversationWindow>(*conversation, QSize(row.width, 760));
+        QQuickItem* list = ui->shown("conversation-list");
+        ASSERT_NE(list, nullptr);
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        QQuickItem* frame = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QQuickItem* child : content->childItems())
+                if (child->property("columnX").isValid() && child->width() > 0)
+                    frame = child;
+            return frame != nullptr;
+        }));
+        const qreal columnWidth = frame->property("columnWidth").toReal();
+        EXPECT_DOUBLE_EQ(frame->property("columnX").toReal(),
+                         (frame->width() - columnWidth) / 2 + row.columnShift)
+            << row.width;
+        QQuickItem* composer = ui->find("conversation-composer");
+        ASSERT_NE(composer, nullptr);
+        const QPointF at = composer->mapToItem(ui->root, QPointF(0, 0));
+        EXPECT_DOUBLE_EQ(at.x(), (row.width - composer->width()) / 2 + row.composerShift)
+            << row.width;
+        EXPECT_DOUBLE_EQ(at.y() + composer->height(), 760 - 3 - 13) << row.width;
+        EXPECT_DOUBLE_EQ(list->height(), 760 - (10 + composer->height() + 3)) << row.width;
+    }
+}
+
+// The person's own message carries its files inside its bubble, under the text. The row is
+// drawn on its own: a conversation list showing an own message with a file does not yet come to
+// rest (its layout keeps moving the list).
+TEST_F(ConversationTabOrder, AnOwnMessagesAttachmentsSitInsideItsBubble) {
+    auto store = makeStore();
+    conversation = std::make_unique<ConversationViewModel>(store);
+    const Uuid channel = *store->selectedChannelID();
+    auto own = message(channel, "The brief, attached.", 1);
+    WorkspaceMember me;
+    me.id = Uuid::random();
+    me.name = "Ada";
+    me.avatarStyle = WorkspaceMember::AvatarStyle::currentUser;
+    own.author = me;
+    WorkspaceAttachment file;
+    file.id = Uuid::random();
+    file.url = "file:///tmp/brief.pdf";
+    file.name = "brief.pdf";
+    own.attachments = {file};
+    ConversationRow row;
+    row.id = own.id.uuidString();
+    row.kind = ConversationRow::Kind::userMessage;
+    row.authorName = QStringLiteral("Ada");
+    row.text = QString::fromStdString(own.text);
+    row.attachmentNames = {QStringLiteral("brief.pdf")};
+    row.attachments = own.attachments;
+    ConversationMessageListModel model(
+        [row](const Uuid&, int) { return std::optional<ConversationRow>(row); });
+    model.sync({own.id});
+    const QStringList wanted{"messageId",  "index",         "topPadding",      "reactions",
+                             "accessibleLabel", "authorName", "authorRole", "avatarStyle",
+                             "avatarURL",  "text",          "timeText",        "timeAccessibleText",
+                             "delivery",   "deliveryText",  "attachmentNames", "attachments",
+                             "hasMentions", "styledText"};
+    QVariantMap properties{{"conversation", QVariant::fromValue(conversation.get())},
+                           {"columnWidth", 700},
+                           {"width", 900},
+                           {"index", 0}};
+    const auto roles = model.roleNames();
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+        if (wanted.contains(QString::fromUtf8(it.value())))
+            properties.insert(QString::fromUtf8(it.value()), model.data(model.index(0), it.key()));
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 300);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/UserMessageRow.qml")));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem* bubble = nullptr;
+    QQuickItem* files = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bubble = testing_render::itemNamed(item, QStringLiteral("user-bubble"), true);
+        files = testing_render::itemNamed(item, QStringLiteral("user-attachments"), true);
+        return bubble && files && files->height() > 0;
+    }));
+    const QRectF outer =
+        bubble->mapRectToItem(item, QRectF(0, 0, bubble->width(), bubble->height()));
+    const QRectF inner = files->mapRectToItem(item, QRectF(0, 0, files->width(), files->height()));
+    EXPECT_TRUE(outer.contains(inner)) << "files inside the bubble";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A membership event names its agents by avatar and name; a click on an agent the workspace has
+// opens its profile card.
+TEST_F(ConversationTabOrder, AClickOnAnEventsAgentOpensItsProfile) {
+    auto store = makeStore();
+    const Uuid channel = *store->selectedChannelID();
+    const auto& members = store->members();
+    const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);
+    const auto human = std::ranges::find_if(members, [](const auto& m) { return !m.isAgent; });
+    ASSERT_NE(agent, members.end());
+    ASSERT_NE(human, members.end());
+    auto event = message(channel, "", 1);
+    event.kind = WorkspaceMessage::Kind::system;
+    event.channelMembershipEvent =
+        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, *human, {*agent}};
+    ASSERT_TRUE(store->insertMessage(std::move(event)));
+    conversation = std::make_unique<ConversationViewModel>(store);
+    ui = std::make_unique<ConversationWindow>(*conversation);
+    ASSERT_NE(ui->shown("conversation-list"), nullptr);
+    std::vector<QQuickItem*> presses;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        presses.clear();
+        auto* line = testing_render::itemNamed(ui->root, QStringLiteral("event-full-line"), true);
+        if (line)
+            for (QQuickItem* item : testing_render::itemTree(line))
+                if (item->objectName() == QStringLiteral("event-token-press"))
+                    presses.push_back(item);
+        return presses.size() == 2;
+    }));
+    const auto click = [&](QQuickItem* item) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&ui->window, Qt::LeftButton, {}, at.toPoint());
+    };
+    click(presses[0]);
+    EXPECT_FALSE(store->presentedAgentProfile()) << "a person's token opens nothing";
+    click(presses[1]);
+    ASSERT_TRUE(store->presentedAgentProfile());
+    EXPECT_EQ(store->presentedAgentProfile()->id, agent->id);
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ Item {
     // The keyboard comes to the draft editor (Tab out of the conversation's list).
     function focusInput(reason) { editor.forceActiveFocus(reason) }
 
+    // A command's tint at `alpha`: the accent token as the current appearance has it, any other
+    // tint as given ("#rrggbb").
+    function tinted(hex, accent, alpha) {
+        const c = accent ? Theme.tiffanyBlueForeground : Qt.lighter(hex, 1)
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
+
     Connections {
         target: root.composer
         function onFocusRequested() { editor.forceActiveFocus() }
@@ -55,20 +62,36 @@ Item {
         text: root.composer.triggerPrefix
     }
 
-    // The members for an "@", or the commands for a "/", above the editor at the trigger's symbol.
-    Rectangle {
+    // The members for an "@", or the commands for a "/", above the editor at the trigger's symbol
+    // (kept inside the composer's width, so a trigger far right does not put it off screen). It
+    // comes and goes growing from 0.98 at its bottom-leading corner with a fade, drawn until
+    // faded at the height it last had.
+    SoftGlassCard {
         id: popover
         objectName: "composer-suggestions"
-        visible: root.composer.showsSuggestions
+        readonly property bool shown: root.composer.showsSuggestions
+        property real openHeight: 0
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        scale: shown ? 1 : 0.98
+        transformOrigin: Item.BottomLeft
+        Behavior on opacity {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
+        }
+        Behavior on scale {
+            enabled: !Theme.reduceMotion
+            NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
+        }
         z: 2
         x: Math.max(0, Math.min(8 + Math.ceil(prefixMetrics.advanceWidth), root.width - width))
         y: -height - 8
         width: 286
-        height: suggestionColumn.implicitHeight + 12
+        height: shown ? suggestionColumn.implicitHeight + 12 : openHeight
+        onHeightChanged: if (shown) openHeight = height
         radius: 16
-        color: Theme.suggestionPopupFill
-        border.width: 1
-        border.color: Theme.current.hairline(0.1)
+        fillOpacity: 0.97
+        shadowOpacity: 0.1
 
         Column {
             id: suggestionColumn
@@ -116,15 +139,19 @@ Item {
                                 anchors.fill: parent
                                 visible: suggestion.isCommand
                                 radius: 8
-                                color: suggestion.isCommand ? suggestion.model.tintFill
-                                                            : "transparent"
+                                color: suggestion.isCommand
+                                       ? root.tinted(suggestion.model.tint,
+                                                     suggestion.model.tintIsAccent, 0.14)
+                                       : "transparent"
                                 Icon {
                                     anchors.centerIn: parent
                                     visible: suggestion.isCommand && !suggestion.model.hashSign
                                     name: visible ? suggestion.model.symbol : ""
                                     size: 13
-                                    color: suggestion.isCommand ? suggestion.model.tint
-                                                                : "transparent"
+                                    color: suggestion.isCommand
+                                           ? root.tinted(suggestion.model.tint,
+                                                         suggestion.model.tintIsAccent, 1)
+                                           : "transparent"
                                 }
                                 Text {
                                     anchors.centerIn: parent
@@ -132,8 +159,10 @@ Item {
                                     text: "#"
                                     textFormat: Text.PlainText
                                     font: Theme.roundedFont(13, "semibold")
-                                    color: suggestion.isCommand ? suggestion.model.tint
-                                                                : "transparent"
+                                    color: suggestion.isCommand
+                                           ? root.tinted(suggestion.model.tint,
+                                                         suggestion.model.tintIsAccent, 1)
+                                           : "transparent"
                                 }
                             }
                         }
@@ -434,11 +463,15 @@ Item {
                         height: 24
                         width: skillRow.implicitWidth + 14
                         radius: 12
-                        color: root.composer.showsSkillChip ? root.composer.skillFill
-                                                            : "transparent"
+                        color: root.composer.showsSkillChip
+                               ? root.tinted(root.composer.skillTint,
+                                             root.composer.skillTintIsAccent, 0.12)
+                               : "transparent"
                         border.width: 1
-                        border.color: root.composer.showsSkillChip ? root.composer.skillStroke
-                                                                   : "transparent"
+                        border.color: root.composer.showsSkillChip
+                                      ? root.tinted(root.composer.skillTint,
+                                                    root.composer.skillTintIsAccent, 0.24)
+                                      : "transparent"
                         Row {
                             id: skillRow
                             x: 8
@@ -449,8 +482,10 @@ Item {
                                 name: root.composer.skillSymbol
                                 visible: name.length > 0
                                 size: 11
-                                color: root.composer.showsSkillChip ? root.composer.skillTint
-                                                                    : "transparent"
+                                color: root.composer.showsSkillChip
+                                       ? root.tinted(root.composer.skillTint,
+                                                     root.composer.skillTintIsAccent, 1)
+                                       : "transparent"
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -471,7 +506,9 @@ Item {
                                     name: "xmark"
                                     size: 9
                                     color: root.composer.showsSkillChip
-                                           ? root.composer.skillRemoveTint : "transparent"
+                                           ? root.tinted(root.composer.skillTint,
+                                                         root.composer.skillTintIsAccent, 0.75)
+                                           : "transparent"
                                 }
                             }
                         }

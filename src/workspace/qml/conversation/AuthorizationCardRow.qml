@@ -22,6 +22,7 @@ MessageRowFrame {
     required property bool authorizationActionAvailable
     required property string authorizationActionReason
     required property bool authorizationCanDisconnect
+    required property var authorizationAgentAvatar
 
     bodyHeight: authorizationRow.height
 
@@ -30,32 +31,98 @@ MessageRowFrame {
         x: 4
         spacing: 10
         Item { width: 30; height: 1 }
-        Card {
+        SoftGlassCard {
+            objectName: "authorization-card"
             width: Math.min(525, row.columnWidth - 44)
-            height: Math.max(authColumn.implicitHeight + 26, 80)
+            height: Math.max(authColumn.implicitHeight + 26, 133)
+            radius: 21
+            fillOpacity: 0.76
+            shadowOpacity: 0.018
             Column {
                 id: authColumn
                 x: 16
                 y: 13
                 width: parent.width - 32
-                spacing: 10
-                Text {
+                spacing: 14
+                // "Authorize", the provider's mark and name, "for", the agent's avatar and name.
+                Flow {
+                    objectName: "authorization-header"
                     width: parent.width
-                    text: row.authorizationProvider.length > 0
-                          ? qsTr("Authorize %1 for %2").arg(row.authorizationProvider)
-                                                       .arg(row.authorizationAgent)
-                          : qsTr("Authorize for %1").arg(row.authorizationAgent)
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.roundedFont(15, "semibold")
-                    color: Theme.primaryText
+                    spacing: 8
+                    Text {
+                        height: 23
+                        verticalAlignment: Text.AlignVCenter
+                        text: qsTr("Authorize")
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(15, "semibold")
+                        color: Theme.primaryText
+                    }
+                    Item {
+                        width: 23
+                        height: 23
+                        GoogleDriveMark {
+                            anchors.centerIn: parent
+                            visible: row.authorizationIsDrive
+                            size: 23
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !row.authorizationIsDrive
+                            name: "link"
+                            size: 15
+                            color: Theme.primaryText
+                        }
+                    }
+                    Text {
+                        height: 23
+                        verticalAlignment: Text.AlignVCenter
+                        text: row.authorizationProvider.length > 0 ? row.authorizationProvider
+                                                                   : qsTr("a connector")
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(15, "semibold")
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        height: 23
+                        verticalAlignment: Text.AlignVCenter
+                        text: qsTr("for")
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(15, "regular")
+                        color: Theme.primaryText
+                    }
+                    Item {
+                        objectName: "authorization-agent-avatar"
+                        visible: row.authorizationAgentAvatar.name !== undefined
+                        width: 14
+                        height: 23
+                        MemberAvatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.authorizationAgentAvatar.name || ""
+                            isAgent: row.authorizationAgentAvatar.isAgent === true
+                            avatarStyle: row.authorizationAgentAvatar.avatarStyle || "neutral"
+                            avatarURL: row.authorizationAgentAvatar.avatarURL || ""
+                            size: 14
+                        }
+                    }
+                    Text {
+                        height: 23
+                        verticalAlignment: Text.AlignVCenter
+                        text: row.authorizationAgent
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(15, "medium")
+                        color: Theme.primaryText
+                    }
                 }
+                // One line, shrinking to 0.92 of its size before it is cut.
                 Text {
                     objectName: "message-body"
                     width: parent.width
                     text: row.text
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: 14 * 0.92
                     font: Theme.roundedFont(14, "regular")
                     color: Theme.secondaryText
                 }
@@ -64,7 +131,8 @@ MessageRowFrame {
                     objectName: "authorization-button"
                     width: Math.min(308, parent.width)
                     enabled: row.authorizationActionAvailable
-                    symbol: row.authorizationIsDrive ? "externaldrive.fill" : "link"
+                    driveMark: row.authorizationIsDrive
+                    symbol: row.authorizationIsDrive ? "" : "link"
                     trailingSymbol: "arrow.up.right"
                     text: row.authorizationFolderText
                     status: row.authorizationStatus

@@ -16,6 +16,10 @@ Item {
     required property ConversationViewModel conversation
     readonly property bool compact: width < 940
     readonly property real columnWidth: Math.min(878, width - (compact ? 40 : 68))
+    // Beside the detail column on a wide window, the list's column and the composer sit left of
+    // the centre; a compact window centres them.
+    readonly property real columnShift: compact ? 0 : -46
+    readonly property real composerShift: compact ? 0 : -60
 
     implicitWidth: 900
     implicitHeight: 700
@@ -334,39 +338,39 @@ Item {
             role: "kind"
             DelegateChoice {
                 roleValue: ConversationViewModel.UserMessage
-                UserMessageRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                UserMessageRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.PublicUserBubble
-                PublicUserBubbleRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                PublicUserBubbleRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.Prompt
-                PromptRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                PromptRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.StructuredAgentMessage
-                StructuredAgentMessageRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                StructuredAgentMessageRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.RenameEvent
-                RenameEventRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                RenameEventRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.MembershipEvent
-                MembershipEventRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                MembershipEventRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.SystemEvent
-                SystemEventRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                SystemEventRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             DelegateChoice {
                 roleValue: ConversationViewModel.Authorization
-                AuthorizationCardRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                AuthorizationCardRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
             // An agent's or another person's message, and any kind this view does not know yet.
             DelegateChoice {
-                AgentMessageRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth }
+                AgentMessageRow { width: list.width; conversation: root.conversation; columnWidth: root.columnWidth; columnShift: root.columnShift }
             }
         }
         footer: Column {
@@ -379,7 +383,7 @@ Item {
                 width: parent.width
                 height: visible ? 32 : 0
                 Row {
-                    x: (parent.width - root.columnWidth) / 2 + 44
+                    x: (parent.width - root.columnWidth) / 2 + root.columnShift + 44
                     y: 12
                     spacing: 7
                     Icon { name: "stop.circle"; size: 11; color: Theme.tertiaryText }
@@ -405,7 +409,7 @@ Item {
                         TruthStateNotice {
                             id: runtimeNotice
                             objectName: "runtime-notice"
-                            x: (parent.width - width) / 2
+                            x: (parent.width - width) / 2 + root.columnShift
                             y: 18
                             width: root.columnWidth - (root.compact ? 40 : 68)
                             notice: root.conversation.runtimeNotice
@@ -431,14 +435,14 @@ Item {
             sourceComponent: Component {
                 Item {
                     TruthStateNotice {
-                        x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
+                        x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + root.columnShift
                         y: Math.max(parent.height * 0.18, 60)
                         width: Math.min(878, parent.width - 44)
                         visible: root.conversation.startNotice.isLoading !== true
                         notice: root.conversation.startNotice
                     }
                     TruthStateLoadingRow {
-                        x: 22 + Math.max((parent.width - 44 - width) / 2, 0)
+                        x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + root.columnShift
                         y: Math.max(parent.height * 0.18, 60)
                         width: Math.min(878, parent.width - 44)
                         visible: root.conversation.startNotice.isLoading === true
@@ -466,7 +470,7 @@ Item {
             sourceComponent: Component {
                 Item {
                     Column {
-                        x: (parent.width - width) / 2
+                        x: (parent.width - width) / 2 + root.columnShift
                         y: Math.max(parent.height * 0.18, 60)
                         width: Math.min(878, parent.width - 44)
                         spacing: 16
@@ -703,13 +707,15 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: composerView.height + 13
+        // 10 above and 3 below, the whole raised by 13 (so it reaches 3 into the list's foot).
+        height: 10 + composerView.height + 3
         ComposerView {
             id: composerView
+            objectName: "conversation-composer"
             composer: root.conversation.composer
             width: Math.min(764, parent.width - 52)
-            x: (parent.width - width) / 2
-            y: 10
+            x: (parent.width - width) / 2 + root.composerShift
+            y: 10 - 13
         }
     }
 

@@ -1,7 +1,10 @@
-// Who added or removed which agents, and where: one centred line with its time.
+// Who added or removed which agents, and where: one centred line with its time, or two lines
+// when the column is too narrow for one. Each person shows its avatar; an agent the workspace
+// knows opens its profile card from its name.
 //
 //   DelegateChoice { roleValue: ConversationViewModel.MembershipEvent; MembershipEventRow { ... } }
 import QtQuick
+import QtQuick.Controls
 import Velnor
 import "../design"
 
@@ -13,54 +16,133 @@ MessageRowFrame {
     required property string eventActor
     required property string eventVerb
     required property var eventAgents
+    required property var eventTokens
     required property string eventDestination
 
-    bodyHeight: eventLine.height
+    // The full line, measured whether or not it is the one shown.
+    readonly property bool fitsOneLine: fullLine.implicitWidth <= row.columnWidth
+
+    bodyHeight: fitsOneLine ? fullLine.height : twoLines.height
+
+    component MemberToken: Item {
+        id: tokenItem
+        required property var entry
+        // The conversation that opens the profile (an inline component sees no outer ids).
+        property var conversation: null
+        readonly property bool pressable: (entry.profileMemberID || "").length > 0
+        implicitWidth: tokenRow.implicitWidth
+        implicitHeight: 18
+        Row {
+            id: tokenRow
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            MemberAvatar {
+                anchors.verticalCenter: parent.verticalCenter
+                name: tokenItem.entry.name || ""
+                isAgent: tokenItem.entry.isAgent === true
+                avatarStyle: tokenItem.entry.avatarStyle || "neutral"
+                avatarURL: tokenItem.entry.avatarURL || ""
+                size: 18
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tokenItem.entry.name || ""
+                textFormat: Text.PlainText
+                font: Theme.roundedFont(13, tokenItem.entry.isStrong ? "semibold" : "regular")
+                color: Theme.primaryText
+                opacity: 0.9
+            }
+        }
+        MouseArea {
+            id: tokenPress
+            objectName: "event-token-press"
+            anchors.fill: parent
+            enabled: tokenItem.pressable
+            hoverEnabled: true
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: tokenItem.conversation.openMemberProfile(tokenItem.entry.profileMemberID)
+        }
+        ToolTip.visible: tokenItem.pressable && tokenPress.containsMouse
+        ToolTip.text: qsTr("Open %1").arg(tokenItem.entry.profileName || "")
+    }
+
+    component Words: Text {
+        textFormat: Text.PlainText
+        font: Theme.roundedFont(13, "regular")
+        color: Theme.secondaryText
+    }
 
     Item {
         anchors.fill: parent
         Accessible.role: Accessible.StaticText
         Accessible.name: row.text + ", " + row.timeText
     }
+
+    // Drawn when it fits; otherwise kept (see-through, not pressable) only to be measured.
     Row {
-        id: eventLine
+        id: fullLine
+        objectName: "event-full-line"
         anchors.horizontalCenter: parent.horizontalCenter
+        opacity: row.fitsOneLine ? 1 : 0
+        enabled: row.fitsOneLine
         spacing: 8
-        Text {
-            text: row.eventActor
-            textFormat: Text.PlainText
-            font: Theme.roundedFont(13, "semibold")
-            color: Theme.primaryText
-            opacity: 0.9
+        MemberToken {
+            anchors.verticalCenter: parent.verticalCenter
+            conversation: row.conversation
+            entry: row.eventTokens.length > 0 ? row.eventTokens[0] : ({})
         }
-        Text {
-            text: row.eventVerb
-            textFormat: Text.PlainText
-            font: Theme.roundedFont(13, "regular")
-            color: Theme.secondaryText
-        }
+        Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventVerb }
         Repeater {
-            model: row.eventAgents
-            delegate: Text {
-                required property string modelData
-                text: modelData
-                textFormat: Text.PlainText
-                font: Theme.roundedFont(13, "regular")
-                color: Theme.primaryText
-                opacity: 0.9
+            model: row.eventTokens.slice(1)
+            delegate: MemberToken {
+                required property var modelData
+                anchors.verticalCenter: parent.verticalCenter
+                conversation: row.conversation
+                entry: modelData
             }
         }
-        Text {
-            text: row.eventDestination
-            textFormat: Text.PlainText
-            font: Theme.roundedFont(13, "regular")
-            color: Theme.secondaryText
-        }
-        Text {
+        Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventDestination }
+        Words {
+            anchors.verticalCenter: parent.verticalCenter
             text: row.timeText
-            textFormat: Text.PlainText
-            font: Theme.roundedFont(13, "regular")
             color: Theme.tertiaryText
+        }
+    }
+
+    Column {
+        id: twoLines
+        objectName: "event-two-lines"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: !row.fitsOneLine
+        spacing: 7
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            MemberToken {
+                anchors.verticalCenter: parent.verticalCenter
+                conversation: row.conversation
+                entry: row.eventTokens.length > 0 ? row.eventTokens[0] : ({})
+            }
+            Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventVerb }
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            Repeater {
+                model: row.eventTokens.slice(1)
+                delegate: MemberToken {
+                    required property var modelData
+                    anchors.verticalCenter: parent.verticalCenter
+                    conversation: row.conversation
+                    entry: modelData
+                }
+            }
+            Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventDestination }
+            Words {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.timeText
+                color: Theme.tertiaryText
+            }
         }
     }
 }

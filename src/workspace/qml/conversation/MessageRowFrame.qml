@@ -22,7 +22,9 @@ Item {
     property real columnWidth: 878
     property string bodyFamily: Theme.messageFamily
     property real bodyHeight: 0
-    readonly property real columnX: (width - columnWidth) / 2
+    // Where the conversation moves its column from the centre.
+    property real columnShift: 0
+    readonly property real columnX: (width - columnWidth) / 2 + columnShift
     default property alias body: bodyHolder.data
 
     height: topPadding + bodyHeight + (reactionRow.visible ? reactionRow.height + 9 : 0)

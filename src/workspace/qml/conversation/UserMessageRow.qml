@@ -58,33 +58,40 @@ MessageRowFrame {
                 Accessible.name: row.timeAccessibleText
             }
         }
+        // The text and the attachments together in the accent bubble.
         Rectangle {
+            objectName: "user-bubble"
             anchors.right: parent.right
-            width: Math.min(parent.width, userText.implicitWidth + 32)
-            height: userText.implicitHeight + 24
+            width: Math.min(parent.width, bubbleContent.implicitWidth + 32)
+            height: bubbleContent.implicitHeight + 24
             radius: 19
             color: Theme.tiffanyBlueFill
-            Text {
-                id: userText
-                objectName: "message-body"
+            Column {
+                id: bubbleContent
                 x: 16
                 y: 12
-                width: Math.min(implicitWidth, userColumn.width - 32)
-                // Mentions as chips, styled over escaped text; else plain.
-                text: row.hasMentions ? row.styledText : row.text
-                textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
-                wrapMode: Text.Wrap
-                font.family: row.bodyFamily
-                font.pixelSize: 14
-                lineHeight: 1.2
-                color: Theme.tiffanyBlueForeground
+                spacing: 8
+                Text {
+                    id: userText
+                    objectName: "message-body"
+                    visible: row.text.length > 0
+                    width: Math.min(implicitWidth, userColumn.width - 32)
+                    // Mentions as chips, styled over escaped text; else plain.
+                    text: row.hasMentions ? row.styledText : row.text
+                    textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: row.bodyFamily
+                    font.pixelSize: 14
+                    lineHeight: 1.2
+                    color: Theme.tiffanyBlueForeground
+                }
+                AttachmentList {
+                    objectName: "user-attachments"
+                    visible: row.attachmentNames.length > 0
+                    width: Math.min(260, userColumn.width - 32)
+                    attachments: row.attachmentNames.length > 0 ? row.attachments : []
+                }
             }
-        }
-        AttachmentList {
-            anchors.right: parent.right
-            visible: row.attachmentNames.length > 0
-            width: Math.min(260, parent.width)
-            attachments: row.attachmentNames.length > 0 ? row.attachments : []
         }
         Row {
             objectName: "delivery"

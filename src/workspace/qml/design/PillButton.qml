@@ -13,6 +13,8 @@ ButtonBase {
     // The status capsule in the authorized colours rather than a quiet frost.
     property bool statusPositive: false
     property string trailingSymbol
+    // The Google Drive mark (24 points) in place of the symbol.
+    property bool driveMark: false
 
     implicitHeight: 41
     implicitWidth: 308
@@ -32,9 +34,14 @@ ButtonBase {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 7
+            GoogleDriveMark {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.driveMark
+                size: 24
+            }
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.symbol.length > 0
+                visible: !control.driveMark && control.symbol.length > 0
                 name: control.symbol
                 size: 14
                 color: control.contentColor

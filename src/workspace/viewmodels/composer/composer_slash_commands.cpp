@@ -150,6 +150,10 @@ std::string ComposerSlashCommand::tint() const {
     return kTiffany;
 }
 
+bool ComposerSlashCommand::tintIsAccent() const {
+    return tint() == kTiffany;
+}
+
 const std::vector<ComposerSlashCommand>& ComposerSlashCommand::all() {
     static const std::vector<ComposerSlashCommand> commands = [] {
         auto list = skillCommands();

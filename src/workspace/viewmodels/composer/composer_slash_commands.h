@@ -46,6 +46,9 @@ struct ComposerSlashCommand {
 
     // The accent colour as sRGB "#rrggbb".
     std::string tint() const;
+    // The tint is the accent foreground token, which the view takes for the current appearance
+    // (`tint()` gives its light value).
+    bool tintIsAccent() const;
     // Runs a skill or prepares the briefing: the command becomes the composer's active skill.
     bool isSkillLike() const {
         return action == Action::runSkill || action == Action::generateBriefing;

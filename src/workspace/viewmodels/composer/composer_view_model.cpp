@@ -5,6 +5,10 @@
 
 #define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/agents/skill_run_gate.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/services/runtime/agent_orchestrator.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QMetaMethod>
 #include <algorithm>
@@ -146,9 +150,18 @@ void ComposerViewModel::draftOrCaretMoved() {
             6, ownNames);
     }
     if (trigger && trigger->kind == TK::slash) {
-        commands = ComposerSlashCommand::matching(trigger->query);
-        if (commands.size() > 6)
-            commands.resize(6);
+        // A skill the answering agent cannot run is not offered: it would come back without
+        // its tool.
+        const auto definitions = skillRunDefinitions();
+        const bool connector = connectorMounted_ && connectorMounted_();
+        for (auto& command : ComposerSlashCommand::matching(trigger->query)) {
+            if (commands.size() == 6)
+                break;
+            if (command.action == ComposerSlashCommand::Action::runSkill &&
+                !SkillRunGate::truth(command.skillID, definitions, connector).isRunnable())
+                continue;
+            commands.push_back(std::move(command));
+        }
     }
     const bool newTrigger = !(trigger == trigger_);
     if (newTrigger)
@@ -160,6 +173,23 @@ void ComposerViewModel::draftOrCaretMoved() {
     commands_ = std::move(commands);
     suggestionRows_.apply(suggestionRowsNow());
     emit suggestionsChanged();
+}
+
+void ComposerViewModel::setSkillGate(EnvironmentPolicy policy,
+                                     std::function<bool()> connectorMounted) {
+    skillPolicy_ = std::move(policy);
+    connectorMounted_ = std::move(connectorMounted);
+    draftOrCaretMoved();
+}
+
+std::vector<AgentDefinition> ComposerViewModel::skillRunDefinitions() const {
+    std::optional<PreferredResponder> preferred;
+    if (auto responder =
+            SkillRunGate::responderForNextSend(pendingMentions_, store_->members(), coordinatorID_))
+        preferred = PreferredResponder(*responder, skillPolicy_);
+    // The whole draft as written: a role it names may pick the answering agent.
+    return {AgentOrchestrator::definition(
+        AgentOrchestrator::resolveResponder(draft_.toStdString(), preferred))};
 }
 
 int ComposerViewModel::suggestionCount() const {
@@ -199,6 +229,7 @@ std::vector<ComposerSuggestionRow> ComposerViewModel::suggestionRowsNow() const 
             .hashSign = command.symbol == "number",
             .tint = QString::fromStdString(command.tint()),
             .tintFill = withOpacity(command.tint(), 0.14),
+            .tintIsAccent = command.tintIsAccent(),
         });
     return list;
 }

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "core/agents/agent_definition.h"
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/attachment_policy.h"
+#include "core/services/release/environment_policy.h"
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_composer_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -75,6 +77,7 @@ struct ComposerSuggestionRow {
     bool hashSign = false;  // the "number" symbol: drawn as the hash sign itself
     QString tint;
     QString tintFill;
+    bool tintIsAccent = false;  // the accent token: the view colours it for the appearance
 
     QString key() const {
         return (kind == ComposerSuggestionKind::member ? QStringLiteral("member:")
@@ -98,6 +101,7 @@ inline const RoleTable<ComposerSuggestionRow> kComposerSuggestionRoles{
     {"hashSign", &ComposerSuggestionRow::hashSign},
     {"tint", &ComposerSuggestionRow::tint},
     {"tintFill", &ComposerSuggestionRow::tintFill},
+    {"tintIsAccent", &ComposerSuggestionRow::tintIsAccent},
 };
 
 // Where a mention chip stands in the draft: [start, end) in the editor's positions.
@@ -153,6 +157,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString skillFill READ skillFill NOTIFY skillChanged)
     Q_PROPERTY(QString skillStroke READ skillStroke NOTIFY skillChanged)
     Q_PROPERTY(QString skillRemoveTint READ skillRemoveTint NOTIFY skillChanged)
+    Q_PROPERTY(bool skillTintIsAccent READ skillTintIsAccent NOTIFY skillChanged)
     // The application's one approval-mode controller; none until the composition root gives it.
     Q_PROPERTY(
         ToolApprovalModeController* approvalMode READ approvalMode NOTIFY approvalModeChanged)
@@ -248,6 +253,7 @@ class ComposerViewModel : public QObject {
     QString skillFill() const;
     QString skillStroke() const;
     QString skillRemoveTint() const;
+    bool skillTintIsAccent() const { return activeSkill_ && activeSkill_->tintIsAccent(); }
     // The chip's remove button: no skill for the next message, also none armed in the store.
     Q_INVOKABLE void removeSkill();
 
@@ -263,6 +269,14 @@ class ComposerViewModel : public QObject {
     bool voiceAvailable() const { return false; }
     QString voiceLabel() const;
     QString voiceHelp() const;
+
+    // What decides which skills the "/" list offers: the environment the answering agent runs in,
+    // and whether the shown workspace has a connector for agent tool calls (a skill whose tool
+    // needs one is offered only then; none answers no).
+    void setSkillGate(EnvironmentPolicy policy, std::function<bool()> connectorMounted);
+    // The definitions of the agent that would answer the draft as it stands: the skills the "/"
+    // list offers are those that agent can run.
+    std::vector<AgentDefinition> skillRunDefinitions() const;
 
     // "--qa-compose <text>" among the process arguments pre-fills the draft, only where
     // `allowed` (development and test builds); the first occurrence counts.
@@ -320,6 +334,8 @@ class ComposerViewModel : public QObject {
     std::shared_ptr<WorkspaceComposerStore> store_;
     QString focusAnnouncement_;
     std::function<std::optional<QString>()> takeFocusHandOff_;
+    std::function<bool()> connectorMounted_;
+    EnvironmentPolicy skillPolicy_;
     bool armingHere_ = false;
     // The store's pending skill when the composer last looked.
     std::optional<std::string> adoptedPendingSkill_;

@@ -131,6 +131,26 @@ bool isDriveProvider(const std::string& provider) {
     return name == "google drive" || name == "googledrive";
 }
 
+// Only an agent has a profile: the first member with its identifier or, failing that, its name
+// in any case, each member tested for both in the workspace's order.
+ConversationRow::EventToken eventToken(const WorkspaceMember& member, bool strong,
+                                       const std::vector<WorkspaceMember>& members) {
+    ConversationRow::EventToken token{toQString(member.name),
+                                      QString::fromUtf8(enumName(member.avatarStyle)),
+                                      member.avatarURL ? toQString(*member.avatarURL) : QString(),
+                                      member.isAgent, strong, {}, {}};
+    if (!member.isAgent)
+        return token;
+    const auto folded = text::caseFolded(member.name);
+    for (const auto& known : members)
+        if (known.id == member.id || text::caseFolded(known.name) == folded) {
+            token.profileMemberID = QString::fromStdString(known.id.uuidString());
+            token.profileName = toQString(known.name);
+            break;
+        }
+    return token;
+}
+
 bool isCurrentUser(const WorkspaceMessage& message) {
     return message.author &&
            message.author->avatarStyle == WorkspaceMember::AvatarStyle::currentUser;
@@ -349,8 +369,11 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
         const bool added = event->action == ChannelMembershipEvent::Action::added;
         row.eventActor = toQString(event->actor.name);
         row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
-        for (const auto& agent : event->agents)
+        row.eventTokens.push_back(eventToken(event->actor, true, source.members));
+        for (const auto& agent : event->agents) {
             row.eventAgents << toQString(agent.name);
+            row.eventTokens.push_back(eventToken(agent, false, source.members));
+        }
         row.eventDestination =
             QString::fromUtf8(ChannelMembershipEvent::channelPhrase(event->action).data());
         row.text = toQString(event->text());
@@ -367,6 +390,10 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
             row.authorizationAgent = message.author ? toQString(message.author->name)
                                                     : ConversationRows::tr("this agent");
         }
+        const auto agentName = row.authorizationAgent.toStdString();
+        if (const auto member = std::ranges::find(source.members, agentName, &WorkspaceMember::name);
+            member != source.members.end())
+            row.authorizationAgentMember = *member;
         // The store's one connector flow is the drive's: a card for another provider offers no
         // button that would authorize something else.
         std::optional<AvailabilityReason> reason = AvailabilityReason::providerNotConfigured;

@@ -77,6 +77,19 @@ struct ConversationRow {
     QString eventActor;
     QString eventVerb;
     QStringList eventAgents;
+    // The actor's token first, then one per agent, each with its avatar; an agent the workspace
+    // knows (by identifier, else by name in any case) opens its profile from its token.
+    struct EventToken {
+        QString name;
+        QString avatarStyle;
+        QString avatarURL;
+        bool isAgent = false;
+        bool isStrong = false;
+        QString profileMemberID;  // empty: not pressable
+        QString profileName;
+        bool operator==(const EventToken&) const = default;
+    };
+    std::vector<EventToken> eventTokens;
     QString eventDestination;
     // Authorization cards.
     QString authorizationProvider;
@@ -92,6 +105,9 @@ struct ConversationRow {
     bool authorizationActionAvailable = false;
     QString authorizationActionReason;
     bool authorizationCanDisconnect = false;
+    // The member whose name is exactly the card's agent name, shown by its avatar; none: no
+    // avatar, the name alone.
+    std::optional<WorkspaceMember> authorizationAgentMember;
     // The members mentioned in the text, drawn as chips.
     std::vector<MessageMention> mentions;
     std::vector<WorkspaceAttachment> attachments;

@@ -57,6 +57,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {EventVerbRole, "eventVerb"},
         {EventAgentsRole, "eventAgents"},
         {EventDestinationRole, "eventDestination"},
+        {EventTokensRole, "eventTokens"},
         {AuthorizationProviderRole, "authorizationProvider"},
         {AuthorizationAgentRole, "authorizationAgent"},
         {AuthorizationStatusRole, "authorizationStatus"},
@@ -70,6 +71,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {AuthorizationActionReasonRole, "authorizationActionReason"},
         {AuthorizationCanDisconnectRole, "authorizationCanDisconnect"},
         {AuthorizationAuthorizedRole, "authorizationAuthorized"},
+        {AuthorizationAgentAvatarRole, "authorizationAgentAvatar"},
         {AccessibleLabelRole, "accessibleLabel"},
         {AnswerEndRole, "answerEnd"},
         {AnswerEndTextRole, "answerEndText"},
@@ -269,6 +271,18 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.eventVerb;
         case EventAgentsRole:
             return row.eventAgents;
+        case EventTokensRole: {
+            QVariantList tokens;
+            for (const auto& t : row.eventTokens)
+                tokens.append(QVariantMap{{QStringLiteral("name"), t.name},
+                                          {QStringLiteral("avatarStyle"), t.avatarStyle},
+                                          {QStringLiteral("avatarURL"), t.avatarURL},
+                                          {QStringLiteral("isAgent"), t.isAgent},
+                                          {QStringLiteral("isStrong"), t.isStrong},
+                                          {QStringLiteral("profileMemberID"), t.profileMemberID},
+                                          {QStringLiteral("profileName"), t.profileName}});
+            return tokens;
+        }
         case EventDestinationRole:
             return row.eventDestination;
         case AuthorizationProviderRole:
@@ -304,6 +318,18 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.authorizationCanDisconnect;
         case AuthorizationAuthorizedRole:
             return row.authorizationAuthorized;
+        case AuthorizationAgentAvatarRole: {
+            QVariantMap avatar;
+            if (const auto& m = row.authorizationAgentMember) {
+                avatar.insert(QStringLiteral("name"), QString::fromStdString(m->name));
+                avatar.insert(QStringLiteral("avatarStyle"),
+                              QString::fromUtf8(enumName(m->avatarStyle)));
+                avatar.insert(QStringLiteral("avatarURL"),
+                              QString::fromStdString(m->avatarURL.value_or(std::string())));
+                avatar.insert(QStringLiteral("isAgent"), m->isAgent);
+            }
+            return avatar;
+        }
         case AccessibleLabelRole:
             return conversationRowAccessibleLabel(row);
         case AnswerEndRole:
@@ -532,6 +558,15 @@ void ConversationViewModel::openAuthorProfile(const QString& messageID) {
                 return store_->setPresentedAgentProfile(member);
         return store_->setPresentedAgentProfile(*message.author);
     }
+}
+
+void ConversationViewModel::openMemberProfile(const QString& memberID) {
+    const auto id = Uuid::parse(memberID.toStdString());
+    if (!id)
+        return;
+    for (const auto& member : store_->members())
+        if (member.id == *id && member.isAgent)
+            return store_->setPresentedAgentProfile(member);
 }
 
 std::optional<AvailabilityReason> ConversationViewModel::driveUnavailable() const {

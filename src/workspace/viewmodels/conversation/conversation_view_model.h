@@ -77,6 +77,8 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         EventVerbRole,
         EventAgentsRole,
         EventDestinationRole,
+        EventTokensRole,  // name, avatarStyle, avatarURL, isAgent, isStrong, profileMemberID,
+                          // profileName
         AuthorizationProviderRole,
         AuthorizationAgentRole,
         AuthorizationStatusRole,
@@ -90,6 +92,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationActionReasonRole,
         AuthorizationCanDisconnectRole,
         AuthorizationAuthorizedRole,
+        AuthorizationAgentAvatarRole,  // name, avatarStyle, avatarURL, isAgent; empty: none
         AccessibleLabelRole,  // what a screen reader hears for the row
         AnswerEndRole,        // a ConversationViewModel::AnswerEnd
         AnswerEndTextRole,
@@ -309,6 +312,8 @@ class ConversationViewModel : public QObject {
     Q_INVOKABLE void retryDelivery(const QString& messageID);
     // A click on an agent author's avatar: its profile card opens. People have none.
     Q_INVOKABLE void openAuthorProfile(const QString& messageID);
+    // An agent's token in a membership event: its profile card, when the workspace has it.
+    Q_INVOKABLE void openMemberProfile(const QString& memberID);
     // An authorization card's button: authorizes the drive through the store when the card is
     // the drive's and its button is available; nothing otherwise.
     Q_INVOKABLE void authorizeFromCard(const QString& messageID);
