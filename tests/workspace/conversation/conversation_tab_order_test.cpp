@@ -219,9 +219,8 @@ TEST_F(ConversationTabOrder, AWideWindowMovesTheColumnAndTheComposerLeftOfTheCen
     }
 }
 
-// The person's own message carries its files inside its bubble, under the text. The row is
-// drawn on its own: a conversation list showing an own message with a file does not yet come to
-// rest (its layout keeps moving the list).
+// The person's own message carries its files inside its bubble, under the text (the row drawn
+// on its own).
 TEST_F(ConversationTabOrder, AnOwnMessagesAttachmentsSitInsideItsBubble) {
     auto store = makeStore();
     conversation = std::make_unique<ConversationViewModel>(store);

@@ -71,7 +71,7 @@ Item {
         objectName: "composer-suggestions"
         readonly property bool shown: root.composer.showsSuggestions
         property real openHeight: 0
-        visible: opacity > 0
+        visible: shown || opacity > 0
         opacity: shown ? 1 : 0
         scale: shown ? 1 : 0.98
         transformOrigin: Item.BottomLeft

@@ -31,13 +31,11 @@ MessageRowFrame {
         x: 4
         spacing: 10
         Item { width: 30; height: 1 }
-        SoftGlassCard {
+        // The card's glass: radius 21, fill 0.76, shadow 0.018.
+        Card {
             objectName: "authorization-card"
             width: Math.min(525, row.columnWidth - 44)
             height: Math.max(authColumn.implicitHeight + 26, 133)
-            radius: 21
-            fillOpacity: 0.76
-            shadowOpacity: 0.018
             Column {
                 id: authColumn
                 x: 16
@@ -113,7 +111,7 @@ MessageRowFrame {
                         color: Theme.primaryText
                     }
                 }
-                // One line, shrinking to 0.92 of its size before it is cut.
+                // One line, cut at its end.
                 Text {
                     objectName: "message-body"
                     width: parent.width
@@ -121,8 +119,6 @@ MessageRowFrame {
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: 14 * 0.92
                     font: Theme.roundedFont(14, "regular")
                     color: Theme.secondaryText
                 }
