@@ -76,6 +76,9 @@ class JsonFileUserDefaults final : public UserDefaults {
 
   private:
     void load();
+    // The top-level entries of a large file, each long text as a literal; false where the text is
+    // not one object of entries (the whole document reader then judges it).
+    bool loadEntries(std::shared_ptr<const std::string> text);
     // Applies `change` to the map and writes the result. Requires no lock held.
     template <typename Change>
     void update(Change&& change);
@@ -84,7 +87,37 @@ class JsonFileUserDefaults final : public UserDefaults {
     std::filesystem::path file_;
     FileSystem& fileSystem_;
 
-    using Stored = std::shared_ptr<const Json>;
+    // A stored value: its JSON or, for a long text read from a large file, the text's literal
+    // as the file holds it, read into JSON only when asked for. A launch on a settings file of a
+    // damaged workspace value of hundreds of megabytes then only finds where that literal ends:
+    // the reading, checking and copying of its text happen where it is used, off the launch
+    // thread (the workspace's writer keeps it aside).
+    class StoredValue {
+      public:
+        explicit StoredValue(Json json) : json_(std::move(json)), isRead_(true) {}
+        StoredValue(std::shared_ptr<const std::string> file, std::size_t offset, std::size_t size)
+            : file_(std::move(file)), offset_(offset), size_(size) {}
+        // Nullptr for a literal that does not read as a JSON text (as the whole file would not).
+        const Json* json() const;
+        // A literal's characters when it holds no escape (the text it reads as); nothing for a
+        // value read as JSON already.
+        std::optional<std::string_view> plainText() const;
+        // The value as JSON text: a literal as the file holds it.
+        std::string text() const;
+        bool isLiteral() const { return file_ != nullptr; }
+        bool equals(const Json& other) const;
+
+      private:
+        std::string_view literal() const { return std::string_view(*file_).substr(offset_, size_); }
+        mutable std::once_flag once_;
+        mutable Json json_;
+        mutable bool isRead_ = false;
+        mutable bool reads_ = true;
+        std::shared_ptr<const std::string> file_;
+        std::size_t offset_ = 0;
+        std::size_t size_ = 0;
+    };
+    using Stored = std::shared_ptr<const StoredValue>;
     // The value under `key`, or null; taken under the lock, read after it.
     Stored stored(std::string_view key) const;
 

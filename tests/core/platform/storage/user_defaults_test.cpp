@@ -154,6 +154,54 @@ TEST(JsonFileUserDefaults, LongStringsLoadWholeBesideTheRest) {
     }
 }
 
+// A large file's long texts are read only when asked for: a long text that does not read (a
+// damaged workspace value) leaves the rest of the file loaded, reads as nothing, is kept aside
+// whole as the file holds it, and a write keeps it as it stands; a long text that reads gives its
+// data, head and value as before, and a write writes the suite in its usual form.
+TEST(JsonFileUserDefaults, ALargeFilesLongTextsAreReadWhenAskedFor) {
+    const Bytes record(900'000, 0x5C);
+    const std::string encoded = base64Encode(record);
+    const std::string damaged = "\"" + encoded + "\\q\x01" + "\"";  // a bad escape, a control
+    {
+        testing::TempDir temp;
+        const std::string file = "{\"a\": 1, \"record\": " + damaged + ", \"z\": [true]}";
+        std::ofstream(temp / "suite.json", std::ios::binary) << file;
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        EXPECT_EQ(defaults.loadIssue(), std::nullopt);
+        EXPECT_EQ(defaults.integer("a"), 1);
+        EXPECT_EQ(defaults.value("z"), Json::array({true}));
+        EXPECT_TRUE(defaults.contains("record"));
+        EXPECT_EQ(defaults.value("record"), std::nullopt);
+        EXPECT_EQ(defaults.data("record"), std::nullopt);
+        defaults.setBoolean("b", true);
+        EXPECT_NE(readFileIfPresent(temp / "suite.json")->find(damaged), std::string::npos);
+        const auto kept = defaults.keepValueAside("record", "kept");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(readFileIfPresent(*kept), damaged + "\n");
+        EXPECT_EQ(readFileIfPresent(temp / "suite.json"),
+                  Json({{"a", 1}, {"b", true}, {"z", {true}}}).dump(2) + "\n");
+    }
+    testing::TempDir temp;
+    {
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        defaults.setData("record", record);
+        defaults.setString("note", std::string(300'000, 'n') + "\"\u00e9");
+        defaults.setInteger("a", 1);
+    }
+    JsonFileUserDefaults defaults(temp.path(), "suite");
+    EXPECT_EQ(defaults.data("record"), record);
+    EXPECT_EQ(defaults.dataHead("record", 4), Bytes(4, 0x5C));
+    EXPECT_EQ(defaults.string("note"), std::string(300'000, 'n') + "\"\u00e9");
+    defaults.setInteger("b", 2);
+    EXPECT_EQ(readFileIfPresent(temp / "suite.json"),
+              Json({{"a", 1},
+                    {"b", 2},
+                    {"note", std::string(300'000, 'n') + "\"\u00e9"},
+                    {"record", encoded}})
+                      .dump(2) +
+                  "\n");
+}
+
 // The head of a value is the head of its whole decode, and a head that is no Base64 means a
 // whole that is none either.
 TEST(JsonFileUserDefaults, AValuesHeadDecodesAsTheWholeBegins) {
