@@ -15,22 +15,54 @@ constexpr char kSeparator = '\0';
 
 }  // namespace
 
-const MessageSearchIndex::ChannelTexts& MessageSearchIndex::folded(
-    const Uuid& channelID, const std::vector<WorkspaceMessage>& messages) {
-    auto found = channels_.find(channelID);
-    if (found != channels_.end() && !changed_.contains(channelID) &&
-        found->second.starts.size() == messages.size() + 1)
-        return found->second;
-    changed_.erase(channelID);
+MessageSearchIndex::ChannelTexts MessageSearchIndex::folded(
+    const std::vector<WorkspaceMessage>& messages) {
     ChannelTexts texts;
     texts.starts.reserve(messages.size() + 1);
-    for (const auto& message : messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const auto& message = messages[i];
         texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
         texts.text += text::foldedForMatching(message.text);
         texts.text += kSeparator;
+        if (!message.attachments.empty())
+            texts.withAttachments.push_back(static_cast<std::uint32_t>(i));
     }
     texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
-    return channels_.insert_or_assign(channelID, std::move(texts)).first->second;
+    return texts;
+}
+
+void MessageSearchIndex::refresh(const MessageLists& lists) {
+    if (allChanged_) {
+        channels_.clear();
+        channels_.reserve(lists.size());
+        for (const auto& [channelID, messages] : lists)
+            channels_.emplace(channelID, folded(messages));
+        allChanged_ = false;
+        return;
+    }
+    for (const auto& channelID : changed_) {
+        const auto list = lists.find(channelID);
+        if (list == lists.end())
+            channels_.erase(channelID);
+        else
+            channels_.insert_or_assign(channelID, folded(list->second));
+    }
+    changed_.clear();
+}
+
+bool MessageSearchIndex::matches(const MessageLists& lists) const {
+    if (allChanged_ || !changed_.empty() || channels_.size() != lists.size())
+        return false;
+    for (const auto& [channelID, messages] : lists) {
+        const auto found = channels_.find(channelID);
+        if (found == channels_.end())
+            return false;
+        const auto again = folded(messages);
+        if (again.text != found->second.text || again.starts != found->second.starts ||
+            again.withAttachments != found->second.withAttachments)
+            return false;
+    }
+    return true;
 }
 
 std::size_t MessageSearchIndex::find(std::string_view text, std::string_view needle,
@@ -40,13 +72,6 @@ std::size_t MessageSearchIndex::find(std::string_view text, std::string_view nee
     const void* at = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data())
               : std::string::npos;
-}
-
-std::size_t MessageSearchIndex::messageAt(const ChannelTexts& texts, std::size_t at) {
-    return static_cast<std::size_t>(
-               std::upper_bound(texts.starts.begin(), texts.starts.end(), at) -
-               texts.starts.begin()) -
-           1;
 }
 
 }  // namespace velnor

@@ -2,13 +2,15 @@
 
 // The folded texts of every channel's messages for the global search, folded when a channel's
 // messages change rather than at every query: a query then only looks for its folded text in
-// each channel's folded texts, laid end to end.
+// each channel's folded texts, laid end to end, and visits a channel's messages only where it
+// found something or where they carry files.
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/models/workspace_message.h"
@@ -18,25 +20,46 @@ namespace velnor {
 
 class MessageSearchIndex {
   public:
-    void markChanged(const Uuid& channelID) { changed_.insert(channelID); }
+    using MessageLists = std::map<Uuid, std::vector<WorkspaceMessage>>;
+
+    void markChanged(const Uuid& channelID) {
+        if (!allChanged_)
+            changed_.insert(channelID);
+    }
     void markAllChanged() {
-        channels_.clear();
+        allChanged_ = true;
         changed_.clear();
     }
 
-    // Calls `hit(i)` with the index of every message of `messages` (the channel's list as the
-    // store holds it) whose folded text contains `foldedNeedle` (text::FoldedMatcher's folded
-    // query), in list order.
+    // Folds again what changed since the last query; `lists` are the store's message lists.
+    void refresh(const MessageLists& lists);
+
+    // A channel's folded texts (none for a channel without messages).
+    struct ChannelTexts {
+        // Each message's folded text followed by a separator no folded query holds.
+        std::string text;
+        std::vector<std::uint32_t> starts;  // of each message's text, then the end
+        std::vector<std::uint32_t> withAttachments;  // the messages that carry files
+    };
+    const ChannelTexts* channel(const Uuid& channelID) const {
+        const auto found = channels_.find(channelID);
+        return found == channels_.end() ? nullptr : &found->second;
+    }
+
+    // Calls `hit(i)` with the index of every message of the channel's list (in the lists as
+    // refreshed) whose folded text contains `foldedNeedle` (text::FoldedMatcher's folded query),
+    // in list order.
     template <typename Hit>
-    void forEachMatch(const Uuid& channelID, const std::vector<WorkspaceMessage>& messages,
-                      std::string_view foldedNeedle, Hit hit) {
-        const auto& texts = folded(channelID, messages);
+    static void forEachMatch(const ChannelTexts& texts, std::string_view foldedNeedle, Hit hit) {
         std::size_t from = 0;
+        std::size_t i = 0;
         while (true) {
             const auto at = find(texts.text, foldedNeedle, from);
             if (at == std::string::npos)
                 return;
-            const auto i = messageAt(texts, at);
+            // Hits come in order: the message holding this one is at or after the last.
+            while (texts.starts[i + 1] <= at)
+                ++i;
             // A match across the end of one text and the start of the next is no match.
             if (at + foldedNeedle.size() <= texts.starts[i + 1] - 1)
                 hit(i);
@@ -44,20 +67,16 @@ class MessageSearchIndex {
         }
     }
 
-  private:
-    struct ChannelTexts {
-        // Each message's folded text followed by a separator no folded query holds.
-        std::string text;
-        std::vector<std::uint32_t> starts;  // of each message's text, then the end
-    };
+    // The index holds what the lists hold (for checks in debug builds).
+    bool matches(const MessageLists& lists) const;
 
-    const ChannelTexts& folded(const Uuid& channelID,
-                               const std::vector<WorkspaceMessage>& messages);
+  private:
+    static ChannelTexts folded(const std::vector<WorkspaceMessage>& messages);
     static std::size_t find(std::string_view text, std::string_view needle, std::size_t from);
-    static std::size_t messageAt(const ChannelTexts& texts, std::size_t at);
 
     std::unordered_map<Uuid, ChannelTexts> channels_;
     std::unordered_set<Uuid> changed_;
+    bool allChanged_ = true;
 };
 
 }  // namespace velnor
