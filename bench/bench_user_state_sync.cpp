@@ -104,7 +104,7 @@ std::string stateNearLimitJson() {
     for (int i = 0; i < 200; ++i)
         channels.emplace_back(Uuid::random(), "Channel " + std::to_string(i),
                               WorkspaceChannel::Kind::channel, kWhen, kWhen, 0, 3, false);
-    s.customChannels = RemoteUserState::Entry<std::vector<WorkspaceChannel>>{channels, kWhen};
+    s.customChannels = RemoteUserState::Entry<SharedVector<WorkspaceChannel>>{channels, kWhen};
     return encodeRemoteUserState(s);
 }
 

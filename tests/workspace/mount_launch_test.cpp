@@ -57,7 +57,7 @@ void playBackend(FixtureHttpServer& server) {
     const Uuid channel = Uuid::fromLiteral(kChannelID);
     RemoteUserState state;
     const Timestamp stamp = timestampFromMillis(1'765'000'000'000);
-    state.customChannels = RemoteUserState::Entry<std::vector<WorkspaceChannel>>{
+    state.customChannels = RemoteUserState::Entry<SharedVector<WorkspaceChannel>>{
         {WorkspaceChannel(channel, "general", WorkspaceChannel::Kind::channel, stamp, stamp, 0, 1,
                           false, true)},
         stamp};

@@ -299,9 +299,14 @@ bool PersistedWorkspaceStateValidator::isValidMessage(const WorkspaceMessage& me
 
 bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     const PersistedWorkspaceState& s) {
+    return isSemanticallyValidVersionOne(s, s.customChannels);
+}
+
+bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
+    const PersistedWorkspaceState& s, const std::vector<WorkspaceChannel>& customChannels) {
     if (s.version != 1)
         return false;
-    if (s.customChannels.size() > 1000 || s.userMessages.size() > kMaxUserMessages ||
+    if (customChannels.size() > 1000 || s.userMessages.size() > kMaxUserMessages ||
         s.pendingAttachments.size() > 1000)
         return false;
     if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)
@@ -348,7 +353,7 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
         return false;
 
     std::unordered_set<Uuid> channels;
-    for (const auto& channel : s.customChannels) {
+    for (const auto& channel : customChannels) {
         if (!channels.insert(channel.id).second || SeededChannelIDs::contains(channel.id))
             return false;
         if (channel.isSeeded || isBlank(channel.name) || !atMostCharacters(channel.name, 512))

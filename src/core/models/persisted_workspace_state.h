@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,27 +25,55 @@
 namespace velnor {
 
 // A JSON value that its copies share and nobody changes in place: a copy costs a reference
-// count, and a save hands it to the writer's thread as it stands.
+// count, and a save hands it to the writer's thread as it stands. A deferred value is made from
+// its source when first read, once, on whichever thread reads it first: the queued user-state
+// entry of a large workspace is built on the writer's thread rather than where it was queued.
 class SharedJson {
   public:
+    class Source {
+      public:
+        virtual ~Source() = default;
+        virtual Json make() const = 0;
+    };
+
     SharedJson() : value_(emptyObject()) {}
     SharedJson(Json value)  // NOLINT(google-explicit-constructor): stands in for a Json
         : value_(std::make_shared<const Json>(std::move(value))) {}
+    static SharedJson deferred(std::shared_ptr<const Source> source) {
+        SharedJson json;
+        json.value_.reset();
+        json.deferred_ = std::make_shared<Deferred>();
+        json.deferred_->source = std::move(source);
+        return json;
+    }
 
-    const Json& get() const { return *value_; }
-    operator const Json&() const { return *value_; }  // NOLINT(google-explicit-constructor)
+    const Json& get() const {
+        if (!deferred_)
+            return *value_;
+        std::call_once(deferred_->once,
+                       [&d = *deferred_] { d.value = d.source->make(); });
+        return deferred_->value;
+    }
+    operator const Json&() const { return get(); }  // NOLINT(google-explicit-constructor)
 
     friend bool operator==(const SharedJson& a, const SharedJson& b) {
-        return a.value_ == b.value_ || *a.value_ == *b.value_;
+        return (a.value_ && a.value_ == b.value_) || (a.deferred_ && a.deferred_ == b.deferred_) ||
+               a.get() == b.get();
     }
-    friend bool operator==(const SharedJson& a, const Json& b) { return *a.value_ == b; }
+    friend bool operator==(const SharedJson& a, const Json& b) { return a.get() == b; }
 
   private:
+    struct Deferred {
+        std::shared_ptr<const Source> source;
+        std::once_flag once;
+        Json value;
+    };
     static const std::shared_ptr<const Json>& emptyObject() {
         static const auto empty = std::make_shared<const Json>(Json::object());
         return empty;
     }
     std::shared_ptr<const Json> value_;
+    std::shared_ptr<Deferred> deferred_;
 };
 
 // The queued user-state push that the backend has not yet acknowledged. `state` is the synced
@@ -147,6 +176,10 @@ struct PersistedWorkspaceStateValidator {
     static Classification classify(ByteView bytes);
     // Every limit and invariant of a version-1 record. Pure.
     static bool isSemanticallyValidVersionOne(const PersistedWorkspaceState& state);
+    // The same with `customChannels` standing in for the record's own (which is then not read):
+    // a save checks the store's list before the writer copies it into the record.
+    static bool isSemanticallyValidVersionOne(const PersistedWorkspaceState& state,
+                                              const std::vector<WorkspaceChannel>& customChannels);
     // The limits one user message keeps by itself, its attachments' included; what it must keep
     // with the rest of the record (a known channel, IDs unique) is not judged here.
     static bool isValidMessage(const WorkspaceMessage& message);

@@ -41,8 +41,15 @@ RemoteUserState::Slot<std::vector<WorkspaceEvent>> unitedEvents(
 }
 
 template <typename Value>
+struct IsSharedVector : std::false_type {};
+template <typename Item>
+struct IsSharedVector<SharedVector<Item>> : std::true_type {};
+
+template <typename Value>
 void putValue(Json& entry, const Value& value) {
-    if constexpr (std::is_same_v<Value, std::optional<Uuid>>) {
+    if constexpr (IsSharedVector<Value>::value) {
+        entry["value"] = value.vector();
+    } else if constexpr (std::is_same_v<Value, std::optional<Uuid>>) {
         entry["value"] = value ? Json(*value) : Json(nullptr);
     } else {
         entry["value"] = value;
@@ -50,7 +57,7 @@ void putValue(Json& entry, const Value& value) {
 }
 
 template <typename Value>
-Value readValue(const Json& entry, std::string_view key) {
+Value readPlainValue(const Json& entry, std::string_view key) {
     requireObject(entry, key);
     const auto value = entry.find("value");
     if (value == entry.end())
@@ -67,7 +74,7 @@ Value readValue(const Json& entry, std::string_view key) {
 }
 
 template <typename Value>
-Value readValue(const JsonValue& entry, std::string_view key) {
+Value readPlainValue(const JsonValue& entry, std::string_view key) {
     requireObject(entry, key);
     const auto value = entry.find("value");
     if (!value)
@@ -86,6 +93,14 @@ Value readValue(const JsonValue& entry, std::string_view key) {
         else
             return json_detail::convert<Value>(*value, key);
     }
+}
+
+template <typename Value, typename Document>
+Value readValue(const Document& entry, std::string_view key) {
+    if constexpr (IsSharedVector<Value>::value)
+        return Value(readPlainValue<std::vector<typename Value::value_type>>(entry, key));
+    else
+        return readPlainValue<Value>(entry, key);
 }
 
 template <typename Document>

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/foundation/shared_vector.h"
 #include "core/foundation/timestamp.h"
 #include "core/services/usage/agent_usage_ledger.h"
 #include "core/models/sidebar_filter.h"
@@ -43,7 +44,8 @@ struct RemoteUserState {
     static constexpr std::size_t kMaxEncodedBytes = 1'048'576;
 
     std::int64_t version = currentVersion;
-    Slot<std::vector<WorkspaceChannel>> customChannels;
+    // Shared between copies: every queued entry, merge and push holds the whole list.
+    Slot<SharedVector<WorkspaceChannel>> customChannels;
     // The one entry whose value may itself be null: a cleared selection, stamped.
     Slot<std::optional<Uuid>> selectedChannelID;
     Slot<WorkspaceTab> selectedTab;

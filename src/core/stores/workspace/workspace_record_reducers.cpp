@@ -63,15 +63,18 @@ void forEachRecordedMessage(const WorkspaceStoreState& state, Visit visit) {
 
 }  // namespace
 
-PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state) {
+PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state,
+                                       bool withCustomChannels) {
     PersistedWorkspaceState record;
     for (const auto& channel : state.channels) {
-        if (!channel.isSeeded)
-            record.customChannels.push_back(channel);
-        else if (channel.unreadCount == 0)
+        if (!channel.isSeeded) {
+            if (withCustomChannels)
+                record.customChannels.push_back(channel);
+        } else if (channel.unreadCount == 0) {
             (record.readSeededChannelIDs ? *record.readSeededChannelIDs
                                          : record.readSeededChannelIDs.emplace())
                 .push_back(channel.id);
+        }
     }
     if (state.seedReferenceDate)
         record.seedReferenceDate = millisSinceEpoch(*state.seedReferenceDate);

@@ -17,8 +17,10 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state);
 // The same without the board, whose JSON form boardColumns() makes (for a save that builds the
 // board's JSON on another thread).
 PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state);
-// The record without the board and the messages.
-PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state);
+// The record without the board and the messages (and without the user's channels, where a save
+// copies them on the writer's thread).
+PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state,
+                                       bool withCustomChannels = true);
 std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
 
 // SHA-256 of the bytes makeRecord(state) encodes to: two states with one fingerprint write the

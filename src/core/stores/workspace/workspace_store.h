@@ -456,6 +456,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // The synced settings with the time each last changed on this device (unstamped keys: the
     // distant past). Reads only.
     RemoteUserState currentRemoteUserState() const;
+    // The user's channels (all but the demo ones) in the store's order, shared with every entry
+    // and save made since they last changed.
+    SharedVector<WorkspaceChannel> customChannelList() const;
     // Takes a merged record into the store, keeping the store a record it can save. Persists
     // unless the caller defers it.
     void applyRemoteUserState(const RemoteUserState& state);
@@ -875,6 +878,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isUserStateActive() const;
     void setUserStateFailure(std::optional<UserStateSyncFailure> failure);
     std::optional<UserStateSyncFailure> pendingUserStatePayloadFailure() const;
+    // The queued entry is this store's own and the writer has not made it yet, so its size is
+    // not known.
+    bool isPendingUserStatePayloadCheckWaiting() const;
+    void checkPendingUserStatePayloadNow();
+    // Takes the writer's size check of the queued entry into the indicators once it is known.
+    void settlePendingUserStatePayloadCheck();
+    // The queued entry is `state`'s.
+    bool isPendingUserState(const RemoteUserState& state);
     std::shared_ptr<UserStateSyncRun> scheduleUserStatePull(
         std::shared_ptr<UserStateSyncRun> localPush, std::shared_ptr<UserStateSyncRun> processPush);
     void finishUserStatePull(std::uint64_t epoch);
@@ -1006,6 +1017,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // The user messages of the last save, by channel; the messages aspect marks what changed.
     RecordMessageLists recordMessages_{kReplyPlaceholderText};
     mutable MessageSearchIndex searchIndex_;
+    mutable SharedVector<WorkspaceChannel> customChannelList_;
     ObservationToken recordMessagesObservation_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;

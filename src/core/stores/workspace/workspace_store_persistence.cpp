@@ -158,15 +158,19 @@ WorkspacePersistResult WorkspaceStore::persist() {
     recordMessages_.refresh(state_.messagesByChannel);
     assert(recordMessages_.matches(state_.messagesByChannel) &&
            "every change of a channel's messages announces that channel");
-    auto record = std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordHead(state_));
+    // The user's channels too are shared with the writer, which copies them into the record.
+    const auto channels = customChannelList();
+    auto record = std::make_shared<PersistedWorkspaceState>(
+        workspace_record::makeRecordHead(state_, false));
+    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record, channels))
+        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
     std::unordered_set<Uuid> customChannels;
-    for (const auto& channel : record->customChannels)
+    for (const auto& channel : channels)
         customChannels.insert(channel.id);
     const auto isKnownChannel = [&](const Uuid& id) {
         return customChannels.contains(id) || SeededChannelIDs::contains(id);
     };
-    if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record) ||
-        recordMessages_.count(activeAgentReplyMessageIDs_) >
+    if (recordMessages_.count(activeAgentReplyMessageIDs_) >
             PersistedWorkspaceStateValidator::kMaxUserMessages ||
         !recordMessages_.isEachMessageValid(isKnownChannel) ||
         !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||
@@ -179,10 +183,11 @@ WorkspacePersistResult WorkspaceStore::persist() {
         state_.pendingUserStateSync ? std::optional(state_.pendingUserStateSync->generation)
                                     : std::nullopt;
     writer_->save(
-        [record = std::move(record), lists = recordMessages_.lists(),
+        [record = std::move(record), channels, lists = recordMessages_.lists(),
          // An agent's answer that has not written anything yet is not part of the record.
          activeReplies = activeAgentReplyMessageIDs_,
          board = std::make_shared<std::vector<IssueColumn>>(state_.issueColumns)] {
+            record->customChannels = channels.vector();
             record->userMessages =
                 RecordMessageLists::joined(lists, activeReplies, kReplyPlaceholderText);
             if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record))
@@ -206,6 +211,8 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
                                       pendingEnvelopeGenerations_.upper_bound(outcome.generation));
     settleSavedDeliveries(outcome.generation, !outcome.error);
+    // The writer made the queued user-state entry as it encoded, whether or not the write held.
+    settlePendingUserStatePayloadCheck();
     if (outcome.error) {
         if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
             recordPersistenceFailure(WorkspacePersistenceFailure::encoding);

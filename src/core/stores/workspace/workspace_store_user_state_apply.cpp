@@ -34,6 +34,32 @@ std::optional<WorkspaceEvent> decodedEvent(const Json& event) {
 
 }  // namespace
 
+SharedVector<WorkspaceChannel> WorkspaceStore::customChannelList() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    // Compared rather than followed through every change of the channels: a selection, a pin or
+    // an archive leaves them as they were, and a comparison allocates nothing.
+    auto kept = customChannelList_.begin();
+    const auto keptEnd = customChannelList_.end();
+    bool same = true;
+    for (const auto& channel : state_.channels) {
+        if (channel.isSeeded)
+            continue;
+        if (kept == keptEnd || !(*kept == channel)) {
+            same = false;
+            break;
+        }
+        ++kept;
+    }
+    if (same && kept == keptEnd)
+        return customChannelList_;
+    std::vector<WorkspaceChannel> custom;
+    for (const auto& channel : state_.channels)
+        if (!channel.isSeeded)
+            custom.push_back(channel);
+    customChannelList_ = std::move(custom);
+    return customChannelList_;
+}
+
 RemoteUserState WorkspaceStore::currentRemoteUserState() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto& s = state_;
@@ -46,11 +72,7 @@ RemoteUserState WorkspaceStore::currentRemoteUserState() const {
     };
 
     RemoteUserState r;
-    std::vector<WorkspaceChannel> custom;
-    for (const auto& channel : s.channels)
-        if (!channel.isSeeded)
-            custom.push_back(channel);
-    r.customChannels = entry(std::move(custom), "customChannels");
+    r.customChannels = entry(customChannelList(), "customChannels");
     r.selectedChannelID = entry(s.selectedChannelID, "selectedChannelID");
     r.selectedTab = entry(s.selectedTab, "selectedTab");
     r.sidebarFilter = entry(s.sidebarFilter, "sidebarFilter");

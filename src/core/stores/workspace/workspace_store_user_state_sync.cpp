@@ -57,11 +57,36 @@ const PendingUserStateMemo& pendingMemo(UserStateSyncConnection& connection,
     auto& memo = connection.pendingMemo;
     if (!memo || memo->generation != pending.generation)
         memo = PendingUserStateMemo{pending.generation, decoded(pending.state),
-                                    workspace_user_state::payloadFailure(pending.state)};
+                                    workspace_user_state::payloadFailure(pending.state), nullptr};
     return *memo;
 }
 
+// The size check as far as it is known: an entry the writer has not made yet is not known to be
+// too large.
+std::optional<Failure> knownPayloadFailure(const PendingUserStateMemo& memo) {
+    if (!memo.source)
+        return memo.payloadFailure;
+    return memo.source->payloadCheck().value_or(std::nullopt);
+}
+
+bool isPayloadCheckWaiting(const PendingUserStateMemo& memo) {
+    return memo.source && !memo.source->payloadCheck();
+}
+
 }  // namespace
+
+Json UserStateEntrySource::make() const {
+    Json json(state_);
+    payloadFailure_ = workspace_user_state::payloadFailure(json);
+    made_.store(true, std::memory_order_release);
+    return json;
+}
+
+std::optional<std::optional<UserStateSyncFailure>> UserStateEntrySource::payloadCheck() const {
+    if (!made_.load(std::memory_order_acquire))
+        return std::nullopt;
+    return payloadFailure_;
+}
 
 void UserStateSyncRun::whenDone(std::function<void()> next) {
     if (done_)
@@ -195,7 +220,39 @@ std::optional<UserStateSyncFailure> WorkspaceStore::pendingUserStatePayloadFailu
         return std::nullopt;
     if (!userStateConnection_)
         return workspace_user_state::payloadFailure(state_.pendingUserStateSync->state);
-    return pendingMemo(*userStateConnection_, *state_.pendingUserStateSync).payloadFailure;
+    return knownPayloadFailure(pendingMemo(*userStateConnection_, *state_.pendingUserStateSync));
+}
+
+bool WorkspaceStore::isPendingUserStatePayloadCheckWaiting() const {
+    return state_.pendingUserStateSync && userStateConnection_ &&
+           isPayloadCheckWaiting(
+               pendingMemo(*userStateConnection_, *state_.pendingUserStateSync));
+}
+
+void WorkspaceStore::checkPendingUserStatePayloadNow() {
+    // Made here, on the main thread, only where the sync cannot wait for the writer.
+    if (isPendingUserStatePayloadCheckWaiting())
+        (void)state_.pendingUserStateSync->state.get();
+}
+
+void WorkspaceStore::settlePendingUserStatePayloadCheck() {
+    if (!state_.pendingUserStateSync || !userStateConnection_)
+        return;
+    auto& memo = userStateConnection_->pendingMemo;
+    if (!memo || memo->generation != state_.pendingUserStateSync->generation || !memo->source)
+        return;
+    const auto check = memo->source->payloadCheck();
+    if (!check)
+        return;
+    memo->payloadFailure = *check;
+    memo->source.reset();
+    if (*check) {
+        setUserStateFailure(Failure::payloadTooLarge);
+        return;
+    }
+    if (state_.userStateSyncFailure == Failure::payloadTooLarge)
+        setUserStateFailure(std::nullopt);
+    resumeUserStateSyncForCurrentConnection();
 }
 
 void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> repository,
@@ -224,6 +281,7 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
     c.priorProcessPush = std::move(priorProcess);
     if (state_.isUserStateQueueBlockedByInvalidMetadata)
         return;
+    checkPendingUserStatePayloadNow();
     if (pendingUserStatePayloadFailure()) {
         setUserStateFailure(Failure::payloadTooLarge);
         return;
@@ -373,14 +431,12 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }
-    Json json(s);
     const auto clearQueueFailures = [&] {
         if (state_.userStateSyncFailure == Failure::localPersistence ||
             state_.userStateSyncFailure == Failure::payloadTooLarge)
             setUserStateFailure(std::nullopt);
     };
-    if (reusingMatchingPending && state_.pendingUserStateSync &&
-        state_.pendingUserStateSync->state == json) {
+    if (reusingMatchingPending && state_.pendingUserStateSync && isPendingUserState(s)) {
         if (persist().kind == WorkspacePersistResult::Kind::failed) {
             setUserStateFailure(Failure::localPersistence);
             return;
@@ -389,7 +445,10 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             setUserStateFailure(Failure::payloadTooLarge);
             return;
         }
-        clearQueueFailures();
+        if (!isPendingUserStatePayloadCheckWaiting())
+            clearQueueFailures();
+        else if (state_.userStateSyncFailure == Failure::localPersistence)
+            setUserStateFailure(std::nullopt);
         resumeUserStateSyncForCurrentConnection();
         return;
     }
@@ -400,29 +459,39 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }
-    // The one encoding of this generation. Its size check is kept beside the state it came from,
-    // which a state's JSON reads back as (every entry round-trips), so the queue decodes nothing.
-    const auto payloadFailure = workspace_user_state::payloadFailure(json);
+    // The one encoding of this generation is the writer's, made as it saves the record that
+    // carries it; its size check comes back with the write's outcome (a turn later), and the
+    // queue sends nothing until then. Its state is kept beside it, which its JSON reads back as
+    // (every entry round-trips), so the queue decodes nothing.
     const auto generation = last + 1;
+    auto source = std::make_shared<const UserStateEntrySource>(s);
     set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, false, K::indicators);
     set(&WorkspaceStoreState::lastUserStateSyncGeneration, std::optional(generation),
         K::indicators);
     userStateConnection().pendingMemo =
-        PendingUserStateMemo{generation, std::move(s), payloadFailure};
+        PendingUserStateMemo{generation, std::move(s), std::nullopt, source};
     set(&WorkspaceStoreState::pendingUserStateSync,
-        std::optional(PersistedUserStateSyncEnvelope{generation, std::move(json)}), K::indicators);
+        std::optional(
+            PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
+        K::indicators);
     set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     if (persist().kind == WorkspacePersistResult::Kind::failed) {
         setUserStateFailure(Failure::localPersistence);
         return;
     }
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
-    if (payloadFailure) {
-        setUserStateFailure(Failure::payloadTooLarge);
-        return;
-    }
-    clearQueueFailures();
+    if (state_.userStateSyncFailure == Failure::localPersistence)
+        setUserStateFailure(std::nullopt);
     resumeUserStateSyncForCurrentConnection();
+}
+
+bool WorkspaceStore::isPendingUserState(const RemoteUserState& state) {
+    const auto& pending = *state_.pendingUserStateSync;
+    const auto& memo = userStateConnection().pendingMemo;
+    // This store's own entry is its state's JSON: compare the states, without making it.
+    if (memo && memo->generation == pending.generation && memo->source)
+        return memo->state == state;
+    return pending.state == Json(state);
 }
 
 void WorkspaceStore::recordUserStateQueueFailure(UserStateSyncFailure failure,
@@ -439,6 +508,9 @@ void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
     auto& c = userStateConnection();
     if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
         state_.isUserStateQueueBlockedByInvalidMetadata)
+        return;
+    // A queued entry goes nowhere before its size is known: the write's outcome resumes.
+    if (isPendingUserStatePayloadCheckWaiting())
         return;
     if (pendingUserStatePayloadFailure()) {
         setUserStateFailure(Failure::payloadTooLarge);
@@ -458,6 +530,7 @@ void WorkspaceStore::pullUserStateFromSync(std::function<void()> done) {
         done();
         return;
     }
+    checkPendingUserStatePayloadNow();
     if (pendingUserStatePayloadFailure()) {
         setUserStateFailure(Failure::payloadTooLarge);
         done();
@@ -484,6 +557,8 @@ void WorkspaceStore::retryUserStateSync() {
 void WorkspaceStore::startUserStateDrainIfPossible() {
     auto& c = userStateConnection();
     const auto& pending = state_.pendingUserStateSync;
+    if (pending && pending->generation == state_.durablePendingUserStateSyncGeneration)
+        checkPendingUserStatePayloadNow();
     if (!isUserStateActive() || c.pushTask || !c.repository || !c.userID || !pending ||
         pending->generation != state_.durablePendingUserStateSyncGeneration || !c.isWriteReady ||
         !c.observedRevision || isUserStateDrainBlockedByConflict_ ||
@@ -554,6 +629,8 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
     }
     auto& c = userStateConnection();
     const auto& pending = state_.pendingUserStateSync;
+    if (pending && pending->generation == state_.durablePendingUserStateSyncGeneration)
+        checkPendingUserStatePayloadNow();
     if (!pending || pending->generation != state_.durablePendingUserStateSyncGeneration ||
         !c.observedRevision || pendingUserStatePayloadFailure()) {
         end(false);

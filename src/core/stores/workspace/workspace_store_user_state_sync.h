@@ -4,6 +4,7 @@
 // for, the process-wide fence that keeps two stores of one user from pushing at once, and the
 // fields of one connection. Main thread only, like the store.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +58,22 @@ class UserStateSyncProcessFence {
     std::map<std::string, Entry> entries_;
 };
 
+// A queued entry's JSON and its size check, made from its state when first read: by the writer's
+// thread as it encodes the save, so the main thread, which queued it, does neither. The check's
+// answer is read back on the main thread once the writer has reported (which orders the two).
+class UserStateEntrySource final : public SharedJson::Source {
+  public:
+    explicit UserStateEntrySource(RemoteUserState state) : state_(std::move(state)) {}
+    Json make() const override;
+    // The size check's answer once the JSON is made; nothing before.
+    std::optional<std::optional<UserStateSyncFailure>> payloadCheck() const;
+
+  private:
+    const RemoteUserState state_;  // shares its channel list with the store's
+    mutable std::optional<UserStateSyncFailure> payloadFailure_;
+    mutable std::atomic<bool> made_{false};
+};
+
 // The pending envelope's state as the engine made it or last read it, with its size check, so one
 // generation is encoded and decoded once however often the queue looks at it. Only ever read for
 // the generation it was made for; a restored or reset record drops it.
@@ -64,6 +81,9 @@ struct PendingUserStateMemo {
     std::uint64_t generation = 0;
     std::optional<RemoteUserState> state;  // nothing when the stored JSON does not decode
     std::optional<UserStateSyncFailure> payloadFailure;
+    // While set, the entry is this store's own and its size check is the source's, unknown until
+    // the writer has made it (`payloadFailure` says nothing meanwhile).
+    std::shared_ptr<const UserStateEntrySource> source;
 };
 
 struct UserStateSyncConnection {

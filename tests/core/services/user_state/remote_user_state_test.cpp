@@ -80,7 +80,7 @@ TEST(RemoteUserStateMerge, CalendarEventsAreUnitedByIdentifier) {
 
 TEST(RemoteUserStateJson, EveryEntryRoundTripsAndAbsentEntriesAreOmitted) {
     State full;
-    full.customChannels = E<std::vector<WorkspaceChannel>>{{}, at(1)};
+    full.customChannels = E<SharedVector<WorkspaceChannel>>{{}, at(1)};
     full.selectedChannelID = E<std::optional<Uuid>>{std::nullopt, at(2)};
     full.selectedTab = E<WorkspaceTab>{WorkspaceTab::calendar, at(3)};
     full.sidebarFilter = E<SidebarFilter>{SidebarFilter::all, at(4)};
@@ -150,7 +150,7 @@ TEST(RemoteUserStateJson, ReadingRules) {
 // good or bad.
 TEST(RemoteUserStateJson, TheDocumentReaderAgreesWithTheTreeReader) {
     State full;
-    full.customChannels = E<std::vector<WorkspaceChannel>>{
+    full.customChannels = E<SharedVector<WorkspaceChannel>>{
         {WorkspaceChannel(kA, "Launch \"room\"", WorkspaceChannel::Kind::channel, at(1), at(2), 3,
                           4, false, true, std::nullopt, kB, kC)},
         at(1)};

@@ -212,6 +212,57 @@ TEST_F(Persist, ASaveOfWhatChangedWritesTheBytesOfAFullSave) {
     EXPECT_EQ(repository->record()->userMessages.size(), 5u);
 }
 
+// The queued user-state entry is made on the writer's thread from the state shared with it: after
+// each change the saved entry is the JSON of the whole state built here, a channel changed in
+// place included. Its size check comes back from the writer: the too-large mark shows once the
+// save is reported, and goes with the next entry that fits.
+TEST_F(Persist, TheUserStateEntryMadeByTheWriterIsTheWholeStatesAndItsSizeCheckComesBack) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    Uuid added;
+    const struct {
+        std::string name;
+        std::function<void()> change;
+    } steps[] = {
+        {"a new channel", [&] { added = store->addChannel("Launch").id; }},
+        {"a select, a pin and an archive",
+         [&] {
+             store->openChannel(pod);
+             store->togglePin(added);
+             store->archiveChannel(added);
+         }},
+        {"the channel changed in place",
+         [&] {
+             WorkspaceChannel::IdentityRecord identity;
+             identity.emojiGlyph = "\U0001F680";
+             store->setChannelIdentity(identity, added);
+             store->pushUserStateToSync();
+         }},
+        {"a second channel", [&] { store->addChannel("Later"); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        executor.runUntilIdle();  // the coalesced entry and its save
+        settle(*store);
+        const auto record = repository->record();
+        ASSERT_TRUE(record && record->pendingUserStateSync);
+        EXPECT_EQ(record->pendingUserStateSync->state.get(),
+                  Json(store->sanitizingCalendarEvents(store->currentRemoteUserState())));
+        EXPECT_EQ(store->state().userStateSyncFailure, std::nullopt);
+    }
+
+    store->savePersonalization("", std::string(1'100'000, 'x'));
+    executor.runUntilIdle();
+    settle(*store);
+    EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::payloadTooLarge);
+    EXPECT_TRUE(repository->record()->pendingUserStateSync);  // saved on the device all the same
+    store->savePersonalization("", "Short again.");
+    executor.runUntilIdle();
+    settle(*store);
+    EXPECT_EQ(store->state().userStateSyncFailure, std::nullopt);
+}
+
 // What only the whole record shows, one message ID in two channels, the writer finds: the save
 // fails as one the record cannot carry, and the record saved before stays.
 TEST_F(Persist, AnIDTwiceAcrossChannelsFailsTheSaveAndKeepsTheSavedRecord) {

@@ -56,7 +56,8 @@ TEST_F(UserStateApply, ARecordTheStoredRecordWouldRefuseStillLeavesASavableStore
     const auto remote = channel("remote");
     const auto lostSpace = channel("in a lost space", Uuid::random());
     RemoteUserState record;
-    record.customChannels = at(std::vector{remote, channel("   "), lostSpace}, 10);
+    record.customChannels =
+        at(SharedVector<WorkspaceChannel>({remote, channel("   "), lostSpace}), 10);
     record.memoryEnabled = at(true, 10);
     record.purchasedCredits = at(-5.0, 10);
     record.motionEasing = at(std::string("bouncy"), 10);
