@@ -152,6 +152,14 @@ TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
          [](const WorkspaceStore& s) {
              return s.directoryPassportAgentName() == std::optional<std::string>("Nobody Here");
          }},
+        // The fixture tenant's directory: an empty, complete snapshot of that tenant.
+        {{"--surface", "agents"},
+         [](const WorkspaceStore& s) {
+             const auto& snapshot = s.agentInstallationSnapshot();
+             return s.isOverlayPresented(WorkspaceOverlay::agentDirectory) && snapshot &&
+                    s.tenantPresentation() && snapshot->tenant == s.tenantPresentation()->tenant() &&
+                    snapshot->records.empty() && snapshot->isComplete;
+         }},
         {{"--qa-drive-disconnected"},
          [](const WorkspaceStore& s) { return !s.state().isDriveAuthorized; }},
     };

@@ -143,6 +143,10 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
             hooks.applied.push_back("surface onboarding");
         } else if (*surface == "agents") {
             store.showAgentDirectory();
+            // The fixture tenant has no installations to read: the directory shows it as read,
+            // complete and empty rather than waiting for a listing that never comes.
+            if (const auto& presentation = store.tenantPresentation())
+                store.adoptAgentInstallationSnapshot({presentation->tenant(), {}, true});
             hooks.applied.push_back("surface agents");
         } else if (*surface == "agent-passport") {
             // The directory takes the name when it comes into view and opens that passport.

@@ -1,9 +1,8 @@
 #pragma once
 
 // What a channel's conversation reads of the workspace store and asks of it: the selected
-// channel's messages, the overlays it opens, the drive card, the task editor's board and the
-// ship-it sheet, beside the composer, the agents' answers and the deliveries it shows. The
-// workspace store implements it.
+// channel's messages, the overlays it opens, the drive card and the ship-it sheet, beside the
+// composer, the agents' answers and the deliveries it shows. The workspace store implements it.
 
 #include <optional>
 #include <string>
@@ -16,7 +15,6 @@
 #include "core/stores/workspace/workspace_delivery_store.h"
 #include "core/stores/workspace/workspace_replies_store.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
-#include "core/stores/workspace/workspace_task_rules.h"
 
 namespace velnor {
 
@@ -35,9 +33,6 @@ class WorkspaceConversationStore : public virtual WorkspaceComposerStore,
     // The drive's authorization card.
     virtual void authorizeDrive(std::string_view path) = 0;
     virtual void disconnectFolder() = 0;
-    // The task editor's board.
-    virtual std::optional<std::string> defaultBoardTaskColumn() const = 0;
-    virtual BoardTaskOutcome createBoardTask(const BoardTaskAttempt& attempt) = 0;
     // The ship-it sheet.
     // An agent's name or avatar in the conversation opens its profile card.
     virtual void setPresentedAgentProfile(std::optional<WorkspaceMember> member) = 0;

@@ -77,7 +77,6 @@
 #include "core/stores/workspace/workspace_store_background.h"
 #include "core/stores/workspace/workspace_store_state.h"
 #include "core/stores/workspace/workspace_task_creation.h"
-#include "core/stores/workspace/workspace_task_rules.h"
 #include "core/stores/workspace/workspace_tenant_work_fence.h"
 #include "core/tenancy/invite_error.h"
 #include "core/tenancy/team_access_records.h"
@@ -305,13 +304,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Adds files the user picked to the next message, after any already pending; false, with
     // nothing added, when a message could not carry them all.
     bool addAttachments(std::vector<WorkspaceAttachment> attachments);
-
-    // ---- board tasks from a conversation (workspace_store_tasks.cpp) --------------------------
-    // The board column a new task goes to; none when the workspace has no board.
-    std::optional<std::string> defaultBoardTaskColumn() const;
-    // Puts the attempt's task at the top of its column and saves; the same idempotency key again
-    // answers alreadyCreated with the first task. Never throws.
-    BoardTaskOutcome createBoardTask(const BoardTaskAttempt& attempt);
 
     // ---- signed-in identity and account profile (workspace_store_identity.cpp) ---------------
     // A member identifier derived from a text key: the same key, the same identifier.
@@ -600,6 +592,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         AgentDirectMessageService& service);
     void stopAgentConversations(AgentDirectMessageService& service);
     const std::optional<AgentInstallationSnapshot>& agentInstallationSnapshot() const;
+    // Takes a snapshot read elsewhere (the development launch's fixture tenant), for the mounted
+    // tenant only: a snapshot of another tenant is refused. Announces `agentConversations`.
+    bool adoptAgentInstallationSnapshot(AgentInstallationSnapshot snapshot);
     // Whether a read of the installations runs, or the last one failed; the snapshot stays
     // what it was meanwhile. Changes announce `agentConversations`.
     enum class AgentInstallationRead { idle, reading, failed };
@@ -953,7 +948,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::map<Uuid, StoreTask> agentUsageProjectionTasks_;
     std::optional<std::string> pendingSkillID_;
     bool isShipItPresented_ = false;
-    std::map<std::string, std::string> createdTaskIDs_;  // by idempotency key
     bool hasAttemptedAgentRun_ = false;
     std::map<Uuid, MessageDelivery> deliveries_;
     // Messages of a workspace without a server, by the first record generation that holds them:

@@ -226,6 +226,16 @@ const std::optional<AgentInstallationSnapshot>& WorkspaceStore::agentInstallatio
     return agentInstallationSnapshot_;
 }
 
+bool WorkspaceStore::adoptAgentInstallationSnapshot(AgentInstallationSnapshot snapshot) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!tenantPresentation_ || tenantPresentation_->tenant() != snapshot.tenant)
+        return false;
+    agentInstallationSnapshot_ = std::move(snapshot);
+    refreshPresentedAgentResolutions();
+    observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
+    return true;
+}
+
 WorkspaceStore::AgentInstallationRead WorkspaceStore::agentInstallationRead() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     return agentInstallationRead_;

@@ -266,6 +266,15 @@ TEST_F(AgentConversationRuntimeTest, StartsThatMayNotRunChangeNothing) {
     EXPECT_FALSE(store->agentInstallationSnapshot());
 }
 
+// A snapshot handed in from outside is taken only for the mounted tenant.
+TEST_F(AgentConversationRuntimeTest, AnAdoptedSnapshotMustBeTheMountedTenants) {
+    EXPECT_FALSE(store->adoptAgentInstallationSnapshot({{kWorkspace, 2}, {}, true}));
+    EXPECT_FALSE(store->adoptAgentInstallationSnapshot({{kOtherWorkspace, 1}, {}, true}));
+    EXPECT_FALSE(store->agentInstallationSnapshot());
+    EXPECT_TRUE(store->adoptAgentInstallationSnapshot({tenant, {}, true}));
+    EXPECT_EQ(store->agentInstallationSnapshot(), (AgentInstallationSnapshot{tenant, {}, true}));
+}
+
 TEST_F(AgentConversationRuntimeTest, ASwitchDuringTheListingInstallsNothing) {
     reader->hold = true;
     bool finished = false;
