@@ -160,6 +160,8 @@ struct ChannelSyncFixture : WorkspaceStoreFixture {
         channel = store->addChannel("design-review").id;
     }
     void TearDown() override {
+        // The writer's last save ends while what it reports to still exists.
+        settle(*store);
         store->tearDownTenantWork();
         store.reset();
         joinAbandonedWorkers();
