@@ -265,16 +265,10 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
 
 // The waiting dots pulse on the clock's sine cycle, and rest at 0.45 when the store's motion
 // switch is off, whatever the desktop says.
-TEST(WaitingDots, FollowTheStoresMotionSwitch) {
-    ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates{kReference};
-    const auto store = WorkspaceStore::create({
-        .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
-        .executor = executor,
-        .dateProvider = dates,
-        .environmentPolicy = qaPolicy(),
-        .clock = executor.clock(),
-    });
+struct WaitingDots : WorkspaceStoreFixture {};
+
+TEST_F(WaitingDots, FollowTheStoresMotionSwitch) {
+    const auto store = makeStore();
     ConversationViewModel conversation(store, Uuid::random());
     QQmlEngine engine;
     QQuickWindow window;
