@@ -245,6 +245,85 @@ TEST_F(OnboardingRenders, TheChosenTemplatesPillIsAlwaysInView) {
             });
 }
 
+// A room's tint leans from the top-leading corner to the bottom centre: along the top edge it
+// already changes, where bands running straight down would not.
+TEST_F(OnboardingRenders, TheRoomTintLeansAcrossTheCard) {
+    gallery.selectTemplate(0);
+    const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                           {"interactive", false},
+                           {"motion", false},
+                           {"tintBase", QColor(Qt::red)},
+                           {"tintSecondary", QColor(Qt::blue)}};
+    const QImage image = capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {800, 500});
+    ASSERT_FALSE(image.isNull());
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](int x, int y) { return QColor(image.pixel(int(x * ratio), int(y * ratio))); };
+    const QColor topLeading = at(40, 30), topTrailing = at(760, 30);
+    EXPECT_GT(topLeading.red() - topTrailing.red(), 20)
+        << topLeading.name().toStdString() << " " << topTrailing.name().toStdString();
+    // The bottom centre is the gradient's end: the faint frost, no red left.
+    EXPECT_LT(at(400, 480).red() - at(400, 480).blue(), 10);
+}
+
+// Picking another channel brings its conversation in from 6 points lower while it fades in; it
+// settles in place.
+TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                           {"interactive", true},
+                           {"tintBase", QColor(Qt::red)},
+                           {"tintSecondary", QColor(Qt::blue)}};
+    capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {1000, 640}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                auto* chat = named(root, QStringLiteral("chat-rows"));
+                ASSERT_NE(chat, nullptr);
+                QString other;
+                for (const auto& row : gallery.treeRows())
+                    if (row.pickable && !gallery.conversationKey().endsWith("/" + row.id))
+                        other = row.id;
+                ASSERT_FALSE(other.isEmpty());
+                const auto settled = [&] {
+                    return QTest::qWaitFor(
+                        [&] { return chat->property("arrivalOffset").toReal() == 0.0; }, 2000);
+                };
+                ASSERT_TRUE(settled()) << "the first conversation never settled";
+                gallery.pickChannel(other);
+                EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
+                EXPECT_TRUE(settled());
+            });
+}
+
+// Every connector of a template is drawn in its pill, at 9 points, however many there are.
+TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
+    store->setOnboardingPresented(true);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    for (const int index : {0, 2}) {
+        SCOPED_TRACE(catalogue[index].id);
+        gallery.selectTemplate(index);
+        capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    auto* pill = named(root, QStringLiteral("connectors-pill"));
+                    ASSERT_NE(pill, nullptr);
+                    // A Repeater's glyphs are items of the row, not objects of the pill.
+                    std::size_t drawn = 0;
+                    std::vector<QQuickItem*> pending{pill};
+                    while (!pending.empty()) {
+                        QQuickItem* item = pending.back();
+                        pending.pop_back();
+                        if (item->objectName() == QStringLiteral("connector-glyph") &&
+                            item->isVisible()) {
+                            ++drawn;
+                            EXPECT_EQ(item->width(), 9.0);
+                        }
+                        for (QQuickItem* child : item->childItems())
+                            pending.push_back(child);
+                    }
+                    EXPECT_EQ(drawn, catalogue[index].connectorGlyphs.size());
+                });
+    }
+}
+
 TEST_F(OnboardingRenders, EscapeSkips) {
     store->setOnboardingPresented(true);
     capture(true, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},

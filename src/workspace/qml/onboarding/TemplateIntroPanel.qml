@@ -123,8 +123,9 @@ Item {
                             height: 14
                             Icon {
                                 anchors.centerIn: parent
+                                objectName: "connector-glyph"
                                 name: parent.symbol
-                                size: 10
+                                size: 9
                                 color: Theme.dark ? parent.darkGlyphColor : parent.glyphColor
                                 accessibleName: parent.label
                             }

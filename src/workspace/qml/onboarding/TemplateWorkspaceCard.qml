@@ -5,6 +5,7 @@
 //   TemplateWorkspaceCard { viewModel: gallery; interactive: true; tintBase: ...; tintSecondary: ... }
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Qt.labs.qmlmodels
 import Velnor
 import "../design"
@@ -37,13 +38,36 @@ Item {
         radius: 24
         clip: true
         color: Theme.current.frost(0.65)
-        Rectangle {
+        // The tint runs from the top-leading corner to the bottom centre, so the room's two
+        // colours lean across it rather than lying in bands; a Rectangle's gradient is only
+        // vertical or horizontal, hence the shape.
+        Shape {
+            id: tint
+            objectName: "card-tint"
             anchors.fill: parent
-            radius: 24
-            gradient: Gradient {
-                GradientStop { position: 0; color: card.tinted(card.tintBase, 0.55 * card.k) }
-                GradientStop { position: 0.5; color: card.tinted(card.tintSecondary, 0.28 * card.k) }
-                GradientStop { position: 1; color: Theme.current.frost(0.06) }
+            readonly property real r: 24
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: 0
+                    y1: 0
+                    x2: tint.width / 2
+                    y2: tint.height
+                    GradientStop { position: 0; color: card.tinted(card.tintBase, 0.55 * card.k) }
+                    GradientStop { position: 0.5; color: card.tinted(card.tintSecondary, 0.28 * card.k) }
+                    GradientStop { position: 1; color: Theme.current.frost(0.06) }
+                }
+                startX: tint.r
+                startY: 0
+                PathLine { x: tint.width - tint.r; y: 0 }
+                PathArc { x: tint.width; y: tint.r; radiusX: tint.r; radiusY: tint.r }
+                PathLine { x: tint.width; y: tint.height - tint.r }
+                PathArc { x: tint.width - tint.r; y: tint.height; radiusX: tint.r; radiusY: tint.r }
+                PathLine { x: tint.r; y: tint.height }
+                PathArc { x: 0; y: tint.height - tint.r; radiusX: tint.r; radiusY: tint.r }
+                PathLine { x: 0; y: tint.r }
+                PathArc { x: tint.r; y: 0; radiusX: tint.r; radiusY: tint.r }
             }
         }
     }
@@ -133,21 +157,34 @@ Item {
                 readonly property real columnX: (width - columnWidth) / 2
                 model: card.interactive ? card.viewModel.chatRows : null
 
-                // A new channel replaces the list, coming in from a few points above.
+                // A new channel replaces the list: it fades in while rising the last 6 points into
+                // place.
                 property string listedKey: card.viewModel.conversationKey
+                property real arrivalOffset: 0
+                transform: Translate { y: chat.arrivalOffset }
                 onListedKeyChanged: {
                     positionViewAtBeginning()
                     if (card.motion)
                         arrival.restart()
                 }
-                NumberAnimation {
+                ParallelAnimation {
                     id: arrival
-                    target: chat.contentItem
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: 280
-                    easing.type: Easing.InOutQuad
+                    NumberAnimation {
+                        target: chat.contentItem
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: 280
+                        easing.type: Easing.InOutQuad
+                    }
+                    NumberAnimation {
+                        target: chat
+                        property: "arrivalOffset"
+                        from: 6
+                        to: 0
+                        duration: 280
+                        easing.type: Easing.InOutQuad
+                    }
                 }
 
                 header: Item {

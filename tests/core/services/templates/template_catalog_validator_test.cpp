@@ -2279,6 +2279,54 @@ TEST(TemplateCatalogValidatorTest, EveryTemplateFileHoldsWhatItsScenesState) {
     }
 }
 
+// Words of a scene's own product that a writer might be tempted to soften ("spec" to "brief"):
+// the rows say them as the scenes state them, in the file the application reads.
+TEST(TemplateCatalogValidatorTest, FixedTextsStandWordForWord) {
+    struct Case {
+        const char* templateID;
+        const char* rowID;
+        const char* field;
+        const char* text;  // the whole field, or for a list one of its entries
+    };
+    const Case cases[]{
+        {"marketing", "mkt/life-036", "lead", "Welcome flow v2 — spec for build."},
+        {"franchises", "fr/hq-026", "lines",
+         "Sixth Street: minus $0.42 per order, because the urban packaging spec costs $1.15 more"},
+        {"franchises", "fr/sup-007", "footnote",
+         "Theoretical assumes every recipe is built to spec. Where the gap is above two points "
+         "the cause is usually portioning or unlogged waste, not theft, but I cannot distinguish "
+         "them from this data."},
+        {"product", "pro/def-008", "explanation",
+         "Design needs read access to the shared drive so every spec section links to the "
+         "current screen instead of a screenshot pasted into a message."},
+        {"product", "pro/def-057", "title", "Search spec v3 — locked"},
+        {"product", "pro/us-077", "resource", "{name:product} — Product specs"},
+        {"product", "pro/us-077", "explanation",
+         "Universal Search Agent needs read access to the spec workspace so it can check every "
+         "shipped behavior against the version of the spec that authorized it."},
+        {"product", "pro/dig-013", "lead", "Product digest — the spec is locked."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
+        const json raw = readJson(resources() / "templates" / (std::string(c.templateID) + ".json"));
+        std::vector<const json*> nodes;
+        for (const auto& top : raw["channels"])
+            collect(top, nodes);
+        const json* found = nullptr;
+        for (const auto* node : nodes)
+            for (const auto& row : (*node)["rows"])
+                if (row["id"] == c.rowID)
+                    found = &row;
+        ASSERT_NE(found, nullptr);
+        const json& value = found->value(c.field, json());
+        if (value.is_array()) {
+            EXPECT_NE(std::ranges::find(value, json(c.text)), value.end()) << value;
+        } else {
+            EXPECT_EQ(value, c.text);
+        }
+    }
+}
+
 TEST(TemplateCatalogValidatorTest, TheCatalogueLoadsEveryScriptItHas) {
     const auto& all = OnboardingTemplateCatalog::all();
     ASSERT_EQ(all.size(), 15u);
