@@ -4,6 +4,7 @@
 // what came of routing the text; with the seams the inbound router works through.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -93,12 +94,20 @@ class InboundDeactivating {
     virtual bool deactivate(const std::string& address) = 0;
 };
 
+// How a text that asked for deep research was answered, and the wait until the turns the answer
+// left in the chat's thread are stored (as appendTurnsDeferred's: false when the write failed),
+// so the caller acknowledges the text only once they are.
+struct InboundResearchAnswer {
+    InboundRouteOutcome outcome;
+    std::function<bool()> stored = [] { return true; };
+};
+
 // Deep research started by a text. Nothing when the text asks for none; otherwise it has answered
 // the sender itself and says how that went.
 class InboundResearchHandling {
   public:
     virtual ~InboundResearchHandling() = default;
-    virtual std::optional<InboundRouteOutcome> handleIfTriggered(
+    virtual std::optional<InboundResearchAnswer> handleIfTriggered(
         const InboundTextMessage& message, const InboundSenderIdentity& identity,
         std::stop_token stop) = 0;
 };

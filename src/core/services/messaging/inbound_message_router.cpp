@@ -148,9 +148,10 @@ InboundRouteOutcome InboundMessageRouter::handle(const InboundTextMessage& messa
     }
 
     if (deepResearch) {
-        if (const auto outcome = deepResearch->handleIfTriggered(message, *identity, stop)) {
-            record(message, *outcome == Outcome::replied ? "replied" : "reply-failed");
-            return *outcome;
+        if (const auto answer = deepResearch->handleIfTriggered(message, *identity, stop)) {
+            recordWith(message, answer->outcome == Outcome::replied ? "replied" : "reply-failed",
+                       answer->stored);
+            return answer->outcome;
         }
     }
 

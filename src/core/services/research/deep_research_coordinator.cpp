@@ -64,7 +64,7 @@ void DeepResearchCoordinator::release(const std::string& chatID) {
     inFlightChats_.erase(chatID);
 }
 
-std::optional<InboundRouteOutcome> DeepResearchCoordinator::handleIfTriggered(
+std::optional<InboundResearchAnswer> DeepResearchCoordinator::handleIfTriggered(
     const InboundTextMessage& message, const InboundSenderIdentity& identity,
     std::stop_token stop) {
     const auto query = DeepResearchTrigger::query(message.text);
@@ -73,28 +73,32 @@ std::optional<InboundRouteOutcome> DeepResearchCoordinator::handleIfTriggered(
     const auto& chatID = message.chatId;
     const auto name = personaName();
     std::string sent;
+    // The text and the answer sent, as one change of the thread; the caller waits for its write.
+    const auto keepExchange = [&] {
+        return threads_->appendTurnsDeferred(
+            chatID, {AgentMessage::user(message.text), AgentMessage::assistant(sent)});
+    };
 
     if (query->empty()) {
         // The turns are kept only when the person got the answer, as for every other reply.
-        if (sendText(*channel_, name, chatID, askForQuestionText, sent, stop)) {
-            threads_->append(chatID, AgentMessage::user(message.text));
-            threads_->append(chatID, AgentMessage::assistant(sent));
-        }
-        return InboundRouteOutcome::replied;
+        if (sendText(*channel_, name, chatID, askForQuestionText, sent, stop))
+            return InboundResearchAnswer{InboundRouteOutcome::replied, keepExchange()};
+        return InboundResearchAnswer{InboundRouteOutcome::replied};
     }
 
     if (!claim(chatID)) {
         sendText(*channel_, name, chatID, busyText, sent, stop);
-        return InboundRouteOutcome::replied;
+        return InboundResearchAnswer{InboundRouteOutcome::replied};
     }
     if (!sendText(*channel_, name, chatID, acknowledgementText, sent, stop)) {
         release(chatID);
-        return InboundRouteOutcome::replyFailed;
+        return InboundResearchAnswer{InboundRouteOutcome::replyFailed};
     }
-    threads_->append(chatID, AgentMessage::user(message.text));
-    threads_->append(chatID, AgentMessage::assistant(sent));
+    auto stored = keepExchange();
+    // The person was told the work is under way, so it runs even if this write fails: the
+    // turns stay in memory for the thread's next write, and the text is not acknowledged.
     startJob(*query, chatID, identity.displayName);
-    return InboundRouteOutcome::replied;
+    return InboundResearchAnswer{InboundRouteOutcome::replied, std::move(stored)};
 }
 
 void DeepResearchCoordinator::startJob(std::string query, std::string chatID,

@@ -69,8 +69,9 @@ class DeepResearchCoordinator final : public InboundResearchHandling,
     DeepResearchCoordinator& operator=(const DeepResearchCoordinator&) = delete;
 
     // Nothing when the text asks for no research (the caller then answers it as usual);
-    // otherwise whether the immediate answer was sent. Never fails.
-    std::optional<InboundRouteOutcome> handleIfTriggered(const InboundTextMessage& message,
+    // otherwise whether the immediate answer was sent, and the wait for the turns it keeps.
+    // Never fails.
+    std::optional<InboundResearchAnswer> handleIfTriggered(const InboundTextMessage& message,
                                                          const InboundSenderIdentity& identity,
                                                          std::stop_token stop) override;
 

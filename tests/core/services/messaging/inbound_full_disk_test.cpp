@@ -10,6 +10,7 @@
 #include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/messaging/inbound_webhook_handler.h"
 #include "core/services/messaging/messaging_json_file.h"
+#include "core/services/research/deep_research_coordinator.h"
 #include "tests/core/services/messaging/file_send_log.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -51,9 +52,9 @@ struct FileWebhook {
         std::make_shared<WebhookSignatureVerifier>(SecretBytes(asBytes("webhook-secret")), f.clock);
     std::optional<InboundWebhookHandler> handler;
 
-    // The accepted signatures are kept on `signatureDisk`.
+    // The accepted signatures are kept on `signatureDisk`, the send log on `logDisk` when given.
     FileWebhook(const std::filesystem::path& folder, FileSystem& fileSystem,
-                FileSystem& signatureDisk) {
+                FileSystem& signatureDisk, FileSystem* logDisk = nullptr) {
         verifier->keepAcrossRestarts(folder / "inbound-webhook-signatures.log", signatureDisk);
         f.runner->step = [](const std::string&, const InboundTurn&,
                             std::stop_token) -> InboundAgentReply {
@@ -61,7 +62,8 @@ struct FileWebhook {
         };
         f.router.threads = std::make_shared<JSONFileInboundThreadStore>(
             folder / "inbound-threads.json", 100, fileSystem);
-        f.router.log = std::make_shared<FileSendLog>(folder / "imessage-send-log.json", fileSystem);
+        f.router.log = std::make_shared<FileSendLog>(folder / "imessage-send-log.json",
+                                                     logDisk ? *logDisk : fileSystem);
         handler.emplace(f.router, verifier, f.clock);
     }
     // Closes the stores as a clean quit does.
@@ -140,6 +142,42 @@ TEST(InboundFullDisk, AFailedWriteAnswers503AndNothingAcknowledgedIsLost) {
         ASSERT_TRUE(reopened.contains(chat)) << chat;
         EXPECT_EQ(reopened.at(chat),
                   (std::vector<StoredInboundTurn>{{"user", "text " + std::to_string(i)}}));
+    }
+}
+
+// A text asking for deep research is answered by the research road itself, whose exchange is kept
+// in the thread as the reply road's is: while the thread file cannot be written (the send log
+// still can), each such text is answered 503, and its turns reach the disk with the next write.
+TEST(InboundFullDisk, AResearchAnswerIsAcknowledgedOnlyOnceItsTurnsAreSaved) {
+    TempDir dir;
+    FullDiskFileSystem threadDisk;
+    std::vector<std::function<void(std::stop_token)>> jobs;
+    FileWebhook webhook(dir.path(), threadDisk, FileSystem::real(), &FileSystem::real());
+    webhook.f.router.deepResearch = DeepResearchCoordinator::create(
+        {nullptr, webhook.f.channel, webhook.f.router.threads, nullptr, std::nullopt, {},
+         [&](std::function<void(std::stop_token)> job) { jobs.push_back(std::move(job)); }});
+    webhook.handler.emplace(webhook.f.router, webhook.verifier, webhook.f.clock);  // its own copy
+    const std::string ask(DeepResearchCoordinator::askForQuestionText);
+    const std::string onIt(DeepResearchCoordinator::acknowledgementText);
+
+    threadDisk.full = true;
+    EXPECT_EQ(unproven(webhook.post("/research", "chat-ask")), InboundWebhookResponse::notSaved());
+    EXPECT_EQ(unproven(webhook.post("/research Tidal power", "chat-job")),
+              InboundWebhookResponse::notSaved());
+    // The person was told the work is under way: it is, whatever the disk.
+    EXPECT_EQ(jobs.size(), 1u);
+
+    threadDisk.full = false;
+    EXPECT_EQ(unproven(webhook.post("/research", "chat-after")),
+              (InboundWebhookResponse{200, {{"outcome", "replied"}}}));
+    const auto crashed = threadsIn(crashImage(dir.path(), dir / "crash"));
+    const std::map<std::string, std::vector<StoredInboundTurn>> expected{
+        {"chat-ask", {{"user", "/research"}, {"assistant", ask}}},
+        {"chat-job", {{"user", "/research Tidal power"}, {"assistant", onIt}}},
+        {"chat-after", {{"user", "/research"}, {"assistant", ask}}}};
+    for (const auto& [chat, turns] : expected) {
+        ASSERT_TRUE(crashed.contains(chat)) << chat;
+        EXPECT_EQ(crashed.at(chat), turns) << chat;
     }
 }
 

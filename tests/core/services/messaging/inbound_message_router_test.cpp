@@ -253,11 +253,11 @@ TEST(InboundMessageRouter, KnownPeopleGetTheirMemoryAndTheirContactsRecorded) {
 
 TEST(InboundMessageRouter, DeepResearchAnswersForItself) {
     struct Research final : InboundResearchHandling {
-        std::optional<InboundRouteOutcome> handleIfTriggered(const InboundTextMessage& message,
-                                                             const InboundSenderIdentity&,
-                                                             std::stop_token) override {
+        std::optional<InboundResearchAnswer> handleIfTriggered(const InboundTextMessage& message,
+                                                              const InboundSenderIdentity&,
+                                                              std::stop_token) override {
             if (message.text.starts_with("research"))
-                return InboundRouteOutcome::replyFailed;
+                return InboundResearchAnswer{InboundRouteOutcome::replyFailed};
             return std::nullopt;
         }
     };

@@ -50,8 +50,13 @@ struct Fixture {
          [](const AgentToolCall&, std::stop_token) { return false; },
          [this](std::function<void(std::stop_token)> job) { held.jobs.push_back(job); }});
 
+    // In memory the turns are stored before the answer returns.
     std::optional<Outcome> handle(const InboundTextMessage& message) {
-        return coordinator->handleIfTriggered(message, kAda, {});
+        auto answer = coordinator->handleIfTriggered(message, kAda, {});
+        if (!answer)
+            return std::nullopt;
+        EXPECT_TRUE(answer->stored());
+        return answer->outcome;
     }
     std::vector<std::pair<AgentRole, std::string>> history(const std::string& chat = "chat-1") {
         std::vector<std::pair<AgentRole, std::string>> turns;
@@ -202,7 +207,7 @@ TEST(DeepResearchCoordinator, RunsJobsOnWorkersOfTheirOwn) {
     });
     auto coordinator = DeepResearchCoordinator::create(
         {provider, channel, threads, nullptr, std::nullopt, {}, {}});
-    ASSERT_EQ(coordinator->handleIfTriggered(text("/research Tidal power"), kAda, {}),
+    ASSERT_EQ(coordinator->handleIfTriggered(text("/research Tidal power"), kAda, {})->outcome,
               Outcome::replied);
     delivered.get_future().wait();
     coordinator.reset();
