@@ -11,12 +11,15 @@
 #include <string>
 
 #include "core/foundation/log.h"
+#include "core/services/messaging/file_journal.h"
 
 namespace velnor_fuzz {
 
 namespace fs = std::filesystem;
 
-// A private folder for the run, removed at exit; the stores' log goes nowhere.
+// A private folder for the run, removed at exit; the stores' log goes nowhere. Each input opens
+// its stores anew, so their journals are made ahead small: a megabyte of zeros written and
+// flushed per input would be most of what an input costs.
 inline const fs::path& workFolder() {
     // Never destroyed: the exit handler that removes the folder runs after static destructors.
     static const fs::path* folder = [] {
@@ -25,6 +28,7 @@ inline const fs::path& workFolder() {
             std::abort();
         std::atexit([] { fs::remove_all(workFolder()); });
         velnor::log::setSink([](const velnor::log::Record&) {});
+        velnor::JournaledFile::setLeastAheadBytes(4096);
         return new fs::path(pattern);
     }();
     return *folder;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -122,6 +123,16 @@ std::string recordLine(std::uint64_t generation, std::string_view payload) {
 }
 
 }  // namespace file_journal
+
+namespace {
+
+std::atomic<std::size_t> leastAheadBytes{JournaledFile::defaultLeastAheadBytes};
+
+}  // namespace
+
+void JournaledFile::setLeastAheadBytes(std::size_t bytes) {
+    leastAheadBytes.store(std::max<std::size_t>(bytes, 1));
+}
 
 namespace {
 
@@ -419,7 +430,7 @@ void JournaledFile::wantNextJournal() {
     const std::size_t foldAt = std::max(foldAfterBytes_, fileBytes_);
     if (journalPresized_ && journalBytes_ <= switchAt() / 2)
         return;
-    constexpr std::size_t least = std::size_t{1} << 20;
+    const std::size_t least = leastAheadBytes.load();
     std::lock_guard lock(workMutex_);
     if (!stopped_ && !next_ && !fold_ && !nextWanted_) {
         nextWanted_ = true;
@@ -539,7 +550,7 @@ void JournaledFile::openNextJournal(std::optional<std::filesystem::path> reuse, 
         if (size < bytes) {
             // In pieces, each sent to the device before the next: the lines flushed meanwhile
             // never wait behind all of it.
-            const std::string zeros(std::size_t{1} << 20, '\0');
+            const std::string zeros(std::min(std::size_t{1} << 20, bytes - size), '\0');
             for (std::size_t at = size; at < bytes; at += zeros.size())
                 writeInPieces(fd, at,
                               std::string_view(zeros).substr(0, std::min(zeros.size(), bytes - at)),

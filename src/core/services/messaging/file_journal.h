@@ -100,6 +100,11 @@ class JournaledFile {
     // and more than the file.
     JournaledFile(JsonListFile& file, FileSystem& fileSystem, std::size_t foldAfterBytes,
                   const std::vector<FileJournals::Journal>& found, std::string logChannel);
+
+    // The least space a journal is made ahead with, for every journal opened afterwards. Only
+    // fuzz targets and tests, which open a journal per case, make it smaller.
+    static constexpr std::size_t defaultLeastAheadBytes = std::size_t{1} << 20;
+    static void setLeastAheadBytes(std::size_t bytes);
     ~JournaledFile();
     JournaledFile(const JournaledFile&) = delete;
     JournaledFile& operator=(const JournaledFile&) = delete;

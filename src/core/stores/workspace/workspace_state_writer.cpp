@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/concurrency/task.h"
+
 namespace velnor {
 
 struct WorkspaceStateWriter::Shared {
@@ -27,6 +29,8 @@ struct WorkspaceStateWriter::Shared {
     bool finishingLoad = false;  // asked for and not yet run
     bool writing = false;
     bool closing = false;
+    // The worker itself, until the owner hands it to the process at its release.
+    std::jthread thread;
 
     void run() {
         std::unique_lock lock(mutex);
@@ -96,16 +100,25 @@ WorkspaceStateWriter::WorkspaceStateWriter(std::shared_ptr<WorkspaceStateReposit
     shared_->repository = std::move(repository);
     shared_->executor = &executor;
     shared_->completion = std::move(completion);
-    // Detached: the thread owns its share of the state and ends by itself once closed and
-    // drained, so the owner's release never waits on the disk.
-    std::thread([shared = shared_] { shared->run(); }).detach();
+    // The thread owns its share of the state and ends by itself once closed and drained.
+    std::jthread thread([shared = shared_] { shared->run(); });
+    std::lock_guard lock(shared_->mutex);
+    shared_->thread = std::move(thread);
 }
 
 WorkspaceStateWriter::~WorkspaceStateWriter() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->executor = nullptr;
-    shared_->closing = true;
-    shared_->changed.notify_all();
+    std::jthread thread;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->executor = nullptr;
+        shared_->closing = true;
+        thread = std::move(shared_->thread);
+        shared_->changed.notify_all();
+    }
+    // Joined by the process, as a released task's worker is: the release never waits on the
+    // disk, and what must know the last write has ended and let go of its state (exit, a test,
+    // a fuzz input) waits with joinAbandonedWorkers().
+    detail::WorkerJoiner::process().adopt(std::move(thread));
 }
 
 void WorkspaceStateWriter::save(std::string encoded, std::uint64_t generation) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <limits>
 
+#include "core/platform/concurrency/task.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "tests/core/platform/storage/recording_file_system.h"
@@ -435,7 +436,10 @@ TEST_F(Persist, ReleasingTheStoreDoesNotLoseAHandedOverRecord) {
     repository->waitUntilInSave();
     store.reset();  // does not wait for the writer
     repository->release();
-    repository->waitUntilStored(1);  // the orphaned writer finishes on its own
+    // The released writer is joined by the process: once that is waited for, its save is done
+    // and it holds nothing (a fuzz input or a test ends only after that).
+    joinAbandonedWorkers();
+    EXPECT_EQ(repository.use_count(), 1);
     EXPECT_EQ(repository->record()->userMessages.at(0).text, "last words");
     executor.runUntilIdle();  // nothing arrives for the released store
 }
