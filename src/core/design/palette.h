@@ -79,6 +79,8 @@ inline constexpr AdaptiveColor systemOrange{Color::rgb(1.0, 0.584, 0.0),
                                             Color::rgb(1.0, 0.624, 0.039)};
 inline constexpr AdaptiveColor systemRed{Color::rgb(1.0, 0.231, 0.188),
                                          Color::rgb(1.0, 0.271, 0.227)};
+// The desktop's neutral status grey (someone offline), the same in either appearance.
+inline constexpr AdaptiveColor systemGray = AdaptiveColor::fixed(Color::rgb(0.557, 0.557, 0.576));
 // A board task's priority dot, the same in either appearance.
 inline constexpr AdaptiveColor priorityHigh = AdaptiveColor::fixed(Color::rgb(0.91, 0.32, 0.24));
 inline constexpr AdaptiveColor priorityMedium = AdaptiveColor::fixed(Color::rgb(0.95, 0.66, 0.24));

@@ -10,8 +10,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "core/design/palette.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/workspace/workspace_onboarding_store.h"
 #include "core/stores/workspace/workspace_rail_store.h"
@@ -141,6 +144,56 @@ TEST_F(WorkspaceMenuViews, MenuHeaderAndMembersInLightAndDark) {
                          ASSERT_TRUE(tabTo(window, QStringLiteral("workspace-menu-trigger")));
                      }),
              "icon-rail-trigger-focused" + suffix);
+    }
+}
+
+// The presence dot is drawn in the desktop's status green, and only someone offline is grey, in
+// either appearance: the pixel at each dot's centre.
+TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
+    // The largest channel holds everyone: someone away, who is green too, and someone offline.
+    const auto& channels = store->channels();
+    const auto largest = std::max_element(
+        channels.begin(), channels.end(),
+        [](const auto& a, const auto& b) { return a.memberCount < b.memberCount; });
+    ASSERT_NE(largest, channels.end());
+    store->openChannel(largest->id);
+    store->selectTab(WorkspaceTab::channel);
+    const auto members = store->selectedChannelMembers();
+    for (const auto presence : {WorkspaceMember::Presence::away, WorkspaceMember::Presence::offline})
+        ASSERT_TRUE(std::any_of(members.begin(), members.end(),
+                                [&](const WorkspaceMember& m) { return m.presence == presence; }));
+    for (const bool dark : {false, true}) {
+        const auto scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        capture(dark, "qml/workspace_menu/MembersPopover.qml",
+                {{"viewModel", QVariant::fromValue(canvas.header()->membersPopover())}},
+                // Tall enough that every member's row is drawn, none scrolled out.
+                {300, int(members.size()) * 44 + 80}, onPanel,
+                [&](QQuickWindow& window, QQuickItem&) {
+                    const QImage picture = window.grabWindow();
+                    const qreal ratio = window.devicePixelRatio();
+                    int checked = 0;
+                    for (const auto& member : members) {
+                        QQuickItem* dot = drawn(
+                            window, "presence-dot-" + QString::fromStdString(member.id.uuidString()));
+                        ASSERT_NE(dot, nullptr) << member.name;
+                        const Color want = (member.presence == WorkspaceMember::Presence::offline
+                                                ? velnor_palette::systemGray
+                                                : velnor_palette::systemGreen)
+                                               .value(scheme);
+                        const QPointF centre =
+                            dot->mapToScene({dot->width() / 2, dot->height() / 2}) * ratio;
+                        const QColor pixel = picture.pixelColor(centre.toPoint());
+                        const auto near = [](double channel, int drawnValue) {
+                            return std::abs(int(std::lround(channel * 255)) - drawnValue) <= 3;
+                        };
+                        EXPECT_TRUE(near(want.red, pixel.red()) && near(want.green, pixel.green()) &&
+                                    near(want.blue, pixel.blue()))
+                            << member.name << (dark ? " dark " : " light ")
+                            << pixel.name().toStdString();
+                        ++checked;
+                    }
+                    EXPECT_EQ(checked, int(members.size()));
+                });
     }
 }
 

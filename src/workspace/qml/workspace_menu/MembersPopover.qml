@@ -119,7 +119,7 @@ Item {
                             width: 7
                             height: 7
                             radius: 3.5
-                            color: member.model.offline ? Theme.tertiaryText : Theme.authorizedGreen
+                            color: Theme.current.systemTint(member.model.offline ? "gray" : "green")
                         }
                     }
                 }

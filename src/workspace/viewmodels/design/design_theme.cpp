@@ -247,6 +247,7 @@ QColor DesignTheme::systemTint(const QString& name) const {
     static const std::pair<const char*, AdaptiveColor> kTints[] = {
         {"green", p::systemGreen},         {"blue", p::systemBlue},
         {"orange", p::systemOrange},       {"red", p::systemRed},
+        {"gray", p::systemGray},
         {"priorityHigh", p::priorityHigh}, {"priorityMedium", p::priorityMedium},
         {"priorityLow", p::priorityLow},
     };

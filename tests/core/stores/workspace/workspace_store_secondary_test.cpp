@@ -85,8 +85,22 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     store->agentUsageRequestCoordinator().generation = kLargestGeneration;
     store->agentUsageCache().insert({"k"}, {"v"});
     store->trackAgentUsageProjection(Uuid::random(), StoreTask());
-    store->setOverlayPresented(WorkspaceOverlay::people, true);
+    // Every transient of the window, and a passport open on the route.
+    const auto member = agentMember("Ada");
+    store->openAgentPassport(member, agent(1), SecondaryPrimaryDestination::agents(),
+                             control("agents-list"));
+    store->setPresentedAgentProfile(member);
+    for (auto overlay : {WorkspaceOverlay::people, WorkspaceOverlay::invite,
+                         WorkspaceOverlay::marketplace, WorkspaceOverlay::agentDirectory,
+                         WorkspaceOverlay::avatarGallery, WorkspaceOverlay::settings,
+                         WorkspaceOverlay::shipIt})
+        store->setOverlayPresented(overlay, true);
+    store->setDirectoryPassportAgentName("Ada");
     store->setSearchPresented(true);
+    store->setNewChannelPresented(true);
+    store->setOnboardingPresented(true);
+    store->setSearchText("ada");
+    store->setGlobalSearchText("ada");
     const auto fence = *store->captureTenantPresentationRequestFence();
     EXPECT_TRUE(store->acceptTenantPresentationResult(fence));
 
@@ -98,8 +112,21 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     EXPECT_FALSE(store->agentUsageRequestCoordinator().tenant);
     EXPECT_EQ(store->agentUsageRequestCoordinator().generation, kLargestGeneration);
     EXPECT_TRUE(store->agentUsageCache().entries.empty());
-    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
+    for (auto overlay : {WorkspaceOverlay::people, WorkspaceOverlay::invite,
+                         WorkspaceOverlay::marketplace, WorkspaceOverlay::agentDirectory,
+                         WorkspaceOverlay::avatarGallery, WorkspaceOverlay::settings,
+                         WorkspaceOverlay::shipIt})
+        EXPECT_FALSE(store->isOverlayPresented(overlay)) << int(overlay);
+    EXPECT_FALSE(store->directoryPassportAgentName());
+    EXPECT_FALSE(store->presentedPassportAgent());
+    EXPECT_FALSE(store->presentedAgentProfile());
+    EXPECT_FALSE(store->presentedPassportResolution());
+    EXPECT_TRUE(store->passportDisplaySnapshots().empty());
     EXPECT_FALSE(store->state().isSearchPresented);
+    EXPECT_FALSE(store->state().isNewChannelPresented);
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+    EXPECT_EQ(store->state().searchText, "");
+    EXPECT_EQ(store->state().globalSearchText, "");
 
     const int wakes = presentationWakes;
     auto again = store->invalidateTenantPresentation();
@@ -178,6 +205,13 @@ TEST_F(SecondaryStore, CommandsLeavingConnectorsClearTheSelection) {
     openConnectors();
     const auto id = connector("gmail");
     ASSERT_TRUE(store->selectConnector(id, readiness(), context(), fence()));
+    // A command that leaves the route where it was keeps the selection.
+    auto recorded = store->performSecondaryCommand(
+        Command{Command::RecordFocusChange{
+            {Anchor::heading(Surface::connectors()), SecondaryFocusCandidateAvailability::enabled}}},
+        context());
+    ASSERT_TRUE(recorded && recorded->outcome.isApplied());
+    EXPECT_EQ(presentation().connectorSelection().selection.selectedIdentity(), id);
     auto closed = store->performSecondaryCommand(Command{Command::CloseDetail{}}, context());
     ASSERT_TRUE(closed && closed->outcome.isApplied());
     EXPECT_EQ(presentation().navigation().activeDestination, SecondaryDestination::connectors());
