@@ -49,7 +49,7 @@ CreditsCard CreditsCard::make(const CreditAccount& account, const AgentUsageLedg
     card.ofGranted = "of " + creditLabel(account.grantedCredits(), locale) + " credits left";
     card.fractionUsed = account.fractionUsed();
     card.exhausted = account.isExhausted();
-    card.grantSentence = "Every Velnor account includes " + std::to_string(account.freeGrant) +
+    card.grantSentence = "Every Velnor account includes " + std::to_string(VelnorCredits::freeGrantPerAccount) +
                          " credits, free. One credit covers " +
                          std::to_string(VelnorCredits::tokensPerCredit) + " tokens of agent work.";
     card.ledgerEmpty = ledger.isEmpty();

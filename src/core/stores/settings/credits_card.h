@@ -1,8 +1,9 @@
 #pragma once
 
 // The credits card of the usage pane: what is left of the granted credits, the share used as a
-// bar, the free grant and what one credit buys (both from the account, never fixed numbers), and
-// the local ledger's runs and tokens. Every credit amount is written in the user's locale. Pure.
+// bar, the product's free grant and what one credit buys (a statement of the offer, so it names
+// the standard grant even when a server balance carries another), and the local ledger's runs
+// and tokens. Every credit amount is written in the user's locale. Pure.
 
 #include <cstdint>
 #include <string>
