@@ -160,5 +160,145 @@ TEST_F(SettingsRenders, TheKeyboardWalksTheSectionsEditsTheNicknameSavesAndGoesB
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
 }
 
+// Pressing "Restore" on a drawn row brings back that channel, and only it; the last one leaves
+// "Nothing archived".
+TEST_F(SettingsRenders, RestoreOnAnArchivedRowBringsThatChannelBack) {
+    std::vector<WorkspaceChannel> channels;
+    for (const auto& channel : store->channels())
+        if (channel.kind == WorkspaceChannel::Kind::channel && channels.size() < 3)
+            channels.push_back(channel);
+    ASSERT_EQ(channels.size(), 3u);
+    for (const auto& channel : channels)
+        store->archiveChannel(channel.id);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Archived Channels"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+
+    const auto visibleNamed = [&](const QString& name) -> QQuickItem* {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (!found && item->objectName() == name)
+                found = item;
+            for (auto* child : item->childItems())
+                walk(child);
+        };
+        walk(shown.page);
+        return found;
+    };
+    const auto restoreButton = [&](const WorkspaceChannel& channel) {
+        return visibleNamed(QStringLiteral("settings-restore-") +
+                            QString::fromStdString(channel.name));
+    };
+    const auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+
+    auto* middle = restoreButton(channels[1]);
+    ASSERT_NE(middle, nullptr);
+    click(middle);
+    EXPECT_FALSE(store->isArchived(channels[1].id));
+    EXPECT_TRUE(store->isArchived(channels[0].id));
+    EXPECT_TRUE(store->isArchived(channels[2].id));
+    EXPECT_EQ(store->toastMessage(), "Restored #" + channels[1].name);
+    EXPECT_EQ(page.channelsPane()->archivedRows().size(), 2u);
+
+    for (const auto* channel : {&channels[0], &channels[2]}) {
+        QTRY_VERIFY(restoreButton(*channel) != nullptr);
+        click(restoreButton(*channel));
+    }
+    EXPECT_TRUE(store->archivedChannels().empty());
+    QTRY_VERIFY(visibleNamed(QStringLiteral("settings-nothing-archived")) != nullptr);
+}
+
+// Every visible item inside `root` whose accessible name is `name`.
+std::vector<QQuickItem*> visibleByAccessibleName(QQuickItem* root, const QString& name) {
+    std::vector<QQuickItem*> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible())
+            return;
+        if (item->property("accessibleName").toString() == name)
+            found.push_back(item);
+        for (auto* child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+void clickItem(QQuickWindow& window, QQuickItem* item) {
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// The page's controller may not start: a click on the switch leaves it off with the status
+// "blocked"; after "Revoke device" a start is still refused, and "Stop now" reads "stopped".
+TEST_F(SettingsRenders, TheLocalCodingSwitchFallsBackOffWhenTheBrokerMayNotStart) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Local coding"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const auto one = [&](const char* name) -> QQuickItem* {
+        const auto items = visibleByAccessibleName(shown.page, QString::fromUtf8(name));
+        return items.size() == 1 ? items.front() : nullptr;
+    };
+    auto* toggle = one("Enable local coding");
+    ASSERT_NE(toggle, nullptr);
+    const auto statusText = [&] {
+        auto* status = shown.page->findChild<QQuickItem*>(QStringLiteral("local-coding-Status"));
+        return status ? status->property("text").toString() : QString();
+    };
+    EXPECT_EQ(statusText(), "stopped");
+
+    clickItem(shown.window, toggle);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_EQ(statusText(), "blocked");
+    // A second try is refused the same way: the switch never sticks on.
+    clickItem(shown.window, toggle);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+
+    ASSERT_NE(one("Revoke device"), nullptr);
+    clickItem(shown.window, one("Revoke device"));
+    EXPECT_EQ(statusText(), "stopped");
+    EXPECT_EQ(page.codingController()->lastHalt(), BrokerHalt::grantRevoked);
+    clickItem(shown.window, toggle);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_EQ(page.codingController()->lastHalt(), BrokerHalt::grantRevoked);
+    ASSERT_NE(one("Stop now"), nullptr);
+    clickItem(shown.window, one("Stop now"));
+    EXPECT_EQ(statusText(), "stopped");
+}
+
+// A drawn task list: each unfinished row's Cancel and Stop report that row's task, and a
+// finished task has no buttons.
+TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
+    std::vector<std::string> cancelled;
+    std::vector<std::string> stopped;
+    LocalCodingActivityViewModel tasks([&](const std::string& id) { cancelled.push_back(id); },
+                                       [&](const std::string& id) { stopped.push_back(id); });
+    const auto at = testing_workspace::kReference;
+    tasks.setItems({{"t-1", "running", "Codex", "velnor", "editing", at, true, false},
+                    {"t-2", "finished", "Codex", "velnor", "done", at, false, true},
+                    {"t-3", "queued", "Codex", "docs", "waiting", at, false, false}});
+    capture(false, "qml/settings/CodingTasksPane.qml",
+            {{"viewModel", QVariant::fromValue(&tasks)}}, {900, 600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                EXPECT_TRUE(visibleByAccessibleName(&root, "Cancel task t-2").empty());
+                EXPECT_TRUE(visibleByAccessibleName(&root, "Stop task t-2").empty());
+                const auto press = [&](const char* name) {
+                    const auto items = visibleByAccessibleName(&root, QString::fromUtf8(name));
+                    ASSERT_EQ(items.size(), 1u) << name;
+                    clickItem(window, items.front());
+                };
+                press("Stop task t-3");
+                press("Cancel task t-1");
+            });
+    EXPECT_EQ(stopped, std::vector<std::string>{"t-3"});
+    EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
+}
+
 }  // namespace
 }  // namespace velnor

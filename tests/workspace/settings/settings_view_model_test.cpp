@@ -381,6 +381,34 @@ TEST_F(SettingsPage, TheVaultAndConnectorsPanesHandOffToTheConnectorsPage) {
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
 }
 
+// "Browse Connectors" opens the page from the channel on screen and leaves the tab as it is;
+// from a tab that cannot be returned to (the calendar) it first moves the window to Files.
+TEST_F(SettingsPage, BrowseConnectorsOpensFromTheChannelShownOrFromFiles) {
+    for (const auto tab : {WorkspaceTab::channel, WorkspaceTab::calendar}) {
+        store = makeStore();
+        page = make();
+        store->mountTenantPresentation(navigation_test::tenant());
+        store->selectTab(tab);
+        ASSERT_TRUE(store->selectedChannelID().has_value());
+        const auto channel = *store->selectedChannelID();
+        open({"Connectors"});
+        page->openConnectorsPage();
+        EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
+        const auto& navigation = store->tenantPresentation()->navigation();
+        EXPECT_EQ(navigation.activeDestination, SecondaryDestination::connectors());
+        ASSERT_TRUE(navigation.returnToken.has_value());
+        const auto* origin = navigation.returnToken->origin.asPrimary();
+        ASSERT_NE(origin, nullptr);
+        if (tab == WorkspaceTab::channel) {
+            EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
+            EXPECT_EQ(*origin, SecondaryPrimaryDestination::channel(TenantID<ChannelScope>(channel)));
+        } else {
+            EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+            EXPECT_EQ(*origin, SecondaryPrimaryDestination::files());
+        }
+    }
+}
+
 TEST_F(SettingsPage, TheGeneralPaneReadsTheHostTimeZoneAndSecurityTheKeychain) {
     open({"General"});
     EXPECT_EQ(page->timeZone(), "Asia/Tokyo");
