@@ -82,5 +82,73 @@ TEST_F(BoardRenders, ACardDraggedOntoAnotherColumnMovesThere) {
         });
 }
 
+// What the header draws: the active mode segment stands on a shadow of its own (the inactive one
+// does not), and New task is filled with its own near-black, seen through its dimming.
+TEST_F(BoardRenders, TheActiveSegmentCastsAShadowAndNewTaskHasItsOwnFill) {
+    CapabilitySnapshot snapshot;
+    snapshot.entries[FeatureKey::boardListMode] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    QRectF boardSegment, listSegment, newTask;
+    qreal newTaskOpacity = 0;
+    const QImage image = capture(
+        false, "qml/board/IssueBoardView.qml", properties(), {1400, 900},
+        [](QQuickItem& item) { item.window()->setColor(Qt::white); },
+        [&](QQuickWindow&, QQuickItem& root) {
+            const auto sceneRect = [&](const char* name) {
+                auto* item = named(root, QString::fromUtf8(name));
+                return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                            : QRectF();
+            };
+            boardSegment = sceneRect("board-mode-board");
+            listSegment = sceneRect("board-mode-list");
+            newTask = sceneRect("board-new-task");
+            if (auto* button = named(root, QStringLiteral("board-new-task")))
+                newTaskOpacity = button->opacity();
+        });
+    ASSERT_FALSE(boardSegment.isEmpty());
+    ASSERT_FALSE(listSegment.isEmpty());
+    ASSERT_FALSE(newTask.isEmpty());
+    const qreal ratio = image.devicePixelRatio();
+    const auto pixel = [&](QPointF point) {
+        return QColor(image.pixel((point * ratio).toPoint()));
+    };
+    // Just under each segment, still on the track.
+    const QColor underBoard = pixel({boardSegment.center().x(), boardSegment.bottom() + 1});
+    const QColor underList = pixel({listSegment.center().x(), listSegment.bottom() + 1});
+    EXPECT_LT(underBoard.red() + 3, underList.red())
+        << underBoard.name().toStdString() << " " << underList.name().toStdString();
+
+    // Left of the label, inside the capsule: the fill over the window at the button's opacity.
+    ASSERT_GT(newTaskOpacity, 0);
+    const QColor behind = pixel({newTask.left() - 4, newTask.center().y()});
+    const QColor fill = pixel({newTask.left() + 10, newTask.center().y()});
+    const double ink[] = {0.145, 0.13, 0.14};
+    const int shown[] = {fill.red(), fill.green(), fill.blue()};
+    const int under[] = {behind.red(), behind.green(), behind.blue()};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], newTaskOpacity * ink[c] * 255 + (1 - newTaskOpacity) * under[c], 1.5)
+            << "channel " << c << " " << fill.name().toStdString();
+}
+
+// The toggle's track and a column's fill as the window resolves them: black 4.5 % and 2.6 % in
+// light, white 7.2 % and 4.16 % in dark.
+TEST_F(BoardRenders, TheTrackAndTheColumnsAreWashedPerAppearance) {
+    for (const bool dark : {false, true}) {
+        QColor track, column;
+        capture(dark, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    if (auto* item = named(root, QStringLiteral("board-mode-track")))
+                        track = item->property("color").value<QColor>();
+                    if (auto* item = named(root, QStringLiteral("board-column-fill")))
+                        column = item->property("color").value<QColor>();
+                });
+        ASSERT_TRUE(track.isValid() && column.isValid()) << dark;
+        EXPECT_EQ(track.lightness(), dark ? 255 : 0) << dark;
+        EXPECT_NEAR(track.alphaF(), dark ? 0.072 : 0.045, 0.003) << dark;
+        EXPECT_EQ(column.lightness(), dark ? 255 : 0) << dark;
+        EXPECT_NEAR(column.alphaF(), dark ? 0.0416 : 0.026, 0.003) << dark;
+    }
+}
+
 }  // namespace
 }  // namespace velnor

@@ -93,8 +93,9 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: segments.width + 8
                         height: 40
+                        objectName: "board-mode-track"
                         radius: 20
-                        color: Theme.current.hairline(0.045)
+                        color: Theme.current.wash(0.045)
                         Row {
                             id: segments
                             x: 4
@@ -112,9 +113,22 @@ Item {
                                     height: 32
                                     width: segmentLabel.implicitWidth + 28
                                     onClicked: board.viewModel.setBoardMode(index === 0)
-                                    background: Rectangle {
-                                        radius: Theme.capsuleRadius(height)
-                                        color: segment.active ? Theme.raisedControlFill : "transparent"
+                                    background: Item {
+                                        // The active segment stands raised off the track.
+                                        SoftShadow {
+                                            objectName: "board-mode-shadow"
+                                            anchors.fill: parent
+                                            visible: segment.active
+                                            radius: Theme.capsuleRadius(height)
+                                            blur: 5
+                                            offsetY: 2
+                                            color: Qt.rgba(0, 0, 0, 0.06)
+                                        }
+                                        Rectangle {
+                                            anchors.fill: parent
+                                            radius: Theme.capsuleRadius(height)
+                                            color: segment.active ? Theme.raisedControlFill : "transparent"
+                                        }
                                     }
                                     contentItem: Item {
                                         Row {
@@ -218,7 +232,8 @@ Item {
                         width: newTaskLabel.implicitWidth + 40
                         text: qsTr("New task")
                         unavailableReason: board.viewModel.newTaskHelp
-                        background: Rectangle { radius: 20; color: Theme.lightCardInk }
+                        // The same near-black in both appearances.
+                        background: Rectangle { radius: 20; color: Qt.rgba(0.145, 0.13, 0.14, 1) }
                         contentItem: Text {
                             id: newTaskLabel
                             text: qsTr("New task")
@@ -267,8 +282,9 @@ Item {
 
                             Rectangle {
                                 anchors.fill: parent
+                                objectName: "board-column-fill"
                                 radius: 18
-                                color: Theme.current.hairline(0.026)
+                                color: Theme.current.wash(0.026)
                             }
                             Rectangle {
                                 objectName: "board-column-outline"

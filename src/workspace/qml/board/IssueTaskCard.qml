@@ -17,11 +17,11 @@ Item {
 
     implicitHeight: content.implicitHeight + 32
 
-    Rectangle {
+    SoftShadow {
         anchors.fill: parent
-        anchors.topMargin: 3
-        anchors.bottomMargin: -3
         radius: 14
+        blur: 8
+        offsetY: 3
         color: Theme.current.shadowInk(0.03)
     }
     Rectangle {
