@@ -99,6 +99,50 @@ TEST_F(CalendarRenders, MonthWeekAndSheetInLightAndDark) {
     }
 }
 
+// The header's own fills, as drawn: New event on its near-black in both appearances, the chosen
+// mode a white capsule on a shadow that the other segment does not cast.
+TEST_F(CalendarRenders, TheHeaderDrawsNewEventAndTheChosenModeInTheirOwnFills) {
+    for (const bool dark : {false, true}) {
+        QRectF newEvent, mode;
+        const QImage image = capture(
+            dark, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+            [dark](QQuickItem& item) {
+                item.window()->setColor(dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f)
+                                             : Qt::white);
+            },
+            [&](QQuickWindow&, QQuickItem& root) {
+                const auto sceneRect = [&](const char* name) {
+                    auto* item = named(root, QString::fromUtf8(name));
+                    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                                : QRectF();
+                };
+                newEvent = sceneRect("calendar-new-event");
+                mode = sceneRect("calendar-mode");
+            });
+        ASSERT_FALSE(newEvent.isEmpty());
+        ASSERT_FALSE(mode.isEmpty());
+        const qreal ratio = image.devicePixelRatio();
+        const auto pixel = [&](qreal x, qreal y) {
+            return QColor(image.pixel((QPointF(x, y) * ratio).toPoint()));
+        };
+        const QColor fill = pixel(newEvent.left() + 8, newEvent.center().y());
+        EXPECT_NEAR(fill.redF(), 0.19, 0.01) << fill.name().toStdString();
+        EXPECT_NEAR(fill.greenF(), 0.18, 0.01) << fill.name().toStdString();
+        EXPECT_NEAR(fill.blueF(), 0.19, 0.01) << fill.name().toStdString();
+        EXPECT_EQ(newEvent.height(), 36);
+
+        // Month is chosen: its capsule is white; just under it (inside the 3-point track
+        // margin) its shadow darkens the track, which stays plain under Week.
+        const qreal y = mode.bottom() - 2;
+        const QColor month = pixel(mode.left() + 3 + 9, mode.center().y());
+        EXPECT_EQ(month, QColor(Qt::white)) << month.name().toStdString();
+        const QColor underMonth = pixel(mode.left() + 3 + 20, y);
+        const QColor underWeek = pixel(mode.right() - 3 - 20, y);
+        EXPECT_LT(underMonth.lightness() + 2, underWeek.lightness())
+            << underMonth.name().toStdString() << " " << underWeek.name().toStdString();
+    }
+}
+
 TEST_F(CalendarRenders, DragTypeAndOneReturnAddOneEventEverywhere) {
     capture(
         false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},

@@ -67,7 +67,7 @@ Column {
                 height: Math.max(112, stack.implicitHeight + 10)
                 selected: isSelected
                 selectedFill: Theme.current.wash(0.055)
-                highlightedFill: Theme.current.wash(0.035)
+                highlightedFill: Theme.current.blackInk(0.035)  // the same black in both appearances
                 selectedStroke: Theme.current.withOpacity(Theme.primaryText, 0.22)
                 selectedStrokeWidth: 1.5
                 inset: 3

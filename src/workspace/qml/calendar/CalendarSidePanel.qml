@@ -39,6 +39,8 @@ Column {
             width: 24
             height: 24
             raised: true
+            fillColor: Theme.current.frost(0.85)
+            contentColor: Theme.secondaryText
             symbol: "xmark"
             symbolSize: 11
             accessibleName: qsTr("Back to upcoming")

@@ -48,6 +48,8 @@ Item {
                 IconButton {
                     objectName: "calendar-previous"
                     raised: true
+                    fillColor: Theme.current.frost(0.85)
+                    contentColor: Theme.secondaryText
                     symbol: "chevron.left"
                     symbolSize: 11
                     accessibleName: tab.viewModel.previousLabel
@@ -66,6 +68,8 @@ Item {
                 IconButton {
                     objectName: "calendar-next"
                     raised: true
+                    fillColor: Theme.current.frost(0.85)
+                    contentColor: Theme.secondaryText
                     symbol: "chevron.right"
                     symbolSize: 11
                     accessibleName: tab.viewModel.nextLabel
@@ -74,6 +78,10 @@ Item {
                 SecondaryButton {
                     objectName: "calendar-today"
                     Layout.leftMargin: 10
+                    leftPadding: 16
+                    rightPadding: 16
+                    fillColor: Theme.current.frost(0.85)
+                    rimColor: Theme.increasedContrast ? Theme.primaryText : Theme.current.hairline(0.07)
                     text: qsTr("Today")
                     onClicked: tab.viewModel.today()
                 }
@@ -83,6 +91,13 @@ Item {
                 }
                 SegmentedControl {
                     objectName: "calendar-mode"
+                    // The chosen segment is a white capsule lifted off the track in both
+                    // appearances, so its label keeps the dark ink that reads on white.
+                    fillColor: Theme.lightCardFill
+                    contentColor: Theme.lightCardInk
+                    raisesChoice: true
+                    labelSize: 13
+                    segmentPadding: 20
                     model: [qsTr("Month"), qsTr("Week")]
                     accessibleName: qsTr("Calendar mode")
                     currentIndex: tab.viewModel.weekMode ? 1 : 0
@@ -91,6 +106,9 @@ Item {
                 PrimaryButton {
                     objectName: "calendar-new-event"
                     Layout.leftMargin: 6
+                    implicitHeight: 36
+                    // The same near-black in both appearances.
+                    fillColor: Qt.rgba(0.19, 0.18, 0.19, 1)
                     text: qsTr("New event")
                     onClicked: tab.viewModel.newEvent()
                 }

@@ -38,7 +38,7 @@ Row {
             height: Math.max(460, stack.implicitHeight + 12)
             selected: isSelected
             selectedFill: Theme.current.wash(0.05)
-            highlightedFill: Theme.current.wash(0.03)
+            highlightedFill: Theme.current.blackInk(0.03)  // the same black in both appearances
             radius: 12
             inset: 3
             fadeMs: 120
@@ -157,16 +157,18 @@ Row {
                 width: column.width - 12
                 height: column.bandHeight
                 radius: 8
-                color: Theme.current.withOpacity(Theme.accentFill, 0.16)
+                // The drag accent is one blue in both appearances.
+                readonly property color accent: Qt.rgba(0.24, 0.44, 0.90, 1)
+                color: Theme.current.withOpacity(accent, 0.16)
                 border.width: 1
-                border.color: Theme.current.withOpacity(Theme.accentFill, 0.7)
+                border.color: Theme.current.withOpacity(accent, 0.7)
                 Text {
                     x: 8
                     y: 5
                     text: column.bandText
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(11, "semibold")
-                    color: Theme.settingsAccent
+                    color: parent.accent
                 }
             }
         }
