@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -43,6 +45,52 @@ TEST_F(TabRenders, SignalsAndFilesInLightAndDark) {
     }
     EXPECT_FALSE(signalsTab.showsNotice());
     EXPECT_TRUE(files.hasDetail());
+}
+
+// The files tab's own fills as the window resolves them: Preview on the same near-black in both
+// appearances, Download on black 4.5 % (light) or white 7.2 % (dark), the selected row on black
+// 3.5 % or white 5.6 %, a row's divider black 6 % or white 9.6 %.
+TEST_F(TabRenders, TheFileActionsAndRowsKeepTheirOwnFillsInEitherAppearance) {
+    for (const bool dark : {false, true}) {
+        QColor preview, download, selectedRow, divider;
+        capture(dark, "qml/files/FilesTabView.qml", {{"viewModel", QVariant::fromValue(&files)}},
+                {1200, 800}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                    // By the visual tree: the rows are delegates of a list.
+                    std::vector<QQuickItem*> items;
+                    std::vector<QQuickItem*> pending{&root};
+                    while (!pending.empty()) {
+                        QQuickItem* at = pending.back();
+                        pending.pop_back();
+                        items.push_back(at);
+                        for (QQuickItem* child : at->childItems())
+                            pending.push_back(child);
+                    }
+                    for (auto* item : items) {
+                        if (item->objectName() == "file-preview-fill")
+                            preview = item->property("color").value<QColor>();
+                        if (item->objectName() == "file-download-fill")
+                            download = item->property("color").value<QColor>();
+                        const QColor color = item->property("color").value<QColor>();
+                        if (item->objectName() == "file-row-fill" && color.alpha() > 0)
+                            selectedRow = color;
+                        if (item->objectName() == "file-row-divider" && item->isVisible())
+                            divider = color;
+                    }
+                });
+        ASSERT_TRUE(preview.isValid()) << dark;
+        ASSERT_TRUE(download.isValid()) << dark;
+        EXPECT_NEAR(preview.redF(), 0.192, 0.003) << dark;
+        EXPECT_NEAR(preview.greenF(), 0.176, 0.003) << dark;
+        EXPECT_NEAR(preview.blueF(), 0.188, 0.003) << dark;
+        EXPECT_EQ(preview.alphaF(), 1.0) << dark;
+        EXPECT_EQ(download.lightness(), dark ? 255 : 0) << dark;
+        EXPECT_NEAR(download.alphaF(), dark ? 0.072 : 0.045, 0.003) << dark;
+        ASSERT_TRUE(selectedRow.isValid()) << dark;
+        EXPECT_EQ(selectedRow.lightness(), dark ? 255 : 0) << dark;
+        EXPECT_NEAR(selectedRow.alphaF(), dark ? 0.056 : 0.035, 0.003) << dark;
+        ASSERT_TRUE(divider.isValid()) << dark;
+        EXPECT_NEAR(divider.alphaF(), dark ? 0.096 : 0.06, 0.003) << dark;
+    }
 }
 
 }  // namespace

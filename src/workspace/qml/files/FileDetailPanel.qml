@@ -49,6 +49,7 @@ SoftGlassCard {
                 height: 30
                 symbol: "xmark"
                 symbolSize: 13
+                contentColor: Theme.primaryText
                 accessibleName: qsTr("Close file details")
                 onClicked: panel.viewModel.closeDetail()
             }
@@ -86,7 +87,7 @@ SoftGlassCard {
             color: Theme.secondaryText
         }
         Item { width: 1; height: 20 }
-        Rectangle { width: parent.width; height: 1; color: Theme.current.hairline(0.07) }
+        Rectangle { width: parent.width; height: 1; color: Theme.current.wash(0.07) }
         Item { width: 1; height: 20 }
         Text {
             text: qsTr("Owner")
@@ -127,14 +128,19 @@ SoftGlassCard {
             color: Theme.primaryText
         }
         Item { width: 1; height: 20 }
-        Rectangle { width: parent.width; height: 1; color: Theme.current.hairline(0.07) }
+        Rectangle { width: parent.width; height: 1; color: Theme.current.wash(0.07) }
         Item { width: 1; height: 20 }
         FileAction {
             objectName: "file-preview"
             text: qsTr("Preview")
             message: panel.viewModel.previewUnavailableMessage
             onClicked: panel.viewModel.preview()
-            background: Rectangle { radius: Theme.capsuleRadius(height); color: Theme.lightCardInk }
+            // The same near-black in both appearances.
+            background: Rectangle {
+                objectName: "file-preview-fill"
+                radius: Theme.capsuleRadius(height)
+                color: Qt.rgba(0.192, 0.176, 0.188, 1)
+            }
             contentItem: Item {
                 Row {
                     spacing: 8
@@ -161,8 +167,9 @@ SoftGlassCard {
             message: panel.viewModel.downloadUnavailableMessage
             onClicked: panel.viewModel.download()
             background: Rectangle {
+                objectName: "file-download-fill"
                 radius: Theme.capsuleRadius(height)
-                color: Theme.current.hairline(0.045)
+                color: Theme.current.wash(0.045)
                 border.width: 1
                 border.color: Theme.current.hairline(0.07)
             }

@@ -45,9 +45,10 @@ Item {
 
         contentItem: Item {
             Rectangle {
+                objectName: "file-row-fill"
                 anchors.fill: parent
                 radius: 14
-                color: row.isSelected ? Theme.current.hairline(0.035) : "transparent"
+                color: row.isSelected ? Theme.current.wash(0.035) : "transparent"
                 border.width: row.isSelected ? 1 : 0
                 border.color: Theme.current.hairline(0.08)
             }
@@ -137,11 +138,12 @@ Item {
         }
     }
     Rectangle {
+        objectName: "file-row-divider"
         visible: row.showsDivider
         x: 14
         y: 64
         width: parent.width - 14
         height: 1
-        color: Theme.current.hairline(0.06)
+        color: Theme.current.wash(0.06)
     }
 }
