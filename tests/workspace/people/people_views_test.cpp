@@ -9,14 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <cmath>
+#include <string>
 
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/shown_view.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
@@ -29,10 +34,22 @@ namespace {
 using testing_render::capture;
 using testing_render::expectReadable;
 using testing_render::save;
+using testing_render::ShownView;
 
 // The detail column's panel, which the window stands in for.
 void onPanel(bool dark, QQuickItem& item) {
     item.window()->setColor(dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f) : QColor(Qt::white));
+}
+
+// Within `slack` of the colour on each channel: blending rounds by a step or two.
+bool near(QRgb pixel, QColor expected, int slack = 2) {
+    return std::abs(qRed(pixel) - expected.red()) <= slack &&
+           std::abs(qGreen(pixel) - expected.green()) <= slack &&
+           std::abs(qBlue(pixel) - expected.blue()) <= slack;
+}
+
+std::string describe(QRgb pixel) {
+    return QColor(pixel).name().toStdString();
 }
 
 struct PeopleRenders : PeopleFixture {
@@ -70,11 +87,21 @@ TEST_F(PeopleRenders, PageInLightAndDark) {
                      QTest::qWait(50);
                      // The rows are the list's delegates: the header's texts are read.
                      expectReadable({"People & access", "Invite people"}, name)(window, root);
+                     // The invite capsule is one near-black in both appearances.
+                     auto* invite = testing_render::itemNamed(&root, QStringLiteral("people-invite-button"));
+                     ASSERT_NE(invite, nullptr);
+                     const QImage picture = window.grabWindow();
+                     const QPointF inside = invite->mapToScene(QPointF(10, invite->height() / 2));
+                     const QRgb fill = picture.pixel((inside * picture.devicePixelRatio()).toPoint());
+                     EXPECT_TRUE(near(fill, QColor::fromRgbF(0.1f, 0.1f, 0.11f), 1))
+                         << name.toStdString() << ": invite fill " << describe(fill);
                  }),
              name);
     }
 }
 
+// The dimming is one warm brown at 32 % and the send capsule one near-black in both
+// appearances: a window of either panel colour shows the same blend and the same fill.
 TEST_F(PeopleRenders, InviteWindowInLightAndDark) {
     InviteWindowViewModel window(teamAccess);
     for (const bool dark : {false, true}) {
@@ -82,9 +109,34 @@ TEST_F(PeopleRenders, InviteWindowInLightAndDark) {
         window.setDraft(QStringLiteral("ann@example.com, bo@example.com, not-an-address "));
         const QString name =
             dark ? QStringLiteral("invite-window-dark") : QStringLiteral("invite-window-light");
-        save(capture(dark, "qml/people/InviteDimLayer.qml",
-                     {{"viewModel", QVariant::fromValue(&window)}}, {1200, 900}, {},
-                     expectReadable({"Invite people", "Email addresses", "Assign role"}, name)),
+        const QColor panel = dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f) : QColor(Qt::white);
+        const auto blend = [&](double dim, double over) {
+            return int(std::lround(255 * (dim * 0.32 + over * 0.68)));
+        };
+        const QColor dimmed(blend(0.24, panel.redF()), blend(0.20, panel.greenF()),
+                            blend(0.17, panel.blueF()));
+        const auto readable = expectReadable({"Invite people", "Email addresses", "Assign role"}, name);
+        save(capture(
+                 dark, "qml/people/InviteDimLayer.qml",
+                 {{"viewModel", QVariant::fromValue(&window)}}, {1200, 900},
+                 [dark](QQuickItem& item) { onPanel(dark, item); },
+                 [&](QQuickWindow& shown, QQuickItem& root) {
+                     readable(shown, root);
+                     const QImage picture = shown.grabWindow();
+                     const qreal dpr = picture.devicePixelRatio();
+                     const QRgb corner = picture.pixel(3, int(picture.height() - 3));
+                     EXPECT_TRUE(near(corner, dimmed))
+                         << name.toStdString() << ": dimming " << describe(corner) << ", not "
+                         << dimmed.name().toStdString();
+                     auto* send = testing_render::itemNamed(&root, QStringLiteral("invite-composer-send"));
+                     ASSERT_NE(send, nullptr);
+                     // Between the capsule's rounded end and its centred title.
+                     const QPointF inside = send->mapToScene(
+                         QPointF(send->width() * 0.12, send->height() / 2));
+                     const QRgb fill = picture.pixel((inside * dpr).toPoint());
+                     EXPECT_TRUE(near(fill, QColor::fromRgbF(0.19f, 0.18f, 0.19f)))
+                         << name.toStdString() << ": send fill " << describe(fill);
+                 }),
              name);
         window.close();
     }
@@ -142,9 +194,31 @@ TEST_F(InvitationRenders, ReviewAndMismatchInLightAndDark) {
             const QStringList texts =
                 mismatch ? QStringList{"Different account", "Switch Google account"}
                          : QStringList{"You're invited", "Acme Research", "Accept invitation"};
+            const auto readable = expectReadable(texts, name);
             save(capture(dark, "qml/entry/InvitationAcceptanceView.qml",
                          {{"viewModel", QVariant::fromValue(&model)}}, {1100, 800}, {},
-                         expectReadable(texts, name)),
+                         [&](QQuickWindow& window, QQuickItem& root) {
+                             readable(window, root);
+                             if (mismatch)
+                                 return;
+                             // The card casts its shadow below it, and has no outline of its
+                             // own: just inside its edge it is as white as at its centre.
+                             auto* card = testing_render::itemNamed(&root, "invitation-card");
+                             ASSERT_NE(card, nullptr);
+                             const QImage picture = window.grabWindow();
+                             const qreal dpr = picture.devicePixelRatio();
+                             const auto at = [&](qreal x, qreal y) {
+                                 return picture.pixel(
+                                     (card->mapToScene(QPointF(x, y)) * dpr).toPoint());
+                             };
+                             const qreal mid = card->width() / 2;
+                             // Under the card's middle against the backdrop just beside it.
+                             EXPECT_LT(qGray(at(mid, card->height() + 2)),
+                                       qGray(at(-12, card->height() + 2)) - 1)
+                                 << name.toStdString() << ": no shadow under the card";
+                             EXPECT_EQ(qGray(at(0.25, card->height() / 2)), 255)
+                                 << name.toStdString() << ": an outline on the card";
+                         }),
                  name);
         }
         store->clear();
@@ -222,6 +296,151 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
     EXPECT_EQ(sent[0].size(), 3u);
     EXPECT_EQ(sent[0][0].role, WorkspaceRole::admin);
     EXPECT_FALSE(teamAccess->isInvitePresented()) << "every address was queued";
+}
+
+// The empty roster's line follows the store's filter: a role chosen in the drawn menu, with no
+// query, is a search that matched no one; all roles and no query is a roster with no one in it.
+TEST_F(PeopleRenders, TheEmptyRosterSaysWhetherASearchOrTheRosterIsEmpty) {
+    members.clear();
+    load();
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    const auto emptyLine = [&] {
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        auto* row = shown.find("people-members-empty");
+        return row ? row->property("sectionText").toString() : QString();
+    };
+    const auto choose = [&](const char* entry, int index) {
+        auto* filter = shown.find("people-role-filter");
+        ASSERT_NE(filter, nullptr);
+        shown.click(filter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find(entry) != nullptr; }, 1000)) << entry;
+        const auto entries = shown.findAll(entry);
+        ASSERT_GT(entries.size(), std::size_t(index));
+        shown.click(entries[index]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find(entry) == nullptr; }, 1000));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyLine() == "No members to show."; }, 1000))
+        << emptyLine().toStdString();
+
+    choose("people-role-filter-entry", 1);  // "Admins"
+    EXPECT_EQ(people->roleFilter(), WorkspaceRole::admin);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyLine() == "No one matches that search."; }, 1000))
+        << emptyLine().toStdString();
+
+    choose("people-role-filter-all", 0);
+    EXPECT_FALSE(people->roleFilter().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyLine() == "No members to show."; }, 1000))
+        << emptyLine().toStdString();
+
+    auto* search = shown.find("people-search-field");
+    ASSERT_NE(search, nullptr);
+    shown.click(search);
+    shown.type("zed");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyLine() == "No one matches that search."; }, 1000))
+        << emptyLine().toStdString();
+}
+
+// The page as a person uses it: the rows the store holds are the rows drawn; the search field's
+// clear button and Escape empty it and keep the caret; Resend asks first and then sends; a
+// failed Revoke shows its sentence in the banner until dismissed; the invite button opens the
+// window only for a member who may invite.
+TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
+    repository->onInvitationAction = [this](const TenantID<InvitationScope>& id) {
+        for (const auto& i : invitations)
+            if (i.id == id)
+                return InvitationMutationResult{"req", i, false};
+        throw InviteError(InviteError::Code::unknown);
+    };
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    const auto pump = [&] {
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+    };
+    const auto invitationRow = [&](int n) -> QQuickItem* {
+        const QString key = QStringLiteral("invitation:") + QString::fromStdString(uuidText(5000 + n));
+        for (QQuickItem* row : shown.findAll("people-invitation-row"))
+            if (row->property("rowKey").toString() == key)
+                return row;
+        return nullptr;
+    };
+    pump();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.findAll("people-member-row").size() == 3; }, 1000));
+    EXPECT_EQ(shown.findAll("people-invitation-row").size(), 2u);
+
+    auto* search = shown.find("people-search-field");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(shown.find("people-search-clear"), nullptr);
+    shown.click(search);
+    shown.type("a");
+    EXPECT_EQ(people->searchText(), "a");
+    auto* clear = shown.find("people-search-clear");
+    ASSERT_NE(clear, nullptr);
+    shown.click(clear);
+    EXPECT_EQ(people->searchText(), "");
+    EXPECT_EQ(shown.find("people-search-clear"), nullptr);
+    EXPECT_TRUE(search->hasActiveFocus());
+    shown.type("bo");
+    QTest::keyClick(&shown.window, Qt::Key_Escape);
+    EXPECT_EQ(people->searchText(), "");
+    EXPECT_TRUE(search->hasActiveFocus());
+    pump();
+
+    // The first invitation waits out its cooldown; the bounced one may be resent.
+    ASSERT_TRUE(invitationRow(1) && invitationRow(2));
+    EXPECT_FALSE(testing_render::itemNamed(invitationRow(1), "invitation-resend")->isEnabled());
+    shown.click(testing_render::itemNamed(invitationRow(2), "invitation-resend"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
+    EXPECT_EQ(repository->count("resend"), 0u) << "nothing is sent before the confirmation";
+    shown.click(shown.find("people-confirmation-confirm"));
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("resend") == 1; }));
+    settle();
+
+    repository->onInvitationAction = [](const TenantID<InvitationScope>&) -> InvitationMutationResult {
+        throw InviteError(InviteError::Code::offline);
+    };
+    pump();
+    ASSERT_NE(invitationRow(2), nullptr);
+    shown.click(testing_render::itemNamed(invitationRow(2), "invitation-revoke"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
+    shown.click(shown.find("people-confirmation-confirm"));
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("revoke") == 1; }));
+    settle();
+    pump();
+    auto* notice = shown.find("people-notice");
+    ASSERT_NE(notice, nullptr);
+    const QString sentence =
+        QString::fromStdString(InviteError(InviteError::Code::offline).neutralMessage());
+    bool said = false;
+    for (QQuickItem* item : testing_render::itemTree(notice))
+        said = said || item->property("text").toString() == sentence;
+    EXPECT_TRUE(said) << "the banner shows the store's sentence";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return invitationRow(2) != nullptr; }, 1000))
+        << "a failed revoke brings the row back";
+    auto* dismiss = shown.find("people-notice-dismiss");
+    ASSERT_NE(dismiss, nullptr);
+    shown.click(dismiss);
+    pump();
+    EXPECT_EQ(shown.find("people-notice"), nullptr);
+    EXPECT_FALSE(people->actionError().has_value());
+
+    auto* invite = shown.find("people-invite-button");
+    ASSERT_NE(invite, nullptr);
+    shown.click(invite);
+    EXPECT_TRUE(teamAccess->isInvitePresented());
+    workspace->setOverlayPresented(WorkspaceOverlay::invite, false);
+    capabilities.canInvite = false;
+    load();
+    pump();
+    EXPECT_FALSE(invite->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(invite->opacity() - 0.45) < 0.001; }, 1000))
+        << invite->opacity();
+    shown.click(invite);
+    EXPECT_FALSE(teamAccess->isInvitePresented());
 }
 
 }  // namespace

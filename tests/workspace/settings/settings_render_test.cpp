@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/shown_view.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
 
 namespace velnor {
@@ -92,32 +96,25 @@ namespace velnor {
 namespace {
 
 // The page in a window of its own, driven by the keyboard as a person would.
-struct ShownPage {
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance{defaults};
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> object;
+struct ShownPage : testing_render::ShownView {
     QQuickItem* page = nullptr;
 
-    explicit ShownPage(SettingsViewModel& viewModel) {
-        DesignTheme::attach(engine, appearance);
-        window.resize(1200, 820);
-        QQmlComponent component(
-            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/settings/SettingsView.qml")));
-        object.reset(component.createWithInitialProperties(
-            {{"viewModel", QVariant::fromValue(&viewModel)}}));
-        page = qobject_cast<QQuickItem*>(object.get());
-        if (!page)
-            return;
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        page->forceActiveFocus();
+    explicit ShownPage(SettingsViewModel& viewModel)
+        : ShownView("qml/settings/SettingsView.qml",
+                    {{"viewModel", QVariant::fromValue(&viewModel)}}, {1200, 820}) {
+        page = root;
+        if (page)
+            page->forceActiveFocus();
     }
     QObject* focused() const { return window.activeFocusItem(); }
     void press(Qt::Key key) { QTest::keyClick(&window, key, Qt::NoModifier); }
+    // In the design canvas's points, whatever the window's scale.
+    QRectF box(QQuickItem* item) const {
+        // The item's own box: a Text's bounding rectangle is its text's, without padding.
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal scale = page->property("designScale").toReal();
+        return {scene.topLeft() / scale, scene.size() / scale};
+    }
 };
 
 TEST_F(SettingsRenders, TheKeyboardWalksTheSectionsEditsTheNicknameSavesAndGoesBack) {
@@ -298,6 +295,96 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
             });
     EXPECT_EQ(stopped, std::vector<std::string>{"t-3"});
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
+}
+
+// The building blocks as drawn: a clicked row takes the selected wash of the appearance (black
+// 5.5 % in light, white 8.8 % in dark) and the groups stand apart by their header alone; the
+// memory switch is inert and dimmed while its feature is closed and works once it opens; an
+// account field's caption turns the system red while its rule is broken.
+TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    for (const bool dark : {false, true}) {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        auto* usage = shown.find("settings-row-Usage");
+        ASSERT_NE(usage, nullptr);
+        shown.click(usage);
+        EXPECT_EQ(page.selectedSection(), "Usage");
+        const QColor wash = usage->property("fillColor").value<QColor>();
+        EXPECT_EQ(wash.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
+        EXPECT_NEAR(wash.alphaF(), dark ? 0.088 : 0.055, 0.003) << (dark ? "dark" : "light");
+        EXPECT_EQ(shown.find("settings-row-Billing")
+                      ->property("fillColor")
+                      .value<QColor>()
+                      .alpha(),
+                  0);
+
+        std::vector<QQuickItem*> headers;
+        for (QQuickItem* item : testing_render::itemTree(shown.window.contentItem()))
+            if (item->objectName() == QLatin1String("settings-group-header") && item->isVisible())
+                headers.push_back(item);
+        ASSERT_EQ(headers.size(), 2u);
+        const QRectF account = shown.box(shown.find("settings-row-Account"));
+        const QRectF connectors = shown.box(shown.find("settings-row-Connectors"));
+        const QRectF general = shown.box(shown.find("settings-row-General"));
+        const QRectF first = shown.box(headers[0]), second = shown.box(headers[1]);
+        EXPECT_NEAR(account.top() - first.bottom(), 2, 0.5);
+        EXPECT_NEAR(second.top() - connectors.bottom(), 2, 0.5);
+        EXPECT_NEAR(second.height() - first.height(), 18, 0.5);
+        EXPECT_NEAR(general.top() - second.bottom(), 2, 0.5);
+    }
+
+    const auto snapshot = [](FeatureAvailability availability) {
+        CapabilitySnapshot s;
+        s.defaultAvailability = std::move(availability);
+        return s;
+    };
+    store->setCapabilities(
+        snapshot(FeatureAvailability::unavailable(AvailabilityReason::notLaunched)));
+    page.selectSection(QStringLiteral("Personalization"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* memory = shown.find("settings-memory-switch");
+    ASSERT_NE(memory, nullptr);
+    EXPECT_FALSE(memory->isEnabled());
+    EXPECT_NEAR(memory->parentItem()->opacity() * memory->opacity(), 0.45, 0.001);
+    shown.click(memory);
+    EXPECT_FALSE(page.memoryEnabled());
+
+    store->setCapabilities(snapshot(FeatureAvailability::available()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(memory->isEnabled());
+    // The switch's own press feedback eases its opacity back.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(memory->parentItem()->opacity() * memory->opacity() - 1) < 0.001; },
+        1000));
+    shown.click(memory);
+    EXPECT_TRUE(page.memoryEnabled());
+
+    page.selectSection(QStringLiteral("Account"));
+    QCoreApplication::processEvents();
+    auto* username = shown.find("settings.account.username");
+    ASSERT_NE(username, nullptr);
+    auto* field = testing_render::itemNamed(username, QStringLiteral("settings-text-field"));
+    auto* caption = testing_render::itemNamed(username, QStringLiteral("account-field-caption"));
+    auto* other = testing_render::itemNamed(shown.find("settings.account.displayName"),
+                                            QStringLiteral("account-field-caption"));
+    ASSERT_TRUE(field && caption && other);
+    const QColor hint = other->property("color").value<QColor>();
+    EXPECT_EQ(caption->property("color").value<QColor>(), hint);
+    shown.click(field);
+    QTest::keyClick(&shown.window, Qt::Key_A, Qt::ControlModifier);
+    shown.type("abcd");
+    EXPECT_EQ(page.accountUsername(), "abcd");
+    const QColor red = caption->property("color").value<QColor>();
+    EXPECT_EQ(caption->property("text").toString(), QStringLiteral("Username must be 5\u201364 characters."));
+    EXPECT_EQ(red.red(), 255);
+    EXPECT_NEAR(red.greenF(), 0.231, 0.005);
+    EXPECT_NEAR(red.blueF(), 0.188, 0.005);
+    EXPECT_NEAR(red.alphaF(), 0.78, 0.005);
+    QTest::keyClick(&shown.window, Qt::Key_E);
+    EXPECT_EQ(caption->property("color").value<QColor>(), hint);
 }
 
 }  // namespace

@@ -27,12 +27,15 @@ Item {
         anchors.fill: parent
         enabled: gated.open
         opacity: gated.gate.opacity === undefined ? 1 : gated.gate.opacity
-        // The gate dims the control once; its own disabled look would dim it again.
-        Component.onCompleted: {
+        // The gate dims the control once; its own disabled look would dim it again. The held
+        // control may arrive after this item completes, so each arrival is undimmed.
+        function undim() {
             for (let i = 0; i < children.length; ++i)
                 if (children[i].disabledOpacity !== undefined)
                     children[i].disabledOpacity = 1
         }
+        onChildrenChanged: undim()
+        Component.onCompleted: undim()
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && toolTip.length > 0

@@ -104,8 +104,16 @@ Item {
                     height: card.height + 32
                     radius: 14
                     color: Theme.lightCardFill
-                    border.width: 1
-                    border.color: Theme.lightCardStroke
+
+                    // White in both appearances, lifted by its shadow alone.
+                    SoftShadow {
+                        z: -1
+                        anchors.fill: parent
+                        radius: 14
+                        blur: 8
+                        offsetY: 2
+                        color: Qt.rgba(0, 0, 0, view.appearance.dark ? 0.20 : 0.05)
+                    }
 
                     Column {
                         id: card

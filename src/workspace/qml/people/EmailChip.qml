@@ -53,7 +53,7 @@ Rectangle {
             height: 14
             symbol: "xmark"
             symbolSize: 8
-            symbolColor: chip.problem ? Theme.failureTint : Theme.secondaryText
+            symbolColor: Theme.secondaryText
             accessibleName: chip.removeAccessibleName
             onClicked: chip.removeRequested()
         }

@@ -17,7 +17,8 @@ Item {
     DimmingLayer {
         objectName: "invite-dimming"
         anchors.fill: parent
-        dim: 0.32
+        // A warm brown at 32 %, the same in both appearances, not the scrim.
+        color: Qt.rgba(0.24, 0.20, 0.17, 0.32)
         onDismissed: layer.viewModel.dismiss()
     }
     InviteModalCard {

@@ -40,8 +40,6 @@ Item {
         anchors.fill: parent
         radius: 24
         color: Theme.detailPanelFill
-        border.width: 1
-        border.color: Theme.current.hairline(0.07)
     }
 
     Column {
@@ -306,8 +304,8 @@ Item {
             text: card.viewModel.sendTitle
             enabled: card.viewModel.canSend
             // The same near-black capsule and white ink in both appearances.
-            fillColor: Theme.lightCardInk
-            contentColor: Theme.lightCardFill
+            fillColor: Qt.rgba(0.19, 0.18, 0.19, 1)
+            contentColor: "white"
             background: Rectangle {
                 radius: Theme.capsuleRadius(height)
                 color: sendButton.fillColor

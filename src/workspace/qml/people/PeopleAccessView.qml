@@ -100,8 +100,8 @@ Item {
                         implicitHeight: 40
                         padding: 0
                         // A near-black capsule with white ink in both appearances.
-                        fillColor: Theme.lightCardInk
-                        contentColor: Theme.lightCardFill
+                        fillColor: Qt.rgba(0.1, 0.1, 0.11, 1)
+                        contentColor: "white"
                         ToolTip.visible: hoverArea.hovered
                         ToolTip.text: page.viewModel.inviteHelp
                         ToolTip.delay: 600

@@ -36,13 +36,17 @@ Column {
         text: block.caption
         textFormat: Text.PlainText
         font: Theme.font("caption")
-        color: block.isError ? Theme.failureTint : Theme.secondaryText
+        // The system red at 78 %, lighter in the dark appearance as the system's own is.
+        color: block.isError ? (Theme.dark ? Qt.rgba(1.0, 0.271, 0.227, 0.78)
+                                           : Qt.rgba(1.0, 0.231, 0.188, 0.78))
+                             : Theme.secondaryText
     }
     SettingsTextField {
         id: field
         width: block.width
         text: block.text
         placeholder: block.title
+        shadowed: true
         accessibleName: block.title
         onEdited: (text) => block.edited(text)
     }

@@ -43,6 +43,7 @@ Column {
         placeholder: block.placeholder
         accessibleName: block.title
         multiline: block.minimumHeight > 60
+        outlineOpacity: 0.07
         minimumHeight: block.minimumHeight
         onEdited: (text) => block.edited(text)
     }

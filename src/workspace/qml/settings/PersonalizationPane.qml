@@ -33,8 +33,10 @@ Column {
         Flow {
             objectName: "settings-swatches"
             width: parent.width
-            spacing: 14
-            bottomPadding: 6
+            // Each swatch is 44 points with its ring 4 points beyond: 52-point buttons 6 apart
+            // put the circles 14 apart, and leave 6 below the last row.
+            spacing: 6
+            bottomPadding: 2
             Repeater {
                 model: pane.viewModel.swatches
                 HoverScaleButton {
@@ -133,7 +135,8 @@ Column {
                         enabled: pane.viewModel.motionEffectsEnabled
                         text: title
                         contentColor: selected ? Theme.lightCardInk : Theme.lightCardSecondaryInk
-                        fillColor: selected ? Theme.current.blackInk(0.06) : "transparent"
+                        // The raised control's white: the card is white in both appearances.
+                        fillColor: selected ? Theme.lightCardFill : "transparent"
                         readonly property int accessibleRole: Accessible.RadioButton
                         Accessible.role: accessibleRole
                         Accessible.checkable: true

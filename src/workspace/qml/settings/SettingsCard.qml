@@ -26,14 +26,14 @@ Item {
         border.width: 1
         border.color: Theme.current.hairline(0.06)
     }
-    // The shadow below the surface, 3 points down.
-    Rectangle {
+    // The soft shadow below the surface, 3 points down.
+    SoftShadow {
         z: -1
-        x: 0
-        y: 3
         width: surface.width
         height: surface.height
         radius: 16
+        blur: 10
+        offsetY: 3
         color: Theme.current.shadowInk(0.025)
     }
     Column {

@@ -18,7 +18,7 @@ ButtonBase {
     cornerRadius: 10
     accessibleName: title
     contentColor: selected ? Theme.primaryText : Theme.secondaryText
-    fillColor: selected ? Theme.current.hairline(0.055) : "transparent"
+    fillColor: selected ? Theme.current.wash(0.055) : "transparent"
     Accessible.selectable: true
     Accessible.selected: selected
 

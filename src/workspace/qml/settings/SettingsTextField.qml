@@ -18,6 +18,9 @@ Item {
     property string accessibleName: placeholder
     property bool multiline: false
     property real minimumHeight: 44
+    // The outline's opacity at rest, and whether a soft shadow lifts the field off the page.
+    property real outlineOpacity: 0.075
+    property bool shadowed: false
     readonly property bool focused: editor.activeFocus
     readonly property color contentColor: Theme.lightCardInk
     readonly property color fillColor: Theme.lightCardFill
@@ -35,12 +38,21 @@ Item {
     implicitWidth: 320
     implicitHeight: Math.max(minimumHeight, editor.implicitHeight)
 
+    SoftShadow {
+        anchors.fill: parent
+        visible: field.shadowed
+        radius: 12
+        blur: 5
+        offsetY: 2
+        color: Theme.current.shadowInk(0.035)
+    }
     Rectangle {
         anchors.fill: parent
         radius: 12
         color: field.fillColor
         border.width: editor.activeFocus ? 2 : 1
-        border.color: editor.activeFocus ? Theme.focusRing : Theme.current.blackInk(0.075)
+        border.color: editor.activeFocus ? Theme.focusRing
+                                         : Theme.current.blackInk(field.outlineOpacity)
     }
     TextArea {
         id: editor

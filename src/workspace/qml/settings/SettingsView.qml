@@ -111,13 +111,11 @@ FocusScope {
                             required property bool selected
                             width: sectionColumn.width
                             spacing: 2
-                            Item {
-                                width: 1
-                                height: entry.startsGroup && !entry.firstGroup ? 18 : 0
-                                visible: height > 0
-                            }
+                            // Every group after the first stands 18 points below the last row.
                             SettingsSectionHeader {
+                                objectName: "settings-group-header"
                                 visible: entry.startsGroup
+                                topPadding: entry.firstGroup ? 0 : 18
                                 text: entry.groupHeader
                             }
                             SettingsRow {
