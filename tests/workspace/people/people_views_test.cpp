@@ -443,5 +443,25 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
     EXPECT_FALSE(teamAccess->isInvitePresented());
 }
 
+// A list typed key by key, the way people write one ("a, b c "), is one chip per address: the
+// space left after a comma does not make a chip of the next letter.
+TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {
+    InviteWindowViewModel model(teamAccess);
+    workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+    ShownView shown("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
+    ASSERT_NE(shown.root, nullptr);
+    auto* input = shown.find("invite-composer-input");
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 1000));
+    shown.type("ann@example.com, bo@example.com nope ");
+    QStringList chips;
+    for (const auto& chip : model.chipRows())
+        chips.push_back(chip.text);
+    EXPECT_EQ(chips, (QStringList{"ann@example.com", "bo@example.com", "nope"}));
+    EXPECT_EQ(shown.findAll("invite-composer-chip").size(), 3u);
+    EXPECT_TRUE(model.draft().trimmed().isEmpty());
+    model.close();
+}
+
 }  // namespace
 }  // namespace velnor::testing_people

@@ -207,7 +207,7 @@ void InviteWindowViewModel::setDraft(const QString& text) {
     if (!composer_)
         return;
     composer_->setDraft(text.toStdString());
-    if (inviteDraftHoldsSeparator(composer_->draft()))
+    if (inviteDraftEndsAnAddress(composer_->draft()))
         composer_->commitDraft();
 }
 
