@@ -143,6 +143,42 @@ TEST_F(CalendarRenders, TheHeaderDrawsNewEventAndTheChosenModeInTheirOwnFills) {
     }
 }
 
+// In the dark appearance: a hovered cell or column darkens with black (3.5 % and 3 %), the drag
+// band keeps its one blue, and the side panel's clear button is on frost, not the raised fill.
+TEST_F(CalendarRenders, HoverFillsTheDragBandAndTheClearButtonInTheDark) {
+    const auto colorOf = [](QQuickItem* item, const char* property) {
+        return item ? item->property(property).value<QColor>() : QColor();
+    };
+    QColor cellHover, clearFill;
+    capture(true, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+            [&](QQuickItem&) { tab.pickUpcoming(0); },
+            [&](QQuickWindow&, QQuickItem& root) {
+                cellHover = colorOf(named(root, QStringLiteral("calendar-cell:0")),
+                                    "highlightedFill");
+                clearFill = colorOf(named(root, QStringLiteral("calendar-clear-selection")),
+                                    "fillColor");
+            });
+    ASSERT_TRUE(cellHover.isValid() && clearFill.isValid());
+    EXPECT_EQ(cellHover.lightness(), 0);
+    EXPECT_NEAR(cellHover.alphaF(), 0.035, 0.003);
+    EXPECT_NEAR(clearFill.alphaF(), 0.85, 0.003);
+
+    QColor columnHover, band;
+    capture(true, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+            [&](QQuickItem&) { tab.setWeekMode(true); },
+            [&](QQuickWindow&, QQuickItem& root) {
+                columnHover = colorOf(named(root, QStringLiteral("calendar-column:0")),
+                                      "highlightedFill");
+                band = colorOf(named(root, QStringLiteral("calendar-drag-band")), "accent");
+            });
+    ASSERT_TRUE(columnHover.isValid() && band.isValid());
+    EXPECT_EQ(columnHover.lightness(), 0);
+    EXPECT_NEAR(columnHover.alphaF(), 0.03, 0.003);
+    EXPECT_NEAR(band.redF(), 0.24, 0.003);
+    EXPECT_NEAR(band.greenF(), 0.44, 0.003);
+    EXPECT_NEAR(band.blueF(), 0.90, 0.003);
+}
+
 TEST_F(CalendarRenders, DragTypeAndOneReturnAddOneEventEverywhere) {
     capture(
         false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
