@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <QQuickItem>
@@ -91,6 +93,46 @@ TEST_F(TabRenders, TheFileActionsAndRowsKeepTheirOwnFillsInEitherAppearance) {
         ASSERT_TRUE(divider.isValid()) << dark;
         EXPECT_NEAR(divider.alphaF(), dark ? 0.096 : 0.06, 0.003) << dark;
     }
+}
+
+// Typing into the drawn search field narrows the table; its clear button, named for the files
+// search, empties the query.
+TEST_F(TabRenders, TheFileSearchTakesTypingAndItsClearButtonEmptiesIt) {
+    capture(false, "qml/files/FilesTabView.qml", {{"viewModel", QVariant::fromValue(&files)}},
+            {1200, 800}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto find = [&](const std::function<bool(QQuickItem*)>& match) {
+                    std::vector<QQuickItem*> pending{&root};
+                    while (!pending.empty()) {
+                        QQuickItem* at = pending.back();
+                        pending.pop_back();
+                        if (at->isVisible() && match(at))
+                            return at;
+                        for (QQuickItem* child : at->childItems())
+                            pending.push_back(child);
+                    }
+                    return static_cast<QQuickItem*>(nullptr);
+                };
+                const auto centre = [](QQuickItem* item) {
+                    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
+                        .toPoint();
+                };
+                auto* field = find([](QQuickItem* item) { return item->objectName() == "files-search"; });
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->property("accessibleName").toString(), "Search files");
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(field));
+                for (const char c : std::string("PDF"))
+                    QTest::keyClick(&window, c);
+                EXPECT_EQ(files.query(), "PDF");
+                auto* clear = find([](QQuickItem* item) {
+                    return item->objectName() == "search-field-clear";
+                });
+                ASSERT_NE(clear, nullptr);
+                EXPECT_EQ(clear->property("accessibleName").toString(), "Clear file search");
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(clear));
+                EXPECT_EQ(files.query(), "");
+            });
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ FocusScope {
     readonly property color fillColor: Theme.current.frost(0.9)
     // Room at the trailing end for the caller's own items (a clear button).
     property real trailingInset: 0
+    property real cornerRadius: 10
+    // Room between the box's edges and its glyph or text.
+    property real sidePadding: 12
     default property alias trailing: trailingHolder.data
 
     signal edited(string text)
@@ -37,7 +40,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: control.cornerRadius
         color: control.fillColor
         border.width: input.activeFocus ? 2 : 1
         border.color: input.activeFocus ? Theme.focusRing
@@ -47,7 +50,7 @@ FocusScope {
     Icon {
         id: leading
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        anchors.leftMargin: control.sidePadding
         anchors.verticalCenter: parent.verticalCenter
         visible: control.symbol.length > 0
         name: control.symbol
@@ -58,9 +61,9 @@ FocusScope {
         id: input
         objectName: "input-field-text"
         anchors.left: leading.visible ? leading.right : parent.left
-        anchors.leftMargin: leading.visible ? 9 : 12
+        anchors.leftMargin: leading.visible ? 9 : control.sidePadding
         anchors.right: parent.right
-        anchors.rightMargin: 12 + control.trailingInset
+        anchors.rightMargin: control.sidePadding + control.trailingInset
         anchors.verticalCenter: parent.verticalCenter
         focus: true
         background: null

@@ -9,6 +9,9 @@ import Velnor
 InputField {
     id: control
 
+    // What assistive technology calls the clear button.
+    property string clearName: qsTr("Clear search")
+
     symbol: "magnifyingglass"
     trailingInset: text.length > 0 ? 28 : 0
 
@@ -22,7 +25,7 @@ InputField {
         height: 24
         symbol: "xmark.circle.fill"
         symbolSize: 13
-        accessibleName: qsTr("Clear search")
+        accessibleName: control.clearName
         onClicked: {
             control.focusField()
             control.edited("")

@@ -88,6 +88,9 @@ Item {
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
                     prompt: qsTr("Search files")
+                    clearName: qsTr("Clear file search")
+                    cornerRadius: 12
+                    sidePadding: 14
                     text: tab.viewModel.query
                     onEdited: (text) => tab.viewModel.query = text
                 }
