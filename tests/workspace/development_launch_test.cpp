@@ -12,6 +12,7 @@
 #include "workspace/app/composition_root.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 
 namespace velnor {
 namespace {
@@ -187,22 +188,29 @@ TEST_F(DevelopmentLaunchTest, TheFixtureTenantIsTheTeamAccessWorkspace) {
     EXPECT_EQ(store.teamAccessWorkspaceID(), tenant->fence.workspaceID);
 }
 
+// A root without sign-in configuration, launched with `arguments`.
+CompositionRoot::Dependencies unconfiguredRoot(ManualMainExecutor& executor, AuthBuildFlavor flavor,
+                                               std::vector<std::string> arguments) {
+    return CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
+        .openURL = [](const std::string&) {},
+        .flavor = flavor,
+        .arguments = std::move(arguments),
+    };
+}
+
 // The composition root applies them outside production only.
 TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
     for (const auto flavor : {AuthBuildFlavor::production, AuthBuildFlavor::internalQA}) {
         ManualMainExecutor executor;
-        CompositionRoot root(CompositionRoot::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .sleeper = executor.clock(),
-            .keychain = std::make_shared<InMemoryKeychainStore>(),
-            .http = std::make_shared<CurlHttpTransport>(),
-            .resolveConfiguration =
-                [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
-            .openURL = [](const std::string&) {},
-            .flavor = flavor,
-            .arguments = {"velnor", "--tab", "signals", "--search", "--surface", "plugins"},
-        });
+        CompositionRoot root(unconfiguredRoot(
+            executor, flavor, {"velnor", "--tab", "signals", "--search", "--surface", "plugins"}));
         const bool honoured = flavor != AuthBuildFlavor::production;
         const auto& state = root.workspaceStore()->state();
         EXPECT_EQ(state.selectedTab == kAllWorkspaceTabs[3], honoured) << enumName(flavor);
@@ -222,6 +230,26 @@ TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
         ASSERT_EQ(menu.switcher()->rowList().rowCount(), 1);
         EXPECT_FALSE(menu.switcher()->showsCreateButton());
         EXPECT_EQ(menu.switcher()->trailingNoticeList().at(0).identifier, "secure-workspace-only");
+    }
+}
+
+// The fixture tenant's capability pages draw: opened at launch, or from the rail afterwards, the
+// connectors page is the pane's page and its surface host speaks for the mounted tenant.
+TEST(DevelopmentLaunchRoot, TheFixtureTenantsConnectorsPageIsDrawnFromLaunchAndFromTheRail) {
+    using Page = SecondaryPanelViewModel::Page;
+    for (const char* surface : {"connectors", "plugins"}) {
+        ManualMainExecutor executor;
+        CompositionRoot root(
+            unconfiguredRoot(executor, AuthBuildFlavor::internalQA, {"velnor", "--surface", surface}));
+        auto& panel = root.canvas().panel();
+        if (std::string_view(surface) == "plugins") {
+            EXPECT_EQ(panel.page(), Page::pluginsAndSkills);
+            root.workspaceStore()->openConnectorsFromRail();
+        }
+        EXPECT_EQ(panel.page(), Page::connectors) << surface;
+        const auto host = panel.drawConnectors();
+        ASSERT_TRUE(host) << surface;
+        EXPECT_TRUE(host->isActive()) << surface;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "core/tenancy/cache/tenant_cache_key_store.h"
 #include "workspace/app/tenant_session_wiring.h"
 #include "workspace/app/workspace_connector.h"
+#include "workspace/support/workspace_navigation_source.h"
 #include "workspace/support/workspace_tenant_navigation_context.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
@@ -239,6 +240,10 @@ void CompositionRoot::signOutExplicitly() {
 }
 
 std::optional<WorkspaceTenantNavigationContext> CompositionRoot::tenantNavigationContext() const {
+    // The menu's source: the session's context, or the fixture workspace's where a development
+    // launch mounted it, so the pane's pages draw on the tenant the store holds.
+    if (navigationSource_)
+        return navigationSource_->navigationContext();
     if (!session_)
         return std::nullopt;
     return WorkspaceTenantNavigationContext::make(session_);
