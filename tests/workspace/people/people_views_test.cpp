@@ -463,5 +463,70 @@ TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {
     model.close();
 }
 
+// A row's two menus as clicked: the role menu offers the assignable roles with a check on the
+// current one and sends the one chosen; the actions menu's Remove asks first and then takes the
+// row away. The owner, whom nobody here may change, has neither menu.
+TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
+    repository->onMemberAction = [this](const TenantID<MembershipScope>& id) {
+        for (auto m : members)
+            if (m.membershipID == id) {
+                m.role = WorkspaceRole::admin;
+                m.membershipVersion += 1;
+                return MemberMutationResult{"req", m, false};
+            }
+        throw InviteError(InviteError::Code::unknown);
+    };
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    executor.runUntilIdle();
+    const auto memberRow = [&](int n) -> QQuickItem* {
+        const QString key = QStringLiteral("member:") + QString::fromStdString(uuidText(n));
+        for (QQuickItem* row : shown.findAll("people-member-row"))
+            if (row->property("rowKey").toString() == key)
+                return row;
+        return nullptr;
+    };
+    const auto inRow = [&](int n, const char* name) -> QQuickItem* {
+        QQuickItem* row = memberRow(n);
+        return row ? testing_render::itemNamed(row, QString::fromLatin1(name), true) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memberRow(1) && memberRow(3); }, 1000));
+    const qreal annY = memberRow(1)->y();
+    EXPECT_EQ(inRow(3, "people-role-picker"), nullptr);
+    EXPECT_EQ(inRow(3, "people-member-menu"), nullptr);
+
+    ASSERT_NE(inRow(1, "people-role-picker"), nullptr);
+    shown.click(inRow(1, "people-role-picker"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.findAll("people-role-choice").size() == 3; }, 1000));
+    auto choices = shown.findAll("people-role-choice");
+    QStringList titles, checked;
+    for (QQuickItem* choice : choices) {
+        titles.push_back(choice->property("text").toString());
+        if (choice->property("symbol").toString() == QLatin1String("checkmark"))
+            checked.push_back(choice->property("text").toString());
+    }
+    EXPECT_EQ(titles, (QStringList{"Admin", "Member", "Guest"}));
+    EXPECT_EQ(checked, QStringList{"Member"});
+    shown.click(choices[0]);
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 1; }));
+    settle();
+
+    QCoreApplication::processEvents();
+    ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
+    shown.click(inRow(1, "people-member-menu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-remove"); }, 1000));
+    EXPECT_NE(shown.find("people-member-suspend"), nullptr);
+    shown.click(shown.find("people-member-remove"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
+    EXPECT_EQ(repository->count("remove"), 0u);
+    shown.click(shown.find("people-confirmation-confirm"));
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("remove") == 1; }));
+    settle();
+    // The next row takes its place (a list keeps a removed row's item, undrawn, for reuse).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memberRow(2) && memberRow(2)->y() == annY; }, 1000));
+    EXPECT_NE(memberRow(3), nullptr);
+}
+
 }  // namespace
 }  // namespace velnor::testing_people
