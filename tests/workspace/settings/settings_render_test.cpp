@@ -345,6 +345,13 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
     page.selectSection(QStringLiteral("Personalization"));
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
+    // The swatch circles stand 14 points apart; the chosen easing is on the raised white.
+    const auto circles = shown.findAll("settings-swatch-circle");
+    ASSERT_GE(circles.size(), 2u);
+    EXPECT_NEAR(shown.box(circles[1]).left() - shown.box(circles[0]).right(), 14, 0.5);
+    auto* smooth = shown.find("settings-easing-smooth");
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_EQ(smooth->property("fillColor").value<QColor>(), QColor(Qt::white));
     auto* memory = shown.find("settings-memory-switch");
     ASSERT_NE(memory, nullptr);
     EXPECT_FALSE(memory->isEnabled());

@@ -56,6 +56,7 @@ Column {
                     onClicked: pane.viewModel.chooseSwatch(themeIndex)
                     contentItem: Item {
                         Rectangle {
+                            objectName: "settings-swatch-circle"
                             anchors.centerIn: parent
                             width: 44
                             height: 44
@@ -125,6 +126,7 @@ Column {
                     model: pane.viewModel.easings
                     ButtonBase {
                         id: chip
+                        objectName: "settings-easing-" + choiceID
                         required property string choiceID
                         required property string title
                         required property bool selected
