@@ -25,18 +25,28 @@ WorkspaceRailSelection WorkspaceStore::railSelection() const {
 }
 
 void WorkspaceStore::dismissSecondarySurface() {
-    // Only a live, mounted pane of this tenant closes; the reduction is adopted whole or not at
-    // all.
+    // Only a live, mounted pane of this tenant closes, and only all the way: a route opened over
+    // another returns to that one first, so it takes a second close. A pane left half closed
+    // stores nothing.
     if (!isTenantWorkActive_ || !tenantPresentation_)
         return;
     auto copy = *tenantPresentation_;
-    const SecondaryNavigationRouter router(copy);
-    const auto reduction = router.closeRoot();
-    if (!reduction || !reduction->outcome.isApplied())
+    const auto isClosed = [&copy] {
+        return !copy.navigation().activeDestination && !copy.navigation().pendingRequest;
+    };
+    for (int pass = 0; pass < 2 && !isClosed(); ++pass) {
+        const SecondaryNavigationRouter router(copy);
+        const auto reduction = router.closeRoot();
+        if (!reduction || !reduction->outcome.isApplied())
+            return;
+        SecondaryNavigationFocusState focus(reduction->state, std::nullopt);
+        if (!copy.adopt(reduction->state, focus).isAccepted())
+            return;
+    }
+    if (!isClosed())
         return;
-    SecondaryNavigationFocusState focus(reduction->state, std::nullopt);
-    if (commitPresentation(copy, copy.adopt(reduction->state, focus)))
-        syncPresentedPassportToRoute();
+    setTenantPresentation(std::move(copy));
+    syncPresentedPassportToRoute();
 }
 
 void WorkspaceStore::selectTab(WorkspaceTab tab) {

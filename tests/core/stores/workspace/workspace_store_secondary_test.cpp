@@ -159,6 +159,16 @@ TEST_F(SecondaryStore, TheRailFollowsThePaneAndATabClosesIt) {
     EXPECT_EQ(store->railSelection().selected(), std::nullopt);
 }
 
+// A route opened over another returns to it on the first close: a tab closes both.
+TEST_F(SecondaryStore, ATabClosesAPaneOpenedOverAnother) {
+    store->openExtensionsFromRail(ExtensionsTab::plugins);
+    store->openConnectorsFromRail();
+    ASSERT_EQ(presentation().navigation().activeDestination, SecondaryDestination::connectors());
+    store->selectTab(WorkspaceTab::channel);
+    EXPECT_EQ(presentation().navigation().activeDestination, std::nullopt);
+    EXPECT_EQ(store->railSelection().selected(), WorkspaceRailDestination::channels);
+}
+
 TEST_F(SecondaryStore, OpeningConnectorsFromTheRail) {
     store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
     store->showNewMessage();
