@@ -70,7 +70,9 @@ Task<void> startTeamAccessWork(std::shared_ptr<StoreMainHop> hop, std::weak_ptr<
         auto outcome = team_access_detail::capture<T>(work, stop);
         if (!outcome)
             return;
-        hop->post([weak, outcome = std::move(*outcome), done]() mutable {
+        // The completion moves to the main thread with the outcome, so the worker keeps no copy:
+        // it may hold the last share of a store confined to the main thread.
+        hop->post([weak, outcome = std::move(*outcome), done = std::move(done)]() mutable {
             if (auto self = weak.lock())
                 done(*self, std::move(outcome));
         });

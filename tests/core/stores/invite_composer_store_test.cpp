@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/invite_composer_store.h"
@@ -121,6 +124,53 @@ TEST(InviteComposerStore, AFailedBatchIsRetriedWithItsKeyAndAnEditDropsIt) {
     ASSERT_EQ(f.store->failedChips().size(), 1u);
     EXPECT_EQ(f.store->failedChips()[0].normalized, "bob@example.com");
     EXPECT_EQ(f.store->currentAttemptKey(), std::nullopt);
+}
+
+// Records the thread on which each live copy of it goes: a completion may hold the last share of a
+// store confined to the main thread, so none of its copies may be released on the worker.
+struct ReleaseWitness {
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+    };
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    bool live = true;
+
+    ReleaseWitness() = default;
+    ReleaseWitness(const ReleaseWitness& other) : seen(other.seen), live(other.live) {}
+    ReleaseWitness(ReleaseWitness&& other) noexcept
+        : seen(other.seen), live(std::exchange(other.live, false)) {}
+    ReleaseWitness& operator=(const ReleaseWitness&) = delete;
+    ~ReleaseWitness() {
+        if (!live)
+            return;
+        std::lock_guard lock(seen->mutex);
+        seen->threads.push_back(std::this_thread::get_id());
+    }
+};
+
+TEST(InviteComposerStore, ACompletionIsReleasedOnlyOnTheMainThread) {
+    for (const bool fails : {false, true}) {
+        Fixture f;
+        if (fails)
+            f.repository->onCreate = [](const auto&) -> std::vector<InvitationReceipt> {
+                throw InviteError(InviteError::Code::seatLimitReached);
+            };
+        const auto seen = [&] {
+            ReleaseWitness witness;
+            bool finished = false;
+            f.store->add("ann@example.com");
+            f.store->submit([witness, &finished](auto) { finished = true; });
+            EXPECT_TRUE(f.executor.runUntil([&] { return finished; }));
+            return witness.seen;
+        }();
+        f.store.reset();
+        joinAbandonedWorkers();  // the worker has let go of everything it held
+        std::lock_guard lock(seen->mutex);
+        EXPECT_FALSE(seen->threads.empty());
+        for (const auto& thread : seen->threads)
+            EXPECT_EQ(thread, std::this_thread::get_id()) << (fails ? "failed" : "answered");
+    }
 }
 
 TEST(InviteComposerStore, AnAnswerForAChangedTenantIsDroppedAndEditingResumes) {
