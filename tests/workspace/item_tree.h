@@ -33,4 +33,19 @@ inline QQuickItem* itemNamed(QQuickItem* root, const QString& name, bool shown =
     return nullptr;
 }
 
+// Every item under `root` shown now (with all its ancestors) whose name starts with `prefix`,
+// depth first.
+inline std::vector<QQuickItem*> shownStartingWith(QQuickItem* root, const QString& prefix) {
+    std::vector<QQuickItem*> out;
+    for (QQuickItem* item : itemTree(root))
+        if (item->isVisible() && item->objectName().startsWith(prefix))
+            out.push_back(item);
+    return out;
+}
+
+// An item's box in the coordinates of `root`.
+inline QRectF boxIn(QQuickItem* root, QQuickItem* item) {
+    return item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+}
+
 }  // namespace velnor::testing_render

@@ -33,7 +33,8 @@ std::unique_ptr<WorkspaceCanvasViewModel> makeWorkspaceCanvas(WorkspaceCanvasWir
         .invite = std::make_unique<InviteWindowViewModel>(WorkspaceTeamAccessStore::over(store)),
         .directory =
             std::make_unique<AgentDirectoryViewModel>(AgentDirectoryViewModel::Dependencies{
-                WorkspaceAgentPagesStore::over(store, w.agentInstaller), w.passportSlow}),
+                WorkspaceAgentPagesStore::over(store, w.agentInstaller), w.executor,
+                w.passportSlow}),
         .gallery = std::make_unique<AvatarGalleryViewModel>(WorkspaceAgentPagesStore::over(store)),
         .calendar = std::make_unique<CalendarTabViewModel>(
             std::make_shared<WorkspaceStoreCalendarAccess>(store)),
@@ -44,6 +45,9 @@ std::unique_ptr<WorkspaceCanvasViewModel> makeWorkspaceCanvas(WorkspaceCanvasWir
         .connectors = w.connectors,
         .pluginsSkills = w.pluginsSkills,
     };
+    // The directory's delayed passport fades in on the passport page.
+    QObject::connect(pages.directory.get(), &AgentDirectoryViewModel::passportOpensSlowly,
+                     pages.passport.get(), &AgentPassportViewModel::fadeInNextOpening);
     return std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
         .store = store,
         .tenantContext = std::move(w.tenantContext),

@@ -216,6 +216,62 @@ TEST_F(ConnectorsViews, TheFindKeyFocusesTheSearchFieldFromAnywhereOnThePage) {
             });
 }
 
+// A collapsed section hiding four connectors shows the marks of exactly three of them and names
+// the first two; a click on it shows every row and the row goes.
+TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThemAll) {
+    section.reset();
+    joinAbandonedWorkers();
+    section = std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .transport = std::make_shared<FakeHttpTransport>([](const HttpRequest& request) {
+            if (request.url.ends_with("/toolkits"))
+                return FakeHttpReply::json(200, {{"toolkits", {"pa", "pb", "pc", "pd", "pe", "pf",
+                                                               "pg", "ph", "pi", "pj"}}});
+            if (request.url.ends_with("/connections"))
+                return FakeHttpReply::json(200, {{"items", Json::array()}});
+            return FakeHttpReply::json(404, {{"error", "unscripted"}});
+        }),
+        .configuration =
+            [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
+        .accessTokens = [](std::stop_token) { return std::optional<std::string>("t"); },
+        .urlOpener = opener,
+    });
+    SetUp();
+    capture(false, "qml/connectors/ConnectorsSection.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 2400},
+            [&](QQuickItem& item) { loaded(item); },
+            [&](QQuickWindow& window, QQuickItem& root) {
+                // The toolkits the catalogue does not know make the last section.
+                auto* overflow = named(root, QStringLiteral("overflow:proxy-only"));
+                ASSERT_NE(overflow, nullptr);
+                int marks = 0;
+                for (QQuickItem* item : testing_render::itemTree(overflow))
+                    if (item->isVisible() && item->property("rendersOriginalAsset").isValid())
+                        ++marks;
+                EXPECT_EQ(marks, 3);
+                bool titled = false;
+                for (QQuickItem* item : testing_render::itemTree(overflow))
+                    titled |= item->property("text").toString() == "See Pg, Ph, and more";
+                EXPECT_TRUE(titled);
+                EXPECT_EQ(overflow->property("accessibleName").toString(),
+                          "Show 4 more Enabled on the proxy, not in the catalogue connectors");
+                const auto shown = [&](const QString& name) {
+                    return testing_render::itemNamed(&root, name, true);
+                };
+                EXPECT_EQ(shown(QStringLiteral("open:pj")), nullptr);
+
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  overflow->mapToScene(QPointF(overflow->width() / 2,
+                                                               overflow->height() / 3))
+                                      .toPoint());
+                QCoreApplication::processEvents();
+                EXPECT_EQ(shown(QStringLiteral("overflow:proxy-only")), nullptr);
+                for (const char* id : {"open:pa", "open:pg", "open:pj"})
+                    EXPECT_NE(shown(QString::fromLatin1(id)), nullptr) << id;
+            });
+}
+
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
     capture(false, "qml/connectors/ConnectorsSection.qml",
             {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},

@@ -4,6 +4,8 @@
 // The core headers first, before Qt defines its keywords.
 #include "tests/workspace/directory/agent_pages_fake_store.h"
 
+#include "core/platform/concurrency/manual_main_executor.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -22,13 +24,13 @@ using VM = AgentDirectoryViewModel;
 using Read = WorkspaceAgentPagesStore::InstallationRead;
 
 struct DirectoryTest : ::testing::Test {
+    ManualMainExecutor executor;
     std::shared_ptr<FakeAgentPagesStore> store = std::make_shared<FakeAgentPagesStore>();
     const AgentOrgDepartment& coordination = AgentOrgCatalog::departments().at(0);
     const AgentOrgDepartment& engineering = AgentOrgCatalog::departments().at(1);
 
     std::unique_ptr<VM> page(bool slow = false) {
-        auto made =
-            std::make_unique<VM>(VM::Dependencies{store, slow, std::chrono::milliseconds(30)});
+        auto made = std::make_unique<VM>(VM::Dependencies{store, executor, slow});
         for (auto* model : {made->rows(), made->pills()})
             new QAbstractItemModelTester(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal, made.get());
@@ -204,16 +206,29 @@ TEST_F(DirectoryTest, APassportAskedForAtLaunchOpensOnArrivalOrAfterTheDelay) {
     store->openedPassports.clear();
     store->passportName = "Scout";
     auto slow = page(true);
+    QSignalSpy fading(slow.get(), &VM::passportOpensSlowly);
     EXPECT_TRUE(slow->isSlowPassportPending());
+    executor.advance(VM::kSlowPassportDelay - std::chrono::milliseconds(1));
     EXPECT_TRUE(store->openedPassports.empty());  // not before the delay
+    executor.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(store->openedPassports.size(), 1u);
+    EXPECT_EQ(store->openedPassports[0].first, "Scout");
+    ASSERT_EQ(fading.count(), 1);
+    EXPECT_EQ(fading.at(0).at(0).toInt(), 2000);
+    EXPECT_FALSE(slow->isSlowPassportPending());
+    slow.reset();
 
-    // Stopped when the page goes.
+    // Stopped when the page goes, also when it comes back before the delay ends.
     store->openedPassports.clear();
     store->passportName = "Scout";
     auto dropped = page(true);
     store->directoryPresented = false;
     store->announce(FakeAgentPagesStore::K::presentation);
     EXPECT_FALSE(dropped->isSlowPassportPending());
+    store->directoryPresented = true;
+    store->announce(FakeAgentPagesStore::K::presentation);
+    executor.advance(VM::kSlowPassportDelay);
+    EXPECT_TRUE(store->openedPassports.empty());
 }
 
 }  // namespace

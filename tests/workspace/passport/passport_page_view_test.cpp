@@ -1,14 +1,20 @@
 // The passport page as drawn. The header's working indicator: while the agent answers, its still
 // ring (motion reduced) shows at once; when the answer ends it settles away over the run's settle
 // time instead of vanishing, and a new run shows it again at once. The authorizations tab: a
-// section that cannot list is its truth-state notice, not plain text.
+// section that cannot list is its truth-state notice, not plain text. The skills tab: only a
+// runnable skill attaches, and every row, also one that is no button, explains itself on hover.
+// The memory tab of an agent that remembers nothing is its notice. The selected tab casts its
+// shadow.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
 
+#include "core/agents/agent_org_catalog.h"
 #include "tests/core/stores/workspace/fed_reply_road.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
@@ -108,6 +114,96 @@ TEST_F(PassportPageViews, AnAuthorizationSectionThatCannotListIsItsTruthStateNot
             }),
          dark ? QStringLiteral("passport-authorizations-dark")
               : QStringLiteral("passport-authorizations-light"));
+}
+
+// What a popup or the page shows with this text, if anything.
+QQuickItem* shownText(QQuickWindow& window, const QString& text) {
+    for (QQuickItem* item : testing_render::itemTree(window.contentItem()))
+        if (item->isVisible() && item->property("text").toString() == text)
+            return item;
+    return nullptr;
+}
+
+TEST_F(PassportPageViews, OnlyARunnableSkillAttachesAndEveryRowSaysWhyOnHover) {
+    // A roster agent: its skills come from the roster.
+    const auto& lead = AgentOrgCatalog::departments().at(1).lead.name;
+    for (const auto& member : store->members())
+        if (member.isAgent && member.name == lead)
+            store->setPresentedPassportAgent(member);
+    ASSERT_TRUE(passport.presented());
+    passport.selectTab(QStringLiteral("Skills"));
+    const auto& rows = passport.skillRows();
+    const auto runnable = std::find_if(rows.begin(), rows.end(), [](const PassportSkillRow& r) {
+        return r.truth.isRunnable();
+    });
+    const auto dimmed = std::find_if(rows.begin(), rows.end(), [](const PassportSkillRow& r) {
+        return r.truth.kind == SkillRowTruth::Kind::toolOutOfReach;
+    });
+    ASSERT_NE(runnable, rows.end());
+    ASSERT_NE(dimmed, rows.end()) << "no connector is mounted here";
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 1400}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto rowNamed = [&](const std::string& name) -> QQuickItem* {
+                    for (QQuickItem* item : testing_render::itemTree(&root))
+                        if (item->objectName() == "agent-passport-skill" && item->isVisible() &&
+                            item->property("accessibleName").toString().toStdString() == name)
+                            return item;
+                    return nullptr;
+                };
+                QQuickItem* off = rowNamed(dimmed->name);
+                QQuickItem* on = rowNamed(runnable->name);
+                ASSERT_NE(off, nullptr);
+                ASSERT_NE(on, nullptr);
+                const auto centre = [&](QQuickItem* item) {
+                    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
+                        .toPoint();
+                };
+                // The dimmed row explains itself on hover and does nothing when clicked.
+                QTest::mouseMove(&window, centre(off));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return shownText(window, QString::fromStdString(dimmed->helpText())); },
+                    2000))
+                    << "no explanation on hover";
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(off));
+                EXPECT_FALSE(store->pendingSkillID().has_value());
+                EXPECT_TRUE(passport.presented());
+
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(on));
+                EXPECT_EQ(store->pendingSkillID(), runnable->skillID);
+                EXPECT_FALSE(passport.presented()) << "the page closes";
+            });
+}
+
+TEST_F(PassportPageViews, AMemoryTabWithNothingToShowIsItsNoticeAndTheChosenTabCastsAShadow) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    passport.selectTab(QStringLiteral("Memory"));
+    ASSERT_TRUE(passport.memoryLines().isEmpty());
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* title = nullptr;
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->objectName() == "notice-title" && item->isVisible())
+                        title = item;
+                EXPECT_NE(title, nullptr) << "the memory tab's truth-state notice";
+                if (title) {
+                    EXPECT_EQ(title->property("text").toString(), passport.memoryNoticeTitle());
+                }
+
+                // Just below the chosen tab its shadow darkens the bar; below another it does not.
+                const QImage picture = window.grabWindow();
+                const qreal ratio = window.effectiveDevicePixelRatio();
+                const auto below = [&](const char* name) {
+                    QQuickItem* tab = testing_render::itemNamed(&root, QString::fromLatin1(name));
+                    const QPointF at =
+                        tab->mapToScene(QPointF(tab->width() / 2, tab->height() + 1.5));
+                    return picture.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+                };
+                EXPECT_LT(below("agent-passport-tab-Memory").lightness(),
+                          below("agent-passport-tab-Skills").lightness());
+            });
 }
 
 }  // namespace

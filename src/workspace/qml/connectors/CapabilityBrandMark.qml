@@ -54,7 +54,7 @@ Item {
         anchors.centerIn: parent
         visible: !artwork.visible
         name: root.symbol
-        size: Math.round(root.size * 0.36)
+        size: 12  // the label size, whatever the mark's
         color: Theme.primaryText
     }
     Rectangle {

@@ -13,7 +13,8 @@ ListView {
     required property ConnectorsSectionViewModel section
 
     visible: count > 0
-    implicitHeight: visible ? 52 : 0
+    // A 35-point mark with 8 above and below.
+    implicitHeight: visible ? 51 : 0
     orientation: ListView.Horizontal
     spacing: 8
     clip: true
@@ -35,22 +36,19 @@ ListView {
         required property string brandDark
 
         objectName: "strip:" + connectorId
-        enabled: selectable
-        implicitHeight: 52
+        implicitHeight: Math.max(44, content.implicitHeight + 16)
         implicitWidth: content.implicitWidth + 24
-        // A capsule 44 high in the strip's 52.
-        topInset: 4
-        bottomInset: 4
-        radius: 22
+        radius: Theme.capsuleRadius(height)
+        // A connector that cannot be opened still takes focus; it is no button.
         focusPolicy: Qt.StrongFocus
         focusStrokeWidth: 2
         restingFill: Theme.authorizedFill
         highlightedFill: Theme.authorizedFill
         highlighted: false
         disabledOpacity: 1
-        accessibleRole: Accessible.Button
+        accessibleRole: selectable ? Accessible.Button : Accessible.StaticText
         accessibleName: accessibilityLabel
-        onClicked: strip.section.select(connectorId)
+        onClicked: if (selectable) strip.section.select(connectorId)
 
         contentItem: Item {
             Row {

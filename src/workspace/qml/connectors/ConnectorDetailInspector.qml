@@ -79,14 +79,17 @@ Column {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: label + ", " + value
 
+                    // Label and value sit on the value's first baseline.
                     Text {
                         width: 170
+                        anchors.baseline: fieldValue.baseline
                         text: parent.label
                         textFormat: Text.PlainText
                         font: Theme.font("label")
                         color: Theme.secondaryText
                     }
                     Text {
+                        id: fieldValue
                         width: Math.max(120, inspector.width - 192)
                         text: parent.value
                         textFormat: Text.PlainText

@@ -25,6 +25,8 @@ Item {
         id: capsule
         property bool chosen: false
         property real iconSize: 12
+        // The header's buttons are edged a little more than the department pills.
+        property real edgeOpacity: 0.08
         hoverScale: 1.02
         implicitHeight: 36
         implicitWidth: capsuleRow.implicitWidth + 32
@@ -35,7 +37,7 @@ Item {
             color: capsule.fillColor
             border.width: 1
             border.color: capsule.chosen ? Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.18)
-                                         : Theme.current.blackInk(0.08)
+                                         : Theme.current.blackInk(capsule.edgeOpacity)
         }
         contentItem: Item {
             Row {
@@ -105,11 +107,11 @@ Item {
                         spacing: 6
                         readonly property color tone:
                             page.viewModel.statusTone === AgentDirectoryViewModel.Success
-                                ? Theme.current.withOpacity(Theme.authorizedGreen, 0.86)
+                                ? Theme.current.withOpacity(Theme.systemTint("green"), 0.86)
                             : page.viewModel.statusTone === AgentDirectoryViewModel.Partial
-                                ? Theme.current.withOpacity(Theme.cautionTint, 0.9)
+                                ? Theme.current.withOpacity(Theme.systemTint("orange"), 0.9)
                             : page.viewModel.statusTone === AgentDirectoryViewModel.Refused
-                                ? Theme.cautionTint
+                                ? Theme.systemTint("orange")
                             : Theme.secondaryText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: page.viewModel.statusMessage
@@ -120,6 +122,7 @@ Item {
                             color: parent.tone
                         }
                         Text {
+                            objectName: "directory-status-text"
                             anchors.verticalCenter: parent.verticalCenter
                             text: page.viewModel.statusMessage
                             textFormat: Text.PlainText
@@ -299,6 +302,7 @@ Item {
                             required property bool selected
                             objectName: "department:" + label
                             implicitHeight: 34
+                            edgeOpacity: 0.07
                             text: label
                             chosen: selected
                             Accessible.checkable: true
@@ -335,11 +339,14 @@ Item {
                             id: sectionHeader
                             Item {
                                 objectName: "section:" + cell.title
-                                height: headerRow.height + 14 + (cell.index > 0 ? 14 : 0)
+                                // The Flow puts 16 under every item: the header reaches 2 into
+                                // it so the cards start 14 below the title, and a later section
+                                // starts 30 below the cards above it.
+                                height: headerRow.height - 2 + (cell.index > 0 ? 14 : 0)
                                 Row {
                                     id: headerRow
                                     anchors.bottom: parent.bottom
-                                    anchors.bottomMargin: 14
+                                    anchors.bottomMargin: -2
                                     spacing: 10
                                     Text {
                                         id: sectionTitle
@@ -367,11 +374,22 @@ Item {
                                 accessibleName: cell.accessibleName
                                 implicitHeight: cardColumn.height + 32
                                 cornerRadius: 18
-                                background: Rectangle {
-                                    radius: 18
-                                    color: Theme.current.frost(0.85)
-                                    border.width: 1
-                                    border.color: Theme.current.hairline(0.05)
+                                background: Item {
+                                    SoftShadow {
+                                        objectName: "card-shadow"
+                                        anchors.fill: parent
+                                        radius: 18
+                                        blur: 12
+                                        offsetY: 4
+                                        color: Theme.current.shadowInk(0.025)
+                                    }
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 18
+                                        color: Theme.current.frost(0.85)
+                                        border.width: 1
+                                        border.color: Theme.current.hairline(0.05)
+                                    }
                                 }
                                 contentItem: Item {
                                     Column {

@@ -144,11 +144,14 @@ Item {
                             implicitHeight: pillLabel.implicitHeight + 18
                             Accessible.checkable: true
                             Accessible.checked: active
+                            // A change of category eases over 0.16 s.
                             background: Rectangle {
                                 radius: Theme.capsuleRadius(height)
                                 color: pill.active ? Theme.tiffanyBlueFill : Theme.current.frost(0.9)
                                 border.width: pill.active ? 0 : 1
-                                border.color: Theme.current.hairline(0.06)
+                                border.color: Theme.dark ? Theme.current.whiteInk(0.096)
+                                                         : Theme.current.blackInk(0.06)
+                                Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.InOutQuad } }
                             }
                             contentItem: Text {
                                 id: pillLabel
@@ -157,6 +160,7 @@ Item {
                                 verticalAlignment: Text.AlignVCenter
                                 font: Theme.roundedFont(13, pill.active ? "medium" : "regular")
                                 color: pill.active ? Theme.tiffanyBlueForeground : Theme.secondaryText
+                                Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.InOutQuad } }
                             }
                             onClicked: page.viewModel.selectCategory(title)
                         }
@@ -262,7 +266,8 @@ Item {
                                         radius: Theme.capsuleRadius(height)
                                         color: Theme.detailPanelFill
                                         border.width: 1
-                                        border.color: Theme.current.hairline(0.09)
+                                        border.color: Theme.dark ? Theme.current.whiteInk(0.144)
+                                                                 : Theme.current.blackInk(0.09)
                                     }
                                     contentItem: Text {
                                         id: addLabel

@@ -29,6 +29,39 @@ Rectangle {
     // Clicks on the page stay on it.
     MouseArea { anchors.fill: parent }
 
+    // The page's shadow, drawn beneath it.
+    SoftShadow {
+        objectName: "agent-passport-shadow"
+        z: -1
+        anchors.fill: parent
+        radius: page.radius
+        blur: 34
+        offsetY: 14
+        color: Theme.current.shadowInk(0.12)
+    }
+
+    // A passport opened after the launch's delay comes in slowly (ease-in-out), so its arrival
+    // can be watched; any other shows at once.
+    NumberAnimation {
+        id: fadeIn
+        target: page
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: page.viewModel.fadeInMs
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+    }
+    function fadeInIfAsked() {
+        if (viewModel.fadeInMs > 0)
+            fadeIn.restart()
+    }
+    Component.onCompleted: fadeInIfAsked()
+    Connections {
+        target: page.viewModel
+        function onFadeInChanged() { page.fadeInIfAsked() }
+    }
+
     Column {
         id: body
 
@@ -366,11 +399,23 @@ Rectangle {
                             font: Theme.roundedFont(14, tabButton.selected ? "semibold" : "regular")
                             color: tabButton.selected ? page.ink : page.inkSecondary
                         }
-                        background: Rectangle {
-                            radius: 9
-                            color: tabButton.selected ? page.viewModel.surfaceFill : "transparent"
-                            border.width: tabButton.visualFocus ? 2 : 0
-                            border.color: Theme.settingsAccent
+                        background: Item {
+                            SoftShadow {
+                                objectName: "agent-passport-selected-tab-shadow"
+                                visible: tabButton.selected
+                                anchors.fill: parent
+                                radius: 9
+                                blur: 4
+                                offsetY: 1
+                                color: Theme.current.shadowInk(0.07)
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 9
+                                color: tabButton.selected ? page.viewModel.surfaceFill : "transparent"
+                                border.width: tabButton.visualFocus ? 2 : 0
+                                border.color: Theme.settingsAccent
+                            }
                         }
                     }
                 }
@@ -588,7 +633,13 @@ Rectangle {
                     required property int form
 
                     width: parent ? parent.width : 0
-                    height: 32
+                    height: 24
+
+                    // Every row explains itself on hover, also one that is not a button (a
+                    // disabled control hears no hover of its own).
+                    HoverHandler { id: skillHover }
+                    ToolTip.visible: skillHover.hovered && skillRow.help.length > 0
+                    ToolTip.text: skillRow.help
 
                     PlainButton {
                         id: skillButton
@@ -600,10 +651,8 @@ Rectangle {
                         enabled: skillRow.form === PassportRowForm.Runnable
                         opacity: skillRow.form === PassportRowForm.Dimmed ? 0.55 : 1
                         accessibleName: skillRow.title
+                        Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
                         Accessible.description: skillRow.hint
-                        hoverEnabled: true
-                        ToolTip.visible: hovered
-                        ToolTip.text: skillRow.help
                         onClicked: page.viewModel.attachSkill(skillRow.value)
                         contentItem: Item {
                             Row {
@@ -775,10 +824,13 @@ Rectangle {
                 model: page.viewModel.memoryLines
                 delegate: Row {
                     required property string modelData
+                    width: parent ? parent.width : 0
                     spacing: 10
 
-                    Icon { name: "circle.fill"; size: 5; color: page.inkTertiary; y: 6 }
+                    Icon { id: bullet; name: "circle.fill"; size: 5; color: page.inkTertiary; y: 6 }
                     Text {
+                        width: parent.width - bullet.width - 10
+                        wrapMode: Text.Wrap
                         text: modelData
                         textFormat: Text.PlainText
                         font: Theme.roundedFont(14, "regular")
@@ -786,27 +838,18 @@ Rectangle {
                     }
                 }
             }
-            Column {
+            // Nothing remembered here: the notice says why.
+            Loader {
                 objectName: "agent-passport-memory-notice"
-                visible: page.viewModel.memoryNoticeTitle.length > 0
+                active: page.viewModel.memoryNoticeTitle.length > 0
+                visible: active
                 width: parent.width
-                spacing: 4
-
-                Text {
-                    width: parent.width
-                    text: page.viewModel.memoryNoticeTitle
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.font("bodyMedium")
-                    color: page.ink
-                }
-                Text {
-                    width: parent.width
-                    text: page.viewModel.memoryNoticeMessage
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.font("caption")
-                    color: page.inkSecondary
+                sourceComponent: TruthStateNotice {
+                    width: parent ? parent.width : 0
+                    notice: page.viewModel.memoryNotice
+                    titleInk: page.ink
+                    messageInk: page.inkSecondary
+                    referenceInk: page.inkTertiary
                 }
             }
         }

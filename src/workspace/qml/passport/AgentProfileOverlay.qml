@@ -102,14 +102,21 @@ FocusScope {
         height: content.implicitHeight + 56
         radius: 24
         color: Theme.detailPanelFill
-        border.width: 1
-        border.color: Theme.detailPanelStroke
         Accessible.role: Accessible.Dialog
         Accessible.name: overlay.viewModel.cardAccessibleName
 
         // Clicks on the card stay on the card: they never reach the dimming.
         MouseArea {
             anchors.fill: parent
+        }
+        SoftShadow {
+            objectName: "agent-profile-shadow"
+            z: -1
+            anchors.fill: parent
+            radius: card.radius
+            blur: 30
+            offsetY: 12
+            color: Theme.current.shadowInk(0.10)
         }
 
         Column {
@@ -130,23 +137,30 @@ FocusScope {
                     avatarURL: overlay.viewModel.avatarURL
                     size: 96
                 }
-                // Nothing to offer yet: shown, off, and saying why.
-                PlainButton {
-                    objectName: "agent-profile-options"
-                    Keys.onTabPressed: overlay.moveFocus(true)
-                    Keys.onBacktabPressed: overlay.moveFocus(false)
+                // Nothing to offer yet: shown, off, and saying why. A disabled button hears no
+                // hover, so the holder shows the reason.
+                Item {
+                    objectName: "agent-profile-options-holder"
                     anchors.right: parent.right
                     width: 30
                     height: 30
-                    symbol: "ellipsis"
-                    symbolSize: 15
-                    enabled: overlay.viewModel.optionsEnabled
-                    opacity: enabled ? 1 : 0.45
-                    accessibleName: qsTr("Agent options")
-                    Accessible.description: overlay.viewModel.optionsHelp
-                    hoverEnabled: true
-                    ToolTip.visible: hovered
+                    HoverHandler { id: optionsHover }
+                    ToolTip.visible: optionsHover.hovered
                     ToolTip.text: overlay.viewModel.optionsHelp
+                    ToolTip.delay: 600
+
+                    PlainButton {
+                        objectName: "agent-profile-options"
+                        Keys.onTabPressed: overlay.moveFocus(true)
+                        Keys.onBacktabPressed: overlay.moveFocus(false)
+                        anchors.fill: parent
+                        symbol: "ellipsis"
+                        symbolSize: 15
+                        enabled: overlay.viewModel.optionsEnabled
+                        opacity: enabled ? 1 : 0.45
+                        accessibleName: qsTr("Agent options")
+                        Accessible.description: overlay.viewModel.optionsHelp
+                    }
                 }
             }
             Item { width: 1; height: 26 }

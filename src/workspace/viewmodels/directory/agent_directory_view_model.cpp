@@ -2,6 +2,9 @@
 
 #include <QPointer>
 
+#define VELNOR_CORE_HEADER "core/platform/concurrency/main_executor.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+
 #define VELNOR_CORE_HEADER "core/stores/workspace/agent_directory_listing.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
@@ -13,6 +16,9 @@ namespace velnor {
 namespace {
 
 using Read = WorkspaceAgentPagesStore::InstallationRead;
+
+// The delayed passport comes in with a slow ease-in-out fade, so its arrival can be watched.
+constexpr int kSlowPassportFadeMs = 2000;
 
 // "Action: headline. next step", the one explanation every unavailable control gives.
 QString unavailableHelp(const QString& action, AvailabilityReason reason) {
@@ -40,13 +46,8 @@ AgentDirectoryViewModel::AgentDirectoryViewModel(Dependencies d, QObject* parent
     : QObject(parent),
       store_(std::move(d.store)),
       passportSlow_(d.passportSlow),
-      install_(std::make_unique<AgentBulkInstallPresentation>()) {
-    slowPassport_.setSingleShot(true);
-    slowPassport_.setInterval(d.slowPassportDelay);
-    connect(&slowPassport_, &QTimer::timeout, this, [this] {
-        openPassport(slowPassportMember_);
-        slowPassportMember_.reset();
-    });
+      install_(std::make_unique<AgentBulkInstallPresentation>()),
+      executor_(d.executor) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::members), [this] { refresh(); });
     bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), [this] {
@@ -72,7 +73,7 @@ void AgentDirectoryViewModel::refreshPresented() {
     if (!now) {
         // The page is gone: its choices start afresh next time, a pending passport is dropped
         // and an install still in flight no longer reports here.
-        slowPassport_.stop();
+        ++slowPassportGeneration_;
         slowPassportMember_.reset();
         ++installGeneration_;
         filter_.reset();
@@ -98,7 +99,17 @@ void AgentDirectoryViewModel::takePassportHandOff() {
     store_->setDirectoryPassportAgentName(std::nullopt);
     if (passportSlow_) {
         slowPassportMember_ = std::move(member);
-        slowPassport_.start();
+        const auto generation = ++slowPassportGeneration_;
+        QPointer<AgentDirectoryViewModel> guard(this);
+        executor_.postAfter(kSlowPassportDelay, [guard, generation] {
+            if (!guard || generation != guard->slowPassportGeneration_ ||
+                !guard->slowPassportMember_)
+                return;
+            const auto chosen = std::move(*guard->slowPassportMember_);
+            guard->slowPassportMember_.reset();
+            emit guard->passportOpensSlowly(kSlowPassportFadeMs);
+            guard->openPassport(chosen);
+        });
         return;
     }
     openPassport(member);

@@ -12,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 #include <chrono>
 #include <memory>
@@ -22,6 +21,7 @@
 
 namespace velnor {
 
+class MainExecutor;
 struct AgentBulkInstallPresentation;
 
 // A section header or an agent card, in the order the page lays them out.
@@ -95,10 +95,12 @@ class AgentDirectoryViewModel : public QObject {
 
     struct Dependencies {
         std::shared_ptr<WorkspaceAgentPagesStore> store;
-        // "--passport-slow": a passport asked for at launch opens after a delay.
+        // Where the delayed passport of "--passport-slow" waits.
+        MainExecutor& executor;
+        // "--passport-slow": a passport asked for at launch opens after a delay, fading in.
         bool passportSlow = false;
-        std::chrono::milliseconds slowPassportDelay{2500};
     };
+    static constexpr std::chrono::milliseconds kSlowPassportDelay{2500};
     explicit AgentDirectoryViewModel(Dependencies dependencies, QObject* parent = nullptr);
     ~AgentDirectoryViewModel() override;
 
@@ -121,7 +123,7 @@ class AgentDirectoryViewModel : public QObject {
     bool installEnabled() const;
     QString installUnavailableReason() const;
     static QString installHelp();
-    bool isSlowPassportPending() const { return slowPassport_.isActive(); }
+    bool isSlowPassportPending() const { return slowPassportMember_.has_value(); }
 
     Q_INVOKABLE void selectDepartment(const QString& department);
     Q_INVOKABLE void shuffle();
@@ -133,6 +135,8 @@ class AgentDirectoryViewModel : public QObject {
   signals:
     void listingChanged();
     void installChanged();
+    // The delayed passport of "--passport-slow" is about to open: it fades in over this long.
+    void passportOpensSlowly(int fadeMs);
 
   private:
     void refresh();
@@ -151,8 +155,11 @@ class AgentDirectoryViewModel : public QObject {
     Content content_ = Content::Loading;
     int installedCount_ = 0;
     std::vector<WorkspaceMember> listed_;  // the members behind the card rows
-    QTimer slowPassport_;
-    std::optional<WorkspaceMember> slowPassportMember_;
+    MainExecutor& executor_;
+    // The delayed passport: the member asked for (nullopt inside: none carries the name) and
+    // the generation that a page closed meanwhile moves on.
+    std::optional<std::optional<WorkspaceMember>> slowPassportMember_;
+    std::uint64_t slowPassportGeneration_ = 0;
     KeyedRowsModel<DirectoryRow> rows_{kDirectoryRowRoles};
     KeyedRowsModel<DepartmentPillRow> pills_{kDepartmentPillRoles};
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first

@@ -1,5 +1,7 @@
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 
+#include <utility>
+
 #define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
@@ -183,6 +185,13 @@ void AgentPassportViewModel::adoptAgent() {
         return;
     const bool another = !agent_ || !mounted || agent_->id != mounted->id;
     agent_ = std::move(mounted);
+    if (another) {
+        const int fade = agent_ ? std::exchange(nextFadeInMs_, 0) : 0;
+        if (fade != fadeInMs_) {
+            fadeInMs_ = fade;
+            emit fadeInChanged();
+        }
+    }
     if (another) {
         // A passport opened anew starts on its first tab with no message attempt.
         message_.reset();
@@ -491,6 +500,14 @@ QString AgentPassportViewModel::memoryNoticeMessage() const {
     const auto reason =
         deps_.store->closedReason(FeatureKey::memory).value_or(AvailabilityReason::notLaunched);
     return q(nextStep(reason));
+}
+
+QVariantMap AgentPassportViewModel::memoryNotice() const {
+    if (!memoryLines().isEmpty())
+        return {};
+    return truthStateNoticeMap({.kind = TruthStateKind::unavailable,
+                                .title = memoryNoticeTitle().toStdString(),
+                                .message = memoryNoticeMessage().toStdString()});
 }
 
 bool AgentPassportViewModel::messageEnabled() const {

@@ -40,6 +40,8 @@ class AgentPassportViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the agent passport.")
     Q_PROPERTY(bool presented READ presented NOTIFY agentChanged)
+    // How long the page fades in as it opens (0: at once); kept while it stays open.
+    Q_PROPERTY(int fadeInMs READ fadeInMs NOTIFY fadeInChanged)
     Q_PROPERTY(QString name READ name NOTIFY agentChanged)
     Q_PROPERTY(QString avatarStyle READ avatarStyle NOTIFY agentChanged)
     Q_PROPERTY(QString avatarURL READ avatarURL NOTIFY agentChanged)
@@ -74,6 +76,8 @@ class AgentPassportViewModel : public QObject {
     Q_PROPERTY(QStringList memoryLines READ memoryLines NOTIFY memoryChanged)
     Q_PROPERTY(QString memoryNoticeTitle READ memoryNoticeTitle NOTIFY memoryChanged)
     Q_PROPERTY(QString memoryNoticeMessage READ memoryNoticeMessage NOTIFY memoryChanged)
+    // The truth-state notice of an agent that remembers nothing here; empty otherwise.
+    Q_PROPERTY(QVariantMap memoryNotice READ memoryNotice NOTIFY memoryChanged)
     Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
     Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
     // The message button's capability gate (CapabilityGated): enabled, opacity, toolTip,
@@ -110,6 +114,9 @@ class AgentPassportViewModel : public QObject {
     static QString initialTabFor(const QString& requested);
 
     bool presented() const { return agent_.has_value(); }
+    int fadeInMs() const { return fadeInMs_; }
+    // The next passport to open fades in over `ms` instead of showing at once.
+    void fadeInNextOpening(int ms) { nextFadeInMs_ = ms; }
     QString name() const;
     QString avatarStyle() const;
     QString avatarURL() const;
@@ -142,6 +149,7 @@ class AgentPassportViewModel : public QObject {
     QStringList memoryLines() const;
     QString memoryNoticeTitle() const;
     QString memoryNoticeMessage() const;
+    QVariantMap memoryNotice() const;
     bool messageEnabled() const;
     bool messageGated() const;
     QVariantMap messageGate() const;
@@ -180,6 +188,7 @@ class AgentPassportViewModel : public QObject {
 
   signals:
     void agentChanged();
+    void fadeInChanged();
     void statsChanged();
     void runningChanged();
     void tabChanged();
@@ -198,6 +207,8 @@ class AgentPassportViewModel : public QObject {
 
     Dependencies deps_;
     std::optional<WorkspaceMember> agent_;
+    int fadeInMs_ = 0;
+    int nextFadeInMs_ = 0;
     QString tab_;
     std::shared_ptr<AgentMessageAction> message_;
     std::vector<PassportSkillRow> skillRows_;

@@ -1,0 +1,247 @@
+// The agent directory as drawn. Its install status: the install button pressed with the
+// pointer, each outcome answered, and its sentence in its colour (green for agents installed,
+// orange for a partial install or a refusal, the secondary ink otherwise), in the light and the
+// dark appearance. Its listing, over agents that resolve to installations of roster names: the
+// cards 14 below their section title on their soft shadow, and a department chosen by a click
+// and forgotten when the page comes back.
+#include "tests/workspace/directory/agent_pages_fake_store.h"
+
+#include "core/platform/concurrency/manual_main_executor.h"
+
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/agents/agent_org_catalog.h"
+#include "core/design/palette.h"
+#include "core/stores/workspace/workspace_agent_bulk_install.h"
+#include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
+#include "tests/workspace/render_capture.h"
+#include "workspace/viewmodels/directory/agent_directory_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+using testing_render::save;
+
+struct DirectoryStatusViews : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    // The install the page asked for, answered when the test says.
+    std::vector<std::function<void(WorkspaceAgentBulkInstallOutcome)>> installs;
+    AgentDirectoryViewModel directory{
+        {WorkspaceAgentPagesStore::over(
+             store,
+             [this](WorkspaceStore&, std::function<void(WorkspaceAgentBulkInstallOutcome)> done) {
+                 installs.push_back(std::move(done));
+             }),
+         executor}};
+
+    static QColor resolved(const AdaptiveColor& color, bool dark, double opacity = 1) {
+        const auto& c = dark ? color.dark : color.light;
+        return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(opacity));
+    }
+    static bool near(const QColor& a, const QColor& b) {
+        return std::abs(a.redF() - b.redF()) < 0.01 && std::abs(a.greenF() - b.greenF()) < 0.01 &&
+               std::abs(a.blueF() - b.blueF()) < 0.01 && std::abs(a.alphaF() - b.alphaF()) < 0.01;
+    }
+};
+
+// Agents of roster names that resolve: one outside the roster, then three departments.
+struct DirectoryLayoutViews : ::testing::Test {
+    ManualMainExecutor executor;
+    std::shared_ptr<testing_directory::FakeAgentPagesStore> store =
+        std::make_shared<testing_directory::FakeAgentPagesStore>();
+    std::unique_ptr<AgentDirectoryViewModel> page;
+
+    void SetUp() override {
+        const auto& departments = AgentOrgCatalog::departments();
+        for (const auto& name :
+             {std::string("Scout"), departments.at(0).lead.name, departments.at(1).lead.name,
+              departments.at(1).reports.at(0).name, departments.at(1).reports.at(1).name,
+              departments.at(2).lead.name}) {
+            store->memberList.push_back(testing_directory::agentNamed(name));
+            store->resolvedNames.insert(name);
+        }
+        page = std::make_unique<AgentDirectoryViewModel>(
+            AgentDirectoryViewModel::Dependencies{store, executor});
+    }
+
+    static std::vector<QQuickItem*> drawnStartingWith(QQuickItem& root, const QString& prefix) {
+        return testing_render::shownStartingWith(&root, prefix);
+    }
+    static QRectF box(QQuickItem& root, QQuickItem* item) {
+        return testing_render::boxIn(&root, item);
+    }
+    static void click(QQuickWindow& window, QQuickItem& root, QQuickItem* item) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, box(root, item).center().toPoint());
+    }
+};
+
+TEST_F(DirectoryLayoutViews, CardsStartFourteenBelowTheirSectionTitleOnTheirShadow) {
+    for (const bool dark : {false, true}) {
+        const QString name = dark ? "agent-directory-dark" : "agent-directory-light";
+        const QColor ground = dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f) : QColor(Qt::white);
+        save(capture(
+                 dark, "qml/directory/AgentDirectoryView.qml",
+                 {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000},
+                 [&](QQuickItem& item) { item.window()->setColor(ground); },
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     const auto sections = drawnStartingWith(root, "section:");
+                     const auto cards = drawnStartingWith(root, "card:");
+                     ASSERT_GE(sections.size(), 2u);
+                     ASSERT_GE(cards.size(), 2u);
+                     // A section's title (its first text) against the first card below it.
+                     const auto titleBottom = [&](QQuickItem* section) {
+                         for (QQuickItem* item : testing_render::itemTree(section))
+                             if (item->property("text").toString() == section->objectName().mid(8))
+                                 return box(root, item).bottom();
+                         return -1.0;
+                     };
+                     const auto firstCardBelow = [&](double y) {
+                         double top = 1e9;
+                         for (QQuickItem* card : cards)
+                             if (box(root, card).top() > y)
+                                 top = std::min(top, box(root, card).top());
+                         return top;
+                     };
+                     for (QQuickItem* section : {sections[0], sections[1]}) {
+                         const double bottom = titleBottom(section);
+                         EXPECT_NEAR(firstCardBelow(bottom) - bottom, 14, 0.5)
+                             << section->objectName().toStdString();
+                     }
+                     // The cards above the second section end 30 above its title row.
+                     double lastCardAbove = 0;
+                     const double secondTop = box(root, sections[1]).bottom();
+                     for (QQuickItem* card : cards)
+                         if (box(root, card).bottom() < secondTop)
+                             lastCardAbove = std::max(lastCardAbove, box(root, card).bottom());
+                     const double secondTitle = titleBottom(sections[1]);
+                     double secondRowTop = secondTitle;
+                     for (QQuickItem* item : testing_render::itemTree(sections[1]))
+                         if (item->property("text").toString() == sections[1]->objectName().mid(8))
+                             secondRowTop = box(root, item).top();
+                     EXPECT_NEAR(secondRowTop - lastCardAbove, 30, 1.5);
+
+                     // Below a card its shadow darkens the ground; far from any card the
+                     // ground is untouched.
+                     const QImage picture = window.grabWindow();
+                     const qreal ratio = window.effectiveDevicePixelRatio();
+                     const QRectF card = box(root, cards[0]);
+                     const auto at = [&](double x, double y) {
+                         return picture.pixelColor(int(x * ratio), int(y * ratio));
+                     };
+                     const QColor shade = at(card.center().x(), card.bottom() + 3);
+                     const QColor plain = at(root.width() - 3, root.height() - 3);
+                     EXPECT_LT(shade.lightness(), plain.lightness()) << "no shadow under "
+                                                                        "the card";
+                     EXPECT_LT(plain.lightness() - shade.lightness(), dark ? 40 : 12)
+                         << "a soft shadow, not a dark one";
+                 }),
+             name);
+    }
+}
+
+TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto pills = drawnStartingWith(root, "department:");
+                ASSERT_EQ(pills.size(), 4u);  // "All" and three departments
+                const auto sectionsShown = drawnStartingWith(root, "section:").size();
+                ASSERT_GT(sectionsShown, 1u);
+                const auto allCards = drawnStartingWith(root, "card:").size();
+
+                click(window, root, pills[1]);
+                EXPECT_TRUE(pills[1]->property("chosen").toBool());
+                EXPECT_FALSE(pills[0]->property("chosen").toBool());
+                EXPECT_TRUE(drawnStartingWith(root, "section:").empty()) << "one flat grid";
+                const auto chosenCards = drawnStartingWith(root, "card:").size();
+                EXPECT_GT(chosenCards, 0u);
+                EXPECT_LT(chosenCards, allCards);
+
+                // Another page, then the directory again: it starts afresh.
+                store->directoryPresented = false;
+                store->announce(testing_directory::FakeAgentPagesStore::K::presentation);
+                store->directoryPresented = true;
+                store->announce(testing_directory::FakeAgentPagesStore::K::presentation);
+                QCoreApplication::processEvents();
+                const auto again = drawnStartingWith(root, "department:");
+                ASSERT_FALSE(again.empty());
+                EXPECT_TRUE(again[0]->property("chosen").toBool()) << "\"All\" chosen again";
+                EXPECT_EQ(drawnStartingWith(root, "section:").size(), sectionsShown);
+                EXPECT_EQ(drawnStartingWith(root, "card:").size(), allCards);
+            });
+}
+
+TEST_F(DirectoryStatusViews, EachInstallOutcomeIsSaidInItsColour) {
+    // Installing needs a mounted workspace; the listing may be empty.
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->showAgentDirectory();
+    AgentBulkInstallSummary one;
+    one.total = 12;
+    one.installed = 1;
+    AgentBulkInstallSummary none;
+    none.total = 12;
+    AgentBulkInstallSummary partial;
+    partial.total = 5;
+    partial.installed = 3;
+    partial.failed = 2;
+    using Outcome = WorkspaceAgentBulkInstallOutcome;
+    using E = AgentBulkInstallErrorKind;
+    namespace p = velnor_palette;
+    for (const bool dark : {false, true}) {
+        const struct {
+            Outcome outcome;
+            QString text;
+            QColor colour;  // empty: the page's secondary text
+        } cases[] = {
+            {Outcome::answered(one), "Installed 1 agent.", resolved(p::systemGreen, dark, 0.86)},
+            {Outcome::answered(none), "All 12 published agents are already installed.", {}},
+            {Outcome::answered(partial), "Installed 3; 2 need retry.",
+             resolved(p::systemOrange, dark, 0.9)},
+            {Outcome::unavailable(E::forbidden),
+             "Only workspace owners and admins can install agents.",
+             resolved(p::systemOrange, dark)},
+            {Outcome::unavailable(E::unauthenticated), "Sign in again to install agents.",
+             resolved(p::systemOrange, dark)},
+        };
+        capture(
+            dark, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* install =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-install"));
+                ASSERT_NE(install, nullptr);
+                for (const auto& c : cases) {
+                    installs.clear();
+                    QTest::mouseClick(
+                        &window, Qt::LeftButton, {},
+                        install->mapToScene(QPointF(install->width() / 2, install->height() / 2))
+                            .toPoint());
+                    ASSERT_EQ(installs.size(), 1u) << c.text.toStdString();
+                    installs.back()(c.outcome);
+                    QQuickItem* status =
+                        testing_render::itemNamed(&root, QStringLiteral("directory-status-text"));
+                    ASSERT_NE(status, nullptr);
+                    EXPECT_TRUE(status->isVisible());
+                    EXPECT_EQ(status->property("text").toString(), c.text);
+                    const QColor colour = status->property("color").value<QColor>();
+                    const QColor expected =
+                        c.colour.isValid() ? c.colour : resolved(p::secondaryText, dark);
+                    EXPECT_TRUE(near(colour, expected))
+                        << c.text.toStdString() << ": "
+                        << colour.name(QColor::HexArgb).toStdString();
+                }
+            });
+    }
+}
+
+}  // namespace
+}  // namespace velnor

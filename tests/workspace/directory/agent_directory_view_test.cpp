@@ -1,0 +1,153 @@
+// The agent pages over the real store and the canvas, with the agents resolved through the
+// store's own conversation runtime: the passport a launch
+// asks for with "--passport-slow", which opens after the delay and fades in. The avatar gallery by
+// pointer and keys: a family pill, an avatar's panel closed by Escape and by the scrim, and the way
+// back to the directory.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/agents/first_party_agent_catalog.h"
+#include "core/services/release/update_servicing.h"
+#include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/agent_installation_fixture.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
+#include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
+#include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/viewmodels/directory/agent_directory_view_model.h"
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
+
+namespace velnor {
+namespace {
+
+using testing_render::capture;
+using testing_render::save;
+
+struct DirectoryViews : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    UnavailableUpdateService updates;
+
+    std::unique_ptr<WorkspaceCanvasViewModel> canvas(bool passportSlow = false) {
+        return makeWorkspaceCanvas({
+            .store = store,
+            .clock = executor.clock(),
+            .executor = executor,
+            .updates = updates,
+            .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+            .reduceMotion = [] { return false; },
+            .openURL = [](const std::string&) {},
+            .signOut = [] {},
+            .passportSlow = passportSlow,
+        });
+    }
+
+    // Every first-party agent is installed in the mounted workspace.
+    void resolveAgents() {
+        const auto workspace = navigation_test::tenant();
+        store->mountTenantPresentation(workspace);
+        auto reader = std::make_shared<testing_workspace::OnePageReader>();
+        for (const auto& agent : FirstPartyAgentCatalog::all())
+            reader->records.push_back(
+                testing_workspace::activeRecord(agent, workspace.workspaceID, Uuid::random()));
+        bool finished = false;
+        store->startAgentConversationRuntime(
+            reader, std::make_shared<UnavailableAgentConversationRepository>(), workspace,
+            [&] { finished = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+    }
+
+    static std::vector<QQuickItem*> drawnStartingWith(QQuickItem& root, const QString& prefix) {
+        return testing_render::shownStartingWith(&root, prefix);
+    }
+    static QRectF box(QQuickItem& root, QQuickItem* item) {
+        return testing_render::boxIn(&root, item);
+    }
+    static void click(QQuickWindow& window, QQuickItem& root, QQuickItem* item) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, box(root, item).center().toPoint());
+    }
+};
+
+TEST_F(DirectoryViews, ASlowPassportOpensAfterTheDelayAndFadesIn) {
+    resolveAgents();
+    auto page = canvas(true);
+    const auto name = FirstPartyAgentCatalog::all().front().displayName;
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(page->passport())}}, {720, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                testing_render::SteppedAnimations animations;
+                store->setDirectoryPassportAgentName(name);
+                store->showAgentDirectory();
+                executor.advance(AgentDirectoryViewModel::kSlowPassportDelay -
+                                 std::chrono::milliseconds(1));
+                EXPECT_FALSE(page->passport()->presented()) << "not before the delay";
+                executor.advance(std::chrono::milliseconds(1));
+                ASSERT_TRUE(page->passport()->presented());
+                EXPECT_EQ(page->passport()->name().toStdString(), name);
+                animations.driver.advanceBy(16);
+                EXPECT_LT(root.opacity(), 0.02) << "starts from nothing";
+                animations.driver.advanceBy(984);
+                EXPECT_NEAR(root.opacity(), 0.5, 0.05) << "half-way at one second";
+                animations.driver.advanceBy(1100);
+                EXPECT_EQ(root.opacity(), 1.0);
+
+                // Opened again at once, it shows at once.
+                page->passport()->close();
+                ASSERT_FALSE(page->passport()->presented());
+                for (const auto& member : store->members())
+                    if (member.name == name)
+                        store->setPresentedPassportAgent(member);
+                ASSERT_TRUE(page->passport()->presented());
+                animations.driver.advanceBy(16);
+                EXPECT_EQ(root.opacity(), 1.0);
+            });
+}
+
+TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack) {
+    auto page = canvas();
+    store->showAvatarGallery();
+    capture(false, "qml/directory/AvatarGalleryView.qml",
+            {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto shown = [&](const QString& name) {
+                    return testing_render::itemNamed(&root, name, true);
+                };
+                QQuickItem* count = shown(QStringLiteral("gallery-count"));
+                ASSERT_NE(count, nullptr);
+                EXPECT_EQ(count->property("text").toString(), "240 avatars");
+                ASSERT_NE(shown(QStringLiteral("family:Jade")), nullptr);
+                click(window, root, shown(QStringLiteral("family:Jade")));
+                EXPECT_EQ(count->property("text").toString(), "40 avatars");
+                EXPECT_NE(shown(QStringLiteral("gallery-description")), nullptr);
+                QQuickItem* first = drawnStartingWith(root, "avatar:").at(0);
+                EXPECT_TRUE(first->objectName().startsWith("avatar:Jade\u00B7"));
+
+                // An avatar opens its panel; Escape closes it, and so does a click beside it.
+                QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
+                ASSERT_NE(panel, nullptr);
+                for (const bool byEscape : {true, false}) {
+                    click(window, root, first);
+                    ASSERT_TRUE(page->gallery()->panelOpen());
+                    EXPECT_TRUE(panel->isVisible());
+                    if (byEscape)
+                        QTest::keyClick(&window, Qt::Key_Escape);
+                    else
+                        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(60, 500));
+                    EXPECT_FALSE(page->gallery()->panelOpen()) << (byEscape ? "Escape" : "scrim");
+                }
+                EXPECT_EQ(count->property("text").toString(), "40 avatars") << "filter kept";
+
+                click(window, root, shown(QStringLiteral("gallery-agents")));
+                EXPECT_TRUE(WorkspaceAgentPagesStore::over(store)->isAgentDirectoryPresented());
+            });
+}
+
+}  // namespace
+}  // namespace velnor
