@@ -73,14 +73,19 @@ struct DirectoryViews : testing_workspace::WorkspaceStoreFixture {
     }
 };
 
-TEST_F(DirectoryViews, ASlowPassportOpensAfterTheDelayAndFadesIn) {
+// Stepped animation time drives the fade, which the display's render loop would drive itself:
+// this one runs with the renderer the application picks only.
+using SlowPassportViews = DirectoryViews;
+
+TEST_F(SlowPassportViews, ASlowPassportOpensAfterTheDelayAndFadesIn) {
     resolveAgents();
     auto page = canvas(true);
     const auto name = FirstPartyAgentCatalog::all().front().displayName;
+    // Installed before the window, whose render loop would otherwise drive the animations.
+    testing_render::SteppedAnimations animations;
     capture(false, "qml/passport/AgentPassportView.qml",
             {{"viewModel", QVariant::fromValue(page->passport())}}, {720, 900}, {},
             [&](QQuickWindow&, QQuickItem& root) {
-                testing_render::SteppedAnimations animations;
                 store->setDirectoryPassportAgentName(name);
                 store->showAgentDirectory();
                 executor.advance(AgentDirectoryViewModel::kSlowPassportDelay -
@@ -132,8 +137,10 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                 // An avatar opens its panel; Escape closes it, and so does a click beside it.
                 QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
                 ASSERT_NE(panel, nullptr);
+                const auto cells = drawnStartingWith(root, "avatar:");
                 for (const bool byEscape : {true, false}) {
-                    click(window, root, first);
+                    // Another avatar each time: a second click on one spot is a double click.
+                    click(window, root, byEscape ? cells.at(0) : cells.at(1));
                     ASSERT_TRUE(page->gallery()->panelOpen());
                     EXPECT_TRUE(panel->isVisible());
                     if (byEscape)
@@ -143,6 +150,8 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                     EXPECT_FALSE(page->gallery()->panelOpen()) << (byEscape ? "Escape" : "scrim");
                 }
                 EXPECT_EQ(count->property("text").toString(), "40 avatars") << "filter kept";
+                // The panel slides away before the pill beneath it can be clicked.
+                QTRY_VERIFY(!panel->isVisible());
 
                 click(window, root, shown(QStringLiteral("gallery-agents")));
                 EXPECT_TRUE(WorkspaceAgentPagesStore::over(store)->isAgentDirectoryPresented());

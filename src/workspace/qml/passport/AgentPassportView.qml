@@ -53,8 +53,13 @@ Rectangle {
         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
     }
     function fadeInIfAsked() {
-        if (viewModel.fadeInMs > 0)
+        if (viewModel.fadeInMs > 0) {
             fadeIn.restart()
+        } else {
+            // A fade cut short does not dim the next opening.
+            fadeIn.stop()
+            opacity = 1
+        }
     }
     Component.onCompleted: fadeInIfAsked()
     Connections {
@@ -384,7 +389,9 @@ Rectangle {
                         readonly property bool selected: page.viewModel.tab === modelData
 
                         objectName: "agent-passport-tab-" + modelData
-                        width: (body.width - 6 - 12) / 4
+                        // Whole points: the software renderer leaves a seam in a rounded box at a
+                        // fractional size.
+                        width: Math.floor((body.width - 6 - 12) / 4)
                         height: 32
                         padding: 0
                         accessibleName: modelData
