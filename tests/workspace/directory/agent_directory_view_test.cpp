@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 
 #include "core/agents/first_party_agent_catalog.h"
 #include "core/services/release/update_servicing.h"
@@ -131,8 +132,15 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                 click(window, root, shown(QStringLiteral("family:Jade")));
                 EXPECT_EQ(count->property("text").toString(), "40 avatars");
                 EXPECT_NE(shown(QStringLiteral("gallery-description")), nullptr);
-                QQuickItem* first = drawnStartingWith(root, "avatar:").at(0);
-                EXPECT_TRUE(first->objectName().startsWith("avatar:Jade\u00B7"));
+                // The grid lays out the family's avatars at its next polish.
+                const auto onlyJade = [&] {
+                    const auto drawn = drawnStartingWith(root, "avatar:");
+                    return !drawn.empty() &&
+                           std::all_of(drawn.begin(), drawn.end(), [](QQuickItem* item) {
+                               return item->objectName().startsWith("avatar:Jade\u00B7");
+                           });
+                };
+                QTRY_VERIFY(onlyJade());
 
                 // An avatar opens its panel; Escape closes it, and so does a click beside it.
                 QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
@@ -141,7 +149,7 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                 for (const bool byEscape : {true, false}) {
                     // Another avatar each time: a second click on one spot is a double click.
                     click(window, root, byEscape ? cells.at(0) : cells.at(1));
-                    ASSERT_TRUE(page->gallery()->panelOpen());
+                    QTRY_VERIFY(page->gallery()->panelOpen());
                     EXPECT_TRUE(panel->isVisible());
                     if (byEscape)
                         QTest::keyClick(&window, Qt::Key_Escape);
