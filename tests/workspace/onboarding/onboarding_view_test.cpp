@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include <QAbstractItemModelTester>
@@ -292,6 +293,49 @@ TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
                 EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
                 EXPECT_TRUE(settled());
             });
+}
+
+// A scripted table: a tinted header row, a divider between rows and none after the last, fixed
+// column widths, each tint in its own strength per appearance.
+TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
+    const QVariantList rows{QStringList{"Measure", "Value"}, QStringList{"Visits", "610"},
+                            QStringList{"Alone"}};
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        capture(dark, "qml/onboarding/TableBlockView.qml",
+                {{"heading", "Traffic"}, {"rows", rows}, {"availableWidth", 300}}, {900, 300}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    std::vector<QQuickItem*> all, pending{&root};
+                    while (!pending.empty()) {
+                        QQuickItem* item = pending.back();
+                        pending.pop_back();
+                        all.push_back(item);
+                        for (QQuickItem* child : item->childItems())
+                            pending.push_back(child);
+                    }
+                    const auto named = [&](const char* name) {
+                        std::vector<QQuickItem*> out;
+                        for (auto* item : all)
+                            if (item->objectName() == QLatin1String(name) && item->isVisible())
+                                out.push_back(item);
+                        return out;
+                    };
+                    const auto header = named("table-header");
+                    ASSERT_EQ(header.size(), 1u);
+                    EXPECT_EQ(header[0]->property("color").value<QColor>(),
+                              dark ? QColor::fromRgbF(1, 1, 1, 0.048)
+                                   : QColor::fromRgbF(0, 0, 0, 0.03));
+                    const auto dividers = named("table-divider");
+                    ASSERT_EQ(dividers.size(), 2u);
+                    EXPECT_EQ(dividers[0]->property("color").value<QColor>(),
+                              dark ? QColor::fromRgbF(1, 1, 1, 0.08)
+                                   : QColor::fromRgbF(0, 0, 0, 0.05));
+                    std::multiset<qreal> widths;
+                    for (auto* cell : named("table-cell"))
+                        widths.insert(cell->width());
+                    EXPECT_EQ(widths, (std::multiset<qreal>{144, 144, 144, 354, 354}));
+                });
+    }
 }
 
 // Every connector of a template is drawn in its pill, at 9 points, however many there are.

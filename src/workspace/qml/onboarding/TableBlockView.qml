@@ -24,6 +24,11 @@ Column {
         return count === 0 ? 0 : (120 + 24) + (count - 1) * (330 + 24)
     }
 
+    // The header tint and the dividers have their own light and dark pairs, fainter in the dark
+    // than a hairline of the same light strength.
+    readonly property color headerTint: Theme.dark ? Qt.rgba(1, 1, 1, 0.048) : Qt.rgba(0, 0, 0, 0.03)
+    readonly property color dividerColor: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+
     spacing: 10
 
     Text {
@@ -50,9 +55,8 @@ Column {
                     Rectangle {
                         width: grid.width
                         height: cells.height
-                        // The header tint: black 3 % in light, white 4.8 % in dark.
-                        color: tableRow.index === 0 ? Theme.current.hairline(0.03)
-                                                    : "transparent"
+                        objectName: tableRow.index === 0 ? "table-header" : ""
+                        color: tableRow.index === 0 ? table.headerTint : "transparent"
                         Row {
                             id: cells
                             Repeater {
@@ -81,7 +85,8 @@ Column {
                         visible: tableRow.index < table.rows.length - 1
                         width: grid.width
                         height: 1
-                        color: Theme.current.hairline(0.05)
+                        objectName: "table-divider"
+                        color: table.dividerColor
                     }
                 }
             }

@@ -4,6 +4,7 @@
 
 #include "core/agents/agent_identity_catalog.h"
 #include "core/agents/agent_org_catalog.h"
+#include "core/models/stable_identifiers.h"
 #include "core/services/templates/human_cast_catalog.h"
 #include "core/services/templates/script_rows.h"
 #include "core/services/templates/template_usage_seeder.h"
@@ -182,6 +183,25 @@ TEST(TemplateMaterializerTest, BuildsChannelsMessagesAndAuthors) {
     EXPECT_EQ(again.messagesByChannel.at(again.channels[0].id)[0].author, msgs[0].author);
 }
 
+// Every channel counts the template's people, at least one, plus its agents; an ellipsis
+// character is part of a name, only three full stops are a shortening.
+TEST(TemplateMaterializerTest, MemberCountsAndShortenedNames) {
+    struct Case {
+        std::int64_t humans, agents, members;
+    };
+    for (const auto& c : {Case{0, 0, 1}, Case{0, 3, 4}, Case{2, 4, 6}, Case{1, 0, 1}}) {
+        OnboardingTemplate t;
+        t.humanCount = c.humans;
+        t.agentCount = c.agents;
+        t.channels = {node("kept\u2026"), node("cut...")};
+        const auto m = Cloner::materialize(t, "S", utc(2026y / June / 1, 0));
+        ASSERT_EQ(m.channels.size(), 2u);
+        EXPECT_EQ(m.channels[0].memberCount, c.members) << c.humans << " + " << c.agents;
+        EXPECT_EQ(m.channels[0].name, "kept\u2026");
+        EXPECT_EQ(m.channels[1].name, "cut");
+    }
+}
+
 TEST(TemplateMaterializerTest, EmptyTemplateGivesOnlyTheSpace) {
     OnboardingTemplate t;
     const auto m = Cloner::materialize(t, "S", utc(2026y / June / 1, 0));
@@ -253,6 +273,50 @@ TEST(TemplateUsageSeederTest, DerivesOneRunPerAgentMessage) {
     EXPECT_EQ(shortRun->startedAt + seconds(180), utc(2026y / June / 10, 16));
     EXPECT_EQ(TemplateUsageSeeder::secondsText(timestampFromMillis(86'400'000)), "86400.0");
     EXPECT_EQ(TemplateUsageSeeder::secondsText(timestampFromMillis(1'500)), "1.5");
+}
+
+// The run's outcome falls at the stated edges of its seed: 79 completes, 80 and 92 are cancelled,
+// 93 fails; its duration estimate and prompt factor come from the same seed.
+TEST(TemplateUsageSeederTest, OutcomesSplitAtTheirStatedEdges) {
+    const auto reference = utc(2026y / June / 10, 19);
+    const std::string coordinator(AgentIdentityCatalog::coordinatorRosterName);
+    std::map<std::uint64_t, std::size_t> lengthFor;  // seed mod 100 -> a text length giving it
+    OnboardingTemplate probe;
+    probe.channels = {node("c", {Script::agent("1", coordinator, 0, "9:00", "")})};
+    const auto at = Cloner::materialize(probe, "S", reference)
+                        .messagesByChannel.begin()
+                        ->second.front()
+                        .timestamp;
+    for (std::size_t n = 1; n < 4000 && lengthFor.size() < 4; ++n) {
+        const auto s = stableSeed(coordinator + "|c|" + TemplateUsageSeeder::secondsText(at) +
+                                  "|" + std::to_string(n));
+        for (const std::uint64_t edge : {79u, 80u, 92u, 93u})
+            if (s % 100 == edge)
+                lengthFor.try_emplace(edge, n);
+    }
+    ASSERT_EQ(lengthFor.size(), 4u);
+    using Status = AgentRunRecord::Status;
+    const std::map<std::uint64_t, Status> expected{{79, Status::completed},
+                                                   {80, Status::cancelled},
+                                                   {92, Status::cancelled},
+                                                   {93, Status::failed}};
+    for (const auto& [edge, n] : lengthFor) {
+        SCOPED_TRACE(edge);
+        OnboardingTemplate t;
+        t.channels = {node("c", {Script::agent("1", coordinator, 0, "9:00", std::string(n, 'x'))})};
+        const auto runs = TemplateUsageSeeder::runs(Cloner::materialize(t, "S", reference));
+        ASSERT_EQ(runs.size(), 1u);
+        const auto s = stableSeed(coordinator + "|c|" + TemplateUsageSeeder::secondsText(at) +
+                                  "|" + std::to_string(n));
+        const auto n64 = static_cast<std::int64_t>(n);
+        EXPECT_EQ(runs[0].status, expected.at(edge));
+        EXPECT_EQ(runs[0].durationSeconds,
+                  std::clamp<std::int64_t>(n64 / 6 + static_cast<std::int64_t>(s % 40), 8, 900));
+        const std::int64_t completion = n64 >= 4 ? n64 / 4 : 1;
+        EXPECT_EQ(runs[0].completionTokens, completion);
+        EXPECT_EQ(runs[0].promptTokens,
+                  completion * static_cast<std::int64_t>((s >> 8) % 6 + 3));
+    }
 }
 
 }  // namespace
