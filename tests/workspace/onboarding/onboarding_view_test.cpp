@@ -289,9 +289,18 @@ TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
                         [&] { return chat->property("arrivalOffset").toReal() == 0.0; }, 2000);
                 };
                 ASSERT_TRUE(settled()) << "the first conversation never settled";
+                // The title's place below the panel's top, whichever channel is shown.
+                const auto titleTop = [&] {
+                    auto* title = named(root, QStringLiteral("chat-title"));
+                    return title ? title->mapToItem(chat, QPointF(0, 0)).y() : -1.0;
+                };
+                const qreal firstTop = titleTop();
+                EXPECT_GE(firstTop, 30.0);
                 gallery.pickChannel(other);
                 EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
                 EXPECT_TRUE(settled());
+                EXPECT_TRUE(QQuickTest::qWaitForPolish(chat->window()));
+                EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
             });
 }
 

@@ -163,9 +163,15 @@ Item {
                 property real arrivalOffset: 0
                 transform: Translate { y: chat.arrivalOffset }
                 onListedKeyChanged: {
-                    positionViewAtBeginning()
+                    // Once the new rows are in: from the top, the 30 points above the title
+                    // included (positionViewAtBeginning alone leaves the top margin out).
+                    Qt.callLater(chat.toTop)
                     if (card.motion)
                         arrival.restart()
+                }
+                function toTop() {
+                    positionViewAtBeginning()
+                    contentY = originY - topMargin
                 }
                 ParallelAnimation {
                     id: arrival
