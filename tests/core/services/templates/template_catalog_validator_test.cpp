@@ -2306,6 +2306,29 @@ TEST(TemplateCatalogValidatorTest, FixedTextsStandWordForWord) {
          "shipped behavior against the version of the spec that authorized it."},
         {"product", "pro/dig-013", "lead", "Product digest — the spec is locked."},
     };
+    // Messages written freely from a scene still use the scene's own word for its thing.
+    const Case wording[]{
+        {"product", "pro/def-002", "text", "search spec"},
+        {"product", "pro/dig-013", "lines",
+         "Search specification — version 3 locked, 41 permissions cases written"},
+        {"marketing", "mkt/hq-089", "text", "mill spec"},
+        {"marketing-agency", "agy/paid-038", "text", "platform specs"},
+        {"e-commerce", "ecm/cx-012", "text", "spec table"},
+        {"franchises", "fr/std-004", "text", "off-spec"},
+    };
+    for (const auto& c : wording) {
+        SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
+        const json raw = readJson(resources() / "templates" / (std::string(c.templateID) + ".json"));
+        std::vector<const json*> nodes;
+        for (const auto& top : raw["channels"])
+            collect(top, nodes);
+        std::string text;
+        for (const auto* node : nodes)
+            for (const auto& row : (*node)["rows"])
+                if (row["id"] == c.rowID)
+                    text = row.value(c.field, json()).dump();
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
         const json raw = readJson(resources() / "templates" / (std::string(c.templateID) + ".json"));
