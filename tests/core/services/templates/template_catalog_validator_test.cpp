@@ -2316,32 +2316,28 @@ TEST(TemplateCatalogValidatorTest, FixedTextsStandWordForWord) {
         {"e-commerce", "ecm/cx-012", "text", "spec table"},
         {"franchises", "fr/std-004", "text", "off-spec"},
     };
-    for (const auto& c : wording) {
-        SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
-        const json raw = readJson(resources() / "templates" / (std::string(c.templateID) + ".json"));
+    // The field of one row of a template file, or null when the row is missing.
+    const auto fieldOf = [](const Case& c) {
+        const json raw =
+            readJson(resources() / "templates" / (std::string(c.templateID) + ".json"));
         std::vector<const json*> nodes;
         for (const auto& top : raw["channels"])
             collect(top, nodes);
-        std::string text;
         for (const auto* node : nodes)
             for (const auto& row : (*node)["rows"])
                 if (row["id"] == c.rowID)
-                    text = row.value(c.field, json()).dump();
+                    return row.value(c.field, json());
+        return json();
+    };
+    for (const auto& c : wording) {
+        SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
+        const std::string text = fieldOf(c).dump();
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
-        const json raw = readJson(resources() / "templates" / (std::string(c.templateID) + ".json"));
-        std::vector<const json*> nodes;
-        for (const auto& top : raw["channels"])
-            collect(top, nodes);
-        const json* found = nullptr;
-        for (const auto* node : nodes)
-            for (const auto& row : (*node)["rows"])
-                if (row["id"] == c.rowID)
-                    found = &row;
-        ASSERT_NE(found, nullptr);
-        const json& value = found->value(c.field, json());
+        const json value = fieldOf(c);
+        ASSERT_FALSE(value.is_null()) << "no such row or field";
         if (value.is_array()) {
             EXPECT_NE(std::ranges::find(value, json(c.text)), value.end()) << value;
         } else {
