@@ -528,5 +528,33 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     EXPECT_NE(memberRow(3), nullptr);
 }
 
+// The invite capsule, and the invite window's close and send buttons, grow to 1.02 under the
+// pointer and back when it leaves.
+TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
+    const auto grows = [](testing_render::ShownView& shown, QQuickItem* button) {
+        if (!button)
+            return false;
+        QTest::mouseMove(&shown.window, button->mapToScene(QPointF(button->width() / 2,
+                                                                   button->height() / 2))
+                                            .toPoint());
+        const bool grown =
+            QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; }, 1000);
+        QTest::mouseMove(&shown.window, QPoint(2, 2));
+        return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, 1000);
+    };
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView people("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    EXPECT_TRUE(grows(people, people.find("people-invite-button")));
+
+    InviteWindowViewModel model(teamAccess);
+    workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+    ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
+    model.setDraft(QStringLiteral("ann@example.com "));
+    ASSERT_TRUE(model.canSend());
+    EXPECT_TRUE(grows(window, window.find("invite-composer-send")));
+    EXPECT_TRUE(grows(window, window.find("invite-composer-close")));
+    model.close();
+}
+
 }  // namespace
 }  // namespace velnor::testing_people

@@ -335,6 +335,16 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
         EXPECT_NEAR(general.top() - second.bottom(), 2, 0.5);
     }
 
+    {
+        // "Back to app" grows under the pointer.
+        ShownPage shown(page);
+        auto* back = shown.find("settings-back");
+        ASSERT_NE(back, nullptr);
+        QTest::mouseMove(&shown.window,
+                         back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(back->scale() - 1.02) < 0.001; }, 1000));
+    }
+
     const auto snapshot = [](FeatureAvailability availability) {
         CapabilitySnapshot s;
         s.defaultAvailability = std::move(availability);

@@ -1,5 +1,6 @@
 // A plain button with the design system's press feedback: while pressed its content shrinks to
-// 0.96 and fades to 0.82, and returns within 0.12 s of release; hovering alone changes nothing.
+// 0.96 and fades to 0.82, and returns within 0.12 s of release; hovering grows it to `hoverScale`
+// (1: not at all).
 // It draws no background of its own; the content is the caller's (a symbol by default). Tab
 // reaches it and shows a focus ring; Return and Space press it.
 //
@@ -16,8 +17,11 @@ AbstractButton {
     property real symbolSize: 14
     property color symbolColor: Theme.secondaryText
     property string accessibleName: text
+    property real hoverScale: 1
 
     focusPolicy: Qt.StrongFocus
+    // Hover is followed only by a button that grows with it.
+    hoverEnabled: hoverScale !== 1
     padding: 4
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
@@ -37,7 +41,7 @@ AbstractButton {
         border.color: Theme.settingsAccent
     }
 
-    scale: pressed ? 0.96 : 1.0
+    scale: pressed ? 0.96 : (hovered && enabled ? hoverScale : 1.0)
     opacity: pressed ? 0.82 : 1.0
     Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
     Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }

@@ -61,6 +61,7 @@ Item {
                 symbol: "xmark"
                 symbolSize: 12
                 accessibleName: qsTr("Close invite people")
+                hoverScale: 1.02
                 onClicked: card.viewModel.close()
             }
         }
@@ -303,6 +304,7 @@ Item {
             padding: 0
             text: card.viewModel.sendTitle
             enabled: card.viewModel.canSend
+            hoverScale: 1.02
             // The same near-black capsule and white ink in both appearances.
             fillColor: Qt.rgba(0.19, 0.18, 0.19, 1)
             contentColor: "white"

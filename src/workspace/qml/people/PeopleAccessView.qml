@@ -96,6 +96,7 @@ Item {
                         accessibleName: text
                         enabled: page.viewModel.canInvite
                         disabledOpacity: 0.45
+                        hoverScale: 1.02
                         implicitWidth: inviteLabel.implicitWidth + 40
                         implicitHeight: 40
                         padding: 0
