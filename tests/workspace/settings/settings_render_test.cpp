@@ -336,13 +336,20 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
     }
 
     {
-        // "Back to app" grows under the pointer.
+        // "Back to app", a capsule button and an easing chip grow under the pointer.
+        page.selectSection(QStringLiteral("Personalization"));
         ShownPage shown(page);
-        auto* back = shown.find("settings-back");
-        ASSERT_NE(back, nullptr);
-        QTest::mouseMove(&shown.window,
-                         back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(back->scale() - 1.02) < 0.001; }, 1000));
+        for (const char* name :
+             {"settings-back", "settings-personalization-save", "settings-easing-gentle"}) {
+            auto* button = shown.find(name);
+            ASSERT_NE(button, nullptr) << name;
+            QTest::mouseMove(&shown.window, button->mapToScene(QPointF(button->width() / 2,
+                                                                       button->height() / 2))
+                                                .toPoint());
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; }, 1000))
+                << name;
+        }
     }
 
     const auto snapshot = [](FeatureAvailability availability) {

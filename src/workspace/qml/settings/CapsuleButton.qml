@@ -13,6 +13,7 @@ ButtonBase {
     implicitHeight: 36
     implicitWidth: label.implicitWidth + 44
     cornerRadius: 18
+    hoverScale: 1.02
     contentColor: Theme.lightCardInk
     fillColor: Theme.lightCardFill
 

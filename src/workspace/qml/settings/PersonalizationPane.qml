@@ -134,6 +134,7 @@ Column {
                         implicitWidth: chipLabel.implicitWidth + 28
                         cornerRadius: 16
                         disabledOpacity: 1
+                        hoverScale: 1.02
                         enabled: pane.viewModel.motionEffectsEnabled
                         text: title
                         contentColor: selected ? Theme.lightCardInk : Theme.lightCardSecondaryInk
