@@ -1,6 +1,6 @@
 // A plain button with the design system's press feedback: while pressed its content shrinks to
 // 0.96 and fades to 0.82, and returns within 0.12 s of release; hovering grows it to `hoverScale`
-// (1: not at all).
+// (1: not at all) where hover is enabled.
 // It draws no background of its own; the content is the caller's (a symbol by default). Tab
 // reaches it and shows a focus ring; Return and Space press it.
 //
@@ -20,8 +20,6 @@ AbstractButton {
     property real hoverScale: 1
 
     focusPolicy: Qt.StrongFocus
-    // Hover is followed only by a button that grows with it.
-    hoverEnabled: hoverScale !== 1
     padding: 4
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName

@@ -61,6 +61,7 @@ Item {
                 symbol: "xmark"
                 symbolSize: 12
                 accessibleName: qsTr("Close invite people")
+                hoverEnabled: true
                 hoverScale: 1.02
                 onClicked: card.viewModel.close()
             }

@@ -64,6 +64,7 @@ FocusScope {
                     x: 20 + 35 + 12
                     y: 46 + (35 - height) / 2
                     accessibleName: qsTr("Back to app")
+                    hoverEnabled: true
                     hoverScale: 1.02
                     focus: true
                     onClicked: page.viewModel.back()
