@@ -305,13 +305,15 @@ TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
 }
 
 // A scripted table: a tinted header row, a divider between rows and none after the last, fixed
-// column widths, each tint in its own strength per appearance.
+// column widths, each tint in its own strength per appearance, and the header's tint kept inside
+// the grid's rounded corners.
 TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
     const QVariantList rows{QStringList{"Measure", "Value"}, QStringList{"Visits", "610"},
                             QStringList{"Alone"}};
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        capture(dark, "qml/onboarding/TableBlockView.qml",
+        QPointF corner, middle;
+        const QImage image = capture(dark, "qml/onboarding/TableBlockView.qml",
                 {{"heading", "Traffic"}, {"rows", rows}, {"availableWidth", 300}}, {900, 300}, {},
                 [&](QQuickWindow&, QQuickItem& root) {
                     std::vector<QQuickItem*> all, pending{&root};
@@ -334,6 +336,8 @@ TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
                     EXPECT_EQ(header[0]->property("color").value<QColor>(),
                               dark ? QColor::fromRgbF(1, 1, 1, 0.048)
                                    : QColor::fromRgbF(0, 0, 0, 0.03));
+                    corner = header[0]->mapToScene(QPointF(1, 1));
+                    middle = header[0]->mapToScene(QPointF(60, 8));
                     const auto dividers = named("table-divider");
                     ASSERT_EQ(dividers.size(), 2u);
                     EXPECT_EQ(dividers[0]->property("color").value<QColor>(),
@@ -344,6 +348,19 @@ TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
                         widths.insert(cell->width());
                     EXPECT_EQ(widths, (std::multiset<qreal>{144, 144, 144, 354, 354}));
                 });
+        ASSERT_FALSE(image.isNull());
+        if (dark)
+            continue;  // the capture's window stays white, on which the dark tint cannot show
+        const qreal ratio = image.devicePixelRatio();
+        const auto at = [&](QPointF p) {
+            return QColor(image.pixel(int(p.x() * ratio), int(p.y() * ratio)));
+        };
+        // In the corner lies what is behind the table (as in the gap above the grid); inside the
+        // row, the tint.
+        const QColor outside = at(corner + QPointF(30, -6)), inCorner = at(corner),
+                     tinted = at(middle);
+        EXPECT_NE(tinted, outside);
+        EXPECT_EQ(inCorner, outside) << inCorner.name().toStdString();
     }
 }
 

@@ -52,11 +52,23 @@ Column {
                     required property int index
                     required property var modelData
                     width: grid.width
-                    Rectangle {
+                    Item {
                         width: grid.width
                         height: cells.height
-                        objectName: tableRow.index === 0 ? "table-header" : ""
-                        color: tableRow.index === 0 ? table.headerTint : "transparent"
+                        // The header's tint follows the grid's rounded top corners: a rectangle
+                        // rounded all round, its lower corners cut off below the row.
+                        Item {
+                            visible: tableRow.index === 0
+                            anchors.fill: parent
+                            clip: true
+                            Rectangle {
+                                objectName: "table-header"
+                                width: parent.width
+                                height: parent.height + radius
+                                radius: 10
+                                color: table.headerTint
+                            }
+                        }
                         Row {
                             id: cells
                             Repeater {
