@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTest>
 #include <cmath>
 #include <fstream>
@@ -224,6 +225,24 @@ TEST(Symbols, EveryUsedNameHasABundledIconAndAnUnknownNameIsCaught) {
     // An unknown name still draws something: the unknown-symbol icon, never a blank.
     EXPECT_FALSE(theme.symbolSource("no.such.symbol").isEmpty());
     EXPECT_EQ(theme.symbolSource("sun.max").scheme(), "qrc");
+}
+
+// The channel mark of the settings lists and the search is a number sign: two slanted strokes
+// crossing two level ones, ink where they cross and none in the middle.
+TEST(Symbols, TheNumberSymbolIsANumberSign) {
+    DesignTheme theme(nullptr);
+    const QUrl source = theme.symbolSource("number");
+    QSvgRenderer svg(QStringLiteral(":") + source.path());
+    ASSERT_TRUE(svg.isValid()) << source.toString().toStdString();
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter, QRectF(0, 0, 32, 32));
+    painter.end();
+    for (const QPoint crossing : {QPoint(12, 12), QPoint(21, 12), QPoint(11, 20), QPoint(20, 20)})
+        EXPECT_GT(qAlpha(image.pixel(crossing)), 128) << crossing.x() << "," << crossing.y();
+    EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(16, 2)), 0);
 }
 
 QByteArray png(QSize size) {
