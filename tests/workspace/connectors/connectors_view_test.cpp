@@ -272,6 +272,25 @@ TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThem
             });
 }
 
+// The Connect pill is 28 high to the eye and answers the pointer in a 44-point frame: a click
+// just above its capsule starts the connection (here the proxy refuses it, and the row says so).
+TEST_F(ConnectorsViews, TheConnectPillAnswersAClickJustOutsideItsCapsule) {
+    capture(false, "qml/connectors/ConnectorsSection.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
+            [&](QQuickItem& item) { loaded(item); },
+            [&](QQuickWindow& window, QQuickItem& root) {
+                auto* pill = named(root, QStringLiteral("connect:googledrive"));
+                ASSERT_NE(pill, nullptr);
+                ASSERT_FALSE(section->hasConnectMessage());
+                // 17 above the middle: 3 above the 28-point capsule, inside the 44-point frame.
+                const QPointF above =
+                    pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2 - 17));
+                QTest::mouseClick(&window, Qt::LeftButton, {}, above.toPoint());
+                EXPECT_TRUE(executor.runUntil([&] { return section->hasConnectMessage(); }))
+                    << "the click above the capsule started nothing";
+            });
+}
+
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
     capture(false, "qml/connectors/ConnectorsSection.qml",
             {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
@@ -137,6 +138,55 @@ TEST_F(CanvasRenders, AClickBesideTheProfileCardClosesItAndOneOnTheCardDoesNot) 
             });
     EXPECT_TRUE(keptByCardClick);
     EXPECT_FALSE(store->presentedAgentProfile());
+}
+
+// The card lifts off the dimming on its shadow, and "Agent options", off while nothing backs it,
+// still says why under the pointer: a disabled button hears no hover of its own.
+TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover) {
+    WorkspaceMember scout;
+    scout.id = Uuid::random();
+    scout.name = "Scout";
+    scout.isAgent = true;
+    store->setPresentedAgentProfile(scout);
+    ASSERT_FALSE(canvas.profileOverlay()->optionsEnabled());
+    for (const bool dark : {false, true})
+        capture(dark, "qml/passport/AgentProfileOverlay.qml",
+                {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 620}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    QQuickItem* card = nullptr;
+                    QQuickItem* options = nullptr;
+                    for (auto* item : testing_render::itemTree(&root)) {
+                        if (item->objectName() == "agent-profile-card")
+                            card = item;
+                        if (item->objectName() == "agent-profile-options")
+                            options = item;
+                    }
+                    ASSERT_NE(card, nullptr);
+                    ASSERT_NE(options, nullptr);
+                    const QImage shot = window.grabWindow();
+                    const qreal ratio = shot.devicePixelRatio();
+                    const auto at = [&](QPointF point) {
+                        return shot.pixelColor((point * ratio).toPoint());
+                    };
+                    const QColor below = at(card->mapToScene({card->width() / 2,
+                                                              card->height() + 6}));
+                    const QColor dimming = at({8, 8});
+                    EXPECT_LT(below.lightness(), dimming.lightness())
+                        << (dark ? "dark" : "light") << ": no shadow under the card";
+
+                    QTest::mouseMove(&window, options->mapToScene({15, 15}).toPoint());
+                    const QString help = canvas.profileOverlay()->optionsHelp();
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            for (auto* item : testing_render::itemTree(window.contentItem()))
+                                if (item->isVisible() && item->property("text").toString() == help)
+                                    return true;
+                            return false;
+                        },
+                        2000))
+                        << "no explanation on hover";
+                    QTest::mouseMove(&window, QPoint(5, 5));
+                });
 }
 
 // The toast as the window draws it, in either appearance: a confirmation after the green check,

@@ -150,7 +150,10 @@ Item {
                 sourceComponent: ConnectPill {
                     objectName: "connect:" + row.connectorId
                     text: qsTr("Connect")
-                    height: 28
+                    // 28 high to the eye, 44 to the pointer.
+                    height: 44
+                    topInset: 8
+                    bottomInset: 8
                     ToolTip.visible: hovered
                     ToolTip.text: row.connectHelp
                     onClicked: row.section.connect(row.connectorId)

@@ -389,9 +389,7 @@ Rectangle {
                         readonly property bool selected: page.viewModel.tab === modelData
 
                         objectName: "agent-passport-tab-" + modelData
-                        // Whole points: the software renderer leaves a seam in a rounded box at a
-                        // fractional size.
-                        width: Math.floor((body.width - 6 - 12) / 4)
+                        width: (body.width - 6 - 12) / 4
                         height: 32
                         padding: 0
                         accessibleName: modelData
@@ -407,14 +405,27 @@ Rectangle {
                             color: tabButton.selected ? page.ink : page.inkSecondary
                         }
                         background: Item {
-                            SoftShadow {
-                                objectName: "agent-passport-selected-tab-shadow"
+                            // The shadow falls below the tab; only its lower half is drawn,
+                            // because the software renderer leaves a one-pixel gap at the top
+                            // of a rounded box's corners, through which a shadow would show.
+                            Item {
                                 visible: tabButton.selected
-                                anchors.fill: parent
-                                radius: 9
-                                blur: 4
-                                offsetY: 1
-                                color: Theme.current.shadowInk(0.07)
+                                x: -8
+                                y: parent.height / 2
+                                width: parent.width + 16
+                                height: parent.height / 2 + 8
+                                clip: true
+                                SoftShadow {
+                                    objectName: "agent-passport-selected-tab-shadow"
+                                    x: 8
+                                    y: -parent.y
+                                    width: tabButton.width
+                                    height: tabButton.height
+                                    radius: 9
+                                    blur: 4
+                                    offsetY: 1
+                                    color: Theme.current.shadowInk(0.07)
+                                }
                             }
                             Rectangle {
                                 anchors.fill: parent
