@@ -17,6 +17,9 @@ Item {
     property Component tabsView: null
     property Component canvasView: null
     property Component detailView: null
+    // The canvas drawn blurred by this many design points (a modal panel is up over it); at 0 it
+    // is drawn as it is, with nothing extra made.
+    property real blurRadius: 0
 
     // Where keyboard focus last stood in the primary chrome ("toggle", "rail", "sidebar", or ""
     // outside it), so a collapse or an expansion of the sidebar can move it to the sidebar toggle.
@@ -161,6 +164,19 @@ Item {
                 width: parent.width
                 sourceComponent: frame.canvasView ? frame.canvasView : canvasPlaceholder
             }
+        }
+    }
+
+    Loader {
+        objectName: "canvas-blur"
+        active: frame.blurRadius > 0
+        width: canvas.width
+        height: canvas.height
+        transformOrigin: Item.TopLeft
+        scale: canvas.scale
+        sourceComponent: BlurredCopy {
+            source: canvas
+            radius: frame.blurRadius
         }
     }
 

@@ -5,8 +5,8 @@ import "../design"
 
 // The content area of the main canvas: the workspace detail column, or the plugins and skills
 // page or the connectors sub-page when the secondary route opens one. A canvas built without
-// those pages names their place instead, and Escape leaves it. The pages and the passport are
-// named by file, so each is compiled the first time it is shown rather than with the panel.
+// those pages names their place instead, and Escape leaves it. The pages are named by file, so
+// each is compiled the first time it is shown rather than with the panel.
 //
 //   SecondaryPanelView { anchors.fill: parent; canvas: root.canvas
 //                        conversationView: conversationComponent
@@ -67,19 +67,6 @@ Item {
                 onLoaded: item.escapeRequested.connect(() => panel.canvas.escapeSecondaryPage())
             }
         }
-    }
-
-    // The passport of the mounted passport agent, in place of the page below it.
-    Loader {
-        objectName: "agent-passport-layer"
-        anchors.fill: parent
-        anchors.topMargin: 12
-        anchors.rightMargin: 12
-        anchors.bottomMargin: 12
-        z: 1
-        active: panel.canvas.passport.presented
-        Component.onCompleted: setSource("../passport/AgentPassportView.qml",
-                                         { viewModel: panel.canvas.passport })
     }
 
     Component {

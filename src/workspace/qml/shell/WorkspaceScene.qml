@@ -6,8 +6,8 @@ import "../sidebar"
 
 // The mounted workspace as the window shows it, and as design-QA capture renders it: the main
 // frame with the views of its slots, and the layers above it (search, the agent profile,
-// onboarding, the toast, the invite window, the new-channel sheet), or in place of all of it the
-// settings page while settings are presented.
+// onboarding, the toast, the agent passport, the invite window, the new-channel sheet), or in
+// place of all of it the settings page while settings are presented.
 // The layers' views are named by file and compiled the first time they are shown: named as types
 // here, each would be compiled with the scene, for a first frame that shows none of them.
 Item {
@@ -40,6 +40,7 @@ Item {
     readonly property bool modalLayerShown: settingsLayer.presenting || inviteLayer.presented
                                             || searchLayer.presented
                                             || onboardingLayer.presented || profileLayer.presented
+                                            || passportLayer.presented
                                             || (scene.shell !== null && scene.shell.newChannelPresented)
 
     // The workspace body: the frame and every layer over it. While the settings page is up the
@@ -65,6 +66,8 @@ Item {
             Accessible.role: Accessible.Pane
             Accessible.name: qsTr("Workspace")
             viewModel: scene.mainFrame
+            // Blurred while the passport is up: the blur is what marks it as modal.
+            blurRadius: 9 * passportLayer.shown
             railView: scene.railView
             sidebarView: sidebarComponent
             canvasView: scene.canvas ? panelComponent
@@ -222,6 +225,149 @@ Item {
                 message: toastLayer.lastMessage
                 failure: toastLayer.lastFailure
                 symbol: toastLayer.lastSymbol
+            }
+        }
+
+        // The passport of the mounted passport agent: a panel 404 design points wide at the
+        // trailing edge, 8 in from it and from the top and bottom, over everything but the
+        // invite window. It comes in from the trailing edge and leaves to it on the sidebar's
+        // spring, while the frame behind blurs and clears again. Under it a scrim over the
+        // whole window, practically invisible, takes every click outside the panel and closes
+        // the passport. The panel takes the keyboard while it is up (Tab stays in it) and gives
+        // it back when the passport closes.
+        Item {
+            id: passportLayer
+
+            readonly property bool presented: scene.canvas !== null
+                                              && scene.canvas.passport.presented
+            // 0 closed, 1 in place; the panel's travel and the frame's blur follow it.
+            property real shown: presented ? 1 : 0
+            Behavior on shown {
+                enabled: scene.motionAllowed
+                NumberAnimation {
+                    duration: Theme.sidebarSpringMs
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: Theme.sidebarSpringCurve
+                }
+            }
+            // What had the keyboard when the passport opened.
+            property Item opener: null
+
+            function within(item, ancestor) {
+                for (let at = item; at; at = at.parent)
+                    if (at === ancestor)
+                        return true
+                return false
+            }
+            function holds(item) { return within(item, passportPanel) }
+            function stops(item, found) {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (!child.visible || !child.enabled)
+                        continue
+                    if (child.activeFocusOnTab)
+                        found.push(child)
+                    stops(child, found)
+                }
+                return found
+            }
+            function takeFocus() {
+                const from = scene.Window.activeFocusItem
+                if (from && !holds(from))
+                    opener = from
+                if (passportPanel.item && !holds(scene.Window.activeFocusItem))
+                    passportPanel.item.forceActiveFocus()
+            }
+            // With motion off the panel may be gone already, its focus fallen back to the root.
+            function giveFocusBack() {
+                const back = opener
+                opener = null
+                const now = scene.Window.activeFocusItem
+                if (now && !holds(now) && now !== scene.Window.contentItem)
+                    return
+                if (back && back.visible && back.enabled)
+                    back.forceActiveFocus()
+            }
+            onPresentedChanged: presented ? takeFocus() : giveFocusBack()
+
+            // Tab and Shift+Tab from the panel's last or first control go round to the other end
+            // instead of into the blurred workspace. A popup of the panel's own (drawn outside
+            // the scene) keeps what it takes.
+            property Item lastInside: null
+            Connections {
+                target: scene.Window.window
+                function onActiveFocusItemChanged() {
+                    const now = scene.Window.activeFocusItem
+                    if (!passportLayer.presented || !now)
+                        return
+                    if (passportLayer.holds(now)) {
+                        passportLayer.lastInside = now
+                        return
+                    }
+                    const page = passportPanel.item
+                    if (!page || !passportLayer.within(now, body))
+                        return
+                    const all = passportLayer.stops(page, [])
+                    if (all.length === 0) {
+                        page.forceActiveFocus()
+                        return
+                    }
+                    const at = all.indexOf(passportLayer.lastInside)
+                    all[at === 0 ? all.length - 1 : 0].forceActiveFocus(
+                        at === 0 ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+                }
+            }
+
+            anchors.fill: parent
+            visible: presented || shown > 0
+
+            MouseArea {
+                objectName: "agent-passport-scrim"
+                anchors.fill: parent
+                visible: passportLayer.presented
+                hoverEnabled: true
+                onClicked: scene.canvas.passport.close()
+                onWheel: (wheel) => { wheel.accepted = true }
+                Rectangle {
+                    anchors.fill: parent
+                    color: "black"
+                    opacity: 0.001
+                }
+            }
+
+            // The design-size frame, scaled as the main frame is.
+            Item {
+                width: scene.mainFrame.layoutWidth
+                height: scene.mainFrame.layoutHeight
+                transformOrigin: Item.TopLeft
+                scale: scene.mainFrame.scale
+
+                // The passport as last drawn while it was up: the page empties the moment it
+                // closes, and this picture is what leaves. Drawn under the page while it is up
+                // (so that it keeps up with it), in its place once it has closed.
+                ShaderEffectSource {
+                    objectName: "agent-passport-leaving"
+                    x: passportPanel.x
+                    y: passportPanel.y
+                    width: passportPanel.width
+                    height: passportPanel.height
+                    sourceItem: passportPanel.item ? passportPanel : null
+                    live: passportLayer.presented
+                    hideSource: !passportLayer.presented
+                }
+                Loader {
+                    id: passportPanel
+
+                    objectName: "agent-passport-layer"
+                    width: 404
+                    y: 8
+                    height: parent.height - 16
+                    x: parent.width - 8 - width + (1 - passportLayer.shown) * (width + 8)
+                    active: passportLayer.presented || passportLayer.shown > 0
+                    onLoaded: if (passportLayer.presented) passportLayer.takeFocus()
+                    Component.onCompleted: setSource("../passport/AgentPassportView.qml",
+                                                     { viewModel: Qt.binding(() => scene.canvas.passport) })
+                }
             }
         }
 

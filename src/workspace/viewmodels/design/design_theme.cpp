@@ -215,6 +215,17 @@ int DesignTheme::pressMs() {
 int DesignTheme::themeChangeMs() {
     return static_cast<int>(std::lround(ambient_background::themeChangeSeconds * 1000));
 }
+// A critically damped spring let go from rest has covered 1 - (1 + wt)e^(-wt) of its way after
+// t, with w = 2 pi / response: within 0.2 % of its end once wt reaches about 8.46. Timed to that,
+// its shape is the same for every response, and the cubic below follows it within 2 %.
+int DesignTheme::sidebarSpringMs() {
+    constexpr double settledPhase = 8.46;
+    return static_cast<int>(
+        std::lround(settledPhase * velnor_design::sidebarSpringResponse / (2 * M_PI) * 1000));
+}
+QVariantList DesignTheme::sidebarSpringCurve() {
+    return {0.277, 0.384, 0.06, 1.0, 1.0, 1.0};
+}
 int DesignTheme::defaultThemeIndex() {
     return WorkspaceBackgroundTheme::defaultThemeIndex();
 }

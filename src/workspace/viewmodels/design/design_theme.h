@@ -134,6 +134,10 @@ class DesignTheme : public QObject {
     Q_PROPERTY(int runTerminalSettleMs READ runTerminalSettleMs CONSTANT)
     Q_PROPERTY(int pressMs READ pressMs CONSTANT)
     Q_PROPERTY(int themeChangeMs READ themeChangeMs CONSTANT)
+    // The sidebar spring (critically damped) as a timed curve: how long it takes to settle, and
+    // the cubic that follows it (easing.bezierCurve of a BezierSpline).
+    Q_PROPERTY(int sidebarSpringMs READ sidebarSpringMs CONSTANT)
+    Q_PROPERTY(QVariantList sidebarSpringCurve READ sidebarSpringCurve CONSTANT)
     Q_PROPERTY(int defaultThemeIndex READ defaultThemeIndex CONSTANT)
 
   public:
@@ -237,6 +241,8 @@ class DesignTheme : public QObject {
     static int runTerminalSettleMs();
     static int pressMs();
     static int themeChangeMs();
+    static int sidebarSpringMs();
+    static QVariantList sidebarSpringCurve();
     static int defaultThemeIndex();
 
     // A type-scale style by name ("pageTitle", "body", ...); an unknown name is body, with a
