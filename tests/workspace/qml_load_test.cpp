@@ -2372,6 +2372,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),
          designRow({{"width", 200}, {"height", 120}})},
+        {QStringLiteral("qml/design/BlurredCopy.qml"),
+         designRow({{"width", 200}, {"height", 120}, {"radius", 9}})},
         {QStringLiteral("qml/design/GlowAura.qml"), designRow({{"size", 40}})},
         {QStringLiteral("qml/design/Icon.qml"), designRow({{"name", "gearshape"}})},
         {QStringLiteral("qml/design/InitialsAvatar.qml"), designRow({{"name", "Design Team"}})},

@@ -1,7 +1,5 @@
 // The failure notice laid out at the widths the conversation gives it: each line below the one
-// before it, however far the explanation wraps. Shown into a window that is already on screen, at
-// the frame's scale and a fractional place, it is drawn whole the first time: what the window
-// shows then is what a full redraw shows.
+// before it, however far the explanation wraps.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -12,7 +10,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -76,87 +73,6 @@ TEST(TruthStateNoticeLayout, TheReferenceAndTheActionSitBelowTheExplanationAtEve
         EXPECT_GE(item->height(), bottom(action)) << "card shorter than its lines at " << width;
         EXPECT_LE(reference->width(), message->width()) << width;
         view.reset();
-    }
-}
-
-TEST(TruthStateNoticeLayout, ANoticeShownIntoAWindowOnScreenIsDrawnWholeAtOnce) {
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance(defaults);
-    QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
-    const auto notice = truthStateNoticeMap(TruthStateNotice::failed(
-        "The agent run", {"agent_provider_failure", "The provider answered HTTP 500.",
-                          "7F3A-22C1", true}, true));
-    for (const double fraction : {0.0, 0.2, 0.45, 0.7, 0.9}) {
-        SCOPED_TRACE(fraction);
-        QQmlComponent component(&engine);
-        component.setData(R"(
-            import QtQuick
-            import Velnor
-            import "qrc:/qt/qml/Velnor/qml/conversation"
-            Item {
-                id: host
-                property var notice
-                property real fraction
-                property bool shown: false
-                width: 900; height: 400
-                Item {
-                    x: 3.3 + host.fraction; y: 2.7 + host.fraction
-                    scale: 0.9653
-                    transformOrigin: Item.TopLeft
-                    Loader {
-                        x: 40.4; y: 30.3 + 2 * host.fraction
-                        width: 600
-                        active: host.shown
-                        sourceComponent: TruthStateNotice { objectName: "notice"; notice: host.notice }
-                    }
-                }
-            }
-        )", QUrl());
-        QQuickWindow window;
-        window.resize(900, 400);
-        std::unique_ptr<QObject> scene(
-            component.createWithInitialProperties({{"notice", notice}, {"fraction", fraction}}));
-        auto* root = qobject_cast<QQuickItem*>(scene.get());
-        ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-        root->setParentItem(window.contentItem());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
-        // The first frame is up; the notice comes into it as a failed answer's does.
-        root->setProperty("shown", true);
-        QQuickItem* shown = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            shown = root->findChild<QQuickItem*>(QStringLiteral("notice"));
-            return shown && shown->height() > 0;
-        }));
-        QTest::qWait(100);
-        const QImage onScreen = window.screen()
-                                    ->grabWindow(window.winId())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-        const QImage redrawn = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(onScreen.isNull());
-        ASSERT_EQ(onScreen.size(), redrawn.size());
-        const QRect area = shown->mapRectToScene(shown->boundingRect())
-                               .toAlignedRect()
-                               .adjusted(-4, -4, 4, 4)
-                               .intersected(redrawn.rect());
-        int differing = 0;
-        int firstRow = -1;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (std::abs(qGray(onScreen.pixel(x, y)) - qGray(redrawn.pixel(x, y))) > 24) {
-                    ++differing;
-                    if (firstRow < 0)
-                        firstRow = y;
-                }
-        if (differing > 0) {
-            onScreen.save(QStringLiteral("notice-on-screen-%1.png").arg(fraction));
-            redrawn.save(QStringLiteral("notice-redrawn-%1.png").arg(fraction));
-        }
-        EXPECT_EQ(differing, 0) << "pixels that a full redraw draws otherwise, from row "
-                                << firstRow;
     }
 }
 

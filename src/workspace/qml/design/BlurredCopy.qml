@@ -12,7 +12,7 @@ import Velnor
 Item {
     id: root
 
-    required property Item source
+    property Item source: null
     property real radius: 0
     readonly property bool shaded: Theme.drawsShaders
 
