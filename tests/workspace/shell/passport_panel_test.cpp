@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -313,6 +314,14 @@ TEST_F(PassportPanel, TheKeyboardStaysInThePanelAndEscapeGivesItBack) {
         return false;
     };
     ASSERT_TRUE(inPanel()) << "the panel did not take the keyboard";
+    // A dialog for a screen reader, with the workspace behind it out of the tree.
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(find("agent-passport-layer"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QString::fromStdString(store->mountedPassportAgent()->name));
+    QAccessibleInterface* behind = QAccessible::queryAccessibleInterface(opener);
+    ASSERT_NE(behind, nullptr);
+    EXPECT_TRUE(behind->state().invisible) << "the workspace behind the passport is still heard";
     int controls = 0;
     for (int step = 0; step < 14; ++step) {
         QTest::keyClick(&window, Qt::Key_Tab);

@@ -354,11 +354,17 @@ Item {
                     sourceItem: passportPanel.item ? passportPanel : null
                     live: passportLayer.presented
                     hideSource: !passportLayer.presented
+                    // Not under a page that is still fading in.
+                    opacity: passportLayer.presented && passportPanel.item
+                             && passportPanel.item.opacity < 1 ? 0 : 1
                 }
                 Loader {
                     id: passportPanel
 
                     objectName: "agent-passport-layer"
+                    // Modal while it is up: heard as a dialog named for its agent.
+                    Accessible.role: Accessible.Dialog
+                    Accessible.name: scene.canvas ? scene.canvas.passport.name : ""
                     width: 404
                     y: 8
                     height: parent.height - 16
