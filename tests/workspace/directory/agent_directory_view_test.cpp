@@ -114,6 +114,37 @@ TEST_F(SlowPassportViews, ASlowPassportOpensAfterTheDelayAndFadesIn) {
             });
 }
 
+// Stepped animation time, as for the slow passport: with the renderer the application picks only.
+using GalleryMotionViews = DirectoryViews;
+
+// Choosing a family eases over 0.2 s: its description fades in and the pill's fill turns dark.
+TEST_F(GalleryMotionViews, AChosenFamilyEasesInOverAFifthOfASecond) {
+    auto page = canvas();
+    store->showAvatarGallery();
+    testing_render::SteppedAnimations animations;
+    capture(false, "qml/directory/AvatarGalleryView.qml",
+            {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* pill = testing_render::itemNamed(&root, "family:Jade", true);
+                ASSERT_NE(pill, nullptr);
+                auto* fill = pill->property("background").value<QQuickItem*>();
+                ASSERT_NE(fill, nullptr);
+                const QColor before = fill->property("color").value<QColor>();
+                click(window, root, pill);
+                QQuickItem* description = testing_render::itemNamed(&root, "gallery-description");
+                ASSERT_NE(description, nullptr);
+                animations.driver.advanceBy(16);
+                EXPECT_LT(description->opacity(), 0.2);
+                animations.driver.advanceBy(84);
+                EXPECT_NEAR(description->opacity(), 0.5, 0.15) << "half-way at 0.1 s";
+                const QColor halfway = fill->property("color").value<QColor>();
+                EXPECT_LT(halfway.lightness(), before.lightness());
+                animations.driver.advanceBy(150);
+                EXPECT_EQ(description->opacity(), 1.0);
+                EXPECT_LT(fill->property("color").value<QColor>().lightness(), halfway.lightness());
+            });
+}
+
 TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack) {
     auto page = canvas();
     store->showAvatarGallery();

@@ -21,6 +21,8 @@ Item {
     component Capsule: ButtonBase {
         id: capsule
         property bool chosen: false
+        // A family pill eases into and out of being chosen, as the grid changes family.
+        property bool easesChoice: false
         property real sidePadding: 16
         property real iconSize: 12
         hoverScale: 1.02
@@ -31,6 +33,10 @@ Item {
         background: Rectangle {
             radius: Theme.capsuleRadius(height)
             color: capsule.fillColor
+            Behavior on color {
+                enabled: capsule.easesChoice
+                ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
+            }
             border.width: capsule.chosen ? 0 : 1
             border.color: Theme.current.blackInk(0.08)
         }
@@ -139,6 +145,7 @@ Item {
                         implicitHeight: 34
                         text: label
                         chosen: selected
+                        easesChoice: true
                         Accessible.checkable: true
                         Accessible.checked: selected
                         onClicked: page.viewModel.selectFamily(familyIndex)
@@ -149,6 +156,9 @@ Item {
                 objectName: "gallery-description"
                 visible: page.viewModel.descriptionShown
                 height: visible ? implicitHeight + 24 : 0
+                // Fades in with the family's choice.
+                opacity: visible ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                 spacing: 8
                 Text {
                     text: page.viewModel.descriptionName
