@@ -237,7 +237,13 @@ Item {
         focus: page.viewModel.panelOpen
         Behavior on x {
             enabled: !Theme.reduceMotion
-            NumberAnimation { id: slide; duration: 280; easing.type: Easing.OutCubic }
+            // The sidebar spring, as a curve fitted to it: QML has no spring of that form.
+            NumberAnimation {
+                id: slide
+                duration: Theme.sidebarSpringMs
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Theme.sidebarSpringCurve
+            }
         }
     }
 }
