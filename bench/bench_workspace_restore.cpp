@@ -14,8 +14,8 @@
 //   liveBytesPerMessage         the allocations still held once restored, likewise
 // Goal: afterBytesPerMessage within 1,500 (the store and the conversation view together).
 //
-// BM_FirstFrameDamagedWorkspace: as that, on a settings file whose saved workspace is 200 MB of
-// damage, against the empty one (see below).
+// BM_FirstFrameDamagedWorkspace/<MB>: as that, on a settings file whose saved workspace is 2, 20
+// or 200 MB of damage, against the empty one (see below).
 //
 // BM_FirstFrameLargeWorkspace: the application's launch, as an internal-QA build without a
 // backend starts (velnor_first_frame_probe workspace), from process start to the first frame of
@@ -407,17 +407,17 @@ void BM_FirstFrameLargeWorkspace(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameLargeWorkspace)->Iterations(11)->Unit(benchmark::kMillisecond);
 
-// A settings file whose workspace value is 200 MB of damage (the Base64 text of random bytes),
+// A settings file whose workspace value is `megabytes` of damage (the Base64 text of random bytes),
 // written anew before each launch: a launch keeps the damaged value aside and the next one would
 // find none.
 struct DamagedSettings {
     std::filesystem::path folder = scratchFolder("damaged");
     std::string contents;
 
-    DamagedSettings() {
+    explicit DamagedSettings(std::size_t megabytes) {
         std::filesystem::create_directories(folder / "run");
         std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
-        Bytes damage(150u << 20);
+        Bytes damage(megabytes * 3 / 4 << 20);
         fillSecureRandom(damage);
         contents = Json{{VelnorWorkspacePersistence::stateKey, base64Encode(damage)}}.dump();
     }
@@ -437,11 +437,15 @@ struct DamagedSettings {
 // workspace is shown, blocked from saving over the damaged record); the counters as above, the
 // ratio's goal within 1.3 too.
 void BM_FirstFrameDamagedWorkspace(benchmark::State& state) {
-    const DamagedSettings damaged;
+    const DamagedSettings damaged(static_cast<std::size_t>(state.range(0)));
     compareWithEmptyLaunch(
         state, [&] { damaged.reset(); }, [&] { return launchOn(damaged.folder, std::nullopt); });
 }
-BENCHMARK(BM_FirstFrameDamagedWorkspace)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameDamagedWorkspace)
+    ->RangeMultiplier(10)
+    ->Range(2, 200)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

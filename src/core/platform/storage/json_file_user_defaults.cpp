@@ -1,6 +1,9 @@
 #include "core/platform/storage/json_file_user_defaults.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -9,6 +12,7 @@
 #include "core/platform/json/json_thread_buffers.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/regular_file.h"
 
 namespace velnor {
 
@@ -24,38 +28,135 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+}  // namespace
+
+class JsonFileUserDefaults::LargeFile {
+  public:
+    LargeFile(fs::path path, OpenRegularFile opened)
+        : path_(std::move(path)), fd_(std::move(opened.fd)), size_(opened.size) {}
+    std::size_t size() const { return size_; }
+
+    // Appends `count` bytes from `offset`. Throws FileError(read), also where the file ends
+    // early: it was changed in place since it was measured.
+    void read(std::size_t offset, std::size_t count, std::string& out) const {
+        const std::size_t was = out.size();
+        out.resize(was + count);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(fd_.get(), out.data() + was + done, count - done,
+                                      static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                out.resize(was);
+                throw FileError(FileErrorKind::read, path_,
+                                n < 0 ? std::string("read: ") + std::strerror(errno)
+                                      : std::string("the file ended before its measured size"));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+  private:
+    fs::path path_;
+    FileDescriptor fd_;
+    std::size_t size_;
+};
+
+namespace {
+
+// A large file seen through a window of its bytes that moves as it is read: the file is passed
+// over without being held, and a literal of hundreds of megabytes costs the window's size in
+// memory. Throws FileError.
+class FileWindow {
+  public:
+    static constexpr auto npos = std::string_view::npos;
+
+    template <typename File>
+    explicit FileWindow(const File& file)
+        : size_(file.size()), read_([&file](std::size_t offset, std::size_t count, std::string& out) {
+              file.read(offset, count, out);
+          }) {}
+
+    std::size_t size() const { return size_; }
+    char at(std::size_t pos) {
+        if (pos < start_ || pos >= start_ + bytes_.size())
+            fill(pos);
+        return bytes_[pos - start_];
+    }
+    // The first quote at or after `from`, or npos.
+    std::size_t findQuote(std::size_t from) {
+        while (from < size_) {
+            if (from < start_ || from >= start_ + bytes_.size())
+                fill(from);
+            const std::size_t offset = from - start_;
+            if (const void* quote =
+                    std::memchr(bytes_.data() + offset, '"', bytes_.size() - offset))
+                return start_ + static_cast<std::size_t>(static_cast<const char*>(quote) -
+                                                         bytes_.data());
+            from = start_ + bytes_.size();
+        }
+        return npos;
+    }
+    std::string copy(std::size_t from, std::size_t count) {
+        std::string out;
+        if (from >= start_ && from + count <= start_ + bytes_.size())
+            out.assign(bytes_, from - start_, count);
+        else
+            read_(from, count, out);
+        return out;
+    }
+
+  private:
+    static constexpr std::size_t kWindow = std::size_t{1} << 20;
+    // A window starts a little before what was asked, where a look back (at the backslashes
+    // before a quote) most likely goes next.
+    static constexpr std::size_t kBehind = 64;
+
+    void fill(std::size_t pos) {
+        start_ = pos - std::min(pos, kBehind);
+        bytes_.clear();
+        read_(start_, std::min(kWindow, size_ - start_), bytes_);
+    }
+
+    std::size_t size_;
+    std::function<void(std::size_t, std::size_t, std::string&)> read_;
+    std::string bytes_;
+    std::size_t start_ = 0;
+};
+
 // Past the closing quote of the literal that opens at `at`, or npos. Only the quotes are looked
 // at (memchr), so a literal of hundreds of megabytes is passed at the speed of memory.
-std::size_t literalEnd(std::string_view t, std::size_t at) {
+std::size_t literalEnd(FileWindow& t, std::size_t at) {
     std::size_t from = at + 1;
     while (from < t.size()) {
-        const void* quote = std::memchr(t.data() + from, '"', t.size() - from);
-        if (!quote)
-            return std::string_view::npos;
-        const auto end = static_cast<std::size_t>(static_cast<const char*>(quote) - t.data());
+        const auto end = t.findQuote(from);
+        if (end == FileWindow::npos)
+            return end;
         std::size_t slashes = 0;
-        while (end - slashes > at + 1 && t[end - slashes - 1] == '\\')
+        while (end - slashes > at + 1 && t.at(end - slashes - 1) == '\\')
             ++slashes;
         if (slashes % 2 == 0)
             return end + 1;
         from = end + 1;
     }
-    return std::string_view::npos;
+    return FileWindow::npos;
 }
 
 // Past the value that starts at `at`, or npos: a literal, a container whose brackets balance
 // outside its literals, or a scalar up to the next delimiter. What it holds is the reader's to
 // judge.
-std::size_t valueEnd(std::string_view t, std::size_t at) {
-    if (t[at] == '"')
+std::size_t valueEnd(FileWindow& t, std::size_t at) {
+    const char first = t.at(at);
+    if (first == '"')
         return literalEnd(t, at);
-    if (t[at] == '{' || t[at] == '[') {
+    if (first == '{' || first == '[') {
         std::size_t depth = 0;
         for (std::size_t k = at; k < t.size(); ++k) {
-            const char c = t[k];
+            const char c = t.at(k);
             if (c == '"') {
                 k = literalEnd(t, k);
-                if (k == std::string_view::npos)
+                if (k == FileWindow::npos)
                     return k;
                 --k;
             } else if (c == '{' || c == '[') {
@@ -64,11 +165,15 @@ std::size_t valueEnd(std::string_view t, std::size_t at) {
                 return k + 1;
             }
         }
-        return std::string_view::npos;
+        return FileWindow::npos;
     }
     std::size_t k = at;
-    while (k < t.size() && t[k] != ',' && t[k] != '}' && t[k] != ']' && !isJsonSpace(t[k]))
+    while (k < t.size()) {
+        const char c = t.at(k);
+        if (c == ',' || c == '}' || c == ']' || isJsonSpace(c))
+            break;
         ++k;
+    }
     return k;
 }
 
@@ -91,7 +196,7 @@ std::string encodedSuite(const Values& values) {
             out += ",\n";
         if (v->isLiteral()) {
             out += "  " + Json(key).dump() + ": ";
-            out += v->text();
+            v->appendText(out);
         } else {
             Json one = Json::object();
             one[key] = *v->json();
@@ -131,15 +236,35 @@ JsonFileUserDefaults::JsonFileUserDefaults(fs::path folder, std::string suiteNam
     load();
 }
 
+std::string_view JsonFileUserDefaults::StoredValue::literal() const {
+    std::call_once(literalOnce_, [this] {
+        std::string bytes;
+        // Room past the end for the JSON reader, which then reads the text where it lies.
+        bytes.reserve(size_ + kJsonReadPadding);
+        file_->read(offset_, size_, bytes);
+        literal_ = std::move(bytes);
+        literalRead_.store(true, std::memory_order_release);
+    });
+    return literal_;
+}
+
 const Json* JsonFileUserDefaults::StoredValue::json() const {
     if (!file_)
         return &json_;
     std::call_once(once_, [this] {
         try {
-            json_ = readJson(literal());
+            const auto text = literal();
+            // Nothing else may follow the text, as in the file, where what follows was judged.
+            if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+                throw DecodingError("the file changed where the text was");
+            json_ = readJson(text);
         } catch (const DecodingError& e) {
             reads_ = false;
             log::warning("defaults", "a long value of the settings file does not read ({})",
+                         e.detail());
+        } catch (const FileError& e) {
+            reads_ = false;
+            log::warning("defaults", "a long value of the settings file could not be read ({})",
                          e.detail());
         }
     });
@@ -155,47 +280,69 @@ std::optional<std::string_view> JsonFileUserDefaults::StoredValue::plainText() c
     return characters;
 }
 
-std::string JsonFileUserDefaults::StoredValue::text() const {
-    return file_ ? std::string(literal()) : json_.dump();
+std::optional<std::string> JsonFileUserDefaults::StoredValue::head(std::size_t count) const {
+    if (!file_)
+        return std::nullopt;
+    count = std::min(count, size_ - 2);
+    if (literalRead_.load(std::memory_order_acquire))
+        return literal_.substr(1, count);
+    std::string out;
+    file_->read(offset_ + 1, count, out);
+    return out;
+}
+
+void JsonFileUserDefaults::StoredValue::appendText(std::string& out) const {
+    if (!file_)
+        out += json_.dump();
+    else if (literalRead_.load(std::memory_order_acquire))
+        out += literal_;
+    else
+        // Read straight into the text written, not kept: a damaged value is written once, to
+        // where it is kept aside, and then leaves the suite.
+        file_->read(offset_, size_, out);
 }
 
 bool JsonFileUserDefaults::StoredValue::equals(const Json& other) const {
     if (!file_)
         return json_ == other;
-    if (const auto plain = plainText())
-        return other.is_string() && other.get_ref<const std::string&>() == *plain;
+    try {
+        if (const auto plain = plainText())
+            return other.is_string() && other.get_ref<const std::string&>() == *plain;
+    } catch (const FileError&) {
+        return false;
+    }
     const auto* read = json();
     return read && *read == other;
 }
 
-bool JsonFileUserDefaults::loadEntries(std::shared_ptr<const std::string> file) {
-    constexpr auto npos = std::string_view::npos;
-    const std::string_view t = *file;
+bool JsonFileUserDefaults::loadEntries(const std::shared_ptr<const LargeFile>& file) {
+    constexpr auto npos = FileWindow::npos;
+    FileWindow t(*file);
     std::size_t i = 0;
     const auto skipSpace = [&] {
-        while (i < t.size() && isJsonSpace(t[i]))
+        while (i < t.size() && isJsonSpace(t.at(i)))
             ++i;
     };
     std::map<std::string, Stored, std::less<>> entries;
     try {
         skipSpace();
-        if (i == t.size() || t[i] != '{')
+        if (i == t.size() || t.at(i) != '{')
             return false;
         ++i;
         skipSpace();
-        if (i < t.size() && t[i] == '}') {
+        if (i < t.size() && t.at(i) == '}') {
             ++i;
         } else {
             while (true) {
-                if (i == t.size() || t[i] != '"')
+                if (i == t.size() || t.at(i) != '"')
                     return false;
                 const auto keyEnd = literalEnd(t, i);
                 if (keyEnd == npos)
                     return false;
-                const Json key = readJson(t.substr(i, keyEnd - i));
+                const Json key = readJson(t.copy(i, keyEnd - i));
                 i = keyEnd;
                 skipSpace();
-                if (i == t.size() || t[i] != ':')
+                if (i == t.size() || t.at(i) != ':')
                     return false;
                 ++i;
                 skipSpace();
@@ -206,19 +353,20 @@ bool JsonFileUserDefaults::loadEntries(std::shared_ptr<const std::string> file) 
                 if (end == npos || end == start)
                     return false;
                 Stored value;
-                if (t[start] == '"' && end - start >= kLongText)
+                if (t.at(start) == '"' && end - start >= kLongText)
                     value = std::make_shared<const StoredValue>(file, start, end - start);
                 else
-                    value = std::make_shared<const StoredValue>(readJson(t.substr(start, end - start)));
+                    value = std::make_shared<const StoredValue>(
+                        readJson(t.copy(start, end - start)));
                 entries.insert_or_assign(key.get<std::string>(), std::move(value));
                 i = end;
                 skipSpace();
-                if (i < t.size() && t[i] == ',') {
+                if (i < t.size() && t.at(i) == ',') {
                     ++i;
                     skipSpace();
                     continue;
                 }
-                if (i < t.size() && t[i] == '}') {
+                if (i < t.size() && t.at(i) == '}') {
                     ++i;
                     break;
                 }
@@ -240,8 +388,24 @@ void JsonFileUserDefaults::load() {
         log::info("defaults", "removed {} unfinished write(s) of {}", removed, file_.string());
     std::optional<std::string> text;
     try {
+        // A large file (a saved workspace) is passed over a window at a time and its long texts
+        // are left in it, so the launch neither holds nor copies their megabytes.
+        std::shared_ptr<const LargeFile> large;
+        try {
+            auto opened = openRegularFile(file_, std::size_t{1} << 30);
+            if (opened.size >= kLargeFile)
+                large = std::make_shared<const LargeFile>(file_, std::move(opened));
+        } catch (const RegularFileError& e) {
+            if (e.kind() == RegularFileErrorKind::missing)
+                return;
+            throw FileError(FileErrorKind::read, file_, e.detail());
+        }
+        if (large && loadEntries(large))
+            return;
+        // Not one object of entries, or a small file: the document reader below says what it is.
         text = readFileIfPresent(file_);
     } catch (const FileError& e) {
+        values_.clear();
         loadIssue_ = LoadIssue{LoadIssue::Kind::unreadable, e.detail(), std::nullopt};
         writesRefused_ = true;
         log::error("defaults", "settings file {} could not be read ({}); changes will not be saved",
@@ -251,14 +415,6 @@ void JsonFileUserDefaults::load() {
     if (!text)
         return;
     const std::size_t fileSize = text->size();
-    if (fileSize >= kLargeFile) {
-        auto file = std::make_shared<std::string>(std::move(*text));
-        if (loadEntries(file))
-            return;
-        // Not one object of entries: the document reader below says what it is. Nothing holds
-        // the text any more.
-        text = std::move(*file);
-    }
 
     std::string problem;
     try {
@@ -329,8 +485,14 @@ std::optional<Bytes> JsonFileUserDefaults::data(std::string_view key) const {
     const auto v = stored(key);
     if (!v)
         return std::nullopt;
-    if (const auto plain = v->plainText())
-        return base64Decode(*plain, kJsonReadPadding);
+    try {
+        if (const auto plain = v->plainText())
+            return base64Decode(*plain, kJsonReadPadding);
+    } catch (const FileError& e) {
+        log::warning("defaults", "{} could not be read from the settings file ({})", key,
+                     e.detail());
+        return std::nullopt;
+    }
     const auto* json = v->json();
     if (!json || !json->is_string())
         return std::nullopt;
@@ -341,18 +503,27 @@ std::optional<Bytes> JsonFileUserDefaults::dataHead(std::string_view key, std::s
     const auto v = stored(key);
     if (!v)
         return std::nullopt;
+    // Whole groups of four characters from the front decode to whole groups of three bytes, as
+    // they do inside the whole text; where these are not Base64, the whole is not.
+    const std::size_t groups = (size + 2) / 3;
+    std::optional<std::string> literalHead;
+    try {
+        // A literal's head is read alone: before its first escape it is the text it reads as.
+        literalHead = v->head(groups * 4 + 4);
+    } catch (const FileError& e) {
+        log::warning("defaults", "{} could not be read from the settings file ({})", key,
+                     e.detail());
+        return std::nullopt;
+    }
     std::string_view text;
-    if (const auto plain = v->plainText()) {
-        text = *plain;
+    if (literalHead && literalHead->find('\\') == std::string::npos) {
+        text = *literalHead;
     } else {
         const auto* json = v->json();
         if (!json || !json->is_string())
             return std::nullopt;
         text = json->get_ref<const std::string&>();
     }
-    // Whole groups of four characters from the front decode to whole groups of three bytes, as
-    // they do inside the whole text; where these are not Base64, the whole is not.
-    const std::size_t groups = (size + 2) / 3;
     if (text.size() / 4 > groups)
         text = text.substr(0, groups * 4);
     auto head = base64Decode(text);
@@ -363,6 +534,7 @@ std::optional<Bytes> JsonFileUserDefaults::dataHead(std::string_view key, std::s
 
 template <typename Change>
 void JsonFileUserDefaults::update(Change&& change) {
+    std::map<std::string, Stored, std::less<>> values;
     std::string contents;
     std::uint64_t version = 0;
     {
@@ -377,7 +549,7 @@ void JsonFileUserDefaults::update(Change&& change) {
             unsavedChanges_ = true;
             return;
         }
-        contents = encodedSuite(values_);
+        values = values_;
         version = ++version_;
     }
 
@@ -386,6 +558,8 @@ void JsonFileUserDefaults::update(Change&& change) {
     if (version <= writtenVersion_)
         return;
     try {
+        // Encoded outside the lock: a long text left in the file is read from it here.
+        contents = encodedSuite(values);
         createPrivateDirectories(folder_);
         writeFileAtomically(file_, asBytes(contents), 0600, fileSystem_);
     } catch (const FileError& e) {
@@ -469,7 +643,11 @@ std::optional<fs::path> JsonFileUserDefaults::keepValueAside(std::string_view ke
     fs::path keptAt;
     try {
         createPrivateDirectories(folder_);
-        writeFileAtomically(staging, asBytes(kept->text() + "\n"), 0600, fileSystem_);
+        std::string contents;
+        contents.reserve(kept->isLiteral() ? kept->textSize() + 1 : 0);
+        kept->appendText(contents);
+        contents += '\n';
+        writeFileAtomically(staging, asBytes(contents), 0600, fileSystem_);
         keptAt = moveAside(staging, "corrupt");
     } catch (const FileError& e) {
         std::error_code ignored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,17 +17,19 @@ namespace velnor {
 
 // One suite kept as a JSON object in "<folder>/<suite>.json" (folder mode 0700, file mode 0600).
 //
-// The file is read once, at construction. Every change rewrites it atomically (see
-// writeFileAtomically), so a crash leaves the old or the new file, never a torn one. A file that
-// is not a JSON object is moved aside to "<suite>.corrupt-<n>.json", reported through
-// `loadIssue()` and the log, and the suite starts empty; it is never silently overwritten. A file
-// that cannot be read at all is left alone and the suite refuses writes (UserDefaultsError
-// unreadable) rather than replace it. Temporary files left by a process that died while writing
-// are removed when the suite is opened.
+// The file is read once, at construction; a file of a megabyte or more (one that carries a saved
+// workspace) stays open, and its long texts are read from it only when asked for. Every change
+// rewrites it atomically (see writeFileAtomically), so a crash leaves the old or the new file,
+// never a torn one. A file that is not a JSON object is moved aside to
+// "<suite>.corrupt-<n>.json", reported through `loadIssue()` and the log, and the suite starts
+// empty; it is never silently overwritten. A file that cannot be read at all is left alone and
+// the suite refuses writes (UserDefaultsError unreadable) rather than replace it. Temporary files
+// left by a process that died while writing are removed when the suite is opened.
 //
-// Reads never touch the disk. Writers serialise on their own lock while writing, so readers never
-// wait for the disk, and the last change always wins on disk. Values are held unchanging and
-// shared, so a reader copies or decodes a large one (a saved workspace) outside the lock.
+// Reads touch the disk only for such a long text. Writers serialise on their own lock while
+// writing, so readers never wait for the disk, and the last change always wins on disk. Values
+// are held unchanging and shared, so a reader copies or decodes a large one (a saved workspace)
+// outside the lock.
 class JsonFileUserDefaults final : public UserDefaults {
   public:
     struct LoadIssue {
@@ -75,10 +78,14 @@ class JsonFileUserDefaults final : public UserDefaults {
     std::optional<LoadIssue> loadIssue() const;
 
   private:
+    // A large settings file, held open for its long texts (see StoredValue).
+    class LargeFile;
+
     void load();
-    // The top-level entries of a large file, each long text as a literal; false where the text is
-    // not one object of entries (the whole document reader then judges it).
-    bool loadEntries(std::shared_ptr<const std::string> text);
+    // The top-level entries of a large file, each long text as a literal left where it lies;
+    // false where the text is not one object of entries (the whole document reader then judges
+    // it). Throws FileError where the file cannot be read.
+    bool loadEntries(const std::shared_ptr<const LargeFile>& file);
     // Applies `change` to the map and writes the result. Requires no lock held.
     template <typename Change>
     void update(Change&& change);
@@ -87,33 +94,43 @@ class JsonFileUserDefaults final : public UserDefaults {
     std::filesystem::path file_;
     FileSystem& fileSystem_;
 
-    // A stored value: its JSON or, for a long text read from a large file, the text's literal
-    // as the file holds it, read into JSON only when asked for. A launch on a settings file of a
-    // damaged workspace value of hundreds of megabytes then only finds where that literal ends:
-    // the reading, checking and copying of its text happen where it is used, off the launch
-    // thread (the workspace's writer keeps it aside).
+    // A stored value: its JSON or, for a long text of a large file, the place of the text's
+    // literal in that file, read (and then read into JSON) only when asked for. A launch on a
+    // settings file whose saved workspace is hundreds of megabytes of damage then only passes
+    // over that literal to find where it ends, holding none of it: its bytes are read where they
+    // are used, off the launch thread (the workspace's writer keeps it aside).
     class StoredValue {
       public:
         explicit StoredValue(Json json) : json_(std::move(json)), isRead_(true) {}
-        StoredValue(std::shared_ptr<const std::string> file, std::size_t offset, std::size_t size)
+        StoredValue(std::shared_ptr<const LargeFile> file, std::size_t offset, std::size_t size)
             : file_(std::move(file)), offset_(offset), size_(size) {}
-        // Nullptr for a literal that does not read as a JSON text (as the whole file would not).
+        // Nullptr for a literal that does not read as a JSON text (as the whole file would not)
+        // or cannot be read from its file.
         const Json* json() const;
         // A literal's characters when it holds no escape (the text it reads as); nothing for a
-        // value read as JSON already.
+        // value read as JSON already. Throws FileError where the file cannot be read.
         std::optional<std::string_view> plainText() const;
-        // The value as JSON text: a literal as the file holds it.
-        std::string text() const;
+        // Up to `count` of a literal's first characters, read alone; nothing for a value read as
+        // JSON already. Throws FileError.
+        std::optional<std::string> head(std::size_t count) const;
+        // Appends the value as JSON text: a literal as the file holds it. Throws FileError.
+        void appendText(std::string& out) const;
         bool isLiteral() const { return file_ != nullptr; }
+        // A literal's length as the file holds it.
+        std::size_t textSize() const { return size_; }
         bool equals(const Json& other) const;
 
       private:
-        std::string_view literal() const { return std::string_view(*file_).substr(offset_, size_); }
         mutable std::once_flag once_;
         mutable Json json_;
         mutable bool isRead_ = false;
         mutable bool reads_ = true;
-        std::shared_ptr<const std::string> file_;
+        // The literal's bytes, read once when its characters are asked for.
+        std::string_view literal() const;
+        mutable std::once_flag literalOnce_;
+        mutable std::string literal_;
+        mutable std::atomic<bool> literalRead_ = false;
+        std::shared_ptr<const LargeFile> file_;
         std::size_t offset_ = 0;
         std::size_t size_ = 0;
     };

@@ -55,9 +55,8 @@ const char* describe(mode_t mode) {
     return "not a regular file";
 }
 
-template <typename Container>
-Container readChecked(const fs::path& path, std::size_t maxBytes,
-                      std::optional<mode_t> privateMode) {
+OpenRegularFile openChecked(const fs::path& path, std::size_t maxBytes,
+                            std::optional<mode_t> privateMode) {
     // O_NONBLOCK: opening a FIFO for reading returns at once instead of waiting for a writer.
     // O_NOCTTY: a terminal at the path never becomes the controlling terminal.
     FileDescriptor fd(
@@ -80,11 +79,17 @@ Container readChecked(const fs::path& path, std::size_t maxBytes,
         fail(Kind::notPrivate, path, "not owned by this user with the expected permissions");
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         fail(Kind::tooLarge, path, "larger than " + std::to_string(maxBytes) + " bytes");
+    return {std::move(fd), static_cast<std::size_t>(info.st_size)};
+}
 
+template <typename Container>
+Container readChecked(const fs::path& path, std::size_t maxBytes,
+                      std::optional<mode_t> privateMode) {
+    auto [fd, size] = openChecked(path, maxBytes, privateMode);
     Container contents;
     // The room past the end lets the JSON reader read the text where it is (it reads in blocks)
     // rather than copy a file of megabytes first.
-    contents.reserve(static_cast<std::size_t>(info.st_size) + kJsonReadPadding);
+    contents.reserve(size + kJsonReadPadding);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -113,6 +118,10 @@ RegularFileError::RegularFileError(RegularFileErrorKind kind, fs::path path, std
 
 std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
     return readChecked<std::string>(path, maxBytes, std::nullopt);
+}
+
+OpenRegularFile openRegularFile(const fs::path& path, std::size_t maxBytes) {
+    return openChecked(path, maxBytes, std::nullopt);
 }
 
 Bytes readRegularFileBytes(const fs::path& path, std::size_t maxBytes) {

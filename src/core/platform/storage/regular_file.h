@@ -10,6 +10,7 @@
 
 #include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
+#include "core/platform/storage/file_descriptor.h"
 
 namespace velnor {
 
@@ -49,6 +50,14 @@ class RegularFileError : public Error {
 // Throws RegularFileError.
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 Bytes readRegularFileBytes(const std::filesystem::path& path, std::size_t maxBytes);
+
+// As readRegularFile, but opened only: the descriptor and the size it had when checked, for a
+// caller that reads it piece by piece.
+struct OpenRegularFile {
+    FileDescriptor fd;
+    std::size_t size;
+};
+OpenRegularFile openRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // As readRegularFile, and the file must also be owned by this process's user with exactly the
 // permission bits `mode` (a secret nobody else may read or have written).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ UserDefaultsErrorKind defaultsErrorOf(F&& f) {
     }
     ADD_FAILURE() << "no UserDefaultsError thrown";
     return UserDefaultsErrorKind::invalidValue;
+}
+
+// What the allocator has handed out and not had back: a suite's share of memory, before and after.
+long long heldHeapBytes() {
+    const auto info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 mode_t permissions(const fs::path& path) {
@@ -200,6 +207,38 @@ TEST(JsonFileUserDefaults, ALargeFilesLongTextsAreReadWhenAskedFor) {
                     {"record", encoded}})
                       .dump(2) +
                   "\n");
+}
+
+// The bytes of a large file's long text stay in the file until they are asked for: the suite
+// holds a small part of what it loaded, the text it gives later, kept aside or spliced into a
+// write, is the file's byte for byte, also after a write has replaced the file meanwhile.
+TEST(JsonFileUserDefaults, ALongTextStaysInTheFileUntilAskedFor) {
+    testing::TempDir temp;
+    Bytes damage(24u << 20);
+    for (std::size_t i = 0; i < damage.size(); ++i)
+        damage[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    const std::string literal = "\"" + base64Encode(damage) + "\"";
+    const std::string small = "\"\\u00e9\\\"" + std::string(2000, 's') + "\"";
+    std::ofstream(temp / "suite.json", std::ios::binary)
+        << "{\"a\": " << small << ", \"record\": " << literal << ", \"z\": {\"n\": [1]}}";
+    const auto heldBefore = heldHeapBytes();
+    JsonFileUserDefaults defaults(temp.path(), "suite");
+    EXPECT_LT(heldHeapBytes() - heldBefore, 4 << 20) << "the suite holds the text it left in the file";
+    EXPECT_EQ(defaults.loadIssue(), std::nullopt);
+    EXPECT_EQ(defaults.string("a"), "\u00e9\"" + std::string(2000, 's'));
+    EXPECT_EQ(defaults.value("z"), (Json{{"n", {1}}}));
+    EXPECT_EQ(defaults.dataHead("record", 48), Bytes(damage.begin(), damage.begin() + 48));
+    defaults.holdWrites();
+    defaults.setBoolean("b", true);
+    defaults.releaseHeldWrites();  // the file is replaced, the text spliced in from the old one
+    const auto written = readFileIfPresent(temp / "suite.json");
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("\"record\": " + literal + ",\n"), std::string::npos);
+    const auto kept = defaults.keepValueAside("record", "kept");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(readFileIfPresent(*kept), literal + "\n");
+    EXPECT_EQ(defaults.data("record"), std::nullopt);
+    EXPECT_EQ(JsonFileUserDefaults(temp.path(), "suite").boolean("b"), true);
 }
 
 // The head of a value is the head of its whole decode, and a head that is no Base64 means a
