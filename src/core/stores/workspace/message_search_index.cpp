@@ -19,8 +19,13 @@ MessageSearchIndex::ChannelTexts MessageSearchIndex::folded(
     const std::vector<WorkspaceMessage>& messages) {
     ChannelTexts texts;
     texts.starts.reserve(messages.size() + 1);
+    texts.timestamps.reserve(messages.size());
+    texts.listed.reserve(messages.size());
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const auto& message = messages[i];
+        texts.timestamps.push_back(message.timestamp);
+        texts.listed.push_back(!message.isRenameEvent.value_or(false) &&
+                               message.kind != WorkspaceMessage::Kind::system);
         texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
         texts.text += text::foldedForMatching(message.text);
         texts.text += kSeparator;
@@ -28,6 +33,7 @@ MessageSearchIndex::ChannelTexts MessageSearchIndex::folded(
             texts.withAttachments.push_back(static_cast<std::uint32_t>(i));
     }
     texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
+    texts.messages = &messages;
     return texts;
 }
 
@@ -38,6 +44,7 @@ void MessageSearchIndex::refresh(const MessageLists& lists) {
         for (const auto& [channelID, messages] : lists)
             channels_.emplace(channelID, folded(messages));
         allChanged_ = false;
+        listsMoved_ = false;
         return;
     }
     for (const auto& channelID : changed_) {
@@ -48,18 +55,29 @@ void MessageSearchIndex::refresh(const MessageLists& lists) {
             channels_.insert_or_assign(channelID, folded(list->second));
     }
     changed_.clear();
+    if (listsMoved_) {
+        for (const auto& [channelID, messages] : lists) {
+            const auto found = channels_.find(channelID);
+            if (found == channels_.end())
+                channels_.emplace(channelID, folded(messages));
+            else
+                found->second.messages = &messages;
+        }
+        listsMoved_ = false;
+    }
 }
 
 bool MessageSearchIndex::matches(const MessageLists& lists) const {
-    if (allChanged_ || !changed_.empty() || channels_.size() != lists.size())
+    if (allChanged_ || listsMoved_ || !changed_.empty() || channels_.size() != lists.size())
         return false;
     for (const auto& [channelID, messages] : lists) {
         const auto found = channels_.find(channelID);
-        if (found == channels_.end())
+        if (found == channels_.end() || found->second.messages != &messages)
             return false;
         const auto again = folded(messages);
         if (again.text != found->second.text || again.starts != found->second.starts ||
-            again.withAttachments != found->second.withAttachments)
+            again.withAttachments != found->second.withAttachments ||
+            again.timestamps != found->second.timestamps || again.listed != found->second.listed)
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 // found something or where they carry files.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ class MessageSearchIndex {
         allChanged_ = true;
         changed_.clear();
     }
+    // The lists were put in place as a whole (a copy of the state): each now lives elsewhere,
+    // also where it holds the same messages and no change was announced for it.
+    void markListsMoved() { listsMoved_ = true; }
 
     // Folds again what changed since the last query; `lists` are the store's message lists.
     void refresh(const MessageLists& lists);
@@ -40,6 +44,14 @@ class MessageSearchIndex {
         std::string text;
         std::vector<std::uint32_t> starts;  // of each message's text, then the end
         std::vector<std::uint32_t> withAttachments;  // the messages that carry files
+        // Of each message, what a hit needs of it, so that a query with a hit in every channel
+        // does not reach into each hit's message: when it was sent, and whether it is listed at
+        // all (a system message or a rename is not).
+        std::vector<Timestamp> timestamps;
+        std::vector<bool> listed;
+        // The list folded, where the store keeps it: a hit's message is reached without a look-up
+        // of its channel's list. Valid from one refresh to the next change of the lists.
+        const std::vector<WorkspaceMessage>* messages = nullptr;
     };
     const ChannelTexts* channel(const Uuid& channelID) const {
         const auto found = channels_.find(channelID);
@@ -74,9 +86,21 @@ class MessageSearchIndex {
     static ChannelTexts folded(const std::vector<WorkspaceMessage>& messages);
     static std::size_t find(std::string_view text, std::string_view needle, std::size_t from);
 
-    std::unordered_map<Uuid, ChannelTexts> channels_;
+    // Two words compared, not a call of memcmp per probe: a query looks up every channel.
+    struct SameID {
+        bool operator()(const Uuid& a, const Uuid& b) const noexcept {
+            std::uint64_t x[2];
+            std::uint64_t y[2];
+            std::memcpy(x, a.bytes().data(), sizeof x);
+            std::memcpy(y, b.bytes().data(), sizeof y);
+            return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+        }
+    };
+
+    std::unordered_map<Uuid, ChannelTexts, std::hash<Uuid>, SameID> channels_;
     std::unordered_set<Uuid> changed_;
     bool allChanged_ = true;
+    bool listsMoved_ = false;
 };
 
 }  // namespace velnor

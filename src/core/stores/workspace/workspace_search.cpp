@@ -68,73 +68,39 @@ Results search(const WorkspaceSearchStore& store, std::string_view query, bool w
     }
 
     // What changed since the last query is folded first; then each channel costs one look-up of
-    // its folded texts, and its messages are visited only where the query was found in them or
-    // where they carry files.
+    // its folded texts, which lead to its list, and its messages are visited only where the query
+    // was found in them or where they carry files.
     const auto& lists = store.state().messagesByChannel;
     auto& index = store.messageSearchIndex();
     index.refresh(lists);
     assert(index.matches(lists) && "every change of a channel's messages announces that channel");
-    // A channel's list found by halving a sorted copy of the keys (as two big-endian integers, in
-    // the tree's byte order), made on the first need: the store keys the lists in a tree, whose
-    // look-ups were most of a query over ten thousand channels with a hit in each.
-    using Key = std::pair<std::uint64_t, std::uint64_t>;
-    const auto keyOf = [](const Uuid& id) {
-        std::uint64_t high = 0;
-        std::uint64_t low = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            high = high << 8 | id.bytes()[i];
-            low = low << 8 | id.bytes()[i + 8];
-        }
-        return Key{high, low};
-    };
-    std::vector<std::pair<Key, const std::vector<WorkspaceMessage>*>> byID;
-    const auto messagesOf = [&](const Uuid& channelID) -> const std::vector<WorkspaceMessage>& {
-        static const std::vector<WorkspaceMessage> none;
-        if (byID.empty()) {
-            byID.reserve(lists.size());
-            for (const auto& [id, list] : lists)
-                byID.emplace_back(keyOf(id), &list);
-        }
-        const auto key = keyOf(channelID);
-        const auto found =
-            std::lower_bound(byID.begin(), byID.end(), key,
-                             [](const auto& entry, const Key& k) { return entry.first < k; });
-        return found != byID.end() && found->first == key ? *found->second : none;
-    };
-
     const WorkspaceMember identity = store.effectiveIdentity();
     std::unordered_set<Uuid> seen;
     std::vector<FileHit> files;
+    // Each hit's time beside its place among the hits, for the sort below: taken from the index,
+    // so that no hit's message is reached.
+    std::vector<std::pair<Timestamp, std::uint32_t>> order;
     for (const auto* channel : searched) {
         const auto* texts = index.channel(channel->id);
         if (!texts)
             continue;
-        const std::vector<WorkspaceMessage>* messages = nullptr;
+        const auto& messages = *texts->messages;
         if (hasQuery)
             MessageSearchIndex::forEachMatch(*texts, matcher.folded(), [&](std::size_t i) {
-                if (!messages)
-                    messages = &messagesOf(channel->id);
-                const auto& message = (*messages)[i];
-                if (!message.isRenameEvent.value_or(false) &&
-                    message.kind != WorkspaceMessage::Kind::system)
-                    results.messages.push_back({&message, channel});
+                if (!texts->listed[i])
+                    return;
+                order.emplace_back(texts->timestamps[i],
+                                   static_cast<std::uint32_t>(results.messages.size()));
+                results.messages.push_back({&messages[i], channel});
             });
-        if (texts->withAttachments.empty())
-            continue;
-        if (!messages)
-            messages = &messagesOf(channel->id);
         for (const auto i : texts->withAttachments)
-            for (const auto& attachment : (*messages)[i].attachments)
+            for (const auto& attachment : messages[i].attachments)
                 if (seen.insert(attachment.id).second)
-                    files.push_back({attachment, (*messages)[i].author.value_or(identity)});
+                    files.push_back({attachment, messages[i].author.value_or(identity)});
     }
     // Newest first, ties in the order found. Sorted by keys laid side by side: each hit's message
     // lies elsewhere in memory, and reaching it at every comparison was most of a query with
     // thousands of hits.
-    std::vector<std::pair<Timestamp, std::uint32_t>> order;
-    order.reserve(results.messages.size());
-    for (std::size_t i = 0; i < results.messages.size(); ++i)
-        order.emplace_back(results.messages[i].message->timestamp, static_cast<std::uint32_t>(i));
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<MessageHit> sorted;

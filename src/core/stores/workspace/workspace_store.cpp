@@ -198,6 +198,9 @@ bool WorkspaceStore::insertMessage(WorkspaceMessage message) {
 
 void WorkspaceStore::apply(WorkspaceStoreState next) {
     auto before = std::exchange(state_, std::move(next));
+    // Every list now lives in the new state, also those whose messages are unchanged and whose
+    // channels therefore announce nothing.
+    searchIndex_.markListsMoved();
     // A restored or reset record may hold another envelope under a generation the sync has seen.
     if (isRestoringPersistedState_ && userStateConnection_)
         userStateConnection_->pendingMemo.reset();

@@ -101,6 +101,23 @@ TEST_F(SearchFixture, TheNextQuerySeesChangedMessagesAndNoMatchSpansTwoMessages)
     EXPECT_EQ(search(*store, "note", true).messages.size(), 1u);
 }
 
+// A reset puts a copy of the whole state in place, whose lists live elsewhere even where they
+// hold the same messages: the next query's hits are the messages where they now stand.
+TEST_F(SearchFixture, AfterAResetHitsAreTheMessagesWhereTheyNowStand) {
+    store = makeStore();
+    const auto before = search(*store, "a", true);
+    ASSERT_FALSE(before.messages.empty());
+    store->reset();
+    settle(*store);
+    const auto after = search(*store, "a", true);
+    ASSERT_EQ(after.messages.size(), before.messages.size());
+    for (const auto& hit : after.messages) {
+        const auto& list = store->state().messagesByChannel.at(hit.channel->id);
+        EXPECT_TRUE(hit.message >= list.data() && hit.message < list.data() + list.size())
+            << hit.message->text;
+    }
+}
+
 TEST_F(SearchFixture, AHiddenConversationContributesNoChannelMessageOrFile) {
     auto general = channel("general");
     auto hidden = channel("Budget", Kind::directMessage);
