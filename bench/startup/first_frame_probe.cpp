@@ -4,7 +4,7 @@
 // it starts both many times in the same run and compares them from process start.
 //
 //   velnor_first_frame_probe gate|bare
-//   -> first_frame_ns=<CLOCK_REALTIME at the first frame> peak_rss_kib=<ru_maxrss>
+//   -> first_frame_ns=<CLOCK_REALTIME at the first frame> peak_rss_kib=<VmHWM>
 //   velnor_first_frame_probe sidebar
 //   -> the channel sidebar of 1,000 channels (10,000 messages): from building its view to its
 //      first frame, in milliseconds
@@ -82,6 +82,26 @@ void traceResidentMemory() {
         std::fprintf(stderr, "rss %6ld KiB %s\n", largest[n].first, largest[n].second.c_str());
 }
 
+// The probe's own peak resident memory: VmHWM, not ru_maxrss, which keeps the launcher's peak
+// across exec when the probe is spawned sharing its memory (posix_spawn), so that a bench holding
+// hundreds of megabytes would show them as the probe's.
+long peakResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long kib = -1;
+    if (status) {
+        char line[256];
+        while (kib < 0 && std::fgets(line, sizeof line, status))
+            std::sscanf(line, "VmHWM: %ld kB", &kib);
+        std::fclose(status);
+    }
+    if (kib < 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        kib = usage.ru_maxrss;
+    }
+    return kib;
+}
+
 void report(QQuickWindow& window, const char* expectedScreen, const QString& screen,
             const std::string& detail = {}) {
     static bool done = false;
@@ -89,12 +109,10 @@ void report(QQuickWindow& window, const char* expectedScreen, const QString& scr
         return;
     done = true;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf(
         "first_frame_ns=%lld peak_rss_kib=%ld screen=%s%s\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-        usage.ru_maxrss, screen.isEmpty() ? expectedScreen : qPrintable(screen), detail.c_str());
+        peakResidentKiB(), screen.isEmpty() ? expectedScreen : qPrintable(screen), detail.c_str());
     std::fflush(stdout);
     traceResidentMemory();
     // With VELNOR_PROBE_CAPTURE=<file.png>, the picture of that first frame, to look at.
@@ -110,10 +128,8 @@ void trace(const char* step) {
     if (!on)
         return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::fprintf(
-        stderr, "step %s peak_rss_kib=%ld %lld\n", step, usage.ru_maxrss,
+        stderr, "step %s peak_rss_kib=%ld %lld\n", step, peakResidentKiB(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
