@@ -17,6 +17,7 @@
 #include "bench/view_scene.h"
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/first_party_agent_catalog.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/directory/avatar_gallery_view_model.h"
 
@@ -59,7 +60,8 @@ struct Scene : bench_views::ViewScene {
 void BM_DirectoryToFirstFrame(benchmark::State& state) {
     bench_views::application();
     auto store = thousandMembers();
-    AgentDirectoryViewModel directory({store});
+    ManualMainExecutor executor;
+    AgentDirectoryViewModel directory({store, executor});
     Scene scene;
     for (auto _ : state) {
         scene.clear();
@@ -78,7 +80,8 @@ BENCHMARK(BM_DirectoryToFirstFrame)->UseManualTime()->Unit(benchmark::kMilliseco
 // A filter or Shuffle press to the new listing (the view model's rows), and to the next frame.
 void BM_DirectoryFilterOrShuffle(benchmark::State& state) {
     auto store = thousandMembers();
-    AgentDirectoryViewModel directory({store});
+    ManualMainExecutor executor;
+    AgentDirectoryViewModel directory({store, executor});
     const auto department = QString::fromStdString(AgentOrgCatalog::departments().at(1).name);
     int i = 0;
     for (auto _ : state) {
@@ -100,7 +103,8 @@ BENCHMARK(BM_DirectoryFilterOrShuffle)->Unit(benchmark::kMicrosecond);
 void BM_DirectoryShuffleToNextFrame(benchmark::State& state) {
     bench_views::application();
     auto store = thousandMembers();
-    AgentDirectoryViewModel directory({store});
+    ManualMainExecutor executor;
+    AgentDirectoryViewModel directory({store, executor});
     Scene scene;
     scene.show("AgentDirectoryView.qml", &directory);
     for (auto _ : state) {
