@@ -84,7 +84,22 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
             root->setSize(window.size());
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            QTest::qWait(100);
+            // What the screen shows, once it holds still over a few polls (the list scrolling
+            // into place, rows fading in): a condition, not a fixed wait.
+            const auto onScreenAtRest = [&] {
+                QImage last;
+                int still = 0;
+                const bool rested = QTest::qWaitFor(
+                    [&] {
+                        const QImage now = window.screen()->grabWindow(window.winId()).toImage();
+                        still = !last.isNull() && now == last ? still + 1 : 0;
+                        last = now;
+                        return still >= 3;
+                    },
+                    5000);
+                return rested ? last.convertToFormat(QImage::Format_RGB32) : QImage();
+            };
+            ASSERT_FALSE(onScreenAtRest().isNull()) << "the first picture never came to rest";
 
             // The run fails once the window is up: the notice comes into it.
             ASSERT_TRUE(store->sendMessage("Plan the launch"));
@@ -95,12 +110,7 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
                                                    QStringLiteral("runtime-notice"), true);
                 return notice && notice->height() > 0;
             }));
-            // Past its fade-in.
-            QTest::qWait(600);
-            const QImage onScreen = window.screen()
-                                        ->grabWindow(window.winId())
-                                        .toImage()
-                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage onScreen = onScreenAtRest();
             const QImage redrawn = window.grabWindow().convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(onScreen.isNull());
             ASSERT_EQ(onScreen.size(), redrawn.size());
