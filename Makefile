@@ -30,8 +30,12 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 10G
 
+# The display tests share a pool of this many X servers, one test on each at a time.
+TEST_DISPLAYS ?= 4
+
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNOR_SANITIZE=$(SANITIZE) \
-	-DVELNOR_BUILD_FLAVOR=$(TEST_FLAVOR) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	-DVELNOR_BUILD_FLAVOR=$(TEST_FLAVOR) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	-DVELNOR_TEST_DISPLAY_POOL=ON
 
 RUN_DIR_internalQA := build-qa
 RUN_DIR_production := build-production
@@ -56,7 +60,7 @@ build: deps configure
 
 test: build
 	@# No failed test runs again: a flaky test is a fault to fix, not to hide. Qt tests run
-	@# offscreen; the few that load views share this one display, one at a time (tests/CMakeLists.txt).
+	@# offscreen; those that load views take one display of the pool each (tests/CMakeLists.txt).
 	@# die_after_fork=0: the keyring test starts its own D-Bus and keyring daemons with QProcess,
 	@# whose child only sets up and execs.
 	@# Under ASan the views draw with Mesa's softpipe and no LLVM: llvmpipe's JIT takes libgcc's
@@ -71,8 +75,8 @@ test: build
 	if [[ "$(SANITIZE)" == *address* ]]; then export GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0; fi; \
 	export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 		LSAN_OPTIONS="suppressions=$(ROOT)/tests/sanitizer/lsan.supp:fast_unwind_on_malloc=0"; \
-	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" \
-		ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && $(ROOT)/tests/with_displays.sh $(TEST_DISPLAYS) display-pool.json -- \
+		ctest --output-on-failure -j $(JOBS) --timeout 300 --resource-spec-file display-pool.json
 	@# The fuzz targets are built with clang, so code only GCC accepts fails here too; each
 	@# replays its seeds once. Sanitizer runs leave them out: they build nothing else of clang's.
 	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory fuzz-replay JOBS=$(JOBS); fi

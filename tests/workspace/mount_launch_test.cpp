@@ -343,11 +343,14 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
 
     // Signing out from the Workspace menu (F10; Sign Out is its last item) brings the gate back.
     const qsizetype mountedShownAt = screens().size();
-    // The menu is made at its first opening; keys that come before it is up reach the canvas
-    // instead (a slowed build lost them), so the next key waits until the menu is drawn: more of
-    // the window changed than a blinking caret would change. The window is grabbed itself (the
-    // window loaded over the launch's is a new one): a copy of the screen leaves out a window
-    // whose depth differs from the screen's.
+    // The menu is made at its first opening and keys that come before it takes them reach the
+    // canvas instead (a slowed build lost them), so the walk goes by what the window shows: after
+    // F10 it waits until the menu is up and has held still, and the first Down until the
+    // highlight has moved onto the first item, which shows that the menu has the keys. The Downs
+    // after it are more than the items (the highlight stops at the last, Sign Out), so each waits
+    // only until the window holds still. More of the window must change than a blinking caret
+    // would change. The window is grabbed itself (the window loaded over the launch's is a
+    // new one): a copy of the screen leaves out a window whose depth differs from the screen's.
     const auto pictures = [&] {
         std::vector<QImage> shown;
         for (const QString& id :
@@ -359,29 +362,50 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
                                 .convertToFormat(QImage::Format_RGB32));
         return shown;
     };
-    const std::vector<QImage> beforeMenu = pictures();
-    const auto menuShown = [&] {
-        const std::vector<QImage> now = pictures();
-        if (now.size() != beforeMenu.size())
+    constexpr int kCaretPixels = 1000;
+    const auto differ = [](const std::vector<QImage>& now, const std::vector<QImage>& before) {
+        if (now.size() != before.size())
             return true;
         int changed = 0;
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (now[i].size() != beforeMenu[i].size())
+            if (now[i].size() != before[i].size())
                 return true;
             for (int y = 0; y < now[i].height(); ++y) {
                 const auto* a = reinterpret_cast<const QRgb*>(now[i].constScanLine(y));
-                const auto* b = reinterpret_cast<const QRgb*>(beforeMenu[i].constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(before[i].constScanLine(y));
                 for (int x = 0; x < now[i].width(); ++x)
                     changed += a[x] != b[x] ? 1 : 0;
             }
         }
-        return changed > 1000;
+        return changed > kCaretPixels;
     };
+    // True once the window has changed from `before` (unless no change is due) and then shown the
+    // same picture on three looks in a row: an opening menu or a moving highlight has finished.
+    const auto settled = [&](const std::vector<QImage>& before, bool changeDue) {
+        std::vector<QImage> last = pictures();
+        int quiet = 0;
+        bool moved = !changeDue || differ(last, before);
+        return QTest::qWaitFor(
+            [&] {
+                std::vector<QImage> now = pictures();
+                const bool changedSinceLast = differ(now, last);
+                moved = moved || differ(now, before);
+                quiet = changedSinceLast ? 0 : quiet + 1;
+                last = std::move(now);
+                return moved && quiet >= 3;
+            },
+            kTimeoutMs);
+    };
+    std::vector<QImage> shown = pictures();
     xdotool({"key", "F10"});
-    ASSERT_TRUE(QTest::qWaitFor(menuShown, kTimeoutMs)) << "the Workspace menu did not open\n"
-                                                        << log.toStdString();
-    for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(settled(shown, true)) << "the Workspace menu did not open\n" << log.toStdString();
+    for (int i = 0; i < 12; ++i) {
+        shown = pictures();
         xdotool({"key", "Down"});
+        ASSERT_TRUE(settled(shown, i == 0))
+            << "the menu's highlight did not settle on Down " << i + 1 << "\n"
+            << log.toStdString();
+    }
     xdotool({"key", "Return"});
     ASSERT_TRUE(waitForScreen(gate, mountedShownAt)) << log.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return hitsSince(backend, 0)["POST /auth/v1/logout"] == 1; },

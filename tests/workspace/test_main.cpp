@@ -17,10 +17,23 @@ TEST(TestPlatform, TestsWithoutViewsRunOffscreen) {
     EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
 }
 
+// Under `make test` CTest hands a display test one X server of a pool as "id:<number>,slots:1"
+// (tests/with_displays.sh); the applications the test starts inherit it.
+void useTheDisplayCTestAllotted() {
+    const QByteArray allotted = qgetenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+    for (const QByteArray& field : allotted.split(',')) {
+        if (field.startsWith("id:")) {
+            qputenv("DISPLAY", ":" + field.mid(3));
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    useTheDisplayCTestAllotted();
     // Listing tests happens at build time, where no display exists.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
