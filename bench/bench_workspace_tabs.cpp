@@ -137,7 +137,11 @@ void firstFrame(benchmark::State& state, const char* file, Make make) {
         std::unique_ptr<ViewModel> model = make();
         QQuickView view{&engine, nullptr};
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"viewModel", QVariant::fromValue(model.get())}});
+        // Made at its size, as the app's page loader makes it: a root the view resized after
+        // its bindings ran would lay its texts out twice.
+        view.setInitialProperties({{"viewModel", QVariant::fromValue(model.get())},
+                                   {"width", 1200},
+                                   {"height", 900}});
         view.resize(1200, 900);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + QLatin1String(file)));
         view.show();

@@ -92,11 +92,12 @@ struct FilesTabTest : ::testing::Test {
 TEST_F(FilesTabTest, AttachmentsComeFirstThenTheDemoRowsTheBuildAllows) {
     store->attachments = {store->attachment("Report.PDF", "file:///tmp/Report.PDF", 2h),
                           store->attachment("notes.txt", "file:///tmp/notes.txt", 3 * 24h)};
+    store->attachments[0].id = Uuid::fromLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
     auto tab = makeTab();
     tab->appear();
     ASSERT_EQ(tab->allItems().size(), 2u);
     const auto& first = tab->allItems()[0];
-    EXPECT_TRUE(first.id.startsWith("attachment-"));
+    EXPECT_EQ(first.id, "attachment-E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     EXPECT_EQ(first.kindLabel, "Attachment");
     EXPECT_EQ(first.ownerName, "You");
     EXPECT_EQ(first.ownerAvatar, "currentUser");
@@ -155,6 +156,22 @@ TEST_F(FilesTabTest, SearchIgnoresLetterCaseOnlyAndKeepsOrFindsTheSelection) {
     EXPECT_EQ(tab->noticeMessage(), "Try a different file name.");
     EXPECT_FALSE(tab->hasDetail());
     EXPECT_TRUE(tab->showsClear());
+}
+
+TEST_F(FilesTabTest, FilesTheStoreAddsUnderATypedQueryAreSearchedWithTheRest) {
+    store->policy = {RuntimeDataMode::unitTest("files"), false};
+    store->attachments = {store->attachment("ROADMAP.key", "file:///tmp/b.key", 2h)};
+    auto tab = makeTab();
+    tab->appear();
+    tab->setQuery(QStringLiteral("roadmap"));
+    EXPECT_EQ(names(*tab), (QStringList{"ROADMAP.key", "roadmap-q2-standups.md"}));
+    // The rows are made again under the query: the new ones are matched by their own names.
+    tab->attach({QUrl(QStringLiteral("file:///tmp/budget.xlsx")),
+                 QUrl(QStringLiteral("file:///tmp/Roadmap%20v2.md"))});
+    EXPECT_EQ(names(*tab),
+              (QStringList{"Roadmap v2.md", "ROADMAP.key", "roadmap-q2-standups.md"}));
+    tab->setQuery(QStringLiteral("budget"));
+    EXPECT_EQ(names(*tab), QStringList{"budget.xlsx"});
 }
 
 TEST_F(FilesTabTest, DividersRunUnderEveryRowButTheLastAndTheSelected) {

@@ -16,8 +16,10 @@ Item {
     property real cornerRadius: 11
     property real glyphSize: 16
     readonly property bool hasImage: source.toString().length > 0
-    readonly property bool showsImage: hasImage && image.status === Image.Ready
-    readonly property bool showsGlyph: !hasImage || image.status === Image.Error
+    // The preview's state; Image.Null while there is none to read.
+    readonly property int imageStatus: picture.item ? picture.item.status : Image.Null
+    readonly property bool showsImage: hasImage && imageStatus === Image.Ready
+    readonly property bool showsGlyph: !hasImage || imageStatus === Image.Error
     // The glyph tile stays white in both appearances, so its glyph takes the fixed dark ink of
     // light cards (the primary text colour would vanish on it in dark appearance). The
     // contrast test reads both.
@@ -41,33 +43,44 @@ Item {
             color: tile.contentColor
         }
     }
-    Rectangle {
-        objectName: "thumbnail-placeholder"
+    // The placeholder and the preview are made only for an image: a list of files shows the
+    // glyph on nearly every row.
+    Loader {
+        id: picture
         anchors.fill: parent
-        visible: tile.hasImage && image.status === Image.Loading
-        radius: tile.cornerRadius
-        color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
-        Spinner {
-            anchors.centerIn: parent
-            running: parent.visible
-            size: Math.min(14, tile.size / 2)
-        }
-    }
-    Image {
-        id: image
-        objectName: "thumbnail-image"
-        anchors.fill: parent
-        visible: tile.showsImage
-        source: tile.source
-        asynchronous: true
-        cache: false
-        sourceSize: Qt.size(tile.size * 2, tile.size * 2)
-        fillMode: Image.PreserveAspectCrop
-        layer.enabled: visible
-        layer.effect: ShaderEffect {
-            readonly property size itemSize: Qt.size(width, height)
-            readonly property real radius: tile.cornerRadius
-            fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+        active: tile.hasImage
+        sourceComponent: Item {
+            readonly property int status: image.status
+
+            Rectangle {
+                objectName: "thumbnail-placeholder"
+                anchors.fill: parent
+                visible: image.status === Image.Loading
+                radius: tile.cornerRadius
+                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                Spinner {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                    size: Math.min(14, tile.size / 2)
+                }
+            }
+            Image {
+                id: image
+                objectName: "thumbnail-image"
+                anchors.fill: parent
+                visible: tile.showsImage
+                source: tile.source
+                asynchronous: true
+                cache: false
+                sourceSize: Qt.size(tile.size * 2, tile.size * 2)
+                fillMode: Image.PreserveAspectCrop
+                layer.enabled: visible
+                layer.effect: ShaderEffect {
+                    readonly property size itemSize: Qt.size(width, height)
+                    readonly property real radius: tile.cornerRadius
+                    fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+                }
+            }
         }
     }
     Rectangle {

@@ -19,12 +19,32 @@
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velnor {
 
 namespace {
 
 const QString kEmDash = QStringLiteral("\u2014");
+
+// "attachment-" and the ID's canonical upper-case text, written straight into the row's key:
+// a list of thousands of files makes one for every row at each visit.
+QString attachmentRowID(const Uuid& id) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    static constexpr QStringView kPrefix = u"attachment-";
+    QString text(kPrefix.size() + 36, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : kPrefix)
+        *out++ = c;
+    const auto& bytes = id.bytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = u'-';
+        *out++ = kHex[bytes[i] >> 4];
+        *out++ = kHex[bytes[i] & 0xF];
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -62,17 +82,26 @@ void FilesTabViewModel::rebuildItems() {
     items_.reserve(attachments.size() + demo.size());
     const QString attachmentKind = tr("Attachment");
     const QString you = tr("You");
+    const QString currentUser = QStringLiteral("currentUser");
+    // Thousands of rows show a handful of symbols and of relative dates: each distinct text is
+    // made once and the rows share it.
+    std::unordered_map<std::string, QString> texts;
+    const auto shared = [&texts](std::string text) {
+        const auto [at, made] = texts.try_emplace(std::move(text));
+        if (made)
+            at->second = toQString(at->first);
+        return at->second;
+    };
     for (auto& attachment : attachments) {
-        items_.push_back(
-            {.id = QStringLiteral("attachment-") + toQString(attachment.id.uuidString()),
-             .name = toQString(attachment.name),
-             .kindLabel = attachmentKind,
-             .sizeLabel = kEmDash,
-             .ownerName = you,
-             .ownerAvatar = QStringLiteral("currentUser"),
-             .dateLabel = toQString(relative.format(attachment.addedAt, now)),
-             .systemImageName = toQString(attachment.systemImageName()),
-             .attachment = std::move(attachment)});  // the store answered with copies
+        items_.push_back({.id = attachmentRowID(attachment.id),
+                          .name = toQString(attachment.name),
+                          .kindLabel = attachmentKind,
+                          .sizeLabel = kEmDash,
+                          .ownerName = you,
+                          .ownerAvatar = currentUser,
+                          .dateLabel = shared(relative.format(attachment.addedAt, now)),
+                          .systemImageName = shared(attachment.systemImageName()),
+                          .attachment = std::move(attachment)});  // the store answered with copies
     }
     // A demo row names its sharer; a member of that name is drawn as that member everywhere.
     const auto& members = store_->state().members;
@@ -96,7 +125,15 @@ void FilesTabViewModel::rebuildItems() {
                           .systemImageName = toQString(row.systemImageName),
                           .attachment = std::nullopt});
     }
+    // Folded for search at the first query, not for every visit that types none.
     searchable_.clear();
+}
+
+void FilesTabViewModel::foldForSearch() {
+    if (searchable_.size() == items_.size())
+        return;
+    const QString attachmentKind = tr("Attachment");
+    const QString you = tr("You");
     searchable_.reserve(items_.size());
     // Every attachment shares its kind and owner: fold those once.
     const auto foldedAttachment = text::caseOnlyFolded(attachmentKind.toStdString());
@@ -132,6 +169,8 @@ bool FilesTabViewModel::isVisible(std::size_t index, const std::string& foldedQu
 
 void FilesTabViewModel::applyVisible() {
     const auto folded = text::caseOnlyFolded(text::trimmed(query_.toStdString()));
+    if (!folded.empty())
+        foldForSearch();
     std::vector<std::size_t> visible;
     visible.reserve(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i)
@@ -185,6 +224,8 @@ void FilesTabViewModel::setQuery(const QString& query) {
         rebuildItems();
     // The selection stays while its row is still visible; otherwise the first visible row.
     const auto folded = text::caseOnlyFolded(text::trimmed(query_.toStdString()));
+    if (!folded.empty())
+        foldForSearch();
     std::optional<QString> first;
     bool keeps = false;
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -320,7 +361,8 @@ QString FilesTabViewModel::detailSymbol() const {
 }
 
 bool FilesTabViewModel::isPreviewable(const WorkspaceFileItem& item) const {
-    if (!item.attachment)
+    // Asked for every row as the list is built; most visits have attached nothing here.
+    if (!item.attachment || attachedHere_.empty())
         return false;
     const auto& a = *item.attachment;
     return attachedHere_.contains({a.id.uuidString(), a.url}) &&

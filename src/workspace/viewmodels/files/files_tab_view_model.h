@@ -171,6 +171,7 @@ class FilesTabViewModel : public QObject {
     };
     const WorkspaceFileItem* selectedItem() const;
     void rebuildItems();
+    void foldForSearch();
     void applyVisible();
     bool isVisible(std::size_t index, const std::string& foldedQuery) const;
     bool isPreviewable(const WorkspaceFileItem& item) const;
