@@ -116,23 +116,45 @@ BENCHMARK(BM_WeekDragUpdate)->Unit(benchmark::kMicrosecond);
 // From asking for the tab to its first frame in the running app: the view model (which the
 // canvas makes once) starts again on the current month as the tab is built, the scene is built
 // and one frame drawn, in the one engine the app keeps, so the tab's files are compiled the first
-// time only (that first time is reported apart, as `firstInEngineMs`).
+// time only (that first time is reported apart, as `firstInEngineMs`). The tab is made at the
+// window's size, as the app's page loader makes it. Where the time goes is reported too: building
+// the scene (`buildMs`), the events that draw its first frame (`eventsMs`) and the grab of that
+// frame (`grabMs`).
 void BM_CalendarTabFirstFrame(benchmark::State& state) {
     application();
     auto store = std::make_shared<Events>();
     CalendarTabViewModel tab(store);
     bench_views::ViewScene scene(QStringLiteral("calendar"), {1200, 900});
+    using Seconds = std::chrono::duration<double>;
+    Seconds build{}, events{}, grab{};
     const auto open = [&] {
         tab.next();  // left on another month, as a visit may leave it
         const auto start = Clock::now();
-        scene.show("CalendarTabView.qml", &tab);
-        const auto took = std::chrono::duration<double>(Clock::now() - start).count();
+        scene.view.setInitialProperties(
+            {{"viewModel", QVariant::fromValue(&tab)}, {"width", 1200}, {"height", 900}});
+        scene.view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/calendar/CalendarTabView.qml")));
+        scene.view.show();
+        const auto built = Clock::now();
+        QCoreApplication::processEvents();
+        const auto handled = Clock::now();
+        benchmark::DoNotOptimize(scene.view.grabWindow());
+        const auto end = Clock::now();
+        build += built - start;
+        events += handled - built;
+        grab += end - handled;
         scene.clear();
-        return took;
+        return Seconds(end - start).count();
     };
     state.counters["firstInEngineMs"] = open() * 1000;
+    build = events = grab = {};
     for (auto _ : state)
         state.SetIterationTime(open());
+    const auto perOpen = [&](Seconds total) {
+        return total.count() * 1000 / static_cast<double>(state.iterations());
+    };
+    state.counters["buildMs"] = perOpen(build);
+    state.counters["eventsMs"] = perOpen(events);
+    state.counters["grabMs"] = perOpen(grab);
 }
 BENCHMARK(BM_CalendarTabFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -151,7 +173,8 @@ void BM_CalendarTabFirstFrameInAFreshEngine(benchmark::State& state) {
         CalendarTabViewModel tab(store);
         QQuickView view{&engine, nullptr};
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"viewModel", QVariant::fromValue(&tab)}});
+        view.setInitialProperties(
+            {{"viewModel", QVariant::fromValue(&tab)}, {"width", 1200}, {"height", 900}});
         view.resize(1200, 900);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/calendar/CalendarTabView.qml")));
         view.show();

@@ -21,8 +21,9 @@ Rectangle {
     radius: 10
     // The software renderer draws a rounded fill as corner pictures and strips, and in the
     // frame's scale their edges part into thin dark marks at the corners: under it the chip is
-    // drawn whole (at twice its size, to stay sharp) and then placed as one picture.
-    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+    // drawn whole (at twice its size, to stay sharp) and then placed as one picture. A hidden
+    // chip (a day with fewer events) makes no picture.
+    layer.enabled: visible && GraphicsInfo.api === GraphicsInfo.Software
     layer.textureSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
     layer.smooth: true
     Accessible.role: Accessible.StaticText
