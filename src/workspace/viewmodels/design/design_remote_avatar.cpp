@@ -69,6 +69,7 @@ struct RemoteAvatarService::State {
     std::condition_variable_any wake;
     std::deque<Job> jobs;
     std::vector<Answer> answers;
+    bool deliveryPosted = false;  // an answersReady event is on its way to `home`
     std::list<std::pair<QString, QImage>> cache;  // most recent first
     Home home{*this};
     std::vector<std::jthread> workers;  // last: stopped and joined before the rest goes
@@ -111,11 +112,15 @@ struct RemoteAvatarService::State {
             }
             if (!image.isNull())
                 remember(job.key, image);
-            {
-                std::lock_guard lock(mutex);
-                answers.push_back({std::move(job.target), std::move(job.done), std::move(image)});
+            std::lock_guard lock(mutex);
+            answers.push_back({std::move(job.target), std::move(job.done), std::move(image)});
+            // One event wakes the service for every answer ready by then. It is posted under
+            // `mutex`: two workers posting at once grow Qt's event list under a lock ThreadSanitizer
+            // cannot see, and the service takes `mutex` before the list is touched again.
+            if (!deliveryPosted) {
+                deliveryPosted = true;
+                QCoreApplication::postEvent(&home, new QEvent(answersReady()));
             }
-            QCoreApplication::postEvent(&home, new QEvent(answersReady()));
         }
     }
 
@@ -125,6 +130,7 @@ struct RemoteAvatarService::State {
         {
             std::lock_guard lock(mutex);
             ready.swap(answers);
+            deliveryPosted = false;
         }
         for (auto& answer : ready)
             if (answer.target)
