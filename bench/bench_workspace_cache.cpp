@@ -1,15 +1,24 @@
 // The encrypted workspace cache at the persisted record's limits (1,000 channels, 10,000
 // messages): encode, seal and write, then read, open and decode, through the scoped repository.
-// Aim: under 30 ms each in a release build. Also AES-GCM through the cache envelope against
-// direct OpenSSL EVP calls on the same record-sized payload: within 10 %.
+// Aim: under 30 ms each in a release build. A store's save over the cache at 100, 1,000 and
+// 10,000 messages (a tenth as many channels): the main thread's share, which must stay under that
+// aim while the writer's thread encodes, seals and writes, and the whole save's wall and CPU time.
+// Also AES-GCM through the cache envelope against direct OpenSSL EVP calls on the same
+// record-sized payload: within 10 %.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "core/models/persisted_workspace_state.h"
+#include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/crypto/secure_random.h"
+#include "core/services/release/environment_policy.h"
+#include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
@@ -23,27 +32,31 @@ void require(bool ok) {
         std::abort();
 }
 
-PersistedWorkspaceState recordAtLimits() {
-    const Timestamp when = timestampFromMillis(1'700'000'000'000);
+const Timestamp kWhen = timestampFromMillis(1'700'000'000'000);
+
+// `messages` user messages over a tenth as many channels; 10,000 is the record at its limits.
+PersistedWorkspaceState recordWith(int messages) {
+    const int channels = std::max(1, messages / 10);
     PersistedWorkspaceState s;
     s.driveDisplayPath = "Drive/Velnor";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < channels; ++i)
         s.customChannels.emplace_back(Uuid::random(), "Channel " + std::to_string(i),
-                                      WorkspaceChannel::Kind::channel, when, when, i % 5, 3, false);
-    for (int i = 0; i < 10000; ++i) {
+                                      WorkspaceChannel::Kind::channel, kWhen, kWhen, i % 5, 3,
+                                      false);
+    for (int i = 0; i < messages; ++i) {
         WorkspaceMessage m;
         m.id = Uuid::random();
-        m.channelID = s.customChannels[static_cast<std::size_t>(i % 1000)].id;
+        m.channelID = s.customChannels[static_cast<std::size_t>(i % channels)].id;
         m.text = "Message " + std::to_string(i) +
                  ": the release checklist is done, the build is green and the notes are written.";
-        m.timestamp = when + std::chrono::milliseconds(i);
+        m.timestamp = kWhen + std::chrono::milliseconds(i);
         if (i % 100 == 0) {
             WorkspaceAttachment a;
             a.id = Uuid::random();
             a.url = "file:///home/ann/notes-" + std::to_string(i) + ".md";
             a.name = "notes-" + std::to_string(i) + ".md";
             a.byteCount = 1200;
-            a.addedAt = when;
+            a.addedAt = kWhen;
             m.attachments.push_back(a);
         }
         s.userMessages.push_back(std::move(m));
@@ -63,7 +76,7 @@ std::vector<Bytes> variantsOf(PersistedWorkspaceState state) {
 }
 
 struct Fixture {
-    PersistedWorkspaceState state = recordAtLimits();
+    PersistedWorkspaceState state = recordWith(10000);
     Bytes encoded = toBytes(encodePersistedWorkspaceState(state));
     std::vector<Bytes> variants = variantsOf(state);
     SymmetricKey master = SymmetricKey::random();
@@ -97,6 +110,103 @@ void BM_SealAndWrite(benchmark::State& st) {
     st.counters["recordBytes"] = static_cast<double>(f.encoded.size());
 }
 BENCHMARK(BM_SealAndWrite)->Arg(0)->Arg(1)->ArgName("onDisk")->Unit(benchmark::kMillisecond);
+
+// A signed-in workspace's store restored from the cache on disk, as a mount makes it.
+struct StoreOverCache {
+    explicit StoreOverCache(int messages) {
+        auto& f = fixture();
+        repository = std::make_shared<ScopedWorkspaceCacheRepository>(f.pseudonym, f.workspace,
+                                                                      f.master, makeStore(true));
+        repository->saveState(toBytes(encodePersistedWorkspaceState(recordWith(messages))));
+        reopen();
+    }
+
+    // A new store over the same cache, as a relaunch makes it.
+    void reopen() {
+        store.reset();
+        executor.runUntilIdle();
+        store = WorkspaceStore::create({.stateRepository = repository,
+                                        .executor = executor,
+                                        .dateProvider = dates,
+                                        .environmentPolicy = EnvironmentPolicy::productionLike()});
+        require(store->state().didRestorePersistedState);
+        pinned.clear();
+        for (const auto& channel : store->state().channels)
+            if (!channel.isSeeded)
+                pinned.push_back(channel.id);
+        require(!pinned.empty());
+    }
+
+    // A pin that changes the record, as a user's action does; it queues its own save for the
+    // end of the turn, which settle() lets through.
+    void change() { store->togglePin(pinned[next++ % pinned.size()]); }
+
+    // The first save of a store takes every list; the later ones only those that changed.
+    void firstSave() { require(store->persist().succeeded()); }
+
+    // Until nothing is queued, written or posted back.
+    void settle() {
+        for (int round = 0; round < 2; ++round) {
+            store->flushPersistence();
+            executor.runUntilIdle();
+        }
+        require(!store->state().hasUnsavedChanges && !store->state().persistenceFailure);
+    }
+
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kWhen};
+    std::shared_ptr<ScopedWorkspaceCacheRepository> repository;
+    std::shared_ptr<WorkspaceStore> store;
+    std::vector<Uuid> pinned;
+    std::size_t next = 0;
+};
+
+enum class Measured { mainThread, firstSaveOnMainThread, wholeSave };
+
+// Saves after a pin each, at the sizes of the store's other benchmarks. A fixed count: each
+// iteration also waits, untimed, for two writes to the disk.
+void measureSaves(benchmark::State& st, Measured measured) {
+    StoreOverCache s(static_cast<int>(st.range(0)));
+    if (measured != Measured::firstSaveOnMainThread)
+        s.firstSave();
+    for (auto _ : st) {
+        st.PauseTiming();
+        s.settle();
+        if (measured == Measured::firstSaveOnMainThread)
+            s.reopen();
+        s.change();
+        st.ResumeTiming();
+        require(s.store->persist().succeeded());
+        if (measured == Measured::wholeSave)
+            s.store->flushPersistence();
+    }
+    s.settle();
+}
+
+void atSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Arg(10000)->ArgName("messages")->Iterations(40);
+    b->Unit(benchmark::kMillisecond);
+}
+
+// The main thread's share of a save: the record checked and handed to the writer, with the
+// message lists of the channels whose messages changed since the last save (none here).
+void BM_StoreSaveMainThread(benchmark::State& st) {
+    measureSaves(st, Measured::mainThread);
+}
+BENCHMARK(BM_StoreSaveMainThread)->Apply(atSizes);
+
+// The same for the first save after a launch, which takes every channel's message list.
+void BM_StoreFirstSaveMainThread(benchmark::State& st) {
+    measureSaves(st, Measured::firstSaveOnMainThread);
+}
+BENCHMARK(BM_StoreFirstSaveMainThread)->Apply(atSizes);
+
+// The whole save, from the main thread's share to the record on disk: wall time, and the CPU
+// time of every thread.
+void BM_StoreSaveWhole(benchmark::State& st) {
+    measureSaves(st, Measured::wholeSave);
+}
+BENCHMARK(BM_StoreSaveWhole)->Apply(atSizes)->UseRealTime()->MeasureProcessCPUTime();
 
 // Read and open the current record (and check the last-known-good copy), as a mount does.
 void BM_ReadAndOpen(benchmark::State& st) {

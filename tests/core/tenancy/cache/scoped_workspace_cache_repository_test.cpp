@@ -1,12 +1,15 @@
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 
+#include <atomic>
 #include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
@@ -226,6 +229,93 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreFinishesItsLoadOffTheLaunch) {
         EXPECT_EQ(openRecord(repository().lkgPath(), "state-lkg"), b);
         EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     }
+}
+
+// A store saves into the cache by its writer: after each change the record opens in a new
+// repository, as the next launch reads it, to the bytes a full save of the state writes, and the
+// next launch's store has the change. A seal that fails is the store's failed save, shown and
+// marked unsaved, and the record stays the last one written.
+TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreSaveOpensAtTheNextLaunchAsAFullSaveWrites) {
+    const auto failing = std::make_shared<std::atomic<bool>>(false);
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates(timestampFromMillis(1'700'000'000'000));
+    const auto launch = [&] {
+        return WorkspaceStore::create(
+            {.stateRepository = std::make_shared<ScopedWorkspaceCacheRepository>(
+                 pseudonym, kWorkspace, master, bytes,
+                 [failing](ByteView plaintext, const SymmetricKey& key, ByteView aad) {
+                     if (*failing)
+                         throw std::runtime_error("no sealing today");
+                     return TenantCacheCrypto::seal(plaintext, key, aad);
+                 }),
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = EnvironmentPolicy::productionLike()});
+    };
+    const auto settle = [&](WorkspaceStore& store) {
+        executor.runUntilIdle();  // the turn ends: an action's own save is handed over
+        store.flushPersistence();
+        executor.runUntilIdle();
+    };
+    const auto message = [&](const Uuid& channel, std::string text) {
+        WorkspaceMessage m;
+        m.id = Uuid::random();
+        m.channelID = channel;
+        m.text = std::move(text);
+        m.timestamp = dates.now();
+        return m;
+    };
+
+    auto store = launch();
+    const auto first = store->addChannel("Launch").id;
+    const auto second = store->addChannel("Notes").id;
+    const struct {
+        std::string name;
+        std::function<void()> change;
+    } steps[] = {
+        {"messages in two channels",
+         [&] {
+             store->insertMessage(message(first, "one"));
+             store->insertMessage(message(second, "two"));
+         }},
+        {"a pin and an archive",
+         [&] {
+             store->togglePin(first);
+             store->archiveChannel(second);
+         }},
+        {"one more message", [&] { store->insertMessage(message(second, "three")); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+        ASSERT_FALSE(store->state().hasUnsavedChanges);
+        const auto stored = repository().loadState();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(std::string(stored->begin(), stored->end()),
+                  encodePersistedWorkspaceState(workspace_record::makeRecord(store->state())));
+    }
+    const auto written = repository().loadState();
+
+    *failing = true;
+    store->insertMessage(message(first, "lost"));
+    EXPECT_EQ(store->persist().kind, WorkspacePersistResult::Kind::accepted);
+    settle(*store);
+    EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    EXPECT_EQ(repository().loadState(), written);
+
+    *failing = false;
+    store.reset();
+    executor.runUntilIdle();
+    const auto relaunched = launch();
+    ASSERT_TRUE(relaunched->state().didRestorePersistedState);
+    EXPECT_TRUE(relaunched->isPinned(first));
+    EXPECT_TRUE(relaunched->isArchived(second));
+    EXPECT_EQ(relaunched->messages(first).size(), 1u);
+    EXPECT_EQ(relaunched->messages(second).size(), 2u);
 }
 
 TEST_F(ScopedWorkspaceCacheRepositoryTest, NewerVersionIsNeverOverwritten) {
