@@ -1,7 +1,6 @@
 #include "core/stores/workspace/record_message_lists.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/models/persisted_workspace_state.h"
 
@@ -9,23 +8,33 @@ namespace velnor {
 
 void RecordMessageLists::take(const Uuid& channelID,
                               const std::vector<WorkspaceMessage>& messages) {
+    const auto userMessages = std::ranges::count_if(
+        messages, [](const WorkspaceMessage& message) { return !message.isSeeded; });
+    if (userMessages == 0) {
+        entries_.erase(channelID);
+        return;
+    }
     auto kept = std::make_shared<std::vector<WorkspaceMessage>>();
+    kept->reserve(static_cast<std::size_t>(userMessages));
     Entry entry;
-    std::unordered_set<Uuid> ids;
+    // An ID twice is found by sorting them in one reused buffer: the first save of a large
+    // workspace takes every list, and a set per list allocated for every message.
+    auto& ids = scratchIDs_;
+    ids.clear();
     for (const auto& message : messages) {
         if (message.isSeeded)
             continue;
         if (message.text == placeholderText_)
             entry.placeholders.push_back(message.id);
-        if (message.channelID != channelID || !ids.insert(message.id).second ||
+        if (message.channelID != channelID ||
             !PersistedWorkspaceStateValidator::isValidMessage(message))
             entry.isValid = false;
+        ids.push_back(message.id);
         kept->push_back(message);
     }
-    if (kept->empty()) {
-        entries_.erase(channelID);
-        return;
-    }
+    std::ranges::sort(ids);
+    if (std::ranges::adjacent_find(ids) != ids.end())
+        entry.isValid = false;
     entry.messages = std::move(kept);
     entries_.insert_or_assign(channelID, std::move(entry));
 }

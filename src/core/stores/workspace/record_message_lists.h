@@ -64,6 +64,7 @@ class RecordMessageLists {
     std::map<Uuid, Entry> entries_;  // channels with at least one user message
     std::set<Uuid> changed_;
     bool allChanged_ = true;
+    std::vector<Uuid> scratchIDs_;  // take()'s, kept for the next list
 };
 
 }  // namespace velnor

@@ -286,6 +286,28 @@ TEST_F(Persist, AnIDTwiceAcrossChannelsFailsTheSaveAndKeepsTheSavedRecord) {
     EXPECT_EQ(repository->loadState(), saved);
 }
 
+// One message ID twice in one channel's list is found as the list is taken: the call fails and
+// nothing reaches the writer, whichever messages stand between the two.
+TEST_F(Persist, AnIDTwiceInOneChannelFailsTheCallAndHandsNothingOver) {
+    for (const int between : {0, 3}) {
+        SCOPED_TRACE(between);
+        const auto store = makeStore();
+        const auto channel = store->addChannel("Launch").id;
+        const auto first = message(channel, "one", 1);
+        store->insertMessage(first);
+        for (int i = 0; i < between; ++i)
+            store->insertMessage(message(channel, "between", 2 + i));
+        auto twin = message(channel, "twin", 10);
+        twin.id = first.id;
+        store->insertMessage(twin);
+        settle(*store);  // the channel's own save, if it made one
+        const auto saves = repository->saveCalls();
+        EXPECT_EQ(store->persist().failure, WorkspacePersistenceFailure::encoding);
+        settle(*store);
+        EXPECT_EQ(repository->saveCalls(), saves);
+    }
+}
+
 // What a quit compares to tell an unchanged workspace is the digest of the very bytes a save
 // writes, though it hashes them piece by piece (here over many pieces, among seeded messages).
 TEST_F(Persist, TheUnchangedCheckDigestsExactlyTheBytesASaveWrites) {
