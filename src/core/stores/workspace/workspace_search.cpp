@@ -49,65 +49,96 @@ Results search(const WorkspaceSearchStore& store, std::string_view query, bool w
     const text::FoldedMatcher matcher(text::trimmed(query));
     const bool hasQuery = !matcher.isEmpty();
 
-    std::vector<const WorkspaceChannel*> pool;
-    for (const auto& channel : store.channels())
-        if (store.canView(channel))
-            pool.push_back(&channel);
-
-    for (const auto* channel : pool)
-        if (!hasQuery || matcher.matches(channel->name))
-            results.channels.push_back(channel);
-
-    std::vector<const WorkspaceChannel*> searched;
-    if (wholeWorkspace) {
-        searched = pool;
-    } else if (const auto& selected = store.selectedChannelID()) {
-        for (const auto* channel : pool)
-            if (channel->id == *selected)
-                searched.push_back(channel);
+    // The channels searched, each with where it stands in the store's list, where the index
+    // looks first for its record.
+    const auto& channels = store.channels();
+    std::vector<std::pair<const WorkspaceChannel*, std::size_t>> searched;
+    const auto& selected = store.selectedChannelID();
+    for (std::size_t position = 0; position < channels.size(); ++position) {
+        const auto& channel = channels[position];
+        if (!store.canView(channel))
+            continue;
+        if (!hasQuery || matcher.matches(channel.name))
+            results.channels.push_back(&channel);
+        if (wholeWorkspace || (selected && channel.id == *selected))
+            searched.emplace_back(&channel, position);
     }
 
-    // What changed since the last query is folded first; then each channel costs one look-up of
-    // its folded texts, which lead to its list, and its messages are visited only where the query
-    // was found in them or where they carry files.
+    // What changed since the last query is folded first. Each searched channel then costs one
+    // look at where the index remembers its record; the query itself is one pass over every
+    // folded text, or over the few channels searched.
     const auto& lists = store.state().messagesByChannel;
     auto& index = store.messageSearchIndex();
     index.refresh(lists);
     assert(index.matches(lists) && "every change of a channel's messages announces that channel");
     const WorkspaceMember identity = store.effectiveIdentity();
+    // The searched channels with messages in their order, and of each record the place of its
+    // channel among them, or none.
+    std::vector<const WorkspaceChannel*> searchedChannels;
+    std::vector<std::uint32_t> searchedRecords;
+    searchedChannels.reserve(searched.size());
+    searchedRecords.reserve(searched.size());
+    std::vector<std::uint32_t> rank(index.recordCount(), MessageSearchIndex::kNone);
+    for (const auto& [channel, position] : searched) {
+        const auto record = index.find(channel->id, position);
+        if (record == MessageSearchIndex::kNone)
+            continue;
+        rank[record] = static_cast<std::uint32_t>(searchedChannels.size());
+        searchedChannels.push_back(channel);
+        searchedRecords.push_back(record);
+    }
+
+    // Files, once each, credited to the first author in the order of the searched channels and
+    // their lists; only the channels whose messages carry any are visited.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> withFiles;  // place, record
+    index.forEachChannelWithFiles([&](std::uint32_t record) {
+        if (rank[record] != MessageSearchIndex::kNone)
+            withFiles.emplace_back(rank[record], record);
+    });
+    std::sort(withFiles.begin(), withFiles.end());
     std::unordered_set<Uuid> seen;
     std::vector<FileHit> files;
-    // Each hit's time beside its place among the hits, for the sort below: taken from the index,
-    // so that no hit's message is reached.
-    std::vector<std::pair<Timestamp, std::uint32_t>> order;
-    for (const auto* channel : searched) {
-        const auto* texts = index.channel(channel->id);
-        if (!texts)
-            continue;
-        const auto& messages = *texts->messages;
-        if (hasQuery)
-            MessageSearchIndex::forEachMatch(*texts, matcher.folded(), [&](std::size_t i) {
-                if (!texts->listed[i])
-                    return;
-                order.emplace_back(texts->timestamps[i],
-                                   static_cast<std::uint32_t>(results.messages.size()));
-                results.messages.push_back({&messages[i], channel});
-            });
-        for (const auto i : texts->withAttachments)
-            for (const auto& attachment : messages[i].attachments)
+    for (const auto& [place, record] : withFiles) {
+        const auto& channel = index.channel(record);
+        for (const auto m : index.attached(channel))
+            for (const auto& attachment : channel.messages[m].attachments)
                 if (seen.insert(attachment.id).second)
-                    files.push_back({attachment, messages[i].author.value_or(identity)});
+                    files.push_back({attachment, channel.messages[m].author.value_or(identity)});
     }
-    // Newest first, ties in the order found. Sorted by keys laid side by side: each hit's message
-    // lies elsewhere in memory, and reaching it at every comparison was most of a query with
-    // thousands of hits.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<MessageHit> sorted;
-    sorted.reserve(order.size());
-    for (const auto& [when, i] : order)
-        sorted.push_back(results.messages[i]);
-    results.messages = std::move(sorted);
+
+    // Newest first; of the same time, in the order of the searched channels, then of their
+    // lists (where the messages lie in order). Sorted by keys laid side by side, each hit's
+    // message being elsewhere in memory.
+    struct Key {
+        Timestamp when;
+        std::uint32_t place;
+        const WorkspaceMessage* message;
+    };
+    std::vector<Key> order;
+    if (hasQuery) {
+        const auto take = [&](MessageSearchIndex::Match match) {
+            const auto place = rank[match.record];
+            if (place != MessageSearchIndex::kNone && index.listed(match.message))
+                order.push_back(
+                    {index.timestamp(match.message), place, index.message(match.message)});
+        };
+        // One pass over the whole buffer unless only a few of its channels are searched.
+        if (searchedRecords.size() * 8 < index.recordCount())
+            for (const auto record : searchedRecords)
+                index.forEachMatch(index.channel(record), matcher.folded(), take);
+        else
+            index.forEachMatch(matcher.folded(), take);
+    }
+    std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
+        if (a.when != b.when)
+            return a.when > b.when;
+        if (a.place != b.place)
+            return a.place < b.place;
+        return std::less<>{}(a.message, b.message);
+    });
+    results.messages.reserve(order.size());
+    for (const auto& key : order)
+        results.messages.push_back({key.message, searchedChannels[key.place]});
     // The pending attachments, not the store's list of every file: that one also holds the files
     // of conversations the person may not view.
     if (wholeWorkspace)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -116,6 +118,80 @@ TEST_F(SearchFixture, AfterAResetHitsAreTheMessagesWhereTheyNowStand) {
         EXPECT_TRUE(hit.message >= list.data() && hit.message < list.data() + list.size())
             << hit.message->text;
     }
+}
+
+// What a query must find, the plain way: each listed message of each channel searched that the
+// matcher finds, in the store's channel order and then list order, newest first; and the files of
+// those messages once each, newest first.
+std::pair<std::vector<MessageHit>, std::vector<std::string>> plainScan(const WorkspaceStore& store,
+                                                                       std::string_view query,
+                                                                       bool wholeWorkspace) {
+    const text::FoldedMatcher matcher(query);
+    std::vector<MessageHit> hits;
+    std::vector<const WorkspaceAttachment*> files;
+    std::set<Uuid> seen;
+    for (const auto& channel : store.channels()) {
+        if (!store.canView(channel) || (!wholeWorkspace && channel.id != store.selectedChannelID()))
+            continue;
+        for (const auto& message : store.messages(channel.id)) {
+            if (message.kind != WorkspaceMessage::Kind::system &&
+                !message.isRenameEvent.value_or(false) && matcher.matches(message.text))
+                hits.push_back({&message, &channel});
+            for (const auto& attachment : message.attachments)
+                if (seen.insert(attachment.id).second)
+                    files.push_back(&attachment);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const MessageHit& a, const MessageHit& b) {
+        return a.message->timestamp > b.message->timestamp;
+    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const auto* a, const auto* b) { return a->addedAt > b->addedAt; });
+    std::vector<std::string> names;
+    for (const auto* file : files)
+        if (matcher.matches(file->name))
+            names.push_back(file->name);
+    return {hits, names};
+}
+
+// Hits of the same time keep the store's channel order, which is not the order in which the
+// index lays channels out (by ID at first, then a changed channel at the end), through changes.
+TEST_F(SearchFixture, HitsAndFilesAreThoseOfAPlainScanInTheStoresChannelOrder) {
+    std::vector<WorkspaceChannel> channels;
+    for (const char* name : {"one", "two", "three", "four"})
+        channels.push_back(channel(name));
+    for (const auto& c : channels) {
+        say(c, "cafe at noon", 10);
+        say(c, "the cafe plan", 20).attachments = {file(c.name + ".pdf", 1)};
+    }
+    say(channels[2], "shared cafe notes", 30).attachments = {file("one.pdf", 7)};
+    install(channels);
+    std::vector<Uuid> ids;
+    for (const auto& c : store->channels())
+        ids.push_back(c.id);
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const bool whole : {true, false})
+            for (const char* query : {"cafe", "CAFÉ PLAN", "noon", "pdf", "zz"}) {
+                const auto found = search(*store, query, whole);
+                const auto [hits, files] = plainScan(*store, query, whole);
+                ASSERT_EQ(found.messages.size(), hits.size()) << query;
+                for (std::size_t i = 0; i < hits.size(); ++i) {
+                    EXPECT_EQ(found.messages[i].message, hits[i].message) << query << " " << i;
+                    EXPECT_EQ(found.messages[i].channel, hits[i].channel) << query << " " << i;
+                }
+                std::vector<std::string> names;
+                for (const auto& hit : found.files)
+                    names.push_back(hit.attachment.name);
+                EXPECT_EQ(names, files) << query;
+            }
+    };
+    same("as installed");
+    store->insertMessage(message(ids[0], "later cafe", 40));
+    same("the first channel changed");
+    store->mergeRemoteMessages({message(ids[3], "pulled cafe plan", 20)}, ids[3]);
+    store->openChannel(ids[1]);
+    same("the last changed, the second selected");
 }
 
 TEST_F(SearchFixture, AHiddenConversationContributesNoChannelMessageOrFile) {
