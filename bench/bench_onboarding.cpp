@@ -3,7 +3,8 @@
 // the next room's first frame (goal: under 50 ms); picking that longest scene to its first frame
 // (goal: under 50 ms); and the frame times while that scene scrolls (goal: a 95th percentile under
 // 16 ms). The catalogue is read before any measurement. Rendering is Qt Quick's software renderer
-// on the offscreen platform. First: the store, before Qt defines its keywords.
+// on the offscreen platform; every timed frame is drawn as the window's render loop draws it.
+// First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <benchmark/benchmark.h>
@@ -86,25 +87,34 @@ struct Scene {
         store->setOnboardingPresented(true);
         gallery.selectTemplate(largest.index);
     }
-    void show() {
+    bool show() {
         view.setSource(
             QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
         view.rootObject()->setProperty("motion", false);
         view.show();
-        frame();
-    }
-    void frame() {
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view.grabWindow());
+        return frame();
     }
     // One frame as the window's render loop draws it when its next frame is due: polish, sync,
-    // the repaint of what changed into the window's backing store, and the flush. A grab draws
-    // the same and then copies the whole window into a new image, which no frame on screen does.
-    void drawnFrame() {
+    // the repaint of what changed into the window's backing store, and the flush. A grab would
+    // draw the window twice over (its pending frame, then all of it again) and copy it into a
+    // new image, which no frame on screen does. Returns whether a frame was drawn, so a timed
+    // step that drew nothing is caught rather than reported as fast.
+    bool frame() {
+        const int before = drawn;
         QCoreApplication::processEvents();
         QEvent due(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(&view, &due);
+        return drawn > before;
     }
+    // The views a step left behind are deleted later; their teardown belongs to no frame timed
+    // after it.
+    static void dropDeleted() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    int drawn = 0;
+    QMetaObject::Connection counting =
+        QObject::connect(&view, &QQuickWindow::afterRendering, [this] { ++drawn; });
 };
 
 void BM_GalleryFirstFrame(benchmark::State& state) {
@@ -114,11 +124,16 @@ void BM_GalleryFirstFrame(benchmark::State& state) {
         state.PauseTiming();
         scene.view.setSource({});
         scene.store->completeOnboarding();
+        Scene::dropDeleted();
         state.ResumeTiming();
         const auto start = Clock::now();
         scene.present();
-        scene.show();
+        const bool drew = scene.show();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!drew) {
+            state.SkipWithError("the gallery drew no frame");
+            return;
+        }
     }
     state.counters["rows_in_scene"] = static_cast<double>(scene.largest.rows);
 }
@@ -133,10 +148,15 @@ void BM_PillPressToNextRoomsFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         scene.gallery.selectTemplate(other);
         scene.frame();
+        Scene::dropDeleted();
         const auto start = Clock::now();
         scene.gallery.selectTemplate(scene.largest.index);
-        scene.frame();
+        const bool drew = scene.frame();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!drew) {
+            state.SkipWithError("the press drew no frame");
+            return;
+        }
     }
 }
 BENCHMARK(BM_PillPressToNextRoomsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -146,17 +166,29 @@ void BM_PickLongestSceneToFirstFrame(benchmark::State& state) {
     Scene scene;
     scene.present();
     scene.show();
+    // Away to another scene of the room and back: the longest scene may be the room's default,
+    // so the way away is the first other scene that can be picked.
     const auto& templ =
         OnboardingTemplateCatalog::all()[static_cast<std::size_t>(scene.largest.index)];
-    const QString back = QString::fromStdString(templ.defaultChannelID);
+    QString back;
+    for (const auto& top : templ.channels)
+        for (const auto* node : top.flattened())
+            if (back.isEmpty() && node->id != scene.largest.nodeID &&
+                isPickableOnboardingNode(*node))
+                back = QString::fromStdString(node->id);
     const QString longest = QString::fromStdString(scene.largest.nodeID);
     for (auto _ : state) {
         scene.gallery.pickChannel(back);
         scene.frame();
+        Scene::dropDeleted();
         const auto start = Clock::now();
         scene.gallery.pickChannel(longest);
-        scene.frame();
+        const bool drew = scene.frame();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!drew) {
+            state.SkipWithError("the pick drew no frame");
+            return;
+        }
     }
     state.counters["rows"] = scene.gallery.chatRows()->rowCount();
 }
@@ -190,7 +222,7 @@ void BM_ScrollLongestSceneFrameTime(benchmark::State& state) {
         y = y + 120 > end ? 0 : y + 120;  // a wheel's worth a frame, round and round
         const auto start = Clock::now();
         list->setProperty("contentY", y);
-        scene.drawnFrame();
+        scene.frame();
         const double micros =
             std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         frames.push_back(micros);
