@@ -212,6 +212,39 @@ TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {
     EXPECT_EQ(treeSelection(*gallery), QStringList{"hq"});
 }
 
+// A room is made when the rooms move; the shared lists are empty then, so it lays out no rows
+// of the room it replaces, and holds its own once the switch is done.
+TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
+    auto gallery = makeGallery();
+    store->setOnboardingPresented(true);
+    gallery->pickChannel("scenes");
+    std::vector<std::pair<int, int>> whenRoomsMoved;  // tree rows, conversation rows
+    QObject::connect(gallery->rooms(), &QAbstractItemModel::dataChanged, gallery.get(), [&] {
+        whenRoomsMoved.emplace_back(gallery->channelTree()->rowCount(),
+                                    gallery->chatRows()->rowCount());
+    });
+
+    gallery->selectTemplate(1);
+    ASSERT_FALSE(whenRoomsMoved.empty());
+    for (const auto& [tree, rows] : whenRoomsMoved) {
+        EXPECT_EQ(tree, 0);
+        EXPECT_EQ(rows, 0);
+    }
+    EXPECT_EQ(gallery->treeRows().size(), 1u);
+    ASSERT_EQ(gallery->chatRowItems().size(), 1u);
+    EXPECT_EQ(gallery->chatRowItems()[0].id, "r1");
+    EXPECT_TRUE(gallery->hasConversation());
+
+    // Back: the first room's picked scene again, in full.
+    whenRoomsMoved.clear();
+    gallery->selectTemplate(0);
+    ASSERT_FALSE(whenRoomsMoved.empty());
+    EXPECT_EQ(whenRoomsMoved.front(), std::make_pair(0, 0));
+    EXPECT_EQ(gallery->treeRows().size(), 4u);
+    EXPECT_EQ(gallery->chatRowItems().size(), 2u);
+    EXPECT_EQ(gallery->conversationKey(), "one/scenes");
+}
+
 TEST_F(OnboardingTest, StartingASpaceAddsItAndClosesTheGallery) {
     templates = {OnboardingTemplateCatalog::all().front()};
     auto gallery = makeGallery();

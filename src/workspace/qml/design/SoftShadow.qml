@@ -34,6 +34,6 @@ Item {
         border.right: root.slices.left
         border.top: root.slices.top
         border.bottom: root.slices.top
-        smooth: true
+        smooth: root.smooth
     }
 }

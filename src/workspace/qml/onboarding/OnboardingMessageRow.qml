@@ -83,6 +83,7 @@ Item {
 
             SoftShadow {
                 anchors.fill: parent
+                smooth: false
                 radius: 15
                 blur: 10
                 offsetY: 3

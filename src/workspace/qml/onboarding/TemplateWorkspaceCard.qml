@@ -72,11 +72,14 @@ Item {
         }
     }
 
-    Item {
+    // The channel tree and the conversation exist only in the room in front, and in a room
+    // still fading them out: a neighbour shows its background alone, so it makes nothing more.
+    Loader {
         id: content
         anchors.fill: parent
         visible: opacity > 0
         enabled: card.interactive
+        active: card.interactive || visible
         opacity: card.interactive ? 1 : 0
         Behavior on opacity {
             enabled: card.motion
@@ -85,151 +88,156 @@ Item {
                 NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
             }
         }
+        // Made at the room's size, so no row is laid out first at a passing one.
+        sourceComponent: Item {
+            width: content.width
+            height: content.height
 
-        // The channel tree, over a tint that fades downwards; its outer corners follow the
-        // card's.
-        Item {
-            id: sidebar
-            width: card.sidebarWidth
-            height: parent.height
-            clip: true
-            Rectangle {
-                width: parent.width + 24
+            // The channel tree, over a tint that fades downwards; its outer corners follow the
+            // card's.
+            Item {
+                id: sidebar
+                width: card.sidebarWidth
                 height: parent.height
-                radius: 24
-                gradient: Gradient {
-                    GradientStop { position: 0; color: card.tinted(card.tintBase, 0.34 * card.k) }
-                    GradientStop { position: 0.5; color: card.tinted(card.tintSecondary, 0.16 * card.k) }
-                    GradientStop { position: 1; color: "transparent" }
+                clip: true
+                Rectangle {
+                    width: parent.width + 24
+                    height: parent.height
+                    radius: 24
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: card.tinted(card.tintBase, 0.34 * card.k) }
+                        GradientStop { position: 0.5; color: card.tinted(card.tintSecondary, 0.16 * card.k) }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                }
+                ListView {
+                    id: tree
+                    objectName: "channel-tree"
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
+                    topMargin: 30
+                    bottomMargin: 18
+                    clip: true
+                    spacing: 2
+                    boundsBehavior: Flickable.StopAtBounds
+                    activeFocusOnTab: false
+                    model: card.interactive ? card.viewModel.channelTree : null
+                    delegate: OnboardingSidebarRow {
+                        required property var model
+                        width: tree.width
+                        nodeID: model.nodeID
+                        name: model.name
+                        kind: model.kind
+                        depth: model.depth
+                        hasChildren: model.hasChildren
+                        selected: model.selected
+                        onClicked: card.viewModel.pickChannel(nodeID)
+                        onActiveFocusChanged: if (activeFocus) tree.positionViewAtIndex(model.index, ListView.Contain)
+                    }
                 }
             }
-            ListView {
-                id: tree
-                objectName: "channel-tree"
-                anchors.fill: parent
-                anchors.leftMargin: 14
-                anchors.rightMargin: 14
-                topMargin: 30
-                bottomMargin: 18
-                clip: true
-                spacing: 2
-                boundsBehavior: Flickable.StopAtBounds
-                activeFocusOnTab: false
-                model: card.interactive ? card.viewModel.channelTree : null
-                delegate: OnboardingSidebarRow {
-                    required property var model
-                    width: tree.width
-                    nodeID: model.nodeID
-                    name: model.name
-                    kind: model.kind
-                    depth: model.depth
-                    hasChildren: model.hasChildren
-                    selected: model.selected
-                    onClicked: card.viewModel.pickChannel(nodeID)
-                    onActiveFocusChanged: if (activeFocus) tree.positionViewAtIndex(model.index, ListView.Contain)
-                }
-            }
-        }
 
-        // The conversation.
-        Rectangle {
-            id: chatPanel
-            x: sidebar.width
-            y: 10
-            width: parent.width - sidebar.width - 10
-            height: parent.height - 20
-            radius: 20
-            color: Theme.current.frost(0.72)
+            // The conversation.
+            Rectangle {
+                id: chatPanel
+                x: sidebar.width
+                y: 10
+                width: parent.width - sidebar.width - 10
+                height: parent.height - 20
+                radius: 20
+                color: Theme.current.frost(0.72)
 
-            ListView {
-                id: chat
-                objectName: "chat-rows"
-                anchors.fill: parent
-                clip: true
-                visible: card.viewModel.hasConversation
-                spacing: 20
-                topMargin: 30
-                bottomMargin: 40
-                reuseItems: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                readonly property real columnWidth: Math.min(720, width - 88)
-                readonly property real columnX: (width - columnWidth) / 2
-                model: card.interactive ? card.viewModel.chatRows : null
+                ListView {
+                    id: chat
+                    objectName: "chat-rows"
+                    anchors.fill: parent
+                    clip: true
+                    visible: card.viewModel.hasConversation
+                    spacing: 20
+                    topMargin: 30
+                    bottomMargin: 40
+                    reuseItems: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    readonly property real columnWidth: Math.min(720, width - 88)
+                    readonly property real columnX: (width - columnWidth) / 2
+                    model: card.interactive ? card.viewModel.chatRows : null
 
-                // A new channel replaces the list: it fades in while rising the last 6 points into
-                // place.
-                property string listedKey: card.viewModel.conversationKey
-                property real arrivalOffset: 0
-                transform: Translate { y: chat.arrivalOffset }
-                onListedKeyChanged: {
-                    // Once the new rows are in: from the top, the 30 points above the title
-                    // included (positionViewAtBeginning alone leaves the top margin out).
-                    Qt.callLater(chat.toTop)
-                    if (card.motion)
-                        arrival.restart()
-                }
-                function toTop() {
-                    positionViewAtBeginning()
-                    contentY = originY - topMargin
-                }
-                ParallelAnimation {
-                    id: arrival
-                    NumberAnimation {
-                        target: chat.contentItem
-                        property: "opacity"
-                        from: 0
-                        to: 1
-                        duration: 280
-                        easing.type: Easing.InOutQuad
+                    // A new channel replaces the list: it fades in while rising the last 6 points into
+                    // place.
+                    property string listedKey: card.viewModel.conversationKey
+                    property real arrivalOffset: 0
+                    transform: Translate { y: chat.arrivalOffset }
+                    onListedKeyChanged: {
+                        // Once the new rows are in: from the top, the 30 points above the title
+                        // included (positionViewAtBeginning alone leaves the top margin out).
+                        Qt.callLater(chat.toTop)
+                        if (card.motion)
+                            arrival.restart()
                     }
-                    NumberAnimation {
-                        target: chat
-                        property: "arrivalOffset"
-                        from: 6
-                        to: 0
-                        duration: 280
-                        easing.type: Easing.InOutQuad
+                    function toTop() {
+                        positionViewAtBeginning()
+                        contentY = originY - topMargin
                     }
-                }
-
-                header: Item {
-                    width: chat.width
-                    height: title.height + 24
-                    Text {
-                        id: title
-                        objectName: "chat-title"
-                        x: chat.columnX
-                        width: chat.columnWidth
-                        text: card.viewModel.conversationTitle
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font: Theme.roundedFont(14, "semibold")
-                        color: Theme.primaryText
-                    }
-                }
-
-                delegate: DelegateChooser {
-                    role: "kind"
-                    DelegateChoice {
-                        roleValue: OnboardingKind.Event
-                        EventLineView { x: chat.columnX; width: chat.columnWidth }
-                    }
-                    DelegateChoice {
-                        roleValue: OnboardingKind.TaskChip
-                        TaskChipLineView { x: chat.columnX; width: chat.columnWidth }
-                    }
-                    DelegateChoice {
-                        roleValue: OnboardingKind.SourceCard
-                        SourceCardView {
-                            x: chat.columnX
-                            width: chat.columnWidth
-                            viewModel: card.viewModel
+                    ParallelAnimation {
+                        id: arrival
+                        NumberAnimation {
+                            target: chat.contentItem
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: 280
+                            easing.type: Easing.InOutQuad
+                        }
+                        NumberAnimation {
+                            target: chat
+                            property: "arrivalOffset"
+                            from: 6
+                            to: 0
+                            duration: 280
+                            easing.type: Easing.InOutQuad
                         }
                     }
-                    // Text, structured bodies and tables.
-                    DelegateChoice {
-                        OnboardingMessageRow { x: chat.columnX; width: chat.columnWidth }
+
+                    header: Item {
+                        width: chat.width
+                        height: title.height + 24
+                        Text {
+                            id: title
+                            objectName: "chat-title"
+                            x: chat.columnX
+                            width: chat.columnWidth
+                            text: card.viewModel.conversationTitle
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: Theme.roundedFont(14, "semibold")
+                            color: Theme.primaryText
+                        }
+                    }
+
+                    delegate: DelegateChooser {
+                        role: "kind"
+                        DelegateChoice {
+                            roleValue: OnboardingKind.Event
+                            EventLineView { x: chat.columnX; width: chat.columnWidth }
+                        }
+                        DelegateChoice {
+                            roleValue: OnboardingKind.TaskChip
+                            TaskChipLineView { x: chat.columnX; width: chat.columnWidth }
+                        }
+                        DelegateChoice {
+                            roleValue: OnboardingKind.SourceCard
+                            SourceCardView {
+                                x: chat.columnX
+                                width: chat.columnWidth
+                                viewModel: card.viewModel
+                            }
+                        }
+                        // Text, structured bodies and tables.
+                        DelegateChoice {
+                            OnboardingMessageRow { x: chat.columnX; width: chat.columnWidth }
+                        }
                     }
                 }
             }

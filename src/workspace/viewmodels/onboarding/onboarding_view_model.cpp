@@ -182,6 +182,12 @@ void OnboardingViewModel::refreshAll() {
         }
     }
     connectors_.apply(std::move(connectors));
+    // The room coming to the front is made as the rooms move, over the shared channel tree and
+    // conversation: holding the rooms' old rows then, it would lay them out only to replace them.
+    // Emptied first, it lays out its own rows once.
+    tree_.apply({});
+    chat_.apply({});
+    listedNode_ = nullptr;
     refreshLayout();
     refreshConversation();
     emit selectionChanged();
@@ -244,11 +250,13 @@ QString counted(long long count, const QString& one, const QString& many) {
 }  // namespace
 
 QString OnboardingViewModel::peopleText() const {
-    return selected() ? counted(selected()->humanCount, tr("%1 Human"), tr("%1 Humans")) : QString();
+    return selected() ? counted(selected()->humanCount, tr("%1 Human"), tr("%1 Humans"))
+                      : QString();
 }
 
 QString OnboardingViewModel::agentsText() const {
-    return selected() ? counted(selected()->agentCount, tr("%1 Agent"), tr("%1 Agents")) : QString();
+    return selected() ? counted(selected()->agentCount, tr("%1 Agent"), tr("%1 Agents"))
+                      : QString();
 }
 
 QString OnboardingViewModel::connectorsText() const {

@@ -164,7 +164,8 @@ class OnboardingViewModel : public QObject {
     // The templates, read on first need.
     const std::vector<OnboardingTemplate>& list();
     void refreshPresented();
-    // Applies the state to every list and announces the groups that may have changed.
+    // Applies the state to every list and announces the groups that may have changed; the
+    // channel tree and the conversation are emptied before the rooms move.
     void refreshAll();
     void refreshLayout();
     void refreshConversation();
