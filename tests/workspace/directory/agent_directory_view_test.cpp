@@ -125,6 +125,11 @@ TEST_F(GalleryMotionViews, AChosenFamilyEasesInOverAFifthOfASecond) {
     capture(false, "qml/directory/AvatarGalleryView.qml",
             {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
+                // The page is made at no width and then sized: a closed panel stays out of view
+                // and out of the way of clicks instead of sliding across as the page is laid out.
+                QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
+                ASSERT_NE(panel, nullptr);
+                EXPECT_FALSE(panel->isVisible());
                 QQuickItem* pill = testing_render::itemNamed(&root, "family:Jade", true);
                 ASSERT_NE(pill, nullptr);
                 auto* fill = pill->property("background").value<QQuickItem*>();

@@ -231,11 +231,14 @@ Item {
         anchors.bottom: parent.bottom
         anchors.topMargin: 8
         anchors.bottomMargin: 8
-        x: page.viewModel.panelOpen ? page.width - width - 8 : page.width + 24
-        visible: page.viewModel.panelOpen || slide.running
+        // How far the panel is in, eased: the slide follows opening and closing only, not the
+        // page's width, which is 0 when the page is made and would sweep a closed panel across it.
+        property real openness: page.viewModel.panelOpen ? 1 : 0
+        x: page.width + 24 - openness * (width + 32)
+        visible: page.viewModel.panelOpen || openness > 0
         viewModel: page.viewModel
         focus: page.viewModel.panelOpen
-        Behavior on x {
+        Behavior on openness {
             enabled: !Theme.reduceMotion
             // The sidebar spring, as a curve fitted to it: QML has no spring of that form.
             NumberAnimation {
