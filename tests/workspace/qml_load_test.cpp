@@ -1757,7 +1757,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/calendar/EventChip.qml"), designRow({{"width", 140},
                                                                   {"title", "Standup <b>"},
                                                                   {"time", "9:00 AM"},
-                                                                  {"color", "#e0edfa"},
+                                                                  {"fill", "#e0edfa"},
                                                                   {"dot", "#669ee6"}})},
         // A sheet opens in a window; the calendar's view tests drive it.
         {QStringLiteral("qml/calendar/NewEventSheet.qml"),

@@ -312,7 +312,7 @@ TEST(ControlKit, CapsulesAtFractionalPositionsDrawWithoutSeams) {
                             objectName: "chip" + index
                             x: index * 0.37
                             width: 121.3 + index * 0.41
-                            color: "#2a2a2a"
+                            fill: "#2a2a2a"
                             title: ""
                             time: ""
                         }

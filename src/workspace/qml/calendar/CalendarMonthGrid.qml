@@ -121,7 +121,7 @@ Column {
                         visible: cell.chipCount > 0
                         title: cell.chip1Title
                         time: cell.chip1Time
-                        color: cell.chip1Fill
+                        fill: cell.chip1Fill
                         dot: cell.chip1Dot
                     }
                     EventChip {
@@ -130,7 +130,7 @@ Column {
                         visible: cell.chipCount > 1
                         title: cell.chip2Title
                         time: cell.chip2Time
-                        color: cell.chip2Fill
+                        fill: cell.chip2Fill
                         dot: cell.chip2Dot
                     }
                     Text {

@@ -99,9 +99,8 @@ Row {
                             required title
                             required time
                             required dot
-                            required property color fill
+                            required fill
                             width: parent.width
-                            color: fill
                         }
                     }
                 }

@@ -1,0 +1,206 @@
+// The calendar's event chip, drawn by one item, beside the same chip built from Qt Quick's own
+// rectangles and texts: the same height, and the same picture (fill, dot, title elided where it
+// has no room, time) for short, long, two-line and roomless titles at fractional sizes and
+// places; a chip changed while hidden shows the change once shown; its accessible name.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+
+namespace velnor {
+namespace {
+
+// The chip as the tab drew it before it was one item: a rounded rectangle with a dot and two
+// texts, under the software renderer drawn whole into a picture at twice its size.
+constexpr char kScene[] = R"(
+import QtQuick
+import Velnor
+import "../calendar"
+
+Rectangle {
+    width: 900; height: 300
+    color: "white"
+
+    component Reference: Rectangle {
+        id: chip
+        property string title
+        property string time
+        property color dot
+        readonly property real linesHeight: titleText.implicitHeight + 3 + timeText.implicitHeight
+        implicitHeight: linesHeight + 14
+        radius: 10
+        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+        layer.textureSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+        layer.smooth: true
+        function centre(h) { return Math.floor(h) % 2 ? (h + 1) / 2 : h / 2 }
+        Rectangle {
+            x: 9
+            y: titleText.y + chip.centre(titleText.height) - chip.centre(height)
+            width: 6; height: 6; radius: 3
+            color: chip.dot
+        }
+        Text {
+            id: titleText
+            x: 20
+            y: chip.centre(chip.height) - chip.centre(chip.linesHeight)
+            width: chip.width - 29
+            text: chip.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: Theme.roundedFont(11, "medium")
+            color: Theme.lightCardInk
+        }
+        Text {
+            id: timeText
+            x: 20
+            y: titleText.y + titleText.height + 3
+            text: chip.time
+            textFormat: Text.PlainText
+            font: Theme.roundedFont(10.5, "regular")
+            color: Theme.lightCardSecondaryInk
+        }
+    }
+
+    Reference {
+        objectName: "reference"
+        x: 10.3; y: 10.6
+        color: "#e0edfa"; dot: "#669ee6"
+    }
+    EventChip {
+        objectName: "chip"
+        x: 460.3; y: 10.6
+        fill: "#e0edfa"; dot: "#669ee6"
+    }
+}
+)";
+
+// Both are drawn by the same painter, but the texts' edges are smoothed a little differently: a
+// few pixels of a chip may differ by up to this much (a chip drawn a pixel off differs in a
+// hundred or more).
+constexpr int kTolerance = 102;
+constexpr int kDiffering = 32;
+
+struct ChipScene {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+    QQuickItem* reference = nullptr;
+    QQuickItem* chip = nullptr;
+
+    ChipScene() {
+        AppearanceFonts::load();
+        DesignTheme::attach(engine, appearance);
+        window.resize(900, 300);
+        QQmlComponent component(&engine);
+        component.setData(kScene,
+                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/calendar/Chips.qml")));
+        root.reset(component.create());
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        if (!item) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        item->setParentItem(window.contentItem());
+        reference = root->findChild<QQuickItem*>(QStringLiteral("reference"));
+        chip = root->findChild<QQuickItem*>(QStringLiteral("chip"));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void set(const char* name, const QVariant& value) {
+        reference->setProperty(name, value);
+        chip->setProperty(name, value);
+    }
+    // The pixels of both chips, each with what surrounds it, that differ by more than `tolerance`
+    // in a channel.
+    int differingPixels(int tolerance) {
+        // The reference's picture follows its size a frame late.
+        window.grabWindow();
+        const QImage image = window.grabWindow();
+        const qreal ratio = image.devicePixelRatio();
+        const QRectF shown = reference->mapRectToScene(reference->boundingRect());
+        const QRect area = QRectF(shown.topLeft() * ratio, shown.size() * ratio)
+                               .toAlignedRect()
+                               .adjusted(-2, -2, 2, 2);
+        const int offset = int(std::lround((chip->x() - reference->x()) * ratio));
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb a = image.pixel(x, y), b = image.pixel(x + offset, y);
+                differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))}) > tolerance;
+            }
+        return differing;
+    }
+};
+
+TEST(EventChipRenders, DrawsWhatItsRectanglesAndTextsDrew) {
+    ChipScene scene;
+    ASSERT_NE(scene.chip, nullptr);
+    struct Case {
+        const char* what;
+        double width;
+        QString title, time;
+    };
+    const Case cases[] = {
+        {"a short title", 150.5, "Standup", "9:00 AM"},
+        {"a title elided", 120.5, "Quarterly planning with the whole design team", "10:30 AM"},
+        {"a title just too long", 101, "Design review", "1:00 PM"},
+        {"two lines", 160.5, "Retro\nnotes and actions", "4:30 PM"},
+        {"no room for the title", 27.5, "Standup", "9:00 AM"},
+        {"an empty title", 140, "", "11:00 AM"},
+        {"characters of another script", 150.5, QStringLiteral("Planung \u00fc\u00e9 \u65e5\u672c"),
+         "9:00 AM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.set("width", c.width);
+        scene.set("title", c.title);
+        scene.set("time", c.time);
+        EXPECT_DOUBLE_EQ(scene.chip->implicitHeight(), scene.reference->implicitHeight());
+        scene.set("height", scene.reference->implicitHeight());
+        EXPECT_LE(scene.differingPixels(kTolerance), kDiffering);
+    }
+}
+
+TEST(EventChipRenders, AChipChangedWhileHiddenShowsItsChange) {
+    ChipScene scene;
+    ASSERT_NE(scene.chip, nullptr);
+    scene.set("width", 150);
+    scene.set("title", "Standup");
+    scene.set("time", "9:00 AM");
+    scene.set("height", scene.reference->implicitHeight());
+    ASSERT_LE(scene.differingPixels(kTolerance), kDiffering);
+    scene.chip->setVisible(false);
+    scene.differingPixels(kTolerance);  // a frame drawn without it
+    scene.set("title", "Roadmap");
+    scene.set("dot", QColor("#e07a5f"));
+    scene.chip->setVisible(true);
+    EXPECT_LE(scene.differingPixels(kTolerance), kDiffering);
+}
+
+TEST(EventChipRenders, NamesItsTitleAndTime) {
+    ChipScene scene;
+    ASSERT_NE(scene.chip, nullptr);
+    scene.chip->setProperty("title", "Standup");
+    scene.chip->setProperty("time", "9:00 AM");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(scene.chip);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Standup, 9:00 AM");
+}
+
+}  // namespace
+}  // namespace velnor
