@@ -51,21 +51,23 @@ int keptLength(const QTextLayout& layout, const QTextLine& line, qreal room) {
     return kept;
 }
 
-// The chip's rounded fill at a size and scale, drawn once for all the chips that share them (a
-// month's chips share their size, and four tints): antialiased rounded edges are most of the
-// cost of drawing a chip. Pictures are made where the scene graph draws, so each thread keeps
-// its own few.
-QImage background(QSizeF size, qreal scale, QColor fill, qreal radius) {
+// The chip's rounded fill and its dot at a size and scale, drawn once for all the chips that share
+// them (a month's chips share their size and place their dots alike; there are four tints):
+// antialiased curves are most of the cost of drawing a chip. Pictures are made where the scene
+// graph draws, so each thread keeps its own few.
+QImage background(QSizeF size, qreal scale, QColor fill, QColor dot, QRectF dotRect, qreal radius) {
     struct Entry {
         QSizeF size;
         qreal scale;
-        QRgb fill;
+        QRgb fill, dot;
+        QRectF dotRect;
         QImage picture;
     };
     constexpr std::size_t kKept = 8;
     thread_local std::vector<Entry> kept;
     const auto found = std::find_if(kept.begin(), kept.end(), [&](const Entry& entry) {
-        return entry.size == size && entry.scale == scale && entry.fill == fill.rgba();
+        return entry.size == size && entry.scale == scale && entry.fill == fill.rgba() &&
+               entry.dot == dot.rgba() && entry.dotRect == dotRect;
     });
     if (found != kept.end()) {
         std::rotate(kept.begin(), found, found + 1);  // the most recent first
@@ -83,10 +85,12 @@ QImage background(QSizeF size, qreal scale, QColor fill, qreal radius) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+        painter.setBrush(dot);
+        painter.drawEllipse(dotRect);
     }
     if (kept.size() == kKept)
         kept.pop_back();
-    kept.insert(kept.begin(), Entry{size, scale, fill.rgba(), picture});
+    kept.insert(kept.begin(), Entry{size, scale, fill.rgba(), dot.rgba(), dotRect, picture});
     return picture;
 }
 
@@ -252,11 +256,13 @@ QSGNode* EventChipPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) 
     if (pictureStale_) {
         const qreal scale = kTextureScale * window()->effectiveDevicePixelRatio();
         const qreal radius = std::min({kRadius, width() / 2, height() / 2});
-        QImage picture = background(size(), scale, fill_, radius);
+        const qreal top = titleTop();
+        const QRectF dot(kDotX, top + centre(titleHeight_) - centre(kDotSize), kDotSize, kDotSize);
+        QImage picture = background(size(), scale, fill_, dot_, dot, radius);
         {
             QPainter painter(&picture);  // a copy of the shared fill, drawn on
             painter.scale(scale, scale);
-            draw(painter);
+            draw(painter, top);
         }
         image->setTexture(window()->createTextureFromImage(picture));
         // The picture's part that the chip covers, on the chip: its edges fall as a layer's
@@ -268,15 +274,8 @@ QSGNode* EventChipPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) 
     return image;
 }
 
-void EventChipPicture::draw(QPainter& painter) const {
+void EventChipPicture::draw(QPainter& painter, qreal top) const {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setPen(Qt::NoPen);
-    const qreal top = titleTop();
-    painter.setBrush(dot_);
-    painter.drawEllipse(
-        QRectF(kDotX, top + centre(titleHeight_) - centre(kDotSize), kDotSize, kDotSize));
-
-    painter.setBrush(Qt::NoBrush);
     painter.setPen(ink_);
     for (const QGlyphRun& run : titleLayout_.glyphRuns())
         painter.drawGlyphRun(QPointF(kTextX, top), run);

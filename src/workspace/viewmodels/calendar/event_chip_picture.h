@@ -86,8 +86,8 @@ class EventChipPicture : public QQuickItem {
     void relayout();
     // The picture is out of date: drawn again at the next frame, if shown.
     void repaint();
-    // The dot and the texts, over the fill.
-    void draw(QPainter& painter) const;
+    // The texts, over the fill and the dot, the title's line at `top`.
+    void draw(QPainter& painter, qreal top) const;
     // The vertical middle of a height as Qt Quick's anchors place it: on a whole pixel when the
     // height is odd.
     static qreal centre(qreal height);
