@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,28 +35,23 @@ struct ShownView {
     ShownView(const char* file, const QVariantMap& properties, QSize size = {1200, 900}) {
         DesignTheme::attach(engine, appearance);
         window.resize(size);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") +
-                                              QString::fromLatin1(file)));
-        if (component.isError()) {
-            ADD_FAILURE() << component.errorString().toStdString();
-            return;
-        }
-        object.reset(component.createWithInitialProperties(properties));
-        root = qobject_cast<QQuickItem*>(object.get());
-        if (!root) {
-            ADD_FAILURE() << file << " is no item";
-            return;
-        }
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
-        window.requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + QString::fromLatin1(file)));
+        show(component, properties, file);
+    }
+    // A scene written in the test, placed at `url` in the module so that its relative imports
+    // resolve from there.
+    ShownView(const QByteArray& qml, const QUrl& url, QSize size) {
+        DesignTheme::attach(engine, appearance);
+        window.resize(size);
+        QQmlComponent component(&engine);
+        component.setData(qml, url);
+        show(component, {}, url.toString().toStdString());
     }
     // The first shown item of that name, or every one of them.
     QQuickItem* find(std::string_view name) const {
-        return itemNamed(window.contentItem(), QString::fromUtf8(name.data(), qsizetype(name.size())),
-                         true);
+        return itemNamed(window.contentItem(),
+                         QString::fromUtf8(name.data(), qsizetype(name.size())), true);
     }
     std::vector<QQuickItem*> findAll(std::string_view name) const {
         const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
@@ -66,13 +62,32 @@ struct ShownView {
         return out;
     }
     void click(QQuickItem* item) {
-        QTest::mouseClick(&window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
-                              .toPoint());
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     void type(std::string_view text) {
         for (const char c : text)
             QTest::keyClick(&window, c);
+    }
+
+  private:
+    void show(QQmlComponent& component, const QVariantMap& properties, const std::string& what) {
+        if (component.isError()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        object.reset(component.createWithInitialProperties(properties));
+        root = qobject_cast<QQuickItem*>(object.get());
+        if (!root) {
+            ADD_FAILURE() << what << " is no item";
+            return;
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+        window.show();
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 };
 

@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
-#include <memory>
+#include <algorithm>
+#include <cmath>
 
-#include "core/platform/storage/user_defaults.h"
+#include "tests/workspace/shown_view.h"
 #include "workspace/services/appearance_fonts.h"
-#include "workspace/viewmodels/design/appearance_controller.h"
-#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {
@@ -92,33 +88,16 @@ constexpr int kTolerance = 102;
 constexpr int kDiffering = 32;
 
 struct ChipScene {
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance{defaults};
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> root;
-    QQuickItem* reference = nullptr;
-    QQuickItem* chip = nullptr;
+    // The app's fonts, before the scene lays out its texts.
+    bool fontsLoaded = (AppearanceFonts::load(), true);
+    testing_render::ShownView view{
+        QByteArray(kScene),
+        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/calendar/Chips.qml")),
+        {900, 300}};
+    QQuickWindow& window = view.window;
+    QQuickItem* reference = view.find("reference");
+    QQuickItem* chip = view.find("chip");
 
-    ChipScene() {
-        AppearanceFonts::load();
-        DesignTheme::attach(engine, appearance);
-        window.resize(900, 300);
-        QQmlComponent component(&engine);
-        component.setData(kScene,
-                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/calendar/Chips.qml")));
-        root.reset(component.create());
-        auto* item = qobject_cast<QQuickItem*>(root.get());
-        if (!item) {
-            ADD_FAILURE() << component.errorString().toStdString();
-            return;
-        }
-        item->setParentItem(window.contentItem());
-        reference = root->findChild<QQuickItem*>(QStringLiteral("reference"));
-        chip = root->findChild<QQuickItem*>(QStringLiteral("chip"));
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
     void set(const char* name, const QVariant& value) {
         reference->setProperty(name, value);
         chip->setProperty(name, value);

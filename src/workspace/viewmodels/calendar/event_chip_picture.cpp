@@ -94,6 +94,15 @@ QImage background(QSizeF size, qreal scale, QColor fill, QColor dot, QRectF dotR
     return picture;
 }
 
+// Whether `value` is new to `field`, which then holds it.
+template <typename T>
+bool assign(T& field, const T& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 qreal lineHeight(const QTextLayout& layout, const QFont& font) {
     const QTextLine line = layout.lineAt(0);
     return line.isValid() ? line.height() : QFontMetricsF(font).height();
@@ -108,59 +117,43 @@ EventChipPicture::EventChipPicture(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 void EventChipPicture::setTitle(const QString& title) {
-    if (title == title_)
-        return;
-    title_ = title;
-    relayout();
+    if (assign(title_, title))
+        relayout();
 }
 
 void EventChipPicture::setTime(const QString& time) {
-    if (time == time_)
-        return;
-    time_ = time;
-    relayout();
+    if (assign(time_, time))
+        relayout();
 }
 
 void EventChipPicture::setFill(const QColor& fill) {
-    if (fill == fill_)
-        return;
-    fill_ = fill;
-    repaint();
+    if (assign(fill_, fill))
+        repaint();
 }
 
 void EventChipPicture::setDot(const QColor& dot) {
-    if (dot == dot_)
-        return;
-    dot_ = dot;
-    repaint();
+    if (assign(dot_, dot))
+        repaint();
 }
 
 void EventChipPicture::setInk(const QColor& ink) {
-    if (ink == ink_)
-        return;
-    ink_ = ink;
-    repaint();
+    if (assign(ink_, ink))
+        repaint();
 }
 
 void EventChipPicture::setSecondaryInk(const QColor& ink) {
-    if (ink == secondaryInk_)
-        return;
-    secondaryInk_ = ink;
-    repaint();
+    if (assign(secondaryInk_, ink))
+        repaint();
 }
 
 void EventChipPicture::setTitleFont(const QFont& font) {
-    if (font == titleFont_)
-        return;
-    titleFont_ = font;
-    relayout();
+    if (assign(titleFont_, font))
+        relayout();
 }
 
 void EventChipPicture::setTimeFont(const QFont& font) {
-    if (font == timeFont_)
-        return;
-    timeFont_ = font;
-    relayout();
+    if (assign(timeFont_, font))
+        relayout();
 }
 
 void EventChipPicture::componentComplete() {
