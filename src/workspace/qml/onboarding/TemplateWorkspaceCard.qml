@@ -26,6 +26,10 @@ Item {
 
     SoftShadow {
         anchors.fill: parent
+        // Its middle and sides are one line of the picture stretched, so filtering changes
+        // nothing there; unfiltered, the room's whole area under it, repainted with every frame
+        // of a scrolling conversation, is a plain copy.
+        smooth: false
         radius: 24
         blur: 24
         offsetY: 10
