@@ -32,22 +32,21 @@ Item {
 
     implicitHeight: Math.max(hasAuthor ? 30 : 0, column.height)
 
-    Item {
+    // Only the avatar the author has is made: rows are made as they scroll into view.
+    Loader {
         id: avatar
-        visible: row.hasAuthor
-        width: row.hasAuthor ? 30 : 0
+        active: row.hasAuthor
+        width: 30
         height: 30
-        ZaviAvatar {
-            visible: row.authorIsAgent
-            seed: row.authorIsAgent ? row.authorName : ""
-            size: 30
-        }
-        MemberAvatar {
-            visible: !row.authorIsAgent
-            name: row.authorName
-            avatarStyle: row.avatarStyle
-            size: 30
-        }
+        sourceComponent: row.authorIsAgent ? agentAvatar : memberAvatar
+    }
+    Component {
+        id: agentAvatar
+        ZaviAvatar { seed: row.authorName; size: 30 }
+    }
+    Component {
+        id: memberAvatar
+        MemberAvatar { name: row.authorName; avatarStyle: row.avatarStyle; size: 30 }
     }
 
     Column {
@@ -107,7 +106,7 @@ Item {
                                 : row.kind === OnboardingKind.Table && tableLoader.item
                                   ? tableLoader.item.width : row.contentLimit,
                                 worked.visible ? worked.implicitWidth : 0,
-                                chip.visible ? chip.width : 0)
+                                chip.item ? chip.item.width : 0)
 
                 Text {
                     id: messageText
@@ -152,32 +151,35 @@ Item {
                     font: Theme.roundedFont(12, "regular")
                     color: Theme.tertiaryText
                 }
-                Rectangle {
+                Loader {
                     id: chip
-                    visible: row.agentChip.length > 0
-                    width: chipRow.width + 16
-                    height: 24
-                    radius: 12
-                    color: Theme.raisedControlFill
-                    border.width: 1
-                    border.color: Theme.current.hairline(0.07)
-                    Row {
-                        id: chipRow
-                        x: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 5
-                        ZaviAvatar {
+                    active: row.agentChip.length > 0
+                    visible: active
+                    sourceComponent: Rectangle {
+                        width: chipRow.width + 16
+                        height: 24
+                        radius: 12
+                        color: Theme.raisedControlFill
+                        border.width: 1
+                        border.color: Theme.current.hairline(0.07)
+                        Row {
+                            id: chipRow
+                            x: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            seed: row.agentChip
-                            size: 14
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.agentChip
-                            textFormat: Text.PlainText
-                            font: Theme.roundedFont(11.5, "medium")
-                            color: Theme.primaryText
-                            opacity: 0.85
+                            spacing: 5
+                            ZaviAvatar {
+                                anchors.verticalCenter: parent.verticalCenter
+                                seed: row.agentChip
+                                size: 14
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.agentChip
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(11.5, "medium")
+                                color: Theme.primaryText
+                                opacity: 0.85
+                            }
                         }
                     }
                 }
