@@ -163,6 +163,11 @@ TEST(KeyedListModel, AppliesAListByKeyWithTheFewestRowSignals) {
         {"replaces every row without a reset", "a b c", "x y", {"remove 0-2", "insert 0-1"}},
         {"the same list says nothing", "a b c", "a b c", {}},
         {"a repeated key keeps its first row", "a b", "a b a:again", {}, "a b"},
+        {"an empty list filled with a repeated key keeps its first row",
+         "",
+         "a b a:again c",
+         {"insert 0-2"},
+         "a b c"},
     };
     for (const auto& c : cases) {
         WarningCapture warnings;

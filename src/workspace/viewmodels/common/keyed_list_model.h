@@ -153,9 +153,16 @@ class KeyedListModel : public KeyedListModelBase {
     // Makes `next` the content of the model. A key that appears twice keeps its first row.
     void apply(std::vector<Row> next) {
         const int countBefore = rowCount();
-        // The usual change keeps the surviving rows in order and adds none (a filter narrowed, a
-        // row updated in place, a timer relabelling): found by one walk over the keys, no hashing.
-        if (std::vector<bool> gone; keepsOrderAndAddsNothing(next, gone)) {
+        if (rows_.empty() && !next.empty() && !repeatsAKey(next)) {
+            // The first fill (each visit of a view whose model is made anew): one insert of the
+            // whole list, with no row to match.
+            beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
+            rows_ = std::move(next);
+            endInsertRows();
+        } else if (std::vector<bool> gone; keepsOrderAndAddsNothing(next, gone)) {
+            // The usual change keeps the surviving rows in order and adds none (a filter
+            // narrowed, a row updated in place, a timer relabelling): found by one walk over the
+            // keys, no hashing.
             removeRuns(gone);
             insertAndUpdate(next, std::vector<bool>(next.size(), true));
         } else {
@@ -176,6 +183,27 @@ class KeyedListModel : public KeyedListModelBase {
         std::size_t operator()(const Key& key) const { return std::hash<Key>{}(key); }
     };
     using Index = std::unordered_map<Key, std::size_t, KeyHash>;
+
+    // Whether two of `rows` share a key: the keys' hashes sorted, keys compared only where hashes
+    // meet, with no table of the keys to build.
+    static bool repeatsAKey(const std::vector<Row>& rows) {
+        std::vector<std::pair<std::size_t, std::size_t>> hashes;
+        hashes.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            hashes.emplace_back(KeyHash{}(rows[i].key()), i);
+        std::sort(hashes.begin(), hashes.end());
+        for (std::size_t first = 0; first < hashes.size();) {
+            std::size_t end = first + 1;
+            while (end < hashes.size() && hashes[end].first == hashes[first].first)
+                ++end;
+            for (std::size_t a = first; a < end; ++a)
+                for (std::size_t b = a + 1; b < end; ++b)
+                    if (rows[hashes[a].second].key() == rows[hashes[b].second].key())
+                        return true;
+            first = end;
+        }
+        return false;
+    }
 
     // Whether `next` is the current rows with some left out, in the same order; `gone` then marks
     // the ones left out. Keys are unique in the model, so `next` then holds no repeated key.
