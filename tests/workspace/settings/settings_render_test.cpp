@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/shown_view.h"
@@ -346,8 +347,11 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
             QTest::mouseMove(&shown.window, button->mapToScene(QPointF(button->width() / 2,
                                                                        button->height() / 2))
                                                 .toPoint());
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; }, 1000))
+            // The grow is an animation the window's frames drive: a sanitizer build with its
+            // software rasteriser can take most of a second a frame.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return std::abs(button->scale() - 1.02) < 0.001; },
+                1000 * test_timing::kSlowdown))
                 << name;
         }
     }
