@@ -214,13 +214,27 @@ std::string WorkspaceAttachment::fileExtension() const {
     return text::asciiLowercased(std::string_view(last).substr(dot + 1));
 }
 
-std::string WorkspaceAttachment::systemImageName() const {
+std::string_view WorkspaceAttachment::symbolName() const {
     if (kind == Kind::folder)
         return "folder.fill";
-    const std::string ext = fileExtension();
-    auto oneOf = [&ext](std::initializer_list<std::string_view> list) {
+    // The extension as it stands in the URL, compared without regard to case: no text is made
+    // for the thousands of rows a list asks for. A last component with an escape is decoded first.
+    std::string_view path = url_text::split(url).path;
+    while (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    std::string_view last = path.substr(path.rfind('/') + 1);  // npos + 1 == 0: all of it
+    std::string decoded;
+    if (last.find('%') != std::string_view::npos) {
+        decoded = url_text::lastPathComponent(url);
+        last = decoded;
+    }
+    const auto dot = last.rfind('.');
+    // A leading dot names a hidden file, not an extension.
+    const std::string_view ext =
+        dot == std::string_view::npos || dot == 0 ? std::string_view{} : last.substr(dot + 1);
+    auto oneOf = [ext](std::initializer_list<std::string_view> list) {
         for (auto e : list)
-            if (ext == e)
+            if (text::equalsIgnoringAsciiCase(ext, e))
                 return true;
         return false;
     };
@@ -235,6 +249,10 @@ std::string WorkspaceAttachment::systemImageName() const {
     if (oneOf({"zip", "gz", "tar"}))
         return "archivebox.fill";
     return "doc.fill";
+}
+
+std::string WorkspaceAttachment::systemImageName() const {
+    return std::string(symbolName());
 }
 
 std::size_t WorkspaceAttachment::hashValue() const {

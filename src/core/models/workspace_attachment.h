@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/foundation/timestamp.h"
@@ -39,6 +40,8 @@ struct WorkspaceAttachment {
     std::string fileExtension() const;
     // The symbol shown for the attachment: by kind, then by extension.
     std::string systemImageName() const;
+    // The same symbol as a view of static text, made without allocating: for long lists.
+    std::string_view symbolName() const;
 
     bool operator==(const WorkspaceAttachment&) const = default;
     std::size_t hashValue() const;

@@ -84,13 +84,22 @@ void FilesTabViewModel::rebuildItems() {
     const QString you = tr("You");
     const QString currentUser = QStringLiteral("currentUser");
     // Thousands of rows show a handful of symbols and of relative dates: each distinct text is
-    // made once and the rows share it.
-    std::unordered_map<std::string, QString> texts;
-    const auto shared = [&texts](std::string text) {
-        const auto [at, made] = texts.try_emplace(std::move(text));
+    // made once and the rows share it. A date is known by its distance from now, a symbol by its
+    // static text, so neither is formatted nor hashed as text per row.
+    std::unordered_map<std::int64_t, QString> dates;
+    const auto dateLabel = [&](Timestamp at) {
+        const auto d = RelativeDateFormat::distance(at, now);
+        const auto [it, made] = dates.try_emplace(d.count * 8 + static_cast<std::int64_t>(d.unit));
         if (made)
-            at->second = toQString(at->first);
-        return at->second;
+            it->second = toQString(relative.format(d));
+        return it->second;
+    };
+    std::vector<std::pair<const char*, QString>> symbols;
+    const auto symbol = [&symbols](std::string_view name) {
+        for (const auto& [text, shown] : symbols)
+            if (text == name.data())
+                return shown;
+        return symbols.emplace_back(name.data(), toQString(name)).second;
     };
     for (auto& attachment : attachments) {
         items_.push_back({.id = attachmentRowID(attachment.id),
@@ -99,8 +108,8 @@ void FilesTabViewModel::rebuildItems() {
                           .sizeLabel = kEmDash,
                           .ownerName = you,
                           .ownerAvatar = currentUser,
-                          .dateLabel = shared(relative.format(attachment.addedAt, now)),
-                          .systemImageName = shared(attachment.systemImageName()),
+                          .dateLabel = dateLabel(attachment.addedAt),
+                          .systemImageName = symbol(attachment.symbolName()),
                           .attachment = std::move(attachment)});  // the store answered with copies
     }
     // A demo row names its sharer; a member of that name is drawn as that member everywhere.
