@@ -141,6 +141,9 @@ TEST(WorkspaceAttachment, SymbolsByExtension) {
         {"file:///a/song.wav", "waveform"},      {"file:///a/.hidden", "doc.fill"},
         {"file:///a/notes.txt", "doc.fill"},     {"https://h.example/p.png?x=1", "photo"},
         {"https://h/a.mp3#b?c.png", "waveform"},
+        // An escaped dot is the name's; a trailing slash is not; a bare root has no extension.
+        {"file:///a/shot%2EPNG", "photo"},       {"file:///a/b.pdf%20", "doc.fill"},
+        {"file:///a/clip.mov//", "film.fill"},   {"file:///", "doc.fill"},
     };
     for (const auto& [url, symbol] : cases) {
         const WorkspaceAttachment a{Uuid(),       url, "n", WorkspaceAttachment::Kind::file,
