@@ -230,11 +230,18 @@ std::string_view WorkspaceAttachment::symbolName() const {
     }
     const auto dot = last.rfind('.');
     // A leading dot names a hidden file, not an extension.
-    const std::string_view ext =
+    const std::string_view found =
         dot == std::string_view::npos || dot == 0 ? std::string_view{} : last.substr(dot + 1);
+    // Every known extension has at most four letters: a longer one is lower-cased no further.
+    char lowered[4];
+    if (found.empty() || found.size() > sizeof lowered)
+        return "doc.fill";
+    for (std::size_t i = 0; i < found.size(); ++i)
+        lowered[i] = text::asciiLower(found[i]);
+    const std::string_view ext(lowered, found.size());
     auto oneOf = [ext](std::initializer_list<std::string_view> list) {
         for (auto e : list)
-            if (text::equalsIgnoringAsciiCase(ext, e))
+            if (ext == e)
                 return true;
         return false;
     };
