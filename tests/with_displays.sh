@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# with_displays.sh COUNT SPEC_FILE -- COMMAND...
-# Starts COUNT X servers of its own, writes a CTest resource specification naming them ("displays",
-# one slot each) to SPEC_FILE and runs COMMAND with DISPLAY set to the first. CTest hands each
+# with_displays.sh COUNT RESOURCE_FILE -- COMMAND...
+# Starts COUNT X servers of its own, writes a CTest resource file naming them ("displays",
+# one slot each) to RESOURCE_FILE and runs COMMAND with DISPLAY set to the first. CTest hands each
 # display test one server of the pool (tests/CMakeLists.txt, tests/workspace/test_main.cpp), so the
 # drawn suites run side by side while each server still has one client test at a time: many
 # clients connecting to one server at once made it refuse some. The servers end with the command.
