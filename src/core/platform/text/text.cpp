@@ -122,19 +122,25 @@ bool isPrintableAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
 }
 
-// Break iterators are costly to create and not thread-safe: one per thread.
+std::unique_ptr<icu::BreakIterator> makeCharacterBreaks() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) {
+        std::fprintf(stderr, "ICU character break iterator unavailable: %s\n", u_errorName(status));
+        std::abort();
+    }
+    return it;
+}
+
+// Break iterators are costly to create and not thread-safe: one per thread. The first one is
+// made once for all threads: ICU fills the cache behind it on first use and publishes that
+// through atomics of its own, which ThreadSanitizer cannot see, while the guard of this static
+// it does see, so every thread's own iterator is made after that fill, also in its eyes.
 icu::BreakIterator& characterBreaks() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status) || !it) {
-            std::fprintf(stderr, "ICU character break iterator unavailable: %s\n",
-                         u_errorName(status));
-            std::abort();
-        }
-        return it;
-    }();
+    static const bool cacheFilled = makeCharacterBreaks() != nullptr;
+    (void)cacheFilled;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = makeCharacterBreaks();
     return *iterator;
 }
 
