@@ -1,9 +1,10 @@
 // The template gallery with the largest template in front (the one whose longest scene has the
 // most rows): its first frame after the store presents it (goal: under 50 ms); a pill press to
 // the next room's first frame (goal: under 50 ms); picking that longest scene to its first frame
-// (goal: under 50 ms); and the frame times while that scene scrolls (goal: a 95th percentile under
-// 16 ms). The catalogue is read before any measurement. Rendering is Qt Quick's software renderer
-// on the offscreen platform; every timed frame is drawn as the window's render loop draws it.
+// (goal: under 50 ms); and the frame times while that scene scrolls (goal: 95th and 99th
+// percentiles under 16 ms). The catalogue is read before any measurement. Rendering is Qt Quick's
+// software renderer on the offscreen platform; every timed frame is drawn as the window's render
+// loop draws it.
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
@@ -76,11 +77,19 @@ struct Scene {
     QQmlEngine engine;
     QQuickView view{&engine, nullptr};
 
-    Scene() {
+    // From the start: the view is made with motion off. Otherwise motion goes off only once it is
+    // made, when the conversation's arrival has already begun; that fade then runs on, in real
+    // time, through the next 280 ms of steps.
+    enum class Motion { offOnceShown, offFromTheStart };
+
+    explicit Scene(Motion motion = Motion::offOnceShown) {
         AppearanceFonts::load();
         DesignTheme::attach(engine, appearance);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}});
+        QVariantMap properties{{"viewModel", QVariant::fromValue(&gallery)}};
+        if (motion == Motion::offFromTheStart)
+            properties.insert("motion", false);
+        view.setInitialProperties(properties);
         view.resize(1400, 900);
     }
     void present() {
@@ -196,7 +205,11 @@ BENCHMARK(BM_PickLongestSceneToFirstFrame)->UseManualTime()->Unit(benchmark::kMi
 
 void BM_ScrollLongestSceneFrameTime(benchmark::State& state) {
     application();
-    Scene scene;
+    // Made without motion. Else the conversation's arrival would still be fading in over the
+    // first dozen timed frames, and each of those would draw twice: the frame the fade asked
+    // for, then the one the step asks for. On screen the render loop draws the fade and the
+    // scroll in one frame, and a frame drawn once during the fade costs what any other does.
+    Scene scene{Scene::Motion::offFromTheStart};
     scene.present();
     scene.show();
     scene.gallery.pickChannel(QString::fromStdString(scene.largest.nodeID));
