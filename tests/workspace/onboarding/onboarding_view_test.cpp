@@ -17,6 +17,7 @@
 
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/build_slowdown.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -284,9 +285,11 @@ TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
                     if (row.pickable && !gallery.conversationKey().endsWith("/" + row.id))
                         other = row.id;
                 ASSERT_FALSE(other.isEmpty());
+                // The rise lasts 280 ms of frames, which a sanitizer build draws slowly.
                 const auto settled = [&] {
                     return QTest::qWaitFor(
-                        [&] { return chat->property("arrivalOffset").toReal() == 0.0; }, 2000);
+                        [&] { return chat->property("arrivalOffset").toReal() == 0.0; },
+                        2000 * test_timing::kSlowdown);
                 };
                 ASSERT_TRUE(settled()) << "the first conversation never settled";
                 // The title's place below the panel's top, whichever channel is shown.
