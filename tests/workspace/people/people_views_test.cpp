@@ -19,6 +19,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/shown_view.h"
@@ -35,6 +36,10 @@ using testing_render::capture;
 using testing_render::expectReadable;
 using testing_render::save;
 using testing_render::ShownView;
+
+// A grow, fade or move is a few hundred milliseconds of frames, which a sanitizer build draws
+// many times slower.
+constexpr int kAnimationWaitMs = 1000 * test_timing::kSlowdown;
 
 // The detail column's panel, which the window stands in for.
 void onPanel(bool dark, QQuickItem& item) {
@@ -437,7 +442,8 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
     load();
     pump();
     EXPECT_FALSE(invite->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(invite->opacity() - 0.45) < 0.001; }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(invite->opacity() - 0.45) < 0.001; },
+                                kAnimationWaitMs))
         << invite->opacity();
     shown.click(invite);
     EXPECT_FALSE(teamAccess->isInvitePresented());
@@ -524,7 +530,8 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("remove") == 1; }));
     settle();
     // The next row takes its place (a list keeps a removed row's item, undrawn, for reuse).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return memberRow(2) && memberRow(2)->y() == annY; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memberRow(2) && memberRow(2)->y() == annY; },
+                                kAnimationWaitMs));
     EXPECT_NE(memberRow(3), nullptr);
 }
 
@@ -537,10 +544,10 @@ TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
         QTest::mouseMove(&shown.window, button->mapToScene(QPointF(button->width() / 2,
                                                                    button->height() / 2))
                                             .toPoint());
-        const bool grown =
-            QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; }, 1000);
+        const bool grown = QTest::qWaitFor(
+            [&] { return std::abs(button->scale() - 1.02) < 0.001; }, kAnimationWaitMs);
         QTest::mouseMove(&shown.window, QPoint(2, 2));
-        return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, 1000);
+        return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
     };
     PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView people("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
