@@ -89,9 +89,24 @@ std::string ActivationPhraseGate::canonical(std::string_view input) {
     return out;
 }
 
+std::string ActivationPhraseGate::squashed(std::string_view input) {
+    std::u32string out;
+    for (char32_t c : text::toCodePoints(text::lowercased(input)))
+        if (isWordCharacter(c))
+            out += c;
+    return text::fromCodePoints(out);
+}
+
 bool ActivationPhraseGate::matchesLoosely(std::string_view input) const {
     const std::string wanted = canonical(phrase);
-    return !wanted.empty() && canonical(input).find(wanted) != std::string::npos;
+    if (wanted.empty())
+        return false;
+    if (canonical(input).find(wanted) != std::string::npos)
+        return true;
+    for (char32_t c : text::toCodePoints(phrase))
+        if (text::isWhitespace(c))
+            return false;
+    return squashed(input).find(squashed(phrase)) != std::string::npos;
 }
 
 bool ActivationPhraseGate::matchesDeactivation(std::string_view input) const {

@@ -22,8 +22,8 @@ struct ActivationPhraseGate {
 
     std::string phrase;
     std::string deactivationPhrase;  // empty: no deactivation
-    // True: the phrases must appear as whole tokens, exactly as written. False: as whole words in
-    // order, in any case and with any punctuation or spacing between the words.
+    // True: the phrases must appear as whole tokens, exactly as written. False: loosely, see
+    // matchesLoosely.
     bool strict = true;
 
     bool operator==(const ActivationPhraseGate&) const = default;
@@ -49,12 +49,15 @@ struct ActivationPhraseGate {
     // Some token of the text (split at every character that is neither letter nor number)
     // equals the phrase exactly.
     static bool matchesStrictly(std::string_view phrase, std::string_view text);
-    // The phrase's words, in order, as whole words of the text. A one-word phrase never matches
-    // inside a longer word: that would let a guess hide in any long text.
+    // The phrase's words, in order, as whole words of the text, in any case and with any
+    // punctuation or spacing between them. A phrase without white space also matches when its
+    // letters are spaced or punctuated, or inside a longer word (its squashed form).
     bool matchesLoosely(std::string_view text) const;
     // Lower-cased words joined by one space, with one space in front and behind; empty when the
     // text has no letters or numbers.
     static std::string canonical(std::string_view text);
+    // Lower-cased, keeping only letters and numbers, in order.
+    static std::string squashed(std::string_view text);
 };
 
 // Failed guesses of the activation phrase, per sender address: after five in 24 hours the address

@@ -34,19 +34,30 @@ TEST(ActivationPhraseGate, StrictPhrasesAreWholeTokensInTheirCase) {
     EXPECT_FALSE(gate.matches("  ...  "));
 }
 
-TEST(ActivationPhraseGate, ConfiguredPhrasesMatchAsWholeWordsInAnyCase) {
+TEST(ActivationPhraseGate, ConfiguredOneWordPhrasesMatchSpacedPunctuatedOrInsideAWord) {
     const ActivationPhraseGate oneWord{"Bluebird", "", false};
-    EXPECT_TRUE(oneWord.matches("it's BLUEBIRD."));
-    EXPECT_TRUE(oneWord.matches("bluebird"));
-    // Never inside a longer word, where any long text could hide a guess.
-    EXPECT_FALSE(oneWord.matches("bluebirds"));
-    EXPECT_FALSE(oneWord.matches("xbluebirdx"));
+    for (const char* text : {"it's BLUEBIRD.", "bluebird", "b l u e b i r d", "blue-bird",
+                             "mybluebirdcode", "B.L.U.E.B.I.R.D!"})
+        EXPECT_TRUE(oneWord.matches(text)) << text;
+    for (const char* text : {"blue bard", "bird blue", "  ...  ", ""})
+        EXPECT_FALSE(oneWord.matches(text)) << text;
     EXPECT_FALSE(oneWord.matchesDeactivation("bluebird"));
+}
 
+TEST(ActivationPhraseGate, ConfiguredPhrasesOfSeveralWordsMatchOnlyAsThoseWordsInOrder) {
     const ActivationPhraseGate twoWords{"open sesame", "", false};
     EXPECT_TRUE(twoWords.matches("OPEN... sesame!"));
+    EXPECT_TRUE(twoWords.matches("please open   sesame now"));
     EXPECT_FALSE(twoWords.matches("opensesame"));
+    EXPECT_FALSE(twoWords.matches("o p e n s e s a m e"));
     EXPECT_FALSE(twoWords.matches("sesame open"));
+    EXPECT_FALSE(twoWords.matches("reopen sesame"));
+}
+
+TEST(ActivationPhraseGate, SquashedKeepsLowerCasedLettersAndNumbersOfAnyScript) {
+    EXPECT_EQ(ActivationPhraseGate::squashed(" B-l.u e\u00A03! "), "blue3");
+    EXPECT_EQ(ActivationPhraseGate::squashed("\u00C9t\u00E9 \u0662"), "\u00E9t\u00E9\u0662");
+    EXPECT_EQ(ActivationPhraseGate::squashed("?! ..."), "");
 }
 
 TEST(ActivationAttemptLimiter, FiveFailuresInADayLockAnAddressOut) {
