@@ -1,44 +1,13 @@
 #include "core/services/extensions/plugin_evidence_projection.h"
 
+#include "core/platform/text/text.h"
+
 namespace velnor {
 
 namespace {
 
 using E = ExtensionCatalogDecodingError;
 constexpr std::string_view kUnavailablePrefix = "Unavailable \xE2\x80\x94 ";
-
-bool isBlank(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Trims ASCII white space and the Unicode spaces most often met (no-break and line separators).
-std::string_view trimmed(std::string_view text) {
-    auto trimOnce = [](std::string_view& t) {
-        if (!t.empty() && isBlank(static_cast<unsigned char>(t.front()))) {
-            t.remove_prefix(1);
-            return true;
-        }
-        if (!t.empty() && isBlank(static_cast<unsigned char>(t.back()))) {
-            t.remove_suffix(1);
-            return true;
-        }
-        for (const std::string_view space :
-             {"\xC2\xA0", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) {
-            if (t.starts_with(space)) {
-                t.remove_prefix(space.size());
-                return true;
-            }
-            if (t.ends_with(space)) {
-                t.remove_suffix(space.size());
-                return true;
-            }
-        }
-        return false;
-    };
-    while (trimOnce(text)) {
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -102,12 +71,12 @@ std::string_view sentence(PluginEvidenceUnknownReason reason) {
 PluginEvidenceField PluginEvidenceField::checkedVerified(std::string_view value,
                                                          Timestamp verifiedAt,
                                                          PluginEvidenceSource source) {
-    const std::string_view text = trimmed(value);
+    std::string text = text::trimmed(value);
     if (text.empty())
         throwCatalogError(E::invalidEvidence);
     if (text.size() > ExtensionCatalogWire::maximumDisplayTextBytes)
         throwCatalogError(E::invalidLength);
-    return Verified{std::string(text), verifiedAt, source};
+    return Verified{std::move(text), verifiedAt, source};
 }
 
 std::string_view PluginEvidenceField::stateWord() const {

@@ -32,8 +32,15 @@ PluginVersionDetail detail(const std::string& publisher,
 TEST(PluginEvidenceProjection, CheckedFieldsAndDigests) {
     const Timestamp at{};
     EXPECT_EQ(F::checkedVerified("  Velnor \n", at, S::catalogRecord).displayValue(), "Velnor");
-    EXPECT_EQ(errorOf([&] { (void)F::checkedVerified(" \n ", at, S::catalogRecord); }),
-              E::invalidEvidence);
+    // Every Unicode space and line break counts, not only the ASCII ones.
+    for (const std::string blank :
+         {" \n ", "\xE3\x80\x80", "\xE2\x80\x89\t\xE2\x80\xAF", "\xC2\x85\xE1\x9A\x80"})
+        EXPECT_EQ(errorOf([&] { (void)F::checkedVerified(blank, at, S::catalogRecord); }),
+                  E::invalidEvidence)
+            << blank;
+    EXPECT_EQ(
+        F::checkedVerified("\xE3\x80\x80Velnor\xE2\x80\x83", at, S::catalogRecord).displayValue(),
+        "Velnor");
     std::string euros;
     for (int i = 0; i < 170; ++i)
         euros += "\xE2\x82\xAC";  // 3 bytes each: 510
@@ -69,6 +76,17 @@ TEST(PluginEvidenceProjection, AuthorityDecidesWhatCanBeVerified) {
               F(F::Unknown{U::signingDisabled, S::signatureVerifier}));
     EXPECT_EQ((PluginEvidenceAuthority{true, true, true, false}).installabilityBlock(),
               std::nullopt);
+    // A declared root, of any kind, is never verified: its freshness is unknown.
+    const PluginEvidenceAuthority rootOnly{true, false, false, false};
+    const F stale =
+        F::Unverified{PluginEvidenceUnverifiedReason::trustRootFreshnessUnknown, S::trustRootStore};
+    EXPECT_EQ(rootOnly.trustRootField(ExtensionTrustRootKindWord::firstPartyInTree), stale);
+    EXPECT_EQ(rootOnly.trustRootField(ExtensionTrustRootKind::unsupported("hardware_key")), stale);
+    EXPECT_EQ(rootOnly.trustRootField(std::nullopt),
+              F(F::Unknown{U::noTrustRoot, S::trustRootStore}));
+    EXPECT_EQ(PluginIdentityProjection::resolve(detail("Velnor"), rootOnly, verdict, fromReview)
+                  .trustRoot,
+              stale);
     EXPECT_EQ(PluginEvidenceAuthority::shippedToday().installabilityBlock(), U::noTrustRoot);
 
     const auto projection = PluginIdentityProjection::resolve(
@@ -93,6 +111,12 @@ TEST(PluginEvidenceProjection, AuthorityDecidesWhatCanBeVerified) {
 
     EXPECT_EQ(errorOf([&] {
                   (void)PluginIdentityProjection::resolve(detail(" \\n "), all, std::nullopt,
+                                                          std::nullopt);
+              }),
+              E::invalidEvidence);
+    // The catalog lets a label of an ideographic space through; it is no verified publisher.
+    EXPECT_EQ(errorOf([&] {
+                  (void)PluginIdentityProjection::resolve(detail("\xE3\x80\x80"), all, std::nullopt,
                                                           std::nullopt);
               }),
               E::invalidEvidence);
