@@ -44,7 +44,7 @@ std::size_t ExtensionCommand::hashValue() const {
     return Hasher()
         .combine(kind)
         .combine(subject)
-        .combine(clientMutationID.rawValue)
+        .combine(clientMutationID)
         .combine(expectedRevision)
         .value();
 }

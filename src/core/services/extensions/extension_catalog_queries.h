@@ -144,6 +144,8 @@ struct ExtensionClientMutationID {
     static ExtensionClientMutationID fresh() { return {Uuid::random()}; }
     // Canonical hyphenated, lower case: the body's "client_mutation_id" and "Idempotency-Key".
     std::string wireForm() const { return rawValue.lowercaseString(); }
+    // By the UUID, so an ID keys unordered containers through std::hash.
+    std::size_t hashValue() const { return std::hash<Uuid>{}(rawValue); }
     bool operator==(const ExtensionClientMutationID&) const = default;
 };
 

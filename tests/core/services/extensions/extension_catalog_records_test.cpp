@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "core/services/extensions/extension_catalog_queries.h"
 #include "core/services/extensions/extension_catalog_records.h"
@@ -310,6 +311,13 @@ TEST(ExtensionCatalogQueries, ScopePagesAndCommands) {
     ExtensionCommand two = one;
     two.clientMutationID = ExtensionClientMutationID::fresh();
     EXPECT_NE(one, two);
+    // As a key of an unordered set: equal IDs are one key, distinct IDs two.
+    const std::unordered_set<ExtensionClientMutationID> pending{
+        id, ExtensionClientMutationID{id.rawValue}, two.clientMutationID};
+    EXPECT_EQ(pending.size(), 2u);
+    EXPECT_TRUE(pending.contains(ExtensionClientMutationID{*Uuid::parse(wire)}));
+    EXPECT_EQ(std::hash<ExtensionClientMutationID>{}(id),
+              std::hash<ExtensionClientMutationID>{}(ExtensionClientMutationID{id.rawValue}));
 
     const auto published = ExtensionReadOutcome<int>::published(
         FeatureState<int>::ready(1, Freshness::live(Timestamp{}, 1)));
