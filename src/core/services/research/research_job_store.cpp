@@ -405,4 +405,18 @@ bool ResearchJobStore::eraseIdentity() {
     return true;
 }
 
+void to_json(Json& j, const ResearchJobStore::Partitions& partitions) {
+    j = Json::object();
+    j["subject"] = partitions.subject;
+    j["workspace"] = partitions.workspace;
+    j["channel"] = partitions.channel;
+}
+
+void from_json(const Json& j, ResearchJobStore::Partitions& partitions) {
+    requireObject(j, "research partitions");
+    partitions.subject = required<std::string>(j, "subject");
+    partitions.workspace = required<std::string>(j, "workspace");
+    partitions.channel = required<std::string>(j, "channel");
+}
+
 }  // namespace velnor

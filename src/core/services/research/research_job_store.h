@@ -152,4 +152,8 @@ class ResearchJobStore {
     std::optional<PartitionKey> cachedKey_;
 };
 
+// Each partition under its own name; all three are required when read.
+void to_json(Json& j, const ResearchJobStore::Partitions& partitions);
+void from_json(const Json& j, ResearchJobStore::Partitions& partitions);
+
 }  // namespace velnor

@@ -189,6 +189,22 @@ TEST_F(ResearchJobStoreTest, PartitionsArePseudonymsUnderOneStoredKey) {
     EXPECT_EQ(keychain.callCount(KeychainOperation::write), writes);
 }
 
+TEST(ResearchPartitionsJSON, EachPartitionUnderItsNameAndRequired) {
+    const ResearchJobStore::Partitions partitions{"macsub_v1_s", "macwsp_v1_w", "macchn_v1_c"};
+    const Json j = partitions;
+    EXPECT_EQ(
+        j, Json::parse(
+               R"({"subject":"macsub_v1_s","workspace":"macwsp_v1_w","channel":"macchn_v1_c"})"));
+    EXPECT_EQ(j.get<ResearchJobStore::Partitions>(), partitions);
+    for (const char* name : {"subject", "workspace", "channel"}) {
+        Json missing = j;
+        missing.erase(name);
+        EXPECT_THROW((void)missing.get<ResearchJobStore::Partitions>(), DecodingError) << name;
+        missing[name] = 7;
+        EXPECT_THROW((void)missing.get<ResearchJobStore::Partitions>(), DecodingError) << name;
+    }
+}
+
 TEST_F(ResearchJobStoreTest, NoKeyIsMadeWhileResearchContentExists) {
     contentExists = true;
     EXPECT_EQ(std::get<E>(store.partitions(kUser, kWorkspace, kThread)),
