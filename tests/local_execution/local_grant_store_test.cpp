@@ -35,18 +35,40 @@ class LocalGrantStoreTest : public ::testing::Test {
     LocalGrantStore store{dir / "grants"};
 };
 
+std::string repeated(std::string_view piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
 TEST(GrantIdentifier, LengthAndCharacterRule) {
+    const std::string precomposed = "\xC3\xA9";  // U+00E9: one scalar, two bytes
+    const std::string decomposed = "e\xCC\x81";  // "e" and U+0301: one character, two scalars
     const struct {
         std::string id;
         bool valid;
     } cases[] = {
-        {"abcdefg", false},           {"abcdefgh", true},
-        {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
-        {"resrc_ab-12", true},        {"r\xC3\xA9sum\xC3\xA9s1", true},
-        {"abc/defgh", false},         {"abc.defgh", false},
-        {"abc defgh", false},         {"abcdefg\xF0\x9F\x98\x80", false},
-        {"../../etc/x", false},       {std::string("abcdefg\0h", 9), false},
+        {"abcdefg", false},
+        {"abcdefgh", true},
+        {std::string(64, 'a'), true},
+        {std::string(65, 'a'), false},
+        {"resrc_ab-12", true},
+        {"r\xC3\xA9sum\xC3\xA9s1", true},
+        {"abc/defgh", false},
+        {"abc.defgh", false},
+        {"abc defgh", false},
+        {"abcdefg\xF0\x9F\x98\x80", false},
+        {"../../etc/x", false},
+        {std::string("abcdefg\0h", 9), false},
         {"abcdefg\xff", false},
+        // Characters, not bytes or scalars, at both ends of the range.
+        {repeated(precomposed, 64), true},
+        {repeated(precomposed, 65), false},
+        {repeated(decomposed, 64), true},
+        {repeated(decomposed, 65), false},
+        {repeated(decomposed, 8), true},
+        {repeated(decomposed, 7), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isValidGrantIdentifier(c.id), c.valid) << c.id;

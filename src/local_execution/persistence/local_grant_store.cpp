@@ -35,9 +35,11 @@ nlohmann::json syncJson(const LocalResourceGrant& g) {
 bool isValidGrantIdentifier(std::string_view id) {
     if (!text::isValidUtf8(id))
         return false;
-    const std::u32string scalars = text::toCodePoints(id);
-    if (scalars.size() < 8 || scalars.size() > 64)
+    // The length is in user-perceived characters: "e" and a combining accent count once.
+    const std::size_t characters = text::graphemeCount(id);
+    if (characters < 8 || characters > 64)
         return false;
+    const std::u32string scalars = text::toCodePoints(id);
     for (char32_t c : scalars)
         if (c != U'-' && c != U'_' && !text::isAlphanumeric(c))
             return false;
