@@ -2279,6 +2279,78 @@ TEST(TemplateCatalogValidatorTest, EveryTemplateFileHoldsWhatItsScenesState) {
     }
 }
 
+// Every string of a row, fields and list entries alike.
+void rowStrings(const json& value, std::vector<std::string>& out) {
+    if (value.is_string()) {
+        out.push_back(value.get<std::string>());
+    } else if (value.is_structured()) {
+        for (const auto& item : value)
+            rowStrings(item, out);
+    }
+}
+
+// Does a sentence begin at `at`: the text's start, or white space after a full stop, question or
+// exclamation mark, with any closing quotes or brackets between.
+bool beginsSentence(std::string_view text, std::size_t at) {
+    std::string_view before = text.substr(0, at);
+    if (before.empty())
+        return true;
+    if (!std::isspace(static_cast<unsigned char>(before.back())))
+        return false;
+    while (!before.empty() && std::isspace(static_cast<unsigned char>(before.back())))
+        before.remove_suffix(1);
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const std::string_view closing : {"\"", "'", ")", "\xE2\x80\x99", "\xE2\x80\x9D"})
+            if (before.ends_with(closing)) {
+                before.remove_suffix(closing.size());
+                stripped = true;
+            }
+    }
+    return before.ends_with('.') || before.ends_with('!') || before.ends_with('?');
+}
+
+// A name of the table that is a phrase in lower case ("the Moraleses") reads wrong where a
+// sentence begins; the table gives such names a capitalised form for those places. Addresses,
+// hosts and handles ("beta@murmurlabs.io") keep their case.
+TEST(TemplateCatalogValidatorTest, NoSentenceBeginsWithALowerCaseName) {
+    EXPECT_TRUE(beginsSentence("{name:x} a", 0));
+    EXPECT_TRUE(beginsSentence("At $591,500. {name:x}", 13));
+    EXPECT_TRUE(beginsSentence("\"Done.\xE2\x80\x9D {name:x}", 10));
+    EXPECT_FALSE(beginsSentence("with {name:x}", 5));
+    EXPECT_FALSE(beginsSentence("v1.{name:x}", 3));
+    for (const auto& file : templateFiles()) {
+        SCOPED_TRACE(file.id);
+        const json raw = readJson(file.path);
+        const json names = raw.value("names", json::object());
+        std::vector<const json*> nodes;
+        for (const auto& top : raw["channels"])
+            collect(top, nodes);
+        for (const auto* node : nodes) {
+            for (const auto& row : (*node)["rows"]) {
+                std::vector<std::string> texts;
+                rowStrings(row, texts);
+                for (const auto& text : texts) {
+                    for (auto at = text.find("{name:"); at != std::string::npos;
+                         at = text.find("{name:", at + 1)) {
+                        const auto close = text.find('}', at);
+                        ASSERT_NE(close, std::string::npos) << text;
+                        const auto key = text.substr(at + 6, close - at - 6);
+                        const std::string name = names.value(key, std::string());
+                        const bool lowerCasePhrase =
+                            !name.empty() && std::islower(static_cast<unsigned char>(name[0])) &&
+                            name.find(' ') != std::string::npos;
+                        if (!lowerCasePhrase)
+                            continue;
+                        EXPECT_FALSE(beginsSentence(text, at))
+                            << row["id"] << ": a sentence begins with \"" << name << "\": " << text;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Words of a scene's own product that a writer might be tempted to soften ("spec" to "brief"):
 // the rows say them as the scenes state them, in the file the application reads.
 TEST(TemplateCatalogValidatorTest, FixedTextsStandWordForWord) {
