@@ -86,6 +86,50 @@ TEST(PluginConsequences, ConnectorStatesAndCompleteness) {
     EXPECT_TRUE(L{L::NotConnected{Timestamp{}}}.isAuthoritative());
 }
 
+TEST(PluginConsequences, OnlyAnAnswerOfTheConnectorAuthorityIsAuthoritative) {
+    const Timestamp answered = timestampFromMillis(1'700'000'000'000);
+    const struct {
+        L state;
+        const char* word;
+        const char* sentence;  // null: the reason's own copy
+        bool authoritative;
+    } cases[] = {
+        {L{L::Connected{answered}}, "Connected", "A live connection exists for this workspace.",
+         true},
+        {L{L::NotConnected{answered}}, "Not connected",
+         "The connector authority answered, and no connection exists.", true},
+        {L{L::StateUnavailable{AvailabilityReason::notInPlan}}, "Connection state unavailable",
+         nullptr, false},
+        {L{L::Forbidden{}}, "Not available in this workspace",
+         "Velnor can't show this connector here.", false},
+        {L{L::NotYetAnswered{}}, "Not checked", "Velnor hasn't read the connector state yet.",
+         false},
+    };
+    const auto d = detail("[]", "none", "[]");
+    // Both authoritative answers, "no connection" included, make a complete list.
+    const std::vector<PluginConnectorRequirement> answers{
+        requirement("gmail", "Gmail", L{L::Connected{answered}}),
+        requirement("slack", "Slack", L{L::NotConnected{answered}})};
+    EXPECT_FALSE(PluginConsequenceProjection::resolve(d, answers).connectorListIsIncomplete());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(c.state.word(), c.word);
+        if (c.sentence) {
+            EXPECT_EQ(c.state.sentence(), c.sentence);
+        }
+        EXPECT_EQ(c.state.isAuthoritative(), c.authoritative);
+        // Wherever it stands in the list, a state without an answer leaves the list incomplete.
+        for (std::size_t at = 0; at <= answers.size(); ++at) {
+            auto list = answers;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
+                        requirement("zoom", "Zoom", c.state));
+            EXPECT_EQ(PluginConsequenceProjection::resolve(d, list).connectorListIsIncomplete(),
+                      !c.authoritative)
+                << at;
+        }
+    }
+}
+
 TEST(PluginOperations, KeysRowsAndCommandsAreChecked) {
     for (int i = 0; i < 20; ++i) {
         const auto key = PluginOperationIdempotencyKey::generate();

@@ -101,6 +101,64 @@ TEST(ResearchOperation, Identifiers) {
         EXPECT_FALSE(ResearchOperationIdentifier::isValid(bad)) << bad;
 }
 
+TEST(ResearchOperation, ConfirmationRulesInTheirOrder) {
+    const ResearchConfirmationRequired good{1, kOperation, "Run a bounded deep search.",
+                                            std::string(64, 'c'), kStamp};
+    EXPECT_EQ(errorOf([&] { good.validate(); }), std::nullopt);
+    std::string twoByte;  // 150 characters of two bytes: 300 bytes, the most a summary holds
+    for (int i = 0; i < 150; ++i)
+        twoByte += "\u00e9";
+    const struct {
+        const char* what;
+        std::function<void(ResearchConfirmationRequired&)> change;
+        std::optional<E> error;
+    } cases[] = {
+        {"version 2, bad id too",
+         [](auto& c) {
+             c.version = 2;
+             c.operationId = "x";
+         },
+         E::constViolation("version")},
+        {"version 0", [](auto& c) { c.version = 0; }, E::constViolation("version")},
+        {"bad id, empty summary",
+         [](auto& c) {
+             c.operationId = "research_v2_x";
+             c.summary = "";
+         },
+         E::outOfRange("operationId")},
+        {"empty summary, bad digest",
+         [](auto& c) {
+             c.summary = "";
+             c.confirmationDigest = "x";
+         },
+         E::outOfRange("summary")},
+        {"300-byte summary", [&](auto& c) { c.summary = twoByte; }, std::nullopt},
+        {"301-byte summary of 151 scalars", [&](auto& c) { c.summary = twoByte + "a"; },
+         E::outOfRange("summary")},
+        {"301-scalar summary", [](auto& c) { c.summary = std::string(301, 'a'); },
+         E::outOfRange("summary")},
+        {"upper-case digest", [](auto& c) { c.confirmationDigest = std::string(63, 'c') + "C"; },
+         E::outOfRange("confirmationDigest")},
+        {"63-digit digest", [](auto& c) { c.confirmationDigest = std::string(63, 'c'); },
+         E::outOfRange("confirmationDigest")},
+        {"65-digit digest", [](auto& c) { c.confirmationDigest = std::string(65, 'c'); },
+         E::outOfRange("confirmationDigest")},
+        {"bad digest, bad stamp",
+         [](auto& c) {
+             c.confirmationDigest = std::string(64, 'g');
+             c.expiresAt = "soon";
+         },
+         E::outOfRange("confirmationDigest")},
+        {"stamp without zone", [](auto& c) { c.expiresAt = "2024-03-05T07:08:09"; },
+         E::outOfRange("expiresAt")},
+    };
+    for (const auto& c : cases) {
+        auto confirmation = good;
+        c.change(confirmation);
+        EXPECT_EQ(errorOf([&] { confirmation.validate(); }), c.error) << c.what;
+    }
+}
+
 TEST(ResearchOperation, CancelDispositions) {
     using D = ResearchCancelResponse::Disposition;
     const struct {

@@ -86,6 +86,68 @@ TEST_F(TemplateAdoptionTest, MakesANewSpaceWithItsChannelsAndCast) {
     EXPECT_EQ(store->selectedChannelID(), store->homeChannelID(second.id));
 }
 
+TEST_F(TemplateAdoptionTest, TheCastJoinsOnceByIDAndByName) {
+    auto store = makeStore();
+    const auto before = store->members();
+    ASSERT_FALSE(before.empty());
+    const auto member = [](std::string name, bool isAgent, Uuid id = Uuid::random()) {
+        WorkspaceMember m;
+        m.id = id;
+        m.name = std::move(name);
+        m.role = "Cast";
+        m.isAgent = isAgent;
+        m.avatarStyle = WorkspaceMember::AvatarStyle::pink;
+        return m;
+    };
+    const auto ava = member("Ava Cast", false);
+    const auto bolt = member("Bolt", true);
+    const auto spoken = [](std::optional<WorkspaceMember> author) {
+        WorkspaceMessage m;
+        m.id = Uuid::random();
+        m.author = std::move(author);
+        m.text = "line";
+        return m;
+    };
+    MaterializedTemplateWorkspace workspace;
+    WorkspaceChannel first, silent, last;
+    for (auto* channel : {&first, &silent, &last}) {
+        channel->id = Uuid::random();
+        workspace.channels.push_back(*channel);
+    }
+    workspace.messagesByChannel[first.id] = {
+        spoken(std::nullopt),
+        spoken(member(before[0].name, false)),           // a member's name under a new ID
+        spoken(member("Renamed", false, before[0].id)),  // a member's ID under a new name
+        spoken(ava),
+        spoken(member("Ava Cast", true)),  // a second cast member of the same name
+        spoken(member("Ava Again", false, ava.id)),
+    };
+    // `silent` has no entry at all.
+    workspace.messagesByChannel[last.id] = {spoken(bolt), spoken(ava)};
+
+    int changes = 0;
+    const auto token = store->observe([&](WorkspaceStoreAspect aspect) {
+        changes += aspect.kind == WorkspaceStoreAspect::Kind::members;
+    });
+    executor.clock().advance(std::chrono::minutes(1));
+    store->adoptCast(workspace);
+    auto expected = before;
+    expected.push_back(ava);  // whole, as the message carries it
+    expected.push_back(bolt);
+    EXPECT_EQ(store->members(), expected);
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(store->syncKeyStamps().contains("members"));
+    EXPECT_EQ(store->syncKeyStamps().at("members"), executor.clock().now());
+
+    // Nothing new: no change and no fresh stamp.
+    const auto stamped = store->syncKeyStamps().at("members");
+    executor.clock().advance(std::chrono::minutes(1));
+    store->adoptCast(workspace);
+    EXPECT_EQ(store->members(), expected);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(store->syncKeyStamps().at("members"), stamped);
+}
+
 TEST_F(TemplateAdoptionTest, TheMarketingAgencyTemplateAdoptsAndPersists) {
     const auto* agency = OnboardingTemplateCatalog::find("marketing-agency");
     ASSERT_NE(agency, nullptr);
