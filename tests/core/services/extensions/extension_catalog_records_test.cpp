@@ -318,6 +318,8 @@ TEST(ExtensionCatalogQueries, ScopePagesAndCommands) {
     EXPECT_TRUE(pending.contains(ExtensionClientMutationID{*Uuid::parse(wire)}));
     EXPECT_EQ(std::hash<ExtensionClientMutationID>{}(id),
               std::hash<ExtensionClientMutationID>{}(ExtensionClientMutationID{id.rawValue}));
+    EXPECT_NE(std::hash<ExtensionClientMutationID>{}(id),
+              std::hash<ExtensionClientMutationID>{}(two.clientMutationID));
 
     const auto published = ExtensionReadOutcome<int>::published(
         FeatureState<int>::ready(1, Freshness::live(Timestamp{}, 1)));
