@@ -14,9 +14,12 @@
 #include <QString>
 #include <QThread>
 #include <glib.h>
+#include <sys/eventfd.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -232,6 +235,24 @@ void raceThroughAnIcuCopy() {
     });
 }
 
+// An eventfd of ours (the main executor's wake-up, the webhook receiver's) closed here while a
+// worker of ours still writes to it: what a wake-up closed too early does. The eventfd line hides
+// GLib's wake-ups at their making; this close must stay visible.
+void raceOnAnEventfdOfOurs() {
+    const int wake = ::eventfd(0, EFD_CLOEXEC);
+    std::atomic<bool> written{false};
+    std::thread worker([&] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(wake, &one, sizeof one);
+        written.store(true, std::memory_order_relaxed);
+    });
+    while (!written.load(std::memory_order_relaxed)) {
+    }
+    ::close(wake);
+    worker.join();
+    std::exit(0);
+}
+
 TEST(TsanSuppressions, ARaceOfOursIsReportedUnderLibraryFrames) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
@@ -250,6 +271,7 @@ TEST(TsanSuppressions, ARaceOfOursIsReportedUnderLibraryFrames) {
         {raceInAGLibCallback, "in a callback of ours GLib's main loop dispatches"},
         {raceThroughAGLibCopy, "in a copy GLib makes of our memory"},
         {raceThroughAnIcuCopy, "in a copy ICU makes of our memory"},
+        {raceOnAnEventfdOfOurs, "on an eventfd of ours closed while written"},
     };
     for (const auto& c : cases)
         EXPECT_EXIT(c.race(), ::testing::ExitedWithCode(66), "ThreadSanitizer: data race")

@@ -857,9 +857,24 @@ const std::map<QString, ViewFixture>& fixtures() {
                   {"shell", QVariant::fromValue(&s.shell)},
                   {"rail", QVariant::fromValue(&s.rail)},
                   {"canvas", QVariant::fromValue(&s.canvas)},
-                  {"invitation", QVariant::fromValue(s.openInvitation())}};
+                  {"invitation", QVariant::fromValue(s.openInvitation())},
+                  {"listenerNotice", QVariant::fromValue(&s.listenerNotice)}};
           },
           [](Stores& s, QObject& view) {
+              // The listener's notice card is made only while there is a notice: the window has
+              // the notice's view model whenever texting the agent is on, and an empty card would
+              // lie over every screen.
+              const auto noticeCard = [&] {
+                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                  return view.findChild<QObject*>("inbound-listener-notice");
+              };
+              EXPECT_EQ(noticeCard(), nullptr);
+              s.listenerNotice.setNotice(
+                  InboundListenerKeeper::portTakenNotice(8788, std::chrono::seconds(10)));
+              ASSERT_NE(noticeCard(), nullptr);
+              EXPECT_TRUE(noticeCard()->property("visible").toBool());
+              s.listenerNotice.setNotice(std::nullopt);
+              EXPECT_EQ(noticeCard(), nullptr);
               // The invitation overlay is held back while the version is checked.
               EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance"), nullptr);
               s.invitationStore->submit("invite-code-0");

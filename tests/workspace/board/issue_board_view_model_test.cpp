@@ -157,16 +157,24 @@ TEST_F(BoardTest, NewTaskAddTaskAndFiltersSayTheyAreNotAvailableYet) {
 TEST_F(BoardTest, ThePillShowsFourMembersAndCountsTheRest) {
     auto board = makeBoard();
     EXPECT_FALSE(board->showsMembers());
-    for (int i = 0; i < 6; ++i)
-        store->members.push_back({Uuid::random(), "M" + std::to_string(i), "", {}, {}, false, {}});
-    store->announce(WorkspaceStoreAspect::Kind::members);
-    EXPECT_TRUE(board->showsMembers());
-    EXPECT_EQ(board->members()->rowCount(), 4);
-    EXPECT_EQ(board->memberOverflow(), "+2");
-    EXPECT_EQ(board->membersAccessibleText(), "6 members in this board");
-    store->members.resize(3);
-    store->announce(WorkspaceStoreAspect::Kind::members);
-    EXPECT_EQ(board->memberOverflow(), "");
+    struct Case {
+        int members, shown;
+        std::string overflow;
+    };
+    // Up to the four shown and one past them, and back down.
+    for (const auto& c :
+         std::vector<Case>{{3, 3, ""}, {4, 4, ""}, {5, 4, "+1"}, {6, 4, "+2"}, {4, 4, ""}}) {
+        store->members.clear();
+        for (int i = 0; i < c.members; ++i)
+            store->members.push_back(
+                {Uuid::random(), "M" + std::to_string(i), "", {}, {}, false, {}});
+        store->announce(WorkspaceStoreAspect::Kind::members);
+        EXPECT_TRUE(board->showsMembers()) << c.members;
+        EXPECT_EQ(board->members()->rowCount(), c.shown) << c.members;
+        EXPECT_EQ(board->memberOverflow().toStdString(), c.overflow) << c.members;
+        EXPECT_EQ(board->membersAccessibleText(),
+                  QString::number(c.members) + " members in this board");
+    }
 }
 
 }  // namespace

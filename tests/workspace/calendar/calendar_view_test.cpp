@@ -1,7 +1,8 @@
 // The calendar tab on screen over the fixture workspace: both modes and the sheet drawn in the
 // light and the dark appearance, and the whole road of a new event by pointer and keyboard: a
 // drag in a week column opens the sheet, a typed title and one Return add exactly one event,
-// which the week, the month grid and the side panel then show.
+// which the week, the month grid and the side panel then show. A month cell draws as many chips
+// as it has events, up to two, and counts the rest.
 // First: the core headers, before Qt defines its keywords.
 #include "tests/workspace/calendar/calendar_test_support.h"
 #include "core/stores/workspace/workspace_store_calendar_access.h"
@@ -19,7 +20,9 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/shown_view.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
+#include "workspace/viewmodels/calendar/event_chip_picture.h"
 
 namespace velnor {
 namespace {
@@ -177,6 +180,51 @@ TEST_F(CalendarRenders, HoverFillsTheDragBandAndTheClearButtonInTheDark) {
     EXPECT_NEAR(band.redF(), 0.24, 0.003);
     EXPECT_NEAR(band.greenF(), 0.44, 0.003);
     EXPECT_NEAR(band.blueF(), 0.90, 0.003);
+}
+
+// A day draws one chip for each of its first two events and counts the rest under them: a day
+// with one event has one chip, a day with exactly two has no count.
+TEST_F(CalendarRenders, AMonthCellDrawsAChipForEachOfItsFirstTwoEvents) {
+    const auto calendar = GregorianCalendar::current();
+    const auto at = [&](int day, int hour) { return *calendar.compose(2026, 3, day, hour, 0); };
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = at(15, 9);
+    struct Case {
+        int day;
+        std::vector<std::string> titles;  // by start
+        std::string overflow;
+    };
+    const std::vector<Case> cases{{10, {}, ""},
+                                  {11, {"One"}, ""},
+                                  {12, {"First", "Second"}, ""},
+                                  {13, {"First", "Second", "Third"}, "+1 more"}};
+    for (const auto& c : cases)
+        for (std::size_t i = 0; i < c.titles.size(); ++i)
+            events->events.push_back(testing_calendar::event(at(c.day, 9 + int(i)), c.titles[i]));
+    CalendarTabViewModel month(events);
+    testing_render::ShownView view("qml/calendar/CalendarMonthGrid.qml",
+                                   {{"viewModel", QVariant::fromValue(&month)}}, {1000, 900});
+    ASSERT_NE(view.root, nullptr);
+    ASSERT_EQ(month.periodTitle(), "March 2026");  // it starts on a Sunday: day n is cell n - 1
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        auto* cell = view.find("calendar-cell:" + std::to_string(c.day - 1));
+        ASSERT_NE(cell, nullptr);
+        std::vector<std::string> chips;
+        QStringList texts;
+        for (QQuickItem* item : testing_render::itemTree(cell)) {
+            if (!item->isVisible())
+                continue;
+            if (auto* chip = qobject_cast<EventChipPicture*>(item))
+                chips.push_back(chip->title().toStdString());
+            else if (item->inherits("QQuickText"))
+                texts << item->property("text").toString();
+        }
+        const std::vector<std::string> shown(
+            c.titles.begin(), c.titles.begin() + std::min<std::size_t>(2, c.titles.size()));
+        EXPECT_EQ(chips, shown);
+        EXPECT_EQ(texts.filter("more").join("").toStdString(), c.overflow);
+    }
 }
 
 TEST_F(CalendarRenders, DragTypeAndOneReturnAddOneEventEverywhere) {

@@ -1,7 +1,7 @@
-// The empty channel's start cards, drawn and clicked: the invite card opens People & access with
-// the invitation composer in a workspace of the app's own making (nothing switches it on by
-// hand), the create card says why it cannot be used and opens nothing, and a pressed card dims,
-// shrinks and shows its outline.
+// The empty channel's start cards, drawn, clicked and reached by Tab: the invite card opens People
+// & access with the invitation composer, by a click, Return or Space, in a workspace of the app's
+// own making (nothing switches it on by hand), the create card says why it cannot be used and
+// opens nothing, and a pressed card dims, shrinks and shows its outline.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -82,6 +82,22 @@ TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdd
     // The pane closes: the invite card has the keyboard focus again.
     store->setOverlayPresented(WorkspaceOverlay::people, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return invite->hasActiveFocus(); }));
+
+    // By keyboard: Tab reaches the card from the top of the view, and Return or Space opens the
+    // same flow.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
+    for (const auto key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Space");
+        store->setOverlayPresented(WorkspaceOverlay::invite, false);
+        ui.root->forceActiveFocus();
+        for (int i = 0; i < 20 && !invite->hasActiveFocus(); ++i)
+            QTest::keyClick(&ui.window, Qt::Key_Tab);
+        ASSERT_TRUE(invite->hasActiveFocus());
+        QTest::keyClick(&ui.window, key);
+        EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+        EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
+        store->setOverlayPresented(WorkspaceOverlay::people, false);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The template gallery on screen: a room drawn in the light and the dark appearance, narrow and
 // widened on a scene full of source cards, tables and task chips, its texts readable on their
-// surfaces; the row list under the model tester; and the gallery driven by keyboard alone: switch
-// templates with Tab and Return, start a space, and find it in the sidebar.
+// surfaces; the row list under the model tester; the gallery driven by keyboard alone: switch
+// templates with Tab and Return, start a space, and find it in the sidebar; and the rooms dragged
+// and pressed with the pointer.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/build_slowdown.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -183,6 +185,52 @@ TEST_F(OnboardingRenders, KeyboardSwitchesTemplatesAndStartsASpaceTheSidebarList
     for (const auto& row : sidebar.model().rows())
         listed = listed || (row.id == selected->id && row.isSelected);
     EXPECT_TRUE(listed);
+}
+
+// The rooms by pointer, through the gallery's own handlers: the front room dragged to the left
+// widens, dragged back to the right narrows, a drag too short or mostly upright does neither, and
+// a press on a neighbouring room brings it in front.
+TEST_F(OnboardingRenders, ARoomDraggedSidewaysWidensAndNarrowsAndANeighbourComesInFront) {
+    store->setOnboardingPresented(true);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    gallery.selectTemplate(0);
+    capture(
+        false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            // The middle of the part of a room inside the window.
+            const auto centreOf = [&](const std::string& id) {
+                // A Repeater's room: an item of the gallery, not an object of the view.
+                auto* room =
+                    testing_render::itemNamed(&root, QString::fromStdString("room:" + id), true);
+                EXPECT_NE(room, nullptr) << id;
+                const QRectF shown = room ? room->mapRectToScene(room->boundingRect()) &
+                                                QRectF(QPointF(0, 0), QSizeF(window.size()))
+                                          : QRectF();
+                return shown.center().toPoint();
+            };
+            // Moves reach the scene once per frame: one frame for each step.
+            const auto drag = [&](QPoint by) {
+                const QPoint from = centreOf(catalogue[0].id);
+                QTest::mousePress(&window, Qt::LeftButton, {}, from);
+                for (int step = 1; step <= 8; ++step) {
+                    QTest::mouseMove(&window, from + by * step / 8);
+                    QTest::qWait(20);
+                }
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, from + by);
+                QTest::qWait(20);
+            };
+            struct Case {
+                QPoint by;
+                bool immersed;
+            };
+            for (const auto& c : std::vector<Case>{
+                     {{-30, 0}, false}, {{-160, 0}, true}, {{160, 200}, true}, {{160, 0}, false}}) {
+                drag(c.by);
+                EXPECT_EQ(gallery.immersed(), c.immersed) << c.by.x() << "," << c.by.y();
+            }
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(catalogue[1].id));
+            EXPECT_EQ(gallery.selectedIndex(), 1);
+        });
 }
 
 // No template: the plain welcome, whose "Get started" ends onboarding with the first-run toast.
