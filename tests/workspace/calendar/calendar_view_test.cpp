@@ -183,8 +183,9 @@ TEST_F(CalendarRenders, HoverFillsTheDragBandAndTheClearButtonInTheDark) {
 }
 
 // A day draws one chip for each of its first two events and counts the rest under them: a day
-// with one event has one chip, a day with exactly two has no count.
-TEST_F(CalendarRenders, AMonthCellDrawsAChipForEachOfItsFirstTwoEvents) {
+// with one event has one chip, a day with exactly two has no count. Its cell answers a click and
+// a double click.
+TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
     const auto calendar = GregorianCalendar::current();
     const auto at = [&](int day, int hour) { return *calendar.compose(2026, 3, day, hour, 0); };
     auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
@@ -225,6 +226,17 @@ TEST_F(CalendarRenders, AMonthCellDrawsAChipForEachOfItsFirstTwoEvents) {
         EXPECT_EQ(chips, shown);
         EXPECT_EQ(texts.filter("more").join("").toStdString(), c.overflow);
     }
+
+    // By the pointer: a click selects its day, a double click starts an event on it.
+    view.click(view.find("calendar-cell:19"));
+    EXPECT_TRUE(month.monthCells()->rows()[19].isSelected);
+    EXPECT_FALSE(month.sheetOpen());
+    auto* cell = view.find("calendar-cell:22");
+    QTest::mouseDClick(&view.window, Qt::LeftButton, {},
+                       cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
+    ASSERT_TRUE(month.sheetOpen());
+    EXPECT_EQ(month.sheet()->day(), at(23, 0));
+    month.sheetClosed();
 }
 
 TEST_F(CalendarRenders, DragTypeAndOneReturnAddOneEventEverywhere) {
