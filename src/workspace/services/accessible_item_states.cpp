@@ -70,6 +70,13 @@ public:
             state.disabled = true;
             state.focusable = false;
         }
+        if (item_) {
+            const QVariant checked = item_->property(kAccessibleCheckedProperty);
+            if (checked.isValid()) {
+                state.checkable = true;
+                state.checked = checked.toBool();
+            }
+        }
         if (covered()) {
             state.invisible = true;
             state.focusable = false;

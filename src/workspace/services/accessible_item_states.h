@@ -13,13 +13,16 @@ namespace velnor {
 //   - invisible, with no children, when the item or an ancestor carries the QML property
 //     `accessibleCovered` set to true (the content under a modal layer);
 //   - the role in the item's QML property `accessibleRole`, where it has one: a Qt Quick control
-//     puts its built-in role back over the one its file sets once accessibility is on.
+//     puts its built-in role back over the one its file sets once accessibility is on;
+//   - checkable, and checked as the item's QML property `accessibleChecked` says, where it has
+//     one: a Qt Quick button puts its own (unchecked, not checkable) back the same way.
 // Install once, after the application object exists and before the first window is shown.
 void installAccessibleItemStates();
 
 // The name of the property a view sets on the content a modal layer covers.
 inline constexpr const char* kAccessibleCoveredProperty = "accessibleCovered";
 inline constexpr const char* kAccessibleRoleProperty = "accessibleRole";
+inline constexpr const char* kAccessibleCheckedProperty = "accessibleChecked";
 
 // Whether the item or one of its ancestors is covered.
 bool isAccessiblyCovered(const QQuickItem* item);

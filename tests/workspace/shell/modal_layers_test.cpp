@@ -1,11 +1,14 @@
 // The layers drawn over the whole workspace scene, in a real window at a frame scale other than
 // one: the invite window dims all of the window and is a dialog, Escape leaves it open, and while
-// it is up the workspace under it is out of the accessibility tree; the account menu's entries
-// are menu items for a screen reader that is already running when the menu is made; the agent
+// it is up the workspace under it is out of the accessibility tree, as it is under the account
+// menu, the workspace menu and the new-event sheet; the entries of both menus are menu items for
+// a screen reader that is already running when the menu is made; the agent
 // profile card keeps the keyboard while it is up and gives it back when Escape closes it.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -24,6 +27,7 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -33,7 +37,9 @@
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor {
 namespace {
@@ -67,6 +73,9 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
                                        .updates = updates,
                                        .openURL = [](const std::string&) {},
                                        .signOut = [] {}}};
+    testing_menu::ScriptedActions actions;
+    testing_menu::ScriptedNavigationSource source;
+    WorkspaceMenuTriggerViewModel trigger{{source, executor, [] { return std::string("K1"); }}};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
     QQmlEngine engine;
@@ -76,6 +85,9 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
 
     ModalLayers() {
         account.setMenuCard(&menuCard);
+        source.set(actions.context({{testing_menu::workspaceID('b'), "Beta Research", 2},
+                                    {testing_menu::workspaceID('c'), "Gamma", 1}}));
+        rail.setMenuTrigger(&trigger);
         appearance.setMode(QStringLiteral("light"));
         DesignTheme::attach(engine, appearance);
         window.resize(1234, 777);  // a scale of neither the design nor one
@@ -113,6 +125,26 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     static QAccessible::State state(QQuickItem* item) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
         return face ? face->state() : QAccessible::State{};
+    }
+    // What a screen reader can reach: the items of the window's accessibility tree that are
+    // showing and have a name or take the keyboard.
+    std::vector<QString> heard() {
+        std::vector<QString> names;
+        std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(&window)};
+        while (!pending.empty()) {
+            QAccessibleInterface* face = pending.back();
+            pending.pop_back();
+            if (!face || face->state().invisible)
+                continue;
+            if (!face->text(QAccessible::Name).isEmpty() || face->state().focusable)
+                names.push_back(face->text(QAccessible::Name));
+            for (int i = 0; i < face->childCount(); ++i)
+                pending.push_back(face->child(i));
+        }
+        return names;
+    }
+    static bool contains(const std::vector<QString>& names, const QString& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
     }
 };
 
@@ -201,6 +233,65 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::PopupMenu);
     account.dismissMenu();
+}
+
+// While either menu or the new-event sheet is up, the workspace behind it is gone from the tree
+// (as it is behind settings) and the surface itself is what remains to be heard; the workspace
+// menu's entries are menu items, the current workspace's checked.
+TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
+    ASSERT_NE(root, nullptr);
+    const QString behind = QStringLiteral("Workspace");
+    ASSERT_TRUE(contains(heard(), behind));
+    const std::size_t open = heard().size();
+
+    account.openMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("account-menu-signOut") != nullptr; }));
+    auto names = heard();
+    EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the account menu";
+    EXPECT_TRUE(state(find("account-menu-signOut")).focusable);
+    EXPECT_LT(names.size(), open / 2);
+    account.dismissMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
+
+    trigger.toggle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("secure-workspace-switcher") != nullptr; }));
+    names = heard();
+    EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the workspace menu";
+    int rows = 0, checked = 0;
+    for (QQuickItem* item : items()) {
+        if (!item->isVisible() ||
+            !item->objectName().startsWith(QLatin1String("secure-workspace-row-")))
+            continue;
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(item);
+        EXPECT_EQ(row->role(), QAccessible::MenuItem) << item->objectName().toStdString();
+        EXPECT_TRUE(row->state().checkable);
+        checked += row->state().checked ? 1 : 0;
+        ++rows;
+    }
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(checked, 1) << "the current workspace is the one checked entry";
+    trigger.dismiss(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
+
+    store->selectTab(WorkspaceTab::calendar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("calendar-new-event") != nullptr; }));
+    canvas->calendar()->newEvent();
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (title = find("new-event-title")) != nullptr; }));
+    // The sheet's own item, on the window's overlay.
+    QQuickItem* sheet = title;
+    while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
+        sheet = sheet->parentItem();
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(sheet);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("New event"));
+    names = heard();
+    EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the new-event sheet";
+    EXPECT_TRUE(contains(names, QStringLiteral("New event")));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->calendar()->sheetOpen(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
 }
 
 // An agent's name or avatar in a message row opens its card, by Return or by a click: the card

@@ -50,11 +50,12 @@ struct RelativeDateFormat::Impl {
 RelativeDateFormat::Distance RelativeDateFormat::distance(Timestamp at, Timestamp now) {
     const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(at - now).count();
     const std::int64_t magnitude = std::llabs(seconds);
+    const bool past = at <= now;
     const auto in = [&](Unit unit, std::int64_t size) {
-        return Distance{unit, seconds / size};  // truncates toward zero: whole units only
+        return Distance{unit, seconds / size, past};  // truncates toward zero: whole units only
     };
     if (magnitude < kMinute)
-        return {Unit::second, seconds};
+        return {Unit::second, seconds, past};
     if (magnitude < kHour)
         return in(Unit::minute, kMinute);
     if (magnitude < kDay)
@@ -89,15 +90,17 @@ std::string RelativeDateFormat::format(Timestamp at, Timestamp now) const {
 }
 
 std::string RelativeDateFormat::format(Distance d) const {
-    // Counts stay far below 2^56 (years of milliseconds), so unit and count share one key.
-    const std::int64_t key = d.count * 8 + static_cast<std::int64_t>(d.unit);
+    // Counts stay far below 2^56 (years of milliseconds), so unit, count and side share one key.
+    const std::int64_t key = d.key();
     if (const auto known = impl_->texts.find(key); known != impl_->texts.end())
         return known->second;
     std::string text;
     if (impl_->formatter) {
         UErrorCode status = U_ZERO_ERROR;
         icu::UnicodeString out;
-        impl_->formatter->formatNumeric(static_cast<double>(d.count), icuUnit(d.unit), out, status);
+        // ICU reads the side of a zero from its sign: -0.0 is the past.
+        const double count = d.count == 0 && d.past ? -0.0 : static_cast<double>(d.count);
+        impl_->formatter->formatNumeric(count, icuUnit(d.unit), out, status);
         if (U_SUCCESS(status))
             out.toUTF8String(text);
     }

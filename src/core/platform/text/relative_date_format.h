@@ -18,11 +18,16 @@ class RelativeDateFormat {
   public:
     enum class Unit { second, minute, hour, day, week, month, year };
 
-    // The distance as a unit and a signed count: negative in the past.
+    // The distance as a unit and a signed count: negative in the past. Under a second the count
+    // is zero either way, and `past` keeps the side: an instant now or a moment ago is "0 seconds
+    // ago", never "in 0 seconds".
     struct Distance {
         Unit unit = Unit::second;
         std::int64_t count = 0;
+        bool past = false;
         bool operator==(const Distance&) const = default;
+        // One number per distance, for tables of texts.
+        std::int64_t key() const { return (count * 8 + static_cast<std::int64_t>(unit)) * 2 + past; }
     };
     static Distance distance(Timestamp at, Timestamp now);
 

@@ -4,7 +4,8 @@ import "../design"
 
 // The month mode of the calendar tab: the weekday names over six weeks of day cells. A cell shows
 // its number (today on a circle), its first two events and "+n more"; a click selects its day and
-// a double click starts an event on it. Tab reaches every cell; Return and Space select.
+// a double click starts an event on it. The grid is one Tab stop (the selected day, else today,
+// else the 1st); the arrow keys walk its cells by a day or a week, Return and Space select.
 //
 //   CalendarMonthGrid { width: 700; viewModel: tab.viewModel }
 Column {
@@ -19,6 +20,16 @@ Column {
     readonly property font overflowFont: Theme.roundedFont(10.5, "medium")
 
     objectName: "calendar-month-grid"
+    Accessible.role: Accessible.Table
+    Accessible.name: grid.viewModel.periodTitle
+
+    // The cell the arrow keys moved the keyboard to; -1: the view model's.
+    property int arrowCell: -1
+    readonly property int tabCell: arrowCell >= 0 ? arrowCell : viewModel.keyboardCell
+    Connections {
+        target: grid.viewModel
+        function onHeaderChanged() { grid.arrowCell = -1 }
+    }
 
     Row {
         bottomPadding: 10
@@ -40,6 +51,7 @@ Column {
         columns: 7
 
         Repeater {
+            id: cells
             model: grid.viewModel.monthCells
 
             RowButton {
@@ -73,6 +85,20 @@ Column {
                 inset: 3
                 fadeMs: 120
                 showsFocusRing: true
+                focusPolicy: index === grid.tabCell ? Qt.StrongFocus : Qt.ClickFocus
+                Keys.onPressed: (event) => {
+                    const dx = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+                    const dy = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
+                    if (dx === 0 && dy === 0)
+                        return
+                    event.accepted = true
+                    const next = grid.viewModel.placeAfterArrow(index, dx, dy, false)
+                    if (next === index)
+                        return
+                    // Focus first: the cell that has it may not leave the Tab order.
+                    cells.itemAt(next).forceActiveFocus(Qt.TabFocusReason)
+                    grid.arrowCell = next
+                }
                 accessibleName: dayNumber
                 accessibleDescription: accessibleValue
                 onClicked: grid.viewModel.selectCell(index)

@@ -5,7 +5,8 @@ import "../design"
 // The week mode of the calendar tab: seven day columns, Sunday first, each with its weekday and
 // number and every event of the day as a chip. A click selects the day; a mostly vertical drag of
 // at least 10 points picks a half-hour range between 8:00 and 20:00, shown as a band while it
-// lasts, and on release starts an event for it. Tab reaches every column; Return selects.
+// lasts, and on release starts an event for it. The week is one Tab stop (the selected day, else
+// today); Left and Right walk its columns, Return selects.
 //
 //   CalendarWeekView { width: 700; viewModel: tab.viewModel }
 Row {
@@ -16,7 +17,16 @@ Row {
 
     objectName: "calendar-week"
 
+    // The column the arrow keys moved the keyboard to; -1: the view model's.
+    property int arrowColumn: -1
+    readonly property int tabColumn: arrowColumn >= 0 ? arrowColumn : viewModel.keyboardColumn
+    Connections {
+        target: week.viewModel
+        function onHeaderChanged() { week.arrowColumn = -1 }
+    }
+
     Repeater {
+        id: columns
         model: week.viewModel.weekColumns
 
         RowButton {
@@ -43,6 +53,19 @@ Row {
             inset: 3
             fadeMs: 120
             showsFocusRing: true
+            focusPolicy: index === week.tabColumn ? Qt.StrongFocus : Qt.ClickFocus
+            Keys.onPressed: (event) => {
+                const dx = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+                if (dx === 0)
+                    return
+                event.accepted = true
+                const next = week.viewModel.placeAfterArrow(index, dx, 0, true)
+                if (next === index)
+                    return
+                // Focus first: the cell that has it may not leave the Tab order.
+                columns.itemAt(next).forceActiveFocus(Qt.TabFocusReason)
+                week.arrowColumn = next
+            }
             accessibleName: weekday + " " + dayNumber
             accessibleDescription: accessibleValue
             // The pointer's clicks and drags are the area's below; this is the keyboard's press.

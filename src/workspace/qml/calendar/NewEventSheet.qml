@@ -25,6 +25,11 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     visible: viewModel.sheetOpen
     onOpened: titleField.focusField()
+    // Heard as a dialog named by its heading; the item that carries it is the popup's own.
+    Component.onCompleted: {
+        contentItem.parent.Accessible.role = Accessible.Dialog
+        contentItem.parent.Accessible.name = qsTr("New event")
+    }
     onClosed: viewModel.sheetClosed()
 
     // Opaque in both appearances: a sheet over the calendar shows none of its chips through
@@ -241,6 +246,9 @@ Popup {
 
                     MonthGrid {
                         id: picker
+                        // The picker around it is the stop, heard by its name and date: the
+                        // grid was a stop of its own after it, without a name.
+                        activeFocusOnTab: false
                         width: parent.width
                         month: sheet.form.pickerMonth
                         year: sheet.form.pickerYear

@@ -594,6 +594,10 @@ Item {
                             Menu {
                                 objectName: "composer-approval-menu"
                                 y: -implicitHeight - 6
+                                // Named as its chip is (services/accessible_item_states.h marks
+                                // the current mode's entry checked).
+                                Component.onCompleted: contentItem.parent.Accessible.name =
+                                                       root.composer.approvalAccessibleName
                                 MenuItem {
                                     text: root.composer.approvalMenuTitle
                                     enabled: false
@@ -603,6 +607,8 @@ Item {
                                                                       : []
                                     delegate: MenuItem {
                                         required property string modelData
+                                        readonly property bool accessibleChecked:
+                                            approvalChip.mode === modelData
                                         text: root.composer.approvalMode
                                               ? root.composer.approvalMode.titleOf(modelData) : ""
                                         icon.source: approvalChip.mode === modelData

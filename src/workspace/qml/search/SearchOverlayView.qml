@@ -82,6 +82,17 @@ Item {
             active: content.visible
             sourceComponent: Component {
                 Item {
+                    id: shown
+
+                    // Up and Down move the highlight while the keyboard stays in the field: the
+                    // highlighted row is read out, as it would be if it had the focus.
+                    function moveSelection(delta) {
+                        overlay.viewModel.moveSelection(delta)
+                        const row = list.itemAtIndex(overlay.viewModel.activeListRow)
+                        if (row)
+                            TruthStateAnnouncer.announce(row.Accessible.name, row)
+                    }
+
                     Component.onCompleted: Qt.callLater(
                         () => field.forceActiveFocus(Qt.OtherFocusReason))
                     Connections {
@@ -114,8 +125,8 @@ Item {
                         height: column.implicitHeight
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 74
-                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
-                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
+                        Keys.onUpPressed: shown.moveSelection(-1)
+                        Keys.onDownPressed: shown.moveSelection(1)
                         Keys.onEscapePressed: overlay.viewModel.dismiss()
 
                         SoftShadow {
@@ -190,8 +201,8 @@ Item {
                                         Accessible.name: overlay.viewModel.title
                                         Keys.onReturnPressed: overlay.viewModel.openActiveResult()
                                         Keys.onEnterPressed: overlay.viewModel.openActiveResult()
-                                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
-                                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
+                                        Keys.onUpPressed: shown.moveSelection(-1)
+                                        Keys.onDownPressed: shown.moveSelection(1)
                                         Keys.onEscapePressed: overlay.viewModel.dismiss()
                                     }
                                     PlainButton {

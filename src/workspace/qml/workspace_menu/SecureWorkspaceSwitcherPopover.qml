@@ -167,8 +167,11 @@ FocusScope {
                             disabledOpacity: 1
                             focusPolicy: entry.model.switchable ? Qt.StrongFocus : Qt.NoFocus
                             accessibleName: entry.model.accessibleName
-                            Accessible.role: entry.model.switchable ? Accessible.Button
-                                                                    : Accessible.ListItem
+                            // Entries of a menu, the current one checked
+                            // (services/accessible_item_states.h).
+                            readonly property int accessibleRole: Accessible.MenuItem
+                            readonly property bool accessibleChecked: entry.model.current
+                            Accessible.role: accessibleRole
                             Accessible.description: entry.model.switchable
                                                     ? entry.model.hint : entry.model.accessibleValue
                             Accessible.selected: entry.model.current
@@ -266,7 +269,9 @@ FocusScope {
                         disabledOpacity: 1
                         focusPolicy: model.current ? Qt.NoFocus : Qt.StrongFocus
                         accessibleName: model.accessibleName
-                        Accessible.role: model.current ? Accessible.ListItem : Accessible.Button
+                        readonly property int accessibleRole: Accessible.MenuItem
+                        readonly property bool accessibleChecked: model.current
+                        Accessible.role: accessibleRole
                         Accessible.description: model.current ? model.accessibleValue : model.hint
                         Accessible.selected: model.current
                         onClicked: popover.viewModel.switchSpace(index)
@@ -327,6 +332,8 @@ FocusScope {
             width: parent.width
             sourceComponent: ButtonBase {
                 objectName: "secure-workspace-create"
+                readonly property int accessibleRole: Accessible.MenuItem
+                Accessible.role: accessibleRole
                 width: createLoader.width
                 height: 44
                 text: popover.viewModel.createTitle

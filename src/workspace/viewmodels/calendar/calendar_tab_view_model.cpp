@@ -269,6 +269,31 @@ QString CalendarTabViewModel::panelEmptyText() const {
     return state_.selectedDay ? tr("No events this day.") : tr("Nothing scheduled.");
 }
 
+int CalendarTabViewModel::keyboardCell() const {
+    const auto& rows = cells_.rows();
+    for (const auto pick : {&CalendarDayCellRow::isSelected, &CalendarDayCellRow::isToday,
+                            &CalendarDayCellRow::inMonth})
+        for (const auto& row : rows)
+            if (row.*pick)
+                return row.place;
+    return 0;
+}
+
+int CalendarTabViewModel::keyboardColumn() const {
+    const auto& rows = columns_.rows();
+    for (const auto pick : {&CalendarWeekColumnRow::isSelected, &CalendarWeekColumnRow::isToday})
+        for (const auto& row : rows)
+            if (row.*pick)
+                return row.place;
+    return 0;
+}
+
+int CalendarTabViewModel::placeAfterArrow(int place, int dx, int dy, bool week) const {
+    const int count = static_cast<int>(week ? columns_.rows().size() : cells_.rows().size());
+    const int next = place + dx + (week ? 0 : 7 * dy);
+    return next >= 0 && next < count ? next : place;
+}
+
 void CalendarTabViewModel::previous() {
     change([](auto& s, Timestamp now, const auto& c) { calendar_tab::shiftPeriod(s, -1, now, c); });
 }

@@ -157,6 +157,10 @@ class CalendarTabViewModel : public QObject {
     Q_PROPERTY(QStringList weekdaySymbols READ weekdaySymbols CONSTANT)
     Q_PROPERTY(QAbstractItemModel* monthCells READ monthCells CONSTANT)
     Q_PROPERTY(QAbstractItemModel* weekColumns READ weekColumns CONSTANT)
+    // The one cell (column) of the grid (week) that Tab stops on: the selected day, else today,
+    // else the displayed month's first day (the week's first day). The arrow keys walk from it.
+    Q_PROPERTY(int keyboardCell READ keyboardCell NOTIFY headerChanged)
+    Q_PROPERTY(int keyboardColumn READ keyboardColumn NOTIFY headerChanged)
     Q_PROPERTY(bool dayState READ dayState NOTIFY panelChanged)
     Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY panelChanged)
     Q_PROPERTY(QString panelEmptyText READ panelEmptyText NOTIFY panelChanged)
@@ -178,6 +182,11 @@ class CalendarTabViewModel : public QObject {
     KeyedRowsModel<CalendarDayCellRow>* monthCells() { return &cells_; }
     KeyedRowsModel<CalendarWeekColumnRow>* weekColumns() { return &columns_; }
     KeyedRowsModel<CalendarPanelEventRow>* panelEvents() { return &panel_; }
+    int keyboardCell() const;
+    int keyboardColumn() const;
+    // Where an arrow key moves the keyboard from `place` in a grid of `columns` (7 for the month,
+    // 7 in one row for the week): a day or a week along, staying at the edge of the grid.
+    Q_INVOKABLE int placeAfterArrow(int place, int dx, int dy, bool week) const;
     KeyedRowsModel<CalendarChipRow>* weekChipModel(int place);
     bool dayState() const { return state_.selectedDay.has_value(); }
     QString panelTitle() const;

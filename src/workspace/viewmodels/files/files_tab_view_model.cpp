@@ -89,7 +89,7 @@ void FilesTabViewModel::rebuildItems() {
     std::unordered_map<std::int64_t, QString> dates;
     const auto dateLabel = [&](Timestamp at) {
         const auto d = RelativeDateFormat::distance(at, now);
-        const auto [it, made] = dates.try_emplace(d.count * 8 + static_cast<std::int64_t>(d.unit));
+        const auto [it, made] = dates.try_emplace(d.key());
         if (made)
             it->second = toQString(relative.format(d));
         return it->second;
