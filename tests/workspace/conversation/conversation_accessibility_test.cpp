@@ -17,6 +17,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -112,6 +113,59 @@ TEST_F(ConversationAccessibility, DisabledControlsAreHeardAsUnavailable) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(send->isEnabled());
     EXPECT_FALSE(state(send).disabled);
+}
+
+// The approval chip's menu is heard by the chip's name, and its entries say which mode is the
+// current one: checked, the others not, also after another mode is chosen.
+TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) {
+    QAccessible::setActive(true);  // a screen reader that is on before the menu is made
+    auto store = makeStore();
+    ConversationViewModel conversation(store);
+    ToolApprovalModeController approval;
+    conversation.composer()->setApprovalMode(&approval);
+    ConversationWindow shown(conversation);
+    auto* chip = shown.focused("composer-approval");
+    ASSERT_NE(chip, nullptr);
+    const auto entries = [&] {
+        std::vector<QQuickItem*> all, out;
+        collect(shown.window.contentItem(), all);
+        for (auto* item : all)
+            if (item->isVisible() && item->inherits("QQuickMenuItem") && item->isEnabled())
+                out.push_back(item);
+        return out;
+    };
+    const auto checkedTitles = [&] {
+        QStringList titles;
+        for (auto* item : entries()) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+            if (!face) {
+                ADD_FAILURE() << "not heard: " << item->property("text").toString().toStdString();
+                continue;
+            }
+            EXPECT_TRUE(face->state().checkable) << item->property("text").toString().toStdString();
+            if (face->state().checked)
+                titles << face->text(QAccessible::Name);
+        }
+        return titles;
+    };
+    for (const QString& mode : {approval.modeName(), approval.modes().last()}) {
+        approval.setModeName(mode);
+        QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                          chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2))
+                              .toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entries().size() >= 2; }));
+        QQuickItem* menu = entries().front();
+        while (menu->parentItem() && !menu->parentItem()->inherits("QQuickOverlay"))
+            menu = menu->parentItem();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::PopupMenu);
+        EXPECT_EQ(face->text(QAccessible::Name), conversation.composer()->approvalAccessibleName());
+        EXPECT_EQ(checkedTitles(), QStringList{approval.titleOf(mode)});
+        QTest::keyClick(&shown.window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entries().empty(); }));
+    }
+    QAccessible::setActive(false);
 }
 
 // A click on an agent's name or avatar in the conversation presents that agent's profile card;

@@ -135,6 +135,38 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
     EXPECT_TRUE(onCurrentRow());
 }
 
+// For a screen reader the list says how to walk it, and every row on screen is one it can reach
+// (by the arrows), while Tab stops on one row only; the list's focused child follows the arrows.
+TEST_F(ConversationTabOrder, EveryRowIsReachableForAScreenReader) {
+    QAccessible::setActive(true);
+    QQuickItem* list = showChannelOf(30);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* heardList = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(heardList, nullptr);
+    EXPECT_EQ(heardList->role(), QAccessible::List);
+    EXPECT_EQ(heardList->text(QAccessible::Name), QStringLiteral("Conversation"));
+    EXPECT_TRUE(heardList->text(QAccessible::Description).contains(QStringLiteral("Up and Down")));
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    int rows = 0;
+    for (QQuickItem* row : content->childItems()) {
+        if (!row->isVisible() || !row->property("messageId").isValid())
+            continue;
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(heard, nullptr);
+        EXPECT_EQ(heard->role(), QAccessible::ListItem);
+        EXPECT_TRUE(heard->state().focusable) << row->property("index").toInt();
+        EXPECT_FALSE(row->activeFocusOnTab()) << "a row of its own in the Tab order";
+        ++rows;
+    }
+    EXPECT_GE(rows, 3);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&ui->window, Qt::Key_Up);
+    QQuickItem* current = rowOf(focusItem(), list);
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(current)->state().focused);
+    QAccessible::setActive(false);
+}
+
 // Scrolled up to read, the reader Tabs into the list and on: the current row is one on screen
 // and the list stays where the reader had it, not at the top nor back at the newest row.
 TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {

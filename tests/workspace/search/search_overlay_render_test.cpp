@@ -1,11 +1,15 @@
 // Renders the search overlay, the new-message canvas and the sidebar with its account row in the
 // light and the dark appearance to PNG, and drives the overlay by keyboard through a real window:
-// Down and Up move the highlight, Return opens the highlighted row, Escape closes.
+// Down and Up move the highlight (each highlighted row read out while the keyboard stays in the
+// field), Return opens the highlighted row, Escape closes.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -79,15 +83,30 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
     overlay.selectScope(QStringLiteral("Channels"));
     capture(false, "qml/search/SearchOverlayView.qml",
             {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
-            [&](QQuickWindow& window, QQuickItem&) {
+            [&](QQuickWindow& window, QQuickItem& root) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
                 QTRY_VERIFY(window.activeFocusItem() &&
                             window.activeFocusItem()->objectName() == "search-field");
+                QQmlExpression said(qmlContext(&root), &root,
+                                    QStringLiteral("TruthStateAnnouncer.lastAnnouncement"));
+                QQmlExpression source(qmlContext(&root), &root,
+                                      QStringLiteral("TruthStateAnnouncer.lastSource"));
                 QTest::keyClick(&window, Qt::Key_Down);
                 QTest::keyClick(&window, Qt::Key_Down);
                 QTest::keyClick(&window, Qt::Key_Up);
                 EXPECT_EQ(overlay.activeIndex(), 1);
+                // The keyboard stays in the field; the highlighted row is read out, by itself,
+                // as the selected row of the results.
+                EXPECT_EQ(window.activeFocusItem()->objectName(), "search-field");
+                auto* row = qobject_cast<QQuickItem*>(source.evaluate().value<QObject*>());
+                ASSERT_NE(row, nullptr) << "the highlighted result was not announced";
+                QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(row);
+                ASSERT_NE(heard, nullptr);
+                EXPECT_FALSE(heard->text(QAccessible::Name).isEmpty());
+                EXPECT_EQ(said.evaluate().toString(), heard->text(QAccessible::Name));
+                EXPECT_TRUE(heard->state().selected);
+                EXPECT_EQ(row->property("flatIndex").toInt(), 1);
                 const auto target =
                     overlay.results()
                         ->data(overlay.results()->index(2, 0), kSearchResultRoles.role("rowId"))

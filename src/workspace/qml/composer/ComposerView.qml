@@ -607,8 +607,13 @@ Item {
                                                                       : []
                                     delegate: MenuItem {
                                         required property string modelData
+                                        // Heard at all only with an accessible of its own;
+                                        // the current mode's is checked.
+                                        readonly property int accessibleRole: Accessible.MenuItem
                                         readonly property bool accessibleChecked:
                                             approvalChip.mode === modelData
+                                        Accessible.role: accessibleRole
+                                        Accessible.name: text
                                         text: root.composer.approvalMode
                                               ? root.composer.approvalMode.titleOf(modelData) : ""
                                         icon.source: approvalChip.mode === modelData

@@ -90,6 +90,7 @@ Item {
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Conversation")
+        Accessible.description: qsTr("Up and Down move between messages.")
         // The index of the current row; -1 until the keyboard first reaches the list.
         property int keyRow: -1
         function rowOf(item) {

@@ -31,6 +31,8 @@ Item {
     readonly property int accessibleRole: Accessible.ListItem
     Accessible.role: accessibleRole
     Accessible.name: accessibleLabel
+    // Not a Tab stop, but the arrow keys give every row the keyboard: a screen reader is told so.
+    Accessible.focusable: true
 
     // Tab walks the rows from the top down, whatever order the list makes them in.
     onParentChanged: TabOrder.placeByIndex(row)
