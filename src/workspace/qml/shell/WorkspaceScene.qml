@@ -45,12 +45,13 @@ Item {
                                             || menuShown || calendarSheetShown
     // The account and workspace menus take the keyboard while they are up, and the new-event
     // sheet is modal: what they cover is out of the tree as under the layers above.
-    readonly property bool menuShown: (scene.accountRow !== null && scene.accountRow.isMenuPresented)
-                                      || (scene.rail !== null && scene.rail.menuTrigger !== null
-                                          && scene.rail.menuTrigger.menuPresented)
-    readonly property bool calendarSheetShown: scene.canvas !== null
-                                               && scene.canvas.detailPage === WorkspaceCanvasViewModel.Calendar
-                                               && scene.canvas.calendar.sheetOpen
+    readonly property bool menuShown:
+        (scene.accountRow !== null && scene.accountRow.isMenuPresented)
+        || (scene.rail !== null && scene.rail.menuTrigger !== null
+            && scene.rail.menuTrigger.menuPresented)
+    readonly property bool calendarSheetShown:
+        scene.canvas !== null && scene.canvas.detailPage === WorkspaceCanvasViewModel.Calendar
+        && scene.canvas.calendar.sheetOpen
 
     // The workspace body: the frame and every layer over it. While the settings page is up the
     // body is not shown at all (nothing of it draws over the page or takes a key or a click),
