@@ -351,91 +351,92 @@ TEST_F(CalendarRenders, HeaderAndPanelWorkByKeyboard) {
 // grid's edge, and Return selects the day they reached. The sheet's stops all have a name.
 TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
     QAccessible::setActive(true);  // a screen reader that is on before the tab is made
-    capture(
-        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, {},
-        [&](QQuickWindow& window, QQuickItem& root) {
-            window.requestActivate();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-            const auto focused = [&] {
-                return window.activeFocusItem() ? window.activeFocusItem()->objectName()
-                                                : QString();
-            };
-            // The names Tab meets in `presses`, and how many of them start with `prefix`.
-            const auto stopsOf = [&](const QString& prefix, int presses) {
-                std::set<QString> days;
-                for (int i = 0; i < presses; ++i) {
-                    QTest::keyClick(&window, Qt::Key_Tab);
-                    if (focused().startsWith(prefix))
-                        days.insert(focused());
+    capture(false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto focused = [&] {
+                    return window.activeFocusItem() ? window.activeFocusItem()->objectName()
+                                                    : QString();
+                };
+                // The distinct names starting with `prefix` that Tab meets in `presses`.
+                const auto stopsOf = [&](const QString& prefix, int presses) {
+                    std::set<QString> days;
+                    for (int i = 0; i < presses; ++i) {
+                        QTest::keyClick(&window, Qt::Key_Tab);
+                        if (focused().startsWith(prefix))
+                            days.insert(focused());
+                    }
+                    return days;
+                };
+                const auto tabTo = [&](const QString& name) {
+                    for (int i = 0; i < 80 && focused() != name; ++i)
+                        QTest::keyClick(&window, Qt::Key_Tab);
+                    return focused() == name;
+                };
+                const int today = tab.keyboardCell();
+                ASSERT_TRUE(tab.monthCells()->rows()[static_cast<std::size_t>(today)].isToday);
+                EXPECT_EQ(stopsOf(QStringLiteral("calendar-cell:"), 80),
+                          std::set<QString>{QStringLiteral("calendar-cell:%1").arg(today)});
+
+                // From today: a day on, a week down, back a day, up a week: today again; Return
+                // selects where the arrows are.
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-cell:%1").arg(today)));
+                const std::pair<Qt::Key, int> walk[] = {
+                    {Qt::Key_Right, 1}, {Qt::Key_Down, 7}, {Qt::Key_Left, -1}, {Qt::Key_Up, -7}};
+                int at = today;
+                for (const auto& [key, step] : walk) {
+                    QTest::keyClick(&window, key);
+                    if (at + step >= 0 && at + step < 42)
+                        at += step;
+                    EXPECT_EQ(focused(), QStringLiteral("calendar-cell:%1").arg(at));
                 }
-                return days;
-            };
-            const auto tabTo = [&](const QString& name) {
-                for (int i = 0; i < 80 && focused() != name; ++i)
+                QTest::keyClick(&window, Qt::Key_Right);
+                QTest::keyClick(&window, Qt::Key_Return);
+                const int chosen = std::min(today + 1, 41);
+                EXPECT_TRUE(tab.monthCells()->rows()[static_cast<std::size_t>(chosen)].isSelected);
+                EXPECT_EQ(tab.keyboardCell(), chosen);
+                // At the grid's corner the arrows stay.
+                auto* first = named(root, QStringLiteral("calendar-cell:0"));
+                ASSERT_NE(first, nullptr);
+                first->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(&window, Qt::Key_Left);
+                QTest::keyClick(&window, Qt::Key_Up);
+                EXPECT_EQ(focused(), QStringLiteral("calendar-cell:0"));
+
+                // The week: one stop, on the selected day; Right walks to the next column.
+                tab.setWeekMode(true);
+                QTRY_VERIFY(named(root, QStringLiteral("calendar-column:0")) != nullptr);
+                const int column = tab.keyboardColumn();
+                EXPECT_EQ(stopsOf(QStringLiteral("calendar-column:"), 60),
+                          std::set<QString>{QStringLiteral("calendar-column:%1").arg(column)});
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-column:%1").arg(column)));
+                QTest::keyClick(&window, column < 6 ? Qt::Key_Right : Qt::Key_Left);
+                EXPECT_EQ(
+                    focused(),
+                    QStringLiteral("calendar-column:%1").arg(column < 6 ? column + 1 : column - 1));
+
+                // Every stop of the sheet is heard by a name.
+                ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                QTRY_VERIFY(focused() == QStringLiteral("input-field-text"));
+                std::set<QQuickItem*> stops;
+                for (int i = 0; i < 16; ++i) {
+                    QQuickItem* item = window.activeFocusItem();
+                    ASSERT_NE(item, nullptr);
+                    if (stops.insert(item).second) {
+                        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+                        EXPECT_FALSE(face == nullptr || face->text(QAccessible::Name).isEmpty())
+                            << "a stop of the sheet has no name: "
+                            << item->objectName().toStdString() << " ("
+                            << item->metaObject()->className() << ")";
+                    }
                     QTest::keyClick(&window, Qt::Key_Tab);
-                return focused() == name;
-            };
-            const int today = tab.keyboardCell();
-            ASSERT_TRUE(tab.monthCells()->rows()[static_cast<std::size_t>(today)].isToday);
-            EXPECT_EQ(stopsOf(QStringLiteral("calendar-cell:"), 80),
-                      std::set<QString>{QStringLiteral("calendar-cell:%1").arg(today)});
-
-            // From today: a day on, a week down, back a day, up a week: today again; Return
-            // selects where the arrows are.
-            ASSERT_TRUE(tabTo(QStringLiteral("calendar-cell:%1").arg(today)));
-            const std::pair<Qt::Key, int> walk[] = {
-                {Qt::Key_Right, 1}, {Qt::Key_Down, 7}, {Qt::Key_Left, -1}, {Qt::Key_Up, -7}};
-            int at = today;
-            for (const auto& [key, step] : walk) {
-                QTest::keyClick(&window, key);
-                if (at + step >= 0 && at + step < 42)
-                    at += step;
-                EXPECT_EQ(focused(), QStringLiteral("calendar-cell:%1").arg(at));
-            }
-            QTest::keyClick(&window, Qt::Key_Right);
-            QTest::keyClick(&window, Qt::Key_Return);
-            const int chosen = std::min(today + 1, 41);
-            EXPECT_TRUE(tab.monthCells()->rows()[static_cast<std::size_t>(chosen)].isSelected);
-            EXPECT_EQ(tab.keyboardCell(), chosen);
-            // At the grid's corner the arrows stay.
-            auto* first = named(root, QStringLiteral("calendar-cell:0"));
-            ASSERT_NE(first, nullptr);
-            first->forceActiveFocus(Qt::TabFocusReason);
-            QTest::keyClick(&window, Qt::Key_Left);
-            QTest::keyClick(&window, Qt::Key_Up);
-            EXPECT_EQ(focused(), QStringLiteral("calendar-cell:0"));
-
-            // The week: one stop, on the selected day; Right walks to the next column.
-            tab.setWeekMode(true);
-            QTRY_VERIFY(named(root, QStringLiteral("calendar-column:0")) != nullptr);
-            const int column = tab.keyboardColumn();
-            EXPECT_EQ(stopsOf(QStringLiteral("calendar-column:"), 60),
-                      std::set<QString>{QStringLiteral("calendar-column:%1").arg(column)});
-            ASSERT_TRUE(tabTo(QStringLiteral("calendar-column:%1").arg(column)));
-            QTest::keyClick(&window, column < 6 ? Qt::Key_Right : Qt::Key_Left);
-            EXPECT_EQ(focused(), QStringLiteral("calendar-column:%1").arg(column < 6 ? column + 1
-                                                                                     : column - 1));
-
-            // Every stop of the sheet is heard by a name.
-            ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
-            QTest::keyClick(&window, Qt::Key_Return);
-            QTRY_VERIFY(focused() == QStringLiteral("input-field-text"));
-            std::set<QQuickItem*> stops;
-            for (int i = 0; i < 16; ++i) {
-                QQuickItem* item = window.activeFocusItem();
-                ASSERT_NE(item, nullptr);
-                if (stops.insert(item).second) {
-                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
-                    EXPECT_FALSE(face == nullptr || face->text(QAccessible::Name).isEmpty())
-                        << "a stop of the sheet has no name: " << item->objectName().toStdString()
-                        << " (" << item->metaObject()->className() << ")";
                 }
-                QTest::keyClick(&window, Qt::Key_Tab);
-            }
-            EXPECT_GE(stops.size(), 10u);
-            QTest::keyClick(&window, Qt::Key_Escape);
-            QTRY_VERIFY(!tab.sheetOpen());
-        });
+                EXPECT_GE(stops.size(), 10u);
+                QTest::keyClick(&window, Qt::Key_Escape);
+                QTRY_VERIFY(!tab.sheetOpen());
+            });
     QAccessible::setActive(false);
 }
 

@@ -16,8 +16,8 @@
 #include "core/design/motion.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
-#include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
+#include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -150,9 +150,9 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
     };
     for (const QString& mode : {approval.modeName(), approval.modes().last()}) {
         approval.setModeName(mode);
-        QTest::mouseClick(&shown.window, Qt::LeftButton, {},
-                          chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2))
-                              .toPoint());
+        QTest::mouseClick(
+            &shown.window, Qt::LeftButton, {},
+            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
         ASSERT_TRUE(QTest::qWaitFor([&] { return entries().size() >= 2; }));
         QQuickItem* menu = entries().front();
         while (menu->parentItem() && !menu->parentItem()->inherits("QQuickOverlay"))

@@ -29,6 +29,7 @@
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -37,7 +38,6 @@
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
-#include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 

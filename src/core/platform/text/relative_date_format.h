@@ -27,7 +27,9 @@ class RelativeDateFormat {
         bool past = false;
         bool operator==(const Distance&) const = default;
         // One number per distance, for tables of texts.
-        std::int64_t key() const { return (count * 8 + static_cast<std::int64_t>(unit)) * 2 + past; }
+        std::int64_t key() const {
+            return (count * 8 + static_cast<std::int64_t>(unit)) * 2 + past;
+        }
     };
     static Distance distance(Timestamp at, Timestamp now);
 

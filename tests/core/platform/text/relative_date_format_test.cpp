@@ -19,12 +19,8 @@ TEST(RelativeDateFormat, SaysEachDistanceOnItsSide) {
         Timestamp at;
         const char* text;
     } cases[] = {
-        {now, "0 seconds ago"},
-        {now - 400ms, "0 seconds ago"},
-        {now + 400ms, "in 0 seconds"},
-        {now - 5s, "5 seconds ago"},
-        {now + 5s, "in 5 seconds"},
-        {now - 61min, "1 hour ago"},
+        {now, "0 seconds ago"},       {now - 400ms, "0 seconds ago"}, {now + 400ms, "in 0 seconds"},
+        {now - 5s, "5 seconds ago"},  {now + 5s, "in 5 seconds"},     {now - 61min, "1 hour ago"},
         {now + 3 * 24h, "in 3 days"},
     };
     for (const auto& c : cases)
