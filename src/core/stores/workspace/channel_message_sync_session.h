@@ -39,8 +39,6 @@ struct ChannelMessageSyncConfiguration {
     std::chrono::milliseconds interval{5000};
     // Where the people of the workspace are listed; none leaves authors unnamed.
     std::shared_ptr<TeamAccessRepository> teamAccess;
-    // How long an installation found missing from the directory is not asked for again.
-    std::chrono::milliseconds missRetention{std::chrono::minutes(5)};
 };
 
 class ChannelMessageSyncSession {
@@ -58,9 +56,11 @@ class ChannelMessageSyncSession {
     bool directoryLoaded = false;
     std::map<AgentInstallationID, AgentInstallationRecord> agentDirectory;
     bool agentDirectoryLoaded = false;
-    std::map<AgentInstallationID, Timestamp> agentDirectoryMisses;  // when found missing
-    std::map<Uuid, AgentInstallationID> agentAuthors;               // by message
-    std::map<Uuid, AgentAuthorRejection> rejectedAgentRows;         // by message
+    // Asked for and not found: never the reason for another load in this session, so a workspace
+    // with deleted installations does not reload the directory on every poll.
+    std::set<AgentInstallationID> agentDirectoryMisses;
+    std::map<Uuid, AgentInstallationID> agentAuthors;        // by message
+    std::map<Uuid, AgentAuthorRejection> rejectedAgentRows;  // by message
     std::set<Uuid> ensuredChannels;
     std::set<Uuid> creationRefused;
     std::map<Uuid, SharedTask<bool>> ensureTasks;

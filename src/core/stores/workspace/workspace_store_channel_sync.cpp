@@ -562,12 +562,6 @@ class ChannelMessageSyncWork {
             if (!store || !c.session->configuration.repository->agentInstallationReader())
                 return std::nullopt;
             auto& session = *c.session;
-            // A miss is remembered only for a while: an agent installed since then is found
-            // by a later load instead of staying unavailable for the rest of the session.
-            const auto now = store->clock_.now();
-            std::erase_if(session.agentDirectoryMisses, [&](const auto& miss) {
-                return now - miss.second >= session.configuration.missRetention;
-            });
             std::set<AgentInstallationID> missing;
             for (const auto& id : needed)
                 if (!session.agentDirectory.contains(id) &&
@@ -605,10 +599,9 @@ class ChannelMessageSyncWork {
                     directory.insert_or_assign(record.id, record);
             session.agentDirectory = std::move(directory);
             session.agentDirectoryLoaded = true;
-            const auto now = store->clock_.now();
             for (const auto& id : missing)
                 if (!session.agentDirectory.contains(id))
-                    session.agentDirectoryMisses[id] = now;
+                    session.agentDirectoryMisses.insert(id);
             return true;
         });
     }

@@ -3,7 +3,10 @@
 #include <deque>
 #include <mutex>
 
+#include "core/agents/agent_installation.h"
+#include "core/agents/first_party_agent_catalog.h"
 #include "core/platform/concurrency/task.h"
+#include "core/platform/json/json_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/fake_team_access_repository.h"
 
@@ -78,11 +81,20 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
         std::lock_guard lock(mutex_);
         return authors;
     }
-    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
-                                                           std::stop_token) override {
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>& w,
+                                                           int limit, std::stop_token s) override {
+        return listInstallationsPage(w, limit, 0, s);
+    }
+    // One load reads its pages in turn; it is counted once, at its first page.
+    std::vector<AgentInstallationRecord> listInstallationsPage(const TenantID<WorkspaceScope>&,
+                                                               int limit, int offset,
+                                                               std::stop_token) override {
         std::lock_guard lock(mutex_);
-        ++directoryReads;
-        return {};
+        if (offset == 0)
+            ++directoryReads;
+        const auto from = std::min<std::size_t>(offset, installations.size());
+        const auto to = std::min<std::size_t>(from + limit, installations.size());
+        return {installations.begin() + from, installations.begin() + to};
     }
     AgentAuthoredMessageReading* agentAuthorReader() override { return this; }
     AgentInstallationDirectoryReading* agentInstallationReader() override { return this; }
@@ -112,6 +124,7 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     std::optional<ErrorKind> createFailure;
     std::int64_t lastSequence = 12;
     AgentAuthorDecoding authors;
+    std::vector<AgentInstallationRecord> installations;
     std::vector<Created> created;
     std::vector<Sent> sent;
     std::vector<Fetch> fetches;
@@ -167,9 +180,8 @@ struct ChannelSyncFixture : WorkspaceStoreFixture {
         joinAbandonedWorkers();
     }
 
-    void start(std::chrono::milliseconds retention = std::chrono::minutes(5)) {
-        store->startChannelMessageSync(
-            {.repository = backend, .workspaceID = kWorkspace, .missRetention = retention});
+    void start() {
+        store->startChannelMessageSync({.repository = backend, .workspaceID = kWorkspace});
     }
     std::size_t fetchCount() {
         return backend->locked([&] { return backend->fetches.size(); });
@@ -420,27 +432,86 @@ TEST_F(ChannelSyncFixture, WithoutASessionAPublishFails) {
     EXPECT_TRUE(backend->sent.empty());
 }
 
-TEST_F(ChannelSyncFixture, AgentMessagesAreNamedAndMissingInstallationsExpire) {
-    const auto agentRow = remote(channel, 1, 1, RemoteMessageAuthorType::agent);
-    const auto installation = AgentInstallationID(Uuid::random());
-    backend->authors.authors[agentRow.id] = installation;
-    backend->pages = {pageOf({agentRow})};
-    start(/*retention=*/8s);
+// An installation as the directory lists it, named by its display snapshot.
+AgentInstallationRecord installationRecord(const TenantID<WorkspaceScope>& workspace,
+                                           const std::string& name) {
+    const auto& agent = FirstPartyAgentCatalog::all().front();
+    return decodeAgentInstallationRecord(Json{{"installation_id", Uuid::random().lowercaseString()},
+                                              {"workspace_id", workspace.description()},
+                                              {"agent_key", agent.agentKey.rawValue()},
+                                              {"manifest_version", "1.0.0"},
+                                              {"lifecycle", "active"},
+                                              {"handle", "agent-one"},
+                                              {"handle_fold", "agentone"},
+                                              {"display_name_snapshot", name},
+                                              {"snapshot_taken_at", "2025-03-02T10:00:00Z"},
+                                              {"accessible_label", name},
+                                              {"configuration_revision", 1},
+                                              {"review_state", "not_required"},
+                                              {"created_at", "2025-03-01T10:00:00Z"},
+                                              {"updated_at", "2025-03-02T10:00:00Z"}});
+}
+
+TEST_F(ChannelSyncFixture, AgentMessagesAreNamedFromEveryDirectoryPageAndAMissIsNeverReadAgain) {
+    // The installed agent is the directory's 201st record, on its second page.
+    for (int i = 0; i < 200; ++i)
+        backend->installations.push_back(installationRecord(kWorkspace, "Filler"));
+    const auto installed = installationRecord(kWorkspace, "Nova");
+    backend->installations.push_back(installed);
+    const auto otherWorkspace =
+        *TenantID<WorkspaceScope>::parse("bbbbbbbb-0000-4000-8000-000000000002");
+    const auto elsewhere = installationRecord(otherWorkspace, "Elsewhere");
+    backend->installations.push_back(elsewhere);
+
+    const auto byNova = remote(channel, 1, 1, RemoteMessageAuthorType::agent);
+    const auto byDeleted = remote(channel, 2, 2, RemoteMessageAuthorType::agent);
+    const auto byElsewhere = remote(channel, 3, 3, RemoteMessageAuthorType::agent);
+    const auto unrecorded = remote(channel, 4, 4, RemoteMessageAuthorType::agent);
+    const auto deleted = AgentInstallationID(Uuid::random());
+    backend->authors.authors = {
+        {byNova.id, installed.id}, {byDeleted.id, deleted}, {byElsewhere.id, elsewhere.id}};
+    backend->pages = {pageOf({byNova, byDeleted, byElsewhere, unrecorded})};
+    start();
     waitForFetches(1);
     const auto& messages = store->messages(channel);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].author->name, "Agent (unavailable)");
-    EXPECT_EQ(messages[0].author->id, installation.rawValue);
-    EXPECT_EQ(backend->directoryReads, 1);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].author->name, "Nova (agent)");
+    EXPECT_EQ(messages[0].author->id, installed.id.rawValue);
+    EXPECT_TRUE(messages[0].author->isAgent);
+    // Known but not installed here, and an installation of another workspace: unavailable under
+    // their own IDs; no installation recorded at all: the all-zero ID.
+    EXPECT_EQ(messages[1].author->name, "Agent (unavailable)");
+    EXPECT_EQ(messages[1].author->id, deleted.rawValue);
+    EXPECT_EQ(messages[2].author->name, "Agent (unavailable)");
+    EXPECT_EQ(messages[2].author->id, elsewhere.id.rawValue);
+    EXPECT_EQ(messages[3].author->id, Uuid());
+    EXPECT_EQ(backend->locked([&] { return backend->directoryReads; }), 1);
+    EXPECT_EQ(store->channelMessageSession()->agentDirectoryMisses,
+              (std::set{deleted, elsewhere.id}));
 
-    waitForScheduled(1);
-    executor.advance(5s);  // a miss is not asked for again soon
-    waitForFetches(2);
-    EXPECT_EQ(backend->directoryReads, 1);
-    waitForScheduled(2);
-    executor.advance(5s);  // but it is once it has expired
-    ASSERT_TRUE(executor.runUntil(
-        [&] { return backend->locked([&] { return backend->directoryReads; }) == 2; }));
+    // The misses come back poll after poll, however long the session lasts, and are not read
+    // for again.
+    for (std::uint64_t pass = 1; pass <= 3; ++pass) {
+        waitForScheduled(pass);
+        executor.advance(10min);
+    }
+    waitForScheduled(4);  // the last of them has finished
+    EXPECT_EQ(fetchCount(), 4u);
+    EXPECT_EQ(backend->locked([&] { return backend->directoryReads; }), 1);
+
+    // An installation the session has not heard of is: the whole directory is read again.
+    const auto newcomer = installationRecord(kWorkspace, "Quill");
+    const auto byNewcomer = remote(channel, 5, 5, RemoteMessageAuthorType::agent);
+    backend->locked([&] {
+        backend->installations.push_back(newcomer);
+        backend->authors.authors[byNewcomer.id] = newcomer.id;
+        backend->pages = {pageOf({byNewcomer})};
+        return 0;
+    });
+    executor.advance(5s);
+    ASSERT_TRUE(executor.runUntil([&] { return store->messages(channel).size() == 5; }));
+    EXPECT_EQ(store->messages(channel)[4].author->name, "Quill (agent)");
+    EXPECT_EQ(backend->locked([&] { return backend->directoryReads; }), 2);
 }
 
 TEST_F(ChannelSyncFixture, DualAuthorRowIsDroppedButStillMovesTheCursor) {
@@ -501,6 +572,66 @@ TEST_F(ChannelSyncFixture, AuthorsAreNamedFromTheRosterReloadedWhenSomeoneIsUnkn
     EXPECT_EQ(messages[1].author->name, "Grace");  // found by the forced reload
     EXPECT_EQ(messages[1].author->role, "");
     EXPECT_EQ(loads, 2);
+}
+
+// The signed-in user's own messages are theirs whatever the member directory holds, and only an
+// ID that reads as a UUID names them; a message without a user ID never asks for a reload.
+TEST_F(ChannelSyncFixture, TheSignedInUsersMessagesAreTheirsAndNeedNoDirectory) {
+    const auto me = Uuid::random();
+    struct Case {
+        const char* what;
+        std::optional<std::string> signedInID;
+        bool isMine;
+    };
+    const Case cases[] = {
+        {"signed in as the author", me.lowercaseString(), true},
+        {"no one signed in", std::nullopt, false},
+        {"a signed-in ID that is not a UUID", "user-" + me.lowercaseString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.signedInID)
+            store->signIn({*c.signedInID, "me@example.com", "Me", std::nullopt});
+        else
+            store->signOutIdentity();
+        auto team = std::make_shared<testing::FakeTeamAccessRepository>();
+        std::atomic<int> loads{0};
+        team->onListMembers = [&](const std::optional<std::string>&, const RosterFilter&) {
+            ++loads;
+            MemberPage page;
+            page.members.push_back(rosterMember(Uuid::random(), "Ada", WorkspaceRole::admin));
+            return page;
+        };
+        auto mine = remote(channel, 1, 1);
+        mine.authorUserID = me;
+        const auto nobody = remote(channel, 2, 2);  // no user ID
+        backend->locked([&] {
+            backend->fetches.clear();
+            backend->pages = {pageOf({mine, nobody})};
+            return 0;
+        });
+        store->startChannelMessageSync(
+            {.repository = backend, .workspaceID = kWorkspace, .teamAccess = team});
+        waitForFetches(1);
+        const auto authorOf = [&](const Uuid& id) {
+            for (const auto& message : store->messages(channel))
+                if (message.id == id)
+                    return message.author;
+            return std::optional<WorkspaceMember>();
+        };
+        ASSERT_TRUE(authorOf(mine.id));
+        if (c.isMine) {
+            EXPECT_EQ(*authorOf(mine.id), store->effectiveIdentity());
+            EXPECT_NE(authorOf(mine.id)->name, "Workspace member");
+        } else {
+            EXPECT_EQ(*authorOf(mine.id), WorkspaceStore::unknownRemoteAuthor());
+        }
+        EXPECT_EQ(*authorOf(nobody.id), WorkspaceStore::unknownRemoteAuthor());
+        // The first load, and a forced one only for an author who is not the signed-in user.
+        EXPECT_EQ(loads, c.isMine ? 1 : 2);
+        store->stopChannelMessageSync();
+        settle(*store);
+    }
 }
 
 TEST_F(ChannelSyncFixture, SessionForAnotherWorkspaceRecordsNoProjection) {
