@@ -1,25 +1,14 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "core/agents/agent_identity_catalog.h"
 #include "core/agents/agent_org_catalog.h"
 
 namespace {
 
-std::string rosterText() {
-    std::ifstream in(velnor::AgentOrgCatalog::defaultRosterPath());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// First use: read and validate the roster, derive the 363 identities and index them.
+// First use: build the roster from its compiled table, derive the 363 identities and index them.
 void BM_FirstUseRosterAndRegistry(benchmark::State& state) {
-    const auto text = rosterText();
     for (auto _ : state) {
-        auto roster = velnor::AgentOrgRoster::parse(text);
+        auto roster = velnor::AgentOrgRoster::compiled();
         velnor::AgentIdentityRegistry registry(
             velnor::AgentIdentityCatalog::identities(roster.departments()));
         benchmark::DoNotOptimize(registry);

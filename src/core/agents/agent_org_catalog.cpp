@@ -1,13 +1,8 @@
 #include "core/agents/agent_org_catalog.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
-#include "core/platform/json/json_support.h"
-#include "core/platform/storage/regular_file.h"
-#include "core/platform/storage/resource_bundle.h"
 #include "core/platform/text/ascii.h"
 
 namespace velnor {
@@ -20,8 +15,8 @@ struct DepartmentShape {
     std::size_t reports;
 };
 
-// The organisation's fixed shape; names and charters live in the resource, the structure that
-// other code relies on (department names, order, sizes) is checked against this table.
+// The organisation's fixed shape; names and charters live in the roster document, the structure
+// that other code relies on (department names, order, sizes) is checked against this table.
 constexpr std::array<DepartmentShape, 13> departmentShapes{{
     {"Coordination", "Workspace coordinator", 2},
     {"Engineering", "Engineering lead", 29},
@@ -56,46 +51,37 @@ bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void fail(const std::string& detail) {
-    throw AgentRosterError(detail);
-}
-
-AgentOrgMember readMember(const Json& j, const std::string& where) {
-    AgentOrgMember m;
-    try {
-        requireObject(j, where);
-        m.name = required<std::string>(j, "name");
-        m.role = required<std::string>(j, "role");
-        m.charter = required<std::string>(j, "charter");
-        if (auto p = optional<std::string>(j, "presence")) {
-            auto parsed = enumFromName<AgentPresence>(*p);
-            if (!parsed)
-                fail(where + ": unknown presence '" + *p + "'");
-            m.presence = *parsed;
-        }
-        if (auto g = optional<std::string>(j, "grants")) {
-            auto it = grantSets().find(*g);
-            if (it == grantSets().end())
-                fail(where + ": unknown grant set '" + *g + "'");
-            m.grantedCapabilities = it->second;
-        }
-    } catch (const DecodingError& e) {
-        fail(where + ": " + e.detail());
-    }
+// A member keeps the rules on names, roles and charters; the reason when it does not.
+std::optional<std::string> memberFault(const AgentOrgMember& m, const std::string& where) {
     const auto label = where + " (" + m.name + ")";
     if (m.name.size() < 3 || m.name.size() > 10 ||
         !std::all_of(m.name.begin(), m.name.end(), isAsciiLetter))
-        fail(label + ": a name is 3 to 10 ASCII letters");
+        return label + ": a name is 3 to 10 ASCII letters";
     if (m.role.empty())
-        fail(label + ": the role is empty");
+        return label + ": the role is empty";
     // A charter is one present-tense sentence that starts with its verb.
     const auto& c = m.charter;
     if (c.size() < 70 || c.size() > 104)
-        fail(label + ": a charter has 70 to 104 characters");
+        return label + ": a charter has 70 to 104 characters";
     if (c.back() != '.' || !(c.front() >= 'A' && c.front() <= 'Z'))
-        fail(label + ": a charter starts with a capital letter and ends with a period");
+        return label + ": a charter starts with a capital letter and ends with a period";
     if (c.find(". ") != std::string::npos)
-        fail(label + ": a charter is a single sentence");
+        return label + ": a charter is a single sentence";
+    if (!m.grantedCapabilities.empty() && std::ranges::none_of(grantSets(), [&](const auto& set) {
+            return set.second == m.grantedCapabilities;
+        }))
+        return label + ": the grants are none of the organisation's grant sets";
+    return std::nullopt;
+}
+
+AgentOrgMember memberOf(const AgentOrgRosterRow& row) {
+    AgentOrgMember m{
+        std::string(row.name), std::string(row.role), std::string(row.charter), row.presence, {}};
+    if (const auto it = grantSets().find(row.grantSet); it != grantSets().end())
+        m.grantedCapabilities = it->second;
+    else if (!row.grantSet.empty())
+        // Not one of the four sets: it keeps a grant no set gives, which brokenRule() names.
+        m.grantedCapabilities = {"unknown:" + std::string(row.grantSet)};
     return m;
 }
 
@@ -109,119 +95,127 @@ std::vector<AgentOrgMember> AgentOrgDepartment::allMembers() const {
     return out;
 }
 
-AgentOrgRoster AgentOrgRoster::parse(std::string_view text) {
-    const Json doc = parseJson(text);
-    if (!doc.is_object())
-        fail("the roster is not an object");
-    const auto depIt = doc.find("departments");
-    if (depIt == doc.end() || !depIt->is_array())
-        fail("departments: expected an array");
-    if (depIt->size() != departmentShapes.size())
-        fail("expected " + std::to_string(departmentShapes.size()) + " departments, found " +
-             std::to_string(depIt->size()));
+AgentOrgRoster::AgentOrgRoster(std::vector<AgentOrgDepartment> departments,
+                               std::unordered_map<std::string, std::string> templateAgentAliases)
+    : departments_(std::move(departments)), aliases_(std::move(templateAgentAliases)) {
+    // Every member by exact name, in roster order.
+    std::size_t order = 0;
+    for (std::size_t d = 0; d < departments_.size(); ++d)
+        for (std::size_t m = 0; m <= departments_[d].reports.size(); ++m) {
+            const auto& name =
+                m == 0 ? departments_[d].lead.name : departments_[d].reports[m - 1].name;
+            index_.insert_or_assign(name, Position{d, m, order++});
+        }
+}
 
-    AgentOrgRoster roster;
+AgentOrgRoster AgentOrgRoster::compiled() {
+    namespace table = agent_org_roster_table;
+    std::vector<AgentOrgDepartment> departments;
+    departments.reserve(table::departmentCount);
+    for (const auto name : table::departmentNames)
+        departments.push_back({std::string(name), {}, {}});
+    // Each department's first row is its lead.
+    std::vector<bool> hasLead(departments.size(), false);
+    for (const auto& row : table::rows) {
+        auto& department = departments[row.department];
+        if (!hasLead[row.department]) {
+            department.lead = memberOf(row);
+            hasLead[row.department] = true;
+        } else {
+            department.reports.push_back(memberOf(row));
+        }
+    }
+    std::unordered_map<std::string, std::string> aliases;
+    for (const auto& alias : table::templateAgentAliases)
+        aliases.emplace(alias.templateAgentName, alias.rosterName);
+    return AgentOrgRoster(std::move(departments), std::move(aliases));
+}
+
+std::size_t AgentOrgRoster::memberCount() const {
+    std::size_t count = 0;
+    for (const auto& department : departments_)
+        count += 1 + department.reports.size();
+    return count;
+}
+
+std::optional<std::string> AgentOrgRoster::brokenRule() const {
+    if (departments_.size() != departmentShapes.size())
+        return "expected " + std::to_string(departmentShapes.size()) + " departments, found " +
+               std::to_string(departments_.size());
     std::set<std::string> foldedNames, roles, charters;
     std::map<AgentPresence, std::size_t> presenceCount;
     std::map<std::string, std::size_t> grantCount;
-
     for (std::size_t d = 0; d < departmentShapes.size(); ++d) {
         const auto& shape = departmentShapes[d];
-        const Json& dj = (*depIt)[d];
-        AgentOrgDepartment dep;
-        try {
-            requireObject(dj, "department");
-            dep.name = required<std::string>(dj, "name");
-        } catch (const DecodingError& e) {
-            fail("department " + std::to_string(d + 1) + ": " + e.detail());
-        }
+        const auto& dep = departments_[d];
         if (dep.name != shape.name)
-            fail("department " + std::to_string(d + 1) + " must be '" + std::string(shape.name) +
-                 "', found '" + dep.name + "'");
-        if (!dj.contains("lead"))
-            fail(dep.name + ": the lead is missing");
-        dep.lead = readMember(dj["lead"], dep.name + " lead");
+            return "department " + std::to_string(d + 1) + " must be '" + std::string(shape.name) +
+                   "', found '" + dep.name + "'";
+        if (auto fault = memberFault(dep.lead, dep.name + " lead"))
+            return fault;
         if (dep.lead.role != shape.leadRole)
-            fail(dep.name + ": the lead's role must be '" + std::string(shape.leadRole) + "'");
+            return dep.name + ": the lead's role must be '" + std::string(shape.leadRole) + "'";
         if (dep.lead.presence != AgentPresence::working)
-            fail(dep.name + ": every lead is working");
+            return dep.name + ": every lead is working";
         const bool isCoordination = d == 0;
         if (isCoordination && dep.lead.name != coordinatorName)
-            fail("the Coordination lead must be named " + std::string(coordinatorName));
-        const auto reportsIt = dj.find("reports");
-        if (reportsIt == dj.end() || !reportsIt->is_array() || reportsIt->size() != shape.reports)
-            fail(dep.name + ": expected " + std::to_string(shape.reports) + " reports");
+            return "the Coordination lead must be named " + std::string(coordinatorName);
+        if (dep.reports.size() != shape.reports)
+            return dep.name + ": expected " + std::to_string(shape.reports) + " reports";
         std::map<AgentPresence, std::size_t> depPresence;
-        for (std::size_t r = 0; r < reportsIt->size(); ++r) {
-            dep.reports.push_back(
-                readMember((*reportsIt)[r], dep.name + " report " + std::to_string(r + 1)));
-            ++depPresence[dep.reports.back().presence];
+        for (std::size_t r = 0; r < dep.reports.size(); ++r) {
+            if (auto fault =
+                    memberFault(dep.reports[r], dep.name + " report " + std::to_string(r + 1)))
+                return fault;
+            ++depPresence[dep.reports[r].presence];
         }
         if (isCoordination ? depPresence[AgentPresence::online] != shape.reports
                            : (depPresence[AgentPresence::working] != 3 ||
                               depPresence[AgentPresence::away] != 1 ||
                               depPresence[AgentPresence::online] != shape.reports - 4))
-            fail(dep.name + ": reports' presence does not match the organisation");
+            return dep.name + ": reports' presence does not match the organisation";
         const std::set<std::string> leadGrants =
             isCoordination ? grantSets().at("web") : std::set<std::string>{};
         if (dep.lead.grantedCapabilities != leadGrants)
-            fail(dep.name + ": the lead's grants do not match the organisation");
+            return dep.name + ": the lead's grants do not match the organisation";
 
         for (const auto& m : dep.allMembers()) {
             if (!foldedNames.insert(text::asciiLowercased(m.name)).second)
-                fail("the name " + m.name + " appears more than once");
+                return "the name " + m.name + " appears more than once";
             if (!roles.insert(m.role).second)
-                fail("the role " + m.role + " appears more than once");
+                return "the role " + m.role + " appears more than once";
             if (!charters.insert(m.charter).second)
-                fail("the charter of " + m.name + " repeats another agent's charter");
+                return "the charter of " + m.name + " repeats another agent's charter";
             ++presenceCount[m.presence];
             for (const auto& [key, set] : grantSets())
                 if (m.grantedCapabilities == set)
                     ++grantCount[key];
         }
-        roster.departments_.push_back(std::move(dep));
     }
-
-    // Index every member by exact name, in roster order.
-    for (std::size_t d = 0; d < roster.departments_.size(); ++d) {
-        const auto& dep = roster.departments_[d];
-        for (std::size_t m = 0; m <= dep.reports.size(); ++m) {
-            const auto& name = m == 0 ? dep.lead.name : dep.reports[m - 1].name;
-            const std::size_t order = roster.index_.size();
-            roster.index_.insert_or_assign(name, Position{d, m, order});
-        }
-    }
-    if (roster.index_.size() != expectedMembers)
-        fail("expected " + std::to_string(expectedMembers) + " agents, found " +
-             std::to_string(roster.index_.size()));
+    if (memberCount() != expectedMembers)
+        return "expected " + std::to_string(expectedMembers) + " agents, found " +
+               std::to_string(memberCount());
     if (presenceCount[AgentPresence::online] != 302 ||
         presenceCount[AgentPresence::working] != 49 || presenceCount[AgentPresence::away] != 12 ||
         presenceCount[AgentPresence::offline] != 0)
-        fail("presence totals do not match the organisation");
+        return "presence totals do not match the organisation";
     if (grantCount["drive"] != 61 || grantCount["web"] != 51 || grantCount["email"] != 11 ||
         grantCount["calendar"] != 9)
-        fail("grant totals do not match the organisation");
+        return "grant totals do not match the organisation";
 
-    const auto aliasIt = doc.find("templateAgentAliases");
-    if (aliasIt == doc.end() || !aliasIt->is_object())
-        fail("templateAgentAliases: expected an object");
     std::set<std::string> targets;
-    for (const auto& [key, value] : aliasIt->items()) {
-        if (!value.is_string())
-            fail("alias " + key + ": expected a roster name");
-        const auto target = value.get<std::string>();
+    for (const auto& [key, target] : aliases_) {
         if (foldedNames.count(text::asciiLowercased(key)))
-            fail("alias " + key + " is a roster name");
-        const auto pos = roster.position(target);
+            return "alias " + key + " is a roster name";
+        const auto pos = position(target);
         // Template scripts only cast early reports, never leads.
         if (!pos || pos->member == 0 || pos->member > 7)
-            fail("alias " + key + " must name one of the first seven reports of a department");
+            return "alias " + key + " must name one of the first seven reports of a department";
         targets.insert(target);
-        roster.aliases_.emplace(key, target);
     }
-    if (roster.aliases_.size() != expectedAliases || targets.size() != 28)
-        fail("expected 54 template aliases naming 28 agents");
-    return roster;
+    if (aliases_.size() != expectedAliases || targets.size() != 28)
+        return "expected 54 template aliases naming 28 agents";
+    return std::nullopt;
 }
 
 std::optional<AgentOrgRoster::Position> AgentOrgRoster::position(std::string_view name) const {
@@ -238,28 +232,8 @@ const AgentOrgMember& AgentOrgRoster::member(const Position& p) const {
 
 // ---- catalogue ----------------------------------------------------------------------------
 
-std::filesystem::path AgentOrgCatalog::defaultRosterPath() {
-    return ResourceBundle::application().resourcesDirectory() / "agents" / "roster.json";
-}
-
-AgentOrgRoster AgentOrgCatalog::loadOrDie(const std::filesystem::path& path) {
-    std::string reason;
-    try {
-        return AgentOrgRoster::parse(readRegularFile(path, 16 * 1024 * 1024));
-    } catch (const RegularFileError& e) {
-        reason = "the file cannot be read (" + e.detail() + ")";
-    } catch (const AgentRosterError& e) {
-        reason = e.detail();
-    } catch (const DecodingError& e) {
-        reason = e.detail();
-    }
-    std::fprintf(stderr, "velnor: agent roster %s is unusable: %s\n", path.string().c_str(),
-                 reason.c_str());
-    std::abort();
-}
-
 const AgentOrgRoster& AgentOrgCatalog::roster() {
-    static const AgentOrgRoster shipped = loadOrDie(defaultRosterPath());
+    static const AgentOrgRoster shipped = AgentOrgRoster::compiled();
     return shipped;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-// The fixed first-party organisation: 13 departments and 363 agents, read once from the shipped
-// roster resource and checked against the organisation's rules before anything may use it.
+// The fixed first-party organisation: 13 departments and 363 agents, a table compiled into the core
+// (generated from resources/agents/roster.json at build time). Nothing is read at run time.
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,14 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/foundation/error.h"
+#include "core/agents/agent_org_roster_table.h"
 #include "core/models/workspace_member.h"
 #include "core/platform/crypto/uuid.h"
 
 namespace velnor {
-
-// A roster agent's presence is a workspace member's presence.
-using AgentPresence = WorkspaceMember::Presence;
 
 // Families of the generated avatar, in the order the curated avatar counts them.
 enum class AvatarFamily { silk, flare, jade, bloom, void_, nova };
@@ -57,25 +53,13 @@ struct AgentOrgDepartment {
     bool operator==(const AgentOrgDepartment&) const = default;
 };
 
-// The roster resource does not hold what the organisation promises (wrong counts, a bad name or
-// charter, an unknown grant or alias target). `detail` names the entry at fault.
-class AgentRosterError : public Error {
-  public:
-    explicit AgentRosterError(std::string detail)
-        : Error("invalidRoster", "The agent roster could not be read."),
-          detail_(std::move(detail)) {}
-    const std::string& detail() const noexcept { return detail_; }
-
-  private:
-    std::string detail_;
-};
-
-// One parsed and validated roster with its indexes.
+// One roster with its indexes: the compiled one, or (in tests) one made from edited departments.
 class AgentOrgRoster {
   public:
-    // Reads the roster document; throws AgentRosterError (or DecodingError for malformed JSON)
-    // when any rule of the organisation is broken.
-    static AgentOrgRoster parse(std::string_view json);
+    AgentOrgRoster(std::vector<AgentOrgDepartment> departments,
+                   std::unordered_map<std::string, std::string> templateAgentAliases);
+    // The organisation compiled into the core; building it cannot fail.
+    static AgentOrgRoster compiled();
 
     const std::vector<AgentOrgDepartment>& departments() const { return departments_; }
     const std::unordered_map<std::string, std::string>& templateAgentAliases() const {
@@ -87,10 +71,16 @@ class AgentOrgRoster {
         std::size_t member;      // 0 is the lead, 1... the reports
         std::size_t rosterOrder;
     };
-    // Exact, case-sensitive name lookup.
+    // Exact, case-sensitive name lookup; a repeated name maps to its later position.
     std::optional<Position> position(std::string_view name) const;
     const AgentOrgMember& member(const Position& p) const;
-    std::size_t memberCount() const { return index_.size(); }
+    std::size_t memberCount() const;
+
+    // The first rule of the organisation this roster breaks (wrong counts, a bad name or
+    // charter, an unknown grant or alias target), naming the entry at fault; none when it keeps
+    // them all. The tests hold the compiled roster to it, so a bad edit of the roster document
+    // fails the build's tests rather than the program.
+    std::optional<std::string> brokenRule() const;
 
   private:
     std::vector<AgentOrgDepartment> departments_;
@@ -104,12 +94,8 @@ class AgentOrgCatalog {
   public:
     static constexpr std::string_view memberIDPrefix = "agent-org:";
 
-    // The shipped roster, read and validated on first use (the application calls it at start-up).
-    // A roster that breaks the rules is a broken build: the process stops with the reason.
+    // The compiled roster, indexed once on first use (the application calls it at start-up).
     static const AgentOrgRoster& roster();
-    // Reads a roster file or stops the process naming the fault.
-    static AgentOrgRoster loadOrDie(const std::filesystem::path& path);
-    static std::filesystem::path defaultRosterPath();
 
     static const std::vector<AgentOrgDepartment>& departments();
     // Every agent in roster order.

@@ -58,8 +58,9 @@ MainExecutor& Application::mainExecutor() {
 }
 
 int Application::exec() {
-    // Shipped agent data and credential patterns are checked now, so a broken build stops at
-    // launch instead of at the first conversation that needs them.
+    // The compiled roster is indexed now, off the first conversation's road; the credential
+    // patterns are checked now, so a broken build stops at launch instead of at the first
+    // conversation that needs them.
     AgentOrgCatalog::roster();
     AgentSecretScanner::patterns();
 
@@ -91,8 +92,8 @@ int Application::exec() {
             .build = build_info::kBuild,
             .applicationSupport = std::nullopt,
             // Production builds record crashes only where the bundle turns diagnostics on.
-            .diagnosticsEnabled =
-                ApplicationDelegate::diagnosticsEnabled(ResourceBundle::application().infoDictionary()),
+            .diagnosticsEnabled = ApplicationDelegate::diagnosticsEnabled(
+                ResourceBundle::application().infoDictionary()),
         };
         try {
             launch.applicationSupport = AppPaths::fromEnvironment().applicationSupportFolder();

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #include "core/agents/agent_org_catalog.h"
-#include "core/platform/json/json_support.h"
-#include "tests/core/platform/storage/blocking_call_guard.h"
+#include "core/platform/storage/resource_bundle.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
-
-std::string shippedRosterText() {
-    std::ifstream in(AgentOrgCatalog::defaultRosterPath());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(AgentOrgCatalog, ShipsThirteenDepartmentsOfThreeHundredSixtyThreeAgents) {
     const auto& deps = AgentOrgCatalog::departments();
@@ -92,67 +84,75 @@ TEST(AgentOrgCatalog, StableUUIDMatchesPublishedExampleAndBits) {
     EXPECT_EQ(AgentOrgCatalog::memberID("Oskel"), AgentOrgCatalog::stableUUID("agent-org:Oskel"));
 }
 
-// Breaking one rule of the organisation in the shipped document is refused with a reason.
-TEST(AgentOrgRoster, RefusesDocumentsThatBreakTheOrganisationRules) {
-    const Json shipped = parseJson(shippedRosterText());
-    EXPECT_NO_THROW(AgentOrgRoster::parse(shipped.dump()));
+// The compiled roster keeps every rule of the organisation, and breaking any one of them is
+// named: a bad edit of the roster document fails here, not in the program.
+TEST(AgentOrgRoster, TheCompiledRosterKeepsTheOrganisationRules) {
+    const AgentOrgRoster shipped = AgentOrgRoster::compiled();
+    EXPECT_EQ(shipped.brokenRule(), std::nullopt);
 
+    using Departments = std::vector<AgentOrgDepartment>;
+    using Aliases = std::unordered_map<std::string, std::string>;
     struct Case {
         const char* what;
-        std::function<void(Json&)> edit;
+        std::function<void(Departments&, Aliases&)> edit;
     };
     const std::vector<Case> cases{
-        {"short name", [](Json& j) { j["departments"][1]["reports"][0]["name"] = "Al"; }},
-        {"non-letter name", [](Json& j) { j["departments"][1]["reports"][0]["name"] = "Al-x"; }},
+        {"short name", [](Departments& d, Aliases&) { d[1].reports[0].name = "Al"; }},
+        {"non-letter name", [](Departments& d, Aliases&) { d[1].reports[0].name = "Al-x"; }},
         {"duplicate name ignoring case",
-         [](Json& j) { j["departments"][1]["reports"][0]["name"] = "OSKEL"; }},
-        {"renamed coordinator", [](Json& j) { j["departments"][0]["lead"]["name"] = "Velnor"; }},
-        {"short charter",
-         [](Json& j) { j["departments"][2]["reports"][3]["charter"] = "Does work."; }},
+         [](Departments& d, Aliases&) { d[1].reports[0].name = "OSKEL"; }},
+        {"renamed coordinator", [](Departments& d, Aliases&) { d[0].lead.name = "Velnor"; }},
+        {"short charter", [](Departments& d, Aliases&) { d[2].reports[3].charter = "Does work."; }},
         {"two sentences",
-         [](Json& j) {
-             j["departments"][2]["reports"][3]["charter"] =
+         [](Departments& d, Aliases&) {
+             d[2].reports[3].charter =
                  "Writes the plan. Then it reviews every section of the plan with the team again.";
          }},
         {"repeated charter",
-         [](Json& j) {
-             j["departments"][2]["reports"][3]["charter"] =
-                 j["departments"][2]["reports"][4]["charter"];
-         }},
-        {"unknown grant", [](Json& j) { j["departments"][2]["reports"][3]["grants"] = "root"; }},
+         [](Departments& d, Aliases&) { d[2].reports[3].charter = d[2].reports[4].charter; }},
+        {"unknown grant",
+         [](Departments& d, Aliases&) { d[2].reports[3].grantedCapabilities = {"root"}; }},
         {"presence totals",
-         [](Json& j) { j["departments"][2]["reports"][3]["presence"] = "away"; }},
-        {"grant totals", [](Json& j) { j["departments"][2]["reports"][3]["grants"] = "web"; }},
-        {"missing report", [](Json& j) { j["departments"][5]["reports"].erase(0); }},
-        {"department order", [](Json& j) { std::swap(j["departments"][1], j["departments"][2]); }},
-        {"alias to a lead", [](Json& j) { j["templateAgentAliases"]["Email Agent"] = "Oskel"; }},
-        {"alias key is a roster name",
-         [](Json& j) {
-             j["templateAgentAliases"]["Oskel"] = j["templateAgentAliases"]["Email Agent"];
+         [](Departments& d, Aliases&) { d[2].reports[3].presence = AgentPresence::away; }},
+        {"grant totals",
+         [](Departments& d, Aliases&) {
+             d[2].reports[3].grantedCapabilities = {"search.web", "search.fetch_url"};
          }},
-        {"unknown presence", [](Json& j) { j["departments"][1]["lead"]["presence"] = "busy"; }},
+        {"missing report",
+         [](Departments& d, Aliases&) { d[5].reports.erase(d[5].reports.begin()); }},
+        {"department order", [](Departments& d, Aliases&) { std::swap(d[1], d[2]); }},
+        {"alias to a lead", [](Departments&, Aliases& a) { a["Email Agent"] = "Oskel"; }},
+        {"alias key is a roster name",
+         [](Departments&, Aliases& a) { a["Oskel"] = a["Email Agent"]; }},
     };
     for (const auto& c : cases) {
-        Json broken = shipped;
-        c.edit(broken);
-        EXPECT_THROW(AgentOrgRoster::parse(broken.dump()), AgentRosterError) << c.what;
+        auto departments = shipped.departments();
+        auto aliases = shipped.templateAgentAliases();
+        c.edit(departments, aliases);
+        EXPECT_NE(AgentOrgRoster(departments, aliases).brokenRule(), std::nullopt) << c.what;
     }
-    EXPECT_THROW(AgentOrgRoster::parse("{not json"), DecodingError);
 }
 
-TEST(AgentOrgCatalogDeathTest, UnusableRosterFileStopsTheProcess) {
-    testing::TempDir dir;
-    std::ofstream(dir / "roster.json") << R"({"departments": []})";
-    EXPECT_DEATH(AgentOrgCatalog::loadOrDie(dir / "roster.json"), "expected 13 departments");
-    EXPECT_DEATH(AgentOrgCatalog::loadOrDie(dir / "missing.json"), "cannot be read");
-    // A FIFO stops the process at once instead of hanging its start.
-    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
-    EXPECT_DEATH(
+// The organisation is part of the program: a resources folder without the roster document
+// changes nothing. Run in a fresh process, so that nothing was looked up before.
+TEST(AgentOrgCatalogDeathTest, TheRosterNeedsNoFileAtRunTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing::TempDir resources;
+    const char* before = std::getenv(ResourceBundle::kResourcesDirectoryVariable);
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv(ResourceBundle::kResourcesDirectoryVariable, resources.path().c_str(), 1);
+    EXPECT_EXIT(
         {
-            testing::BlockingCallGuard guard;
-            AgentOrgCatalog::loadOrDie(dir / "fifo.json");
+            std::fprintf(stderr, "agents %zu, first %s\n", AgentOrgCatalog::allMembers().size(),
+                         AgentOrgCatalog::allMembers().front().name.c_str());
+            std::exit(0);
         },
-        "cannot be read \\(a FIFO\\)");
+        ::testing::ExitedWithCode(0), "agents 363, first Oskel");
+    if (saved)
+        ::setenv(ResourceBundle::kResourcesDirectoryVariable, saved->c_str(), 1);
+    else
+        ::unsetenv(ResourceBundle::kResourcesDirectoryVariable);
 }
 
 }  // namespace
