@@ -272,7 +272,7 @@ struct SavedSettings {
         std::filesystem::create_directories(folder / "run");
         std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
         JsonFileUserDefaults(folder, launch_mode::defaultsSuite(AuthBuildFlavor::internalQA))
-            .setData(VelnorWorkspacePersistence::stateKey, savedRecord(count));
+            .setData(VelnorWorkspacePersistence::launchStateKey, savedRecord(count));
     }
     ~SavedSettings() { std::filesystem::remove_all(folder); }
 };
@@ -419,7 +419,7 @@ struct DamagedSettings {
         std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
         Bytes damage(megabytes * 3 / 4 << 20);
         fillSecureRandom(damage);
-        contents = Json{{VelnorWorkspacePersistence::stateKey, base64Encode(damage)}}.dump();
+        contents = Json{{VelnorWorkspacePersistence::launchStateKey, base64Encode(damage)}}.dump();
     }
     ~DamagedSettings() { std::filesystem::remove_all(folder); }
 

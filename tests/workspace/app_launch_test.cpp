@@ -101,7 +101,7 @@ TEST(AppLaunch, TheInternalQaRoadOpensTheFixtureWorkspaceAndARestartKeepsIt) {
     // Each flavour keeps its own file.
     QFile saved(home.path() + "/config/velnor/standard-internalQA.json");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().contains("VelnorWorkspace.persisted-state.v1"));
+    EXPECT_TRUE(saved.readAll().contains("VelnorWorkspace.launch-workspace-state.v1"));
     {
         LaunchedApplication app(home, QStringLiteral("internalQA"));
         ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();

@@ -17,6 +17,7 @@
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/session/app_session_store.h"
 #include "core/stores/workspace/mounted_workspace_store.h"
+#include "core/tenancy/cache/legacy_data_quarantine.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
@@ -45,6 +46,7 @@ struct SessionMountTest : ::testing::Test {
     std::vector<std::string> opened;
     std::unique_ptr<CompositionRoot> root;
     one_workspace_backend::VersionPolicy policy;
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
 
     void SetUp() override {
         // The build is admitted until the backend asks for a version far ahead of it.
@@ -66,6 +68,7 @@ struct SessionMountTest : ::testing::Test {
             .openURL = [this](const std::string& url) { opened.push_back(url); },
             .flavor = AuthBuildFlavor::development,
             .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
+            .defaults = defaults,
             .connectorEnvironment = {{"COMPOSIO_PROXY_URL", origin + "/functions/v1/composio"}},
         });
     }
@@ -176,6 +179,41 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
     EXPECT_FALSE(root->workspaceEntry().isFollowingSession());
     EXPECT_EQ(root->workspaceEntry().screenName(), "canvas");
     EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
+}
+
+// The global record of builds without tenancy is sealed away when the session bootstraps; the
+// launch's own workspace keeps its record, an earlier build's included, out of its way.
+struct SessionMountQuarantineTest : SessionMountTest {
+    static Bytes launchRecord() {
+        PersistedWorkspaceState state;
+        state.driveDisplayPath = "Launch drive";
+        return toBytes(encodePersistedWorkspaceState(state));
+    }
+    void SetUp() override {
+        // Where an earlier build saved the launch workspace.
+        defaults->setData(VelnorWorkspacePersistence::stateKey, launchRecord());
+        SessionMountTest::SetUp();
+    }
+};
+
+TEST_F(SessionMountQuarantineTest, TheBootstrapSealsTheGlobalRecordAndLeavesTheLaunchWorkspaces) {
+    using Q = LegacyDataQuarantine;
+    // The launch workspace took its earlier record over at once, and opened on it.
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
+    EXPECT_FALSE(defaults->contains(Q::stateKey));
+    EXPECT_TRUE(root->workspaceStore()->state().didRestorePersistedState);
+
+    // A global record as a build without tenancy left it.
+    defaults->setData(Q::stateKey, toBytes("an earlier build's global workspace"));
+    EXPECT_FALSE(defaults->contains(Q::tombstoneKey));
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] {
+        return root->sessionStore() && root->sessionStore()->state().kind == K::workspaceReady;
+    }));
+    EXPECT_EQ(defaults->string(Q::tombstoneKey), Q::stableMigrationID);
+    EXPECT_FALSE(defaults->contains(Q::stateKey));
+    EXPECT_FALSE(defaults->contains(Q::pendingKey));
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
 }
 
 // A recheck that refuses the build holds the session: the mounted workspace's services stop and

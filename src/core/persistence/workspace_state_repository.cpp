@@ -76,12 +76,31 @@ bool headIsNoRecord(const std::optional<Bytes>& head) {
     return false;  // nothing to judge by yet
 }
 
+// Moves the global record to the launch key: written, read back, and only then removed, so a
+// failure on the way leaves it where it was (and the launch opens without it).
+void adoptGlobalRecord(UserDefaults& defaults) {
+    try {
+        if (defaults.contains(VelnorWorkspacePersistence::launchStateKey))
+            return;
+        // Whatever it holds, damage too: the launch's load judges it as it judged it before.
+        const auto record = defaults.value(VelnorWorkspacePersistence::stateKey);
+        if (!record)
+            return;
+        defaults.setValue(VelnorWorkspacePersistence::launchStateKey, *record);
+        if (defaults.value(VelnorWorkspacePersistence::launchStateKey) == record)
+            defaults.removeValue(VelnorWorkspacePersistence::stateKey);
+    } catch (const std::exception& error) {
+        log::warning("workspace", "the saved workspace stays under its old key: {}", error.what());
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<UserDefaultsWorkspaceStateRepository>
 UserDefaultsWorkspaceStateRepository::applicationDefault(
     std::shared_ptr<UserDefaults> currentUserDefaults,
-    std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration) {
+    std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration,
+    bool adoptsGlobalRecord) {
     // Held from here until the load is finished (finishLoad, or the first save or removal): on
     // a settings file whose saved workspace is megabytes of damage, every small setting the
     // launch changes (the migration's mark first) would otherwise write all of it out again on
@@ -89,10 +108,12 @@ UserDefaultsWorkspaceStateRepository::applicationDefault(
     if (auto* file = settingsFile(*currentUserDefaults))
         file->holdWrites();
     auto repository = std::make_shared<UserDefaultsWorkspaceStateRepository>(
-        currentUserDefaults, VelnorWorkspacePersistence::stateKey);
+        currentUserDefaults, VelnorWorkspacePersistence::launchStateKey);
     if (includeLegacyMigration)
-        LegacyWorkspaceStateMigrator{std::move(currentUserDefaults), std::move(legacyUserDefaults)}
+        LegacyWorkspaceStateMigrator{currentUserDefaults, std::move(legacyUserDefaults)}
             .migrateIfNeeded();
+    if (adoptsGlobalRecord)
+        adoptGlobalRecord(*currentUserDefaults);
     return repository;
 }
 

@@ -122,9 +122,14 @@ class WorkspaceStateRepository {
 };
 
 struct VelnorWorkspacePersistence {
+    // The one global, unencrypted record of builds without workspace tenancy: what the legacy
+    // quarantine seals away at the session's bootstrap. Nothing of this build saves under it.
     static constexpr const char* stateKey = "VelnorWorkspace.persisted-state.v1";
     static constexpr const char* legacyMigrationCompletedKey =
         "VelnorWorkspace.legacy-migration-completed.v1";
+    // The launch's own workspace (the fixture workspace and the local demo) keeps its record
+    // here, out of the quarantine's way.
+    static constexpr const char* launchStateKey = "VelnorWorkspace.launch-workspace-state.v1";
 };
 
 // Names of the earlier build's preferences. Linux never had that build, so its domain is only
@@ -154,10 +159,14 @@ class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateReposito
     UserDefaultsWorkspaceStateRepository(std::shared_ptr<UserDefaults> userDefaults,
                                          std::string persistenceKey);
 
-    // Runs the one-time legacy migration first when asked, then uses the state key.
+    // The launch workspace's repository, over the launch state key. Runs the one-time legacy
+    // migration first when asked. When `adoptsGlobalRecord` (a build that shows the launch
+    // workspace), a record that earlier builds kept under the global state key is the launch
+    // workspace's own: it moves to the launch key, once, unless that key already holds one.
     static std::shared_ptr<UserDefaultsWorkspaceStateRepository> applicationDefault(
         std::shared_ptr<UserDefaults> currentUserDefaults,
-        std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration);
+        std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration,
+        bool adoptsGlobalRecord = true);
 
     std::optional<Bytes> loadState() override;
     WorkspaceStateLoadOutcome loadStateWithRecovery() override;

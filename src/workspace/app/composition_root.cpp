@@ -200,14 +200,16 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
             .applicationSupportDirectory = deps_.applicationSupportFolder,
             .services = replyServices_,
         });
-    auto launched =
-        launch_mode::makeStore(launchMode_, {
-                                                .userDefaults = defaults_,
-                                                .legacyUserDefaults = deps_.legacyDefaults,
-                                                .executor = deps_.executor,
-                                                .environmentPolicy = policy,
-                                                .replyRoad = std::move(replyRoad),
-                                            });
+    auto launched = launch_mode::makeStore(
+        launchMode_, {
+                         .userDefaults = defaults_,
+                         .legacyUserDefaults = deps_.legacyDefaults,
+                         .executor = deps_.executor,
+                         .environmentPolicy = policy,
+                         .replyRoad = std::move(replyRoad),
+                         // Production never shows it: an earlier global record is the quarantine's.
+                         .adoptsGlobalRecord = deps_.flavor != AuthBuildFlavor::production,
+                     });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
     if (auto notice = launch_mode::savedWorkspaceNotice(deps_.defaultsLoadIssue,

@@ -17,6 +17,7 @@
 #include "core/stores/workspace/mounted_workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
+#include "core/tenancy/cache/legacy_data_quarantine.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"
 #include "workspace/app/tenant_session_wiring.h"
@@ -113,9 +114,11 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                                                            "Cache" / "v2");
     else
         bytes = std::make_shared<InMemoryTenantCacheByteStore>();
-    cacheFactory_ = std::make_unique<WorkspaceCacheFactory>(
-        std::make_shared<KeychainTenantCacheKeyStore>(*deps_.keychain), std::move(bytes),
-        defaults_);
+    auto keys = std::make_shared<KeychainTenantCacheKeyStore>(*deps_.keychain);
+    // The global record of builds without tenancy is sealed away before each bootstrap. The
+    // launch's own workspace keeps its record under a key of its own, so it is never moved.
+    auto quarantine = std::make_shared<LegacyDataQuarantine>(defaults_, bytes, keys);
+    cacheFactory_ = std::make_unique<WorkspaceCacheFactory>(keys, std::move(bytes), defaults_);
     mountedDateProvider_ = std::make_unique<SystemWorkspaceDateProvider>(deps_.clock);
     const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
     auto repository = std::make_shared<SupabaseWorkspaceRepository>(
@@ -145,9 +148,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                     });
                 },
         }),
-        // The legacy record is the launch workspace's own (the fixture workspace and the local
-        // demo keep it), so it is not moved away here.
-        .quarantineIfNeeded = [] {},
+        .quarantineIfNeeded = [quarantine] { quarantine->quarantineIfNeeded(); },
         .syncActivator = [this](const TenantContext& tenant,
                                 MountedWorkspace& mounted) { activateTenant(tenant, mounted); },
         .syncDeactivator = [this](MountedWorkspace& mounted) { deactivateTenant(mounted); },

@@ -95,6 +95,7 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
         .initialSurface = mode == VelnorLaunchMode::newMessage ? WorkspaceSurface::newMessage
                                                                : WorkspaceSurface::workspace,
         .replyRoad = std::move(d.replyRoad),
+        .adoptsGlobalRecord = d.adoptsGlobalRecord,
     });
     return result;
 }

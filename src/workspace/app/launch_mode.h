@@ -73,6 +73,8 @@ struct StoreDependencies {
     EnvironmentPolicy environmentPolicy;
     // How the saved workspace's agents reach a model; the reference scene never uses one.
     std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+    // See LocalWorkspaceStore::Dependencies.
+    bool adoptsGlobalRecord = true;
 };
 
 // The one workspace store of the process, with the date provider it reads (which must outlive

@@ -70,11 +70,13 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, SavesLoadsAndRemoves) {
 
 // A settings file whose saved workspace is damaged, beside a setting of another kind.
 struct DamagedSettings {
-    static constexpr const char* key = VelnorWorkspacePersistence::stateKey;
+    const char* key;
     testing::TempDir dir;
-    std::filesystem::path keptAt = dir / "app.VelnorWorkspace.persisted-state.v1.corrupt-1.json";
+    std::filesystem::path keptAt = dir / ("app." + std::string(key) + ".corrupt-1.json");
 
-    explicit DamagedSettings(const Json& stored) {
+    explicit DamagedSettings(const Json& stored,
+                             const char* key = VelnorWorkspacePersistence::stateKey)
+        : key(key) {
         std::ofstream(dir / "app.json") << Json{{key, stored}, {"appearance", "dark"}}.dump();
     }
     std::optional<Json> keptValue() const {
@@ -141,7 +143,7 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, ALaunchOnADamagedValueDoesNotRewr
     const Json stored = base64Encode(Bytes(4 << 20, 0x9c));
     for (const bool finished : {true, false}) {
         SCOPED_TRACE(finished ? "the load finished" : "the suite went first");
-        DamagedSettings settings(stored);
+        DamagedSettings settings(stored, VelnorWorkspacePersistence::launchStateKey);
         const auto fullSize = settings.settingsSize();
         testing::RecordingFileSystem disk;
         auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app", disk);
@@ -352,6 +354,41 @@ TEST_F(LegacyWorkspaceStateMigratorTest, CopiesOnlyAValidVersionOneStateAndNever
     damaged->setString(VelnorWorkspacePersistence::stateKey, "%%% damaged %%%");
     EXPECT_FALSE((LegacyWorkspaceStateMigrator{damaged, legacy}.migrateIfNeeded()));
     EXPECT_EQ(damaged->string(VelnorWorkspacePersistence::stateKey), "%%% damaged %%%");
+}
+
+// The launch workspace keeps its record under a key of its own. A build that shows it takes over
+// the record earlier builds kept under the global key, once; one that does not leaves it for the
+// legacy quarantine, and a record under the launch key is never replaced.
+TEST(LaunchWorkspaceRecordTest, TheGlobalRecordMovesToTheLaunchKeyOnlyWhereTheLaunchShowsIt) {
+    using P = VelnorWorkspacePersistence;
+    struct Case {
+        const char* what;
+        bool adopts;
+        std::optional<Bytes> launchBefore;
+        std::optional<Bytes> launchAfter, globalAfter;
+    };
+    const Bytes global = validState();
+    const Case cases[] = {
+        {"a build that shows it", true, std::nullopt, global, std::nullopt},
+        {"production", false, std::nullopt, std::nullopt, global},
+        {"a launch record already there", true, toBytes("mine"), toBytes("mine"), global},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto defaults = std::make_shared<InMemoryUserDefaults>();
+        defaults->setData(P::stateKey, global);
+        if (c.launchBefore)
+            defaults->setData(P::launchStateKey, *c.launchBefore);
+        auto repository = UserDefaultsWorkspaceStateRepository::applicationDefault(
+            defaults, nullptr, true, c.adopts);
+        EXPECT_EQ(repository->loadState(), c.launchAfter);
+        EXPECT_EQ(defaults->data(P::launchStateKey), c.launchAfter);
+        EXPECT_EQ(defaults->data(P::stateKey), c.globalAfter);
+        // A save goes to the launch key and leaves the global one alone.
+        repository->saveState(toBytes("saved"));
+        EXPECT_EQ(defaults->data(P::launchStateKey), toBytes("saved"));
+        EXPECT_EQ(defaults->data(P::stateKey), c.globalAfter);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace velnor {
 
 // The process-wide store of the persisted-workspace launch mode (the fixture workspace and the
 // local demo): not a mount, no backend. Its record lives in the user-defaults suite under the
-// state key, after the one-time legacy migration.
+// launch state key, after the one-time legacy migration.
 struct LocalWorkspaceStore {
     LocalWorkspaceStore() = delete;
 
@@ -22,6 +22,9 @@ struct LocalWorkspaceStore {
         WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
         // How agents answer: ProviderAgentReplyRoad::resolve(...) when a model is configured.
         std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+        // A build that shows this workspace takes over the record earlier builds kept under the
+        // global state key; one that never shows it (production) leaves that to the quarantine.
+        bool adoptsGlobalRecord = true;
     };
 
     static std::shared_ptr<WorkspaceStore> create(Dependencies dependencies);

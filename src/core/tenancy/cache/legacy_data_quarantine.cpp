@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/diagnostics/session_ledger.h"
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
@@ -133,7 +134,10 @@ LegacyDataQuarantine::LegacyDataQuarantine(std::shared_ptr<UserDefaults> userDef
     : LegacyDataQuarantine(
           std::make_shared<UserDefaultsLegacyQuarantineStore>(std::move(userDefaults)),
           std::move(byteStore), std::move(keyStore), TenantCacheCrypto::seal,
-          TenantCacheCrypto::open, std::move(successRecorder)) {}
+          TenantCacheCrypto::open,
+          successRecorder
+              ? std::move(successRecorder)
+              : SessionLedger::wipeRecorder(SessionLedger::WipeKind::quarantineWritten)) {}
 
 LegacyDataQuarantine::LegacyDataQuarantine(
     std::shared_ptr<LegacyQuarantineDefaultsStoring> defaultsStore,
@@ -244,8 +248,10 @@ LegacyQuarantineOutcome LegacyDataQuarantine::quarantineSource(const Bytes& sour
             return failed(Reason::inconsistentRecovery, n, d);
     }
     const auto tombstone = defaults_->string(tombstoneKey);
-    const bool tombstoneIsID = tombstone && isValidMigrationID(*tombstone);
-    if (tombstone && *tombstone != kEmptyTombstone && !tombstoneIsID)
+    // "empty" spells a valid identifier, but as a tombstone it says nothing was quarantined.
+    const bool tombstoneIsEmpty = tombstone == kEmptyTombstone;
+    const bool tombstoneIsID = tombstone && !tombstoneIsEmpty && isValidMigrationID(*tombstone);
+    if (tombstone && !tombstoneIsEmpty && !tombstoneIsID)
         return failed(Reason::inconsistentRecovery, n, d);
     if (tombstoneIsID && marker && *tombstone != marker->migrationID)
         return failed(Reason::inconsistentRecovery, n, d);
@@ -276,8 +282,8 @@ LegacyQuarantineOutcome LegacyDataQuarantine::quarantineSource(const Bytes& sour
     }
     if (!sameBytes(opened, source))
         return failed(Reason::conflictingSource, n, d);
-    const bool recordSuccess = !tombstone || *tombstone == kEmptyTombstone;
-    if (tombstone && *tombstone == kEmptyTombstone) {
+    const bool recordSuccess = !tombstone || tombstoneIsEmpty;
+    if (tombstoneIsEmpty) {
         defaults_->remove(tombstoneKey);
         if (defaults_->string(tombstoneKey))
             return pending(Reason::tombstoneReadback, n, d);

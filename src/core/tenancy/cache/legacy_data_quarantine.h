@@ -134,6 +134,8 @@ class LegacyDataQuarantine {
     static constexpr std::int64_t maximumBytes = 8 * 1024 * 1024;
     static constexpr const char* quarantineNamespace = "Quarantine";
 
+    // A completed move is recorded by `successRecorder`; none given: as a `quarantineWritten`
+    // wipe in the shared session ledger.
     LegacyDataQuarantine(std::shared_ptr<UserDefaults> userDefaults,
                          std::shared_ptr<TenantCacheByteStore> byteStore,
                          std::shared_ptr<TenantCacheKeyStore> keyStore,

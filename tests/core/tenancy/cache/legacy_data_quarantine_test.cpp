@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/diagnostics/session_ledger.h"
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
@@ -93,12 +94,43 @@ TEST_F(LegacyDataQuarantineTest, SealsTheLegacyStateAndRemovesIt) {
     }
 }
 
+// An "empty" tombstone says nothing was quarantined: a legacy state that turns up after it goes
+// to the one destination of the move, under the move's identifier, never to "empty.enc".
+TEST_F(LegacyDataQuarantineTest, AnEmptyTombstoneIsNoIdentifier) {
+    const Bytes legacy = validState();
+    const auto n = static_cast<std::int64_t>(legacy.size());
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "destination already written" : "nothing sealed yet");
+        defaults = std::make_shared<InMemoryUserDefaults>();
+        bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+        successes = 0;
+        if (interrupted)
+            sealDestination(legacy);
+        defaults->setString(Q::tombstoneKey, "empty");
+        defaults->setData(Q::stateKey, legacy);
+
+        EXPECT_EQ(run(), Outcome::quarantined(n, true));
+        EXPECT_EQ(bytes->allPaths(), std::vector<TenantCachePath>{target});
+        EXPECT_EQ(openDestination(), legacy);
+        EXPECT_EQ(defaults->string(Q::tombstoneKey), "legacy-global-v1");
+        EXPECT_FALSE(holdsState());
+        EXPECT_EQ(successes, 1);
+    }
+}
+
 TEST_F(LegacyDataQuarantineTest, OversizeOrKeylessStateStaysWhereItIs) {
     const Bytes huge(static_cast<std::size_t>(Q::maximumBytes) + 1, 'x');
     defaults->setData(Q::stateKey, huge);
     EXPECT_EQ(run(), Outcome::failed({Reason::oversize, Q::maximumBytes + 1, std::nullopt}));
     EXPECT_TRUE(bytes->allPaths().empty());
     EXPECT_TRUE(holdsState());
+
+    // One byte less is the largest state that moves.
+    defaults->setData(Q::stateKey, Bytes(huge.begin(), huge.end() - 1));
+    EXPECT_EQ(run(), Outcome::quarantined(Q::maximumBytes, false));
+    EXPECT_EQ(openDestination().size(), static_cast<std::size_t>(Q::maximumBytes));
+    bytes = std::make_shared<InMemoryTenantCacheByteStore>();
+    defaults->removeValue(Q::tombstoneKey);
 
     defaults->setData(Q::stateKey, validState());
     keychain->setUnavailable(true);
@@ -215,6 +247,35 @@ TEST(LegacyDataQuarantineOnDiskTest, SealedFileIsPrivateUnderTheQuarantineFolder
         TenantCacheCrypto::open(*store->read(Q::destination(Q::stableMigrationID)),
                                 *keys->quarantineKey(), asBytes("quarantine|v1|legacy-global-v1")),
         toBytes("old global state"));
+}
+
+// Without a recorder of its own, a completed move is a "quarantine_written" wipe in the shared
+// session ledger; a run that moves nothing records nothing.
+TEST(LegacyDataQuarantineLedgerTest, TheDefaultRecorderWritesTheWipeToTheSessionLedger) {
+    testing::TempDir dir;
+    auto ledger =
+        std::make_shared<SessionLedger>(dir / "diagnostics", [] { return timestampFromMillis(0); });
+    ledger->begin(Uuid::random(), "1", "1", "development");
+    SessionLedger::setShared(ledger);
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    auto keys = std::make_shared<InMemoryTenantCacheKeyStore>();
+    LegacyDataQuarantine quarantine(defaults, std::make_shared<InMemoryTenantCacheByteStore>(),
+                                    keys);
+    const auto wipes = [&] {
+        std::vector<std::string> found;
+        for (const auto& record :
+             readSessionLedger(dir / "diagnostics" / SessionLedger::fileName).records)
+            if (record.contains("wipe"))
+                found.push_back(record["wipe"].get<std::string>());
+        return found;
+    };
+
+    EXPECT_EQ(quarantine.quarantineIfNeeded(), Outcome::nothingToQuarantine());
+    EXPECT_TRUE(wipes().empty());
+    defaults->setData(Q::stateKey, toBytes("old global state"));
+    EXPECT_EQ(quarantine.quarantineIfNeeded(), Outcome::quarantined(16, false));
+    EXPECT_EQ(wipes(), std::vector<std::string>{"quarantine_written"});
+    SessionLedger::setShared(nullptr);
 }
 
 TEST(LegacyDataQuarantineIDTest, MigrationIdentifiers) {
