@@ -98,29 +98,22 @@ struct ShellTest : ::testing::Test {
     ShellViewModel shell{store, prompts, updates, placement};
 };
 
-// A confirmation goes after the store's 2.4 s; a failure wears the warning sign and stays a second
-// to notice it and its characters at 14 a second, at least 6 s and at most 20 s. A newer toast
-// takes over at once with its own tone and time, but for a confirmation over a failure.
-TEST_F(ShellTest, AFailureToastWearsItsSymbolAndStaysLongEnoughToRead) {
+// Every toast goes after the store's 2.4 s, whatever its tone or length; a failure wears the
+// warning sign. A newer toast takes over at once with its own tone and a full 2.4 s, a
+// confirmation over a failure too.
+TEST_F(ShellTest, EveryToastStaysTheStoresDurationAndANewerOneTakesOver) {
     using std::chrono::milliseconds;
-    const std::string notice =
-        "Your saved workspace couldn't be read. It is kept as it was, and changes made now won't "
-        "be saved.";
+    const milliseconds duration(2400);
     const struct {
         const char* name;
         ToastTone tone;
         std::string message;
-        milliseconds lifetime;
         const char* symbol;
     } cases[] = {
-        {"confirmation", ToastTone::confirmation, "Message sent", milliseconds(2400),
-         "checkmark.circle.fill"},
-        {"short failure", ToastTone::failure, WorkspaceStore::kUnsavedToast, milliseconds(6000),
+        {"confirmation", ToastTone::confirmation, "Message sent", "checkmark.circle.fill"},
+        {"short failure", ToastTone::failure, WorkspaceStore::kUnsavedToast,
          "exclamationmark.triangle.fill"},
-        {"damage notice", ToastTone::failure, notice,
-         milliseconds(1000 + 70 * static_cast<long>(notice.size())),
-         "exclamationmark.triangle.fill"},
-        {"longest", ToastTone::failure, std::string(600, 'x'), milliseconds(20000),
+        {"long failure", ToastTone::failure, std::string(600, 'x'),
          "exclamationmark.triangle.fill"},
     };
     for (const auto& c : cases) {
@@ -131,7 +124,7 @@ TEST_F(ShellTest, AFailureToastWearsItsSymbolAndStaysLongEnoughToRead) {
         EXPECT_EQ(shell.toastMessage(), QString::fromStdString(c.message));
         EXPECT_EQ(shell.toastIsFailure(), c.tone == ToastTone::failure);
         EXPECT_EQ(shell.toastSymbol(), c.symbol);
-        executor.advance(c.lifetime - milliseconds(1));
+        executor.advance(duration - milliseconds(1));
         EXPECT_EQ(shell.toastMessage(), QString::fromStdString(c.message));
         executor.advance(milliseconds(1));
         EXPECT_EQ(shell.toastMessage(), QString());
@@ -143,12 +136,15 @@ TEST_F(ShellTest, AFailureToastWearsItsSymbolAndStaysLongEnoughToRead) {
     store->showFailureToast("Busy");
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(shell.toastIsFailure());
-    // A confirmation does not take a failure's place: the failure keeps its own time.
+    // A confirmation replaces the failure at once; the failure's dismissal clears nothing of it.
+    executor.advance(milliseconds(1000));
     store->showToast("Saved");
-    EXPECT_EQ(shell.toastMessage(), QStringLiteral("Busy"));
-    executor.advance(std::chrono::milliseconds(5999));
-    EXPECT_TRUE(shell.toastIsFailure());
-    executor.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(shell.toastMessage(), QStringLiteral("Saved"));
+    EXPECT_FALSE(shell.toastIsFailure());
+    EXPECT_EQ(shell.toastSymbol(), "checkmark.circle.fill");
+    executor.advance(duration - milliseconds(1));
+    EXPECT_EQ(shell.toastMessage(), QStringLiteral("Saved"));
+    executor.advance(milliseconds(1));
     EXPECT_EQ(shell.toastMessage(), QString());
 }
 

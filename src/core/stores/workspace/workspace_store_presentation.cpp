@@ -10,20 +10,15 @@ void WorkspaceStore::showToast(std::string message, ToastTone tone) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
         return;
-    // A confirmation never takes a failure's place: the user would lose what went wrong to
-    // word of something that went right (a save landing while a failure is shown).
-    if (tone == ToastTone::confirmation && toastTone_ == ToastTone::failure && toastMessage_)
-        return;
     // A newer toast supersedes the pending dismissal of the older one and gets its full time.
     const auto ticket = ++toastTicket_;
-    const auto lifetime = toastLifetime(message, tone, toastDuration_);
     // The tone first: whoever hears of the new message reads it with its own tone.
     const bool toneChanged = std::exchange(toastTone_, tone) != tone;
     if (!observable_.set(toastMessage_, std::optional(std::move(message)),
                          WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::toasts)) &&
         toneChanged)
         observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::toasts));
-    executor_.postAfter(lifetime, [weak = weak_from_this(), ticket] {
+    executor_.postAfter(toastDuration_, [weak = weak_from_this(), ticket] {
         auto self = weak.lock();
         if (!self || self->toastTicket_ != ticket)
             return;

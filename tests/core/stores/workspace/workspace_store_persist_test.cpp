@@ -436,7 +436,7 @@ TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndRetriedUntilItLands) {
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
     EXPECT_TRUE(saved().empty());
 
-    // Still full at 5 s: the retry fails without a new toast, so the first one's 6 s end it.
+    // Still full at 5 s: the retry fails without a new toast, so the first one's duration ends it.
     executor.advance(std::chrono::seconds(6));
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);

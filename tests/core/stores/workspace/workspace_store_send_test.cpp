@@ -170,23 +170,16 @@ TEST_F(Sending, AMessageIsAppendedSavedAndToldSentOnlyOnceItIs) {
                                     [&](const auto& m) { return m.id == sent->id; }));
 }
 
-// A failure shown while a sent message is still being saved stays when the save lands: the
-// confirmation does not take its place, and once the failure has had its time a later
-// confirmation shows again.
-TEST_F(Sending, ASavedMessagesConfirmationNeverTakesAFailuresPlace) {
+// A failure shown while a sent message is still being saved gives way when the save lands: the
+// newer confirmation replaces it at once and gets the full duration of its own.
+TEST_F(Sending, ASavedMessagesConfirmationReplacesAShownFailure) {
     const auto store = make();
     const auto sent = store->sendMessage("saved behind a failure");
     ASSERT_TRUE(sent);
     store->showFailureToast("The file could not be attached.");
+    EXPECT_EQ(store->toastTone(), ToastTone::failure);
     settle(*store);
     EXPECT_EQ(store->delivery(sent->id)->state, State::sent);
-    EXPECT_EQ(store->toastMessage(), "The file could not be attached.");
-    EXPECT_EQ(store->toastTone(), ToastTone::failure);
-
-    executor.advance(60s);
-    EXPECT_EQ(store->toastMessage(), std::nullopt);
-    ASSERT_TRUE(store->sendMessage("saved with nothing shown"));
-    settle(*store);
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);
     EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
 }
