@@ -14,12 +14,19 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
+#include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "workspace/app/defaults_window_placement.h"
+#include "workspace/viewmodels/composer/composer_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
+#include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 
@@ -185,6 +192,139 @@ TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
                 EXPECT_EQ(store->toastMessage(), WorkspaceStore::kChooseChannelToast);
                 EXPECT_EQ(canvas.draft(), "  Plan");
                 EXPECT_TRUE(field->hasActiveFocus());
+            });
+}
+
+// A visible item of the drawn tree (repeater delegates and popups included) that `matches`.
+QQuickItem* drawnItem(QQuickItem& from, const std::function<bool(QQuickItem&)>& matches) {
+    if (!from.isVisible())
+        return nullptr;
+    if (matches(from))
+        return &from;
+    for (auto* child : from.childItems())
+        if (auto* found = drawnItem(*child, matches))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* drawnNamed(QQuickWindow& window, const QString& name) {
+    return drawnItem(*window.contentItem(),
+                     [&](QQuickItem& item) { return item.objectName() == name; });
+}
+
+// However the overlay is presented (the rail's button, Workspace > Search, the composer's
+// "/search", Ctrl+K), it starts from the scope All across the whole workspace, whatever the last
+// presentation was narrowed to.
+TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
+    SearchOverlayViewModel overlay(store);
+    ASSERT_TRUE(store->selectedChannel());
+    const auto narrowThenClose = [&] {
+        if (!overlay.isPresented())
+            store->presentSearch();
+        overlay.selectScope(QStringLiteral("People"));
+        overlay.setSearchesWholeWorkspace(false);
+        ASSERT_EQ(overlay.scopeName(), QStringLiteral("People"));
+        ASSERT_NE(overlay.scopeMenuTitle(), QStringLiteral("Across all workspaces"));
+        overlay.dismiss();
+        ASSERT_FALSE(overlay.isPresented());
+    };
+    const auto expectFresh = [&](const char* road) {
+        SCOPED_TRACE(road);
+        EXPECT_TRUE(overlay.isPresented());
+        EXPECT_EQ(overlay.scopeName(), QStringLiteral("All"));
+        EXPECT_EQ(overlay.scopeMenuTitle(), QStringLiteral("Across all workspaces"));
+        EXPECT_EQ(overlay.activeIndex(), 0);
+        ASSERT_GT(overlay.scopes()->rowCount(), 0);
+        EXPECT_TRUE(overlay.scopes()
+                        ->data(overlay.scopes()->index(0, 0), kSearchScopeRoles.role("selected"))
+                        .toBool());
+        // Messages and files are searched everywhere again: the selected channel is not all.
+        EXPECT_FALSE(overlay.layout().rows.empty());
+    };
+    const auto activate = [](QQuickWindow& window) {
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+
+    narrowThenClose();
+    IconRailViewModel rail(store);
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 760}, {}, [&](QQuickWindow& window, QQuickItem&) {
+                activate(window);
+                auto* button = drawnNamed(window, QStringLiteral("rail-Search"));
+                ASSERT_TRUE(button);
+                clickOn(window, button);
+                expectFresh("rail");
+            });
+
+    narrowThenClose();
+    DesktopPromptsViewModel prompts;
+    UnavailableUpdateService updates;
+    InMemoryUserDefaults defaults;
+    DefaultsWindowPlacement placement{defaults};
+    ShellViewModel shell{store, prompts, updates, placement};
+    capture(false, "qml/shell/WorkspaceCommands.qml", {{"shell", QVariant::fromValue(&shell)}},
+            {600, 600}, {}, [&](QQuickWindow& window, QQuickItem&) {
+                activate(window);
+                ASSERT_TRUE(shell.handleShortcut(Qt::Key_F10, Qt::NoModifier));
+                QQuickItem* row = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    row = drawnItem(*window.contentItem(), [](QQuickItem& item) {
+                        return item.inherits("QQuickMenuItem") &&
+                               item.property("text").toString() == QStringLiteral("Search");
+                    });
+                    return row && row->height() > 0;
+                }));
+                clickOn(window, row);
+                expectFresh("menu");
+            });
+
+    narrowThenClose();
+    ComposerViewModel composer(store);
+    capture(false, "qml/composer/ComposerView.qml", {{"composer", QVariant::fromValue(&composer)}},
+            {640, 240}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                activate(window);
+                auto* editor = named(root, "composer-editor");
+                ASSERT_TRUE(editor);
+                editor->forceActiveFocus();
+                typeInto(window, "/search");
+                ASSERT_GT(composer.suggestionCount(), 0);
+                QTest::keyClick(&window, Qt::Key_Return);
+                expectFresh("composer");
+            });
+
+    narrowThenClose();
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                activate(window);
+                QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+                expectFresh("Ctrl+K");
+            });
+}
+
+// The results follow the store while the overlay is open: a matching message that arrives after
+// the query was typed is listed at once, without another keystroke.
+TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTRY_VERIFY(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "search-field");
+                typeInto(window, "zebracorn");
+                QTRY_VERIFY(drawnNamed(window, QStringLiteral("search-empty")));
+                const auto arrived =
+                    message(*store->selectedChannelID(), "the zebracorn brief is in", 90);
+                ASSERT_TRUE(store->insertMessage(arrived));
+                const QString row = QStringLiteral("search-row-message-") +
+                                    QString::fromStdString(arrived.id.uuidString());
+                QTRY_VERIFY(drawnNamed(window, row));
+                EXPECT_FALSE(drawnNamed(window, QStringLiteral("search-empty")));
+                EXPECT_EQ(overlay.activeIndex(), 0);
             });
 }
 

@@ -48,11 +48,20 @@ SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchSt
     : QObject(parent), store_(std::move(store)) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
+        const bool presented = isPresented();
+        if (presented == wasPresented_)
+            return;
+        wasPresented_ = presented;
         emit presentedChanged();
-        if (isPresented()) {
-            resetForQuery();
-            emit focusFieldRequested();
-        }
+        if (!presented)
+            return;
+        // Every road in (the rail, the menu, the composer's command, Ctrl+K) comes through the
+        // store, so each presentation starts here from the initial scope and place.
+        scope_ = Scope::all;
+        wholeWorkspace_ = true;
+        announceScope();
+        resetForQuery();
+        emit focusFieldRequested();
     });
     bridge_.on(WorkspaceStoreAspect::of(K::selection), [this] {
         const std::string query = store_->state().globalSearchText;
@@ -67,8 +76,12 @@ SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchSt
     });
     for (const auto kind : {K::channels, K::members, K::attachments, K::identity})
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] { recompute(); });
+    // A message that arrives, or changes, in any channel while the overlay is open is searched.
+    bridge_.onEach([](const WorkspaceStoreAspect& a) { return a.kind == K::messages; },
+                   [this](const WorkspaceStoreAspect&) { recompute(); });
     bridge_.attach(*store_);
     lastQuery_ = store_->state().globalSearchText;
+    wasPresented_ = isPresented();
     recompute();
     announceScope();
 }
@@ -309,11 +322,6 @@ void SearchOverlayViewModel::resetForQuery() {
 }
 
 void SearchOverlayViewModel::present() {
-    scope_ = Scope::all;
-    wholeWorkspace_ = true;
-    showsAll_ = false;
-    activeIndex_ = 0;
-    announceScope();
     store_->presentSearch();
 }
 

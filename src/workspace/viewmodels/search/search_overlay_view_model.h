@@ -202,6 +202,7 @@ class SearchOverlayViewModel : public QObject {
     workspace_search::Scope scope_ = workspace_search::Scope::all;
     bool wholeWorkspace_ = true;
     bool showsAll_ = false;
+    bool wasPresented_ = false;
     int activeIndex_ = 0;
     std::string lastQuery_;
     workspace_search::Results results_;
