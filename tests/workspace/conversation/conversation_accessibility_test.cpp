@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -84,6 +88,80 @@ TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
             EXPECT_FALSE(accessibleName(item).trimmed().isEmpty())
                 << item->metaObject()->className() << " " << item->objectName().toStdString();
         }
+    }
+}
+
+// Every row that carries a message's time is heard with "Sent " before it, an event's too, and no
+// row shows a year, however old its message: the rows as the conversation list draws them.
+TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
+    auto store = makeStore();
+    const WorkspaceChannel channel = store->addChannel("archive-of-old");
+    store->openChannel(channel.id);
+    const auto& members = store->members();
+    const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);
+    const auto human = std::ranges::find_if(members, [](const auto& m) { return !m.isAgent; });
+    ASSERT_NE(agent, members.end());
+    ASSERT_NE(human, members.end());
+    // Well over a year before the store's today.
+    const auto old = [&](std::string text, int minutes) {
+        auto m = message(channel.id, std::move(text), 0);
+        m.timestamp = kReference - std::chrono::hours(24 * 400) + std::chrono::minutes(minutes);
+        return m;
+    };
+    auto mine = old("from me", 1);
+    mine.author = store->effectiveIdentity();
+    auto answer = old("from the agent", 2);
+    answer.author = *agent;
+    auto structured = old("# Plan\n- first", 3);
+    structured.author = *agent;
+    structured.isStructured = true;
+    auto system = old("The channel topic changed", 4);
+    system.kind = WorkspaceMessage::Kind::system;
+    auto joined = old("", 5);
+    joined.kind = WorkspaceMessage::Kind::system;
+    joined.channelMembershipEvent =
+        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, *human, {*agent}};
+    for (const auto& m : {mine, answer, structured, system, joined})
+        ASSERT_TRUE(store->insertMessage(m));
+
+    ConversationViewModel conversation(store);
+    ConversationWindow shown(conversation, {1000, 1400});
+    ASSERT_NE(shown.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    using K = ConversationRow::Kind;
+    const std::map<QString, K> expected{
+        {QString::fromStdString(mine.id.uuidString()), K::userMessage},
+        {QString::fromStdString(answer.id.uuidString()), K::agentMessage},
+        {QString::fromStdString(structured.id.uuidString()), K::structuredAgentMessage},
+        {QString::fromStdString(system.id.uuidString()), K::systemEvent},
+        {QString::fromStdString(joined.id.uuidString()), K::membershipEvent},
+    };
+    std::map<QString, QString> heard;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::vector<QQuickItem*> items;
+        collect(shown.root, items);
+        heard.clear();
+        for (auto* item : items)
+            if (item->isVisible() && item->property("messageId").isValid() &&
+                item->property("accessibleLabel").isValid())
+                heard[item->property("messageId").toString()] = accessibleName(item);
+        return std::ranges::all_of(expected, [&](const auto& e) { return heard.count(e.first); });
+    }));
+    auto* model = conversation.messages();
+    std::map<QString, ConversationRow> rows;
+    for (int i = 0; i < model->rowCount(); ++i)
+        rows[QString::fromStdString(model->at(i).id)] = model->at(i);
+    const QString year = QString::number(
+        QDateTime::fromMSecsSinceEpoch(mine.timestamp.time_since_epoch().count()).date().year());
+    for (const auto& [id, kind] : expected) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(rows.count(id));
+        const ConversationRow& row = rows[id];
+        EXPECT_EQ(row.kind, kind);
+        EXPECT_FALSE(row.timeText.isEmpty());
+        EXPECT_FALSE(row.timeText.contains(year)) << row.timeText.toStdString();
+        EXPECT_TRUE(heard[id].contains(QStringLiteral("Sent ") + row.timeText))
+            << heard[id].toStdString();
     }
 }
 
@@ -238,8 +316,9 @@ TEST(ConversationRowLabel, PartsInOrderJoinedWithCommas) {
     event.kind = ConversationRow::Kind::membershipEvent;
     event.text = "Soline added QA Agent to the channel";
     event.timeText = "8:19 PM";
+    event.timeAccessibleText = "Sent 8:19 PM";
     EXPECT_EQ(conversationRowAccessibleLabel(event),
-              "Soline added QA Agent to the channel, 8:19 PM");
+              "Soline added QA Agent to the channel, Sent 8:19 PM");
 }
 
 }  // namespace

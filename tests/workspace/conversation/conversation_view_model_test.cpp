@@ -140,7 +140,7 @@ TEST(ConversationRows, EachMessageIsDrawnByTheBodyItsKindAuthorAndChannelAskFor)
     }
 }
 
-TEST(ConversationRows, TheTimestampShowsTheYearOnlyOutsideTheCurrentOne) {
+TEST(ConversationRows, TheTimestampShowsTheTimeTodayAndNeverAYear) {
     const auto at = [](const char* iso) {
         return timestampFromMillis(
             QDateTime::fromString(QString::fromUtf8(iso), Qt::ISODate).toMSecsSinceEpoch());
@@ -151,7 +151,7 @@ TEST(ConversationRows, TheTimestampShowsTheYearOnlyOutsideTheCurrentOne) {
     const QString lastYear = conversation_rows::timestampText(at("2025-06-14T09:15:00"), now);
     EXPECT_EQ(today, QStringLiteral("12:00 AM"));
     EXPECT_EQ(earlier, QStringLiteral("Jun 14, 11:59 PM"));
-    EXPECT_EQ(lastYear, QStringLiteral("Jun 14, 2025, 9:15 AM"));
+    EXPECT_EQ(lastYear, QStringLiteral("Jun 14, 9:15 AM"));
 
     // The cached captions read the same, and today's are written anew the next day.
     TimestampCaptions captions;

@@ -13,6 +13,7 @@ MessageRowFrame {
 
     required property string text
     required property string timeText
+    required property string timeAccessibleText
     required property string eventActor
     required property string eventVerb
     required property var eventAgents
@@ -75,7 +76,7 @@ MessageRowFrame {
     Item {
         anchors.fill: parent
         Accessible.role: Accessible.StaticText
-        Accessible.name: row.text + ", " + row.timeText
+        Accessible.name: row.text + ", " + row.timeAccessibleText
     }
 
     // Drawn when it fits; otherwise kept (see-through, not pressable) only to be measured.
@@ -106,6 +107,7 @@ MessageRowFrame {
             anchors.verticalCenter: parent.verticalCenter
             text: row.timeText
             color: Theme.tertiaryText
+            Accessible.name: row.timeAccessibleText
         }
     }
 
@@ -142,6 +144,7 @@ MessageRowFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.timeText
                 color: Theme.tertiaryText
+                Accessible.name: row.timeAccessibleText
             }
         }
     }

@@ -10,6 +10,7 @@ MessageRowFrame {
 
     required property string text
     required property string timeText
+    required property string timeAccessibleText
 
     bodyHeight: systemRow.height
 
@@ -32,6 +33,7 @@ MessageRowFrame {
             textFormat: Text.PlainText
             font: Theme.roundedFont(13, "regular")
             color: Theme.tertiaryText
+            Accessible.name: row.timeAccessibleText
         }
     }
 }

@@ -74,10 +74,13 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
     };
     switch (row.kind) {
         case K::renameEvent:
+            add(row.text);
+            add(row.timeText);
+            break;
         case K::membershipEvent:
         case K::systemEvent:
             add(row.text);
-            add(row.timeText);
+            add(row.timeAccessibleText);
             break;
         case K::authorization:
             add(ConversationRows::tr("Authorize %1 for %2")
@@ -238,9 +241,8 @@ QString timestampText(Timestamp time, Timestamp now) {
     const QLocale locale = QLocale::system();
     if (when.date() == today.date())
         return locale.toString(when, QStringLiteral("h:mm AP"));
-    if (when.date().year() == today.date().year())
-        return locale.toString(when, QStringLiteral("MMM d, h:mm AP"));
-    return locale.toString(when, QStringLiteral("MMM d, yyyy, h:mm AP"));
+    // No year, however old the date.
+    return locale.toString(when, QStringLiteral("MMM d, h:mm AP"));
 }
 
 int agentCardMinimumHeight(bool isSeeded, bool isCoordinator, std::string_view text) {
