@@ -291,6 +291,85 @@ TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
             });
 }
 
+// The open menu points at its trigger: an arrow on the popover's leading edge, its tip at the
+// trigger's trailing edge and level with the trigger's middle, its base on the panel.
+TEST_F(WorkspaceMenuViews, TheMenuHasItsArrowOnTheLeadingEdge) {
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                const QRectF face =
+                    button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+                QTest::mouseClick(&window, Qt::LeftButton, {}, face.center().toPoint());
+                ASSERT_TRUE(trigger.menuPresented());
+                QQuickItem* arrow = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    arrow = drawn(window, QStringLiteral("workspace-menu-arrow"));
+                    return arrow && arrow->isVisible() && arrow->width() > 0;
+                }));
+                auto* panel = arrow->parentItem();
+                ASSERT_NE(panel, nullptr);
+                const QRectF tip =
+                    arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+                const QRectF menu =
+                    panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+                EXPECT_GT(menu.left(), face.right()) << "the menu opens beside the trigger";
+                EXPECT_DOUBLE_EQ(tip.left(), face.right());
+                EXPECT_LT(tip.left(), menu.left());
+                EXPECT_GE(tip.right(), menu.left());
+                EXPECT_LE(tip.right(), menu.left() + 2) << "the arrow stays on the edge";
+                EXPECT_DOUBLE_EQ(tip.center().y(), face.center().y());
+                save(window.grabWindow(), "workspace-menu-arrow-light");
+            });
+}
+
+// Each segment of the drawn theme control, clicked: that segment alone is selected (raised and
+// checked), and the application's appearance follows at once.
+TEST_F(WorkspaceMenuViews, ClickingEachThemeSegmentSelectsItAndAppliesTheTheme) {
+    capture(
+        true, "qml/workspace_menu/ThemeSegmentedControl.qml",
+        {{"viewModel", QVariant::fromValue(canvas.accountMenu())}}, {120, 60}, onPanel,
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const auto theme = [&](const char* expression) {
+                QQmlExpression read(qmlContext(&root), &root, QString::fromLatin1(expression));
+                return read.evaluate();
+            };
+            const bool desktopDark = [&] {
+                theme("Theme.appearance.mode = 'system'");
+                return theme("Theme.dark").toBool();
+            }();
+            theme("Theme.appearance.mode = 'dark'");
+            const QStringList modes{"system", "light", "dark"};
+            struct Case {
+                const char* mode;
+                bool dark;
+            };
+            for (const Case c : {Case{"light", false}, Case{"system", desktopDark},
+                                 Case{"dark", true}, Case{"light", false}}) {
+                SCOPED_TRACE(c.mode);
+                auto* segment = drawn(window, QStringLiteral("theme-") + c.mode);
+                ASSERT_NE(segment, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  segment->mapToScene(segment->boundingRect().center()).toPoint());
+                EXPECT_EQ(theme("Theme.appearance.mode").toString(), c.mode);
+                EXPECT_EQ(theme("Theme.dark").toBool(), c.dark);
+                for (const QString& mode : modes) {
+                    auto* each = drawn(window, QStringLiteral("theme-") + mode);
+                    ASSERT_NE(each, nullptr);
+                    const bool chosen = mode == QLatin1String(c.mode);
+                    EXPECT_EQ(each->property("selected").toBool(), chosen) << mode.toStdString();
+                    auto* face = QAccessible::queryAccessibleInterface(each);
+                    ASSERT_NE(face, nullptr);
+                    EXPECT_EQ(bool(face->state().checked), chosen) << mode.toStdString();
+                }
+            }
+        });
+}
+
 // "Start this space" leaves the sidebar on the template's channels; the workspace menu lists the
 // spaces, and choosing the first one brings the other channels back, by pointer and by keyboard.
 TEST_F(WorkspaceMenuViews, AStartedSpaceAndTheWayBackToTheOtherChannels) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Velnor
 import "../design"
 
@@ -70,6 +71,26 @@ RowButton {
             color: Theme.detailPanelFill
             border.width: 1
             border.color: Theme.detailPanelStroke
+
+            // The arrow on the menu's leading edge, its tip at the trigger's middle. Its base
+            // lies one point inside the panel, so the fill covers the border there.
+            Shape {
+                id: arrow
+                objectName: "workspace-menu-arrow"
+                x: -(menu.x - trigger.width)
+                y: trigger.height / 2 - height / 2
+                width: menu.x - trigger.width + 1
+                height: 16
+                antialiasing: true
+                ShapePath {
+                    fillColor: Theme.detailPanelFill
+                    strokeColor: Theme.detailPanelStroke
+                    strokeWidth: 1
+                    startX: arrow.width; startY: 0
+                    PathLine { x: 0; y: arrow.height / 2 }
+                    PathLine { x: arrow.width; y: arrow.height }
+                }
+            }
         }
         // The switcher is compiled the first time the menu opens, not with every window.
         contentItem: Loader {
