@@ -60,6 +60,8 @@ AdaptiveColor color(ColorToken token) {
             return p::lightCardInk;
         case ColorToken::lightCardSecondaryInk:
             return p::lightCardSecondaryInk;
+        case ColorToken::lightCardTertiaryInk:
+            return p::lightCardTertiaryInk;
         case ColorToken::lightCardFill:
             return p::lightCardFill;
         case ColorToken::inkCapsuleFill:

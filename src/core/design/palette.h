@@ -53,10 +53,12 @@ inline constexpr AdaptiveColor failureTint = AdaptiveColor::fixed(Color::rgb(0.7
 // appearances, so the red keeps its contrast in dark mode too.
 inline constexpr AdaptiveColor failureFill = AdaptiveColor::fixed(Color::rgb(1.0, 0.93, 0.92));
 // Text on the cards that keep a light surface in either appearance (the search panel, the
-// invitation and ship-it cards): dark ink, its secondary grey, and the fill under them.
+// invitation and ship-it cards, the settings cards): dark ink, its secondary and tertiary greys
+// (the tertiary is the light appearance's `tertiaryText`), and the fill under them.
 inline constexpr AdaptiveColor lightCardInk = AdaptiveColor::fixed(Color::rgb(0.110, 0.110, 0.118));
 inline constexpr AdaptiveColor lightCardSecondaryInk =
     AdaptiveColor::fixed(Color::rgb(0.373, 0.373, 0.400));
+inline constexpr AdaptiveColor lightCardTertiaryInk = AdaptiveColor::fixed(tertiaryText.light);
 inline constexpr AdaptiveColor lightCardFill = AdaptiveColor::fixed(Color::white());
 // A dark capsule on those light pages (the chosen avatar family, the install button under
 // `lightCardInk`) and the white that reads on it, in either appearance.

@@ -104,8 +104,8 @@ TEST(Tokens, FixedSurfacesKeepTheirInkReadableInBothSchemes) {
         }
     // Fixed means fixed: none of these follows the appearance.
     for (const auto token :
-         {T::lightCardInk, T::lightCardSecondaryInk, T::lightCardFill, T::inkCapsuleFill,
-          T::inkCapsuleForeground, T::avatarChipFill, T::avatarChipInk})
+         {T::lightCardInk, T::lightCardSecondaryInk, T::lightCardTertiaryInk, T::lightCardFill,
+          T::inkCapsuleFill, T::inkCapsuleForeground, T::avatarChipFill, T::avatarChipInk})
         EXPECT_EQ(color(token).light, color(token).dark) << enumName(token);
 }
 

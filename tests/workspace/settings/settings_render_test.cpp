@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <QEasingCurve>
+
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
@@ -413,6 +415,88 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
     EXPECT_NEAR(red.alphaF(), 0.78, 0.005);
     QTest::keyClick(&shown.window, Qt::Key_E);
     EXPECT_EQ(caption->property("color").value<QColor>(), hint);
+}
+
+// A swatch click moves the ring inside a 0.45 s ease-in-out, and the backdrop takes the same
+// time; with reduce motion the ring moves at once.
+TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Personalization"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    shown.appearance.setReduceMotionOverride(QStringLiteral("off"));
+    const auto rings = [&] {
+        std::vector<QQuickItem*> out;
+        for (QQuickItem* item : testing_render::itemTree(shown.window.contentItem()))
+            if (item->objectName() == QStringLiteral("settings-swatch-ring"))
+                out.push_back(item);
+        return out;
+    };
+    const auto circles = shown.findAll("settings-swatch-circle");
+    ASSERT_EQ(rings().size(), circles.size());
+    ASSERT_GE(circles.size(), 3u);
+    const auto chosen = [&] {
+        const auto all = rings();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->opacity() == 1.0)
+                return int(i);
+        return -1;
+    };
+    const int before = chosen();
+    ASSERT_GE(before, 0);
+    const int next = before == 0 ? 1 : 0;
+    shown.click(circles[std::size_t(next)]);
+    EXPECT_EQ(page.themeIndex(), page.swatchRows()[std::size_t(next)].themeIndex);
+    auto* ringIn = rings()[std::size_t(next)];
+    auto* ringOut = rings()[std::size_t(before)];
+    // The ring does not jump: it fades in on the pane's curve and time.
+    auto* fade = ringIn->findChild<QObject*>(QStringLiteral("settings-swatch-ring-fade"));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->property("running").toBool());
+    EXPECT_EQ(fade->property("duration").toInt(), 450);
+    EXPECT_EQ(fade->property("easing").value<QEasingCurve>().type(), QEasingCurve::InOutQuad);
+    EXPECT_LT(ringIn->opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringIn->opacity() == 1.0 && !ringOut->isVisible(); },
+                                2000 * test_timing::kSlowdown));
+    auto* backdrop = shown.find("settings-backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->property("changeMs").toInt(), 450);
+
+    shown.appearance.setReduceMotionOverride(QStringLiteral("on"));
+    shown.click(circles[std::size_t(before)]);
+    EXPECT_EQ(fade->property("duration").toInt(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringOut->opacity() == 1.0; }, 500));
+    EXPECT_EQ(ringIn->opacity(), 0.0);
+    EXPECT_EQ(backdrop->property("changeMs").toInt(), 0);
+}
+
+// With motion effects off the "Easing" label takes the tertiary ink of the light cards (the light
+// appearance's tertiary grey, in either appearance), with motion on the card's own ink.
+TEST_F(SettingsRenders, TheEasingLabelIsTertiaryWhileMotionIsOff) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Personalization"));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        auto* label = shown.find("settings-easing-label");
+        auto* motion = shown.find("settings-motion-switch");
+        ASSERT_TRUE(label && motion);
+        if (!page.motionEffectsEnabled())
+            shown.click(motion);
+        ASSERT_TRUE(page.motionEffectsEnabled());
+        const QColor ink = label->property("color").value<QColor>();
+        EXPECT_NEAR(ink.redF(), 0.110, 0.005);
+        shown.click(motion);
+        ASSERT_FALSE(page.motionEffectsEnabled());
+        const QColor tertiary = label->property("color").value<QColor>();
+        EXPECT_NEAR(tertiary.redF(), 0.61, 0.005);
+        EXPECT_NEAR(tertiary.greenF(), 0.61, 0.005);
+        EXPECT_NEAR(tertiary.blueF(), 0.63, 0.005);
+        EXPECT_NEAR(label->parentItem()->opacity(), 0.55, 0.001);
+        shown.click(motion);
+    }
 }
 
 }  // namespace

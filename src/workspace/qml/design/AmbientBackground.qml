@@ -12,6 +12,8 @@ Item {
     id: root
 
     property int themeIndex: Theme.defaultThemeIndex
+    // How long a change of theme cross-fades.
+    property int changeMs: Theme.themeChangeMs
     readonly property var layers: Theme.current.ambientLayers(themeIndex, width, height)
 
     Accessible.ignored: true
@@ -51,12 +53,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: root.layers.base
-        Behavior on color { ColorAnimation { duration: Theme.themeChangeMs; easing.type: Easing.InOutQuad } }
+        Behavior on color { ColorAnimation { duration: root.changeMs; easing.type: Easing.InOutQuad } }
     }
     Item {
         anchors.fill: parent
         opacity: root.layers.ambientOpacity
-        Behavior on opacity { NumberAnimation { duration: Theme.themeChangeMs; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: root.changeMs; easing.type: Easing.InOutQuad } }
         Wash { wash: root.layers.ambient[0] }
         Wash { wash: root.layers.ambient[1] }
         Wash { wash: root.layers.ambient[2] }
@@ -64,6 +66,6 @@ Item {
     Wash {
         wash: root.layers.showroom
         opacity: root.layers.showroomOpacity
-        Behavior on opacity { NumberAnimation { duration: Theme.themeChangeMs; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: root.changeMs; easing.type: Easing.InOutQuad } }
     }
 }

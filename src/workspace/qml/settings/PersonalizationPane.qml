@@ -67,8 +67,17 @@ Column {
                             }
                         }
                         Rectangle {
+                            objectName: "settings-swatch-ring"
                             anchors.fill: parent
-                            visible: swatch.selected
+                            opacity: swatch.selected ? 1 : 0
+                            visible: opacity > 0
+                            Behavior on opacity {
+                                NumberAnimation {
+                                    objectName: "settings-swatch-ring-fade"
+                                    duration: Theme.reduceMotion ? 0 : pane.viewModel.swatchChangeMs
+                                    easing.type: Easing.InOutQuad
+                                }
+                            }
                             radius: Theme.capsuleRadius(width)
                             color: "transparent"
                             border.width: 2
@@ -115,8 +124,9 @@ Column {
                 text: qsTr("Easing")
                 textFormat: Text.PlainText
                 font: Theme.font("bodyMedium")
+                objectName: "settings-easing-label"
                 color: pane.viewModel.motionEffectsEnabled ? Theme.lightCardInk
-                                                           : Theme.lightCardSecondaryInk
+                                                           : Theme.lightCardTertiaryInk
             }
             Row {
                 anchors.right: parent.right

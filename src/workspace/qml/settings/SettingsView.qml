@@ -22,8 +22,11 @@ FocusScope {
     Keys.onEscapePressed: page.viewModel.back()
 
     AmbientBackground {
+        objectName: "settings-backdrop"
         anchors.fill: parent
         themeIndex: page.viewModel.themeIndex
+        // A swatch choice eases in and out over the pane's time.
+        changeMs: Theme.reduceMotion ? 0 : page.viewModel.swatchChangeMs
     }
 
     Item {

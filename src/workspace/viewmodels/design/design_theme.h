@@ -77,6 +77,7 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor failureFill READ failureFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardInk READ lightCardInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardSecondaryInk READ lightCardSecondaryInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor lightCardTertiaryInk READ lightCardTertiaryInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardFill READ lightCardFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor inkCapsuleFill READ inkCapsuleFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor inkCapsuleForeground READ inkCapsuleForeground NOTIFY appearanceChanged)
@@ -187,6 +188,7 @@ class DesignTheme : public QObject {
     QColor failureFill() const { return token(ColorToken::failureFill); }
     QColor lightCardInk() const { return token(ColorToken::lightCardInk); }
     QColor lightCardSecondaryInk() const { return token(ColorToken::lightCardSecondaryInk); }
+    QColor lightCardTertiaryInk() const { return token(ColorToken::lightCardTertiaryInk); }
     QColor lightCardFill() const { return token(ColorToken::lightCardFill); }
     QColor inkCapsuleFill() const { return token(ColorToken::inkCapsuleFill); }
     QColor inkCapsuleForeground() const { return token(ColorToken::inkCapsuleForeground); }

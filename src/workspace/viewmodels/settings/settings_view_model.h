@@ -136,6 +136,8 @@ class SettingsViewModel : public QObject {
     // ---- the page
     Q_PROPERTY(bool presented READ presented NOTIFY presentedChanged)
     Q_PROPERTY(int themeIndex READ themeIndex NOTIFY settingsChanged)
+    // How long a swatch choice takes to reach the ring and the backdrop, eased in and out.
+    Q_PROPERTY(int swatchChangeMs READ swatchChangeMs CONSTANT)
     Q_PROPERTY(QAbstractItemModel* navigation READ navigation CONSTANT)
     Q_PROPERTY(QString selectedSection READ selectedSection NOTIFY sectionChanged)
     Q_PROPERTY(QString paneTitle READ paneTitle NOTIFY sectionChanged)
@@ -285,6 +287,7 @@ class SettingsViewModel : public QObject {
 
     bool presented() const { return presented_; }
     int themeIndex() const;
+    static int swatchChangeMs() { return 450; }
     QAbstractItemModel* navigation() { return &navigation_; }
     const std::vector<SettingsNavigationRow>& navigationRows() const { return navigation_.rows(); }
     QString selectedSection() const;
